@@ -1,0 +1,73 @@
+#pragma once
+// ComObject: the IUnknown implementation of the server's objects. The reference count is atomic
+// (any thread may AddRef/Release); a new object starts at 0 and deletes itself when the count
+// falls back to 0. QueryInterface with IID_NULL gives the implementing object itself (Derived*)
+// without a reference, which the server's own code relies on to reach its classes.
+
+#include "platform/com/dispatch.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace platform::com {
+
+// Derived inherits ComObject<Derived, Interfaces...>; QueryInterface answers IUnknown, each of
+// Interfaces and IDispatch for an interface derived from it. A class with further interfaces
+// overrides FindInterface and falls back to this one.
+template <class Derived, class... Interfaces> class ComObject : public Interfaces... {
+    static_assert(sizeof...(Interfaces) > 0, "a COM object implements at least one interface");
+
+public:
+    ComObject() = default;
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr)
+            return E_POINTER;
+        if (IsEqualGUID(iid, IID_NULL)) {
+            *object = static_cast<Derived*>(this);
+            return S_OK;
+        }
+        *object = FindInterface(iid);
+        if (*object == nullptr)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG Release() override {
+        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~ComObject() = default;
+
+    // The interface pointer for iid, or null; no reference is added.
+    virtual void* FindInterface(REFIID iid) {
+        void* found = nullptr;
+        ((found = found != nullptr ? found : Match<Interfaces>(iid)), ...);
+        return found;
+    }
+
+private:
+    template <class I> void* Match(REFIID iid) {
+        I* self = static_cast<I*>(this);
+        if (IsEqualGUID(iid, I::kIid))
+            return self;
+        if (IsEqualGUID(iid, IID_IUnknown))
+            return static_cast<IUnknown*>(self);
+        if constexpr (std::is_base_of_v<IDispatch, I>) {
+            if (IsEqualGUID(iid, IID_IDispatch))
+                return static_cast<IDispatch*>(self);
+        }
+        return nullptr;
+    }
+
+    std::atomic<ULONG> m_refs{0};
+};
+
+} // namespace platform::com

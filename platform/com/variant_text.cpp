@@ -1,0 +1,248 @@
+#include "platform/com/variant_text.h"
+
+#include "platform/com/decimal.h"
+#include "platform/com/ole_date.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace platform::com {
+
+namespace {
+
+std::u16string Widen(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The text as ASCII without surrounding blanks; nothing when it holds other characters.
+std::optional<std::string> TrimmedAscii(std::u16string_view text) {
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c >= 0x80)
+            return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    const std::size_t first = ascii.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return ascii.substr(first, ascii.find_last_not_of(" \t") - first + 1);
+}
+
+// A number text split into its sign, its digits and the power of ten they are multiplied by.
+struct ScannedNumber {
+    bool negative = false;
+    std::string digits;
+    long long exponent = 0;
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::optional<ScannedNumber> ScanNumber(std::u16string_view text) {
+    const std::optional<std::string> ascii = TrimmedAscii(text);
+    if (!ascii)
+        return std::nullopt;
+    const std::string& s = *ascii;
+    std::size_t pos = 0;
+    ScannedNumber number;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-'))
+        number.negative = s[pos++] == '-';
+    for (; pos < s.size() && IsDigit(s[pos]); ++pos)
+        number.digits += s[pos];
+    if (pos < s.size() && s[pos] == '.') {
+        for (++pos; pos < s.size() && IsDigit(s[pos]); ++pos) {
+            number.digits += s[pos];
+            --number.exponent;
+        }
+    }
+    if (number.digits.empty())
+        return std::nullopt;
+    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < s.size() && (s[pos] == '+' || s[pos] == '-'))
+            negativeExponent = s[pos++] == '-';
+        if (pos == s.size() || !IsDigit(s[pos]))
+            return std::nullopt;
+        long long value = 0;
+        for (; pos < s.size() && IsDigit(s[pos]); ++pos)
+            value = std::min(value * 10 + (s[pos] - '0'), 1'000'000'000LL);
+        number.exponent += negativeExponent ? -value : value;
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    // Leading zeros carry no value; beyond a billion the exponent means the same either way.
+    number.digits.erase(0, std::min(number.digits.find_first_not_of('0'), number.digits.size()));
+    number.exponent = std::clamp(number.exponent, -1'000'000'000LL, 1'000'000'000LL);
+    return number;
+}
+
+// Reads 1 to maxDigits digits at s[pos]; false when there is none.
+bool ReadField(const std::string& s, std::size_t& pos, std::size_t maxDigits, int* out) {
+    const std::size_t start = pos;
+    *out = 0;
+    while (pos < s.size() && pos - start < maxDigits && IsDigit(s[pos]))
+        *out = *out * 10 + (s[pos++] - '0');
+    return pos > start;
+}
+
+bool ReadSeparator(const std::string& s, std::size_t& pos, char separator) {
+    if (pos < s.size() && s[pos] == separator) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+bool ReadTime(const std::string& s, std::size_t& pos, DateParts* parts) {
+    if (!ReadField(s, pos, 2, &parts->hour) || !ReadSeparator(s, pos, ':') ||
+        !ReadField(s, pos, 2, &parts->minute))
+        return false;
+    return !ReadSeparator(s, pos, ':') || ReadField(s, pos, 2, &parts->second);
+}
+
+} // namespace
+
+std::u16string FormatInteger(LONGLONG value) {
+    return Widen(std::to_string(value));
+}
+
+std::u16string FormatDouble(double value, int significantDigits) {
+    if (value == 0)
+        return u"0"; // also for -0
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof(text), value, std::chars_format::general,
+                                       significantDigits);
+    std::string form(text, written.ptr);
+    std::replace(form.begin(), form.end(), 'e', 'E');
+    return Widen(form);
+}
+
+std::u16string FormatDecimal(const DECIMAL& value) {
+    std::string digits = DecimalMantissaDigits(value);
+    const std::size_t scale = value.scale;
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.insert(0, scale + 1 - digits.size(), '0');
+        digits.insert(digits.size() - scale, 1, '.');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.back() == '.')
+            digits.pop_back();
+    }
+    if (value.sign == DECIMAL_NEG && digits != "0")
+        digits.insert(0, 1, '-');
+    return Widen(digits);
+}
+
+std::u16string FormatCurrency(CY value) {
+    return FormatDecimal(DecimalFromCy(value));
+}
+
+std::u16string FormatBool(VARIANT_BOOL value, bool alpha) {
+    if (alpha)
+        return value != VARIANT_FALSE ? u"True" : u"False";
+    return value != VARIANT_FALSE ? u"-1" : u"0";
+}
+
+HRESULT FormatDate(DATE value, std::u16string* out) {
+    DateParts parts;
+    if (!PartsFromDate(value, &parts))
+        return DISP_E_OVERFLOW;
+    char date[16];
+    char time[16];
+    std::snprintf(date, sizeof(date), "%04d-%02d-%02d", parts.year, parts.month, parts.day);
+    std::snprintf(time, sizeof(time), "%02d:%02d:%02d", parts.hour, parts.minute, parts.second);
+    const DateParts zero;
+    const bool noDate =
+        parts.year == zero.year && parts.month == zero.month && parts.day == zero.day;
+    const bool noTime = parts.hour == 0 && parts.minute == 0 && parts.second == 0;
+    // As COM writes them: a zero date gives the time alone, a zero time the date alone.
+    if (noDate)
+        *out = Widen(time);
+    else if (noTime)
+        *out = Widen(date);
+    else
+        *out = Widen(std::string(date) + " " + time);
+    return S_OK;
+}
+
+HRESULT ParseDouble(std::u16string_view text, double* out) {
+    const std::optional<ScannedNumber> number = ScanNumber(text);
+    if (!number)
+        return DISP_E_TYPEMISMATCH;
+    if (number->digits.empty()) {
+        *out = 0;
+        return S_OK;
+    }
+    const std::string form = number->digits + "e" + std::to_string(number->exponent);
+    double value = 0;
+    const auto result = std::from_chars(form.data(), form.data() + form.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large, or too small to be told from 0.
+        if (static_cast<long long>(number->digits.size()) + number->exponent > 0)
+            return DISP_E_OVERFLOW;
+        value = 0;
+    } else if (result.ec != std::errc()) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    *out = number->negative ? -value : value;
+    return S_OK;
+}
+
+HRESULT ParseDecimal(std::u16string_view text, DECIMAL* out) {
+    const std::optional<ScannedNumber> number = ScanNumber(text);
+    if (!number)
+        return DISP_E_TYPEMISMATCH;
+    return DecimalFromDigits(number->digits, static_cast<int>(number->exponent), number->negative,
+                             out);
+}
+
+HRESULT ParseBool(std::u16string_view text, VARIANT_BOOL* out) {
+    std::optional<std::string> word = TrimmedAscii(text);
+    if (word) {
+        std::transform(word->begin(), word->end(), word->begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+        if (*word == "true" || *word == "false") {
+            *out = *word == "true" ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+    }
+    double number = 0;
+    const HRESULT hr = ParseDouble(text, &number);
+    if (hr == DISP_E_TYPEMISMATCH)
+        return hr;
+    // A number too large for a double is still not 0.
+    *out = hr == DISP_E_OVERFLOW || number != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT ParseDate(std::u16string_view text, DATE* out) {
+    const std::optional<std::string> ascii = TrimmedAscii(text);
+    if (!ascii)
+        return DISP_E_TYPEMISMATCH;
+    const std::string& s = *ascii;
+    std::size_t pos = 0;
+    DateParts parts;
+    const bool hasDate = s.find('-') != std::string::npos;
+    if (hasDate) {
+        if (!ReadField(s, pos, 4, &parts.year) || pos != 4 || !ReadSeparator(s, pos, '-') ||
+            !ReadField(s, pos, 2, &parts.month) || !ReadSeparator(s, pos, '-') ||
+            !ReadField(s, pos, 2, &parts.day))
+            return DISP_E_TYPEMISMATCH;
+        if (pos < s.size()) {
+            if (s[pos] != ' ' && s[pos] != '\t')
+                return DISP_E_TYPEMISMATCH;
+            pos = s.find_first_not_of(" \t", pos);
+        }
+    }
+    if (pos < s.size() && !ReadTime(s, pos, &parts))
+        return DISP_E_TYPEMISMATCH;
+    if (pos != s.size() || s.empty() || !DateFromParts(parts, out))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+} // namespace platform::com

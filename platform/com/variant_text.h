@@ -1,0 +1,34 @@
+#pragma once
+// The text forms of VARIANT values that VariantChangeType reads and writes, in the C locale: the
+// one place that a locale will later change. Numbers: optional blanks and sign, digits with an
+// optional '.', an optional exponent (E or e); dates "YYYY-MM-DD", "HH:MM:SS" or both with a blank
+// between (a zero date or time part left out). Pure functions, any thread.
+
+#include "platform/com/variant.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::com {
+
+std::u16string FormatInteger(LONGLONG value);
+// At most significantDigits significant digits (15 for a double, 7 for a float); "1E+20" from
+// there on, as COM writes them.
+std::u16string FormatDouble(double value, int significantDigits);
+// All digits of the value, no trailing zeros after the point ("1.5", "-0.25", "3").
+std::u16string FormatDecimal(const DECIMAL& value);
+std::u16string FormatCurrency(CY value);
+// "-1"/"0", or "True"/"False" when alpha.
+std::u16string FormatBool(VARIANT_BOOL value, bool alpha);
+// DISP_E_OVERFLOW for a value outside the years 100 to 9999.
+HRESULT FormatDate(DATE value, std::u16string* out);
+
+// Each gives DISP_E_TYPEMISMATCH for a text that is no value of the kind, DISP_E_OVERFLOW for
+// one out of the kind's range.
+HRESULT ParseDouble(std::u16string_view text, double* out);
+HRESULT ParseDecimal(std::u16string_view text, DECIMAL* out);
+// "True" and "False" in any case, or a number (true when not 0).
+HRESULT ParseBool(std::u16string_view text, VARIANT_BOOL* out);
+HRESULT ParseDate(std::u16string_view text, DATE* out);
+
+} // namespace platform::com

@@ -1,0 +1,50 @@
+#pragma once
+// The product's names, year, version and debug word: one process-wide object, created on first
+// use and deleted at process exit. Getters return copies; the version text, the only part that
+// changes, is guarded by the object's own mutex, so any thread may read it while it is replaced.
+
+#include <mutex>
+#include <string>
+
+class CProductIdentity {
+public:
+    // The process-wide instance, created on the first call (safe from any thread).
+    static CProductIdentity *GetInstance();
+
+    std::string GetLowerName() const { return m_lowerName; }
+    std::string GetProductName() const { return m_productName; }
+    std::string GetUpperName() const { return m_upperName; }
+    std::string GetYear() const { return m_year; }
+    // Maker and product name, in mixed case.
+    std::string GetFullTitle() const { return m_fullTitle; }
+    // Product family and edition word; with the year it names the program among database
+    // connections.
+    std::string GetShortTitle() const { return m_shortTitle; }
+    // The display title of messages and the error log's header.
+    std::string GetHeadline() const { return m_headline; }
+    std::string GetVersionText() const;
+    // Replaces the version text (the application object's version query stores its own).
+    void SetVersionText(const std::string &text);
+    int GetDebugMask() const { return m_debugMask; }
+    int GetMajorVersion() const { return m_majorVersion; }
+    int GetMinorVersion() const { return m_minorVersion; }
+    const char *GetVersionNumberText() const { return m_versionNumberText; }
+
+private:
+    CProductIdentity();
+    friend class CProductIdentityHolder;
+
+    std::string m_lowerName;
+    std::string m_productName;
+    std::string m_upperName;
+    std::string m_year;
+    std::string m_fullTitle;
+    std::string m_shortTitle;
+    int m_majorVersion;
+    int m_minorVersion;
+    int m_debugMask;
+    std::string m_headline;
+    mutable std::mutex m_versionMutex; // guards m_versionText
+    std::string m_versionText;
+    const char *m_versionNumberText;
+};
