@@ -1,0 +1,497 @@
+#include "base/ini_handle.h"
+
+#include "base/file_replace.h"
+#include "base/path_text.h"
+#include "base/text_compare.h"
+#include "base/text_scan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+// The handle: the tag ".ini", the sections and the file's name.
+struct IniHandle {
+    char tag[4];
+    BagBuffer* sections; // section records in the order they were first seen or made
+    unsigned flags;      // kReadOnly, kModified
+    char path[260];      // at most 259 characters
+};
+
+namespace {
+
+constexpr char kTag[4] = {'.', 'i', 'n', 'i'};
+constexpr unsigned kReadOnly = 1;
+constexpr unsigned kModified = 2;
+constexpr size_t kMaxPath = 259;
+constexpr size_t kMaxSectionName = 259;
+// A line is read in pieces of at most this many characters.
+constexpr int kLineSize = 1024;
+
+// The calling thread's last error code: sessions on other threads do not see each other's.
+thread_local int t_error = 0;
+
+int set_error(int code) {
+    t_error = code;
+    return code;
+}
+
+// The head of a section record, followed by the name and its NUL. The entries buffer is null
+// while the section has none.
+struct SectionHead {
+    BagBuffer* entries;
+    std::uint32_t hash;
+    std::int32_t length;
+};
+
+// The head of an entry record, followed by the text key "=" value and its NUL.
+struct EntryHead {
+    std::int32_t key_length;
+    std::uint32_t hash;
+};
+
+// Records lie on 4-byte boundaries only, so heads are copied in and out.
+SectionHead section_head(const void* record) {
+    SectionHead head;
+    std::memcpy(&head, record, sizeof head);
+    return head;
+}
+
+void set_section_entries(void* record, BagBuffer* entries) {
+    std::memcpy(static_cast<char*>(record) + offsetof(SectionHead, entries), &entries,
+                sizeof entries);
+}
+
+const char* section_name(const void* record) {
+    return record ? static_cast<const char*>(record) + sizeof(SectionHead) : nullptr;
+}
+
+EntryHead entry_head(const void* record) {
+    EntryHead head;
+    std::memcpy(&head, record, sizeof head);
+    return head;
+}
+
+const char* entry_text(const void* record) {
+    return record ? static_cast<const char*>(record) + sizeof(EntryHead) : nullptr;
+}
+
+const char* entry_value(const void* record) {
+    return entry_text(record) + entry_head(record).key_length + 1;
+}
+
+size_t entry_size(const void* record) {
+    return sizeof(EntryHead) + std::strlen(entry_text(record));
+}
+
+// A name or key as it is compared: its length and a hash that ignores ASCII case and counts "\"
+// as "/" (each character read as a signed byte).
+struct Name {
+    const char* text;
+    std::int32_t length;
+    std::uint32_t hash;
+};
+
+Name make_name(const char* text, size_t length) {
+    std::uint32_t hash = 0;
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\')
+            c = '/';
+        hash = 2 * hash + static_cast<std::uint32_t>(static_cast<signed char>(c));
+    }
+    return {text, static_cast<std::int32_t>(length), hash};
+}
+
+Name make_name(const char* text) {
+    return make_name(text, std::strlen(text));
+}
+
+bool is_blank_like(char c) {
+    return c >= 1 && c <= 32;
+}
+
+// The key trimmed of blank-like characters at both ends, as it is stored.
+Name trimmed_key(const char* key) {
+    while (is_blank_like(*key))
+        ++key;
+    size_t length = std::strlen(key);
+    while (length > 0 && is_blank_like(key[length - 1]))
+        --length;
+    return make_name(key, length);
+}
+
+bool same_name(const Name& name, std::int32_t length, std::uint32_t hash, const char* text) {
+    return name.length == length && name.hash == hash &&
+           pathnicmp(name.text, text, name.length) == 0;
+}
+
+bool blank(const char* text) {
+    return empty(text) != 0;
+}
+
+bool is_ini(const IniHandle* ini) {
+    return ini && std::memcmp(ini->tag, kTag, 4) == 0;
+}
+
+// Sets 2001 or 2002 for a null or foreign handle; leaves the error code alone otherwise.
+bool valid(const IniHandle* ini) {
+    if (is_ini(ini))
+        return true;
+    set_error(ini ? 2002 : 2001);
+    return false;
+}
+
+// The record of the named section, the cursor standing on it; null when missing.
+void* find_section(IniHandle* ini, const Name& name, IniCursor* cursor) {
+    bag_cursor(cursor, ini->sections, nullptr);
+    for (void* record = bag_next(cursor); record; record = bag_next(cursor)) {
+        const SectionHead head = section_head(record);
+        if (same_name(name, head.length, head.hash, section_name(record)))
+            return record;
+    }
+    return nullptr;
+}
+
+// The record of a section named by the caller; null for a missing or blank name.
+void* find_section(IniHandle* ini, const char* section) {
+    IniCursor cursor;
+    return blank(section) ? nullptr : find_section(ini, make_name(section), &cursor);
+}
+
+// The record of the key among entries, the cursor standing on it; null when missing.
+void* find_entry(BagBuffer* entries, const Name& key, IniCursor* cursor) {
+    bag_cursor(cursor, entries, nullptr);
+    for (void* record = bag_next(cursor); record; record = bag_next(cursor)) {
+        const EntryHead head = entry_head(record);
+        if (same_name(key, head.key_length, head.hash, entry_text(record)))
+            return record;
+    }
+    return nullptr;
+}
+
+// The record of a key named by the caller in a section record; null for a missing or blank key.
+void* find_entry(void* section, const char* key, IniCursor* cursor) {
+    return blank(key) ? nullptr : find_entry(section_head(section).entries, make_name(key), cursor);
+}
+
+// The section's record, appended (without entries) when missing; null with -1 when it cannot
+// be stored.
+void* ensure_section(IniHandle* ini, const Name& name) {
+    IniCursor cursor;
+    if (void* record = find_section(ini, name, &cursor))
+        return record;
+    void* found = nullptr;
+    const size_t size = sizeof(SectionHead) + static_cast<size_t>(name.length);
+    std::unique_ptr<char[]> record(static_cast<size_t>(name.length) <= kMaxSectionName
+                                       ? new (std::nothrow) char[size]
+                                       : nullptr);
+    if (record) {
+        const SectionHead head{nullptr, name.hash, name.length};
+        std::memcpy(record.get(), &head, sizeof head);
+        std::memcpy(record.get() + sizeof head, name.text, static_cast<size_t>(name.length));
+        // A buffer that cannot grow is lost with its records; the ini then starts a new one.
+        ini->sections = bag_add(ini->sections, record.get(), static_cast<int>(size));
+        found = ini->sections ? find_section(ini, name, &cursor) : nullptr;
+    }
+    if (found == nullptr)
+        set_error(-1);
+    return found;
+}
+
+// Appends an entry record (head and text) to the section; false (-1) when memory runs out.
+bool append_entry(void* section, const void* record, size_t size) {
+    BagBuffer* entries = bag_add(section_head(section).entries, record, static_cast<int>(size));
+    set_section_entries(section, entries);
+    if (entries == nullptr)
+        set_error(-1);
+    return entries != nullptr;
+}
+
+// Removes the cursor's entry and closes the gap, so that later entries go to the end.
+void remove_entry(IniCursor* cursor) {
+    bag_delete_current(cursor);
+    bag_compact(cursor->buffer);
+}
+
+// The path of the handle: trimmed, with ".ini" appended to a name without extension that does
+// not end in a dot. False when it is longer than 259 characters.
+bool make_path(const char* given, char* path) {
+    std::string name = given;
+    trim(name.data(), name.data());
+    name.resize(std::strlen(name.c_str()));
+    if (*file_ext(name.c_str()) == '\0' && name.back() != '.')
+        name += ".ini";
+    if (name.size() > kMaxPath)
+        return false;
+    std::memcpy(path, name.c_str(), name.size() + 1);
+    return true;
+}
+
+// One line of the file: a section header changes the current section, an entry is put.
+void load_line(IniHandle* ini, char* line, std::string& section) {
+    trim(line, line);
+    if (line[0] == '\0' || line[0] == ';' || line[0] == '#' || line[0] == '=')
+        return;
+    if (line[0] == '[') {
+        section.assign(line + 1, std::strcspn(line + 1, "]"));
+        return;
+    }
+    char* equals = std::strchr(line, '=');
+    if (equals == nullptr)
+        return;
+    *equals = '\0';
+    ini_put(ini, section.c_str(), line, equals + 1, -1);
+}
+
+void free_sections(IniHandle* ini) {
+    IniCursor cursor;
+    bag_cursor(&cursor, ini->sections, nullptr);
+    for (void* record = bag_next(&cursor); record; record = bag_next(&cursor))
+        bag_free(section_head(record).entries);
+    bag_free(ini->sections);
+    ini->sections = nullptr;
+}
+
+// The file's text: per section an empty line and "[name]", then one line per entry.
+std::string file_text(IniHandle* ini) {
+    std::string text;
+    IniCursor sections;
+    bag_cursor(&sections, ini->sections, nullptr);
+    for (void* section = bag_next(&sections); section; section = bag_next(&sections)) {
+        text.append("\n[").append(section_name(section)).append("]\n");
+        IniCursor entries;
+        bag_cursor(&entries, section_head(section).entries, nullptr);
+        for (void* entry = bag_next(&entries); entry; entry = bag_next(&entries))
+            text.append(entry_text(entry)).append("\n");
+    }
+    return text;
+}
+
+int merge(IniHandle* destination, IniHandle* source, bool replace) {
+    if (!valid(destination) || !valid(source))
+        return t_error;
+    if (destination->flags & kReadOnly)
+        return set_error(2005);
+    set_error(0);
+    if (destination == source)
+        return 0;
+    IniCursor sections;
+    bag_cursor(&sections, source->sections, nullptr);
+    for (void* from = bag_next(&sections); from; from = bag_next(&sections)) {
+        const SectionHead head = section_head(from);
+        void* to = ensure_section(destination, {section_name(from), head.length, head.hash});
+        if (to == nullptr)
+            return t_error;
+        IniCursor entries;
+        bag_cursor(&entries, head.entries, nullptr);
+        for (void* entry = bag_next(&entries); entry; entry = bag_next(&entries)) {
+            const EntryHead key = entry_head(entry);
+            IniCursor at;
+            if (find_entry(section_head(to).entries, {entry_text(entry), key.key_length, key.hash},
+                           &at)) {
+                if (!replace)
+                    continue;
+                remove_entry(&at);
+            }
+            if (!append_entry(to, entry, entry_size(entry)))
+                return t_error;
+            destination->flags |= kModified;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+IniHandle* ini_open(const char* path, int readonly) {
+    set_error(0);
+    if (blank(path)) {
+        set_error(2000);
+        return nullptr;
+    }
+    std::unique_ptr<IniHandle> ini(new (std::nothrow) IniHandle{});
+    if (ini && !make_path(path, ini->path)) {
+        set_error(2010);
+        return nullptr;
+    }
+    if (ini)
+        ini->sections = bag_new(64);
+    if (!ini || !ini->sections) {
+        set_error(-1);
+        return nullptr;
+    }
+    std::memcpy(ini->tag, kTag, 4);
+    ini->flags = readonly ? kReadOnly : 0;
+    std::FILE* file = std::fopen(ini->path, "r");
+    if (file == nullptr) {
+        set_error(2010);
+        return ini.release();
+    }
+    std::string section;
+    char line[kLineSize];
+    while (std::fgets(line, sizeof line, file))
+        load_line(ini.get(), line, section);
+    std::fclose(file);
+    ini->flags &= ~kModified;
+    return ini.release();
+}
+
+int ini_close(IniHandle* ini, int write) {
+    if (!valid(ini))
+        return t_error;
+    int result = set_error(0);
+    if (write && (ini->flags & kModified) && !(ini->flags & kReadOnly))
+        result = ini_write(ini);
+    free_sections(ini);
+    std::memset(ini->tag, 0, 4);
+    delete ini;
+    return result;
+}
+
+int ini_write(IniHandle* ini) {
+    if (!valid(ini))
+        return t_error;
+    if (ini->flags & kReadOnly)
+        return set_error(2005);
+    try {
+        if (!base::ReplaceFileContents(ini->path, file_text(ini)))
+            return set_error(2010);
+    } catch (const std::bad_alloc&) {
+        return set_error(-1);
+    }
+    ini->flags &= ~kModified;
+    return set_error(0);
+}
+
+int ini_check(IniHandle* ini) {
+    if (!valid(ini))
+        return 0;
+    set_error(0);
+    return 1;
+}
+
+int ini_lasterror() {
+    return t_error;
+}
+
+const char* ini_get(IniHandle* ini, const char* section, const char* key) {
+    if (!valid(ini))
+        return nullptr;
+    void* record = find_section(ini, section);
+    if (record == nullptr) {
+        set_error(2003);
+        return nullptr;
+    }
+    IniCursor cursor;
+    void* entry = find_entry(record, key, &cursor);
+    if (entry == nullptr) {
+        set_error(2004);
+        return nullptr;
+    }
+    set_error(0);
+    return entry_value(entry);
+}
+
+int ini_put(IniHandle* ini, const char* section, const char* key, const char* value, int n) {
+    if (!valid(ini))
+        return t_error;
+    if (blank(section))
+        return set_error(2003);
+    void* record = ensure_section(ini, make_name(section));
+    if (record == nullptr)
+        return t_error;
+    if (blank(key))
+        return set_error(2004);
+    if (value == nullptr)
+        value = "";
+    const size_t value_length = n < 0 ? std::strlen(value) : strnlen(value, static_cast<size_t>(n));
+
+    // The record: head, trimmed key, "=", value (the buffer's text mode adds the NUL).
+    const Name name = trimmed_key(key);
+    const size_t key_length = static_cast<size_t>(name.length);
+    const size_t size = sizeof(EntryHead) + key_length + 1 + value_length;
+    std::unique_ptr<char[]> entry(new (std::nothrow) char[size]);
+    if (!entry)
+        return set_error(-1);
+    const EntryHead head{name.length, name.hash};
+    char* text = entry.get() + sizeof head;
+    std::memcpy(entry.get(), &head, sizeof head);
+    std::memcpy(text, name.text, key_length);
+    text[key_length] = '=';
+    std::memcpy(text + key_length + 1, value, value_length);
+
+    set_error(0);
+    IniCursor cursor;
+    if (find_entry(section_head(record).entries, {text, name.length, name.hash}, &cursor)) {
+        // The new record takes the old one's place.
+        BagBuffer* entries = bag_insert_before(&cursor, entry.get(), static_cast<int>(size));
+        if (entries == nullptr)
+            return set_error(-1);
+        set_section_entries(record, entries);
+        remove_entry(&cursor);
+    } else if (!append_entry(record, entry.get(), size)) {
+        return t_error;
+    }
+    ini->flags |= kModified;
+    return 0;
+}
+
+int ini_delete(IniHandle* ini, const char* section, const char* key) {
+    if (!valid(ini))
+        return t_error;
+    void* record = find_section(ini, section);
+    if (record == nullptr)
+        return set_error(2003);
+    IniCursor cursor;
+    if (find_entry(record, key, &cursor) == nullptr)
+        return set_error(2004);
+    remove_entry(&cursor);
+    ini->flags |= kModified;
+    return set_error(0);
+}
+
+const char* ini_firstsection(IniHandle* ini, IniCursor* cursor) {
+    bag_cursor(cursor, is_ini(ini) ? ini->sections : nullptr, nullptr);
+    return section_name(bag_next(cursor));
+}
+
+const char* ini_nextsection(IniCursor* cursor) {
+    return section_name(bag_next(cursor));
+}
+
+const char* ini_cursection(IniCursor* cursor) {
+    return section_name(bag_current(cursor));
+}
+
+const char* ini_firstentry(IniHandle* ini, IniCursor* cursor, const char* section) {
+    void* record = is_ini(ini) ? find_section(ini, section) : nullptr;
+    bag_cursor(cursor, record ? section_head(record).entries : nullptr, nullptr);
+    return entry_text(bag_next(cursor));
+}
+
+const char* ini_nextentry(IniCursor* cursor) {
+    return entry_text(bag_next(cursor));
+}
+
+const char* ini_curentry(IniCursor* cursor) {
+    return entry_text(bag_current(cursor));
+}
+
+const char* ini_curvalue(IniCursor* cursor) {
+    const void* record = bag_current(cursor);
+    return record ? entry_value(record) : nullptr;
+}
+
+int ini_mergekeep(IniHandle* destination, IniHandle* source) {
+    return merge(destination, source, false);
+}
+
+int ini_mergereplace(IniHandle* destination, IniHandle* source) {
+    return merge(destination, source, true);
+}

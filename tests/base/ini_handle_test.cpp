@@ -1,0 +1,312 @@
+#include "base/ini_handle.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// Closes the ini at the end of a test without writing it.
+struct Ini {
+    explicit Ini(const std::string& path, int readonly = 0)
+        : handle(ini_open(path.c_str(), readonly)) {}
+    ~Ini() {
+        if (handle)
+            ini_close(handle, 0);
+    }
+    IniHandle* handle;
+};
+
+// The ini's contents as the file would hold them.
+std::string Saved(IniHandle* ini, const std::string& path) {
+    EXPECT_EQ(0, ini_write(ini));
+    return ReadFile(path);
+}
+
+const char* const kSample = "top=before any section\n"
+                            "; comment\n"
+                            "# another comment\n"
+                            "\n"
+                            "[Alpha]\n"
+                            "k = v\n"
+                            "a/b=1\n"
+                            "no equals sign\n"
+                            "=starts with equals\n"
+                            "eq=x=y\n"
+                            "dup=first\n"
+                            "[Empty]\n"
+                            "[ ]\n"
+                            "blank=section name\n"
+                            "[ALPHA]\n"
+                            "A\\B=2\n"
+                            "DUP=last\n"
+                            "   [Beta]   \r\n"
+                            "  z =  9  \r\n";
+
+TEST(IniHandleTest, LoadsTheSyntaxAndWritesOnlySectionsAndEntries) {
+    WriteFile("sample.ini", kSample);
+    Ini ini("sample.ini");
+    ASSERT_NE(nullptr, ini.handle);
+    EXPECT_EQ(0, ini_lasterror());
+    EXPECT_STREQ(" v", ini_get(ini.handle, "alpha", "k")); // blanks behind "=" are kept
+    EXPECT_STREQ("x=y", ini_get(ini.handle, "Alpha", "eq"));
+    EXPECT_STREQ("2", ini_get(ini.handle, "ALPHA", "a/b"));
+    EXPECT_STREQ("last", ini_get(ini.handle, "Alpha", "Dup"));
+    EXPECT_STREQ("  9", ini_get(ini.handle, "beta", "Z"));
+    EXPECT_EQ(nullptr, ini_get(ini.handle, "Empty", "x"));
+    EXPECT_EQ(2003, ini_lasterror()) << "a header without entries makes no section";
+    EXPECT_EQ(std::string("\n[Alpha]\nk= v\nA\\B=2\neq=x=y\nDUP=last\n\n[Beta]\nz=  9\n"),
+              Saved(ini.handle, "sample.ini"));
+}
+
+TEST(IniHandleTest, LongLinesAreReadInPieces) {
+    WriteFile("long.ini", "[S]\nk=" + std::string(1500, 'x') + "\nnext=1\n");
+    Ini ini("long.ini");
+    ASSERT_NE(nullptr, ini.handle);
+    EXPECT_EQ(std::string(1021, 'x'), ini_get(ini.handle, "S", "k"));
+    EXPECT_STREQ("1", ini_get(ini.handle, "S", "next"));
+}
+
+TEST(IniHandleTest, SectionNamesOf260CharactersCannotBeStored) {
+    const std::string longest(259, 's');
+    WriteFile("names.ini",
+              "[" + longest + "]\na=1\n[" + std::string(260, 't') + "]\nb=2\n[S]\nc=3\n");
+    Ini ini("names.ini");
+    ASSERT_NE(nullptr, ini.handle);
+    EXPECT_STREQ("1", ini_get(ini.handle, longest.c_str(), "a"));
+    EXPECT_EQ(-1, ini_put(ini.handle, std::string(260, 't').c_str(), "b", "2", -1));
+    EXPECT_STREQ("3", ini_get(ini.handle, "S", "c"));
+    IniCursor cursor;
+    int sections = 0;
+    for (const char* name = ini_firstsection(ini.handle, &cursor); name;
+         name = ini_nextsection(&cursor))
+        ++sections;
+    EXPECT_EQ(2, sections);
+}
+
+TEST(IniHandleTest, ErrorCodes) {
+    Ini ini("codes.ini");
+    ASSERT_NE(nullptr, ini.handle);
+    EXPECT_EQ(2010, ini_lasterror());
+    ASSERT_EQ(0, ini_put(ini.handle, "S", "k", "v", -1));
+
+    struct Case {
+        const char* section;
+        const char* key;
+        int code;
+    };
+    const Case kCases[] = {
+        {"S", "missing", 2004}, {"T", "k", 2003}, {"", "k", 2003},  {" \t", "k", 2003},
+        {nullptr, "k", 2003},   {"S", "", 2004},  {"S", " ", 2004}, {"S", nullptr, 2004},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "[" << (c.section ? c.section : "(null)") << "] "
+                                        << (c.key ? c.key : "(null)"));
+        EXPECT_EQ(nullptr, ini_get(ini.handle, c.section, c.key));
+        EXPECT_EQ(c.code, ini_lasterror());
+        EXPECT_EQ(c.code, ini_delete(ini.handle, c.section, c.key));
+    }
+    EXPECT_EQ(2003, ini_put(ini.handle, " ", "k", "v", -1));
+    EXPECT_EQ(2004, ini_put(ini.handle, "S", "  ", "v", -1));
+
+    EXPECT_EQ(1, ini_check(ini.handle));
+    EXPECT_EQ(0, ini_lasterror());
+    EXPECT_EQ(0, ini_check(nullptr));
+    EXPECT_EQ(2001, ini_lasterror());
+    char foreign[512] = "not an ini";
+    IniHandle* wrong = reinterpret_cast<IniHandle*>(foreign);
+    EXPECT_EQ(0, ini_check(wrong));
+    EXPECT_EQ(2002, ini_lasterror());
+    EXPECT_EQ(nullptr, ini_get(wrong, "S", "k"));
+    EXPECT_EQ(2002, ini_put(wrong, "S", "k", "v", -1));
+    EXPECT_EQ(2001, ini_write(nullptr));
+    EXPECT_EQ(2002, ini_close(wrong, 1));
+    EXPECT_EQ(2001, ini_mergekeep(ini.handle, nullptr));
+    EXPECT_EQ(2002, ini_mergereplace(wrong, ini.handle));
+}
+
+TEST(IniHandleTest, FileNames) {
+    WriteFile("plain.ini", "[S]\nfrom=plain.ini\n");
+    WriteFile("dotted.", "[S]\nfrom=dotted.\n");
+    WriteFile("other.cfg", "[S]\nfrom=other.cfg\n");
+    WriteFile("Upper.ini", "[S]\nfrom=Upper.ini\n");
+    struct Case {
+        const char* path;
+        const char* from; // null: the file cannot be read
+    };
+    const Case kCases[] = {
+        {"plain", "plain.ini"}, {"  plain.ini\t", "plain.ini"},
+        {"dotted.", "dotted."}, {"other.cfg", "other.cfg"},
+        {"upper", nullptr},     {"Upper", "Upper.ini"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        Ini ini(c.path);
+        ASSERT_NE(nullptr, ini.handle);
+        EXPECT_EQ(c.from ? 0 : 2010, ini_lasterror());
+        const char* from = ini_get(ini.handle, "S", "from");
+        EXPECT_STREQ(c.from, from);
+    }
+
+    EXPECT_EQ(nullptr, ini_open("", 0));
+    EXPECT_EQ(2000, ini_lasterror());
+    EXPECT_EQ(nullptr, ini_open(" ", 0));
+    EXPECT_EQ(2000, ini_lasterror());
+    EXPECT_EQ(nullptr, ini_open(nullptr, 0));
+    EXPECT_EQ(2000, ini_lasterror());
+    EXPECT_EQ(nullptr, ini_open(std::string(256, 'n').c_str(), 0)) << "259 with .ini added";
+    EXPECT_EQ(2010, ini_lasterror());
+    Ini longest(std::string(255, 'n'));
+    EXPECT_NE(nullptr, longest.handle);
+}
+
+TEST(IniHandleTest, MissingFileOpensEmptyAndCanBeSaved) {
+    IniHandle* ini = ini_open("new", 0);
+    ASSERT_NE(nullptr, ini);
+    EXPECT_EQ(2010, ini_lasterror());
+    IniCursor cursor;
+    EXPECT_EQ(nullptr, ini_firstsection(ini, &cursor));
+    EXPECT_EQ(0, ini_put(ini, "Main", "key", "value", -1));
+    EXPECT_EQ(0, ini_close(ini, 1));
+    EXPECT_EQ("\n[Main]\nkey=value\n", ReadFile("new.ini"));
+}
+
+TEST(IniHandleTest, OrderOfChanges) {
+    WriteFile("order.ini", "[S]\na=1\nb=2\nc=3\n[T]\nx=1\n");
+    Ini ini("order.ini");
+    ASSERT_NE(nullptr, ini.handle);
+    EXPECT_EQ(0, ini_put(ini.handle, "s", "B", "two", -1)); // keeps its place
+    EXPECT_EQ(0, ini_delete(ini.handle, "S", "a"));
+    EXPECT_EQ(0, ini_put(ini.handle, "S", " d ", "4", -1)); // trimmed, to the end
+    EXPECT_EQ(0, ini_put(ini.handle, "S", "e", "5xxx", 1));
+    EXPECT_EQ(0, ini_put(ini.handle, "U", "u", "", -1)); // a new section at the end
+    EXPECT_EQ(0, ini_delete(ini.handle, "T", "x"));      // a section without entries stays
+    EXPECT_EQ(0, ini_put(ini.handle, "S", "f", nullptr, 3));
+    EXPECT_EQ("\n[S]\nB=two\nc=3\nd=4\ne=5\nf=\n\n[T]\n\n[U]\nu=\n",
+              Saved(ini.handle, "order.ini"));
+}
+
+TEST(IniHandleTest, CursorsWalkSectionsAndEntries) {
+    WriteFile("walk.ini", "[A]\nk1=v1\nk2=v2\n[B]\nk3=v3\n");
+    Ini ini("walk.ini");
+    IniCursor sections;
+    IniCursor entries;
+    EXPECT_STREQ("A", ini_firstsection(ini.handle, &sections));
+    EXPECT_STREQ("k1=v1", ini_firstentry(ini.handle, &entries, "a"));
+    EXPECT_STREQ("v1", ini_curvalue(&entries));
+    EXPECT_STREQ("k2=v2", ini_nextentry(&entries));
+    EXPECT_STREQ("k2=v2", ini_curentry(&entries));
+    EXPECT_STREQ("v2", ini_curvalue(&entries));
+    EXPECT_EQ(nullptr, ini_nextentry(&entries));
+    EXPECT_STREQ("A", ini_cursection(&sections)) << "cursors walk independently";
+    EXPECT_STREQ("B", ini_nextsection(&sections));
+    EXPECT_EQ(nullptr, ini_nextsection(&sections));
+    EXPECT_EQ(nullptr, ini_firstentry(ini.handle, &entries, "missing"));
+    EXPECT_EQ(nullptr, ini_nextentry(&entries));
+    EXPECT_EQ(nullptr, ini_curvalue(&entries));
+}
+
+TEST(IniHandleTest, Merges) {
+    WriteFile("dest.ini", "[S]\na=1\nb=2\nd=4\n");
+    WriteFile("src.ini", "[s]\nB=3\nc=5\n[T]\nx=1\n");
+    struct Case {
+        bool replace;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {false, "\n[S]\na=1\nb=2\nd=4\nc=5\n\n[T]\nx=1\n\n[U]\n"},
+        {true, "\n[S]\na=1\nd=4\nB=3\nc=5\n\n[T]\nx=1\n\n[U]\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.replace ? "replace" : "keep");
+        WriteFile("dest.ini", "[S]\na=1\nb=2\nd=4\n");
+        Ini destination("dest.ini");
+        Ini source("src.ini");
+        EXPECT_EQ(2004, ini_put(source.handle, "U", "", "", -1)); // leaves U without entries
+        EXPECT_EQ(
+            0, (c.replace ? ini_mergereplace : ini_mergekeep)(destination.handle, source.handle));
+        EXPECT_EQ(c.want, Saved(destination.handle, "dest.ini"));
+    }
+
+    Ini readonly("dest.ini", 1);
+    Ini source("src.ini");
+    EXPECT_EQ(2005, ini_mergekeep(readonly.handle, source.handle));
+    EXPECT_EQ(0, ini_mergereplace(source.handle, source.handle));
+    EXPECT_EQ("\n[s]\nB=3\nc=5\n\n[T]\nx=1\n", Saved(source.handle, "src.ini"));
+}
+
+TEST(IniHandleTest, MergeMarksModifiedAndCloseWritesIt) {
+    WriteFile("dest.ini", "[S]\na=1\n");
+    WriteFile("src.ini", "[S]\nb=2\n");
+    IniHandle* destination = ini_open("dest.ini", 0);
+    Ini source("src.ini");
+    ASSERT_EQ(0, ini_mergekeep(destination, source.handle));
+    EXPECT_EQ(0, ini_close(destination, 1));
+    EXPECT_EQ("\n[S]\na=1\nb=2\n", ReadFile("dest.ini"));
+
+    // Unchanged: close does not touch the file.
+    WriteFile("dest.ini", "[S]\n; kept as it is\na=1\n");
+    EXPECT_EQ(0, ini_close(ini_open("dest.ini", 0), 1));
+    EXPECT_EQ("[S]\n; kept as it is\na=1\n", ReadFile("dest.ini"));
+}
+
+TEST(IniHandleTest, ReadOnlyChangesMemoryOnly) {
+    const std::string text = "[S]\nk=v\n";
+    WriteFile("ro.ini", text);
+    IniHandle* ini = ini_open("ro.ini", 1);
+    ASSERT_NE(nullptr, ini);
+    EXPECT_EQ(0, ini_put(ini, "S", "k", "changed", -1));
+    EXPECT_STREQ("changed", ini_get(ini, "S", "k"));
+    EXPECT_EQ(2005, ini_write(ini));
+    EXPECT_EQ(text, ReadFile("ro.ini"));
+    EXPECT_EQ(0, ini_close(ini, 1));
+    EXPECT_EQ(text, ReadFile("ro.ini"));
+}
+
+TEST(IniHandleTest, SaveReplacesTheFileWholeKeepingItsMode) {
+    WriteFile("mode.ini", "[S]\nk=v\n");
+    ASSERT_EQ(0, chmod("mode.ini", 0640));
+    Ini ini("mode.ini");
+    ASSERT_EQ(0, ini_put(ini.handle, "S", "k", "w", -1));
+    EXPECT_EQ("\n[S]\nk=w\n", Saved(ini.handle, "mode.ini"));
+    struct stat status;
+    ASSERT_EQ(0, stat("mode.ini", &status));
+    EXPECT_EQ(0640u, status.st_mode & 07777);
+
+    // A name that cannot be replaced by a file (a directory): 2010, nothing left behind, and
+    // the ini stays modified.
+    std::filesystem::create_directory("dir.ini");
+    IniHandle* blocked = ini_open("dir.ini", 0);
+    ASSERT_NE(nullptr, blocked);
+    ASSERT_EQ(0, ini_put(blocked, "S", "k", "v", -1));
+    EXPECT_EQ(2010, ini_write(blocked));
+    EXPECT_EQ(2010, ini_close(blocked, 1)) << "still modified, so close tries again";
+    EXPECT_TRUE(std::filesystem::is_directory("dir.ini"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        files += entry.path().filename().string().rfind("dir.ini", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(1, files);
+}
+
+TEST(IniHandleTest, ErrorCodeBelongsToTheCallingThread) {
+    EXPECT_EQ(nullptr, ini_open("", 0));
+    ASSERT_EQ(2000, ini_lasterror());
+    int other = -5;
+    std::thread([&] {
+        other = ini_lasterror();
+        ini_check(nullptr);
+    }).join();
+    EXPECT_EQ(0, other);
+    EXPECT_EQ(2000, ini_lasterror());
+}
+
+} // namespace
