@@ -1,8 +1,11 @@
 #include "client/demo.h"
 
 #include "base/error_log.h"
+#include "base/password_cipher.h"
 #include "base/text_scan.h"
 #include "client/terminal.h"
+#include "platform/crypto/key_file.h"
+#include "script/qelenv.h"
 #include "session/product_identity.h"
 
 #include <cstdio>
@@ -46,11 +49,45 @@ void ShowErrorLog() {
     }
 }
 
+void ShowPasswordCipher() {
+    Section("Password cipher");
+    const std::string keyFile = platform::crypto::key_file_path();
+    if (!platform::crypto::write_key_file(keyFile)) {
+        PrintLine("cannot create the key file " + keyFile);
+        return;
+    }
+    PrintLine("new installation key written to " + keyFile);
+    const std::string password = "Geheim\xe4\xdf";
+    char cipher[128];
+    char plain[128];
+    const int enciphered =
+        CSWProtect::cipherPwd(password.c_str(), int(password.size()), cipher, sizeof cipher);
+    const int deciphered = CSWProtect::decipherPwd(cipher, int(std::string(cipher).size()), plain,
+                                                   sizeof plain);
+    PrintLine("cipherPwd   -> " + std::to_string(enciphered) + "  " + cipher);
+    PrintLine("decipherPwd -> " + std::to_string(deciphered) + "  " +
+              (password == plain ? "the password comes back unchanged" : "MISMATCH"));
+}
+
+void ShowExpansion() {
+    Section("Text expansion");
+    QELENV env;
+    env.exec("PRG=c:/Prog/Bin/Tool.EXE");
+    env.exec("DAY=20091231");
+    env.exec("N=3.5");
+    const char* text = "$(PRG:|a) in $(PRG:p|-), file $(PRG:F), on $(DAY:d10), n=$(N:n08.2), "
+                       "$(UNSET:-default)";
+    PrintLine(std::string("text:     ") + text);
+    PrintLine("expanded: " + env.expand(text));
+}
+
 } // namespace
 
 int RunDemo() {
     ShowProductIdentity();
     ShowArgumentScan();
     ShowErrorLog();
+    ShowPasswordCipher();
+    ShowExpansion();
     return 0;
 }

@@ -1,0 +1,46 @@
+#include "script/ansi_case.h"
+
+namespace script {
+namespace {
+
+struct CaseTables {
+    unsigned char upper[256];
+    unsigned char lower[256];
+
+    CaseTables() {
+        for (int c = 0; c < 256; ++c)
+            upper[c] = lower[c] = static_cast<unsigned char>(c);
+        const auto pair = [this](int big, int small) {
+            upper[small] = static_cast<unsigned char>(big);
+            lower[big] = static_cast<unsigned char>(small);
+        };
+        for (int c = 'A'; c <= 'Z'; ++c)
+            pair(c, c + 32);
+        for (int c = 0xC0; c <= 0xDE; ++c)
+            if (c != 0xD7) // the multiplication sign has no case
+                pair(c, c + 32);
+        pair(0x8A, 0x9A); // S caron
+        pair(0x8C, 0x9C); // OE
+        pair(0x8E, 0x9E); // Z caron
+        pair(0x9F, 0xFF); // Y diaeresis
+    }
+};
+
+const CaseTables kTables;
+
+void map(std::string& text, const unsigned char* table) {
+    for (char& c : text)
+        c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+}
+
+} // namespace
+
+void ansi_upper(std::string& text) {
+    map(text, kTables.upper);
+}
+
+void ansi_lower(std::string& text) {
+    map(text, kTables.lower);
+}
+
+} // namespace script

@@ -1,0 +1,357 @@
+// Dollar expansion of texts over a session's environment dictionary.
+#include "base/error_log.h"
+#include "base/text_scan.h"
+#include "script/format_letters.h"
+#include "script/qelenv.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Re-expansions and defaults nest at most this deep ...
+constexpr int kMaxDepth = 64;
+// ... and one outermost expansion reads and produces at most this many characters, so that
+// self-referring texts end instead of growing without bound.
+constexpr std::size_t kWorkBudget = std::size_t{1} << 24;
+// Repetitions of the re-expansion form when no count (or one outside 1 to 16) is given.
+constexpr int kMaxRepeats = 16;
+
+// Characters that end a name.
+struct Delimiters {
+    bool table[256] = {};
+    Delimiters() {
+        for (const char* p = " \t\n\r`,;.:-+*/\\{}[]()|#\"'^?=&%$!"; *p != '\0'; ++p)
+            table[static_cast<unsigned char>(*p)] = true;
+        table[0] = true;
+    }
+};
+
+const Delimiters kDelimiters;
+
+bool is_delimiter(char c) {
+    return kDelimiters.table[static_cast<unsigned char>(c)];
+}
+
+bool is_white(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void log_missing_parenthesis(const char* text) {
+    if (std::strlen(text) > 30)
+        errplog(4713, "missing closing parenthesis: \"%30.30s...\"", text);
+    else
+        errplog(4713, "missing closing parenthesis: \"%s\"", text);
+}
+
+// The escape $(\c): the character after the backslash, up to the closing parenthesis.
+void append_escape(const char* p, const char* close, std::string& out) {
+    if (p >= close)
+        return;
+    switch (*p) {
+    case '\\':
+        out += '\\';
+        break;
+    case 'f':
+        out += '\f';
+        break;
+    case 'n':
+        out += '\n';
+        break;
+    case 'r':
+        out += '\r';
+        break;
+    case 't':
+        out += '\t';
+        break;
+    case 'x': {
+        int value = 0;
+        int digits = 0;
+        for (++p; p < close && digits < 2 && hex_digit(*p) >= 0; ++p, ++digits)
+            value = value * 16 + hex_digit(*p);
+        // A NUL would end the text: it produces nothing.
+        if (digits > 0 && value != 0)
+            out += static_cast<char>(value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// Finds the parenthesis that balances an opening one (nesting counted, quotes not). Short groups
+// are scanned directly; once a scan runs long, all pairs of the text are matched in one pass, so
+// that a text full of open groups costs linear time.
+class QELENV::ParenMatcher {
+public:
+    explicit ParenMatcher(const char* text) : m_text(text) {}
+
+    const char* close(const char* open) {
+        if (m_table.empty()) {
+            int depth = 0;
+            for (const char* p = open; p - open < kScanLimit; ++p) {
+                if (*p == '\0')
+                    return nullptr;
+                if (*p == '(')
+                    ++depth;
+                else if (*p == ')' && --depth == 0)
+                    return p;
+            }
+            build();
+        }
+        const std::ptrdiff_t match = m_table[static_cast<std::size_t>(open - m_text)];
+        return match >= 0 ? m_text + match : nullptr;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kScanLimit = 512;
+
+    void build() {
+        const std::size_t length = std::strlen(m_text);
+        m_table.assign(length, -1);
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (m_text[i] == '(') {
+                open.push_back(i);
+            } else if (m_text[i] == ')' && !open.empty()) {
+                m_table[open.back()] = static_cast<std::ptrdiff_t>(i);
+                open.pop_back();
+            }
+        }
+    }
+
+    const char* m_text;
+    std::vector<std::ptrdiff_t> m_table;
+};
+
+struct QELENV::Expansion {
+    int depth = 0;
+    std::size_t budget = kWorkBudget;
+    bool stopped = false;
+    // The value of the reference at hand; kept to reuse its memory.
+    std::string value;
+
+    // Takes n characters of the budget; false (logged once) when it is spent.
+    bool spend(std::size_t n, const char* text) {
+        if (n <= budget && depth < kMaxDepth) {
+            budget -= n;
+            return true;
+        }
+        if (!stopped)
+            errplog(4713, "expansion nested too deeply or too long: \"%30.30s...\"", text);
+        stopped = true;
+        return false;
+    }
+};
+
+std::string QELENV::expand(const char* text) const {
+    std::string out;
+    if (text == nullptr || *text == '\0')
+        return out;
+    Expansion state;
+    out.reserve(std::strlen(text) + 64);
+    multiple_reader_guard guard(lock());
+    try {
+        expandText(state, text, out);
+    } catch (const std::bad_alloc&) {
+        errplog(4713, "out of memory");
+        out.clear();
+    }
+    return out;
+}
+
+const char* QELENV::expandRef(std::string& out, const char* p) const {
+    if (p == nullptr)
+        return p;
+    Expansion state;
+    multiple_reader_guard guard(lock());
+    try {
+        ParenMatcher parens(p);
+        return expandRefIn(state, parens, p, out);
+    } catch (const std::bad_alloc&) {
+        errplog(4713, "out of memory");
+        return p + std::strlen(p);
+    }
+}
+
+int QELENV::expandTo(std::string& destination, const char* text) const {
+    destination = expand(text);
+    return 0;
+}
+
+const char* QELENV::expandRefTo(std::string& destination, const char* p) const {
+    destination.clear();
+    return expandRef(destination, p);
+}
+
+void QELENV::expandText(Expansion& state, const char* text, std::string& out) const {
+    if (!state.spend(std::strlen(text), text)) {
+        out += text;
+        return;
+    }
+    ++state.depth;
+    ParenMatcher parens(text);
+    const char* p = text;
+    while (*p != '\0') {
+        const char* marker = std::strchr(p, m_marker);
+        if (marker == nullptr) {
+            out += p;
+            break;
+        }
+        out.append(p, static_cast<std::size_t>(marker - p));
+        if (marker[1] == m_marker) {
+            out += m_marker;
+            p = marker + 2;
+        } else if (marker[1] == '\0') {
+            out += m_marker;
+            break;
+        } else {
+            p = expandRefIn(state, parens, marker + 1, out);
+        }
+    }
+    --state.depth;
+}
+
+const char* QELENV::expandRefIn(Expansion& state, ParenMatcher& parens, const char* p,
+                                std::string& out) const {
+    if (p[0] == '(' && p[1] == '(')
+        return reexpand(state, parens, p, out);
+    if (p[0] != '(')
+        return bareName(state, p, p, out);
+    const char* close = parens.close(p);
+    if (close == nullptr) {
+        log_missing_parenthesis(p);
+        return bareName(state, p, p + 1, out);
+    }
+    const char* inner = p + 1;
+    while (inner < close && is_white(*inner))
+        ++inner;
+    if (inner == close)
+        return close + 1;
+    if (*inner == '\\') {
+        append_escape(inner + 1, close, out);
+        return close + 1;
+    }
+    return nameForm(state, p, inner, close, out);
+}
+
+void QELENV::appendValue(Expansion& state, const char* name, std::size_t length,
+                         std::string& out) const {
+    if (!lookup(name, length, state.value)) {
+        errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), name,
+                static_cast<int>(length));
+        return;
+    }
+    if (state.spend(state.value.size(), name))
+        out += state.value;
+}
+
+// $NAME; afterMarker is the character behind the marker, name where the name starts (behind an
+// unclosed parenthesis it is the character after it).
+const char* QELENV::bareName(Expansion& state, const char* afterMarker, const char* name,
+                             std::string& out) const {
+    const char* end = name;
+    while (!is_delimiter(*end))
+        ++end;
+    if (end == name) {
+        const char c = *afterMarker;
+        if (c == '\0') {
+            out += m_marker;
+            return afterMarker;
+        }
+        if (c != '(' && c != m_marker)
+            out += m_marker;
+        out += c;
+        return afterMarker + 1;
+    }
+    appendValue(state, name, static_cast<std::size_t>(end - name), out);
+    return end;
+}
+
+// $(NAME), $(NAME:fmt) and $(NAME:fmt-default) between open and close.
+const char* QELENV::nameForm(Expansion& state, const char* open, const char* inner,
+                             const char* close, std::string& out) const {
+    const char* end = inner;
+    while (end < close && !is_delimiter(*end))
+        ++end;
+    if (end == inner) {
+        // No name: the parenthesis stands for itself and the rest is copied as it is.
+        out += '(';
+        return open + 1;
+    }
+    const std::size_t length = static_cast<std::size_t>(end - inner);
+    // The format letters never read a ')', so they end inside the parentheses by themselves.
+    const char* format = *end == ':' ? end + 1 : nullptr;
+    std::string& value = state.value;
+    const bool found = lookup(inner, length, value);
+    if (format != nullptr && (!found || empty(value.c_str()))) {
+        const char* q = fmt_skip(format);
+        while (q < close && is_white(*q))
+            ++q;
+        if (q < close && *q == '-') {
+            std::string result;
+            expandText(state, std::string(q + 1, close).c_str(), result);
+            if (!result.empty()) {
+                fmt_apply(result, format);
+                out += result;
+            }
+            return close + 1;
+        }
+    }
+    if (!found) {
+        errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), inner,
+                static_cast<int>(length));
+        return close + 1;
+    }
+    if (format != nullptr)
+        fmt_apply(value, format);
+    if (state.spend(value.size(), inner))
+        out += value;
+    return close + 1;
+}
+
+// $((text) n :fmt): the text expanded again while it holds the marker, at most n times.
+const char* QELENV::reexpand(Expansion& state, ParenMatcher& parens, const char* open,
+                             std::string& out) const {
+    const char* outerClose = parens.close(open);
+    const char* innerClose = parens.close(open + 1);
+    if (outerClose == nullptr || innerClose == nullptr) {
+        log_missing_parenthesis(open);
+        return outerClose != nullptr ? outerClose + 1 : open + 1;
+    }
+    if (innerClose == open + 2)
+        return outerClose + 1;
+    std::string text(open + 2, innerClose);
+    const char* q = innerClose + 1;
+    while (q < outerClose && is_white(*q))
+        ++q;
+    long long count = 0;
+    for (; q < outerClose && *q >= '0' && *q <= '9'; ++q)
+        if (count <= kMaxRepeats)
+            count = count * 10 + (*q - '0');
+    const int repeats = count >= 1 && count <= kMaxRepeats ? static_cast<int>(count) : kMaxRepeats;
+    const void* colon = std::memchr(q, ':', static_cast<std::size_t>(outerClose - q));
+
+    for (int i = 0; i < repeats && text.find(m_marker) != std::string::npos; ++i) {
+        std::string next;
+        expandText(state, text.c_str(), next);
+        text = std::move(next);
+    }
+    if (colon != nullptr)
+        fmt_apply(text, static_cast<const char*>(colon) + 1);
+    out += text;
+    return outerClose + 1;
+}

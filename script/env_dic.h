@@ -1,0 +1,122 @@
+#pragma once
+// Environment dictionaries: NAME=value variables (names without regard to case, flags exported and
+// read-only) and the environment statements. Every operation takes the dictionary's named lock
+// "_%d_VTL_ENV_DIC"; values are handed out as copies, so any thread may read while others set.
+
+#include "base/swmrg.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One variable of a dictionary.
+struct EnvOne {
+    std::uint32_t sequence = 0; // the process-wide set counter at its last store; 0: cleared
+    std::uint32_t hash = 0;     // name hash
+    std::int32_t nameLength = 0;
+    std::uint32_t allocated = 0; // room of the text's block: a later text shorter than this
+                                 // keeps the stored name (and its case)
+    std::uint32_t flags = 0;     // EnvDic::kExport, EnvDic::kReadonly
+    std::string text;            // NAME=value
+};
+
+// One hash bucket: its variables in the order they were added.
+struct EnvSet {
+    EnvSet() { entries.reserve(8); }
+    std::vector<EnvOne> entries;
+};
+
+// Sorting of two EnvOne pointers (qsort style, arguments point at the pointers) by their whole
+// texts with ASCII letters compared in lower case: "A=" sorts before "AB=", "A1=" before "A=".
+int envone_icmp(const void* a, const void* b);
+
+// True when text is, after leading white space, a run of letters, digits, '_' or '-' followed by
+// optional white space and '=' (or begins with '=').
+bool isassignment(const char* text);
+
+class EnvDic {
+public:
+    static constexpr std::uint32_t kExport = 1;
+    static constexpr std::uint32_t kReadonly = 2;
+    static constexpr int kBuckets = 37;
+
+    EnvDic();
+    virtual ~EnvDic();
+    EnvDic(const EnvDic&) = delete;
+    EnvDic& operator=(const EnvDic&) = delete;
+
+    // The value of the variable named by the name part of name (up to '=' or a blank); none when
+    // it is not set.
+    std::optional<std::string> get(const char* name) const;
+    // Stores NAME=value; the name is nameLength characters long (0: up to the first '=' or
+    // blank). White space between name and '=' is dropped, a blank run without '=' becomes '='.
+    // false when the variable is read-only (set only) or memory ran out.
+    bool set(const char* text, int nameLength = 0);
+    bool setForce(const char* text, int nameLength = 0);
+    // The whole text NAME=value of a variable; none when it is not set.
+    std::optional<std::string> findLocked(const char* name, int length = 0) const;
+    // Flag changes of an existing variable; nothing when it is not set.
+    void setExport(const char* name, int length = 0);
+    void setReadonly(const char* name, int length = 0);
+    void clearReadonly(const char* name, int length = 0);
+    // 1 when the variable exists and has the flag, else 0.
+    int isExport(const char* name, int length = 0) const;
+    int isReadonly(const char* name, int length = 0) const;
+    int count() const;
+
+    // A process environment block: the selected NAME=value texts each ended by a NUL, and one
+    // further NUL. Flag 1 takes all variables (else the exported ones); flag 2 orders them by
+    // their last set, most recent first (else by envone_icmp). A malloc block the caller frees
+    // (mem_free); null when nothing qualifies or memory runs out.
+    char* getSortedBlock(int flags) const;
+    // Copies of the texts of all exported variables, in bucket order.
+    std::vector<std::string> getExportedArray() const;
+    // Writes every variable, most recently set first, as a statement that reads it back
+    // ("readonly export NAME=value"; CR and LF written as $(\r) and $(\n)), then the statistics.
+    // Nothing for an empty dictionary or a null stream.
+    void dump(FILE* stream) const;
+    void printStats(FILE* stream) const;
+
+    // Executes one environment statement; the text of the variable it set or marked, none when
+    // it was a comment, refused or not understood.
+    std::optional<std::string> statement(const char* text);
+
+    // Convenience forms: 1 for a blank text or name; put gives 0 stored, -1 refused; putLong
+    // stores name=value in decimal (-3 out of memory); putReadonly overwrites a read-only
+    // variable and marks it exported and read-only (0).
+    int put(const char* text, int nameLength = 0);
+    int putLong(const char* name, long value);
+    int putReadonly(const char* text, int nameLength = 0);
+    int setExportVar(const char* name, int length = 0);
+    int setReadonlyVar(const char* name, int length = 0);
+    int clearReadonlyVar(const char* name, int length = 0);
+    // The value read with atol / atoi, or def when the variable is not set.
+    long getLong(const char* name, long def) const;
+    int getInt(const char* name, int def) const;
+    // Sets and exports every NAME=value of a null-terminated array (the process environment);
+    // USERID and LOGNAME become read-only too. Read-only variables are skipped.
+    void importEnv(const char* const* environment);
+
+protected:
+    // For a caller that holds the reader lock (lock()): the value of the name of length
+    // characters into value; false when it is not set.
+    bool lookup(const char* name, std::size_t length, std::string& value) const;
+    CSWMRG* lock() const { return &m_lock; }
+
+private:
+    const EnvOne* find(const char* name, std::size_t length, std::uint32_t hash) const;
+    EnvOne* find(const char* name, std::size_t length, std::uint32_t hash);
+    bool store(const char* text, int nameLength, bool force, std::string* storedText);
+    void changeFlags(const char* name, int length, std::uint32_t set, std::uint32_t clear);
+    int hasFlag(const char* name, int length, std::uint32_t flag) const;
+
+    std::array<EnvSet, kBuckets> m_buckets;
+    mutable std::atomic<std::uint32_t> m_successfulReads{0};
+    mutable std::atomic<std::uint32_t> m_reads{0};
+    std::atomic<std::uint32_t> m_sets{0};
+    mutable CSWMRG m_lock;
+};

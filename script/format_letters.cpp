@@ -1,0 +1,575 @@
+#include "script/format_letters.h"
+
+#include "base/code_page_437.h"
+#include "base/error_log.h"
+#include "base/file_access.h"
+#include "base/number_text.h"
+#include "base/path_text.h"
+#include "base/text_compare.h"
+#include "base/text_scan.h"
+#include "script/ansi_case.h"
+#include "script/locale_dates.h"
+#include "script/path_dir.h"
+#include "script/text_escape.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The command-line letter X stops looking for a program at a prefix of this length.
+constexpr size_t kProgramPrefixLimit = 300;
+// The short path of letter S must stay below this length.
+constexpr size_t kShortPathLimit = 255;
+// Digits of width and precision that the number letter keeps; further digits are dropped.
+constexpr int kNumberDigits = 3;
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_white(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_blank_like(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+}
+
+// Digits at p as a number that saturates instead of overflowing; p moves behind them.
+long long read_digits(const char*& p) {
+    long long value = 0;
+    for (; is_digit(*p); ++p)
+        if (value < INT_MAX)
+            value = value * 10 + (*p - '0');
+    return value;
+}
+
+// atoi without overflow: white space, a sign and digits, clamped to the int range.
+int read_atoi(const char* p) {
+    while (is_white(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = read_digits(p);
+    if (value > INT_MAX)
+        value = INT_MAX;
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A path as the file system sees it: scripts may write "\" as separator.
+bool path_exists(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\')
+            c = '/';
+    return f_access(native.c_str(), 0) == 0;
+}
+
+void trim_value(std::string& value, bool leading, bool trailing) {
+    size_t end = value.size();
+    if (trailing)
+        while (end > 0 && is_blank_like(value[end - 1]))
+            --end;
+    value.resize(end);
+    size_t start = 0;
+    if (leading)
+        while (start < end && is_blank_like(value[start]))
+            ++start;
+    value.erase(0, start);
+}
+
+// The words of a value (white space outside quotes and parentheses ends one), with or without
+// their quotes.
+std::vector<std::string> split_words(const std::string& value, bool keepQuotes) {
+    std::string copy = value;
+    std::vector<std::string> words;
+    char* cursor = copy.data();
+    while (cursor != nullptr) {
+        const char* word = keepQuotes ? getnextVarg(&cursor) : getnextarg(&cursor);
+        if (word == nullptr)
+            break;
+        words.emplace_back(word);
+    }
+    return words;
+}
+
+void replace_all(std::string& value, char from, char to) {
+    for (char& c : value)
+        if (c == from)
+            c = to;
+}
+
+// The program part of a command line (letter X).
+void program_part(std::string& value) {
+    const char* start = skipspace(value.c_str());
+    if (*start == '"' || *start == '\'') {
+        std::string copy = start;
+        char* cursor = copy.data();
+        const char* first = getnextarg(&cursor);
+        value = first != nullptr ? first : "";
+        return;
+    }
+    const char* end = start;
+    while (*end != '\0') {
+        end = skip_arg(end);
+        std::string prefix(start, static_cast<size_t>(end - start));
+        trim_value(prefix, true, true);
+        if (prefix.size() >= kProgramPrefixLimit) {
+            errplog(4719, "buffer offerflow with format 'X' on \"%s\"", value.c_str());
+            return;
+        }
+        if (path_exists(prefix)) {
+            value = prefix;
+            return;
+        }
+        end = skipspace(end);
+    }
+}
+
+// The short path name (letter S): a path that exists is its own short name.
+void short_path(std::string& value) {
+    if (empty(value.c_str()))
+        return;
+    while (value.size() > 1 && (value.back() == '\\' || value.back() == '/'))
+        value.pop_back();
+    if (value.size() >= kShortPathLimit || !path_exists(value))
+        value.clear();
+}
+
+enum class Mode { Skip, Growth, Apply };
+
+// One pass over the format letters. In Skip mode only the grammar is read; otherwise each letter
+// is applied to the value and its growth counted.
+class FormatRun {
+public:
+    FormatRun(std::string* value, Mode mode) : m_value(value), m_mode(mode) {}
+
+    const char* run(const char* format) {
+        m_p = format;
+        while (*m_p != '\0' && step()) {
+        }
+        return m_p;
+    }
+
+    int growth() const { return m_growth; }
+
+private:
+    bool skipping() const { return m_mode == Mode::Skip; }
+    size_t size() const { return m_value->size(); }
+    void grow(long long bytes) {
+        if (bytes > 0 && m_growth < INT_MAX - bytes)
+            m_growth += static_cast<int>(bytes);
+    }
+    // Sets the value to text and counts what it added.
+    void set(std::string text) {
+        grow(static_cast<long long>(text.size()) - static_cast<long long>(size()));
+        *m_value = std::move(text);
+    }
+
+    bool step();
+    void substring();
+    void separators(char from, char to);
+    bool date_letter();
+    bool time_letter();
+    void increment(int delta);
+    bool words();
+    bool number();
+    void text_letter(char letter);
+    void path_letter(char letter);
+
+    std::string* m_value;
+    Mode m_mode;
+    const char* m_p = nullptr;
+    int m_growth = 0;
+};
+
+bool FormatRun::step() {
+    const char c = *m_p;
+    if (is_white(c)) {
+        ++m_p;
+        return true;
+    }
+    switch (c) {
+    case 'A':
+    case 'a':
+    case 'B':
+    case 'b':
+    case 'r':
+    case 'l':
+    case 't':
+    case 'c':
+    case 'C':
+    case 'Q':
+    case 'S':
+    case 'X':
+        if (!skipping())
+            text_letter(c);
+        ++m_p;
+        return true;
+    case 'p':
+    case 'f':
+    case 'F':
+    case 'e':
+        if (!skipping())
+            path_letter(c);
+        ++m_p;
+        return true;
+    case 'P':
+        // Applied, but no part of the grammar: after P no default is looked for.
+        if (skipping())
+            return false;
+        path_letter(c);
+        ++m_p;
+        return true;
+    case 'N':
+        if (m_p[1] != 'L' || m_p[2] < '0' || m_p[2] > '2')
+            return false;
+        if (!skipping() && m_p[2] != '0')
+            text_letter(m_p[2] == '1' ? '1' : '2');
+        m_p += 3;
+        return true;
+    case 's':
+        if (!is_digit(m_p[1]))
+            return false;
+        substring();
+        return true;
+    case '\\':
+    case '|':
+        separators('/', '\\');
+        return true;
+    case '/':
+        separators('\\', '/');
+        return true;
+    case 'd':
+    case 'D':
+        return date_letter();
+    case 'T':
+        return time_letter();
+    case '+':
+    case '-':
+        if (m_p[1] != c)
+            return false;
+        if (!skipping())
+            increment(c == '+' ? 1 : -1);
+        m_p += 2;
+        return true;
+    case 'v':
+    case 'V':
+        return words();
+    case 'n':
+        return number();
+    default:
+        return false;
+    }
+}
+
+void FormatRun::text_letter(char letter) {
+    std::string& v = *m_value;
+    switch (letter) {
+    case 'A':
+        strupr_oem_n(v.data(), static_cast<unsigned>(v.size()));
+        break;
+    case 'a':
+        strlwr_oem_n(v.data(), static_cast<unsigned>(v.size()));
+        break;
+    case 'B':
+        script::ansi_upper(v);
+        break;
+    case 'b':
+        script::ansi_lower(v);
+        break;
+    case 'r':
+        trim_value(v, false, true);
+        break;
+    case 'l':
+        trim_value(v, true, false);
+        break;
+    case 't':
+        trim_value(v, true, true);
+        break;
+    case 'c':
+        for (char& ch : v)
+            ch = oem2ansi_char(ch);
+        break;
+    case 'C':
+        for (char& ch : v)
+            ch = ansi2oem_char(ch);
+        break;
+    case '1': // NL1
+        replace_all(v, '\n', ' ');
+        break;
+    case '2': { // NL2
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '\n' && (i == 0 || v[i - 1] != '\r'))
+                out += '\r';
+            out += v[i];
+        }
+        grow(static_cast<long long>(std::count(v.begin(), v.end(), '\n')));
+        v = std::move(out);
+        break;
+    }
+    case 'Q':
+        if (str_hasesc(v.c_str(), static_cast<int>(v.size()))) {
+            const int length = str_escape(v.c_str(), -1, nullptr, 0);
+            std::string out(static_cast<size_t>(length) + 1, '\0');
+            str_escape(v.c_str(), -1, out.data(), length + 1);
+            out.resize(static_cast<size_t>(length));
+            set(std::move(out));
+        }
+        break;
+    case 'S':
+        grow(static_cast<long long>(kShortPathLimit) - static_cast<long long>(v.size()));
+        short_path(v);
+        break;
+    case 'X':
+        program_part(v);
+        break;
+    }
+}
+
+void FormatRun::path_letter(char letter) {
+    std::string& v = *m_value;
+    const auto from = [&v](const char* start) {
+        v.erase(0, static_cast<size_t>(start - v.c_str()));
+    };
+    switch (letter) {
+    case 'p':
+        pathdir(v.data(), v.data());
+        break;
+    case 'P':
+        strip_ext(v.data(), v.data());
+        break;
+    case 'f':
+        from(basename_ptr(v.c_str()));
+        break;
+    case 'F':
+        from(basename_ptr(v.c_str()));
+        strip_ext(v.data(), v.data());
+        break;
+    case 'e':
+        from(file_ext(v.c_str()));
+        break;
+    }
+    v.resize(std::strlen(v.c_str()));
+}
+
+// s n, s n:m, s n.m: m characters from position n.
+void FormatRun::substring() {
+    ++m_p;
+    const long long start = read_digits(m_p);
+    long long count = LLONG_MAX;
+    if (*m_p == ':' || *m_p == '.') {
+        count = read_atoi(m_p + 1);
+        ++m_p;
+        while (is_digit(*m_p))
+            ++m_p;
+    }
+    if (skipping())
+        return;
+    std::string& v = *m_value;
+    if (start >= static_cast<long long>(v.size()) || count <= 0)
+        v.clear();
+    else
+        v = v.substr(static_cast<size_t>(start), static_cast<size_t>(std::min<long long>(
+                                                     count, static_cast<long long>(v.size()))));
+}
+
+// "\" or "|" (to backslashes) and "/" (to slashes), each with an optional + or -.
+void FormatRun::separators(char from, char to) {
+    const char modifier = m_p[1] == '+' || m_p[1] == '-' ? m_p[1] : '\0';
+    m_p += modifier != '\0' ? 2 : 1;
+    if (skipping())
+        return;
+    std::string& v = *m_value;
+    replace_all(v, from, to);
+    if (modifier != '\0')
+        grow(1);
+    if (modifier == '+' && (v.empty() || v.back() != to))
+        v += to;
+    else if (modifier == '-' && !v.empty() && v.back() == to)
+        v.pop_back();
+}
+
+// d8, d6, d10 and d alone (D alike). A value too short for the date takes d alone, and the
+// digit behind it ends the format.
+bool FormatRun::date_letter() {
+    const char next = m_p[1];
+    const bool ten = next == '1' && m_p[2] == '0';
+    const bool longEnough = skipping() || size() >= 8;
+    if (next == '6') {
+        if (!skipping() && size() >= 8)
+            *m_value = m_value->substr(2, 6);
+        m_p += 2;
+        return true;
+    }
+    if ((next == '8' || ten) && longEnough) {
+        if (!skipping()) {
+            if (ten)
+                grow(2);
+            *m_value = ten ? fmt_date10(m_value->c_str()) : fmt_date8(m_value->c_str());
+        }
+        m_p += ten ? 3 : 2;
+        return true;
+    }
+    if (!skipping()) {
+        grow(2);
+        if (size() >= 8)
+            *m_value = fmt_date(m_value->c_str());
+    }
+    ++m_p;
+    return true;
+}
+
+// T8, T5 and TS; a value too short for the letter ends the format at the T.
+bool FormatRun::time_letter() {
+    const char kind = m_p[1];
+    const size_t needed = kind == '8' ? 6 : kind == '5' ? 4 : kind == 'S' ? 14 : 0;
+    if (needed == 0 || (!skipping() && size() < needed))
+        return false;
+    if (!skipping()) {
+        std::string& v = *m_value;
+        if (kind == '8') {
+            grow(2);
+            v = v.substr(0, 2) + ':' + v.substr(2, 2) + ':' + v.substr(4, 2);
+        } else if (kind == '5') {
+            v = v.substr(0, 2) + ':' + v.substr(2, 2);
+        } else {
+            grow(5);
+            v = fmt_datetime(v.c_str());
+        }
+    }
+    m_p += 2;
+    return true;
+}
+
+// ++ and --: the value as a whole number, one up or down.
+void FormatRun::increment(int delta) {
+    const char* p = m_value->c_str();
+    while (is_white(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    unsigned long long magnitude = 0;
+    for (; is_digit(*p) && magnitude < (1ULL << 60); ++p)
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    const long long value =
+        negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    set(std::to_string(value + delta));
+}
+
+// v n, v n.m, v n., v0 and their V twins that keep quotes.
+bool FormatRun::words() {
+    const bool keepQuotes = *m_p == 'V';
+    if (!is_digit(m_p[1])) {
+        // The grammar passes over a lone v; the engine stops at it.
+        if (!skipping())
+            return false;
+        ++m_p;
+        return true;
+    }
+    ++m_p;
+    const long long first = read_digits(m_p);
+    bool toEnd = false;
+    long long last = first;
+    if (*m_p == '.') {
+        ++m_p;
+        last = read_digits(m_p);
+        toEnd = last < 1;
+    }
+    if (skipping())
+        return true;
+    std::string& v = *m_value;
+    if (first == 0) {
+        const bool blank = empty(v.c_str()) != 0;
+        grow(blank ? 1 : v.size() < 3 ? 2 : 0);
+        v = blank ? "0" : std::to_string(split_words(v, keepQuotes).size());
+        return true;
+    }
+    const std::vector<std::string> list = split_words(v, keepQuotes);
+    const long long count = static_cast<long long>(list.size());
+    if (toEnd)
+        last = count;
+    std::string out;
+    for (long long i = first; i <= last && i <= count; ++i) {
+        if (!out.empty() || i > first)
+            out += ' ';
+        out += list[static_cast<size_t>(i - 1)];
+    }
+    v = std::move(out);
+    return true;
+}
+
+// n, a flag (0, + or -), width digits, a point and precision digits: the value as "%f".
+bool FormatRun::number() {
+    const char* p = m_p + 1;
+    if (*p == '\0' || std::strchr("0123456789+-.", *p) == nullptr)
+        return false;
+    std::string cFormat = "%";
+    if (*p == '0' || *p == '+' || *p == '-')
+        cFormat += *p++;
+    for (int kept = 0; is_digit(*p); ++p)
+        if (kept++ < kNumberDigits)
+            cFormat += *p;
+    if (*p == '.') {
+        cFormat += *p++;
+        for (int kept = 0; is_digit(*p); ++p)
+            if (kept++ < kNumberDigits)
+                cFormat += *p;
+    }
+    cFormat += 'f';
+    m_p = p;
+    if (skipping())
+        return true;
+    const double value = locale_atof(m_value->c_str());
+    const int length = std::snprintf(nullptr, 0, cFormat.c_str(), value);
+    std::string out(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    std::snprintf(out.data(), out.size(), cFormat.c_str(), value);
+    out.resize(static_cast<size_t>(length > 0 ? length : 0));
+    replace_all(out, ',', '.');
+    set(std::move(out));
+    return true;
+}
+
+} // namespace
+
+const char* fmt_skip(const char* format) {
+    if (format == nullptr)
+        return nullptr;
+    return FormatRun(nullptr, Mode::Skip).run(format);
+}
+
+int fmt_growth(const char* value, const char* format) {
+    if (format == nullptr)
+        return 0;
+    std::string copy = value != nullptr ? value : "";
+    FormatRun run(&copy, Mode::Growth);
+    run.run(format);
+    return run.growth();
+}
+
+void fmt_apply(std::string& value, const char* format) {
+    if (format != nullptr)
+        FormatRun(&value, Mode::Apply).run(format);
+}
+
+void fmt_apply(char* value, const char* format) {
+    if (value == nullptr || format == nullptr)
+        return;
+    std::string copy = value;
+    FormatRun run(&copy, Mode::Apply);
+    run.run(format);
+    // The caller's block holds length + growth + 2 bytes; letters whose announced growth falls
+    // short of what they add (T5) use the spare byte, anything beyond is cut.
+    const size_t limit = std::strlen(value) + static_cast<size_t>(run.growth()) + 1;
+    const size_t length = std::min(copy.size(), limit);
+    std::memcpy(value, copy.data(), length);
+    value[length] = '\0';
+}
