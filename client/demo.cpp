@@ -2,6 +2,8 @@
 
 #include "base/error_log.h"
 #include "base/password_cipher.h"
+#include "base/shipped_texts.h"
+#include "base/utex_dic.h"
 #include "base/text_scan.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
@@ -49,6 +51,16 @@ void ShowErrorLog() {
     }
 }
 
+void ShowMessageText() {
+    Section("Text dictionaries");
+    UtexRef texts;
+    texts.Open(base::ShippedUtexPathList().c_str());
+    for (const char* id : {"MSG1600", "GUI1458"}) {
+        const char* text = texts.GetText(id);
+        PrintLine(std::string(id) + ": " + (text ? text : id));
+    }
+}
+
 void ShowPasswordCipher() {
     Section("Password cipher");
     const std::string keyFile = platform::crypto::key_file_path();
@@ -87,6 +99,7 @@ int RunDemo() {
     ShowProductIdentity();
     ShowArgumentScan();
     ShowErrorLog();
+    ShowMessageText();
     ShowPasswordCipher();
     ShowExpansion();
     return 0;

@@ -1,0 +1,19 @@
+#pragma once
+// Copy, move and delete of all files that share one base name, whatever their extension (error-
+// log codes 8901 to 8904 and 8910). The extension rules are those of file_ext ("doc.dwg.3" has
+// the extension "dwg.3"). Paths as in file_ops.h. No state between calls; any thread.
+
+#include <cstdio>
+
+// Copies every file source-base.* of a size above 0 to target-base.<its extension>, creating the
+// target's directories first. Stops at the first failure; the result is that of the last file
+// handled: 0, -1 (nothing matched, a directory could not be made, a status unreadable), the
+// f_copy code, or -4 when the sizes differ.
+int f_xcopy(const char* source, const char* target);
+// As f_xcopy, but moving each file with ft_move, which writes to log when it is not null.
+int f_xmove(const char* source, const char* target, std::FILE* log);
+// f_xmove without a log.
+int f_mvext(const char* source, const char* target);
+// Deletes every file path-base.*, going on after a failure (each one logged): 0; -1 when nothing
+// matched; otherwise minus the number of files that could not be deleted.
+int f_xdele(const char* path);

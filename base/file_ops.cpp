@@ -1,0 +1,139 @@
+#include "base/file_ops.h"
+
+#include "base/error_log.h"
+#include "base/text_scan.h"
+#include "platform/os/file_copy.h"
+#include "platform/os/native_path.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// Writes one move to the log stream.
+void log_mv(std::FILE* log, const char* source, const char* target) {
+    if (log)
+        std::fprintf(log, "mv %s %s\n", source, target);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int MakePath(const std::string& path) {
+    const std::size_t cut = path.rfind('/');
+    // No directory part, or a file directly under the root: nothing to create.
+    if (cut == std::string::npos || cut == 0)
+        return 0;
+    const std::string directory = path.substr(0, cut);
+    if (f_isdir(directory.c_str()) == 0)
+        return 0;
+    if (mkdir(directory.c_str(), 0777) == 0 || f_isdir(directory.c_str()) == 0)
+        return 0;
+    if (const int parents = MakePath(directory))
+        return parents;
+    mkdir(directory.c_str(), 0777);
+    return f_isdir(directory.c_str());
+}
+
+} // namespace
+
+int f_isdir(const char* path) {
+    if (empty(path))
+        return -1;
+    struct stat st {};
+    if (stat(platform::os::NativePath(path).c_str(), &st) != 0)
+        return -1;
+    return S_ISDIR(st.st_mode) ? 0 : -2;
+}
+
+int f_mkpath(const char* path) {
+    if (empty(path))
+        return 0;
+    return MakePath(platform::os::NativePath(path));
+}
+
+char* f_readall(const char* path) {
+    if (empty(path))
+        return nullptr;
+    const std::string native = platform::os::NativePath(path);
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || st.st_size <= 0)
+        return nullptr;
+    std::FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    char* buffer = static_cast<char*>(std::calloc(size + 3, 1));
+    const std::size_t got = buffer ? std::fread(buffer, 1, size, f) : 0;
+    std::fclose(f);
+    if (got == 0) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+const char* f_version(const char*) {
+    return "";
+}
+
+int f_copy(const char* source, const char* target) {
+    if (empty(source) || empty(target))
+        return -1;
+    const std::string from = platform::os::NativePath(source);
+    const std::string to = platform::os::NativePath(target);
+    struct stat a {};
+    struct stat b {};
+    if (stat(from.c_str(), &a) == 0 && stat(to.c_str(), &b) == 0 && SameFile(a, b))
+        return -1;
+    if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str()))
+        return error;
+    if (stat(to.c_str(), &b) != 0 || chmod(to.c_str(), b.st_mode | S_IRUSR | S_IWUSR) != 0)
+        return errno;
+    return 0;
+}
+
+int f_move(const char* source, const char* target) {
+    if (empty(source) || empty(target))
+        return -1;
+    const std::string from = platform::os::NativePath(source);
+    const std::string to = platform::os::NativePath(target);
+    struct stat before {};
+    if (stat(from.c_str(), &before) != 0)
+        return -1;
+    struct stat after {};
+    if (stat(to.c_str(), &after) == 0 && SameFile(before, after))
+        return 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        if (const int copied = f_copy(source, target))
+            return copied;
+        if (std::remove(from.c_str()) != 0) {
+            // Both files now exist: the move did not happen, whatever the copy achieved.
+            errplog(8909,
+                    "f_move(): nach %s erfolgreich kopiert; %s konnte nicht gel\xf6"
+                    "scht werden (bleibt erhalten)",
+                    to.c_str(), from.c_str());
+            errplog(8909, "f_move(): %s -> %s fehlgeschlagen", from.c_str(), to.c_str());
+            return -5;
+        }
+    }
+    if (stat(to.c_str(), &after) != 0)
+        return -1;
+    if (after.st_size != before.st_size) {
+        errplog(8909, "f_move() \"%s\"(%ld),\"%s\"(%ld)", from.c_str(),
+                static_cast<long>(before.st_size), to.c_str(), static_cast<long>(after.st_size));
+        return -4;
+    }
+    return 0;
+}
+
+int ft_move(const char* source, const char* target, std::FILE* log) {
+    const int result = f_move(source, target);
+    if (result == 0)
+        log_mv(log, source, target);
+    return result;
+}

@@ -1,0 +1,155 @@
+#include "base/wild_file_ops.h"
+
+#include "base/dir_scan.h"
+#include "base/error_log.h"
+#include "base/file_ops.h"
+#include "base/text_scan.h"
+#include "platform/os/file_info.h"
+#include "platform/os/native_path.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Walks the files a pattern matches; the caller reads each file's path and name.
+class WildScan {
+public:
+    explicit WildScan(const std::string& pattern)
+        : m_scan(dir_open(pattern.c_str(), 1)), m_buffer(pattern.size() + NAME_MAX + 2) {}
+    ~WildScan() { dir_close(m_scan); }
+    WildScan(const WildScan&) = delete;
+    WildScan& operator=(const WildScan&) = delete;
+
+    bool Matched() const { return m_scan != nullptr; }
+    // The path of the next matching file, or null at the end.
+    const char* Next() {
+        if (!dir_next(m_scan))
+            return nullptr;
+        return dir_path(m_scan, m_buffer.data(), static_cast<int>(m_buffer.size()));
+    }
+    const char* Name() { return dir_name(m_scan, nullptr, 0); }
+
+private:
+    DirScan* m_scan;
+    std::vector<char> m_buffer;
+};
+
+std::string Trimmed(const char* text) {
+    std::string trimmed = text ? text : "";
+    trim(trimmed.data(), trimmed.c_str());
+    trimmed.resize(std::char_traits<char>::length(trimmed.c_str()));
+    return trimmed;
+}
+
+// cpwild and mvwild; name is the operation's name, which prefixes its log lines.
+int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
+    if (empty(pattern))
+        return -1;
+    WildScan scan(platform::os::NativePath(pattern));
+    if (!scan.Matched())
+        return -1;
+    const std::string directory = Trimmed(target);
+    if (directory.empty()) {
+        errplog(8920, "%s(... , \"%s\") -> %d", name, directory.c_str(), -2);
+        return -2;
+    }
+    struct stat st {};
+    if (const int status = stat(platform::os::NativePath(directory.c_str()).c_str(), &st)) {
+        errplog(8920, "%s(... , \"%s\") -> %d", name, directory.c_str(), status);
+        return -3;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        errplog(8920, "%s(... , \"%s\") -> %d", name, directory.c_str(), -4);
+        return -4;
+    }
+    std::string prefix = platform::os::NativePath(directory.c_str());
+    if (prefix.back() != '/')
+        prefix += '/';
+    const bool move = name[0] == 'm';
+    int result = 0;
+    while (const char* from = scan.Next()) {
+        struct stat before {};
+        if (stat(from, &before) != 0) {
+            result = -1;
+            errplog(8921, "%s() stat(\"%s\",...) --> %d", name, from, result);
+            break;
+        }
+        if (before.st_size == 0)
+            continue;
+        const std::string to = prefix + scan.Name();
+        result = move ? f_move(from, to.c_str()) : f_copy(from, to.c_str());
+        if (result != 0) {
+            errplog(8922, "%s: %2.2s(\"%s\",\"%s\") --> %d", name, name, from, to.c_str(), result);
+            break;
+        }
+        struct stat after {};
+        if (stat(to.c_str(), &after) != 0) {
+            result = -1;
+            errplog(8923, "%s: stat(\"%s\",...) --> %d", name, to.c_str(), result);
+            break;
+        }
+        if (after.st_size != before.st_size) {
+            errplog(8924, "%s: \"%s\"(%ld), \"%s\"(%ld)", name, from,
+                    static_cast<long>(before.st_size), to.c_str(),
+                    static_cast<long>(after.st_size));
+            result = -4;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int cpwild(const char* pattern, const char* target) {
+    return CopyOrMoveWild("cpwild", pattern, target);
+}
+
+int mvwild(const char* pattern, const char* target) {
+    return CopyOrMoveWild("mvwild", pattern, target);
+}
+
+int rmwild(const char* pattern) {
+    if (empty(pattern))
+        return -1;
+    WildScan scan(platform::os::NativePath(pattern));
+    if (!scan.Matched())
+        return -1;
+    int failures = 0;
+    while (const char* file = scan.Next()) {
+        const int result = std::remove(file);
+        if (result != 0) {
+            errplog(8930, "rmwild: remove(\"%s\") --> %d", file, result);
+            ++failures;
+        }
+    }
+    return -failures;
+}
+
+int f_rmold(const char* directory, const char* pattern, int days) {
+    if (empty(directory) || empty(pattern))
+        return -2;
+    days = std::clamp(days, 2, 1000);
+    const std::time_t now = std::time(nullptr);
+    const std::time_t cutoff = now - now % 86400 - static_cast<std::time_t>(days) * 86400;
+    // The directory with exactly one trailing separator.
+    std::string path = platform::os::NativePath(Trimmed(directory).c_str());
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    WildScan scan(path + '/' + pattern);
+    while (const char* file = scan.Next()) {
+        platform::os::FileData data;
+        if (!platform::os::GetFileData(file, data) || data.attributes != 0 ||
+            data.lastWriteTime.tv_sec > cutoff)
+            continue;
+        if (std::remove(file) != 0)
+            errplog(8919, "could not remove old file: %s", file);
+    }
+    return 0;
+}

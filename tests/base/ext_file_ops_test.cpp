@@ -1,0 +1,109 @@
+#include "base/ext_file_ops.h"
+
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// x/ holds the files of the base name doc and a stranger.
+class ExtFileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory("x");
+        WriteFile("x/doc.dwg", "drawing");
+        WriteFile("x/doc.bak", "backup");
+        WriteFile("x/doc.txt", "");
+        WriteFile("x/doc", "plain");
+        WriteFile("x/doc.dwg.3", "third");
+        WriteFile("x/docs.dwg", "other");
+        WriteFile("x/Doc.dwg", "other case");
+    }
+};
+
+TEST_F(ExtFileOps, CopiesEveryExtensionOfTheBaseName) {
+    ASSERT_EQ(f_xcopy("x/doc.dwg", "y\\new.dwg"), 0);
+    struct Case {
+        const char* file;
+        const char* want; // null: must not exist
+    };
+    const Case kCases[] = {{"y/new.dwg", "drawing"}, {"y/new.bak", "backup"},
+                           {"y/new", "plain"},       {"y/new.dwg.3", "third"},
+                           {"y/new.txt", nullptr},   {"y/news.dwg", nullptr}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        if (c.want) {
+            EXPECT_EQ(ReadFile(c.file), c.want);
+        } else {
+            EXPECT_FALSE(fs::exists(c.file));
+        }
+    }
+    EXPECT_EQ(ReadFile("x/doc.dwg"), "drawing");
+    EXPECT_EQ(f_xcopy("x/none.dwg", "y/new.dwg"), -1);
+    EXPECT_EQ(f_xcopy("x/doc.dwg", ""), -1);
+
+    // A file where the target's directory should be.
+    WriteFile("blocked", "");
+    EXPECT_EQ(f_xcopy("x/doc.dwg", "blocked/sub/new.dwg"), -1);
+}
+
+TEST_F(ExtFileOps, MovesWithALogAndStopsAtTheFirstFailure) {
+    fs::create_directory("y");
+    std::FILE* log = std::tmpfile();
+    ASSERT_EQ(f_xmove("x/doc.dwg", "y/new.dwg", log), 0);
+    for (const char* gone : {"x/doc.dwg", "x/doc.bak", "x/doc", "x/doc.dwg.3"})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_TRUE(fs::exists("x/doc.txt")); // empty files stay
+    EXPECT_EQ(ReadFile("y/new.bak"), "backup");
+    std::rewind(log);
+    std::string lines;
+    char line[200];
+    while (std::fgets(line, sizeof line, log))
+        lines += line;
+    std::fclose(log);
+    EXPECT_EQ(lines, "mv x/doc y/new\nmv x/doc.bak y/new.bak\nmv x/doc.dwg y/new.dwg\n"
+                     "mv x/doc.dwg.3 y/new.dwg.3\n");
+
+    // A target that cannot be written: the first file fails, is logged, and ends the run.
+    fs::create_directory("y/busy.dwg");
+    WriteFile("x/busy.dwg", "1");
+    WriteFile("x/busy.txt", "2");
+    EXPECT_NE(f_mvext("x/busy.txt", "y/busy.dwg"), 0);
+    EXPECT_TRUE(fs::exists("x/busy.dwg"));
+    const std::string errors = ReadFile("errlog.err");
+    EXPECT_NE(errors.find("f_xmove() ft_move(\"x/busy.dwg\",\"y/busy.dwg\") --> "),
+              std::string::npos)
+        << errors;
+}
+
+TEST_F(ExtFileOps, DeletesEveryExtensionAndCountsFailures) {
+    EXPECT_EQ(f_xdele("x/doc.anything"), 0);
+    for (const char* gone : {"x/doc.dwg", "x/doc.bak", "x/doc.txt", "x/doc", "x/doc.dwg.3"})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_TRUE(fs::exists("x/docs.dwg"));
+    EXPECT_TRUE(fs::exists("x/Doc.dwg"));
+    EXPECT_EQ(f_xdele("x/doc.dwg"), -1);
+
+    // Files in a directory that may not be changed: each failure is logged, none stops the run.
+    chmod(".", 0777);
+    fs::create_directory("ro");
+    WriteFile("ro/rep.a", "");
+    WriteFile("ro/rep.b", "");
+    chmod("ro", 0555);
+    EXPECT_EQ(testsupport::RunUnprivileged([] { return f_xdele("ro/rep.a"); }), -2);
+    chmod("ro", 0755);
+    const std::string errors = ReadFile("errlog.err");
+    EXPECT_NE(errors.find("f_xdele() remove(\"ro/rep.a\") --> -1"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("f_xdele() remove(\"ro/rep.b\") --> -1"), std::string::npos);
+}
+
+} // namespace

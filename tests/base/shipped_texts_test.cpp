@@ -1,0 +1,83 @@
+#include "base/shipped_texts.h"
+
+#include "base/utex_dic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The texts the system shows by id. Where the system gives a message its own wording, the
+// dictionary holds exactly that; the others need only a text of their own.
+struct Shipped {
+    const char* id;
+    const char* text; // null: any text
+};
+const Shipped kShipped[] = {
+    {"GUI1401", nullptr},
+    {"GUI1402", nullptr},
+    {"GUI1403", nullptr},
+    {"GUI1404", nullptr},
+    {"GUI1405", nullptr},
+    {"GUI1407", nullptr},
+    {"GUI1450", "Verbindung mit Datenquelle %s konnte nicht hergestellt werden. Grund: %s"},
+    {"GUI1458", nullptr},
+    {"MSG1510", "unknown"},
+    {"MSG1511", "error"},
+    {"MSG1600", "Ein Datenbankfehler ist aufgetreten !"},
+    {"PWD5015", "Das Datenbank-Kennwort kann nicht ge\xe4ndert werden, da die Datei dbpw.ini "
+                "nicht gefunden wurde. Bitte wenden Sie sich an Ihren Systembetreuer."},
+};
+
+std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t cut; (cut = list.find(';', start)) != std::string::npos; start = cut + 1)
+        parts.push_back(list.substr(start, cut - start));
+    parts.push_back(list.substr(start));
+    return parts;
+}
+
+void ExpectShippedTexts(const char* pathList) {
+    setenv("PATH", "", 1);
+    UtexRef texts;
+    texts.Open(pathList);
+    for (const Shipped& s : kShipped) {
+        SCOPED_TRACE(s.id);
+        const char* text = texts.GetText(s.id);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text).find("file not found"), std::string::npos) << text;
+        EXPECT_NE(std::string(text), "");
+        if (s.text) {
+            EXPECT_STREQ(text, s.text);
+        }
+    }
+}
+
+TEST(ShippedTexts, EveryMessageIdHasItsText) {
+    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
+    ExpectShippedTexts((source / "etc" / "txt.de").string().c_str());
+}
+
+TEST(ShippedTexts, FoundBesideTheModule) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&base::ShippedUtexPathList), &info), 0);
+    const std::string module = fs::canonical(info.dli_fname).parent_path().string();
+    const std::vector<std::string> list = Split(base::ShippedUtexPathList());
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], fs::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(list[1], module + "/etc/txt.de");
+    EXPECT_EQ(list[2], module + "/etc/txt");
+    EXPECT_EQ(list[3], module + "/etc");
+    EXPECT_EQ(list[4], module);
+    ExpectShippedTexts(base::ShippedUtexPathList().c_str());
+}
+
+} // namespace
