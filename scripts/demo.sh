@@ -8,4 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# A fresh database from the set-up tool, checked with one query through the data-access layer.
+echo "== Database set-up =="
+"$root/build/tools/vantrel-db" init "$work/db"
+
 "$root/build/client/vantrel" demo

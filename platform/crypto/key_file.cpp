@@ -65,10 +65,12 @@ std::string key_file_path() {
     return path && *path ? std::string(path) : std::string(kDefaultKeyFile);
 }
 
-bool read_key_file(InstallationKeys& keys) {
+bool read_key_file(InstallationKeys& keys) { return read_key_file(key_file_path(), keys); }
+
+bool read_key_file(const std::string& path, InstallationKeys& keys) {
     keys.keyBlock.fill(0);
     keys.passPhrase.fill(0);
-    const int fd = open(key_file_path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // One byte more than the format holds tells a longer file from an exact one.

@@ -28,6 +28,8 @@ std::string key_file_path();
 // Reads the key file at key_file_path(). False with errno set when it is missing or unreadable
 // (the system's errno) or not exactly kKeyFileSize bytes long (EINVAL); keys is then cleared.
 bool read_key_file(InstallationKeys& keys);
+// The same for the key file at path.
+bool read_key_file(const std::string& path, InstallationKeys& keys);
 
 // Creates a key file at path with new random key material and mode 0600, for a new installation.
 // Never replaces an existing file (cipher texts written with it would become unreadable): false

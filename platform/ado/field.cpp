@@ -1,0 +1,144 @@
+#include "platform/ado/field.h"
+
+#include "platform/ado/ado_error.h"
+#include "platform/ado/ado_objects.h"
+#include "platform/ado/recordset_object.h"
+#include "platform/ado/value_conversion.h"
+#include "platform/com/com_object.h"
+#include "platform/dbserver/statement_run.h"
+
+namespace platform::ado {
+
+namespace {
+
+constexpr ErrorContext kContext{"ADODB.Field", nullptr, nullptr};
+
+class FieldObject : public platform::com::ComObject<FieldObject, Field> {
+public:
+    FieldObject(std::shared_ptr<RecordsetState> state, size_t index)
+        : m_state(std::move(state)), m_index(index) {}
+
+    HRESULT get_Name(BSTR* name) override { return Column().name.CopyTo(name); }
+    HRESULT get_Type(LONG* type) override { return Put(type, Column().type.type); }
+    HRESULT get_DefinedSize(LONG* size) override { return Put(size, Column().type.defined_size); }
+    HRESULT get_Precision(BYTE* precision) override {
+        return Put(precision, Column().type.precision);
+    }
+    HRESULT get_NumericScale(BYTE* scale) override { return Put(scale, Column().type.scale); }
+    HRESULT get_Value(VARIANT* value) override {
+        if (!value)
+            return E_POINTER;
+        if (!m_state->open())
+            return ResultOfAdoError(adErrObjectClosed, "ADODB.Field");
+        if (m_state->at_end())
+            return ResultOfAdoError(adErrNoCurrentRecord, "ADODB.Field");
+        try {
+            const ColumnInfo& column = Column();
+            column.reader(m_state->run().statement(), static_cast<int>(m_index), column.type.type,
+                          column.type.scale, value);
+            return S_OK;
+        } catch (...) {
+            return ResultOfCurrentException(kContext);
+        }
+    }
+
+private:
+    template <class T, class V> static HRESULT Put(T* out, V value) {
+        if (!out)
+            return E_POINTER;
+        *out = static_cast<T>(value);
+        return S_OK;
+    }
+    const ColumnInfo& Column() const { return m_state->columns()[m_index]; }
+
+    std::shared_ptr<RecordsetState> m_state;
+    size_t m_index;
+};
+
+class FieldsObject : public platform::com::ComObject<FieldsObject, Fields> {
+public:
+    explicit FieldsObject(const std::shared_ptr<RecordsetState>& state) {
+        for (size_t i = 0; i < state->columns().size(); ++i) {
+            m_fields.emplace_back(new FieldObject(state, i));
+            m_upper_names.push_back(state->columns()[i].name_upper);
+        }
+    }
+
+    HRESULT get_Count(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(m_fields.size());
+        return S_OK;
+    }
+    HRESULT get_Item(VARIANT index, Field** item) override {
+        if (!item)
+            return E_POINTER;
+        try {
+            return m_fields[IndexOf(index, m_fields.size(), m_upper_names)].CopyTo(item);
+        } catch (...) {
+            return ResultOfCurrentException(ErrorContext{"ADODB.Fields", nullptr, nullptr});
+        }
+    }
+
+private:
+    std::vector<CComPtr<Field>> m_fields;
+    std::vector<std::u16string> m_upper_names;
+};
+
+} // namespace
+
+Fields* NewFields(const std::shared_ptr<RecordsetState>& state) {
+    Fields* fields = new FieldsObject(state);
+    fields->AddRef();
+    return fields;
+}
+
+} // namespace platform::ado
+
+CComBSTR Field::GetName() {
+    CComBSTR name;
+    platform::ado::Check(get_Name(&name));
+    return name;
+}
+
+LONG Field::GetType() {
+    LONG type = 0;
+    platform::ado::Check(get_Type(&type));
+    return type;
+}
+
+LONG Field::GetDefinedSize() {
+    LONG size = 0;
+    platform::ado::Check(get_DefinedSize(&size));
+    return size;
+}
+
+BYTE Field::GetPrecision() {
+    BYTE precision = 0;
+    platform::ado::Check(get_Precision(&precision));
+    return precision;
+}
+
+BYTE Field::GetNumericScale() {
+    BYTE scale = 0;
+    platform::ado::Check(get_NumericScale(&scale));
+    return scale;
+}
+
+CComVariant Field::GetValue() {
+    CComVariant value;
+    platform::ado::Check(get_Value(&value));
+    return value;
+}
+
+LONG Fields::GetCount() {
+    LONG count = 0;
+    platform::ado::Check(get_Count(&count));
+    return count;
+}
+
+FieldPtr Fields::GetItem(const VARIANT& index) {
+    FieldPtr item;
+    platform::ado::Check(get_Item(index, &item));
+    return item;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// What a Recordset and its Fields share: the run of the statement whose rows they read, the
+// columns' descriptions, the position and the bound row. NewRecordset makes the Recordset of a
+// run for the Execute methods. Used by one thread at a time.
+
+#include "platform/ado/column_type.h"
+#include "platform/ado/record_binding.h"
+#include "platform/ado/value_conversion.h"
+#include "platform/com/com_bstr.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _Recordset;
+struct Fields;
+
+namespace platform::dbserver {
+class ServerConnection;
+class StatementRun;
+} // namespace platform::dbserver
+
+namespace platform::ado {
+
+class ConnectionObject;
+
+struct ColumnInfo {
+    CComBSTR name;
+    std::u16string name_upper; // for lookups without regard to case
+    ColumnType type;
+    bool declared = false; // the column has a declared type
+    ColumnReader reader = nullptr;
+};
+
+class RecordsetState {
+public:
+    RecordsetState(std::unique_ptr<platform::dbserver::StatementRun> run);
+    ~RecordsetState();
+
+    bool open() const { return m_run != nullptr; }
+    bool at_end() const { return m_at_end; }
+    bool at_beginning() const { return m_at_beginning; }
+    const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    platform::dbserver::StatementRun& run() { return *m_run; }
+
+    void MoveNext();
+    void MoveFirst();
+    // Binds the row object and fills it (AdoError adErrInvalidArgument for a bad entry).
+    void Bind(CADORecordBinding* row);
+    // Ends the run; the columns stay described.
+    void Close();
+
+private:
+    void FillBoundRow();
+
+    std::unique_ptr<platform::dbserver::StatementRun> m_run;
+    std::vector<ColumnInfo> m_columns;
+    bool m_at_end = true;
+    bool m_at_beginning = true;
+    std::vector<ADO_BINDING_ENTRY> m_binding;
+};
+
+// A new Recordset (one reference for the caller) reading the rows of the run, closed when its
+// statement returns none; it reports its failures to the connection.
+_Recordset* NewRecordset(ConnectionObject& connection,
+                         std::unique_ptr<platform::dbserver::StatementRun> run);
+
+// The Fields of the state's columns (one reference for the caller).
+Fields* NewFields(const std::shared_ptr<RecordsetState>& state);
+
+} // namespace platform::ado

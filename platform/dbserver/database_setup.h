@@ -1,0 +1,32 @@
+#pragma once
+// The database set-up tool: creates a new installation's database in a folder: the database file
+// with the system's schema and a server login, the key file of the password cipher (random bytes,
+// mode 0600; an existing one is kept) and a "vantrel.ini" whose CONNECT section points at the
+// database and whose database-user section holds the login and its enciphered DBPASSWORD.
+// Throws ServerError; refuses an existing database or ini file and leaves nothing it made behind
+// when it fails. No state; one call at a time per folder.
+
+#include <string>
+
+namespace platform::dbserver {
+
+struct DatabaseSetup {
+    std::string folder;              // made when missing
+    std::string catalog = "VANTREL"; // the database: "<folder>/<catalog>.db"
+    std::string login = "vantrel";   // the server login of the system
+    std::string password;            // empty: a new random password
+    std::string key_file;            // empty: "<folder>/vantrel.key"
+};
+
+struct DatabaseSetupResult {
+    std::string database_file;
+    std::string ini_file;
+    std::string key_file;
+    std::string connect_string; // the CONNECTSTRING written: provider, server folder, catalog
+    std::string login;
+    std::string password; // held in memory only; the ini holds its cipher text
+};
+
+DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup);
+
+} // namespace platform::dbserver

@@ -1,0 +1,34 @@
+#include "platform/dbserver/personality.h"
+
+#include "platform/dbserver/mssql_personality.h"
+
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+// The provider's name without a version suffix: "SQLOLEDB.1" is "SQLOLEDB".
+bool NamesProvider(std::string_view provider, const char* name) {
+    const size_t n = std::char_traits<char>::length(name);
+    if (provider.size() < n || strncasecmp(provider.data(), name, n) != 0)
+        return false;
+    return provider.size() == n || provider[n] == '.' || (provider[n] >= '0' && provider[n] <= '9');
+}
+
+} // namespace
+
+const Personality& PersonalityOf(std::string_view provider) {
+    if (NamesProvider(provider, "SQLOLEDB") || NamesProvider(provider, "SQLNCLI"))
+        return MSSqlPersonality();
+    if (NamesProvider(provider, "OraOLEDB.Oracle") || NamesProvider(provider, "MSDAORA"))
+        throw ServerError(ErrorKind::NotSupported,
+                          "The provider " + std::string(provider) +
+                              " needs the Oracle personality of the database server, which this "
+                              "build does not have yet.",
+                          50000);
+    throw ServerError(ErrorKind::NotSupported,
+                      "The provider '" + std::string(provider) + "' cannot be found.", 50000);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,62 @@
+#pragma once
+// A database server's personality: what MS SQL Server or Oracle would do with the statements,
+// names and errors of the system, done over SQLite. The provider of a connect string picks it.
+// Personalities are process-wide constants without state; any thread.
+
+#include "platform/dbserver/server_error.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+// The server's answers that are not SQLite errors; each personality words and numbers them.
+enum class Condition {
+    LoginFailed,           // subject: the login
+    ServerNotFound,        // subject: the server (Data Source)
+    DatabaseNotFound,      // subject: the catalog
+    NotADatabase,          // subject: the catalog; the file is no database of this server
+    ProcedureNotFound,     // subject: the procedure
+    ProcedureWithoutBody,  // subject: the procedure, declared but not built into this server
+    TooManyArguments,      // subject: the procedure
+    MissingArgument,       // subject: the procedure, detail: the parameter
+    MissingParameterValue, // a ? marker or an input parameter without a value
+    ParameterConversion,   // subject: the parameter, detail: the type it should have
+    ParameterOverflow,     // subject: the parameter, detail: the type it should have
+    StringTruncated,       // subject: the parameter
+    CommitWithoutTransaction,
+    RollbackWithoutTransaction,
+};
+
+class Personality {
+public:
+    virtual ~Personality() = default;
+
+    // "MS SQL" or "Oracle".
+    virtual const char* name() const = 0;
+    // The server version that the connection property "DBMS Version" reports.
+    virtual const char* dbms_version() const = 0;
+    // The SQLite text of a statement text in this server's dialect; throws ServerError.
+    virtual std::string Translate(std::string_view statement) const = 0;
+    // The server's error for a failed SQLite call (extended result code and its message).
+    virtual ServerError FromSqlite(int extended_code, std::string_view message) const = 0;
+    // The server's error for a condition.
+    virtual ServerError Raise(Condition condition, const std::string& subject,
+                              const std::string& detail = std::string()) const = 0;
+    // Gives an error raised without a native number the server's number for its kind.
+    virtual void AssignNative(ServerError& error) const = 0;
+    // The object part of a name as this server writes it, when the name is one of the connected
+    // database; empty for a name of another database or owner, or no name at all.
+    virtual std::string LocalObjectName(std::string_view name,
+                                        const std::string& catalog) const = 0;
+    // Sets up a newly opened connection: the server's functions and catalogue views.
+    virtual void Attach(ServerConnection& connection) const = 0;
+};
+
+// The personality of an OLE DB provider name (a version suffix such as ".1" is ignored, case
+// too). Throws ServerError (not supported) for a provider that this server cannot serve.
+const Personality& PersonalityOf(std::string_view provider);
+
+} // namespace platform::dbserver

@@ -1,0 +1,252 @@
+#include "platform/dbserver/server_connection.h"
+
+#include "platform/dbserver/database_location.h"
+#include "platform/dbserver/personality.h"
+#include "platform/dbserver/server_logins.h"
+#include "platform/dbserver/session_ids.h"
+#include "platform/dbserver/statement_batch.h"
+
+#include <climits>
+#include <filesystem>
+#include <sqlite3.h>
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+// Statement texts whose prepared statements a connection keeps.
+constexpr size_t kCacheSize = 64;
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string SavepointName(int level) {
+    return "vtl_transaction_" + std::to_string(level);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(const ConnectRequest& request)
+    : m_personality(&PersonalityOf(request.provider)), m_login(request.login),
+      m_data_source(request.data_source) {
+    namespace fs = std::filesystem;
+    const DatabaseLocation location = LocateDatabase(request.data_source, request.catalog);
+    const std::string& file = location.file;
+    m_catalog = !request.catalog.empty()  ? request.catalog
+                : location.folder.empty() ? fs::path(file).stem().string()
+                                          : std::string("master");
+    std::error_code ec;
+    if (!location.folder.empty() && !fs::is_directory(location.folder, ec))
+        throw m_personality->Raise(Condition::ServerNotFound, request.data_source);
+    if (!fs::is_regular_file(file, ec))
+        throw m_personality->Raise(Condition::DatabaseNotFound, m_catalog);
+
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw m_personality->FromSqlite(code, message);
+    }
+    try {
+        SetBusyTimeout(request.busy_timeout_ms);
+        sqlite3_stmt* probe = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM server_logins", -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        // A file without the server's tables, or no database at all, is no database of ours.
+        if (rc == SQLITE_ERROR || (rc & 0xff) == SQLITE_NOTADB)
+            throw m_personality->Raise(Condition::NotADatabase, m_catalog);
+        if (rc != SQLITE_OK)
+            ThrowSqliteError();
+        if (!CheckLogin(m_db, request.login, request.password))
+            throw m_personality->Raise(Condition::LoginFailed, request.login);
+        ExecuteInternal("PRAGMA foreign_keys = ON");
+        m_session_id = std::make_unique<SessionId>(file);
+        m_personality->Attach(*this);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        throw;
+    }
+}
+
+ServerConnection::~ServerConnection() {
+    m_batch_index.clear();
+    m_batches.clear();
+    // Closing a connection ends its open transaction without committing it.
+    sqlite3_close_v2(m_db);
+}
+
+int ServerConnection::spid() const {
+    return m_session_id->value();
+}
+
+void ServerConnection::SetBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds > 0 ? milliseconds : INT_MAX);
+}
+
+int ServerConnection::BeginTransaction() {
+    if (m_transaction_level > 0 && sqlite3_get_autocommit(m_db))
+        m_transaction_level = 0; // a statement text ended the transaction
+    ExecuteInternal(m_transaction_level == 0
+                        ? "BEGIN IMMEDIATE"
+                        : ("SAVEPOINT " + SavepointName(m_transaction_level)).c_str());
+    return ++m_transaction_level;
+}
+
+void ServerConnection::CommitTransaction() {
+    if (m_transaction_level > 0 && sqlite3_get_autocommit(m_db))
+        m_transaction_level = 0;
+    if (m_transaction_level == 0)
+        throw m_personality->Raise(Condition::CommitWithoutTransaction, std::string());
+    ExecuteInternal(m_transaction_level == 1
+                        ? "COMMIT"
+                        : ("RELEASE " + SavepointName(m_transaction_level - 1)).c_str());
+    --m_transaction_level;
+}
+
+void ServerConnection::RollbackTransaction() {
+    if (m_transaction_level > 0 && sqlite3_get_autocommit(m_db))
+        m_transaction_level = 0;
+    if (m_transaction_level == 0)
+        throw m_personality->Raise(Condition::RollbackWithoutTransaction, std::string());
+    if (m_transaction_level == 1) {
+        ExecuteInternal("ROLLBACK");
+    } else {
+        const std::string name = SavepointName(m_transaction_level - 1);
+        ExecuteInternal(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+    }
+    --m_transaction_level;
+}
+
+ProcedureDeclaration ServerConnection::FindProcedure(const std::string& name) {
+    const std::string local = m_personality->LocalObjectName(name, m_catalog);
+    std::optional<ProcedureDeclaration> declaration;
+    if (!local.empty())
+        declaration = ReadProcedureDeclaration(m_db, local);
+    if (!declaration)
+        throw m_personality->Raise(Condition::ProcedureNotFound, name);
+    return *declaration;
+}
+
+int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
+                                    std::vector<SqlValue>& values) {
+    const std::vector<ProcedureParameter>& parameters = declaration.parameters;
+    if (values.size() > parameters.size())
+        throw m_personality->Raise(Condition::TooManyArguments, declaration.name);
+    for (size_t i = values.size(); i < parameters.size(); ++i) {
+        if (!parameters[i].optional && parameters[i].direction == 1)
+            throw m_personality->Raise(Condition::MissingArgument, declaration.name,
+                                       parameters[i].name);
+    }
+    values.resize(parameters.size());
+    const ProcedureBody body = FindProcedureBody(declaration.name);
+    if (!body)
+        throw m_personality->Raise(Condition::ProcedureWithoutBody, declaration.name);
+    ExecuteInternal("SAVEPOINT vtl_procedure");
+    try {
+        ProcedureCall call{*this, values};
+        const int result = body(call);
+        ExecuteInternal("RELEASE vtl_procedure");
+        return result;
+    } catch (ServerError& error) {
+        sqlite3_exec(m_db, "ROLLBACK TO vtl_procedure; RELEASE vtl_procedure", nullptr, nullptr,
+                     nullptr);
+        if (error.native() == 0)
+            m_personality->AssignNative(error);
+        throw;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO vtl_procedure; RELEASE vtl_procedure", nullptr, nullptr,
+                     nullptr);
+        throw;
+    }
+}
+
+std::vector<PrimaryKeyColumn> ServerConnection::PrimaryKeys(const std::string* catalog,
+                                                            const std::string* schema,
+                                                            const std::string* table) {
+    std::vector<PrimaryKeyColumn> columns;
+    if ((catalog && !catalog->empty() && !SameNoCase(*catalog, m_catalog)) ||
+        (schema && !schema->empty() && !SameNoCase(*schema, "dbo")))
+        return columns;
+    const std::string sql =
+        std::string("SELECT m.name, p.name, p.pk FROM main.sqlite_master m, "
+                    "pragma_table_info(m.name) p WHERE m.type = 'table' AND p.pk > 0 "
+                    "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'") +
+        (table ? " AND m.name = ?1 COLLATE NOCASE" : "") + " ORDER BY m.name, p.pk";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        ThrowSqliteError();
+    if (table)
+        sqlite3_bind_text(stmt, 1, table->c_str(), static_cast<int>(table->size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        PrimaryKeyColumn column;
+        column.catalog = m_catalog;
+        column.schema = "dbo";
+        column.table = ColumnText(stmt, 0);
+        column.column = ColumnText(stmt, 1);
+        column.ordinal = sqlite3_column_int(stmt, 2);
+        column.key_name = "PK_" + column.table;
+        columns.push_back(std::move(column));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        ThrowSqliteError();
+    return columns;
+}
+
+void ServerConnection::ExecuteInternal(const char* sql) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        ThrowSqliteError();
+}
+
+void ServerConnection::ThrowSqliteError() const {
+    throw m_personality->FromSqlite(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+}
+
+BatchLease ServerConnection::CheckOut(std::string_view text) {
+    const auto found = m_batch_index.find(text);
+    if (found != m_batch_index.end()) {
+        StatementBatch* batch = found->second->get();
+        if (batch->in_use) // a second run of the same text at once gets a batch of its own
+            return BatchLease{new StatementBatch(batch->text(), m_personality->Translate(text)),
+                              true};
+        m_batches.splice(m_batches.begin(), m_batches, found->second);
+        batch->in_use = true;
+        return BatchLease{batch, false};
+    }
+    auto made = std::make_unique<StatementBatch>(std::string(text), m_personality->Translate(text));
+    // The least recently used idle batch makes room.
+    if (m_batches.size() >= kCacheSize) {
+        for (auto it = m_batches.end(); it != m_batches.begin();) {
+            --it;
+            if (!(*it)->in_use) {
+                m_batch_index.erase((*it)->text());
+                m_batches.erase(it);
+                break;
+            }
+        }
+    }
+    m_batches.push_front(std::move(made));
+    StatementBatch* batch = m_batches.front().get();
+    m_batch_index.emplace(batch->text(), m_batches.begin());
+    batch->in_use = true;
+    return BatchLease{batch, false};
+}
+
+void ServerConnection::CheckIn(const BatchLease& lease) {
+    if (lease.owned)
+        delete lease.batch;
+    else
+        lease.batch->in_use = false;
+}
+
+} // namespace platform::dbserver

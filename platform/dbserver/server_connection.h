@@ -1,0 +1,112 @@
+#pragma once
+// One connection of a client to the database server: a SQLite connection to the database file of
+// the server and catalog, opened after the login was checked, in WAL mode so that several
+// processes share the file, with its server session id and the translated, prepared statements
+// of the texts it ran (kept per connection, keyed by the text). A connection is used by one
+// thread at a time and takes no lock; every failure is thrown as ServerError.
+
+#include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/sql_value.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::dbserver {
+
+class Personality;
+class SessionId;
+class StatementBatch;
+
+// A batch lent to one run: the connection's cached one, or one made for this run alone (owned)
+// while the cached one is in use.
+struct BatchLease {
+    StatementBatch* batch = nullptr;
+    bool owned = false;
+};
+
+struct ConnectRequest {
+    std::string provider;
+    std::string data_source;
+    std::string catalog;
+    std::string login;
+    std::string password;
+    int busy_timeout_ms = 30000; // 0 or less: wait for locks without limit
+};
+
+struct PrimaryKeyColumn {
+    std::string catalog;
+    std::string schema;
+    std::string table;
+    std::string column;
+    std::string key_name;
+    int ordinal = 0; // position of the column in the key, from 1
+};
+
+class ServerConnection {
+public:
+    explicit ServerConnection(const ConnectRequest& request);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    const Personality& personality() const { return *m_personality; }
+    sqlite3* handle() const { return m_db; }
+    int spid() const;
+    const std::string& login() const { return m_login; }
+    // The connected database's name (the catalog asked for, else the file's name).
+    const std::string& catalog() const { return m_catalog; }
+    const std::string& data_source() const { return m_data_source; }
+
+    void SetBusyTimeout(int milliseconds);
+
+    // Transactions nest: the first level is a database transaction that takes the write lock at
+    // once, deeper levels are savepoints. Begin returns the new level.
+    int transaction_level() const { return m_transaction_level; }
+    int BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+
+    // The declaration of a procedure named as this server writes names ("dbo.name"); throws the
+    // server's "not found" when the database does not declare it.
+    ProcedureDeclaration FindProcedure(const std::string& name);
+    // Runs the procedure with the values given for its first parameters (missing optional ones
+    // are NULL); values then holds one value per declared parameter with the outputs. Returns the
+    // return value. Nothing the procedure wrote stays when it fails.
+    int CallProcedure(const ProcedureDeclaration& declaration, std::vector<SqlValue>& values);
+
+    // The primary-key columns of the tables, in table and key order; a null restriction is none.
+    std::vector<PrimaryKeyColumn> PrimaryKeys(const std::string* catalog, const std::string* schema,
+                                              const std::string* table);
+
+    // Runs SQLite statements of the server's own, unchanged, to their end.
+    void ExecuteInternal(const char* sql);
+    // The server's error for the last failed SQLite call.
+    [[noreturn]] void ThrowSqliteError() const;
+
+    // The translated and prepared batch of a statement text, lent from the cache (or made);
+    // CheckIn gives it back for the next run of the same text.
+    BatchLease CheckOut(std::string_view text);
+    void CheckIn(const BatchLease& lease);
+
+private:
+    using CacheList = std::list<std::unique_ptr<StatementBatch>>;
+
+    const Personality* m_personality = nullptr;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<SessionId> m_session_id;
+    std::string m_login;
+    std::string m_catalog;
+    std::string m_data_source;
+    int m_transaction_level = 0;
+    // Batches by text, most recently used first; at most kCacheSize idle ones are kept.
+    CacheList m_batches;
+    std::unordered_map<std::string_view, CacheList::iterator> m_batch_index;
+};
+
+} // namespace platform::dbserver

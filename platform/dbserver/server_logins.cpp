@@ -1,0 +1,86 @@
+#include "platform/dbserver/server_logins.h"
+
+#include "platform/dbserver/server_error.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+// Stored with each login, so a later change of the default keeps older logins valid.
+constexpr int kIterations = 10000;
+
+std::string Hash(const std::string& password, const std::string& salt, int iterations) {
+    std::string hash(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char*>(hash.data())) != 1)
+        throw ServerError(ErrorKind::Other, "The password hash cannot be computed.");
+    return hash;
+}
+
+[[noreturn]] void ThrowDatabase(sqlite3* db, const char* what) {
+    throw ServerError(ErrorKind::Other, std::string("The server logins cannot be ") + what + ": " +
+                                            sqlite3_errmsg(db));
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement(sqlite3* db, const char* sql, const char* what) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            ThrowDatabase(db, what);
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
+    const void* data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                : std::string();
+}
+
+} // namespace
+
+void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& password) {
+    std::string salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+        throw ServerError(ErrorKind::Other, "No random bytes for the password salt.");
+    const std::string hash = Hash(password, salt, kIterations);
+    Statement s(db,
+                "INSERT INTO server_logins (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (name) DO UPDATE SET salt = ?2, iterations = ?3, hash = ?4",
+                "written");
+    sqlite3_bind_text(s.stmt, 1, login.data(), static_cast<int>(login.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s.stmt, 2, salt.data(), kSaltBytes, SQLITE_STATIC);
+    sqlite3_bind_int(s.stmt, 3, kIterations);
+    sqlite3_bind_blob(s.stmt, 4, hash.data(), kHashBytes, SQLITE_STATIC);
+    if (sqlite3_step(s.stmt) != SQLITE_DONE)
+        ThrowDatabase(db, "written");
+}
+
+bool CheckLogin(sqlite3* db, const std::string& login, const std::string& password) {
+    Statement s(db, "SELECT salt, iterations, hash FROM server_logins WHERE name = ?1", "read");
+    sqlite3_bind_text(s.stmt, 1, login.data(), static_cast<int>(login.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        ThrowDatabase(db, "read");
+    const std::string salt = ColumnBytes(s.stmt, 0);
+    const int iterations = sqlite3_column_int(s.stmt, 1);
+    const std::string stored = ColumnBytes(s.stmt, 2);
+    if (iterations <= 0 || stored.size() != kHashBytes)
+        return false;
+    const std::string hash = Hash(password, salt, iterations);
+    return CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) == 0;
+}
+
+} // namespace platform::dbserver

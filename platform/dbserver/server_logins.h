@@ -1,0 +1,17 @@
+#pragma once
+// The server logins of a database file: table server_logins holds each login's name (case
+// ignored) with a random salt and a PBKDF2-HMAC-SHA256 hash of its password; no password is
+// stored. Functions on one SQLite connection; failures of the database throw ServerError.
+
+#include <string>
+
+struct sqlite3;
+
+namespace platform::dbserver {
+
+// Adds the login or gives it a new password.
+void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& password);
+// True when the login exists and the password is its password.
+bool CheckLogin(sqlite3* db, const std::string& login, const std::string& password);
+
+} // namespace platform::dbserver

@@ -1,0 +1,57 @@
+#include "platform/dbserver/statement_batch.h"
+
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+bool IsBlankFrom(const std::string& sql, size_t offset) {
+    for (size_t i = offset; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StatementBatch::StatementBatch(std::string text, std::string sql)
+    : m_text(std::move(text)), m_sql(std::move(sql)) {}
+
+StatementBatch::~StatementBatch() {
+    for (const Prepared& prepared : m_statements)
+        sqlite3_finalize(prepared.stmt);
+}
+
+sqlite3_stmt* StatementBatch::At(sqlite3* db, size_t i, int& rc) {
+    rc = SQLITE_OK;
+    while (m_statements.size() <= i) {
+        const size_t start = m_statements.empty() ? 0 : m_statements.back().end;
+        if (IsBlankFrom(m_sql, start))
+            return nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        rc = sqlite3_prepare_v3(db, m_sql.c_str() + start, static_cast<int>(m_sql.size() - start),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        if (rc != SQLITE_OK)
+            return nullptr;
+        const size_t end = static_cast<size_t>(tail - m_sql.c_str());
+        if (!stmt) // only a comment was left
+            return nullptr;
+        m_statements.push_back(Prepared{stmt, end});
+    }
+    return m_statements[i].stmt;
+}
+
+bool StatementBatch::IsLast(size_t i) const {
+    return IsBlankFrom(m_sql, m_statements[i].end);
+}
+
+void StatementBatch::Reset() {
+    for (const Prepared& prepared : m_statements)
+        sqlite3_reset(prepared.stmt);
+}
+
+} // namespace platform::dbserver

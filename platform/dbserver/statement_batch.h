@@ -1,0 +1,45 @@
+#pragma once
+// A statement text of a client as the connection keeps it: the text, its translation and the
+// SQLite statements it consists of, each prepared when a run first reaches it. Belongs to one
+// connection (and its thread); finalizes its statements when destroyed.
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::dbserver {
+
+class StatementBatch {
+public:
+    StatementBatch(std::string text, std::string sql);
+    ~StatementBatch();
+    StatementBatch(const StatementBatch&) = delete;
+    StatementBatch& operator=(const StatementBatch&) = delete;
+
+    // The client's text, the key of the connection's cache.
+    const std::string& text() const { return m_text; }
+    // A run is using the batch.
+    bool in_use = false;
+
+    // Statement i of the batch, prepared on db when needed; null past the last statement.
+    // Returns the SQLite result code of a failed preparation in rc (else SQLITE_OK).
+    sqlite3_stmt* At(sqlite3* db, size_t i, int& rc);
+    // True when nothing but blanks and semicolons follows statement i (which must be prepared).
+    bool IsLast(size_t i) const;
+    // Resets every prepared statement, so none holds a read snapshot or a lock.
+    void Reset();
+
+private:
+    struct Prepared {
+        sqlite3_stmt* stmt;
+        size_t end; // offset in m_sql just behind the statement
+    };
+
+    std::string m_text;
+    std::string m_sql;
+    std::vector<Prepared> m_statements;
+};
+
+} // namespace platform::dbserver

@@ -1,0 +1,141 @@
+#include "platform/dbserver/statement_run.h"
+
+#include "platform/dbserver/personality.h"
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/statement_batch.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+void Bind(sqlite3_stmt* stmt, int index, const SqlValue& value) {
+    switch (value.kind) {
+    case SqlValue::Kind::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case SqlValue::Kind::Integer:
+        sqlite3_bind_int64(stmt, index, value.integer);
+        break;
+    case SqlValue::Kind::Real:
+        sqlite3_bind_double(stmt, index, value.real);
+        break;
+    case SqlValue::Kind::Text:
+        sqlite3_bind_text64(stmt, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        break;
+    case SqlValue::Kind::Blob:
+        sqlite3_bind_blob64(stmt, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+// True for the statements whose changed rows the server counts: INSERT, UPDATE, DELETE.
+bool CountsRows(sqlite3_stmt* stmt) {
+    if (sqlite3_stmt_readonly(stmt))
+        return false;
+    const char* sql = sqlite3_sql(stmt);
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == ';')
+        ++sql;
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"}) {
+        if (strncasecmp(sql, word, std::char_traits<char>::length(word)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
+                           const std::vector<SqlValue>& values)
+    : m_connection(connection), m_lease(connection.CheckOut(text)) {
+    StatementBatch& batch = *m_lease.batch;
+    sqlite3* db = connection.handle();
+    bool several = false;
+    try {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* first = batch.At(db, 0, rc);
+        if (rc != SQLITE_OK)
+            connection.ThrowSqliteError();
+        several = first && !batch.IsLast(0);
+        if (several)
+            connection.ExecuteInternal("SAVEPOINT vtl_batch");
+        size_t next_value = 0;
+        for (size_t i = 0;; ++i) {
+            sqlite3_stmt* stmt = i == 0 ? first : batch.At(db, i, rc);
+            if (rc != SQLITE_OK)
+                connection.ThrowSqliteError();
+            if (!stmt)
+                break;
+            const int markers = sqlite3_bind_parameter_count(stmt);
+            for (int marker = 1; marker <= markers; ++marker, ++next_value) {
+                if (next_value >= values.size())
+                    throw connection.personality().Raise(Condition::MissingParameterValue,
+                                                         std::string());
+                Bind(stmt, marker, values[next_value]);
+            }
+            const bool counts = CountsRows(stmt);
+            const std::int64_t changes_before = sqlite3_total_changes64(db);
+            m_last = stmt;
+            Step();
+            if (!batch.IsLast(i)) {
+                while (m_has_row)
+                    Step();
+                sqlite3_reset(stmt);
+            }
+            if (counts)
+                m_records_affected = (m_records_affected < 0 ? 0 : m_records_affected) +
+                                     sqlite3_total_changes64(db) - changes_before;
+            if (batch.IsLast(i))
+                break;
+        }
+        if (several)
+            connection.ExecuteInternal("RELEASE vtl_batch");
+    } catch (...) {
+        batch.Reset();
+        if (several) {
+            sqlite3_exec(db, "ROLLBACK TO vtl_batch; RELEASE vtl_batch", nullptr, nullptr, nullptr);
+        }
+        connection.CheckIn(m_lease);
+        throw;
+    }
+}
+
+StatementRun::~StatementRun() {
+    m_lease.batch->Reset();
+    m_connection.CheckIn(m_lease);
+}
+
+bool StatementRun::returns_rows() const {
+    return m_last && sqlite3_column_count(m_last) > 0;
+}
+
+void StatementRun::Step() {
+    const int rc = sqlite3_step(m_last);
+    if (rc == SQLITE_ROW) {
+        m_has_row = true;
+        return;
+    }
+    m_has_row = false;
+    if (rc != SQLITE_DONE)
+        m_connection.ThrowSqliteError();
+}
+
+void StatementRun::Next() {
+    if (m_has_row)
+        Step();
+}
+
+void StatementRun::Restart() {
+    if (!m_last)
+        return;
+    if (!sqlite3_stmt_readonly(m_last))
+        throw ServerError(ErrorKind::NotSupported,
+                          "The rows of a statement that writes cannot be read again.");
+    sqlite3_reset(m_last);
+    Step();
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh database made by the set-up tool's library function in a temporary directory of its
+// own, for tests that need the database. While it lives, VANTREL_KEYFILE names its key file (the
+// tests run one per process, so the process environment is theirs).
+
+#include "platform/dbserver/database_setup.h"
+#include "support/temp_dir.h"
+
+#include <string>
+
+namespace testsupport {
+
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // The folder holding the database, "vantrel.ini" and "vantrel.key".
+    const std::filesystem::path& folder() const { return m_dir.path(); }
+    const platform::dbserver::DatabaseSetupResult& setup() const { return m_setup; }
+    const std::string& login() const { return m_setup.login; }
+    const std::string& password() const { return m_setup.password; }
+    // "Provider=SQLOLEDB;Data Source=...;Initial Catalog=...;User ID=...;Password=...".
+    std::string ConnectString() const;
+
+private:
+    TempDir m_dir;
+    platform::dbserver::DatabaseSetupResult m_setup;
+};
+
+} // namespace testsupport

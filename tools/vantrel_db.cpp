@@ -1,0 +1,75 @@
+// vantrel-db: the database set-up tool. "vantrel-db init <folder>" creates a new installation's
+// database in the folder (database file, server login, key file, vantrel.ini) and checks it with
+// one query through the data-access layer.
+#include "platform/ado/connection.h"
+#include "platform/ado/field.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/com_error.h"
+#include "platform/com/com_variant.h"
+#include "platform/dbserver/database_setup.h"
+#include "platform/dbserver/server_error.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kCheckQuery =
+    "SELECT COUNT(*) FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsTable') = 1";
+
+int Usage() {
+    std::fprintf(stderr, "usage: vantrel-db init <folder> [--catalog NAME] [--login NAME]\n");
+    return 2;
+}
+
+// The first column of the check query's row, read through a connection opened as the system
+// opens it.
+std::string CheckQuery(const platform::dbserver::DatabaseSetupResult& result) {
+    _ConnectionPtr connection;
+    connection.CreateInstance("ADODB.Connection");
+    connection->Open(CComBSTR(std::string_view(result.connect_string)),
+                     CComBSTR(std::string_view(result.login)),
+                     CComBSTR(std::string_view(result.password)), adOptionUnspecified);
+    _RecordsetPtr rows =
+        connection->Execute(CComBSTR(std::string_view(kCheckQuery)), nullptr, adCmdText);
+    CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
+    value.ChangeType(VT_BSTR);
+    return CComBSTR(value.bstrVal).ToAnsi();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "init") != 0)
+        return Usage();
+    platform::dbserver::DatabaseSetup setup;
+    setup.folder = argv[2];
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return Usage();
+        if (std::strcmp(argv[i], "--catalog") == 0)
+            setup.catalog = argv[i + 1];
+        else if (std::strcmp(argv[i], "--login") == 0)
+            setup.login = argv[i + 1];
+        else
+            return Usage();
+    }
+    try {
+        const platform::dbserver::DatabaseSetupResult result =
+            platform::dbserver::CreateDatabase(setup);
+        std::printf("database:    %s\n", result.database_file.c_str());
+        std::printf("ini file:    %s\n", result.ini_file.c_str());
+        std::printf("key file:    %s\n", result.key_file.c_str());
+        std::printf("login:       %s (password enciphered in the ini file)\n",
+                    result.login.c_str());
+        std::printf("check query: %s\n", kCheckQuery);
+        std::printf("result:      %s\n", CheckQuery(result).c_str());
+        return 0;
+    } catch (const platform::dbserver::ServerError& error) {
+        std::fprintf(stderr, "vantrel-db: %s\n", error.what());
+    } catch (const _com_error& error) {
+        std::fprintf(stderr, "vantrel-db: %s\n", error.Description().ToAnsi().c_str());
+    }
+    return 1;
+}
