@@ -5,6 +5,7 @@
 #include "base/shipped_texts.h"
 #include "base/utex_dic.h"
 #include "base/text_scan.h"
+#include "client/demo_database.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-void Section(const char* title) { std::printf("\n== %s ==\n", title); }
-
 void ShowProductIdentity() {
-    Section("Product");
+    PrintSection("Product");
     CProductIdentity* identity = CProductIdentity::GetInstance();
     PrintLine(identity->GetHeadline());
     PrintLine(identity->GetFullTitle() + " " + identity->GetVersionNumberText() + " (" +
@@ -27,7 +26,7 @@ void ShowProductIdentity() {
 }
 
 void ShowArgumentScan() {
-    Section("Argument scan");
+    PrintSection("Argument scan");
     std::string line = "  copy 'my file.txt' (a b) \"target dir\"";
     PrintLine("splitting: " + line);
     char* cursor = line.data();
@@ -36,7 +35,7 @@ void ShowArgumentScan() {
 }
 
 void ShowErrorLog() {
-    Section("Error log");
+    PrintSection("Error log");
     errplog(1, "Demonstration entry from the console client");
     PrintLine("errlog.err now holds:");
     if (std::FILE* f = std::fopen("errlog.err", "r")) {
@@ -52,7 +51,7 @@ void ShowErrorLog() {
 }
 
 void ShowMessageText() {
-    Section("Text dictionaries");
+    PrintSection("Text dictionaries");
     UtexRef texts;
     texts.Open(base::ShippedUtexPathList().c_str());
     for (const char* id : {"MSG1600", "GUI1458"}) {
@@ -62,7 +61,7 @@ void ShowMessageText() {
 }
 
 void ShowPasswordCipher() {
-    Section("Password cipher");
+    PrintSection("Password cipher");
     const std::string keyFile = platform::crypto::key_file_path();
     if (!platform::crypto::write_key_file(keyFile)) {
         PrintLine("cannot create the key file " + keyFile);
@@ -82,7 +81,7 @@ void ShowPasswordCipher() {
 }
 
 void ShowExpansion() {
-    Section("Text expansion");
+    PrintSection("Text expansion");
     QELENV env;
     env.exec("PRG=c:/Prog/Bin/Tool.EXE");
     env.exec("DAY=20091231");
@@ -102,5 +101,6 @@ int RunDemo() {
     ShowMessageText();
     ShowPasswordCipher();
     ShowExpansion();
+    ShowDatabaseConnection();
     return 0;
 }

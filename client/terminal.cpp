@@ -10,3 +10,8 @@ void PrintLine(std::string_view ansi) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
 }
+
+void PrintSection(std::string_view title) {
+    std::fputc('\n', stdout);
+    PrintLine("== " + std::string(title) + " ==");
+}

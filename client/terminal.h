@@ -6,3 +6,5 @@
 
 // Prints one line of 1252 text, converted to UTF-8.
 void PrintLine(std::string_view ansi);
+// Prints an empty line and a section title.
+void PrintSection(std::string_view title);

@@ -1,6 +1,16 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "base/ini_file.h"
+#include "base/shipped_texts.h"
+#include "base/text_scan.h"
+#include "platform/com/code_page.h"
+
+#include <cstring>
+
+CVANTRELUser::CVANTRELUser() { m_texts.Open(base::ShippedUtexPathList().c_str()); }
+
+CVANTRELUser::~CVANTRELUser() = default;
 
 std::string CVANTRELUser::GetProductInfo(int id) const {
     switch (id) {
@@ -23,4 +33,37 @@ std::string CVANTRELUser::GetProductInfo(int id) const {
         return product_info(text, id);
     }
     }
+}
+
+int CVANTRELUser::GetDBTraceFlags() const {
+    return m_environment.getInt("_DB_TRACE_", 0);
+}
+
+void CVANTRELUser::SetIniFile(std::unique_ptr<IniFile> ini) {
+    IniFile* replaced = m_iniFile.get();
+    m_iniFile = std::move(ini);
+    if (replaced != nullptr && m_databaseAccessItem.GetIniFile() == replaced)
+        m_databaseAccessItem.SetIniFile(m_iniFile.get());
+}
+
+CConnectionList& CVANTRELUser::GetConnectionHandles() {
+    return m_databaseAccessItem.GetConnectionList(this);
+}
+
+void CVANTRELUser::SetUserID(const char16_t* userId) {
+    m_userID = platform::com::WideToAnsi(userId ? std::u16string_view(userId) : u"");
+    const std::string assignment = "USERID=" + m_userID;
+    // The variable is read-only for scripts; the session itself may change it.
+    m_environment.setForce(assignment.c_str(), 6);
+    m_environment.setReadonlyVar("USERID", 6);
+}
+
+std::string CVANTRELUser::GetUtexText(const char* id) const {
+    if (empty(id))
+        return "empty Utex-Id";
+    const char* key = std::strncmp(id, "#Tx", 3) == 0  ? id + 3
+                      : std::strncmp(id, "Tx", 2) == 0 ? id + 2
+                                                       : id;
+    const char* text = m_texts.GetText(key);
+    return text ? text : id;
 }

@@ -1,0 +1,137 @@
+#pragma once
+// CConnectionBase, the connection interface: one entry of a session's connection list per
+// connection name, holding the provider kind, connect string, database credentials and the flags
+// of the first-use checks of the system's database objects; one subclass per SQL dialect answers
+// the dialect operations. The session's list owns the entries; an entry is used on the threads of
+// its session, one at a time; its journal lock serialises the change-journal runs of the entry.
+
+#include "platform/ado/connection.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_error.h"
+#include "platform/os/critical_section.h"
+
+#include <string>
+
+class CVantrelConnection;
+class CVANTRELUser;
+
+class CConnectionBase {
+public:
+    // Provider kinds, set by the connection factory.
+    static constexpr int kProviderOracle = 1;
+    static constexpr int kProviderSqlOleDb = 2;
+    static constexpr int kProviderSqlNcli = 3;
+
+    // Object kinds of ObjectExists: the ADO schema codes of tables, views and procedures.
+    static constexpr int kObjectProcedure = 16;
+    static constexpr int kObjectTable = 20;
+    static constexpr int kObjectView = 23;
+
+    CConnectionBase();
+    virtual ~CConnectionBase();
+    CConnectionBase(const CConnectionBase&) = delete;
+    CConnectionBase& operator=(const CConnectionBase&) = delete;
+
+    // Dialect operations.
+
+    // 1 when the server's catalogue holds the object of that kind; 0 when it does not or the
+    // query failed (a COM error is reported through the session).
+    virtual int ObjectExists(CVANTRELUser* session, _Connection* connection,
+                             const std::string& name, int kind) = 0;
+    // The system's code (100 to 808) for a native error number of the server; -1 for an unknown
+    // number, with a line in "dw_error.err".
+    virtual int MapNativeError(int nativeError) = 0;
+    // Runs a stored procedure given as "name(arguments)" on the calling handle's connection: the
+    // first output value (the return value) goes to Errorlevel, the result text receives it, or
+    // the second output value when there are more. S_OK or E_FAIL; never throws. The shared run
+    // below serves both operations unless a dialect has its own.
+    virtual HRESULT ExecuteStoredProc(CVantrelConnection* caller, BSTR callText, CComBSTR& result);
+    virtual HRESULT ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
+                                           CComBSTR& result);
+    // The owner of the system's objects on the server.
+    virtual void GetSchemaOwner(std::string& owner) = 0;
+
+    // First-use checks of the system's objects on an open ADO connection.
+
+    // 0 both the procedure qel_generate_qelkey and the table QELKEY exist; -1 the procedure is
+    // missing; -2 the table; -3 both (each with its line in "dw_error.err"); -99 on an exception.
+    int CheckQELKEYObjects(CVANTRELUser* session, _Connection* connection);
+    // The procedure qel_dml_exec and then, only when it exists, the table DML_TEMP.
+    bool DMLObjektsExist(CVANTRELUser* session, _Connection* connection);
+    int HasCreateKeyProc(CVANTRELUser* session, _Connection* connection);
+    int HasKeygenVincProc(CVANTRELUser* session, _Connection* connection);
+    // Runs the four checks and sets the flag of each to 1 when its objects exist; a flag already
+    // set stays set.
+    void CheckSystemObjects(CVANTRELUser* session, _Connection* connection);
+
+    // Login settings from the session's ini file.
+
+    // The database user and deciphered password of section _VTLUSR_: 1 when a user is
+    // configured (the password is taken only when one is given), 0 otherwise.
+    int ReadDBUserFromIni(CVANTRELUser* session);
+    // CONNECTSTRING of section CONNECT as the connect string and the name: 1 found; 0 missing
+    // (the connect string is emptied).
+    int ReadConnectString(CVANTRELUser* session);
+
+    // Command error variables of scripts: CMD_ERROR_NO "00000000" and the other three empty, or
+    // the COM error's result ("%08lx"), message, source and description. Never throw.
+    static void ClearCommandErrorVariables(CVANTRELUser* session);
+    static void SetCommandErrorVariables(CVANTRELUser* session, const _com_error& error);
+
+    // Appends the primary-key column names of the table (in key order, separated by ",") to
+    // names, read on a connection of its own opened from the entry's connect string. A null
+    // catalog or schema restricts nothing. S_OK when a column was found, else E_FAIL (names
+    // unchanged); a failing open is thrown as a long.
+    HRESULT ReadPrimaryKeyNames(CComBSTR& names, const char* catalog, const char* schema,
+                                const char* table);
+
+    // Members.
+
+    void SetProviderKind(int kind) { m_providerKind = kind; }
+    int GetProviderKind() const { return m_providerKind; }
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetName() const { return m_name; }
+    void SetConnectString(const CComBSTR& connectString) { m_connectString = connectString; }
+    const CComBSTR& GetConnectString() const { return m_connectString; }
+    void SetDBUser(const std::string& user) { m_dbUser = user; }
+    const std::string& GetDBUser() const { return m_dbUser; }
+    // The plain database password; never written to a log, a trace or a session variable.
+    void SetDBPassword(const std::string& password) { m_dbPassword = password; }
+    const std::string& GetDBPassword() const { return m_dbPassword; }
+    // The reason of the last failed connect (never holding a password).
+    std::string GetLastErrorText() const { return m_lastErrorText; }
+    void SetLastErrorText(const std::string& text) { m_lastErrorText = text; }
+    const std::string& GetSchemaOwnerText() const { return m_schemaOwner; }
+    void SetSchemaOwnerText(const std::string& owner) { m_schemaOwner = owner; }
+    const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
+    void SetCurrentCatalog(const std::string& catalog) { m_currentCatalog = catalog; }
+    int GetLastJournalID() const { return m_lastJournalID; }
+    void SetLastJournalID(int id) { m_lastJournalID = id; }
+    int GetKeyObjectsFlag() const { return m_keyObjectsPresent; }
+    int GetDMLObjectsFlag() const { return m_dmlObjectsPresent; }
+    int GetCreateKeyProcFlag() const { return m_createKeyProcPresent; }
+    int GetKeygenVincProcFlag() const { return m_keygenVincProcPresent; }
+
+    // The password cipher of the system: cipherPwd and decipherPwd with the same arguments.
+    static int CipherPwd(const char* text, int length, char* buffer, int size);
+    static int DecipherPwd(const char* text, int length, char* buffer, int size);
+    // A new text with every single quote doubled, for use inside an SQL string literal.
+    static CComBSTR ReplaceSingleQuotes(BSTR text);
+
+private:
+    int m_providerKind = 0;
+    std::string m_name;
+    CComBSTR m_connectString;
+    int m_keyObjectsPresent = 0;
+    int m_dmlObjectsPresent = 0;
+    int m_createKeyProcPresent = 0;
+    int m_keygenVincProcPresent = 0;
+    int m_lastJournalID = -1;
+    std::string m_lastErrorText;
+    CRITICAL_SECTION m_journalLock;
+    std::string m_dbUser;
+    std::string m_dbPassword;
+    std::string m_currentCatalog;
+    std::string m_schemaOwner;
+    std::string m_serverVersion;
+};

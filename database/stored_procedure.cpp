@@ -1,0 +1,155 @@
+// Stored procedures given as call texts "name(arguments)", shared by the dialects, and the
+// command error variables that tell scripts how the last procedure or command ended.
+#include "database/connection_base.h"
+
+#include "base/error_log.h"
+#include "base/hresult_check.h"
+#include "database/db_trace.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/comma_list.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_variant.h"
+#include "platform/com/safearray.h"
+#include "session/vantrel_user.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kTraceStatements = 0x1;
+// Room of one variable assignment NAME=value; a longer value is cut to fit.
+constexpr size_t kAssignmentRoom = 1024;
+
+static_assert(sizeof(CComVariant) == sizeof(VARIANT), "argument values are passed as VARIANTs");
+
+void PutVariable(CVANTRELUser* session, const char* name, const std::string& value) {
+    if (session == nullptr)
+        return;
+    char assignment[kAssignmentRoom];
+    std::snprintf(assignment, sizeof assignment, "%s=%s", name, value.c_str());
+    session->GetEnvironment().put(assignment);
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsWhiteSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// The text of an output value: empty for NULL or no value, a text as it is, any other value
+// converted (a value that cannot be converted is thrown as a long).
+CComBSTR OutputText(const VARIANT& value) {
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return CComBSTR(u"");
+    if (value.vt == VT_BSTR)
+        return CComBSTR(SysStringLen(value.bstrVal), value.bstrVal);
+    CComVariant text;
+    HResultCheck hr;
+    hr = text.ChangeType(VT_BSTR, &value);
+    return CComBSTR(SysStringLen(text.bstrVal), text.bstrVal);
+}
+
+CComVariant OutputElement(SAFEARRAY* values, LONG index) {
+    CComVariant element;
+    HResultCheck hr;
+    hr = SafeArrayGetElement(values, &index, &element);
+    return element;
+}
+
+} // namespace
+
+HRESULT CConnectionBase::ExecuteStoredProc(CVantrelConnection* caller, BSTR callText,
+                                           CComBSTR& result) {
+    if (caller == nullptr)
+        return E_FAIL;
+    CVANTRELUser* session = caller->GetUser();
+    std::string call;
+    bool ran = false;
+    try {
+        ClearCommandErrorVariables(session);
+        call = platform::com::BstrToAnsi(callText);
+        std::string name;
+        std::string argumentText;
+        if (const size_t open = call.find('('); open != std::string::npos) {
+            // The arguments end at the last ")", so that an argument may hold one.
+            const size_t close = call.rfind(')');
+            const size_t end = close != std::string::npos && close > open ? close : call.size();
+            argumentText = call.substr(open + 1, end - open - 1);
+            name = Trimmed(call.substr(0, open));
+        }
+        std::vector<CComVariant> arguments;
+        for (const std::string& argument : splitcommalist(argumentText.c_str()))
+            arguments.emplace_back(std::string_view(argument));
+        if (session && (session->GetDBTraceFlags() & kTraceStatements)) {
+            DBTrace("Executing Stored Procedure:");
+            DBTrace(name);
+            DBTrace(call);
+        }
+
+        CComVariant output;
+        HResultCheck hr;
+        hr = caller->ExecuteWithParameters(CComBSTR(std::string_view(name)), adCmdStoredProc,
+                                           arguments.data(), static_cast<int>(arguments.size()),
+                                           &output);
+        ran = true;
+
+        // The outputs: the return value first, then the output parameters.
+        if (output.vt != (VT_ARRAY | VT_VARIANT) || output.parray == nullptr)
+            throw static_cast<long>(E_FAIL);
+        LONG lower = 0;
+        LONG upper = -1;
+        hr = SafeArrayGetLBound(output.parray, 1, &lower);
+        hr = SafeArrayGetUBound(output.parray, 1, &upper);
+        if (upper < lower)
+            throw static_cast<long>(E_FAIL);
+        const CComBSTR level = OutputText(OutputElement(output.parray, lower));
+        PutVariable(session, "Errorlevel", platform::com::BstrToAnsi(level));
+        result = upper > lower ? OutputText(OutputElement(output.parray, lower + 1)) : level;
+        return S_OK;
+    } catch (const _com_error& e) {
+        if (!ran)
+            PutVariable(session, "Errorlevel", "-1");
+        SetCommandErrorVariables(session, e);
+    } catch (...) {
+        // A procedure that could not run never leaves a script the outcome of an earlier one.
+        if (!ran)
+            PutVariable(session, "Errorlevel", "-1");
+        errplog(2066, "Unhandled Exception in CConnectionBase::ExecuteStoredProc() %s",
+                call.c_str());
+    }
+    return E_FAIL;
+}
+
+HRESULT CConnectionBase::ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
+                                                CComBSTR& result) {
+    return CConnectionBase::ExecuteStoredProc(caller, callText, result);
+}
+
+void CConnectionBase::ClearCommandErrorVariables(CVANTRELUser* session) {
+    PutVariable(session, "CMD_ERROR_NO", "00000000");
+    PutVariable(session, "CMD_ERROR_MESSAGE", "");
+    PutVariable(session, "CMD_ERROR_SOURCE", "");
+    PutVariable(session, "CMD_ERROR_DESCRIPTION", "");
+}
+
+void CConnectionBase::SetCommandErrorVariables(CVANTRELUser* session, const _com_error& error) {
+    try {
+        char number[16];
+        std::snprintf(number, sizeof number, "%08lx",
+                      static_cast<unsigned long>(static_cast<ULONG>(error.Error())));
+        PutVariable(session, "CMD_ERROR_NO", number);
+        PutVariable(session, "CMD_ERROR_MESSAGE", error.ErrorMessage());
+        PutVariable(session, "CMD_ERROR_SOURCE", error.Source().ToAnsi());
+        PutVariable(session, "CMD_ERROR_DESCRIPTION", error.Description().ToAnsi());
+    } catch (...) {
+        // The variables set so far stay.
+    }
+}

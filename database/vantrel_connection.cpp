@@ -1,0 +1,220 @@
+#include "database/vantrel_connection.h"
+
+#include "base/error_log.h"
+#include "base/ini_file.h"
+#include "database/connection_base.h"
+#include "platform/ado/ado_error.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_variant.h"
+#include "session/vantrel_user.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDefaultCommandTimeout = 30;
+// Message-box type of the connect messages: exclamation icon, OK button.
+constexpr LONG kExclamationBox = 0x30;
+
+int CommandTimeoutOf(int seconds) {
+    return seconds > 0 ? seconds : kDefaultCommandTimeout;
+}
+
+CConnectionBase* EntryOf(CVANTRELUser* session, int handleId) {
+    return session ? session->GetDatabaseAccessItem().GetConnectionById(handleId) : nullptr;
+}
+
+std::string TextOf(const VARIANT& value) {
+    CComVariant text;
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY || FAILED(text.ChangeType(VT_BSTR, &value)))
+        return std::string();
+    return platform::com::BstrToAnsi(text.bstrVal);
+}
+
+} // namespace
+
+CVantrelConnection::CVantrelConnection(CVANTRELUser* session, const char* name, int commandTimeout,
+                                       BSTR cursorLocation, BSTR secondText)
+    : m_session(session), m_name(name ? name : ""),
+      m_commandTimeout(CommandTimeoutOf(commandTimeout)), m_cursorLocation(cursorLocation),
+      m_secondText(secondText) {
+    if (m_session) {
+        m_handleId = m_session->GetDatabaseAccessItem().GetOrCreateHandleId(m_name);
+        m_entry = EntryOf(m_session, m_handleId);
+    }
+}
+
+CVantrelConnection::CVantrelConnection(CVANTRELUser* session, int handleId, int commandTimeout,
+                                       BSTR cursorLocation, BSTR secondText)
+    : m_session(session), m_entry(EntryOf(session, handleId)),
+      m_commandTimeout(CommandTimeoutOf(commandTimeout)), m_cursorLocation(cursorLocation),
+      m_secondText(secondText), m_handleId(handleId) {}
+
+CVantrelConnection::~CVantrelConnection() {
+    Close();
+}
+
+int CVantrelConnection::ReadADODBParameter() {
+    try {
+        IniFile* ini = m_session ? m_session->GetIniFile() : nullptr;
+        if (ini == nullptr)
+            return 0;
+        if (const char* timeout = ini->Get("CONNECT", "COMMANDTIMEOUT"))
+            m_commandTimeout = std::atoi(timeout);
+        if (const char* location = ini->Get("CONNECT", "CURSORLOCATION"))
+            m_cursorLocation = CComBSTR(std::string_view(location));
+        return 1;
+    } catch (...) {
+        errplog(2003, "Unhandled Exception in CConnectionBase::ReadADODBParameter()");
+        return 0;
+    }
+}
+
+int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
+    if (m_entry == nullptr)
+        return 0;
+    try {
+        _ConnectionPtr connection;
+        _CommandPtr command;
+        platform::ado::Check(connection.CreateInstance("ADODB.Connection"));
+        platform::ado::Check(command.CreateInstance("ADODB.Command"));
+        m_connection = connection;
+        m_command = command;
+        if (m_session)
+            ReadADODBParameter();
+        if (m_commandTimeout != 0) {
+            m_connection->PutCommandTimeout(m_commandTimeout);
+            m_command->PutCommandTimeout(m_commandTimeout);
+        }
+
+        CComBSTR connectString = m_entry->GetConnectString();
+        switch (m_entry->GetProviderKind()) {
+        case CConnectionBase::kProviderSqlOleDb:
+            m_connection->PutProvider(CComBSTR(u"SQLOLEDB"));
+            break;
+        case CConnectionBase::kProviderSqlNcli:
+            m_connection->PutProvider(CComBSTR(u"SQLNCLI"));
+            connectString.Append(u";DataTypeCompatibility=80");
+            break;
+        }
+        connectString.Append(u";Persist Security Info=True");
+        m_connection->Open(connectString, dbUser, password, adOptionUnspecified);
+
+        if (m_connection->GetState() != adStateOpen) {
+            m_connected = 0;
+            return 0;
+        }
+        // The provider's connect string carries the credentials; later connects of this name
+        // start from it.
+        m_entry->SetConnectString(m_connection->GetConnectionString());
+        m_connected = 1;
+        m_command->PutRefActiveConnection(m_connection);
+        StoreConnectionNames();
+        m_oleDbSession.Close();
+        m_dataSource.Close();
+        platform::ado::Check(
+            m_dataSource.OpenFromInitializationString(m_entry->GetConnectString().m_str));
+        platform::ado::Check(m_oleDbSession.Open(m_dataSource));
+        return 1;
+    } catch (const _com_error& e) {
+        m_connected = 0;
+        const std::string reason = e.Description().ToAnsi();
+        m_entry->SetLastErrorText(reason);
+        errplog(2000, "%s", reason.c_str());
+        if (m_session) {
+            const std::string message =
+                m_session->GetUtexText("GUI1401") + "\n\r" + m_session->GetUtexText("GUI1402");
+            m_session->UIMessageBox(message.c_str(), m_session->GetUtexText("GUI1405").c_str(),
+                                    kExclamationBox);
+        }
+    } catch (long) {
+        m_connected = 0;
+        if (m_session)
+            m_session->ReportErrorInfo(2001);
+    } catch (...) {
+        m_connected = 0;
+        errplog(2001, "Unhandled Exception in CConnectionBase::ConnectADO");
+    }
+    return 0;
+}
+
+void CVantrelConnection::StoreConnectionNames() {
+    const CComBSTR defaultDatabase = m_connection->GetDefaultDatabase();
+    const std::string dataSourceName = TextOf(
+        m_connection->GetProperties()->GetItem(CComVariant(u"Data Source Name"))->GetValue());
+    if (m_session == nullptr)
+        return;
+    CDatabaseAccessItem& access = m_session->GetDatabaseAccessItem();
+    if (access.GetDatabaseName().empty())
+        access.SetDatabaseName(defaultDatabase.ToAnsi());
+    if (access.GetServerName().empty())
+        access.SetServerName(dataSourceName);
+}
+
+bool CVantrelConnection::Reconnect() {
+    if (m_entry == nullptr && m_session) {
+        m_handleId = m_session->GetDatabaseAccessItem().GetOrCreateHandleId(m_name);
+        m_entry = EntryOf(m_session, m_handleId);
+    }
+    if (m_entry == nullptr)
+        return false;
+    const CComBSTR user(std::string_view(m_entry->GetDBUser()));
+    const CComBSTR password(std::string_view(m_entry->GetDBPassword()));
+    return ConnectADO(user, password) == 1;
+}
+
+void CVantrelConnection::ReconnectIfClosed() {
+    if (!m_connected)
+        Reconnect();
+}
+
+void CVantrelConnection::RenewCommand() {
+    _CommandPtr command;
+    platform::ado::Check(command.CreateInstance("ADODB.Command"));
+    if (m_connection)
+        command->PutRefActiveConnection(m_connection);
+    m_command = command;
+}
+
+void CVantrelConnection::Close() {
+    // A closed handle connects again at the next operation that needs the database.
+    m_connected = 0;
+    try {
+        if (m_command) {
+            m_command->putref_ActiveConnection(nullptr);
+            m_command.Release();
+        }
+        if (m_connection) {
+            LONG state = adStateClosed;
+            if (SUCCEEDED(m_connection->get_State(&state)) && state == adStateOpen)
+                m_connection->raw_Close();
+            m_connection.Release();
+        }
+        m_oleDbSession.Close();
+        m_dataSource.Close();
+    } catch (...) {
+        // Closing never fails the caller; what could not be closed goes with the objects.
+    }
+}
+
+_ConnectionPtr& CVantrelConnection::GetADOConnection() {
+    ReconnectIfClosed();
+    return m_connection;
+}
+
+CSession& CVantrelConnection::GetSession() {
+    ReconnectIfClosed();
+    return m_oleDbSession;
+}
+
+std::string CVantrelConnection::GetConnectionName() const {
+    return m_entry ? m_entry->GetName() : std::string();
+}
+
+std::string CVantrelConnection::GetServerName() const {
+    return m_session ? m_session->GetDatabaseAccessItem().GetServerName() : std::string();
+}
+
+std::string CVantrelConnection::GetDatabaseName() const {
+    return m_session ? m_session->GetDatabaseAccessItem().GetDatabaseName() : std::string();
+}

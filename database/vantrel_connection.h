@@ -1,0 +1,117 @@
+#pragma once
+// CVantrelConnection, a connection handle: a session's entry of one connection name with an ADO
+// connection of its own, opened at the first need and closed by the destructor. A local of one
+// operation on one thread; the entry belongs to the session's list. Throws only where noted.
+
+#include "platform/ado/command.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/oledb_consumer.h"
+#include "platform/com/com_bstr.h"
+
+#include <string>
+
+class CConnectionBase;
+class CVANTRELUser;
+
+class CVantrelConnection {
+public:
+    // A handle for the entry that serves the connection name (made on first use by the session's
+    // database access item). A name whose entry cannot be made gives the default entry. A command
+    // timeout of 0 or less means 30 seconds.
+    CVantrelConnection(CVANTRELUser* session, const char* name, int commandTimeout = 0,
+                       BSTR cursorLocation = nullptr, BSTR secondText = nullptr);
+    // A handle for the entry with the index; an index the list does not hold gives the default
+    // entry.
+    CVantrelConnection(CVANTRELUser* session, int handleId, int commandTimeout = 0,
+                       BSTR cursorLocation = nullptr, BSTR secondText = nullptr);
+    virtual ~CVantrelConnection();
+    CVantrelConnection(const CVantrelConnection&) = delete;
+    CVantrelConnection& operator=(const CVantrelConnection&) = delete;
+
+    // Opens a new ADO connection from the entry's connect string with the credentials: 1
+    // connected, 0 not (a failure is logged and shown to the user, and its reason kept as the
+    // entry's last error text). On success the entry keeps the provider's connect string.
+    int ConnectADO(BSTR dbUser, BSTR password);
+    // The login's connect on the session's default connection: 0, E_FAIL, 0x50000002 (account
+    // no longer valid) or 0x50000003 (no user data). autoLogin is set when the user was
+    // recognised without a password; it skips the password check against the user table.
+    HRESULT Connect(BSTR userId, BSTR password, int autoLogin);
+    // Reads COMMANDTIMEOUT and CURSORLOCATION of section CONNECT of the session's ini file: 1
+    // when there is an ini file, 0 without one.
+    int ReadADODBParameter();
+    // ConnectADO with the entry's credentials (finding the entry first when the handle has none).
+    bool Reconnect();
+    // Closes the ADO and OLE DB objects; the handle may connect again afterwards.
+    void Close();
+    int IsConnected() const { return m_connected; }
+    // The ADO connection, reconnected first while the handle is not connected.
+    _ConnectionPtr& GetADOConnection();
+    // The OLE DB session on the same connect string, reconnected first like GetADOConnection.
+    CSession& GetSession();
+    // The session the handle works for (not owned), or null.
+    CVANTRELUser* GetUser() const { return m_session; }
+    int GetHandleId() const { return m_handleId; }
+
+    // The entry's name; empty without an entry.
+    std::string GetConnectionName() const;
+    // The session's server and database names; empty without a session.
+    std::string GetServerName() const;
+    std::string GetDatabaseName() const;
+    // Tells the user (when show is set) and the error log that the connection could not be made,
+    // with the entry's last error text. Passwords in the connection name are left out. Always
+    // true.
+    bool ReportConnectError(bool show);
+
+    // Runs a statement text (type 1) or a stored procedure (type 4) on the handle's own command.
+    // A procedure's parameters are asked from the server; input i (of inputCount) goes to
+    // parameter i + 1, converted by the parameter's type (parameter 0 is the return value). With
+    // output, it receives an array of the values of the output, input-output and return-value
+    // parameters in their order. S_OK, or E_FAIL after a COM error, which is reported (2400). A
+    // failing result of the parameter collection is thrown as a long.
+    HRESULT ExecuteWithParameters(BSTR text, int type, const VARIANT* inputs, int inputCount,
+                                  VARIANT* output);
+
+    // Forwarders to the entry. Without an entry each returns its fixed value at once (given in
+    // its comment); those that need the database reconnect once first when not connected.
+
+    // 1 when the object of the kind exists; 0 without an entry.
+    int ObjectExists(const std::string& name, int kind);
+    // The system's code of a native error number; E_FAIL without an entry.
+    int MapNativeError(int nativeError);
+    // The owner of the system's objects; owner unchanged without an entry.
+    void GetSchemaOwner(std::string& owner);
+    // The entry's flag of the key procedure qel_generate_qelkey with its table QELKEY; 0 without
+    // an entry.
+    int QELKEYObjectsExist() const;
+    // A stored procedure given as a call text "name(arguments)": the dialect's run, the shared
+    // run whatever the dialect (Direct), and the recursion check. E_FAIL without an entry.
+    HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
+    HRESULT ExecuteStoredProcDirect(BSTR callText, CComBSTR& result);
+    HRESULT ExecRecursiveCheckProc(BSTR callText, CComBSTR& result);
+    // Copies of the entry's connect string, database user and plain database password; empty
+    // without an entry. The password is for opening connections only, never to be written out.
+    CComBSTR GetConnectString() const;
+    std::string GetDBUser() const;
+    std::string GetDBPassword() const;
+
+private:
+    // The login's steps up to the result; Connect adds the closing steps.
+    HRESULT ConnectSteps(BSTR userId, BSTR password);
+    void ReconnectIfClosed();
+    // A new command on the handle's connection, with an empty parameter collection.
+    void RenewCommand();
+    void StoreConnectionNames();
+
+    CVANTRELUser* m_session;
+    CConnectionBase* m_entry = nullptr;
+    std::string m_name;
+    CDataSource m_dataSource;
+    CSession m_oleDbSession;
+    _ConnectionPtr m_connection;
+    _CommandPtr m_command;
+    int m_connected = 0;
+    int m_commandTimeout;
+    CComBSTR m_cursorLocation;
+    CComBSTR m_secondText;
+    int m_handleId = -1;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// CImportCommand: the bulk-import command of one data file of an export package: the dialect's
+// bulk-import script, the connection's connect string, and the data and schema files. The
+// connection fills the first two, the caller the others. Plain value object, one thread.
+
+#include <string>
+
+class CImportCommand {
+public:
+    CImportCommand() = default;
+    virtual ~CImportCommand() = default;
+
+    void SetScript(const std::string& script) { m_script = script; }
+    const std::string& GetScript() const { return m_script; }
+    // The connect string may hold the database password: it is never logged.
+    void SetConnectString(const std::string& connectString) { m_connectString = connectString; }
+    const std::string& GetConnectString() const { return m_connectString; }
+    void SetDataFile(const std::string& path) { m_dataFile = path; }
+    const std::string& GetDataFile() const { return m_dataFile; }
+    void SetSchemaFile(const std::string& path) { m_schemaFile = path; }
+    const std::string& GetSchemaFile() const { return m_schemaFile; }
+
+private:
+    std::string m_script;
+    std::string m_connectString;
+    std::string m_dataFile;
+    std::string m_schemaFile;
+};

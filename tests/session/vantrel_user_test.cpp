@@ -1,0 +1,89 @@
+#include "session/vantrel_user.h"
+
+#include "base/ini_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(VantrelUser, UtexTextComesFromTheSessionDictionaryWithTheIdAsFallback) {
+    const CVANTRELUser session;
+    struct Case {
+        const char* id;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"MSG1600", "Ein Datenbankfehler ist aufgetreten !"},
+        {"#TxMSG1600", "Ein Datenbankfehler ist aufgetreten !"},
+        {"TxMSG1600", "Ein Datenbankfehler ist aufgetreten !"},
+        {"MSG1599", "MSG1599"},
+        {"#TxJOBS500", "#TxJOBS500"},
+        {"", "empty Utex-Id"},
+        {"  \t", "empty Utex-Id"},
+        {nullptr, "empty Utex-Id"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.id ? c.id : "(null)");
+        EXPECT_EQ(session.GetUtexText(c.id), c.want);
+    }
+}
+
+TEST(VantrelUser, TraceFlagsFollowTheEnvironment) {
+    CVANTRELUser session;
+    EXPECT_EQ(session.GetDBTraceFlags(), 0);
+    session.GetEnvironment().put("_DB_TRACE_=32");
+    EXPECT_EQ(session.GetDBTraceFlags(), 0x20);
+    session.GetEnvironment().put("_DB_TRACE_=abc");
+    EXPECT_EQ(session.GetDBTraceFlags(), 0);
+}
+
+TEST(VantrelUser, OwnsItsIniFileWhichTheAccessItemOnlyPointsTo) {
+    testsupport::WriteFile("one.ini", "[CONNECT]\nCONNECTSTRING=one\n");
+    testsupport::WriteFile("two.ini", "[CONNECT]\nCONNECTSTRING=two\n");
+    CVANTRELUser session;
+    EXPECT_EQ(session.GetIniFile(), nullptr);
+    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), nullptr);
+
+    session.SetIniFile(std::make_unique<IniFile>("one.ini", 1));
+    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), nullptr)
+        << "the login hands the ini file over";
+    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
+
+    session.SetIniFile(std::make_unique<IniFile>("two.ini", 1));
+    ASSERT_NE(session.GetIniFile(), nullptr);
+    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), session.GetIniFile())
+        << "never left pointing to the ini file replaced";
+    EXPECT_STREQ(session.GetIniFile()->Get("CONNECT", "CONNECTSTRING"), "two");
+}
+
+TEST(VantrelUser, SetUserIDKeepsTheIdAndAReadOnlyVariable) {
+    CVANTRELUser session;
+    EXPECT_EQ(session.GetUserIDRef(), "");
+    EXPECT_EQ(session.GetFullUserNameRef(), "");
+    // The process environment's USERID is read-only for scripts, not for the session.
+    session.GetEnvironment().putReadonly("USERID=from-process");
+    session.SetUserID(u"M\u00fcller Anna");
+    EXPECT_EQ(session.GetUserIDRef(), "M\xfcller Anna");
+    EXPECT_EQ(session.GetEnvironment().get("USERID").value_or("(unset)"), "M\xfcller Anna");
+    EXPECT_EQ(session.GetEnvironment().isReadonly("USERID"), 1);
+    EXPECT_EQ(session.GetEnvironment().put("USERID=someone else"), -1);
+    session.SetUserID(nullptr);
+    EXPECT_EQ(session.GetUserIDRef(), "");
+    EXPECT_EQ(session.GetEnvironment().get("USERID").value_or("(unset)"), "");
+}
+
+TEST(VantrelUser, ConnectionHandlesRecordTheSessionAsOwner) {
+    CVANTRELUser first;
+    CVANTRELUser second;
+    CConnectionList& list = first.GetConnectionHandles();
+    EXPECT_EQ(&list, &first.GetDatabaseAccessItem().GetConnectionList(&second));
+    EXPECT_EQ(list.GetOwner(), &second);
+    first.GetConnectionHandles();
+    EXPECT_EQ(list.GetOwner(), &first);
+}
+
+} // namespace
