@@ -1,8 +1,9 @@
 #pragma once
 // The product's names, year, version and debug word: one process-wide object, created on first
-// use and deleted at process exit. Getters return copies; the version text, the only part that
-// changes, is guarded by the object's own mutex, so any thread may read it while it is replaced.
+// use and deleted at process exit. Getters return copies; the version text is guarded by the
+// object's own mutex and the debug word is atomic, so any thread may read them while they change.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -25,7 +26,11 @@ public:
     std::string GetVersionText() const;
     // Replaces the version text (the application object's version query stores its own).
     void SetVersionText(const std::string &text);
-    int GetDebugMask() const { return m_debugMask; }
+    // The debug word: bit 0 traces the process facilities, the bits 0x2B together switch on the
+    // task detection's log. The system keeps it at 0.
+    int GetDebugMask() const { return m_debugMask.load(std::memory_order_relaxed); }
+    // For tests only: sets the debug word so that they reach the traced lines and logs.
+    void SetDebugMaskForTest(int mask) { m_debugMask.store(mask, std::memory_order_relaxed); }
     int GetMajorVersion() const { return m_majorVersion; }
     int GetMinorVersion() const { return m_minorVersion; }
     const char *GetVersionNumberText() const { return m_versionNumberText; }
@@ -42,7 +47,7 @@ private:
     std::string m_shortTitle;
     int m_majorVersion;
     int m_minorVersion;
-    int m_debugMask;
+    std::atomic<int> m_debugMask;
     std::string m_headline;
     mutable std::mutex m_versionMutex; // guards m_versionText
     std::string m_versionText;

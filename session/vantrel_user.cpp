@@ -5,8 +5,10 @@
 #include "base/shipped_texts.h"
 #include "base/text_scan.h"
 #include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
 
 #include <cstring>
+#include <new>
 
 CVANTRELUser::CVANTRELUser() { m_texts.Open(base::ShippedUtexPathList().c_str()); }
 
@@ -66,4 +68,28 @@ std::string CVANTRELUser::GetUtexText(const char* id) const {
                                                        : id;
     const char* text = m_texts.GetText(key);
     return text ? text : id;
+}
+
+LastCreatedProcess* CVANTRELUser::GetLastCreatedProcess() {
+    std::lock_guard lock(m_lastCreatedProcessMutex);
+    if (!m_lastCreatedProcess)
+        m_lastCreatedProcess.reset(new (std::nothrow) LastCreatedProcess(&m_environment));
+    return m_lastCreatedProcess.get();
+}
+
+LONG CVANTRELUser::UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
+                             IRecordBuffer* record, const char* command, const char* argument) {
+    if (!m_userInteraction)
+        return -1;
+    try {
+        const CComBSTR commandText(std::string_view(command ? command : ""));
+        const CComBSTR argumentText(std::string_view(argument ? argument : ""));
+        LONG result = -1;
+        if (FAILED(m_userInteraction->Command(folder, selection, record, commandText,
+                                              argumentText, &result)))
+            return -1;
+        return result;
+    } catch (...) {
+        return -1;
+    }
 }

@@ -4,6 +4,7 @@
 // thread, one at a time; the environment may also be read and set from other threads (it has
 // its own lock). Texts handed out are copies unless a reference is returned.
 
+#include "base/last_created_process.h"
 #include "base/utex_dic.h"
 #include "database/database_access_item.h"
 #include "platform/com/com_error.h"
@@ -12,6 +13,7 @@
 #include "session/user_interaction.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class IniFile;
@@ -59,6 +61,13 @@ public:
     // Holds a reference to the callback (null: none), releasing the one held before.
     void SetUserInteraction(IUserInteraction* callback) { m_userInteraction = callback; }
 
+    // The record of the last process the session started, made on first use with the session's
+    // environment; null only when it cannot be made. The session and the watchdog thread share it.
+    LastCreatedProcess* GetLastCreatedProcess();
+    // Calls the client's Command: its result; -1 without a client callback or when the call fails.
+    LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
+                   const char* command, const char* argument);
+
     // Shows a message box through the client and returns the button pressed; -1 without a
     // client callback or when the client sets no answer.
     LONG UIMessageBox(const char* message, const char* title, LONG type);
@@ -90,6 +99,9 @@ private:
     std::unique_ptr<IniFile> m_iniFile;
     CComPtr<IUserInteraction> m_userInteraction;
     CDatabaseAccessItem m_databaseAccessItem;
+    std::mutex m_lastCreatedProcessMutex; // guards the making of m_lastCreatedProcess
+    // Declared after the environment it writes to, so that it goes first.
+    std::unique_ptr<LastCreatedProcess> m_lastCreatedProcess;
     // The session's text dictionary, bound to the shipped texts beside the module until the
     // start-up environment binds it to the configured search path.
     UtexRef m_texts;

@@ -1,0 +1,224 @@
+#include "platform/os/process.h"
+
+#include "platform/os/last_error.h"
+#include "platform/os/wait_result.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unordered_set>
+
+extern char** environ;
+
+namespace {
+
+// The pidfd calls through the system-call interface: the C library's header of this release
+// declares them without C linkage.
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int PidfdKill(int pidfd) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
+}
+
+int Descriptor(HANDLE handle) {
+    const auto value = reinterpret_cast<std::intptr_t>(handle);
+    return value > 0 && value <= INT_MAX ? static_cast<int>(value) : -1;
+}
+
+HANDLE Handle(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
+}
+
+// A pidfd as a handle; descriptor 0 (a process without standard input) would read as null.
+HANDLE HandleOf(int pidfd) {
+    if (pidfd == 0) {
+        const int moved = fcntl(pidfd, F_DUPFD_CLOEXEC, 1);
+        close(pidfd);
+        pidfd = moved;
+    }
+    return pidfd > 0 ? Handle(pidfd) : nullptr;
+}
+
+enum class ChildState { kRunning, kGone };
+
+// Reaps the process when it is an ended child. kRunning only for a child that still runs;
+// anything else (reaped now, reaped before, no child of ours, no pidfd) is kGone.
+ChildState ReapIfEnded(int pidfd) {
+    siginfo_t info{};
+    if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info,
+               WEXITED | WNOHANG) != 0)
+        return ChildState::kGone;
+    return info.si_pid == 0 ? ChildState::kRunning : ChildState::kGone;
+}
+
+// The children SpawnProcess started. Only their handles reap: a handle that OpenProcess made
+// for a child some other code forked never takes that code's exit status away.
+struct Children {
+    std::mutex mutex;
+    std::unordered_set<int> spawned; // pidfds of started children whose handles are open
+    std::vector<int> orphans;        // pidfds of children whose handles were closed while they ran
+};
+
+Children& TheChildren() {
+    static Children* const children = new Children; // never destroyed: handles close at exit too
+    return *children;
+}
+
+// Reaps the orphans that have ended; the caller holds the mutex.
+void ReapOrphansLocked(Children& children) {
+    std::erase_if(children.orphans, [](int pidfd) {
+        if (ReapIfEnded(pidfd) == ChildState::kRunning)
+            return false;
+        close(pidfd);
+        return true;
+    });
+}
+
+} // namespace
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+    if (processId == 0 || processId > static_cast<DWORD>(INT_MAX)) {
+        SetLastError(EINVAL);
+        return nullptr;
+    }
+    const int pidfd = PidfdOpen(static_cast<pid_t>(processId));
+    if (pidfd < 0) {
+        SetLastError(errno);
+        return nullptr;
+    }
+    return HandleOf(pidfd);
+}
+
+BOOL TerminateProcess(HANDLE process, UINT) {
+    const int pidfd = Descriptor(process);
+    if (pidfd < 0 || PidfdKill(pidfd) != 0) {
+        SetLastError(pidfd < 0 ? EBADF : errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds) {
+    const int pidfd = Descriptor(process);
+    if (pidfd < 0) {
+        SetLastError(EBADF);
+        return WAIT_FAILED;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        int timeout = -1;
+        if (milliseconds != INFINITE) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+        }
+        pollfd entry{pidfd, POLLIN, 0};
+        const int ready = poll(&entry, 1, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (entry.revents & POLLNVAL)) {
+            SetLastError(ready < 0 ? errno : EBADF);
+            return WAIT_FAILED;
+        }
+        if (ready > 0) {
+            Children& children = TheChildren();
+            std::lock_guard lock(children.mutex);
+            if (children.spawned.contains(pidfd))
+                ReapIfEnded(pidfd);
+            return WAIT_OBJECT_0;
+        }
+        if (timeout != INT_MAX || Clock::now() >= deadline)
+            return WAIT_TIMEOUT;
+    }
+}
+
+DWORD WaitForInputIdle(HANDLE, DWORD) {
+    return 0;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    const int fd = Descriptor(handle);
+    if (fd < 0) {
+        SetLastError(EBADF);
+        return FALSE;
+    }
+    Children& children = TheChildren();
+    {
+        std::lock_guard lock(children.mutex);
+        ReapOrphansLocked(children);
+        // A started child that still runs must be reaped later; its pidfd is kept for that.
+        if (children.spawned.erase(fd) != 0 && ReapIfEnded(fd) == ChildState::kRunning) {
+            children.orphans.push_back(fd);
+            return TRUE;
+        }
+    }
+    if (close(fd) != 0) {
+        SetLastError(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace platform::os {
+
+int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info) {
+    if (argv.empty() || argv[0].empty())
+        return EINVAL;
+    Children& children = TheChildren();
+    {
+        std::lock_guard lock(children.mutex);
+        ReapOrphansLocked(children);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int result = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0)
+        return result;
+
+    // The child is not reaped before this, so its id cannot have been taken over yet.
+    const int pidfd = PidfdOpen(pid);
+    HANDLE process = pidfd >= 0 ? HandleOf(pidfd) : nullptr;
+    if (!process) {
+        const int error = errno;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return error;
+    }
+    {
+        std::lock_guard lock(children.mutex);
+        children.spawned.insert(Descriptor(process));
+    }
+    info.hProcess = process;
+    info.hThread = nullptr;
+    info.dwProcessId = static_cast<DWORD>(pid);
+    info.dwThreadId = static_cast<DWORD>(pid);
+    return 0;
+}
+
+} // namespace platform::os

@@ -1,0 +1,44 @@
+#pragma once
+// Processes in the Windows shape. A process handle is a pidfd (a descriptor that names one process
+// for good, so that waits and kills never reach a process that took over its id later) held in a
+// HANDLE; there are no thread handles. A child that SpawnProcess started is reaped by the wait
+// that sees it end, or, when its handle is closed while it runs, by a later SpawnProcess or
+// CloseHandle; other processes are never reaped here. Failures store the errno for GetLastError.
+// Any thread; the started children are guarded by their own mutex.
+
+#include "platform/com/win_types.h"
+
+#include <string>
+#include <vector>
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+
+constexpr DWORD PROCESS_TERMINATE = 0x0001;
+
+// A handle of the process with that id, or null when there is none. Access and inherit flag are
+// not checked here: the kernel checks the right to signal in TerminateProcess.
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+// Kills the process at once (the exit code cannot be chosen here: it ends by SIGKILL). TRUE when
+// the kill was sent; like the Windows call it does not wait for the end.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// Waits up to milliseconds (INFINITE: for ever) for the process to end: WAIT_OBJECT_0 ended,
+// WAIT_TIMEOUT still running, WAIT_FAILED (a null or invalid handle).
+DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
+// 0 at once: no process here has a message queue whose idle state could be waited for.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+// Closes the handle; FALSE for a null or invalid one.
+BOOL CloseHandle(HANDLE handle);
+
+namespace platform::os {
+
+// Starts argv[0] (searched along PATH when it holds no "/") with the arguments, this process's
+// environment and current directory, and all signals at their defaults. 0 with info filled
+// (hThread null, dwThreadId the process id), or the errno of the failure (info untouched).
+int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info);
+
+} // namespace platform::os

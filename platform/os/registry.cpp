@@ -1,0 +1,416 @@
+#include "platform/os/registry.h"
+
+#include "platform/os/registry_tree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+// An opened key: its root and the names of the keys on its path.
+struct HKEY__ {
+    std::size_t root;
+    std::vector<std::string> path;
+    REGSAM access;
+};
+
+namespace {
+
+using platform::os::RegistryKey;
+using platform::os::RegistryTree;
+using platform::os::RegistryValue;
+
+constexpr REGSAM kAllRights =
+    KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS;
+
+// The registry file; empty when the user has no home directory to keep it in.
+std::string RegistryPath() {
+    if (const char* path = std::getenv("VANTREL_REGISTRY"); path && *path)
+        return path;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    return home && *home ? std::string(home) + "/.vantrel/registry" : std::string();
+}
+
+// Which version of the file the cached tree was read from.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+// The process's view of the registry file: the tree as last read or written, the open keys.
+struct Store {
+    std::mutex mutex;
+    std::string cachedPath;           // the file the tree belongs to; empty: nothing cached
+    std::optional<FileIdentity> read; // the file's version; none: the file did not exist
+    RegistryTree tree;
+    std::unordered_set<HKEY> openKeys;
+};
+
+Store& TheStore() {
+    static Store* const store = new Store; // never destroyed: keys may be closed at exit
+    return *store;
+}
+
+// Brings the cached tree up to the file as it is now; the caller holds the store's mutex.
+LSTATUS Refresh(Store& store, const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return ERROR_REGISTRY_IO_FAILED;
+        store.cachedPath = path;
+        store.read.reset();
+        store.tree = RegistryTree();
+        return ERROR_SUCCESS;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    if (store.cachedPath == path && store.read && *store.read == IdentityOf(status)) {
+        close(fd);
+        return ERROR_SUCCESS;
+    }
+    std::string text;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    if (n < 0)
+        return ERROR_REGISTRY_IO_FAILED;
+    std::optional<RegistryTree> tree = platform::os::ParseRegistry(text);
+    if (!tree)
+        return ERROR_REGISTRY_CORRUPT;
+    store.cachedPath = path;
+    store.read = IdentityOf(status);
+    store.tree = std::move(*tree);
+    return ERROR_SUCCESS;
+}
+
+// Writes the cached tree: a new file beside the old one, renamed over it.
+LSTATUS Save(Store& store, const std::string& path) {
+    const std::string text = platform::os::FormatRegistry(store.tree);
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    // A file shared by several users on purpose keeps the mode it was given; a new one is private.
+    struct stat status {};
+    const mode_t mode = stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0600;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ERROR_REGISTRY_IO_FAILED;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = written == text.size() && fchmod(fd, mode) == 0 && fsync(fd) == 0 &&
+                          fstat(fd, &status) == 0;
+    close(fd);
+    if (!complete || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    store.read = IdentityOf(status);
+    return ERROR_SUCCESS;
+}
+
+// The exclusive lock of the writers, on a file beside the registry file.
+class WriterLock {
+public:
+    explicit WriterLock(const std::string& path) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WriterLock() {
+        if (m_fd >= 0)
+            close(m_fd); // gives the lock back
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+std::vector<std::string> SplitPath(const char* subKey) {
+    std::vector<std::string> names;
+    std::string name;
+    for (const char* p = subKey ? subKey : ""; *p; ++p) {
+        if (*p != '\\') {
+            name += *p;
+        } else if (!name.empty()) {
+            names.push_back(std::move(name));
+            name.clear();
+        }
+    }
+    if (!name.empty())
+        names.push_back(std::move(name));
+    return names;
+}
+
+// What a handle stands for, resolved under the store's mutex.
+struct KeyRef {
+    std::size_t root = 0;
+    std::vector<std::string> path;
+    REGSAM access = 0;
+};
+
+std::optional<KeyRef> Resolve(const Store& store, HKEY key) {
+    const HKEY roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+    for (std::size_t r = 0; r < std::size(roots); ++r) {
+        if (key == roots[r])
+            return KeyRef{r, {}, kAllRights};
+    }
+    if (!store.openKeys.contains(key))
+        return std::nullopt;
+    return KeyRef{key->root, key->path, key->access};
+}
+
+// The key at root and path in the cached tree, or null.
+RegistryKey* Find(Store& store, std::size_t root, const std::vector<std::string>& path) {
+    RegistryKey* key = &store.tree.roots[root];
+    for (std::size_t i = 0; key && i < path.size(); ++i)
+        key = key->FindSubkey(path[i]);
+    return key;
+}
+
+HKEY NewHandle(std::size_t root, std::vector<std::string> path, REGSAM access) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    HKEY handle = new HKEY__{root, std::move(path), access};
+    store.openKeys.insert(handle);
+    return handle;
+}
+
+// Runs an operation on the key of a handle (and the subkey path below it) in the tree as the
+// file holds it now. A writing operation runs under the writers' lock and saves the tree when it
+// reports that it changed it.
+template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&& operation) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    const std::optional<KeyRef> ref = Resolve(store, key);
+    if (!ref)
+        return ERROR_INVALID_HANDLE;
+    const std::string path = RegistryPath();
+    if (path.empty())
+        return ERROR_REGISTRY_IO_FAILED;
+    std::optional<WriterLock> writer;
+    if (writing) {
+        writer.emplace(path);
+        if (!writer->Held())
+            return ERROR_REGISTRY_IO_FAILED;
+    }
+    if (const LSTATUS status = Refresh(store, path); status != ERROR_SUCCESS)
+        return status;
+    RegistryKey* node = Find(store, ref->root, ref->path);
+    if (!node)
+        return ERROR_KEY_DELETED;
+    bool changed = false;
+    const LSTATUS status = operation(*ref, *node, changed);
+    if (!changed)
+        return status;
+    const LSTATUS saved = Save(store, path);
+    if (saved != ERROR_SUCCESS) {
+        store.cachedPath.clear(); // the tree holds a change the file does not: read it again
+        return saved;
+    }
+    return status;
+}
+
+} // namespace
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef opened;
+    const LSTATUS status = WithKey(key, false, [&](const KeyRef& ref, RegistryKey& node, bool&) {
+        opened = ref;
+        RegistryKey* target = &node;
+        for (const std::string& name : SplitPath(subKey)) {
+            target = target->FindSubkey(name);
+            if (!target)
+                return ERROR_FILE_NOT_FOUND;
+            opened.path.push_back(target->name);
+        }
+        return ERROR_SUCCESS;
+    });
+    if (status == ERROR_SUCCESS)
+        *result = NewHandle(opened.root, std::move(opened.path), desired);
+    return status;
+}
+
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desired,
+                        const SECURITY_ATTRIBUTES*, PHKEY result, DWORD* disposition) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef opened;
+    bool created = false;
+    const LSTATUS status =
+        WithKey(key, true, [&](const KeyRef& ref, RegistryKey& node, bool& changed) {
+            opened = ref;
+            RegistryKey* target = &node;
+            for (const std::string& name : SplitPath(subKey)) {
+                RegistryKey* next = target->FindSubkey(name);
+                if (!next) {
+                    if (!(ref.access & KEY_CREATE_SUB_KEY))
+                        return ERROR_ACCESS_DENIED;
+                    target->subkeys.push_back(std::make_unique<RegistryKey>());
+                    next = target->subkeys.back().get();
+                    next->name = name;
+                    changed = true;
+                }
+                target = next;
+                opened.path.push_back(target->name);
+            }
+            created = changed;
+            return ERROR_SUCCESS;
+        });
+    if (status != ERROR_SUCCESS)
+        return status;
+    *result = NewHandle(opened.root, std::move(opened.path), desired);
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (!Resolve(store, key))
+        return ERROR_INVALID_HANDLE;
+    if (store.openKeys.erase(key) != 0)
+        delete key;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* size) {
+    if (reserved || (data && !size))
+        return ERROR_INVALID_PARAMETER;
+    return WithKey(key, false, [&](const KeyRef& ref, RegistryKey& node, bool&) {
+        if (!(ref.access & KEY_QUERY_VALUE))
+            return ERROR_ACCESS_DENIED;
+        const RegistryValue* value = node.FindValue(valueName ? valueName : "");
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        const auto length = static_cast<DWORD>(value->data.size());
+        if (type)
+            *type = value->type;
+        LSTATUS status = ERROR_SUCCESS;
+        if (data && *size < length)
+            status = ERROR_MORE_DATA;
+        else if (data)
+            std::memcpy(data, value->data.data(), length);
+        if (size)
+            *size = length;
+        return status;
+    });
+}
+
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
+                       DWORD size) {
+    if (!data && size > 0)
+        return ERROR_INVALID_PARAMETER;
+    return WithKey(key, true, [&](const KeyRef& ref, RegistryKey& node, bool& changed) {
+        if (!(ref.access & KEY_SET_VALUE))
+            return ERROR_ACCESS_DENIED;
+        const std::string name = valueName ? valueName : "";
+        std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
+        if (RegistryValue* value = node.FindValue(name)) {
+            value->type = type;
+            value->data = std::move(bytes);
+        } else {
+            node.values.push_back({name, type, std::move(bytes)});
+        }
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* reserved,
+                      LPSTR keyClass, DWORD* classSize, FILETIME* lastWrite) {
+    if (!name || !nameSize || reserved)
+        return ERROR_INVALID_PARAMETER;
+    return WithKey(key, false, [&](const KeyRef& ref, RegistryKey& node, bool&) {
+        if (!(ref.access & KEY_ENUMERATE_SUB_KEYS))
+            return ERROR_ACCESS_DENIED;
+        if (index >= node.subkeys.size())
+            return ERROR_NO_MORE_ITEMS;
+        const std::string& subkeyName = node.subkeys[index]->name;
+        if (*nameSize <= subkeyName.size())
+            return ERROR_MORE_DATA;
+        std::memcpy(name, subkeyName.c_str(), subkeyName.size() + 1);
+        *nameSize = static_cast<DWORD>(subkeyName.size());
+        if (keyClass && classSize && *classSize > 0)
+            keyClass[0] = '\0';
+        if (classSize)
+            *classSize = 0;
+        if (lastWrite)
+            *lastWrite = FILETIME{0, 0};
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+    const std::vector<std::string> names = SplitPath(subKey);
+    if (names.empty())
+        return ERROR_INVALID_PARAMETER;
+    return WithKey(key, true, [&](const KeyRef&, RegistryKey& node, bool& changed) {
+        RegistryKey* parent = &node;
+        for (std::size_t i = 0; parent && i + 1 < names.size(); ++i)
+            parent = parent->FindSubkey(names[i]);
+        RegistryKey* target = parent ? parent->FindSubkey(names.back()) : nullptr;
+        if (!target)
+            return ERROR_FILE_NOT_FOUND;
+        if (!target->subkeys.empty())
+            return ERROR_ACCESS_DENIED;
+        std::erase_if(parent->subkeys, [&](const auto& subkey) { return subkey.get() == target; });
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
+    return WithKey(key, true, [&](const KeyRef& ref, RegistryKey& node, bool& changed) {
+        if (!(ref.access & KEY_SET_VALUE))
+            return ERROR_ACCESS_DENIED;
+        const RegistryValue* value = node.FindValue(valueName ? valueName : "");
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        std::erase_if(node.values, [&](const RegistryValue& v) { return &v == value; });
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The registry in the Windows shape: a tree of keys with typed values under HKEY_CLASSES_ROOT,
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, kept in one file (the path the environment variable
+// VANTREL_REGISTRY names, else ~/.vantrel/registry). Key and value names compare without regard
+// to ASCII case; "\" separates the keys of a path; subkeys enumerate in the order they were made.
+// Every call works on the file as it is now: readers take a shared lock on "<file>.lock", writers
+// an exclusive one and replace the file by an atomic rename, so several processes may share it.
+// Any thread; the open keys and the cached tree are guarded by one process-wide mutex.
+
+#include "platform/com/win_types.h"
+
+#include <cstdint>
+
+struct HKEY__;
+using HKEY = HKEY__*;
+using PHKEY = HKEY*;
+using REGSAM = DWORD;
+using LSTATUS = LONG;
+struct SECURITY_ATTRIBUTES;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+inline HKEY const HKEY_CLASSES_ROOT =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000000u)));
+inline HKEY const HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000001u)));
+inline HKEY const HKEY_LOCAL_MACHINE =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000002u)));
+
+// Access rights of an opened key: reading values and subkeys needs KEY_QUERY_VALUE and
+// KEY_ENUMERATE_SUB_KEYS, writing values KEY_SET_VALUE, making subkeys KEY_CREATE_SUB_KEY.
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+// Value types.
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+// Dispositions of RegCreateKeyExA.
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// Results.
+constexpr LSTATUS ERROR_SUCCESS = 0;
+constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
+constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
+constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
+constexpr LSTATUS ERROR_MORE_DATA = 234;
+constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
+constexpr LSTATUS ERROR_REGISTRY_CORRUPT = 1015;
+constexpr LSTATUS ERROR_REGISTRY_IO_FAILED = 1016;
+constexpr LSTATUS ERROR_KEY_DELETED = 1018;
+
+// Opens an existing key (a null or empty subKey: the key itself again); ERROR_FILE_NOT_FOUND when
+// it does not exist. The new handle is closed with RegCloseKey.
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
+// Opens the key, making it and every missing key above it first (which needs KEY_CREATE_SUB_KEY
+// on key). The class, options and security are not kept. disposition (optional) tells which.
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                        REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result,
+                        DWORD* disposition);
+// Closes an opened key; closing a root is allowed and does nothing.
+LSTATUS RegCloseKey(HKEY key);
+// Reads a value (a null or empty name: the key's default value). type, data and size are
+// optional, but data needs size: with data given, *size is its room in bytes; ERROR_MORE_DATA
+// when it is too small. *size receives the value's byte count. Texts are kept as they were set
+// (with the NUL when the writer counted it).
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* size);
+// Sets a value to size bytes of data with the type, replacing one of the same name in its place.
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size);
+// The name of the subkey at index (from 0, in the order of making) into name, whose room in
+// characters (NUL included) *nameSize gives; *nameSize receives the length without the NUL.
+// ERROR_NO_MORE_ITEMS past the last; ERROR_MORE_DATA when the room is too small. keyClass
+// receives an empty text, lastWrite zero.
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* reserved,
+                      LPSTR keyClass, DWORD* classSize, FILETIME* lastWrite);
+// Deletes a subkey that has no subkeys of its own (ERROR_ACCESS_DENIED otherwise), with its values.
+LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);
+// Deletes a value; ERROR_FILE_NOT_FOUND when there is none of that name.
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);

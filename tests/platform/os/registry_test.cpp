@@ -1,0 +1,304 @@
+#include "platform/os/registry.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// Runs body in a forked child (a process without this one's cached tree); its result, or -1.
+int InChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Registry : public testing::Test {
+protected:
+    void SetUp() override {
+        m_path = (fs::current_path() / "reg" / "registry").string();
+        setenv("VANTREL_REGISTRY", m_path.c_str(), 1);
+    }
+    void TearDown() override {
+        for (HKEY key : m_keys)
+            RegCloseKey(key);
+    }
+
+    HKEY Create(HKEY parent, const char* path, DWORD* disposition = nullptr) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, disposition),
+                  ERROR_SUCCESS)
+            << path;
+        m_keys.push_back(key);
+        return key;
+    }
+    HKEY Open(HKEY parent, const char* path, REGSAM access = KEY_READ) {
+        HKEY key = nullptr;
+        const LSTATUS status = RegOpenKeyExA(parent, path, 0, access, &key);
+        if (status != ERROR_SUCCESS)
+            return nullptr;
+        m_keys.push_back(key);
+        return key;
+    }
+    static std::vector<std::string> Subkeys(HKEY key) {
+        std::vector<std::string> names;
+        char name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = sizeof name;
+            if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                return names;
+            names.emplace_back(name, size);
+        }
+    }
+    static LSTATUS SetText(HKEY key, const char* name, const std::string& text,
+                           DWORD type = REG_SZ) {
+        return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>(text.size() + 1));
+    }
+    static std::string Text(HKEY key, const char* name) {
+        char data[512] = {};
+        DWORD size = sizeof data - 1;
+        return RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                                &size) == ERROR_SUCCESS
+                   ? data
+                   : "<none>";
+    }
+
+    std::string m_path;
+    std::vector<HKEY> m_keys;
+};
+
+TEST_F(Registry, KeysEnumerateInTheOrderTheyWereMade) {
+    DWORD disposition = 0;
+    Create(HKEY_CURRENT_USER, "Software\\Zeta\\Sub", &disposition);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    Create(HKEY_CURRENT_USER, "SOFTWARE\\zeta\\sub", &disposition);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    HKEY software = Create(HKEY_CURRENT_USER, "Software");
+    Create(software, "Alpha");
+    Create(software, "\\Middle\\"); // separators at the ends are nothing
+
+    EXPECT_EQ(Subkeys(software), (std::vector<std::string>{"Zeta", "Alpha", "Middle"}));
+    EXPECT_EQ(Subkeys(HKEY_CURRENT_USER), std::vector<std::string>{"Software"});
+    EXPECT_TRUE(Subkeys(HKEY_LOCAL_MACHINE).empty());
+    EXPECT_TRUE(Subkeys(HKEY_CLASSES_ROOT).empty());
+
+    HKEY zeta = Open(HKEY_CURRENT_USER, "software\\ZETA");
+    ASSERT_NE(zeta, nullptr);
+    EXPECT_EQ(Subkeys(zeta), std::vector<std::string>{"Sub"});
+    EXPECT_NE(Open(zeta, nullptr), nullptr);
+    EXPECT_NE(Open(zeta, ""), nullptr);
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, "Software\\Missing"), nullptr);
+    EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, "Software"), nullptr);
+
+    char small[5];
+    DWORD size = sizeof small;
+    EXPECT_EQ(RegEnumKeyExA(software, 0, small, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    size = sizeof small;
+    EXPECT_EQ(RegEnumKeyExA(software, 2, small, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA); // "Middle" needs 7
+    size = sizeof small;
+    EXPECT_EQ(RegEnumKeyExA(software, 3, small, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(Registry, ValuesKeepTypeAndBytes) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Values");
+    const DWORD number = 0x12345678;
+    const BYTE bytes[] = {0, 1, 0xFF, 0};
+    EXPECT_EQ(SetText(key, nullptr, "default text"), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(key, "Path", "%HOME%/bin", REG_EXPAND_SZ), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                             sizeof number),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Bad", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+
+    EXPECT_EQ(Text(key, nullptr), "default text");
+    EXPECT_EQ(Text(key, ""), "default text");
+    EXPECT_EQ(Text(key, "PATH"), "%HOME%/bin");
+
+    DWORD type = 0;
+    DWORD read = 0;
+    DWORD size = sizeof read;
+    EXPECT_EQ(RegQueryValueExA(key, "count", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(read, number);
+    BYTE blob[8] = {};
+    size = 2;
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, blob, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    size = sizeof blob;
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::memcmp(blob, bytes, sizeof bytes), 0);
+    EXPECT_EQ(RegQueryValueExA(key, "Empty", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, blob, nullptr),
+              ERROR_INVALID_PARAMETER);
+
+    // Setting again replaces; deleting removes.
+    EXPECT_EQ(SetText(key, "path", "/usr/bin"), ERROR_SUCCESS);
+    EXPECT_EQ(Text(key, "Path"), "/usr/bin");
+    EXPECT_EQ(RegDeleteValueA(key, "PATH"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "Path"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    HKEY bare = Create(key, "Bare");
+    EXPECT_EQ(RegQueryValueExA(bare, nullptr, nullptr, &type, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, KeysAllowOnlyWhatTheyWereOpenedFor) {
+    HKEY made = Create(HKEY_CLASSES_ROOT, "Doc\\shell");
+    SetText(made, nullptr, "x");
+    HKEY reading = Open(HKEY_CLASSES_ROOT, "Doc\\shell", KEY_READ);
+    HKEY writing = Open(HKEY_CLASSES_ROOT, "Doc\\shell", KEY_WRITE);
+    ASSERT_NE(reading, nullptr);
+    ASSERT_NE(writing, nullptr);
+    HKEY created = nullptr;
+    EXPECT_EQ(SetText(reading, nullptr, "y"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(reading, nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExA(reading, "open", 0, nullptr, 0, KEY_READ, nullptr, &created, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Text(reading, nullptr), "x");
+
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(writing, nullptr, nullptr, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
+    char name[16];
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(writing, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetText(writing, nullptr, "z"), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, DeletesLeafKeysOnly) {
+    Create(HKEY_CLASSES_ROOT, "Parent\\Child\\Leaf");
+    HKEY leaf = Open(HKEY_CLASSES_ROOT, "Parent\\Child\\Leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Parent\\Child"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Parent\\Child\\leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Parent\\Child\\Leaf"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetText(leaf, nullptr, "x"), ERROR_KEY_DELETED);
+
+    HKEY child = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Parent\\Child", 0, KEY_READ, &child),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(Text(child, nullptr), "<none>");
+    EXPECT_EQ(RegCloseKey(HKEY_CLASSES_ROOT), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Parent", 0, KEY_READ, nullptr),
+              ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Registry, OtherProcessesSeeTheFile) {
+    // Names with blanks, "%", "@", a line feed and 8-bit characters survive the file.
+    const char* oddKey = "key with blanks @100% \xE9";
+    const char* oddValue = "value\nname @%";
+    HKEY key = Create(HKEY_CURRENT_USER, oddKey);
+    SetText(key, oddValue, "text \xFC\n@");
+    SetText(key, nullptr, "");
+    EXPECT_EQ(InChild([&] {
+                  HKEY opened = nullptr;
+                  if (RegOpenKeyExA(HKEY_CURRENT_USER, oddKey, 0, KEY_READ, &opened) !=
+                      ERROR_SUCCESS)
+                      return 1;
+                  if (Text(opened, oddValue) != "text \xFC\n@" || Text(opened, nullptr) != "")
+                      return 2;
+                  // A change here reaches the parent.
+                  return SetText(opened, nullptr, "") == ERROR_ACCESS_DENIED &&
+                                 RegCreateKeyExA(HKEY_CURRENT_USER, "FromChild", 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &opened,
+                                                 nullptr) == ERROR_SUCCESS
+                             ? 0
+                             : 3;
+              }),
+              0);
+    EXPECT_EQ(Subkeys(HKEY_CURRENT_USER), (std::vector<std::string>{oddKey, "FromChild"}));
+}
+
+TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
+    Create(HKEY_LOCAL_MACHINE, "Shared");
+    constexpr int kProcesses = 4;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            HKEY shared = nullptr;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Shared", 0, KEY_ALL_ACCESS, &shared) !=
+                ERROR_SUCCESS)
+                _exit(1);
+            for (int v = 0; v < kValues; ++v) {
+                const std::string name = std::to_string(p) + "-" + std::to_string(v);
+                if (SetText(shared, name.c_str(), name) != ERROR_SUCCESS)
+                    _exit(2);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    HKEY shared = Open(HKEY_LOCAL_MACHINE, "Shared");
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int v = 0; v < kValues; ++v) {
+            const std::string name = std::to_string(p) + "-" + std::to_string(v);
+            EXPECT_EQ(Text(shared, name.c_str()), name);
+        }
+    }
+    // Only the file and its lock file remain: no half-written file is left behind.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(m_path).parent_path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"registry", "registry.lock"}));
+}
+
+TEST_F(Registry, RefusesACorruptFileAndLeavesItAlone) {
+    fs::create_directories(fs::path(m_path).parent_path());
+    WriteFile(m_path, "not a registry\n");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Any", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Any", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(ReadFile(m_path), "not a registry\n");
+}
+
+TEST_F(Registry, LivesUnderTheHomeDirectoryByDefault) {
+    unsetenv("VANTREL_REGISTRY");
+    setenv("HOME", fs::current_path().c_str(), 1);
+    Create(HKEY_CURRENT_USER, "Software");
+    EXPECT_NE(ReadFile(".vantrel/registry").find("K HKEY_CURRENT_USER\\Software\n"),
+              std::string::npos);
+}
+
+} // namespace
