@@ -4,8 +4,11 @@
 #include "script/format_letters.h"
 #include "script/qelenv.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,24 +21,48 @@ constexpr std::size_t kWorkBudget = std::size_t{1} << 24;
 // Repetitions of the re-expansion form when no count (or one outside 1 to 16) is given.
 constexpr int kMaxRepeats = 16;
 
-// Characters that end a name.
-struct Delimiters {
-    bool table[256] = {};
-    Delimiters() {
+// The characters of names by their part in the name hash, 0 for the characters that end a name:
+// one look-up both tells the end and gives the part.
+struct NameChars {
+    std::uint32_t part[256] = {};
+    NameChars() {
+        for (int c = 1; c < 256; ++c)
+            part[c] = envname_hash_part(static_cast<char>(c));
         for (const char* p = " \t\n\r`,;.:-+*/\\{}[]()|#\"'^?=&%$!"; *p != '\0'; ++p)
-            table[static_cast<unsigned char>(*p)] = true;
-        table[0] = true;
+            part[static_cast<unsigned char>(*p)] = 0;
     }
 };
 
-const Delimiters kDelimiters;
-
-bool is_delimiter(char c) {
-    return kDelimiters.table[static_cast<unsigned char>(c)];
-}
+const NameChars kNameChars;
 
 bool is_white(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A name read up to the delimiter that ends it, with its hash made on the way.
+struct ScannedName {
+    const char* end;
+    std::uint32_t hash;
+};
+
+ScannedName scan_name(const char* p) {
+    std::uint32_t hash = 0;
+    for (std::uint32_t part; (part = kNameChars.part[static_cast<unsigned char>(*p)]) != 0; ++p)
+        hash = envname_hash_step(hash, part);
+    return {p, hash};
+}
+
+// empty() for a value in the table: true when it holds only blank-like characters (codes 1 to
+// 32) up to its end or a NUL.
+bool is_blank(std::string_view value) {
+    for (const char c : value) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u == 0)
+            return true;
+        if (u > 32)
+            return false;
+    }
+    return true;
 }
 
 int hex_digit(char c) {
@@ -99,22 +126,28 @@ class QELENV::ParenMatcher {
 public:
     explicit ParenMatcher(const char* text) : m_text(text) {}
 
-    const char* close(const char* open) {
+    // The parenthesis that balances the one at open; the search starts at from (open + 1 or
+    // later), no parenthesis standing between the two.
+    const char* close(const char* open, const char* from) {
         if (m_table.empty()) {
-            int depth = 0;
-            for (const char* p = open; p - open < kScanLimit; ++p) {
-                if (*p == '\0')
-                    return nullptr;
-                if (*p == '(')
+            int depth = 1;
+            for (const char* p = from; p - open < kScanLimit; ++p) {
+                const char c = *p;
+                if (c == '(') {
                     ++depth;
-                else if (*p == ')' && --depth == 0)
-                    return p;
+                } else if (c == ')') {
+                    if (--depth == 0)
+                        return p;
+                } else if (c == '\0') {
+                    return nullptr;
+                }
             }
             build();
         }
         const std::ptrdiff_t match = m_table[static_cast<std::size_t>(open - m_text)];
         return match >= 0 ? m_text + match : nullptr;
     }
+    const char* close(const char* open) { return close(open, open + 1); }
 
 private:
     static constexpr std::ptrdiff_t kScanLimit = 512;
@@ -206,12 +239,13 @@ void QELENV::expandText(Expansion& state, const char* text, std::string& out) co
     ParenMatcher parens(text);
     const char* p = text;
     while (*p != '\0') {
-        const char* marker = std::strchr(p, m_marker);
-        if (marker == nullptr) {
-            out += p;
-            break;
-        }
+        // The pieces between references are short: a plain loop beats a library search here.
+        const char* marker = p;
+        while (*marker != m_marker && *marker != '\0')
+            ++marker;
         out.append(p, static_cast<std::size_t>(marker - p));
+        if (*marker == '\0')
+            break;
         if (marker[1] == m_marker) {
             out += m_marker;
             p = marker + 2;
@@ -231,41 +265,44 @@ const char* QELENV::expandRefIn(Expansion& state, ParenMatcher& parens, const ch
         return reexpand(state, parens, p, out);
     if (p[0] != '(')
         return bareName(state, p, p, out);
-    const char* close = parens.close(p);
+    // White space and names hold no parenthesis, so both are read before the closing one is
+    // known: most references close right behind the name.
+    const char* inner = p + 1;
+    while (is_white(*inner))
+        ++inner;
+    const ScannedName name = scan_name(inner);
+    const char* close = *name.end == ')' ? name.end : parens.close(p, name.end);
     if (close == nullptr) {
         log_missing_parenthesis(p);
         return bareName(state, p, p + 1, out);
     }
-    const char* inner = p + 1;
-    while (inner < close && is_white(*inner))
-        ++inner;
     if (inner == close)
         return close + 1;
     if (*inner == '\\') {
         append_escape(inner + 1, close, out);
         return close + 1;
     }
-    return nameForm(state, p, inner, close, out);
+    return nameForm(state, p, inner, name.end, name.hash, close, out);
 }
 
-void QELENV::appendValue(Expansion& state, const char* name, std::size_t length,
+void QELENV::appendValue(Expansion& state, const char* name, std::size_t length, std::uint32_t hash,
                          std::string& out) const {
-    if (!lookup(name, length, state.value)) {
+    const std::optional<std::string_view> value = lookup(name, length, hash);
+    if (!value) {
         errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), name,
                 static_cast<int>(length));
         return;
     }
-    if (state.spend(state.value.size(), name))
-        out += state.value;
+    if (state.spend(value->size(), name))
+        out += *value;
 }
 
 // $NAME; afterMarker is the character behind the marker, name where the name starts (behind an
 // unclosed parenthesis it is the character after it).
 const char* QELENV::bareName(Expansion& state, const char* afterMarker, const char* name,
                              std::string& out) const {
-    const char* end = name;
-    while (!is_delimiter(*end))
-        ++end;
+    const ScannedName scanned = scan_name(name);
+    const char* end = scanned.end;
     if (end == name) {
         const char c = *afterMarker;
         if (c == '\0') {
@@ -277,16 +314,14 @@ const char* QELENV::bareName(Expansion& state, const char* afterMarker, const ch
         out += c;
         return afterMarker + 1;
     }
-    appendValue(state, name, static_cast<std::size_t>(end - name), out);
+    appendValue(state, name, static_cast<std::size_t>(end - name), scanned.hash, out);
     return end;
 }
 
-// $(NAME), $(NAME:fmt) and $(NAME:fmt-default) between open and close.
-const char* QELENV::nameForm(Expansion& state, const char* open, const char* inner,
-                             const char* close, std::string& out) const {
-    const char* end = inner;
-    while (end < close && !is_delimiter(*end))
-        ++end;
+// $(NAME), $(NAME:fmt) and $(NAME:fmt-default) between open and close; the name runs from inner
+// to end and has the given hash.
+const char* QELENV::nameForm(Expansion& state, const char* open, const char* inner, const char* end,
+                             std::uint32_t hash, const char* close, std::string& out) const {
     if (end == inner) {
         // No name: the parenthesis stands for itself and the rest is copied as it is.
         out += '(';
@@ -295,9 +330,9 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
     const std::size_t length = static_cast<std::size_t>(end - inner);
     // The format letters never read a ')', so they end inside the parentheses by themselves.
     const char* format = *end == ':' ? end + 1 : nullptr;
-    std::string& value = state.value;
-    const bool found = lookup(inner, length, value);
-    if (format != nullptr && (!found || empty(value.c_str()))) {
+    // The value is read in place: the reader lock is held for the whole expansion.
+    const std::optional<std::string_view> found = lookup(inner, length, hash);
+    if (format != nullptr && (!found || is_blank(*found))) {
         const char* q = fmt_skip(format);
         while (q < close && is_white(*q))
             ++q;
@@ -316,8 +351,14 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
                 static_cast<int>(length));
         return close + 1;
     }
-    if (format != nullptr)
-        fmt_apply(value, format);
+    if (format == nullptr) {
+        if (state.spend(found->size(), inner))
+            out += *found;
+        return close + 1;
+    }
+    std::string& value = state.value;
+    value.assign(*found);
+    fmt_apply(value, format);
     if (state.spend(value.size(), inner))
         out += value;
     return close + 1;

@@ -39,11 +39,14 @@ std::size_t name_length(const char* text, int given) {
 std::uint32_t name_hash(const char* name, std::size_t length) {
     std::uint32_t h = 0;
     for (std::size_t i = 0; i < length; ++i)
-        h = 2 * h + static_cast<unsigned char>(lower(name[i]));
+        h = envname_hash_step(h, envname_hash_part(name[i]));
     return h;
 }
 
 bool same_name(const char* a, const char* b, std::size_t length) {
+    // Names are mostly written as they were set: the exact comparison then decides at once.
+    if (std::memcmp(a, b, length) == 0)
+        return true;
     for (std::size_t i = 0; i < length; ++i)
         if (lower(a[i]) != lower(b[i]))
             return false;
@@ -131,24 +134,27 @@ EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) {
     return const_cast<EnvOne*>(std::as_const(*this).find(name, length, hash));
 }
 
-bool EnvDic::lookup(const char* name, std::size_t length, std::string& value) const {
+std::optional<std::string_view> EnvDic::lookup(const char* name, std::size_t length,
+                                               std::uint32_t hash) const {
     count_read(m_reads);
-    const EnvOne* entry = find(name, length, name_hash(name, length));
+    const EnvOne* entry = find(name, length, hash);
     if (entry == nullptr)
-        return false;
+        return std::nullopt;
     count_read(m_successfulReads);
-    value.assign(entry->text, length + 1);
-    return true;
+    return std::string_view(entry->text).substr(length + 1);
 }
 
 std::optional<std::string> EnvDic::get(const char* name) const {
     if (name == nullptr)
         return std::nullopt;
-    std::string value;
+    const std::size_t length = name_length(name, 0);
+    const std::uint32_t hash = name_hash(name, length);
+    // The copy is made under the lock: a writer may replace the text as soon as it is given back.
     multiple_reader_guard guard(lock());
-    if (!lookup(name, name_length(name, 0), value))
+    const std::optional<std::string_view> value = lookup(name, length, hash);
+    if (!value)
         return std::nullopt;
-    return value;
+    return std::string(*value);
 }
 
 bool EnvDic::store(const char* text, int nameLength, bool force, std::string* storedText) {

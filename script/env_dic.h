@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One variable of a dictionary.
@@ -33,6 +34,17 @@ struct EnvSet {
 // Sorting of two EnvOne pointers (qsort style, arguments point at the pointers) by their whole
 // texts with ASCII letters compared in lower case: "A=" sorts before "AB=", "A1=" before "A=".
 int envone_icmp(const void* a, const void* b);
+
+// The name hash: h = 2h + c over the characters of a name from h = 0, with ASCII letters taken
+// in lower case. envname_hash_part is what one character adds, envname_hash_step one step.
+inline std::uint32_t envname_hash_part(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + 32u : u;
+}
+
+inline std::uint32_t envname_hash_step(std::uint32_t h, std::uint32_t part) {
+    return 2 * h + part;
+}
 
 // True when text is, after leading white space, a run of letters, digits, '_' or '-' followed by
 // optional white space and '=' (or begins with '=').
@@ -103,8 +115,10 @@ public:
 
 protected:
     // For a caller that holds the reader lock (lock()): the value of the name of length
-    // characters into value; false when it is not set.
-    bool lookup(const char* name, std::size_t length, std::string& value) const;
+    // characters, whose hash the caller made while reading it, as it stands in the table; valid
+    // only until the lock is given back; none when it is not set.
+    std::optional<std::string_view> lookup(const char* name, std::size_t length,
+                                           std::uint32_t hash) const;
     CSWMRG* lock() const { return &m_lock; }
 
 private:

@@ -6,6 +6,7 @@
 #include "script/env_dic.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,11 +44,11 @@ private:
                             std::string& out) const;
     const char* bareName(Expansion& state, const char* afterMarker, const char* name,
                          std::string& out) const;
-    const char* nameForm(Expansion& state, const char* open, const char* inner, const char* close,
-                         std::string& out) const;
+    const char* nameForm(Expansion& state, const char* open, const char* inner, const char* end,
+                         std::uint32_t hash, const char* close, std::string& out) const;
     const char* reexpand(Expansion& state, ParenMatcher& parens, const char* open,
                          std::string& out) const;
-    void appendValue(Expansion& state, const char* name, std::size_t length,
+    void appendValue(Expansion& state, const char* name, std::size_t length, std::uint32_t hash,
                      std::string& out) const;
 
     std::atomic<int> m_testLevel{0};

@@ -16,6 +16,7 @@
 #include <linux/futex.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -29,7 +30,7 @@ namespace platform::os {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x314B4C52; // layout version of the shared state
+constexpr std::uint32_t kMagic = 0x324B4C52; // layout and protocol version of the shared state
 constexpr int kProcessSlots = 128;
 // Longest single sleep of a waiter: a holder that dies wakes nobody, so waiters look again at
 // least this often.
@@ -40,7 +41,7 @@ struct ProcessSlot {
     std::int32_t pid;        // 0: free slot
     std::uint64_t startTime; // the process's start time, which tells a reused pid apart
     std::uint32_t attached;  // open mappings of the shared object in that process
-    std::uint32_t readers;   // read accesses that process holds
+    std::uint32_t readers; // read accesses that process holds (atomic: see NamedRwLock::EnterRead)
 };
 
 // The lock itself, in shared memory (or private memory for an unnamed lock).
@@ -48,13 +49,15 @@ struct SharedState {
     std::uint32_t magic;
     std::uint32_t dead;     // set before the name is removed: an opener that finds it retries
     std::uint32_t sequence; // futex word; changes whenever access is given back
-    std::uint32_t waiters;  // threads sleeping on sequence (a dead one only costs a wake-up)
+    // Threads in Acquire, counted before they look at the holders (a dead one only costs a
+    // wake-up).
+    std::uint32_t waiters;
     // Robust; guards every field below. Held only for short steps, never while waiting.
     pthread_mutex_t state;
     // Robust; held by the writer thread for its whole write access, so that its death is seen.
     pthread_mutex_t writerAlive;
     std::int32_t writerPid;
-    std::int32_t writerTid; // 0: no writer
+    std::int32_t writerTid; // 0: no writer; atomic: see NamedRwLock::EnterRead
     std::uint32_t writerDepth;
     ProcessSlot slots[kProcessSlots];
 };
@@ -125,16 +128,36 @@ pid_t ThreadId() {
     return static_cast<pid_t>(GetCurrentThreadId());
 }
 
+// The fields that NamedRwLock::EnterRead and LeaveRead use without the state mutex; they are read
+// and written atomically everywhere, with the default sequentially consistent order.
+std::atomic_ref<std::uint32_t> Readers(ProcessSlot& slot) {
+    return std::atomic_ref<std::uint32_t>(slot.readers);
+}
+
+std::atomic_ref<std::int32_t> WriterTid(SharedState* s) {
+    return std::atomic_ref<std::int32_t>(s->writerTid);
+}
+
+std::atomic_ref<std::uint32_t> Waiters(SharedState* s) {
+    return std::atomic_ref<std::uint32_t>(s->waiters);
+}
+
+std::atomic_ref<std::uint32_t> Sequence(SharedState* s) {
+    return std::atomic_ref<std::uint32_t>(s->sequence);
+}
+
 void FutexWait(std::uint32_t* word, std::uint32_t expected, long ms) {
     timespec relative{ms / 1000, (ms % 1000) * 1000000L};
     syscall(SYS_futex, word, FUTEX_WAIT, expected, &relative, nullptr, 0);
 }
 
-// Tells the waiters that access was given back. Called under the state mutex.
+// Tells the waiters that access was given back. A waiter counts itself and reads the sequence
+// before it looks at the holders, so without waiters there is nobody to tell.
 void Wake(SharedState* s) {
-    std::atomic_ref<std::uint32_t>(s->sequence).fetch_add(1);
-    if (s->waiters)
-        syscall(SYS_futex, &s->sequence, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    if (!Waiters(s).load())
+        return;
+    Sequence(s).fetch_add(1);
+    syscall(SYS_futex, &s->sequence, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
 bool LockState(SharedState* s) {
@@ -180,14 +203,14 @@ ProcessSlot* OwnSlot(SharedState* s, bool create) {
 }
 
 void FreeSlotIfUnused(ProcessSlot* slot) {
-    if (!slot->attached && !slot->readers)
+    if (!slot->attached && !Readers(*slot).load())
         *slot = {};
 }
 
-std::uint32_t TotalReaders(const SharedState* s) {
+std::uint32_t TotalReaders(SharedState* s) {
     std::uint32_t total = 0;
-    for (const ProcessSlot& slot : s->slots)
-        total += slot.readers;
+    for (ProcessSlot& slot : s->slots)
+        total += Readers(slot).load();
     return total;
 }
 
@@ -204,7 +227,7 @@ bool PurgeDeadProcesses(SharedState* s) {
     for (ProcessSlot& slot : s->slots) {
         if (!slot.pid || IsSelf(slot) || ProcessAlive(slot))
             continue;
-        freedReaders = freedReaders || slot.readers;
+        freedReaders = freedReaders || Readers(slot).load();
         slot = {};
     }
     if (freedReaders)
@@ -221,21 +244,22 @@ bool ClearDeadWriter(SharedState* s) {
         return false;
     pthread_mutex_unlock(&s->writerAlive);
     s->writerPid = 0;
-    s->writerTid = 0;
+    WriterTid(s).store(0);
     s->writerDepth = 0;
     Wake(s);
     return true;
 }
 
-// Gives back what this process still holds when its last mapping goes away. False when another
-// of its threads is the writer: the mapping must then stay, since that thread's robust mutex
-// list points into it.
+// Gives back what this process still holds when its last mapping goes away (the read access
+// only when slot is given). False when another of its threads is the writer: the mapping must
+// then stay, since that thread's robust mutex list points into it.
 bool ReleaseOnLastClose(SharedState* s, ProcessSlot* slot) {
     bool unmappable = true;
-    if (s->writerTid && s->writerPid == Self().pid) {
-        if (s->writerTid == ThreadId()) {
+    const std::int32_t writer = WriterTid(s).load();
+    if (writer && s->writerPid == Self().pid) {
+        if (writer == ThreadId()) {
             s->writerPid = 0;
-            s->writerTid = 0;
+            WriterTid(s).store(0);
             s->writerDepth = 0;
             pthread_mutex_unlock(&s->writerAlive);
         } else {
@@ -243,69 +267,102 @@ bool ReleaseOnLastClose(SharedState* s, ProcessSlot* slot) {
         }
     }
     if (slot)
-        slot->readers = 0;
+        Readers(*slot).store(0);
     Wake(s);
     return unmappable;
 }
 
+// Write access for the calling thread when no thread writes. The claim is made before the
+// readers are counted, and a reader on the fast path counts itself before it looks for a writer,
+// so one of the two always sees the other.
+bool ClaimWrite(SharedState* s, pid_t tid, pid_t pid) {
+    WriterTid(s).store(tid);
+    if (!TotalReaders(s)) {
+        // Normally free at once; busy only when a thread of a closed mapping still writes.
+        int rc = pthread_mutex_trylock(&s->writerAlive);
+        if (rc == EOWNERDEAD)
+            rc = pthread_mutex_consistent(&s->writerAlive);
+        if (rc == 0) {
+            s->writerPid = pid;
+            s->writerDepth = 1;
+            return true;
+        }
+    }
+    WriterTid(s).store(0);
+    return false;
+}
+
+// Gives back one read access of the slot (false when it holds none) and wakes the waiters, also
+// without the state mutex: a waiter counted itself before it looked at the readers, so either it
+// saw this access gone or Wake sees it.
+bool TakeBackRead(SharedState* s, ProcessSlot& slot) {
+    std::atomic_ref<std::uint32_t> readers = Readers(slot);
+    std::uint32_t held = readers.load();
+    while (held > 0 && !readers.compare_exchange_weak(held, held - 1)) {
+    }
+    if (held == 0)
+        return false;
+    Wake(s);
+    return true;
+}
+
 DWORD Acquire(SharedState* s, bool write, DWORD timeout) {
     using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
+    // Read when access is first refused: a grant at once needs no clock.
+    std::optional<Clock::time_point> started;
     if (!LockState(s))
         return WAIT_FAILED;
     const pid_t tid = ThreadId();
     const pid_t pid = Self().pid;
+    const auto finish = [s](DWORD result) {
+        Waiters(s).fetch_sub(1);
+        UnlockState(s);
+        return result;
+    };
     for (;;) {
-        const bool ownWriter = s->writerTid == tid && s->writerPid == pid;
+        // Counted as a waiter and the sequence read before the holders are looked at: a reader
+        // that gives its access back without the state mutex then either is seen below or sees
+        // this waiter and wakes it.
+        Waiters(s).fetch_add(1);
+        const std::uint32_t seen = Sequence(s).load();
+        const std::int32_t writer = WriterTid(s).load();
+        const bool ownWriter = writer == tid && s->writerPid == pid;
         if (write && ownWriter) {
             ++s->writerDepth;
-            UnlockState(s);
-            return WAIT_OBJECT_0;
+            return finish(WAIT_OBJECT_0);
         }
-        if (write && !s->writerTid && !TotalReaders(s)) {
-            // Normally free at once; busy only when a thread of a closed mapping still writes.
-            int rc = pthread_mutex_trylock(&s->writerAlive);
-            if (rc == EOWNERDEAD)
-                rc = pthread_mutex_consistent(&s->writerAlive);
-            if (rc == 0) {
-                s->writerPid = pid;
-                s->writerTid = tid;
-                s->writerDepth = 1;
-                UnlockState(s);
-                return WAIT_OBJECT_0;
-            }
-        }
-        if (!write && (!s->writerTid || ownWriter)) {
+        if (write && !writer && ClaimWrite(s, tid, pid))
+            return finish(WAIT_OBJECT_0);
+        if (!write && (!writer || ownWriter)) {
             ProcessSlot* slot = OwnSlot(s, true);
             if (!slot) {
                 PurgeDeadProcesses(s);
                 slot = OwnSlot(s, true);
             }
             if (slot)
-                ++slot->readers;
-            UnlockState(s);
-            return slot ? WAIT_OBJECT_0 : WAIT_FAILED;
+                Readers(*slot).fetch_add(1);
+            return finish(slot ? WAIT_OBJECT_0 : WAIT_FAILED);
         }
         // Held by someone else: forget holders that died, else wait.
-        if (s->writerTid && !ownWriter && ClearDeadWriter(s))
+        if ((writer && !ownWriter && ClearDeadWriter(s)) ||
+            (write && !writer && PurgeDeadProcesses(s))) {
+            Waiters(s).fetch_sub(1);
             continue;
-        if (write && !s->writerTid && PurgeDeadProcesses(s))
-            continue;
-        const long elapsed = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
-        if (timeout != INFINITE && elapsed >= static_cast<long>(timeout)) {
-            UnlockState(s);
-            return WAIT_TIMEOUT;
         }
+        const auto now = Clock::now();
+        if (!started)
+            started = now;
+        const long elapsed = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - *started).count());
+        if (timeout != INFINITE && elapsed >= static_cast<long>(timeout))
+            return finish(WAIT_TIMEOUT);
         const long slice =
             timeout == INFINITE ? kPollMs : std::min(kPollMs, static_cast<long>(timeout) - elapsed);
-        const std::uint32_t seen = s->sequence;
-        ++s->waiters;
         UnlockState(s);
         FutexWait(&s->sequence, seen, slice);
         if (!LockState(s))
             return WAIT_FAILED;
-        --s->waiters;
+        Waiters(s).fetch_sub(1);
     }
 }
 
@@ -324,6 +381,9 @@ struct RwLockMapping {
     int fd = -1;            // the shared object, locked with flock while opening and closing
     std::string objectName; // empty for a private lock
     pid_t opener = 0;
+    // The opener's slot in a named lock, set when it attached: it stays the opener's while the
+    // opener lives (see Detach), so read access may be counted there without the state mutex.
+    ProcessSlot* ownSlot = nullptr;
     bool detached = false;   // this process no longer counts as a user (closed, or at exit)
     bool keepMapped = false; // another thread of this process was still writing when detached
     ~RwLockMapping();
@@ -391,16 +451,16 @@ void RemoveIfUnused(SharedState* s, const std::string& objectName) {
         shm_unlink(objectName.c_str());
 }
 
-// Adds this process to the users of the state; false when no process slot is free.
-bool AttachProcess(SharedState* s) {
+// Adds this process to the users of the state; its slot, null when no process slot is free.
+ProcessSlot* AttachProcess(SharedState* s) {
     if (!LockState(s))
-        return false;
+        return nullptr;
     PurgeDeadProcesses(s);
     ProcessSlot* slot = OwnSlot(s, true);
     if (slot)
         ++slot->attached;
     UnlockState(s);
-    return slot != nullptr;
+    return slot;
 }
 
 std::shared_ptr<RwLockMapping> AttachNamed(const std::string& objectName) {
@@ -421,16 +481,17 @@ std::shared_ptr<RwLockMapping> AttachNamed(const std::string& objectName) {
             return nullptr;
         }
         if (!s->dead) {
-            const bool attached = AttachProcess(s);
-            if (!attached)
+            ProcessSlot* slot = AttachProcess(s);
+            if (!slot)
                 RemoveIfUnused(s, objectName);
             Flock(fd, LOCK_UN);
-            if (attached) {
+            if (slot) {
                 auto mapping = std::make_shared<RwLockMapping>();
                 mapping->shared = s;
                 mapping->fd = fd;
                 mapping->objectName = objectName;
                 mapping->opener = static_cast<pid_t>(GetCurrentProcessId());
+                mapping->ownSlot = slot;
                 return mapping;
             }
             munmap(s, sizeof(SharedState));
@@ -459,9 +520,11 @@ std::shared_ptr<RwLockMapping> MapPrivate() {
 }
 
 // Takes this process off the users of the lock: when this was its last mapping, gives back what
-// it still holds; a named object nobody else uses is removed. Only the opening process does this
-// (a forked child just unmaps its inherited copy), and only once.
-void Detach(RwLockMapping& mapping) {
+// it still holds; a named object nobody else uses is removed. At exit, other threads may still
+// read through the fast path: their read access then stays counted in the process's slot, and
+// the slot stays the process's until it is gone (the next user purges it). Only the opening
+// process does this (a forked child just unmaps its inherited copy), and only once.
+void Detach(RwLockMapping& mapping, bool atExit) {
     if (mapping.detached || mapping.opener != static_cast<pid_t>(GetCurrentProcessId()))
         return;
     mapping.detached = true;
@@ -473,8 +536,8 @@ void Detach(RwLockMapping& mapping) {
         if (slot && slot->attached)
             --slot->attached;
         if (!slot || !slot->attached)
-            mapping.keepMapped = !ReleaseOnLastClose(s, slot);
-        if (slot)
+            mapping.keepMapped = !ReleaseOnLastClose(s, atExit ? nullptr : slot);
+        if (slot && !atExit)
             FreeSlotIfUnused(slot);
         UnlockState(s);
     }
@@ -496,7 +559,7 @@ void DetachAllAtExit() {
         }
     }
     for (auto& mapping : open)
-        Detach(*mapping);
+        Detach(*mapping, true);
 }
 
 // Removes the objects of this user whose every user died without closing (killed, or ended
@@ -568,7 +631,7 @@ RwLockMapping::~RwLockMapping() {
             found != registry.end() && found->second.expired())
             registry.erase(found);
     }
-    Detach(*this);
+    Detach(*this, false);
     if (!keepMapped)
         munmap(shared, sizeof(SharedState));
     if (fd >= 0)
@@ -601,22 +664,42 @@ std::string NamedRwLock::SharedObjectName(const std::string& name) {
     return object.size() - 1 > NAME_MAX ? std::string() : object;
 }
 
+namespace {
+
+// The slot in which the calling process counts its read access without the state mutex: the
+// opener's slot of a named lock, while the mapping is its own (not inherited by a forked child).
+ProcessSlot* FastSlot(const RwLockMapping& mapping) {
+    return mapping.opener == static_cast<pid_t>(GetCurrentProcessId()) ? mapping.ownSlot : nullptr;
+}
+
+} // namespace
+
 DWORD NamedRwLock::EnterWrite(DWORD timeout) {
     return Acquire(m_mapping->shared, true, timeout);
 }
 
 DWORD NamedRwLock::EnterRead(DWORD timeout) {
-    return Acquire(m_mapping->shared, false, timeout);
+    SharedState* s = m_mapping->shared;
+    // The read is counted first and the writer looked for after, while a writer announces itself
+    // before it counts the readers (ClaimWrite): one of the two always sees the other. A reader
+    // that sees a writer (its own thread's too) takes its count back and goes through Acquire.
+    if (ProcessSlot* slot = FastSlot(*m_mapping)) {
+        Readers(*slot).fetch_add(1);
+        if (!WriterTid(s).load())
+            return WAIT_OBJECT_0;
+        TakeBackRead(s, *slot);
+    }
+    return Acquire(s, false, timeout);
 }
 
 bool NamedRwLock::LeaveWrite() {
     SharedState* s = m_mapping->shared;
     if (!LockState(s))
         return false;
-    const bool owner = s->writerTid == ThreadId() && s->writerPid == Self().pid;
+    const bool owner = WriterTid(s).load() == ThreadId() && s->writerPid == Self().pid;
     if (owner && --s->writerDepth == 0) {
         s->writerPid = 0;
-        s->writerTid = 0;
+        WriterTid(s).store(0);
         pthread_mutex_unlock(&s->writerAlive);
         Wake(s);
     }
@@ -626,15 +709,14 @@ bool NamedRwLock::LeaveWrite() {
 
 bool NamedRwLock::LeaveRead() {
     SharedState* s = m_mapping->shared;
+    if (ProcessSlot* slot = FastSlot(*m_mapping))
+        return TakeBackRead(s, *slot);
     if (!LockState(s))
         return false;
     ProcessSlot* slot = OwnSlot(s, false);
-    const bool held = slot && slot->readers;
-    if (held) {
-        --slot->readers;
+    const bool held = slot && TakeBackRead(s, *slot);
+    if (held)
         FreeSlotIfUnused(slot);
-        Wake(s);
-    }
     UnlockState(s);
     return held;
 }
