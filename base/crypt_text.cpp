@@ -1,5 +1,7 @@
 #include "base/crypt_text.h"
 
+#include "base/number_text.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -32,21 +34,10 @@ private:
     size_t m_size;
 };
 
-// The value of a hexadecimal digit of either case; -1 for any other character.
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The value of the two hexadecimal digits at text; -1 when either is not one.
 int HexByte(const char* text) {
-    const int high = HexValue(text[0]);
-    const int low = HexValue(text[1]);
+    const int high = hex_digit(text[0]);
+    const int low = hex_digit(text[1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -105,7 +96,7 @@ int crypt_decrypt_text(CCryptKey* key, const char* text, int length, char* buffe
         return 4;
     int n = 0;
     for (int i = kPrefixLength; i < kPrefixLength + kLengthDigits; ++i) {
-        const int digit = HexValue(text[i]);
+        const int digit = hex_digit(text[i]);
         if (digit < 0)
             return 4;
         n = n * 16 + digit;
@@ -117,7 +108,7 @@ int crypt_decrypt_text(CCryptKey* key, const char* text, int length, char* buffe
     // character codes 0 modulo 256; characters after the check value are ignored.
     unsigned sum = 0;
     for (int i = 0; i < textLength - 2; ++i) {
-        if (i >= kPrefixLength && HexValue(text[i]) < 0)
+        if (i >= kPrefixLength && hex_digit(text[i]) < 0)
             return 4;
         sum += static_cast<unsigned char>(text[i]);
     }

@@ -6,6 +6,8 @@
 // The value of the first four (two) hexadecimal digits of text, after an optional "0x" or "x";
 // reading stops at the first other character. 0 for a null text.
 unsigned short hex4(const char* text);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int hex_digit(char c);
 unsigned char hex2(const char* text);
 
 // Writes value with decimals places ("-", the integer digits or "0", "." and the decimals) into

@@ -1,5 +1,6 @@
 // Dollar expansion of texts over a session's environment dictionary.
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "script/format_letters.h"
 #include "script/qelenv.h"
@@ -63,16 +64,6 @@ bool is_blank(std::string_view value) {
             return false;
     }
     return true;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void log_missing_parenthesis(const char* text) {
