@@ -8,9 +8,27 @@
 #include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+
+namespace {
+
+// The server's number of this session, a new key from the key procedure and the number of
+// other hosts' connections of this application.
+void ShowSessionFacts(CVantrelConnection& handle) {
+    PrintLine("session id: " + std::to_string(handle.GetSessionID()));
+    const double key = handle.GetNewQELKEY(nullptr);
+    char keyText[64];
+    std::snprintf(keyText, sizeof keyText, "%.0f", key);
+    PrintLine(key < 0 ? std::string("no new key (see errlog.err)")
+                      : std::string("new key:    ") + keyText);
+    PrintLine("connected clients of other hosts: " +
+              std::to_string(handle.GetConnectedClientCount()));
+}
+
+} // namespace
 
 void ShowDatabaseConnection() {
     PrintSection("Database connection");
@@ -53,4 +71,5 @@ void ShowDatabaseConnection() {
     PrintLine("connected as database user " + handle.GetDBUser());
     PrintLine("server:   " + handle.GetServerName());
     PrintLine("database: " + handle.GetDatabaseName());
+    ShowSessionFacts(handle);
 }

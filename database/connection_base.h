@@ -12,6 +12,7 @@
 
 #include <string>
 
+class CImportCommand;
 class CVantrelConnection;
 class CVANTRELUser;
 
@@ -32,15 +33,56 @@ public:
     CConnectionBase(const CConnectionBase&) = delete;
     CConnectionBase& operator=(const CConnectionBase&) = delete;
 
-    // Dialect operations.
+    // Dialect operations, in the order of their slots. Those that run statements never throw;
+    // they report a failure through the session or the logs and give their failure value.
 
+    // An SQL condition that holds when bit n of the column e.RIGHTS is set.
+    virtual CComBSTR GetRightsBitCondition(int bit) = 0;
+    // Appends the dialect's query hint to a SELECT statement.
+    virtual void AppendQueryHint(CComBSTR& statement) = 0;
     // 1 when the server's catalogue holds the object of that kind; 0 when it does not or the
     // query failed (a COM error is reported through the session).
     virtual int ObjectExists(CVANTRELUser* session, _Connection* connection,
                              const std::string& name, int kind) = 0;
+    // Sets the last journal ID to the highest DML_LOG ID (-1 for an empty journal), then deletes
+    // the journal rows older than 30 minutes. S_OK or E_FAIL.
+    virtual HRESULT DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) = 0;
+    // Appends the stored creation text of the view (possibly qualified) to text. S_OK, also for
+    // a view that does not exist (text unchanged), or E_FAIL.
+    virtual HRESULT GetViewDefinitionText(CVantrelConnection* caller, const std::string& view,
+                                          std::string& text) = 0;
+    // Appends the table's primary-key column names, separated by ",", to names; E_FAIL when the
+    // table has none or the read failed.
+    virtual HRESULT get_DBKeyFieldNames(CVantrelConnection* caller, CComBSTR& names,
+                                        const std::string& table) = 0;
+    // Turns a date text into the dialect's date literal. S_OK.
+    virtual HRESULT GetDateLiteral(CComBSTR& date) = 0;
+    // A new key from the key procedure qel_generate_qelkey (of the owner when one is given);
+    // -2.0 on failure.
+    virtual double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) = 0;
+    // The server's number of the connection's session; -1 on failure.
+    virtual short GetSessionID(CVANTRELUser* session, _Connection* connection) = 0;
+    // The number of server sessions of this application from other hosts; -1 on failure.
+    virtual int GetConnectedClientCount(CVantrelConnection* caller) = 0;
+    // Appends one row to the change journal DML_LOG: action 1 delete, 2 insert, 3 update, 4 reset
+    // folders. S_OK or E_FAIL.
+    virtual HRESULT WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action,
+                                BSTR key) = 0;
     // The system's code (100 to 808) for a native error number of the server; -1 for an unknown
     // number, with a line in "dw_error.err".
     virtual int MapNativeError(int nativeError) = 0;
+    // Constant fragments of the dialect, alive for the whole process; callers only read them.
+    // The opening of the null-replacement function.
+    virtual const CComBSTR& GetNullFunction() = 0;
+    // The comparison of a datetime column with midnight of today (true) or yesterday (false).
+    virtual const CComBSTR& GetDateCondition(bool today) = 0;
+    // Appends the condition of rights bit 7 to text and returns text.
+    virtual CComBSTR& GetRightsCondition(CComBSTR& text) = 0;
+    // The opening of the text-length function.
+    virtual const CComBSTR& GetLengthFunction() = 0;
+    // Replaces the search text by a lower-cased LIKE pattern with the escape character "|" and
+    // returns it.
+    virtual CComBSTR& GetLikeCondition(CComBSTR& text) = 0;
     // Runs a stored procedure given as "name(arguments)" on the calling handle's connection: the
     // first output value (the return value) goes to Errorlevel, the result text receives it, or
     // the second output value when there are more. S_OK or E_FAIL; never throws. The shared run
@@ -48,8 +90,17 @@ public:
     virtual HRESULT ExecuteStoredProc(CVantrelConnection* caller, BSTR callText, CComBSTR& result);
     virtual HRESULT ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
                                            CComBSTR& result);
+    // Turns the "ASCIICHAR(10)" markers of a string literal's content into the dialect's
+    // line-break expression: 1 when a marker was converted (the text is then a whole string
+    // expression), 0 when there was none (the text is unchanged).
+    virtual int ConvertLineBreaks(CComBSTR& text) = 0;
     // The owner of the system's objects on the server.
     virtual void GetSchemaOwner(std::string& owner) = 0;
+    // Fills the dialect's bulk-import script name and the entry's connect string. 0.
+    virtual int GetBulkImportScript(CImportCommand& command) = 0;
+    // A bitwise AND of a and b, followed by the text c.
+    virtual std::string GetBitAndExpression(const std::string& a, const std::string& b,
+                                            const std::string& c) = 0;
 
     // First-use checks of the system's objects on an open ADO connection.
 
@@ -105,6 +156,9 @@ public:
     void SetSchemaOwnerText(const std::string& owner) { m_schemaOwner = owner; }
     const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
     void SetCurrentCatalog(const std::string& catalog) { m_currentCatalog = catalog; }
+    // The server's version text ("DBMS Version") seen at login.
+    const std::string& GetServerVersion() const { return m_serverVersion; }
+    void SetServerVersion(const std::string& version) { m_serverVersion = version; }
     int GetLastJournalID() const { return m_lastJournalID; }
     void SetLastJournalID(int id) { m_lastJournalID = id; }
     int GetKeyObjectsFlag() const { return m_keyObjectsPresent; }

@@ -3,11 +3,81 @@
 
 #include "database/connection_base.h"
 
+namespace {
+
+// The text result of a forwarder without an entry.
+const CComBSTR kNoText(u"");
+
+} // namespace
+
+CComBSTR CVantrelConnection::GetRightsBitCondition(int bit) {
+    return m_entry ? m_entry->GetRightsBitCondition(bit) : kNoText;
+}
+
+void CVantrelConnection::AppendQueryHint(CComBSTR& statement) {
+    if (m_entry)
+        m_entry->AppendQueryHint(statement);
+}
+
 int CVantrelConnection::ObjectExists(const std::string& name, int kind) {
     if (m_entry == nullptr)
         return 0;
     ReconnectIfClosed();
     return m_entry->ObjectExists(m_session, m_connection, name, kind);
+}
+
+HRESULT CVantrelConnection::DBDataSyncGetLastID() {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->DBDataSyncGetLastID(m_session, m_connection);
+}
+
+HRESULT CVantrelConnection::GetViewDefinitionText(const std::string& view, std::string& text) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->GetViewDefinitionText(this, view, text);
+}
+
+HRESULT CVantrelConnection::GetDBKeyFieldNames(CComBSTR& names, const std::string& table) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->get_DBKeyFieldNames(this, names, table);
+}
+
+HRESULT CVantrelConnection::GetDateLiteral(CComBSTR& date) {
+    return m_entry ? m_entry->GetDateLiteral(date) : E_FAIL;
+}
+
+double CVantrelConnection::GetNewQELKEY(BSTR owner) {
+    if (m_entry == nullptr)
+        return static_cast<double>(E_FAIL);
+    ReconnectIfClosed();
+    const double key = m_entry->GetNewQELKEY(this, owner);
+    return key < 0 ? -1.0 : key;
+}
+
+short CVantrelConnection::GetSessionID() {
+    if (m_entry == nullptr)
+        return -1;
+    ReconnectIfClosed();
+    return m_entry->GetSessionID(m_session, m_connection);
+}
+
+int CVantrelConnection::GetConnectedClientCount() {
+    if (m_entry == nullptr)
+        return -1;
+    ReconnectIfClosed();
+    return m_entry->GetConnectedClientCount(this);
+}
+
+HRESULT CVantrelConnection::WriteDMLLog(BSTR baseTable, int action, BSTR key) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->WriteDMLLog(this, baseTable, action, key);
 }
 
 int CVantrelConnection::MapNativeError(int nativeError) {
@@ -16,9 +86,42 @@ int CVantrelConnection::MapNativeError(int nativeError) {
     return m_entry->MapNativeError(nativeError);
 }
 
+const CComBSTR& CVantrelConnection::GetNullFunction() {
+    return m_entry ? m_entry->GetNullFunction() : kNoText;
+}
+
+const CComBSTR& CVantrelConnection::GetDateCondition(bool today) {
+    return m_entry ? m_entry->GetDateCondition(today) : kNoText;
+}
+
+const CComBSTR& CVantrelConnection::GetLengthFunction() {
+    return m_entry ? m_entry->GetLengthFunction() : kNoText;
+}
+
+const CComBSTR& CVantrelConnection::GetRightsCondition(CComBSTR& text) {
+    return m_entry ? m_entry->GetRightsCondition(text) : kNoText;
+}
+
+const CComBSTR& CVantrelConnection::GetLikeCondition(CComBSTR& text) {
+    return m_entry ? m_entry->GetLikeCondition(text) : kNoText;
+}
+
+int CVantrelConnection::ConvertLineBreaks(CComBSTR& text) {
+    return m_entry ? m_entry->ConvertLineBreaks(text) : 0;
+}
+
 void CVantrelConnection::GetSchemaOwner(std::string& owner) {
     if (m_entry)
         m_entry->GetSchemaOwner(owner);
+}
+
+int CVantrelConnection::GetBulkImportScript(CImportCommand& command) {
+    return m_entry ? m_entry->GetBulkImportScript(command) : -1;
+}
+
+std::string CVantrelConnection::GetBitAndExpression(const std::string& a, const std::string& b,
+                                                    const std::string& c) {
+    return m_entry ? m_entry->GetBitAndExpression(a, b, c) : std::string();
 }
 
 int CVantrelConnection::QELKEYObjectsExist() const {

@@ -1,15 +1,39 @@
 #pragma once
 // CMSSqlConnection, the connection entry of the MS SQL Server dialect (providers SQLOLEDB and
-// SQLNCLI): the server's catalogue through sysobjects and OBJECTPROPERTY, the mapping of the
-// server's native error numbers, and the schema owner "dbo". No state of its own; see
-// CConnectionBase for ownership and threads.
+// SQLNCLI): the dialect operations in Transact-SQL and its constant text fragments, which live
+// for the whole process and are only read. No state of its own; see CConnectionBase for
+// ownership and threads.
 
 #include "database/connection_base.h"
 
 class CMSSqlConnection : public CConnectionBase {
 public:
+    CComBSTR GetRightsBitCondition(int bit) override;
+    void AppendQueryHint(CComBSTR& statement) override;
     int ObjectExists(CVANTRELUser* session, _Connection* connection, const std::string& name,
                      int kind) override;
+    HRESULT DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) override;
+    HRESULT GetViewDefinitionText(CVantrelConnection* caller, const std::string& view,
+                                  std::string& text) override;
+    HRESULT get_DBKeyFieldNames(CVantrelConnection* caller, CComBSTR& names,
+                                const std::string& table) override;
+    HRESULT GetDateLiteral(CComBSTR& date) override;
+    double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
+    short GetSessionID(CVANTRELUser* session, _Connection* connection) override;
+    int GetConnectedClientCount(CVantrelConnection* caller) override;
+    HRESULT WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action, BSTR key) override;
     int MapNativeError(int nativeError) override;
+    const CComBSTR& GetNullFunction() override;
+    const CComBSTR& GetDateCondition(bool today) override;
+    CComBSTR& GetRightsCondition(CComBSTR& text) override;
+    const CComBSTR& GetLengthFunction() override;
+    CComBSTR& GetLikeCondition(CComBSTR& text) override;
+    int ConvertLineBreaks(CComBSTR& text) override;
     void GetSchemaOwner(std::string& owner) override;
+    int GetBulkImportScript(CImportCommand& command) override;
+    std::string GetBitAndExpression(const std::string& a, const std::string& b,
+                                    const std::string& c) override;
+
+    // True when the server version text begins with "09.".
+    bool IsVersion9() const;
 };

@@ -4,8 +4,10 @@
 #include "base/ini_file.h"
 #include "database/connection_base.h"
 #include "platform/ado/ado_error.h"
+#include "platform/ado/connect_string.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
+#include "session/product_identity.h"
 #include "session/vantrel_user.h"
 
 #include <cstdlib>
@@ -29,6 +31,23 @@ std::string TextOf(const VARIANT& value) {
     if (value.vt == VT_NULL || value.vt == VT_EMPTY || FAILED(text.ChangeType(VT_BSTR, &value)))
         return std::string();
     return platform::com::BstrToAnsi(text.bstrVal);
+}
+
+// The server lists every connection under its application name; a connect string that names none
+// gets the product's short title and year, under which the connected clients are counted. A
+// string that cannot be read is left as it is: the open reports it.
+void NameTheApplication(CComBSTR& connectString) {
+    try {
+        const platform::ado::ConnectString parsed(connectString.ToAnsi());
+        if (parsed.Get(platform::ado::ConnectKey::ApplicationName) != nullptr)
+            return;
+    } catch (...) {
+        return;
+    }
+    const CProductIdentity* product = CProductIdentity::GetInstance();
+    const std::string name =
+        ";Application Name=" + product->GetShortTitle() + " " + product->GetYear();
+    connectString.AppendBSTR(CComBSTR(std::string_view(name)).m_str);
 }
 
 } // namespace
@@ -98,6 +117,7 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
             break;
         }
         connectString.Append(u";Persist Security Info=True");
+        NameTheApplication(connectString);
         m_connection->Open(connectString, dbUser, password, adOptionUnspecified);
 
         if (m_connection->GetState() != adStateOpen) {

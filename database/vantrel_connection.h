@@ -11,6 +11,7 @@
 #include <string>
 
 class CConnectionBase;
+class CImportCommand;
 class CVANTRELUser;
 
 class CVantrelConnection {
@@ -74,12 +75,52 @@ public:
     // Forwarders to the entry. Without an entry each returns its fixed value at once (given in
     // its comment); those that need the database reconnect once first when not connected.
 
+    // Text results without an entry are references to one process-wide empty text.
+
+    // The condition that rights bit n of e.RIGHTS is set; empty without an entry.
+    CComBSTR GetRightsBitCondition(int bit);
+    // Appends the dialect's query hint; the statement unchanged without an entry.
+    void AppendQueryHint(CComBSTR& statement);
     // 1 when the object of the kind exists; 0 without an entry.
     int ObjectExists(const std::string& name, int kind);
+    // Sets the entry's last journal ID to the journal's end and purges old journal rows; E_FAIL
+    // without an entry.
+    HRESULT DBDataSyncGetLastID();
+    // Appends the view's creation text; E_FAIL without an entry.
+    HRESULT GetViewDefinitionText(const std::string& view, std::string& text);
+    // Appends the table's primary-key column names; E_FAIL without an entry.
+    HRESULT GetDBKeyFieldNames(CComBSTR& names, const std::string& table);
+    // The dialect's date literal of the date text; E_FAIL without an entry.
+    HRESULT GetDateLiteral(CComBSTR& date);
+    // A new key from the key procedure (of the owner when one is given); -1.0 when the dialect
+    // failed, -2147467259.0 (E_FAIL) without an entry.
+    double GetNewQELKEY(BSTR owner);
+    // The server's number of the handle's session; -1 on failure or without an entry.
+    short GetSessionID();
+    // The number of server sessions of this application from other hosts; -1 on failure or
+    // without an entry.
+    int GetConnectedClientCount();
+    // Appends one row to the change journal; E_FAIL without an entry.
+    HRESULT WriteDMLLog(BSTR baseTable, int action, BSTR key);
     // The system's code of a native error number; E_FAIL without an entry.
     int MapNativeError(int nativeError);
+    // The dialect's constant fragments: null function, date condition, length function.
+    const CComBSTR& GetNullFunction();
+    const CComBSTR& GetDateCondition(bool today);
+    const CComBSTR& GetLengthFunction();
+    // Appends the condition of rights bit 7 to text and returns it.
+    const CComBSTR& GetRightsCondition(CComBSTR& text);
+    // Turns the search text into the dialect's LIKE pattern and returns it.
+    const CComBSTR& GetLikeCondition(CComBSTR& text);
+    // The dialect's line-break expression for the markers of a literal; 0 without an entry.
+    int ConvertLineBreaks(CComBSTR& text);
     // The owner of the system's objects; owner unchanged without an entry.
     void GetSchemaOwner(std::string& owner);
+    // The dialect's bulk-import script and the entry's connect string; -1 without an entry.
+    virtual int GetBulkImportScript(CImportCommand& command);
+    // A bitwise AND of a and b followed by c; empty without an entry.
+    std::string GetBitAndExpression(const std::string& a, const std::string& b,
+                                    const std::string& c);
     // The entry's flag of the key procedure qel_generate_qelkey with its table QELKEY; 0 without
     // an entry.
     int QELKEYObjectsExist() const;

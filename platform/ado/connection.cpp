@@ -90,7 +90,7 @@ HRESULT ConnectionObject::get_Properties(Properties** properties) {
                 value.vt = VT_BSTR;
                 return value;
             };
-            items.emplace_back(u"DBMS Version", text(m_server->personality().dbms_version()));
+            items.emplace_back(u"DBMS Version", text(m_server->server_version()));
             items.emplace_back(u"Current Catalog", text(m_server->catalog()));
             items.emplace_back(u"Data Source Name", text(m_server->data_source()));
         }
@@ -146,6 +146,8 @@ void ConnectionObject::Open(const std::string& connect_string, const std::string
     request.catalog = value(ConnectKey::InitialCatalog);
     request.login = value(ConnectKey::UserId);
     request.password = value(ConnectKey::Password);
+    request.application_name = value(ConnectKey::ApplicationName);
+    request.workstation_id = value(ConnectKey::WorkstationId);
     request.busy_timeout_ms = m_command_timeout * 1000;
     m_applied_timeout = m_command_timeout;
     m_errors.clear();

@@ -1,11 +1,16 @@
 #include "platform/dbserver/mssql_personality.h"
 
+#include "platform/dbserver/mssql_catalogue.h"
+#include "platform/dbserver/mssql_convert_function.h"
+#include "platform/dbserver/mssql_date_functions.h"
+#include "platform/dbserver/mssql_operator_functions.h"
+#include "platform/dbserver/mssql_text_functions.h"
 #include "platform/dbserver/mssql_translator.h"
-#include "platform/dbserver/server_catalogue.h"
-#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
 
-#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sqlite3.h>
 #include <strings.h>
 #include <vector>
@@ -16,6 +21,9 @@ namespace {
 
 // The number of an error that MS SQL Server has no number of its own for.
 constexpr int kGenericNative = 50000;
+
+// The server version reported without a setting: SQL Server 2005.
+constexpr const char* kDefaultVersion = "09.00.0000";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -33,6 +41,26 @@ void SplitColumn(const std::string& qualified, std::string& table, std::string& 
     const size_t dot = first.find('.');
     table = dot == std::string::npos ? first : first.substr(0, dot);
     column = dot == std::string::npos ? std::string() : first.substr(dot + 1);
+}
+
+// An INSERT whose VALUES do not match its columns.
+std::optional<ServerError> FromCountMismatch(std::string_view message) {
+    const std::string text(message);
+    int values = 0, columns = 0;
+    char table[256];
+    if (std::sscanf(text.c_str(), "%d values for %d columns", &values, &columns) != 2 &&
+        std::sscanf(text.c_str(), "table %255s has %d columns but %d values were supplied", table,
+                    &columns, &values) != 3)
+        return std::nullopt;
+    if (values < columns)
+        return ServerError(ErrorKind::Syntax,
+                           "There are more columns in the INSERT statement than values "
+                           "specified in the VALUES clause.",
+                           109);
+    return ServerError(ErrorKind::Syntax,
+                       "There are fewer columns in the INSERT statement than values specified "
+                       "in the VALUES clause.",
+                       110);
 }
 
 ServerError FromSqliteError(std::string_view message) {
@@ -58,6 +86,8 @@ ServerError FromSqliteError(std::string_view message) {
             near = "'" + near + "'";
         return ServerError(ErrorKind::Syntax, "Incorrect syntax near " + near + ".", 102);
     }
+    if (const auto error = FromCountMismatch(message))
+        return *error;
     if (message == "incomplete input")
         return ServerError(ErrorKind::Syntax, "Incorrect syntax near the end of the statement.",
                            102);
@@ -106,99 +136,16 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
     }
 }
 
-ServerConnection& ConnectionOf(sqlite3_context* context) {
-    return *static_cast<ServerConnection*>(sqlite3_user_data(context));
-}
-
-void SpidFunction(sqlite3_context* context, int, sqlite3_value**) {
-    sqlite3_result_int(context, ConnectionOf(context).spid());
-}
-
-std::string ArgumentText(sqlite3_value* value) {
-    const unsigned char* text = sqlite3_value_text(value);
-    return text ? reinterpret_cast<const char*>(text) : std::string();
-}
-
-char LetterOf(ObjectType type) {
-    switch (type) {
-    case ObjectType::View:
-        return 'V';
-    case ObjectType::SystemTable:
-        return 'S';
-    case ObjectType::Procedure:
-        return 'P';
-    case ObjectType::UserTable:
-        break;
-    }
-    return 'U';
-}
-
-// OBJECT_ID(name [, type]): the id of an object of the connected database, or NULL.
-void ObjectIdFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    ServerConnection& connection = ConnectionOf(context);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const std::string name =
-        connection.personality().LocalObjectName(ArgumentText(argv[0]), connection.catalog());
-    try {
-        const auto object = name.empty() ? std::nullopt : FindObject(connection.handle(), name);
-        const std::string type = argc > 1 ? ArgumentText(argv[1]) : std::string();
-        if (!object || (!type.empty() &&
-                        toupper(static_cast<unsigned char>(type[0])) != LetterOf(object->type)))
-            sqlite3_result_null(context);
-        else
-            sqlite3_result_int64(context, object->id);
-    } catch (const ServerError& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    }
-}
-
-// OBJECTPROPERTY(id, property): 1 or 0 for the properties IsUserTable, IsSystemTable, IsTable,
-// IsView and IsProcedure; NULL for an unknown object or property.
-void ObjectPropertyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    ServerConnection& connection = ConnectionOf(context);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    try {
-        const auto object = FindObjectById(connection.handle(), sqlite3_value_int64(argv[0]));
-        const std::string property = ArgumentText(argv[1]);
-        if (!object) {
-            sqlite3_result_null(context);
-            return;
-        }
-        const ObjectType type = object->type;
-        int answer;
-        if (strcasecmp(property.c_str(), "IsUserTable") == 0)
-            answer = type == ObjectType::UserTable;
-        else if (strcasecmp(property.c_str(), "IsSystemTable") == 0)
-            answer = type == ObjectType::SystemTable;
-        else if (strcasecmp(property.c_str(), "IsTable") == 0)
-            answer = type == ObjectType::UserTable || type == ObjectType::SystemTable;
-        else if (strcasecmp(property.c_str(), "IsView") == 0)
-            answer = type == ObjectType::View;
-        else if (strcasecmp(property.c_str(), "IsProcedure") == 0)
-            answer = type == ObjectType::Procedure;
-        else {
-            sqlite3_result_null(context);
-            return;
-        }
-        sqlite3_result_int(context, answer);
-    } catch (const ServerError& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    }
-}
-
 class MSSql : public Personality {
 public:
     const char* name() const override { return "MS SQL"; }
 
-    const char* dbms_version() const override { return "09.00.0000"; }
+    std::string dbms_version() const override {
+        const char* setting = std::getenv("VANTREL_MSSQL_VERSION");
+        return setting && *setting ? setting : kDefaultVersion;
+    }
 
-    std::string Translate(std::string_view statement) const override {
+    Translation Translate(std::string_view statement) const override {
         try {
             return TranslateMSSqlStatement(statement);
         } catch (ServerError& error) {
@@ -351,26 +298,11 @@ public:
     }
 
     void Attach(ServerConnection& connection) const override {
-        sqlite3* db = connection.handle();
-        struct Function {
-            const char* name;
-            int arguments;
-            void (*body)(sqlite3_context*, int, sqlite3_value**);
-        };
-        static const Function kFunctions[] = {{"spid", 0, SpidFunction},
-                                              {"object_id", 1, ObjectIdFunction},
-                                              {"object_id", 2, ObjectIdFunction},
-                                              {"objectproperty", 2, ObjectPropertyFunction}};
-        for (const Function& f : kFunctions) {
-            if (sqlite3_create_function_v2(db, f.name, f.arguments, SQLITE_UTF8, &connection,
-                                           f.body, nullptr, nullptr, nullptr) != SQLITE_OK)
-                connection.ThrowSqliteError();
-        }
-        connection.ExecuteInternal(
-            (std::string("CREATE TEMP VIEW sysobjects AS SELECT name, id, xtype, xtype AS type, "
-                         "1 AS uid FROM (") +
-             CatalogueObjectsSelect() + ")")
-                .c_str());
+        AttachMSSqlTextFunctions(connection);
+        AttachMSSqlDateFunctions(connection);
+        AttachMSSqlConvertFunction(connection);
+        AttachMSSqlOperatorFunctions(connection);
+        AttachMSSqlCatalogue(connection);
     }
 };
 

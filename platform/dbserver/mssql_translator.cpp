@@ -1,14 +1,36 @@
 #include "platform/dbserver/mssql_translator.h"
 
+#include "platform/com/code_page.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_tokenizer.h"
 
+#include <algorithm>
 #include <strings.h>
 #include <vector>
 
 namespace platform::dbserver {
 
+// The translation works on tokens and balanced parenthesised groups:
+// - names: [bracketed] names, the owner "dbo." dropped, master.dbo.sysprocesses;
+// - literals and variables: N'..' texts, CHAR(n) of a number as the code page 1252 character,
+//   @@SPID;
+// - functions SQLite lacks or reads otherwise: ISNULL( as ifnull(, CHAR(x) as vtl_char(x),
+//   NCHAR(x) as char(x), DATEDIFF(part, a, b) with the datepart as a text, CONVERT(type, x
+//   [, style]) as vtl_convert('type', x [, style]), CAST(x AS datetime) as vtl_datetime(x),
+//   CURRENT_TIMESTAMP as getdate();
+// - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
+//   types the statement does not show as vtl_add / vtl_subtract (decided at run time), and the
+//   order of & and | among + and - as the server evaluates it;
+// - the query hint OPTION(FAST n), which SQLite does not need, dropped;
+// - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
+//   collation compares, and a DEFAULT value in parentheses; CREATE VIEW and DROP VIEW noted with
+//   the view's creation text.
+// Refused: TOP, EXEC, other OPTION hints, @@ variables but @@SPID, names of other databases, ^,
+// DATEADD, DATEPART and DATENAME.
+
 namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 [[noreturn]] void Refuse(const std::string& construct) {
     throw ServerError(ErrorKind::NotSupported,
@@ -19,33 +41,33 @@ bool SameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-// Index of the next token that is neither space nor comment, or tokens.size().
-size_t NextSignificant(const std::vector<Token>& tokens, size_t i) {
-    ++i;
-    while (i < tokens.size() &&
-           (tokens[i].kind == TokenKind::Space || tokens[i].kind == TokenKind::Comment))
-        ++i;
-    return i;
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return strcasecmp(word.c_str(), w) == 0; });
 }
 
-// Index of the previous significant token, or tokens.size() when there is none.
-size_t PreviousSignificant(const std::vector<Token>& tokens, size_t i) {
-    while (i > 0) {
-        --i;
-        if (tokens[i].kind != TokenKind::Space && tokens[i].kind != TokenKind::Comment)
-            return i;
-    }
-    return tokens.size();
+// Reserved words of Transact-SQL that never begin an operand (NULL and CASE do; they are
+// operands of their own).
+bool IsKeyword(const Token& token) {
+    static constexpr const char* kKeywords[] = {
+        "ALL",    "ALTER",        "AND",        "AS",      "ASC",         "BEGIN",      "BETWEEN",
+        "BY",     "CHECK",        "CLUSTERED",  "COLLATE", "COMMIT",      "CONSTRAINT", "CREATE",
+        "CROSS",  "DEFAULT",      "DELETE",     "DESC",    "DISTINCT",    "DROP",       "ELSE",
+        "END",    "ESCAPE",       "EXCEPT",     "EXEC",    "EXECUTE",     "EXISTS",     "FOREIGN",
+        "FROM",   "FULL",         "GROUP",      "HAVING",  "IN",          "INDEX",      "INNER",
+        "INSERT", "INTERSECT",    "INTO",       "IS",      "JOIN",        "KEY",        "LEFT",
+        "LIKE",   "NONCLUSTERED", "NOT",        "ON",      "OPTION",      "OR",         "ORDER",
+        "OUTER",  "PRIMARY",      "REFERENCES", "RIGHT",   "ROLLBACK",    "SELECT",     "SET",
+        "TABLE",  "THEN",         "TOP",        "TRAN",    "TRANSACTION", "UNION",      "UNIQUE",
+        "UPDATE", "VALUES",       "VIEW",       "WHEN",    "WHERE",       "WITH"};
+    if (token.kind != TokenKind::Word)
+        return false;
+    return std::any_of(std::begin(kKeywords), std::end(kKeywords),
+                       [&](const char* k) { return token.Is(k); });
 }
 
-bool IsStringToken(const std::vector<Token>& tokens, size_t i) {
-    return i < tokens.size() &&
-           (tokens[i].kind == TokenKind::String || tokens[i].kind == TokenKind::NationalString);
-}
-
-bool IsCallOf(const std::vector<Token>& tokens, size_t i, const char* name) {
-    return i < tokens.size() && tokens[i].kind == TokenKind::Word && tokens[i].Is(name) &&
-           NextSignificant(tokens, i) < tokens.size() && tokens[NextSignificant(tokens, i)].Is("(");
+bool IsCharacterType(const std::string& name) {
+    return IsOneOf(name, {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"});
 }
 
 std::string QuotedName(const std::string& name) {
@@ -58,119 +80,656 @@ std::string QuotedName(const std::string& name) {
     return out + "\"";
 }
 
-// The parts of the dotted name that starts at token i (name . name . ...), as token indexes;
-// an empty part (db..name) is recorded as tokens.size().
-std::vector<size_t> NameChain(const std::vector<Token>& tokens, size_t i, size_t& last) {
-    std::vector<size_t> parts{i};
-    last = i;
-    for (;;) {
-        size_t dot = NextSignificant(tokens, last);
-        if (dot >= tokens.size() || !tokens[dot].Is("."))
-            return parts;
-        size_t part = NextSignificant(tokens, dot);
-        if (part < tokens.size() && tokens[part].Is(".")) {
-            parts.push_back(tokens.size());
-            last = dot;
-            continue;
+std::string StringLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+// A name as SQLite reads it: a bracketed name in double quotes.
+std::string NameText(const Token& token) {
+    return token.kind == TokenKind::BracketName ? QuotedName(NameOf(token))
+                                                : std::string(token.text);
+}
+
+// What the statement shows of an operand's type.
+enum class Type { Unknown, Number, Text, Datetime, Null };
+
+struct Operand {
+    std::string lead; // the blanks before it
+    std::string body;
+    Type type = Type::Unknown;
+    bool composite = false;     // operators at its top level: an operand of another needs ( )
+    bool concatenation = false; // a chain of ||, which takes one more || without ( )
+};
+
+std::string Parenthesized(const Operand& operand) {
+    return operand.composite ? "(" + operand.body + ")" : operand.body;
+}
+
+Type TypeOfTypeName(const std::string& name) {
+    if (IsCharacterType(name))
+        return Type::Text;
+    if (IsOneOf(name, {"datetime", "smalldatetime"}))
+        return Type::Datetime;
+    if (IsOneOf(name, {"int", "integer", "bigint", "smallint", "tinyint", "bit", "decimal",
+                       "numeric", "float", "real", "money", "smallmoney"}))
+        return Type::Number;
+    return Type::Unknown;
+}
+
+class Translator {
+public:
+    explicit Translator(std::string_view statement) : m_statement(statement) {
+        std::string lead;
+        std::vector<size_t> open;
+        for (const Token& token : Tokenize(statement)) {
+            if (token.kind == TokenKind::Space) {
+                lead += token.text;
+                continue;
+            }
+            if (token.kind == TokenKind::Comment) {
+                lead += ' ';
+                continue;
+            }
+            if (token.Is("(")) {
+                open.push_back(m_items.size());
+            } else if (token.Is(")")) {
+                if (open.empty())
+                    throw ServerError(ErrorKind::Syntax, "Incorrect syntax near ')'.", 102);
+                m_items[open.back()].match = m_items.size();
+                open.pop_back();
+            }
+            m_items.push_back(Item{token, std::move(lead), kNone});
+            lead.clear();
         }
-        if (part >= tokens.size() || !tokens[part].IsName())
-            return parts;
-        parts.push_back(part);
-        last = part;
+        if (!open.empty())
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '('.", 102);
+        m_tail = std::move(lead);
     }
-}
 
-std::string ChainText(const std::vector<Token>& tokens, const std::vector<size_t>& parts) {
-    std::string text;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k)
-            text += '.';
-        if (parts[k] < tokens.size())
-            text += NameOf(tokens[parts[k]]);
+    Translation Run() {
+        Translation result;
+        std::string& out = result.sql;
+        out.reserve(m_statement.size() + 16);
+        const size_t n = m_items.size();
+        for (size_t i = 0; i < n;) {
+            const size_t end = StatementEnd(i);
+            NoteViewChange(i, end, result.view_texts);
+            out += IsCreateTable(i, end) ? CreateTable(i, end) : Range(i, end);
+            if (end < n)
+                out += m_items[end].lead + ";";
+            i = end + 1;
+        }
+        out += m_tail;
+        return result;
     }
-    return text;
-}
 
-void RefuseUnsupportedWord(const std::vector<Token>& tokens, size_t i) {
-    const Token& token = tokens[i];
-    if (token.Is("TOP"))
-        Refuse("TOP n");
-    if (token.Is("EXEC") || token.Is("EXECUTE"))
-        Refuse("EXEC (call procedures through a stored-procedure command)");
-    if (IsCallOf(tokens, i, "OPTION"))
-        Refuse("OPTION(...) query hints");
-    if (IsCallOf(tokens, i, "ISNULL"))
-        Refuse("ISNULL(...)");
-}
+private:
+    struct Item {
+        Token token;
+        std::string lead; // blanks and comments before the token, a comment as one blank
+        size_t match;     // for "(": the index of its ")"
+    };
 
-} // namespace
+    const Token& At(size_t i) const { return m_items[i].token; }
+    bool IsSymbol(size_t i, size_t end, const char* symbol) const {
+        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Symbol &&
+               At(i).Is(symbol);
+    }
+    bool IsWord(size_t i, size_t end, const char* word) const {
+        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Word && At(i).Is(word);
+    }
+    // Behind the item, a parenthesised group skipped whole.
+    size_t Skip(size_t i) const { return IsSymbol(i, kNone, "(") ? m_items[i].match + 1 : i + 1; }
 
-std::string TranslateMSSqlStatement(std::string_view statement) {
-    const std::vector<Token> tokens = Tokenize(statement);
-    std::string out;
-    out.reserve(statement.size() + 16);
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
+    size_t StatementEnd(size_t i) const {
+        while (i < m_items.size() && !IsSymbol(i, kNone, ";"))
+            i = Skip(i);
+        return i;
+    }
+
+    // The items of [begin, end) split at the commas outside groups.
+    std::vector<std::pair<size_t, size_t>> Split(size_t begin, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> parts;
+        size_t start = begin;
+        for (size_t i = begin; i < end; i = Skip(i)) {
+            if (IsSymbol(i, end, ",")) {
+                parts.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        if (start < end || !parts.empty())
+            parts.emplace_back(start, end);
+        return parts;
+    }
+
+    // The parts of the dotted name that begins at item i, as item indexes (kNone for the empty
+    // part of db..name); last is its last item.
+    std::vector<size_t> NameChain(size_t i, size_t end, size_t& last) const {
+        std::vector<size_t> parts{i};
+        last = i;
+        while (IsSymbol(last + 1, end, ".")) {
+            const size_t part = last + 2;
+            if (IsSymbol(part, end, ".")) {
+                parts.push_back(kNone);
+                last = part - 1;
+                continue;
+            }
+            if (part >= end || !At(part).IsName())
+                break;
+            parts.push_back(part);
+            last = part;
+        }
+        return parts;
+    }
+
+    std::string ChainText(const std::vector<size_t>& parts) const {
+        std::string text;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k)
+                text += '.';
+            if (parts[k] != kNone)
+                text += NameOf(At(parts[k]));
+        }
+        return text;
+    }
+
+    // A dotted name as SQLite reads it: every object lives in the connected database and
+    // belongs to dbo; the process list is the server's.
+    std::string ChainOutput(const std::vector<size_t>& parts) const {
+        auto name = [&](size_t k) {
+            return parts[k] == kNone ? std::string() : NameOf(At(parts[k]));
+        };
+        if (parts.size() == 3 && SameName(name(0), "master") &&
+            (name(1).empty() || SameName(name(1), "dbo")) && SameName(name(2), "sysprocesses"))
+            return "sysprocesses";
+        const size_t first = parts.size() > 1 && SameName(name(0), "dbo") ? 1 : 0;
+        for (size_t k = first; k < parts.size(); ++k) {
+            if (parts[k] == kNone || (k > first && SameName(name(k), "dbo")))
+                Refuse("the name " + ChainText(parts) + " of another database");
+        }
+        std::string out;
+        for (size_t k = first; k < parts.size(); ++k) {
+            if (k > first)
+                out += '.';
+            out += NameText(At(parts[k]));
+        }
+        return out;
+    }
+
+    bool StartsOperand(size_t i, size_t end) const {
+        if (i >= end)
+            return false;
+        const Token& token = At(i);
         switch (token.kind) {
-        case TokenKind::Comment:
-            out += ' ';
-            continue;
+        case TokenKind::Number:
+        case TokenKind::String:
         case TokenKind::NationalString:
-            out += token.text.substr(1);
-            continue;
+        case TokenKind::Marker:
+        case TokenKind::Variable:
         case TokenKind::SystemVariable:
-            if (strncasecmp(token.text.data(), "@@SPID", token.text.size()) == 0 &&
-                token.text.size() == 6) {
-                out += "spid()";
-                continue;
-            }
-            Refuse(std::string(token.text));
-        case TokenKind::Symbol:
-            if (token.Is("+") && (IsStringToken(tokens, PreviousSignificant(tokens, i)) ||
-                                  IsStringToken(tokens, NextSignificant(tokens, i)) ||
-                                  IsCallOf(tokens, NextSignificant(tokens, i), "CHAR") ||
-                                  IsCallOf(tokens, NextSignificant(tokens, i), "NCHAR")))
-                Refuse("'+' on texts (string concatenation)");
-            break;
-        case TokenKind::Word:
         case TokenKind::QuotedName:
-        case TokenKind::BracketName: {
-            if (token.kind == TokenKind::Word)
-                RefuseUnsupportedWord(tokens, i);
-            const size_t before = PreviousSignificant(tokens, i);
-            if (before < tokens.size() && tokens[before].Is(".")) {
-                // A name behind something that is no name, as in "(...).x".
-                out += token.kind == TokenKind::BracketName ? QuotedName(NameOf(token))
-                                                            : std::string(token.text);
+        case TokenKind::BracketName:
+            return true;
+        case TokenKind::Word:
+            return !IsKeyword(token);
+        case TokenKind::Symbol:
+            return token.Is("(") ||
+                   ((token.Is("-") || token.Is("+") || token.Is("~")) && StartsOperand(i + 1, end));
+        default:
+            return false;
+        }
+    }
+
+    // The items of [begin, end) translated, each with the blanks before it.
+    std::string Range(size_t begin, size_t end) const {
+        std::string out;
+        bool after_operand = false;
+        size_t i = begin;
+        while (i < end) {
+            const Item& item = m_items[i];
+            const Token& token = item.token;
+            if (IsKeyword(token)) {
+                if (token.Is("TOP"))
+                    Refuse("TOP n");
+                if (token.Is("EXEC") || token.Is("EXECUTE"))
+                    Refuse("EXEC (call procedures through a stored-procedure command)");
+                if (token.Is("OPTION") && IsSymbol(i + 1, end, "(")) {
+                    QueryHint(i + 1);
+                    out += item.lead; // the hint itself is dropped
+                    i = m_items[i + 1].match + 1;
+                    continue;
+                }
+                out += item.lead + std::string(token.text);
+                after_operand = false;
+                ++i;
+                if (token.Is("DEFAULT") && StartsOperand(i, end) && !IsSymbol(i, end, "(")) {
+                    // DEFAULT GETDATE(): SQLite takes an expression only in parentheses.
+                    Operand value;
+                    i = Chain(i, end, value);
+                    out += value.lead + "(" + value.body + ")";
+                    after_operand = true;
+                }
                 continue;
             }
-            size_t last = i;
-            const std::vector<size_t> parts = NameChain(tokens, i, last);
-            size_t first = 0;
-            if (parts.size() > 1 && parts[0] < tokens.size() &&
-                SameName(NameOf(tokens[parts[0]]), "dbo"))
-                first = 1; // the owner of every object here
-            for (size_t k = first; k < parts.size(); ++k) {
-                if (parts[k] >= tokens.size() ||
-                    (k > first && SameName(NameOf(tokens[parts[k]]), "dbo")))
-                    Refuse("the name " + ChainText(tokens, parts) + " of another database");
+            if (!after_operand && StartsOperand(i, end)) {
+                Operand operand;
+                i = Chain(i, end, operand);
+                out += operand.lead + operand.body;
+                after_operand = true;
+                continue;
             }
-            for (size_t k = first; k < parts.size(); ++k) {
-                if (k > first)
-                    out += '.';
-                const Token& part = tokens[parts[k]];
-                out += part.kind == TokenKind::BracketName ? QuotedName(NameOf(part))
-                                                           : std::string(part.text);
+            if (token.Is("(")) { // a group behind an operand: a type's size, a column list
+                out += item.lead + "(" + Range(i + 1, item.match) + m_items[item.match].lead + ")";
+                i = item.match + 1;
+                after_operand = true;
+                continue;
             }
-            i = last;
-            continue;
+            if (token.IsName()) { // an alias or a type behind an operand
+                out += item.lead + NameText(token);
+                ++i;
+                continue;
+            }
+            if (token.kind == TokenKind::SystemVariable ||
+                token.kind == TokenKind::NationalString) {
+                size_t next = i;
+                const Operand operand = Primary(i, end, next);
+                out += operand.lead + operand.body;
+                i = next;
+                continue;
+            }
+            if (token.Is("^"))
+                Refuse("'^' (exclusive or)");
+            out += item.lead + std::string(token.text);
+            after_operand = false;
+            ++i;
         }
+        return out;
+    }
+
+    // OPTION(FAST n) asks to return the first rows fast; SQLite needs no such hint.
+    void QueryHint(size_t open) const {
+        const size_t close = m_items[open].match;
+        if (close == open + 3 && IsWord(open + 1, close, "FAST") &&
+            At(open + 2).kind == TokenKind::Number)
+            return;
+        std::string hint = "OPTION(";
+        for (size_t i = open + 1; i < close; ++i)
+            hint += (i > open + 1 ? " " : "") + std::string(At(i).text);
+        Refuse(hint + ")");
+    }
+
+    // An operand with its + - & | chain: term (op term)*.
+    size_t Chain(size_t i, size_t end, Operand& result) const {
+        std::vector<Operand> terms(1);
+        std::vector<size_t> operators;
+        i = Term(i, end, terms[0]);
+        while (
+            i < end && At(i).kind == TokenKind::Symbol &&
+            (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") || At(i).Is("^")) &&
+            StartsOperand(i + 1, end)) {
+            if (At(i).Is("^"))
+                Refuse("'^' (exclusive or)");
+            operators.push_back(i);
+            terms.emplace_back();
+            i = Term(i + 1, end, terms.back());
+        }
+        result = Combine(terms, operators);
+        return i;
+    }
+
+    Operand Combine(const std::vector<Operand>& terms, const std::vector<size_t>& operators) const {
+        if (operators.empty())
+            return terms[0];
+        const auto bitwise = [this](size_t op) { return At(op).Is("&") || At(op).Is("|"); };
+        const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
+        const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
+                                  std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
+                                      return t.type == Type::Number;
+                                  });
+        if (only_bitwise || only_numbers) {
+            // SQLite reads these as the server does: the text stays as it was written.
+            Operand chain = terms[0];
+            for (size_t k = 0; k < operators.size(); ++k)
+                chain.body += m_items[operators[k]].lead + std::string(At(operators[k]).text) +
+                              terms[k + 1].lead + terms[k + 1].body;
+            chain.type = Type::Number;
+            chain.composite = true;
+            return chain;
+        }
+        Operand chain = terms[0];
+        for (size_t k = 0; k < operators.size(); ++k)
+            chain = Apply(chain, At(operators[k]), terms[k + 1]);
+        return chain;
+    }
+
+    static Operand Apply(const Operand& a, const Token& op, const Operand& b) {
+        Operand r;
+        r.lead = a.lead;
+        const auto texts = [](Type x, Type y) {
+            return (x == Type::Text || x == Type::Null) && (y == Type::Text || y == Type::Null);
+        };
+        const auto call = [&](const char* function, const Operand& x, const Operand& y,
+                              const char* extra, Type type) {
+            r.body = std::string(function) + "(" + x.body + ", " + y.body + extra + ")";
+            r.type = type;
+        };
+        if (op.Is("&") || op.Is("|")) {
+            r.body =
+                "(" + Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b) + ")";
+            r.type = Type::Number;
+        } else if (op.Is("+") && texts(a.type, b.type)) {
+            r.body = (a.concatenation ? a.body : Parenthesized(a)) + " || " + Parenthesized(b);
+            r.type = Type::Text;
+            r.composite = r.concatenation = true;
+        } else if (a.type == Type::Datetime) {
+            call("vtl_date_add", a, b, op.Is("+") ? ", 1" : ", -1", Type::Datetime);
+        } else if (op.Is("+") && b.type == Type::Datetime) {
+            call("vtl_date_add", b, a, ", 1", Type::Datetime);
+        } else if (a.type == Type::Number && b.type == Type::Number) {
+            r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
+            r.type = Type::Number;
+            r.composite = true;
+        } else {
+            call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, "", Type::Unknown);
+        }
+        return r;
+    }
+
+    // unary* primary (* / % unary* primary)*
+    size_t Term(size_t i, size_t end, Operand& result) const {
+        i = Unary(i, end, result);
+        while (i < end && At(i).kind == TokenKind::Symbol &&
+               (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
+            Operand right;
+            const std::string op = m_items[i].lead + std::string(At(i).text);
+            i = Unary(i + 1, end, right);
+            result.body += op + right.lead + right.body;
+            result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
+                                                                                    : Type::Unknown;
+            result.composite = true;
+            result.concatenation = false;
+        }
+        return i;
+    }
+
+    size_t Unary(size_t i, size_t end, Operand& result) const {
+        const Token& token = At(i);
+        if (token.kind == TokenKind::Symbol && !token.Is("(")) {
+            Operand inner;
+            const size_t next = Unary(i + 1, end, inner);
+            result.lead = m_items[i].lead;
+            result.body = std::string(token.text) + inner.lead + inner.body;
+            result.type =
+                token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
+            result.composite = inner.composite;
+            return next;
+        }
+        size_t next = i;
+        result = Primary(i, end, next);
+        return next;
+    }
+
+    Operand Primary(size_t i, size_t end, size_t& next) const {
+        const Item& item = m_items[i];
+        const Token& token = item.token;
+        Operand result;
+        result.lead = item.lead;
+        next = i + 1;
+        switch (token.kind) {
+        case TokenKind::Number:
+            result.body = token.text;
+            result.type = Type::Number;
+            return result;
+        case TokenKind::String:
+            result.body = token.text;
+            result.type = Type::Text;
+            return result;
+        case TokenKind::NationalString:
+            result.body = token.text.substr(1);
+            result.type = Type::Text;
+            return result;
+        case TokenKind::SystemVariable:
+            if (!SameName(std::string(token.text), "@@SPID"))
+                Refuse(std::string(token.text));
+            result.body = "spid()";
+            result.type = Type::Number;
+            return result;
+        case TokenKind::Marker:
+        case TokenKind::Variable:
+            result.body = token.text;
+            return result;
         default:
             break;
         }
-        out += token.text;
+        if (token.Is("(")) {
+            next = item.match + 1;
+            const std::string close = m_items[item.match].lead + ")";
+            Operand inner;
+            if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
+                Chain(i + 1, item.match, inner) == item.match) {
+                result.body = "(" + inner.lead + inner.body + close;
+                result.type = inner.type;
+            } else {
+                result.body = "(" + Range(i + 1, item.match) + close;
+            }
+            return result;
+        }
+        if (token.Is("NULL")) {
+            result.body = token.text;
+            result.type = Type::Null;
+            return result;
+        }
+        if (token.Is("CASE")) {
+            size_t k = i + 1;
+            for (int depth = 1; k < end; k = Skip(k)) {
+                depth += IsWord(k, end, "CASE") ? 1 : IsWord(k, end, "END") ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            if (k >= end)
+                throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'CASE'.", 102);
+            result.body = std::string(token.text) + Range(i + 1, k) + m_items[k].lead +
+                          std::string(At(k).text);
+            next = k + 1;
+            return result;
+        }
+        if (token.Is("CURRENT_TIMESTAMP")) {
+            result.body = "getdate()";
+            result.type = Type::Datetime;
+            return result;
+        }
+        if (token.kind == TokenKind::Word && IsSymbol(i + 1, end, "("))
+            return FunctionCall(i, next);
+        size_t last = i;
+        const std::vector<size_t> parts = NameChain(i, end, last);
+        result.body = ChainOutput(parts);
+        next = last + 1;
+        if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
+            result.body += ".*";
+            next += 2;
+        }
+        return result;
     }
-    return out;
+
+    // The text of the type of CAST or CONVERT, without blanks: "varchar(20)".
+    std::string TypeText(size_t begin, size_t end) const {
+        std::string text;
+        for (size_t i = begin; i < end; ++i)
+            text += At(i).text;
+        return text;
+    }
+
+    Operand FunctionCall(size_t i, size_t& next) const {
+        const Token& name = At(i);
+        const std::string function_name(name.text);
+        const size_t open = i + 1;
+        const size_t close = m_items[open].match;
+        next = close + 1;
+        Operand result;
+        result.lead = m_items[i].lead;
+        const std::string close_text = m_items[close].lead + ")";
+        const auto args = Split(open + 1, close);
+        const auto arg = [&](size_t k) { return Range(args[k].first, args[k].second); };
+        if (SameName(function_name, "CAST")) {
+            size_t as = open + 1;
+            while (as < close && !IsWord(as, close, "AS"))
+                as = Skip(as);
+            if (as >= close || as + 1 >= close)
+                Refuse("CAST without AS and a data type");
+            const std::string type = TypeText(as + 1, as + 2);
+            result.type = TypeOfTypeName(type);
+            if (SameName(type, "datetime"))
+                result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
+            else if (SameName(type, "smalldatetime"))
+                result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
+            else
+                result.body = std::string(name.text) + m_items[open].lead + "(" +
+                              Range(open + 1, as) + m_items[as].lead + std::string(At(as).text) +
+                              Range(as + 1, close) + close_text;
+            return result;
+        }
+        if (SameName(function_name, "CONVERT")) {
+            if (args.size() < 2 || args.size() > 3 || At(args[0].first).kind != TokenKind::Word)
+                Refuse("CONVERT without a data type");
+            const std::string type = TypeText(args[0].first, args[0].second);
+            result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
+            result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(1) +
+                          (args.size() == 3 ? "," + arg(2) : std::string()) + close_text;
+            return result;
+        }
+        if (SameName(function_name, "CHAR")) {
+            result.type = Type::Text;
+            if (close == open + 2 && At(open + 1).kind == TokenKind::Number &&
+                At(open + 1).text.find_first_not_of("0123456789") == std::string_view::npos &&
+                At(open + 1).text.size() <= 5) {
+                const int code = std::stoi(std::string(At(open + 1).text));
+                if (code > 255) {
+                    result.body = "NULL";
+                    result.type = Type::Null;
+                    return result;
+                }
+                // A NUL cannot stand in a statement text; the function makes it.
+                if (code > 0) {
+                    result.body = StringLiteral(
+                        platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code))));
+                    return result;
+                }
+            }
+            result.body = "vtl_char(" + Range(open + 1, close) + close_text;
+            return result;
+        }
+        if (SameName(function_name, "DATEDIFF")) {
+            if (args.size() != 3 || args[0].second != args[0].first + 1 ||
+                At(args[0].first).kind != TokenKind::Word)
+                Refuse("DATEDIFF without a datepart");
+            result.body = "datediff(" + StringLiteral(std::string(At(args[0].first).text)) + "," +
+                          arg(1) + "," + arg(2) + close_text;
+            result.type = Type::Number;
+            return result;
+        }
+        if (IsOneOf(function_name, {"DATEADD", "DATEPART", "DATENAME"}))
+            Refuse(function_name + "(datepart, ...)");
+        std::string function(name.text);
+        if (SameName(function_name, "ISNULL"))
+            function = "ifnull"; // ISNULL is an operator in SQLite
+        else if (SameName(function_name, "NCHAR"))
+            function = "char";
+        if (IsOneOf(function_name, {"GETDATE"}))
+            result.type = Type::Datetime;
+        else if (IsOneOf(function_name,
+                         {"LEN", "COUNT", "SUM", "AVG", "ABS", "ROUND", "FLOOR", "CEILING",
+                          "DATALENGTH", "CHARINDEX", "OBJECT_ID", "OBJECTPROPERTY"}))
+            result.type = Type::Number;
+        else if (IsOneOf(function_name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE",
+                                         "NCHAR", "HOST_NAME"}))
+            result.type = Type::Text;
+        result.body = function + m_items[open].lead + "(" + Range(open + 1, close) + close_text;
+        return result;
+    }
+
+    bool IsCreateTable(size_t i, size_t end) const {
+        return IsWord(i, end, "CREATE") && IsWord(i + 1, end, "TABLE") && i + 2 < end &&
+               At(i + 2).IsName();
+    }
+
+    // CREATE TABLE name (columns ...): a character column without a collation of its own gets
+    // COLLATE NOCASE, so that it compares as under the server's default collation.
+    std::string CreateTable(size_t i, size_t end) const {
+        size_t last = i + 2;
+        NameChain(i + 2, end, last);
+        const size_t open = last + 1;
+        if (!IsSymbol(open, end, "("))
+            return Range(i, end);
+        const size_t close = m_items[open].match;
+        std::string out = Range(i, open) + m_items[open].lead + "(";
+        bool first = true;
+        for (const auto& [begin, stop] : Split(open + 1, close)) {
+            if (!first)
+                out += m_items[begin - 1].lead + ",";
+            first = false;
+            out += Column(begin, stop);
+        }
+        return out + m_items[close].lead + ")" + Range(close + 1, end);
+    }
+
+    std::string Column(size_t begin, size_t end) const {
+        static constexpr const char* kConstraints[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
+                                                       "FOREIGN"};
+        const bool constraint = std::any_of(std::begin(kConstraints), std::end(kConstraints),
+                                            [&](const char* w) { return IsWord(begin, end, w); });
+        const size_t type = begin + 1;
+        if (constraint || type >= end || At(type).kind != TokenKind::Word ||
+            !IsCharacterType(std::string(At(type).text)))
+            return Range(begin, end);
+        for (size_t k = begin; k < end; k = Skip(k)) {
+            if (IsWord(k, end, "COLLATE"))
+                return Range(begin, end);
+        }
+        const size_t after = IsSymbol(type + 1, end, "(") ? m_items[type + 1].match + 1 : type + 1;
+        return Range(begin, after) + " COLLATE NOCASE" + Range(after, end);
+    }
+
+    // CREATE VIEW name ... keeps its creation text; DROP VIEW name [, name ...] forgets it.
+    void NoteViewChange(size_t i, size_t end, std::vector<ViewTextChange>& changes) const {
+        const bool create = IsWord(i, end, "CREATE");
+        if (!(create || IsWord(i, end, "DROP")) || !IsWord(i + 1, end, "VIEW"))
+            return;
+        size_t k = i + 2;
+        while (k < end && At(k).IsName()) {
+            size_t last = k;
+            const std::vector<size_t> parts = NameChain(k, end, last);
+            if (parts.back() == kNone)
+                return; // refused by the translation
+            ViewTextChange change{NameOf(At(parts.back())), std::string()};
+            if (create) {
+                const size_t from = static_cast<size_t>(At(i).text.data() - m_statement.data());
+                const Token& final = At(end - 1);
+                const size_t to =
+                    static_cast<size_t>(final.text.data() - m_statement.data()) + final.text.size();
+                change.text = std::string(m_statement.substr(from, to - from));
+                changes.push_back(std::move(change));
+                return;
+            }
+            changes.push_back(std::move(change));
+            k = IsSymbol(last + 1, end, ",") ? last + 2 : end;
+        }
+    }
+
+    std::string_view m_statement;
+    std::vector<Item> m_items;
+    std::string m_tail;
+};
+
+} // namespace
+
+Translation TranslateMSSqlStatement(std::string_view statement) {
+    return Translator(statement).Run();
 }
 
 } // namespace platform::dbserver

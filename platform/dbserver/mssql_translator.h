@@ -1,15 +1,15 @@
 #pragma once
-// Translates a Transact-SQL statement text into the SQLite statement that does what the MS SQL
-// server would do, token by token: N'..' literals, [bracketed] names, the "dbo." owner and
-// @@SPID. A construct that it cannot translate (TOP, EXEC, OPTION, ISNULL(, other @@ variables,
-// names of other databases, '+' on texts) is refused with ServerError (not supported) naming it,
-// never passed on to be misread. Pure function; any thread.
+// Translates a Transact-SQL statement text into the SQLite statements that do what the MS SQL
+// server would do (the rules are listed in the source). A construct it cannot translate is
+// refused with ServerError (not supported) naming it, never passed on to be misread; an
+// unbalanced text is a syntax error. Pure function; any thread.
 
-#include <string>
+#include "platform/dbserver/personality.h"
+
 #include <string_view>
 
 namespace platform::dbserver {
 
-std::string TranslateMSSqlStatement(std::string_view statement);
+Translation TranslateMSSqlStatement(std::string_view statement);
 
 } // namespace platform::dbserver

@@ -7,10 +7,24 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::dbserver {
 
 class ServerConnection;
+
+// A view that a statement text creates, with the text it was created with, or drops (empty text).
+struct ViewTextChange {
+    std::string view;
+    std::string text;
+};
+
+// A statement text in SQLite's terms: the statements to run and, to keep once they ran, the
+// creation texts of the views they create or drop, in their order.
+struct Translation {
+    std::string sql;
+    std::vector<ViewTextChange> view_texts;
+};
 
 // The server's answers that are not SQLite errors; each personality words and numbers them.
 enum class Condition {
@@ -36,10 +50,11 @@ public:
 
     // "MS SQL" or "Oracle".
     virtual const char* name() const = 0;
-    // The server version that the connection property "DBMS Version" reports.
-    virtual const char* dbms_version() const = 0;
-    // The SQLite text of a statement text in this server's dialect; throws ServerError.
-    virtual std::string Translate(std::string_view statement) const = 0;
+    // The server version that the connection property "DBMS Version" reports: the setting of the
+    // personality, read when asked (see the personality's header).
+    virtual std::string dbms_version() const = 0;
+    // A statement text in this server's dialect in SQLite's terms; throws ServerError.
+    virtual Translation Translate(std::string_view statement) const = 0;
     // The server's error for a failed SQLite call (extended result code and its message).
     virtual ServerError FromSqlite(int extended_code, std::string_view message) const = 0;
     // The server's error for a condition.
@@ -51,7 +66,7 @@ public:
     // database; empty for a name of another database or owner, or no name at all.
     virtual std::string LocalObjectName(std::string_view name,
                                         const std::string& catalog) const = 0;
-    // Sets up a newly opened connection: the server's functions and catalogue views.
+    // Sets up a newly opened connection: the server's functions, collations and catalogue.
     virtual void Attach(ServerConnection& connection) const = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "platform/dbserver/server_connection.h"
 
 #include "platform/dbserver/database_location.h"
-#include "platform/dbserver/personality.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_batch.h"
+#include "platform/dbserver/view_texts.h"
+#include "platform/os/computer_name.h"
+#include "platform/os/module_path.h"
 
 #include <climits>
 #include <filesystem>
@@ -31,14 +33,32 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
+// What a client that names no workstation is: this computer.
+std::string ComputerName() {
+    char name[256] = {};
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+// What a client that names no application is: the name of its executable.
+std::string ModuleName() {
+    char path[4096] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::filesystem::path(std::string(path, length)).filename().string();
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(const ConnectRequest& request)
     : m_personality(&PersonalityOf(request.provider)), m_login(request.login),
-      m_data_source(request.data_source) {
+      m_data_source(request.data_source),
+      m_host_name(request.workstation_id.empty() ? ComputerName() : request.workstation_id),
+      m_program_name(request.application_name.empty() ? ModuleName() : request.application_name),
+      m_server_version(m_personality->dbms_version()) {
     namespace fs = std::filesystem;
     const DatabaseLocation location = LocateDatabase(request.data_source, request.catalog);
     const std::string& file = location.file;
+    m_database_file = file;
     m_catalog = !request.catalog.empty()  ? request.catalog
                 : location.folder.empty() ? fs::path(file).stem().string()
                                           : std::string("master");
@@ -66,11 +86,13 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             throw m_personality->Raise(Condition::NotADatabase, m_catalog);
         if (rc != SQLITE_OK)
             ThrowSqliteError();
+        // The server's collations first: the login table compares names with them.
+        m_personality->Attach(*this);
         if (!CheckLogin(m_db, request.login, request.password))
             throw m_personality->Raise(Condition::LoginFailed, request.login);
         ExecuteInternal("PRAGMA foreign_keys = ON");
-        m_session_id = std::make_unique<SessionId>(file);
-        m_personality->Attach(*this);
+        m_session_id =
+            std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
         sqlite3_close_v2(m_db);
         throw;
@@ -208,8 +230,22 @@ void ServerConnection::ExecuteInternal(const char* sql) {
         ThrowSqliteError();
 }
 
-void ServerConnection::ThrowSqliteError() const {
-    throw m_personality->FromSqlite(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+void ServerConnection::KeepViewTexts(const std::vector<ViewTextChange>& changes) {
+    for (const ViewTextChange& change : changes)
+        KeepViewText(m_db, change.view, change.text);
+}
+
+void ServerConnection::ThrowSqliteError() {
+    const std::string message = sqlite3_errmsg(m_db);
+    std::optional<ServerError> noted;
+    noted.swap(m_function_error);
+    if (noted && message == noted->what())
+        throw *noted;
+    throw m_personality->FromSqlite(sqlite3_extended_errcode(m_db), message);
+}
+
+void ServerConnection::NoteFunctionError(const ServerError& error) {
+    m_function_error = error;
 }
 
 BatchLease ServerConnection::CheckOut(std::string_view text) {

@@ -1,15 +1,19 @@
 #pragma once
 // One connection of a client to the database server: a SQLite connection to the database file of
 // the server and catalog, opened after the login was checked, in WAL mode so that several
-// processes share the file, with its server session id and the translated, prepared statements
-// of the texts it ran (kept per connection, keyed by the text). A connection is used by one
-// thread at a time and takes no lock; every failure is thrown as ServerError.
+// processes share the file, with its server session (id, host and program, listed in the
+// server's process list) and the translated, prepared statements of the texts it ran (kept per
+// connection, keyed by the text). A connection is used by one thread at a time and takes no
+// lock; every failure is thrown as ServerError.
 
+#include "platform/dbserver/personality.h"
+#include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
 #include "platform/dbserver/sql_value.h"
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +23,6 @@ struct sqlite3;
 
 namespace platform::dbserver {
 
-class Personality;
 class SessionId;
 class StatementBatch;
 
@@ -36,7 +39,9 @@ struct ConnectRequest {
     std::string catalog;
     std::string login;
     std::string password;
-    int busy_timeout_ms = 30000; // 0 or less: wait for locks without limit
+    std::string application_name; // empty: the name of the program's executable
+    std::string workstation_id;   // empty: the name of this computer
+    int busy_timeout_ms = 30000;  // 0 or less: wait for locks without limit
 };
 
 struct PrimaryKeyColumn {
@@ -62,6 +67,12 @@ public:
     // The connected database's name (the catalog asked for, else the file's name).
     const std::string& catalog() const { return m_catalog; }
     const std::string& data_source() const { return m_data_source; }
+    const std::string& database_file() const { return m_database_file; }
+    // The client's workstation and program as the session recorded them.
+    const std::string& host_name() const { return m_host_name; }
+    const std::string& program_name() const { return m_program_name; }
+    // The server version the personality reported when the connection opened.
+    const std::string& server_version() const { return m_server_version; }
 
     void SetBusyTimeout(int milliseconds);
 
@@ -84,10 +95,16 @@ public:
     std::vector<PrimaryKeyColumn> PrimaryKeys(const std::string* catalog, const std::string* schema,
                                               const std::string* table);
 
+    // Keeps (or forgets) the creation texts of views that a statement text created or dropped.
+    void KeepViewTexts(const std::vector<ViewTextChange>& changes);
+
     // Runs SQLite statements of the server's own, unchanged, to their end.
     void ExecuteInternal(const char* sql);
-    // The server's error for the last failed SQLite call.
-    [[noreturn]] void ThrowSqliteError() const;
+    // The server's error for the last failed SQLite call: the error a server function failed
+    // with (NoteFunctionError) when the call failed by it, else the personality's reading of
+    // SQLite's error.
+    [[noreturn]] void ThrowSqliteError();
+    void NoteFunctionError(const ServerError& error);
 
     // The translated and prepared batch of a statement text, lent from the cache (or made);
     // CheckIn gives it back for the next run of the same text.
@@ -103,6 +120,11 @@ private:
     std::string m_login;
     std::string m_catalog;
     std::string m_data_source;
+    std::string m_database_file;
+    std::string m_host_name;
+    std::string m_program_name;
+    std::string m_server_version;
+    std::optional<ServerError> m_function_error;
     int m_transaction_level = 0;
     // Batches by text, most recently used first; at most kCacheSize idle ones are kept.
     CacheList m_batches;

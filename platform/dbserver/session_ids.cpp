@@ -1,50 +1,158 @@
 #include "platform/dbserver/session_ids.h"
 
+#include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/server_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::dbserver {
 
+// Each id is a byte lock (an open-file-description lock, released when its descriptor closes,
+// also by the end of the process) on the file "<database>-sessions" beside the database. The
+// session records lie in the same file behind the lock bytes, one slot per id, and count only
+// while their id is locked.
+
 namespace {
 
 constexpr int kFirstId = 51;
 constexpr int kLastId = 32767;
 
+constexpr std::uint32_t kMagic = 0x53544C56; // "VLTS"
+constexpr size_t kTextBytes = 400;           // 128 characters of code page 1252 in UTF-8 fit
+constexpr size_t kTextCharacters = 128;
+
+// One session's slot; slots lie behind the lock bytes of every id.
+struct Record {
+    std::uint32_t magic;
+    std::uint32_t checksum; // of the bytes behind it
+    std::int32_t spid;
+    std::int32_t pid;
+    std::int64_t login_time;
+    char host[kTextBytes];
+    char program[kTextBytes];
+    char login[kTextBytes];
+};
+constexpr off_t kRecordBase = 65536;
+
+off_t SlotOffset(int id) {
+    return kRecordBase + static_cast<off_t>(id) * static_cast<off_t>(sizeof(Record));
+}
+
+std::uint32_t Checksum(const Record& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record) + 8;
+    std::uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < sizeof(Record) - 8; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+// Up to 128 characters that fit the field with their terminating NUL, cut between characters.
+void CopyText(char (&field)[kTextBytes], const std::string& text) {
+    size_t bytes = BytesOfCharacters(text, kTextCharacters);
+    for (size_t n = kTextCharacters; bytes >= kTextBytes; --n)
+        bytes = BytesOfCharacters(text, n - 1);
+    std::memcpy(field, text.data(), bytes);
+    field[bytes] = '\0';
+}
+
+std::string TextOf(const char (&field)[kTextBytes]) {
+    return std::string(field, strnlen(field, kTextBytes));
+}
+
 } // namespace
 
-SessionId::SessionId(const std::string& database_file) {
-    // The lock file gets the database file's permissions: whoever may write the one may lock
-    // the other.
-    struct stat info {};
-    const mode_t mode = stat(database_file.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0600;
+SessionId::SessionId(const std::string& database_file, const SessionInfo& info) {
+    // The session file gets the database file's permissions: whoever may write the one may
+    // lock the other.
+    struct stat status {};
+    const mode_t mode = stat(database_file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
     m_fd = open((database_file + "-sessions").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (m_fd < 0)
         throw ServerError(ErrorKind::NoDatabase,
                           "The session lock file of the database cannot be opened.");
-    for (int id = kFirstId; id <= kLastId; ++id) {
+    for (int id = kFirstId; id <= kLastId && m_value == 0; ++id) {
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         lock.l_start = id;
         lock.l_len = 1;
-        if (fcntl(m_fd, F_OFD_SETLK, &lock) == 0) {
+        if (fcntl(m_fd, F_OFD_SETLK, &lock) == 0)
             m_value = id;
-            return;
-        }
-        if (errno != EAGAIN && errno != EACCES)
+        else if (errno != EAGAIN && errno != EACCES)
             break;
     }
-    close(m_fd);
-    throw ServerError(ErrorKind::Other, "No free server session id is left for the database.");
+    if (m_value == 0) {
+        close(m_fd);
+        throw ServerError(ErrorKind::Other, "No free server session id is left for the database.");
+    }
+    Record record{};
+    record.magic = kMagic;
+    record.spid = m_value;
+    record.pid = static_cast<std::int32_t>(getpid());
+    record.login_time = LocalServerNow();
+    CopyText(record.host, info.host_name);
+    CopyText(record.program, info.program_name);
+    CopyText(record.login, info.login);
+    record.checksum = Checksum(record);
+    if (pwrite(m_fd, &record, sizeof record, SlotOffset(m_value)) !=
+        static_cast<ssize_t>(sizeof record)) {
+        close(m_fd);
+        throw ServerError(ErrorKind::Other, "The session of the connection cannot be recorded.");
+    }
 }
 
 SessionId::~SessionId() {
-    // Closing the descriptor releases the lock and with it the id.
+    // The slot is emptied first; closing the descriptor then releases the lock and the id.
+    const std::uint32_t empty = 0;
+    [[maybe_unused]] const ssize_t written =
+        pwrite(m_fd, &empty, sizeof empty, SlotOffset(m_value));
     close(m_fd);
+}
+
+std::vector<LiveSession> LiveSessions(const std::string& database_file) {
+    std::vector<LiveSession> sessions;
+    const int fd = open((database_file + "-sessions").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return sessions;
+    struct stat status {};
+    std::vector<Record> records;
+    if (fstat(fd, &status) == 0 && status.st_size > SlotOffset(kFirstId)) {
+        const off_t end = std::min<off_t>(status.st_size, SlotOffset(kLastId + 1));
+        records.resize(static_cast<size_t>(end - SlotOffset(kFirstId)) / sizeof(Record));
+        const ssize_t read =
+            pread(fd, records.data(), records.size() * sizeof(Record), SlotOffset(kFirstId));
+        records.resize(read > 0 ? static_cast<size_t>(read) / sizeof(Record) : 0);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& record = records[i];
+        const int id = kFirstId + static_cast<int>(i);
+        if (record.magic != kMagic || record.spid != id || record.checksum != Checksum(record))
+            continue;
+        // The id is live while a connection holds its lock (this descriptor holds none).
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = id;
+        lock.l_len = 1;
+        if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+            continue;
+        LiveSession session;
+        session.spid = id;
+        session.host_process = record.pid;
+        session.login_time = record.login_time;
+        session.info.host_name = TextOf(record.host);
+        session.info.program_name = TextOf(record.program);
+        session.info.login = TextOf(record.login);
+        sessions.push_back(std::move(session));
+    }
+    close(fd);
+    return sessions;
 }
 
 } // namespace platform::dbserver

@@ -1,18 +1,34 @@
 #pragma once
-// Server session ids (what MS SQL calls the SPID): a number from 51 to 32767, unique among the
-// live connections of every process that shares a database file, free again as soon as its
-// connection closes or its process ends. Each id is a byte lock (an open-file-description lock)
-// on the file "<database>-sessions" beside the database. A SessionId is used by one thread.
+// Server sessions of a database file across processes (what MS SQL lists in sysprocesses): the
+// session id (SPID, 51 to 32767) of each live connection, unique among the processes sharing the
+// file and free when its connection or process ends, with its host, program and login. A
+// SessionId is used by one thread; LiveSessions may run on any thread.
+
+#include "platform/dbserver/server_datetime.h"
 
 #include <string>
+#include <vector>
 
 namespace platform::dbserver {
 
+struct SessionInfo {
+    std::string host_name;    // the client's workstation; up to 128 characters are kept
+    std::string program_name; // the client's application; likewise
+    std::string login;        // likewise
+};
+
+struct LiveSession {
+    int spid = 0;
+    int host_process = 0; // the client's process id
+    ServerTime login_time = 0;
+    SessionInfo info;
+};
+
 class SessionId {
 public:
-    // Takes the lowest free id of the database file; throws ServerError when none is free or
-    // the lock file cannot be opened.
-    explicit SessionId(const std::string& database_file);
+    // Takes the lowest free id of the database file and records the session; throws ServerError
+    // when no id is free or the session file cannot be opened or written.
+    SessionId(const std::string& database_file, const SessionInfo& info);
     ~SessionId();
     SessionId(const SessionId&) = delete;
     SessionId& operator=(const SessionId&) = delete;
@@ -23,5 +39,8 @@ private:
     int m_fd = -1;
     int m_value = 0;
 };
+
+// The sessions of live connections to the database file, by id.
+std::vector<LiveSession> LiveSessions(const std::string& database_file);
 
 } // namespace platform::dbserver

@@ -17,8 +17,9 @@ bool IsBlankFrom(const std::string& sql, size_t offset) {
 
 } // namespace
 
-StatementBatch::StatementBatch(std::string text, std::string sql)
-    : m_text(std::move(text)), m_sql(std::move(sql)) {}
+StatementBatch::StatementBatch(std::string text, Translation translation)
+    : m_text(std::move(text)), m_sql(std::move(translation.sql)),
+      m_view_texts(std::move(translation.view_texts)) {}
 
 StatementBatch::~StatementBatch() {
     for (const Prepared& prepared : m_statements)

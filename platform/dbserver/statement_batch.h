@@ -1,7 +1,10 @@
 #pragma once
-// A statement text of a client as the connection keeps it: the text, its translation and the
-// SQLite statements it consists of, each prepared when a run first reaches it. Belongs to one
-// connection (and its thread); finalizes its statements when destroyed.
+// A statement text of a client as the connection keeps it: the text, its translation (with the
+// view texts to keep when it ran) and the SQLite statements it consists of, each prepared when a
+// run first reaches it. Belongs to one connection (and its thread); finalizes its statements
+// when destroyed.
+
+#include "platform/dbserver/personality.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +16,15 @@ namespace platform::dbserver {
 
 class StatementBatch {
 public:
-    StatementBatch(std::string text, std::string sql);
+    StatementBatch(std::string text, Translation translation);
     ~StatementBatch();
     StatementBatch(const StatementBatch&) = delete;
     StatementBatch& operator=(const StatementBatch&) = delete;
 
     // The client's text, the key of the connection's cache.
     const std::string& text() const { return m_text; }
+    // The views the text creates or drops, with their creation texts.
+    const std::vector<ViewTextChange>& view_texts() const { return m_view_texts; }
     // A run is using the batch.
     bool in_use = false;
 
@@ -39,6 +44,7 @@ private:
 
     std::string m_text;
     std::string m_sql;
+    std::vector<ViewTextChange> m_view_texts;
     std::vector<Prepared> m_statements;
 };
 

@@ -59,7 +59,8 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
         sqlite3_stmt* first = batch.At(db, 0, rc);
         if (rc != SQLITE_OK)
             connection.ThrowSqliteError();
-        several = first && !batch.IsLast(0);
+        // A text of several statements, or one that keeps view texts, runs as one.
+        several = first && (!batch.IsLast(0) || !batch.view_texts().empty());
         if (several)
             connection.ExecuteInternal("SAVEPOINT vtl_batch");
         size_t next_value = 0;
@@ -91,6 +92,7 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
             if (batch.IsLast(i))
                 break;
         }
+        connection.KeepViewTexts(batch.view_texts());
         if (several)
             connection.ExecuteInternal("RELEASE vtl_batch");
     } catch (...) {

@@ -233,9 +233,9 @@ TEST_F(VantrelConnectionTest, AFullyQualifiedNameOpensItsOwnConnectionAndChecksI
     ASSERT_TRUE(remote.Reconnect());
     EXPECT_EQ(remote.GetADOConnection()->GetDefaultDatabase().ToAnsi(), "PARTS");
     EXPECT_EQ(remote.GetDatabaseName(), "VANTREL") << "the session keeps its own names";
-    // The first-use checks ran on the new connection: the system's objects are missing there.
-    EXPECT_EQ(LinesWithCode("dw_error.err", 2088), 1);
-    EXPECT_EQ(entry->GetKeyObjectsFlag(), 0);
+    // The first-use checks ran on the new connection and found the key objects there.
+    EXPECT_EQ(LinesWithCode("dw_error.err", 2088), 0);
+    EXPECT_EQ(entry->GetKeyObjectsFlag(), 1);
     EXPECT_EQ(ReadFile("errlog.err").find(second.password), std::string::npos);
 }
 

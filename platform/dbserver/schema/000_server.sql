@@ -29,3 +29,13 @@ CREATE TABLE server_procedure_parameters (
     optional INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (procedure_name, ordinal)
 );
+
+-- The creation texts of views as the client wrote them (the SQLite view holds the translated
+-- statement), in pieces of up to 4000 characters numbered from 1: what the server's catalogue
+-- (syscomments) returns.
+CREATE TABLE server_view_texts (
+    view_name TEXT NOT NULL COLLATE NOCASE,
+    colid INTEGER NOT NULL,
+    ctext TEXT NOT NULL,
+    PRIMARY KEY (view_name, colid)
+);

@@ -81,6 +81,24 @@ TEST_F(CommandTest, AProcedureGetsItsInputsAndHandsBackOutputsAndItsReturnValue)
     EXPECT_EQ(A(parameters->GetItem(CComVariant(4L))->GetValue().bstrVal), "done!");
 }
 
+TEST_F(CommandTest, TheKeyProcedureHandsBackItsReturnValueAndTheNewKey) {
+    double expected = 1.0;
+    for (const char* name : {"qel_generate_qelkey", "dbo.qel_generate_qelkey"}) {
+        SCOPED_TRACE(name);
+        _CommandPtr command = ProcedureCommand(name);
+        ParametersPtr parameters = command->GetParameters();
+        parameters->Refresh();
+        ASSERT_EQ(parameters->GetCount(), 2);
+        EXPECT_EQ(parameters->GetItem(CComVariant(1L))->GetDirection(), adParamOutput);
+        command->Execute(nullptr, nullptr, adCmdStoredProc | adExecuteNoRecords);
+        EXPECT_EQ(parameters->GetItem(CComVariant(0L))->GetValue().lVal, 0);
+        CComVariant key = parameters->GetItem(CComVariant(1L))->GetValue();
+        ASSERT_EQ(key.ChangeType(VT_R8), S_OK);
+        EXPECT_EQ(key.dblVal, expected);
+        expected += 1.0;
+    }
+}
+
 TEST_F(CommandTest, HandMadeParametersArePositionalWhereverTheReturnValueStands) {
     Declare();
     _CommandPtr command = ProcedureCommand("[dbo].[test_scale]");

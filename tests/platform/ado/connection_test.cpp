@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(ConnectionTest, UserAndPasswordGivenToOpenWinOverTheString) {
 
 TEST_F(ConnectionTest, TheProviderPropertyServesAStringWithoutProvider) {
     const std::string credentials = ";User ID=" + m_db.login() + ";Password=" + m_db.password();
-    const std::string without = "Data Source=" + m_db.folder().string() +
-                                ";Initial Catalog=VANTREL" + credentials;
+    const std::string without =
+        "Data Source=" + m_db.folder().string() + ";Initial Catalog=VANTREL" + credentials;
     _ConnectionPtr connection;
     connection.CreateInstance("ADODB.Connection");
     connection->PutProvider(B("SQLNCLI"));
@@ -57,8 +58,9 @@ TEST_F(ConnectionTest, TheProviderPropertyServesAStringWithoutProvider) {
     _ConnectionPtr oracle;
     oracle.CreateInstance("ADODB.Connection");
     oracle->PutProvider(B("MSDAORA"));
-    EXPECT_NE(FailureOf([&] { oracle->Open(B(without), B(""), B(""), adOptionUnspecified); })
-                  .description.find("Oracle"),
+    EXPECT_NE(FailureOf([&] {
+                  oracle->Open(B(without), B(""), B(""), adOptionUnspecified);
+              }).description.find("Oracle"),
               std::string::npos);
 }
 
@@ -224,6 +226,32 @@ TEST_F(ConnectionTest, ARollbackLeavesNothingBehindAndACommitStays) {
     connection->Close();
     _ConnectionPtr other = Open(m_db.ConnectString());
     EXPECT_EQ(Single(other, "SELECT SUM(ID) FROM T"), "1");
+}
+
+TEST_F(ConnectionTest, TheServerVersionIsASetting) {
+    auto version = [&] {
+        _ConnectionPtr connection = Open(m_db.ConnectString());
+        CComVariant value =
+            connection->GetProperties()->GetItem(CComVariant(B("DBMS Version")))->GetValue();
+        return A(value.bstrVal);
+    };
+    EXPECT_EQ(version(), "09.00.0000");
+    setenv("VANTREL_MSSQL_VERSION", "08.00.2039", 1);
+    EXPECT_EQ(version(), "08.00.2039");
+    unsetenv("VANTREL_MSSQL_VERSION");
+}
+
+TEST_F(ConnectionTest, TheServerListsTheConnectionUnderTheNamesOfItsConnectString) {
+    _ConnectionPtr named =
+        Open(m_db.ConnectString() + ";Workstation ID=PC-7;Application Name=Vantrel 2008");
+    _ConnectionPtr other = Open(m_db.ConnectString() + ";App=Vantrel 2008;WSID=PC-8");
+    EXPECT_EQ(Single(named, "SELECT HOST_NAME()"), "PC-7");
+    EXPECT_EQ(Single(named, "select count(*) from master.dbo.sysprocesses where "
+                            "UPPER(program_name) = UPPER('Vantrel 2008') and hostname != "
+                            "HOST_NAME()"),
+              "1");
+    EXPECT_NE(A(named->GetConnectionString()).find("Application Name=Vantrel 2008"),
+              std::string::npos);
 }
 
 TEST_F(ConnectionTest, SpidIsTheServersSessionIdOfTheConnection) {

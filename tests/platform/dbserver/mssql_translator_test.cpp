@@ -1,6 +1,5 @@
 #include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/server_error.h"
-#include "platform/dbserver/sql_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +23,58 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
         {"SELECT * FROM dbo.T WHERE A = N'x''y'", "SELECT * FROM T WHERE A = 'x''y'"},
         {"SELECT [a b], [x]]y] FROM [dbo].[T]", "SELECT \"a b\", \"x]y\" FROM \"T\""},
         {"SELECT dbo.T.A FROM dbo . T", "SELECT T.A FROM T"},
-        {"SELECT t.A FROM T t", "SELECT t.A FROM T t"},
+        {"SELECT t.A, t.* FROM T t", "SELECT t.A, t.* FROM T t"},
         {"SELECT 'dbo.T', \"dbo\" FROM T -- note\n", "SELECT 'dbo.T', \"dbo\" FROM T  \n"},
         {"SELECT 1 /* a /* nested */ comment */ + 2", "SELECT 1   + 2"},
         {"UPDATE T SET A = ? WHERE B = ?", "UPDATE T SET A = ? WHERE B = ?"},
         {"SELECT N'ü' FROM T", "SELECT 'ü' FROM T"},
+        // Functions SQLite lacks or reads otherwise.
+        {"SELECT ISNULL(A, 0) FROM T", "SELECT ifnull(A, 0) FROM T"},
+        {"DELETE from DML_LOG where DATEDIFF(mi,CREATE_DATE,GETDATE()) > 30",
+         "DELETE from DML_LOG where datediff('mi',CREATE_DATE,GETDATE()) > 30"},
+        {"= cast(convert(char(8),getdate(),112)as datetime)",
+         "= vtl_datetime(vtl_convert('char(8)',getdate(),112))"},
+        {"= cast(cast(convert(char(8),getdate(),112) as datetime)-'19000102' as datetime)",
+         "= vtl_datetime(vtl_date_add(vtl_datetime(vtl_convert('char(8)',getdate(),112)), "
+         "'19000102', -1))"},
+        {"SELECT cast(ctext as nvarchar(4000)) FROM syscomments",
+         "SELECT cast(ctext as nvarchar(4000)) FROM syscomments"},
+        {"SELECT CURRENT_TIMESTAMP", "SELECT getdate()"},
+        {"SELECT NCHAR(8364)", "SELECT char(8364)"},
+        // Query hints that SQLite does not need.
+        {"SELECT * FROM T OPTION(FAST 5000)", "SELECT * FROM T "},
+        {"select count(*) from master.dbo.sysprocesses where hostname != HOST_NAME()",
+         "select count(*) from sysprocesses where hostname != HOST_NAME()"},
+        // + and -: texts join, numbers add, the rest is decided when the values are known.
+        {"SELECT 'abc'+CHAR(13)+CHAR(10)+'def'", "SELECT 'abc' || '\r' || '\n' || 'def'"},
+        {"SELECT 'a' + CHAR(0) + CHAR(300)", "SELECT 'a' || vtl_char(0) || NULL"},
+        {"SELECT 'a' + (N'b' + 'c')", "SELECT 'a' || ('b' || 'c')"},
+        {"SELECT 1 + 2 - 3", "SELECT 1 + 2 - 3"},
+        {"SELECT A + 1, A - B FROM T", "SELECT vtl_add(A, 1), vtl_subtract(A, B) FROM T"},
+        {"SELECT 'x' + A * 2 FROM T", "SELECT vtl_add('x', A * 2) FROM T"},
+        {"SELECT -A + 1 FROM T", "SELECT vtl_add(-A, 1) FROM T"},
+        {"SELECT GETDATE() + 1", "SELECT vtl_date_add(GETDATE(), 1, 1)"},
+        // & and | stand among + and - as the server evaluates them, left to right.
+        {"SELECT (RIGHTS & 4) = 4 FROM T", "SELECT (RIGHTS & 4) = 4 FROM T"},
+        {"SELECT A & 4 + 1 FROM T", "SELECT (A & 4) + 1 FROM T"},
+        {"SELECT (CAST(e.RIGHTS AS int) % 256 ) >= 128 FROM T e",
+         "SELECT (CAST(e.RIGHTS AS int) % 256 ) >= 128 FROM T e"},
+        // Character columns compare as under the server's default collation.
+        {"CREATE TABLE T (A varchar(20) NOT NULL, B int, [C D] nvarchar(5), E char(2) COLLATE "
+         "BINARY, PRIMARY KEY (A))",
+         "CREATE TABLE T (A varchar(20) COLLATE NOCASE NOT NULL, B int, \"C D\" nvarchar(5) "
+         "COLLATE NOCASE, E char(2) COLLATE BINARY, PRIMARY KEY (A))"},
+        {"CREATE TABLE T (D datetime DEFAULT GETDATE(), N int DEFAULT -1, S char(1) DEFAULT "
+         "('x'))",
+         "CREATE TABLE T (D datetime DEFAULT (GETDATE()), N int DEFAULT (-1), S char(1) COLLATE "
+         "NOCASE DEFAULT ('x'))"},
+        // Names with doubled quotes and brackets stay one name or one literal.
+        {"SELECT [a]];DROP TABLE T;--] FROM T WHERE N = 'x'';DROP TABLE T;--'",
+         "SELECT \"a];DROP TABLE T;--\" FROM T WHERE N = 'x'';DROP TABLE T;--'"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(TranslateMSSqlStatement(c.in), c.want);
+        EXPECT_EQ(TranslateMSSqlStatement(c.in).sql, c.want);
     }
 }
 
@@ -45,14 +87,14 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
         {"SELECT TOP 5 * FROM T", "TOP"},
         {"EXEC p 1", "EXEC"},
         {"execute p", "EXEC"},
-        {"SELECT * FROM T OPTION(FAST 5000)", "OPTION"},
-        {"SELECT ISNULL(A, 0) FROM T", "ISNULL"},
+        {"SELECT * FROM T OPTION(MAXDOP 1)", "OPTION(MAXDOP 1)"},
         {"SELECT @@IDENTITY", "@@IDENTITY"},
         {"SELECT * FROM otherdb.dbo.T", "otherdb.dbo.T"},
         {"SELECT * FROM srv.db.dbo.T", "srv.db.dbo.T"},
         {"SELECT * FROM db..T", "db..T"},
-        {"SELECT 'a' + 'b'", "'+'"},
-        {"SELECT A + CHAR(13) FROM T", "'+'"},
+        {"SELECT * FROM master.dbo.sysobjects", "master.dbo.sysobjects"},
+        {"SELECT A ^ 1 FROM T", "'^'"},
+        {"SELECT DATEDIFF('mi', A, B) FROM T", "DATEDIFF"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);
@@ -66,8 +108,9 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
     }
 }
 
-TEST(MSSqlTranslator, UnclosedQuotesAreSyntaxErrors) {
-    for (const char* text : {"SELECT 'abc", "SELECT [abc", "SELECT \"a", "SELECT /* x"}) {
+TEST(MSSqlTranslator, UnclosedQuotesAndParenthesesAreSyntaxErrors) {
+    for (const char* text :
+         {"SELECT 'abc", "SELECT [abc", "SELECT \"a", "SELECT /* x", "SELECT (1", "SELECT 1)"}) {
         SCOPED_TRACE(text);
         try {
             TranslateMSSqlStatement(text);
@@ -76,6 +119,20 @@ TEST(MSSqlTranslator, UnclosedQuotesAreSyntaxErrors) {
             EXPECT_EQ(error.kind(), ErrorKind::Syntax);
         }
     }
+}
+
+TEST(MSSqlTranslator, NotesTheViewsATextCreatesAndDrops) {
+    const auto created = TranslateMSSqlStatement(
+        "  CREATE VIEW dbo.[V X] AS SELECT 'a' + 'b' AS AB -- mine\n ; DROP VIEW V1, dbo.V2");
+    EXPECT_EQ(created.sql,
+              "  CREATE VIEW \"V X\" AS SELECT 'a' || 'b' AS AB  \n ; DROP VIEW V1, V2");
+    ASSERT_EQ(created.view_texts.size(), 3u);
+    EXPECT_EQ(created.view_texts[0].view, "V X");
+    EXPECT_EQ(created.view_texts[0].text, "CREATE VIEW dbo.[V X] AS SELECT 'a' + 'b' AS AB");
+    EXPECT_EQ(created.view_texts[1].view, "V1");
+    EXPECT_EQ(created.view_texts[1].text, "");
+    EXPECT_EQ(created.view_texts[2].view, "V2");
+    EXPECT_TRUE(TranslateMSSqlStatement("SELECT 1").view_texts.empty());
 }
 
 } // namespace

@@ -1,9 +1,4 @@
-#include "platform/dbserver/personality.h"
-#include "platform/dbserver/server_connection.h"
-#include "platform/dbserver/server_database.h"
-#include "platform/dbserver/server_error.h"
-#include "platform/dbserver/statement_run.h"
-#include "support/temp_dir.h"
+#include "server_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,51 +9,9 @@
 
 namespace {
 
-using namespace platform::dbserver;
+using namespace servertest;
 
-// A new database "SALES" in the folder of server "srv" below a temporary directory.
-class ServerConnectionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directory(m_dir.path() / "srv");
-        CreateServerDatabase(m_dir.file("srv/SALES.db"), "owner", "Secret-1");
-    }
-
-    ConnectRequest Request(const std::string& login = "owner",
-                           const std::string& password = "Secret-1") const {
-        ConnectRequest request;
-        request.provider = "SQLOLEDB";
-        request.data_source = m_dir.file("srv");
-        request.catalog = "SALES";
-        request.login = login;
-        request.password = password;
-        return request;
-    }
-
-    std::unique_ptr<ServerConnection> Open() const {
-        return std::make_unique<ServerConnection>(Request());
-    }
-
-    static ServerError FailureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const ServerError& error) {
-            return error;
-        }
-        ADD_FAILURE() << "no error";
-        return ServerError(ErrorKind::Other, "none", -1);
-    }
-
-    static std::string Single(ServerConnection& connection, const std::string& text) {
-        StatementRun run(connection, text, {});
-        if (!run.has_row())
-            return "(no row)";
-        const unsigned char* value = sqlite3_column_text(run.statement(), 0);
-        return value ? reinterpret_cast<const char*>(value) : "(null)";
-    }
-
-    testsupport::TempDir m_dir;
-};
+using ServerConnectionTest = ServerTest;
 
 TEST_F(ServerConnectionTest, OpensWithTheLoginAndRefusesOthersAsTheServerWould) {
     auto connection = Open();
@@ -186,8 +139,7 @@ TEST_F(ServerConnectionTest, ABatchThatFailsLeavesNothingBehind) {
 
 TEST_F(ServerConnectionTest, CatalogueFunctionsAnswerAsTheServerDoes) {
     auto connection = Open();
-    StatementRun(*connection, "CREATE TABLE QELKEY (K INT); CREATE VIEW V AS SELECT * FROM QELKEY",
-                 {});
+    StatementRun(*connection, "CREATE VIEW V AS SELECT * FROM QELKEY", {});
     const std::string probe = "select id from sysobjects where id = object_id(N'[%s]') and "
                               "OBJECTPROPERTY(id, N'%s') = 1";
     auto exists = [&](const char* name, const char* property) {
@@ -201,7 +153,9 @@ TEST_F(ServerConnectionTest, CatalogueFunctionsAnswerAsTheServerDoes) {
     EXPECT_FALSE(exists("QELKEY", "IsView"));
     EXPECT_TRUE(exists("V", "IsView"));
     EXPECT_TRUE(exists("sp_password", "isProcedure"));
-    EXPECT_FALSE(exists("qel_generate_qelkey", "isProcedure"));
+    EXPECT_TRUE(exists("qel_generate_qelkey", "isProcedure"));
+    EXPECT_FALSE(exists("qel_dml_exec", "isProcedure"));
+    EXPECT_TRUE(exists("DML_LOG", "IsUserTable"));
     EXPECT_FALSE(exists("server_logins", "IsUserTable"));
     EXPECT_FALSE(exists("NOSUCH", "IsUserTable"));
 

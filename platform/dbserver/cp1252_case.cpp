@@ -1,0 +1,159 @@
+#include "platform/dbserver/cp1252_case.h"
+
+namespace platform::dbserver {
+
+namespace {
+
+// The code point of the UTF-8 sequence at i, moving i behind it; a malformed byte is returned
+// as 0x110000 + its value, so that it folds to nothing and still orders consistently.
+char32_t Next(std::string_view text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) {
+        ++i;
+        return 0x110000 + lead;
+    }
+    char32_t value = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0x110000 + lead;
+        }
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return value;
+}
+
+char32_t Lower(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    switch (c) {
+    case 0x160: // Š
+    case 0x152: // Œ
+    case 0x17D: // Ž
+        return c + 1;
+    case 0x178: // Ÿ
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+char32_t Upper(char32_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 0x20;
+    switch (c) {
+    case 0x161: // š
+    case 0x153: // œ
+    case 0x17E: // ž
+        return c - 1;
+    case 0xFF: // ÿ
+        return 0x178;
+    default:
+        return c;
+    }
+}
+
+void Append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Map(std::string_view text, char32_t (*map)(char32_t)) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        const char32_t c = Next(text, i);
+        const char32_t mapped = map(c);
+        if (mapped == c)
+            out.append(text.substr(start, i - start)); // unchanged, malformed bytes included
+        else
+            Append(out, mapped);
+    }
+    return out;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::string UpperCase1252(std::string_view utf8) {
+    return Map(utf8, Upper);
+}
+
+std::string LowerCase1252(std::string_view utf8) {
+    return Map(utf8, Lower);
+}
+
+int CompareNoCase1252(std::string_view a, std::string_view b) {
+    a = WithoutTrailingBlanks(a);
+    b = WithoutTrailingBlanks(b);
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[j]);
+        if (x < 0x80 && y < 0x80) { // the common case: ASCII on both sides
+            const int lx = x >= 'A' && x <= 'Z' ? x + 0x20 : x;
+            const int ly = y >= 'A' && y <= 'Z' ? y + 0x20 : y;
+            if (lx != ly)
+                return lx - ly;
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t cx = Lower(Next(a, i));
+        const char32_t cy = Lower(Next(b, j));
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    return (i < a.size()) - (j < b.size());
+}
+
+std::u32string FoldedCharacters(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        out += Lower(Next(utf8, i));
+    return out;
+}
+
+size_t CharacterCount(std::string_view utf8) {
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size(); ++count)
+        Next(utf8, i);
+    return count;
+}
+
+size_t BytesOfCharacters(std::string_view utf8, size_t count) {
+    size_t i = 0;
+    for (size_t n = 0; n < count && i < utf8.size(); ++n)
+        Next(utf8, i);
+    return i;
+}
+
+} // namespace platform::dbserver

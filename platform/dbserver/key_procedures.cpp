@@ -1,0 +1,43 @@
+// The server's procedure that hands out record keys (qel_generate_qelkey @QELKEY OUTPUT). The
+// count-up and the read of the new key are one statement in the call's own transaction, which
+// holds the database's write lock: keys increase and are never handed out twice, whichever
+// processes call at once.
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/server_procedures.h"
+
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+int GenerateQelkey(ProcedureCall& call) {
+    sqlite3* db = call.connection.handle();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE main.QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        call.connection.ThrowSqliteError();
+    int rc = sqlite3_step(stmt);
+    const bool one_row = rc == SQLITE_ROW;
+    SqlValue key = one_row ? SqlValue::Double(sqlite3_column_double(stmt, 0)) : SqlValue();
+    if (one_row && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+        key = SqlValue::Int(sqlite3_column_int64(stmt, 0));
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        call.connection.ThrowSqliteError();
+    if (!one_row || sqlite3_changes(db) != 1)
+        throw ServerError(ErrorKind::Other,
+                          "The key table QELKEY must hold exactly one row; no key was made.",
+                          50000);
+    call.values[0] = key;
+    return 0;
+}
+
+const ProcedureRegistration kGenerateQelkey("qel_generate_qelkey", GenerateQelkey);
+
+} // namespace
+
+} // namespace platform::dbserver

@@ -1,0 +1,17 @@
+#pragma once
+// LIKE as MS SQL Server matches it under its default collation: % any characters, _ one
+// character, [abc] [a-c] one of a set, [^...] one not of it, the escape character making the next
+// character plain, and letters of code page 1252 without regard to case. Pure function; any
+// thread.
+
+#include <optional>
+#include <string_view>
+
+namespace platform::dbserver {
+
+// True when the UTF-8 text matches the pattern; escape is the escape character (one UTF-8
+// character) or none.
+bool MatchesLike(std::string_view text, std::string_view pattern,
+                 std::optional<std::string_view> escape);
+
+} // namespace platform::dbserver

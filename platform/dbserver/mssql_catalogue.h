@@ -1,0 +1,13 @@
+#pragma once
+// The catalogue of the MS SQL personality, per connection: the functions @@SPID (as spid()),
+// OBJECT_ID, OBJECTPROPERTY and HOST_NAME, the catalogue views sysobjects and syscomments (each
+// view's creation text in colid pieces of up to 4000 characters: the text kept when it was made
+// through the server, else SQLite's own) and the process list sysprocesses. Throws ServerError.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachMSSqlCatalogue(ServerConnection& connection);
+
+} // namespace platform::dbserver

@@ -1,0 +1,175 @@
+#include "platform/dbserver/mssql_convert_function.h"
+
+#include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/mssql_date_functions.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+constexpr long kMaxLength = -1;     // (max): no limit
+constexpr long kDefaultLength = 30; // a character type without a length
+
+// "varchar(20)" as the name and the length; none for a text that is no type.
+struct TargetType {
+    std::string name; // lower case
+    long length = kDefaultLength;
+};
+
+bool ReadType(const std::string& text, TargetType& type) {
+    size_t i = 0;
+    while (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        type.name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i == text.size())
+        return !type.name.empty();
+    if (text[i] != '(' || text.back() != ')')
+        return false;
+    const std::string inside = text.substr(i + 1, text.size() - i - 2);
+    if (strcasecmp(inside.c_str(), "max") == 0) {
+        type.length = kMaxLength;
+        return true;
+    }
+    char* end = nullptr;
+    type.length = std::strtol(inside.c_str(), &end, 10);
+    // "(p, s)" of a decimal: the precision is read, the scale ignored.
+    return end != inside.c_str() && type.length > 0 && (*end == '\0' || *end == ',');
+}
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (name == n)
+            return true;
+    }
+    return false;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void ToCharacters(sqlite3_context* context, const TargetType& type, sqlite3_value* value,
+                  int style) {
+    std::string text = ArgumentText(value);
+    if (style >= 0 && sqlite3_value_type(value) == SQLITE_TEXT) {
+        // A datetime value (a text of the server's datetime form) in the style asked for.
+        const auto time = ParseServerTime(text);
+        if (time && FormatServerTime(*time) == text && !FormatServerTimeInStyle(*time, style, text))
+            return FailFunction(context,
+                                ServerError(ErrorKind::Syntax,
+                                            std::to_string(style) +
+                                                " is not a valid style number when converting "
+                                                "from datetime to a character string.",
+                                            281));
+    }
+    if (type.length != kMaxLength) {
+        const size_t length = static_cast<size_t>(type.length);
+        text.resize(BytesOfCharacters(text, length));
+        if (type.name == "char" || type.name == "nchar") {
+            const size_t count = CharacterCount(text);
+            if (count < length)
+                text.append(length - count, ' ');
+        }
+    }
+    ResultText(context, text);
+}
+
+void ToDateTime(sqlite3_context* context, const TargetType& type, sqlite3_value* value, int style) {
+    auto time = sqlite3_value_type(value) == SQLITE_TEXT
+                    ? ParseServerTimeInStyle(ArgumentText(value), style)
+                    : ServerTimeOfValue(value);
+    if (!time)
+        return FailFunction(context,
+                            ServerError(ErrorKind::Conversion,
+                                        "Conversion failed when converting datetime from character "
+                                        "string.",
+                                        241));
+    if (type.name == "smalldatetime") // to the nearest minute
+        *time = (*time + 30000) / 60000 * 60000;
+    ResultText(context, FormatServerTime(*time));
+}
+
+void ToInteger(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return sqlite3_result_int64(context, sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return sqlite3_result_int64(context,
+                                    static_cast<sqlite3_int64>(sqlite3_value_double(value)));
+    default: {
+        const std::string text = Trimmed(ArgumentText(value));
+        char* end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno == ERANGE)
+            return FailFunction(context, ServerError(ErrorKind::Conversion,
+                                                     "Conversion failed when converting a "
+                                                     "varchar value to data type " +
+                                                         type.name + ".",
+                                                     245));
+        sqlite3_result_int64(context, number);
+    }
+    }
+}
+
+void ToDecimal(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_INTEGER || sqlite3_value_type(value) == SQLITE_FLOAT)
+        return sqlite3_result_value(context, value);
+    const std::string text = Trimmed(ArgumentText(value));
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0')
+        return FailFunction(
+            context, ServerError(ErrorKind::Conversion,
+                                 "Error converting data type varchar to " + type.name + ".", 8114));
+    sqlite3_result_double(context, number);
+}
+
+// vtl_convert('type', value [, style])
+void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    TargetType type;
+    const std::string type_text = ArgumentText(argv[0]);
+    if (!ReadType(type_text, type))
+        return FailFunction(
+            context, ServerError(ErrorKind::Syntax,
+                                 "Type " + type_text + " is not a defined system type.", 243));
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const int style =
+        argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
+    if (IsOneOf(type.name, {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"}))
+        return ToCharacters(context, type, argv[1], style);
+    if (IsOneOf(type.name, {"datetime", "smalldatetime"}))
+        return ToDateTime(context, type, argv[1], style);
+    if (IsOneOf(type.name, {"int", "integer", "bigint", "smallint", "tinyint", "bit"}))
+        return ToInteger(context, type, argv[1]);
+    if (IsOneOf(type.name, {"decimal", "numeric", "float", "real", "money", "smallmoney"}))
+        return ToDecimal(context, type, argv[1]);
+    FailFunction(context, ServerError(ErrorKind::Syntax,
+                                      "Type " + type_text + " is not a defined system type.", 243));
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"vtl_convert", 2, true, ConvertFunction},
+    {"vtl_convert", 3, true, ConvertFunction},
+};
+
+} // namespace
+
+void AttachMSSqlConvertFunction(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,13 @@
+#pragma once
+// CONVERT(type, value [, style]) of the MS SQL personality, per connection, in the translator's
+// form vtl_convert('type', value [, style]): to the character types (cut to their length, char
+// and nchar padded with blanks; a datetime in the date styles of server_datetime.h), to datetime
+// and smalldatetime, and to the integer and decimal types. Throws ServerError.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachMSSqlConvertFunction(ServerConnection& connection);
+
+} // namespace platform::dbserver

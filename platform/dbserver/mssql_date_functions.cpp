@@ -1,0 +1,87 @@
+#include "platform/dbserver/mssql_date_functions.h"
+
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+ServerError DateConversionFailed() {
+    return ServerError(ErrorKind::Conversion,
+                       "Conversion failed when converting datetime from character string.", 241);
+}
+
+void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
+    ResultText(context, FormatServerTime(LocalServerNow()));
+}
+
+// datediff('datepart', from, to)
+void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const auto from = ServerTimeOfValue(argv[1]);
+    const auto to = ServerTimeOfValue(argv[2]);
+    if (!from || !to)
+        return FailFunction(context, DateConversionFailed());
+    const std::string datepart = ArgumentText(argv[0]);
+    const auto difference = ServerTimeDifference(datepart, *from, *to);
+    if (!difference)
+        return FailFunction(
+            context, ServerError(ErrorKind::Syntax,
+                                 "'" + datepart + "' is not a recognized datediff option.", 155));
+    sqlite3_result_int64(context, *difference);
+}
+
+// vtl_datetime(x): CAST(x AS datetime).
+void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const auto time = ServerTimeOfValue(argv[0]);
+    if (!time)
+        return FailFunction(context, DateConversionFailed());
+    ResultText(context, FormatServerTime(*time));
+}
+
+// vtl_date_add(time, value, sign): time plus (sign 1) or minus (sign -1) a number of days or
+// the days of another datetime since 1900-01-01, as the server computes datetime + value.
+void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const auto time = ServerTimeOfValue(argv[0]);
+    auto offset = ServerTimeOfValue(argv[1]);
+    if (!offset && sqlite3_value_numeric_type(argv[1]) != SQLITE_TEXT)
+        offset = ServerTimeOfDays(sqlite3_value_double(argv[1]));
+    if (!time || !offset)
+        return FailFunction(context, DateConversionFailed());
+    ResultText(context, FormatServerTime(*time + sqlite3_value_int(argv[2]) * *offset));
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"getdate", 0, false, GetDateFunction},
+    {"datediff", 3, true, DateDiffFunction},
+    {"vtl_datetime", 1, true, DateTimeFunction},
+    {"vtl_date_add", 3, true, DateAddFunction},
+};
+
+} // namespace
+
+void AttachMSSqlDateFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return ServerTimeOfDays(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return ParseServerTime(ArgumentText(value));
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,24 @@
+#pragma once
+// The date functions of the MS SQL personality, per connection: GETDATE() (local time, the same
+// clock as every "now" of the server), DATEDIFF with its dateparts (the translator writes the
+// datepart as a text), and the translator's forms of CAST(x AS datetime) (vtl_datetime) and of
+// datetime plus or minus days or another datetime (vtl_date_add(time, value, sign)). Values are
+// the texts of server_datetime.h. Throws ServerError.
+
+#include "platform/dbserver/server_datetime.h"
+
+#include <optional>
+
+struct sqlite3_value;
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachMSSqlDateFunctions(ServerConnection& connection);
+
+// The time a value stands for: a text in a form of ParseServerTime, or a number of days since
+// 1900-01-01; none for anything else (NULL included).
+std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value);
+
+} // namespace platform::dbserver

@@ -1,0 +1,179 @@
+#include "platform/dbserver/mssql_operator_functions.h"
+
+#include "platform/dbserver/server_datetime.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+struct Operand {
+    enum class Kind { Null, Integer, Real, Time, Text } kind = Kind::Null;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    ServerTime time = 0;
+    std::string text;
+
+    bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Real; }
+    double AsReal() const { return kind == Kind::Integer ? static_cast<double>(integer) : real; }
+};
+
+// A text that begins with a date "YYYY-MM-DD" and is a datetime.
+bool IsDateText(const std::string& text, ServerTime& time) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const auto parsed = ParseServerTime(text);
+    if (parsed)
+        time = *parsed;
+    return parsed.has_value();
+}
+
+Operand Classify(sqlite3_value* value) {
+    Operand operand;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        operand.kind = Operand::Kind::Integer;
+        operand.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        operand.kind = Operand::Kind::Real;
+        operand.real = sqlite3_value_double(value);
+        break;
+    default:
+        operand.text = ArgumentText(value);
+        operand.kind =
+            IsDateText(operand.text, operand.time) ? Operand::Kind::Time : Operand::Kind::Text;
+        break;
+    }
+    return operand;
+}
+
+// The number a text holds (blanks around allowed), as the server converts it for arithmetic.
+bool ToNumber(Operand& operand) {
+    const size_t first = operand.text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const std::string text =
+        operand.text.substr(first, operand.text.find_last_not_of(" \t") - first + 1);
+    char* end = nullptr;
+    errno = 0;
+    const long long integer = std::strtoll(text.c_str(), &end, 10);
+    if (*end == '\0' && errno != ERANGE) {
+        operand.kind = Operand::Kind::Integer;
+        operand.integer = integer;
+        return true;
+    }
+    const double real = std::strtod(text.c_str(), &end);
+    if (*end != '\0')
+        return false;
+    operand.kind = Operand::Kind::Real;
+    operand.real = real;
+    return true;
+}
+
+ServerError ConversionFailed(const Operand& number) {
+    return ServerError(ErrorKind::Conversion,
+                       std::string("Conversion failed when converting a varchar value to data "
+                                   "type ") +
+                           (number.kind == Operand::Kind::Integer ? "int" : "float") + ".",
+                       245);
+}
+
+ServerError Overflow() {
+    return ServerError(ErrorKind::Overflow,
+                       "Arithmetic overflow error converting expression "
+                       "to data type int.",
+                       8115);
+}
+
+// Numbers a + sign * b.
+void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, int sign) {
+    if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer) {
+        sqlite3_int64 result = 0;
+        const bool overflow = sign > 0 ? __builtin_add_overflow(a.integer, b.integer, &result)
+                                       : __builtin_sub_overflow(a.integer, b.integer, &result);
+        if (overflow)
+            return FailFunction(context, Overflow());
+        return sqlite3_result_int64(context, result);
+    }
+    sqlite3_result_double(context, a.AsReal() + sign * b.AsReal());
+}
+
+// A text operand taken as a number beside a number; false after failing the call.
+bool TextAsNumber(sqlite3_context* context, Operand& text, const Operand& number) {
+    if (ToNumber(text))
+        return true;
+    FailFunction(context, ConversionFailed(number));
+    return false;
+}
+
+// time + sign * (days of value)
+void TimeArithmetic(sqlite3_context* context, ServerTime time, const Operand& value, int sign) {
+    const ServerTime offset =
+        value.kind == Operand::Kind::Time ? value.time : ServerTimeOfDays(value.AsReal());
+    ResultText(context, FormatServerTime(time + sign * offset));
+}
+
+void AddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    const bool a_text = a.kind == Kind::Text || a.kind == Kind::Time;
+    const bool b_text = b.kind == Kind::Text || b.kind == Kind::Time;
+    if (a_text && b_text)
+        return ResultText(context, a.text + b.text);
+    if (a.kind == Kind::Time)
+        return TimeArithmetic(context, a.time, b, 1);
+    if (b.kind == Kind::Time)
+        return TimeArithmetic(context, b.time, a, 1);
+    if (a.kind == Kind::Text && !TextAsNumber(context, a, b))
+        return;
+    if (b.kind == Kind::Text && !TextAsNumber(context, b, a))
+        return;
+    Arithmetic(context, a, b, 1);
+}
+
+void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    if (a.kind == Kind::Time && (b.kind == Kind::Time || b.IsNumber()))
+        return TimeArithmetic(context, a.time, b, -1);
+    if (a.IsNumber() && b.kind == Kind::Time)
+        return ResultText(context, FormatServerTime(ServerTimeOfDays(a.AsReal()) - b.time));
+    if (!a.IsNumber() && !b.IsNumber())
+        return FailFunction(context,
+                            ServerError(ErrorKind::Conversion,
+                                        "Operand data type varchar is invalid for subtract "
+                                        "operator.",
+                                        8117));
+    if (!a.IsNumber() && !TextAsNumber(context, a, b))
+        return;
+    if (!b.IsNumber() && !TextAsNumber(context, b, a))
+        return;
+    Arithmetic(context, a, b, -1);
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"vtl_add", 2, true, AddFunction},
+    {"vtl_subtract", 2, true, SubtractFunction},
+};
+
+} // namespace
+
+void AttachMSSqlOperatorFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,13 @@
+#pragma once
+// The binary + and - of Transact-SQL whose operand types the statement does not show, per
+// connection as vtl_add(a, b) and vtl_subtract(a, b): decided by the values as the server decides
+// by the types (texts join, datetimes add days, numbers add; a text that holds no number fails as
+// the server's conversion fails, never a silent number). Throws ServerError.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachMSSqlOperatorFunctions(ServerConnection& connection);
+
+} // namespace platform::dbserver

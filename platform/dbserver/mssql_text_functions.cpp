@@ -1,0 +1,95 @@
+#include "platform/dbserver/mssql_text_functions.h"
+
+#include "platform/com/code_page.h"
+#include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/like_pattern.h"
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <optional>
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    ResultText(context, UpperCase1252(ArgumentText(argv[0])));
+}
+
+void LowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    ResultText(context, LowerCase1252(ArgumentText(argv[0])));
+}
+
+// LEN: characters without the trailing blanks; bytes of a binary value.
+void LenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(context);
+    case SQLITE_BLOB:
+        return sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
+    default: {
+        std::string text = ArgumentText(argv[0]);
+        text.erase(text.find_last_not_of(' ') + 1);
+        sqlite3_result_int64(context, static_cast<sqlite3_int64>(CharacterCount(text)));
+    }
+    }
+}
+
+// CHAR(n): the character of code page 1252 with the code n; NULL outside 0 to 255.
+void CharFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const sqlite3_int64 code = sqlite3_value_int64(argv[0]);
+    if (code < 0 || code > 255)
+        return sqlite3_result_null(context);
+    ResultText(context, platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code))));
+}
+
+// like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
+void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    std::optional<std::string> escape;
+    if (argc > 2) {
+        escape = ArgumentText(argv[2]);
+        if (CharacterCount(*escape) != 1)
+            return FailFunction(context, ServerError(ErrorKind::Syntax,
+                                                     "The invalid escape character \"" + *escape +
+                                                         "\" was specified in a LIKE predicate.",
+                                                     506));
+    }
+    sqlite3_result_int(
+        context, MatchesLike(ArgumentText(argv[1]), ArgumentText(argv[0]),
+                             escape ? std::optional<std::string_view>(*escape) : std::nullopt));
+}
+
+int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b) {
+    return CompareNoCase1252(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(a_size)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"upper", 1, true, UpperFunction}, {"lower", 1, true, LowerFunction},
+    {"len", 1, true, LenFunction},     {"vtl_char", 1, true, CharFunction},
+    {"like", 2, true, LikeFunction},   {"like", 3, true, LikeFunction},
+};
+
+} // namespace
+
+void AttachMSSqlTextFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+    if (sqlite3_create_collation_v2(connection.handle(), "NOCASE", SQLITE_UTF8, nullptr,
+                                    NoCaseCollation, nullptr) != SQLITE_OK)
+        connection.ThrowSqliteError();
+}
+
+} // namespace platform::dbserver

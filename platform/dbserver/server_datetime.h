@@ -1,0 +1,42 @@
+#pragma once
+// Date and time values as MS SQL Server's datetime counts them: milliseconds since 1900-01-01
+// 00:00 in local time, without a zone. Held in the database as texts of one form,
+// "YYYY-MM-DD HH:MM:SS" with ".mmm" only when the milliseconds are not zero, so that equal
+// times are equal texts and texts sort in time order. Parsing, the formats of CONVERT's styles,
+// day arithmetic and DATEDIFF. Pure functions, any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::dbserver {
+
+using ServerTime = std::int64_t;
+
+constexpr ServerTime kMillisecondsPerDay = 86400000;
+
+// "YYYY-MM-DD", "YYYYMMDD" or "HH:MM[:SS[.fff]]" alone, or a date followed by a blank (or "T")
+// and a time; blanks around are ignored. None for anything else or an impossible date.
+std::optional<ServerTime> ParseServerTime(std::string_view text);
+// Text in a date style of CONVERT: 101 mm/dd/yyyy, 102 yyyy.mm.dd, 103 dd/mm/yyyy,
+// 104 dd.mm.yyyy, any other style as ParseServerTime.
+std::optional<ServerTime> ParseServerTimeInStyle(std::string_view text, int style);
+std::string FormatServerTime(ServerTime time);
+// The text of CONVERT(varchar, time, style); false for a style it does not know.
+bool FormatServerTimeInStyle(ServerTime time, int style, std::string& out);
+
+// A number of days (the fraction is the time of day) as a time, and back.
+ServerTime ServerTimeOfDays(double days);
+double DaysOfServerTime(ServerTime time);
+
+// The local time now, to the millisecond (the clock of GETDATE and of every default "now").
+ServerTime LocalServerNow();
+
+// DATEDIFF(datepart, from, to): the number of datepart boundaries crossed; none for a datepart
+// that the server does not know (year yy yyyy, quarter qq q, month mm m, dayofyear dy y,
+// day dd d, week wk ww, hour hh, minute mi n, second ss s, millisecond ms).
+std::optional<std::int64_t> ServerTimeDifference(std::string_view datepart, ServerTime from,
+                                                 ServerTime to);
+
+} // namespace platform::dbserver

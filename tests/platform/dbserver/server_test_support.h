@@ -1,0 +1,74 @@
+#pragma once
+// The fixture of the database server's tests: a new database "SALES" in the folder of server
+// "srv" below a temporary directory, connections to it as its login "owner", and helpers that
+// run a statement text for its first value or for the server's error.
+
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_database.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_run.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+
+namespace servertest {
+
+using namespace platform::dbserver;
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(m_dir.path() / "srv");
+        CreateServerDatabase(m_dir.file("srv/SALES.db"), "owner", "Secret-1");
+    }
+
+    ConnectRequest Request(const std::string& login = "owner",
+                           const std::string& password = "Secret-1") const {
+        ConnectRequest request;
+        request.provider = "SQLOLEDB";
+        request.data_source = m_dir.file("srv");
+        request.catalog = "SALES";
+        request.login = login;
+        request.password = password;
+        return request;
+    }
+
+    std::unique_ptr<ServerConnection> Open() const {
+        return std::make_unique<ServerConnection>(Request());
+    }
+
+    static ServerError FailureOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const ServerError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "no error";
+        return ServerError(ErrorKind::Other, "none", -1);
+    }
+
+    // The first column of the first row as text: "(no row)" and "(null)" for none.
+    static std::string Single(ServerConnection& connection, const std::string& text) {
+        StatementRun run(connection, text, {});
+        if (!run.has_row())
+            return "(no row)";
+        const unsigned char* value = sqlite3_column_text(run.statement(), 0);
+        return value ? std::string(reinterpret_cast<const char*>(value),
+                                   static_cast<size_t>(sqlite3_column_bytes(run.statement(), 0)))
+                     : "(null)";
+    }
+
+    static void Run(ServerConnection& connection, const std::string& text) {
+        StatementRun(connection, text, {});
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+} // namespace servertest
