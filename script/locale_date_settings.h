@@ -14,9 +14,10 @@ struct LocaleDateSettings {
     bool fourDigitYear = true;
 };
 
-// A copy of the current settings.
+// A copy of the current settings: those of the calling thread's locale when it has a user locale,
+// else the settings below (the C locale).
 LocaleDateSettings locale_date_settings();
-// Replaces the settings for every thread (start-up and tests).
+// Replaces the settings of the C locale for every thread (start-up and tests).
 void set_locale_date_settings(const LocaleDateSettings& settings);
 
 } // namespace script

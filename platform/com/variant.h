@@ -174,7 +174,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 // Makes *dest the value of *source converted to type (source and dest may be the same VARIANT);
 // on failure dest is unchanged. Conversions between VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_I8,
 // VT_UI1, VT_R4, VT_R8, VT_CY, VT_DATE, VT_DECIMAL, VT_BOOL and VT_BSTR as COM makes them (texts
-// in the C locale, see variant_text.h), VT_UNKNOWN <-> VT_DISPATCH by QueryInterface, VT_ERROR
+// in the user's locale, see variant_text.h), VT_UNKNOWN <-> VT_DISPATCH by QueryInterface, VT_ERROR
 // and VT_ARRAY | VT_VARIANT only to themselves; a VT_BYREF source is read through. Results:
 // DISP_E_TYPEMISMATCH (no such conversion, text that is no value), DISP_E_OVERFLOW (out of the
 // target's range), DISP_E_BADVARTYPE (a type outside the list), E_OUTOFMEMORY. Anything converts

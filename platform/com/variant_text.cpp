@@ -2,6 +2,7 @@
 
 #include "platform/com/decimal.h"
 #include "platform/com/ole_date.h"
+#include "platform/os/user_locale.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,7 +42,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The decimal point is read as a point or as the user's decimal separator.
 std::optional<ScannedNumber> ScanNumber(std::u16string_view text) {
+    const char separator = platform::os::CurrentUserLocale().decimalSeparator;
     const std::optional<std::string> ascii = TrimmedAscii(text);
     if (!ascii)
         return std::nullopt;
@@ -52,7 +55,7 @@ std::optional<ScannedNumber> ScanNumber(std::u16string_view text) {
         number.negative = s[pos++] == '-';
     for (; pos < s.size() && IsDigit(s[pos]); ++pos)
         number.digits += s[pos];
-    if (pos < s.size() && s[pos] == '.') {
+    if (pos < s.size() && (s[pos] == '.' || s[pos] == separator)) {
         for (++pos; pos < s.size() && IsDigit(s[pos]); ++pos) {
             number.digits += s[pos];
             --number.exponent;
@@ -97,11 +100,46 @@ bool ReadSeparator(const std::string& s, std::size_t& pos, char separator) {
     return false;
 }
 
-bool ReadTime(const std::string& s, std::size_t& pos, DateParts* parts) {
-    if (!ReadField(s, pos, 2, &parts->hour) || !ReadSeparator(s, pos, ':') ||
+bool ReadTime(const std::string& s, std::size_t& pos, char separator, DateParts* parts) {
+    if (!ReadField(s, pos, 2, &parts->hour) || !ReadSeparator(s, pos, separator) ||
         !ReadField(s, pos, 2, &parts->minute))
         return false;
-    return !ReadSeparator(s, pos, ':') || ReadField(s, pos, 2, &parts->second);
+    return !ReadSeparator(s, pos, separator) || ReadField(s, pos, 2, &parts->second);
+}
+
+// The fields of a date in the order of a date-order code ('0' month-day-year, '1' day-month-year,
+// '2' year-month-day).
+const char* DateFields(char order) {
+    return order == '0' ? "mdy" : order == '1' ? "dmy" : "ymd";
+}
+
+// Reads a date of the order with its separator at s[pos]: day and month of one or two digits, the
+// year of four. False leaves pos and parts unchanged.
+bool ReadDate(const std::string& s, std::size_t& pos, char order, char separator,
+              DateParts* parts) {
+    const char* fields = DateFields(order);
+    std::size_t at = pos;
+    DateParts read = *parts;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0 && !ReadSeparator(s, at, separator))
+            return false;
+        const std::size_t start = at;
+        const bool year = fields[i] == 'y';
+        int value = 0;
+        if (!ReadField(s, at, year ? 4 : 2, &value) || (year && at - start != 4))
+            return false;
+        (year ? read.year : fields[i] == 'm' ? read.month : read.day) = value;
+    }
+    pos = at;
+    *parts = read;
+    return true;
+}
+
+// The point of a number text written as the user's decimal separator.
+std::u16string WithDecimalSeparator(std::string text) {
+    const char separator = platform::os::CurrentUserLocale().decimalSeparator;
+    std::replace(text.begin(), text.end(), '.', separator);
+    return Widen(text);
 }
 
 } // namespace
@@ -118,7 +156,7 @@ std::u16string FormatDouble(double value, int significantDigits) {
                                        significantDigits);
     std::string form(text, written.ptr);
     std::replace(form.begin(), form.end(), 'e', 'E');
-    return Widen(form);
+    return WithDecimalSeparator(form);
 }
 
 std::u16string FormatDecimal(const DECIMAL& value) {
@@ -134,7 +172,7 @@ std::u16string FormatDecimal(const DECIMAL& value) {
     }
     if (value.sign == DECIMAL_NEG && digits != "0")
         digits.insert(0, 1, '-');
-    return Widen(digits);
+    return WithDecimalSeparator(digits);
 }
 
 std::u16string FormatCurrency(CY value) {
@@ -151,10 +189,22 @@ HRESULT FormatDate(DATE value, std::u16string* out) {
     DateParts parts;
     if (!PartsFromDate(value, &parts))
         return DISP_E_OVERFLOW;
-    char date[16];
+    const platform::os::UserLocale locale = platform::os::CurrentUserLocale();
+    std::string date;
+    for (const char* field = DateFields(locale.dateOrder); *field != '\0'; ++field) {
+        char number[8];
+        if (*field == 'y')
+            std::snprintf(number, sizeof(number), "%04d", parts.year);
+        else
+            std::snprintf(number, sizeof(number), "%02d", *field == 'm' ? parts.month : parts.day);
+        if (!date.empty())
+            date += locale.dateSeparator;
+        date += number;
+    }
+    const char t = locale.timeSeparator;
     char time[16];
-    std::snprintf(date, sizeof(date), "%04d-%02d-%02d", parts.year, parts.month, parts.day);
-    std::snprintf(time, sizeof(time), "%02d:%02d:%02d", parts.hour, parts.minute, parts.second);
+    std::snprintf(time, sizeof(time), "%02d%c%02d%c%02d", parts.hour, t, parts.minute, t,
+                  parts.second);
     const DateParts zero;
     const bool noDate =
         parts.year == zero.year && parts.month == zero.month && parts.day == zero.day;
@@ -165,7 +215,7 @@ HRESULT FormatDate(DATE value, std::u16string* out) {
     else if (noTime)
         *out = Widen(date);
     else
-        *out = Widen(std::string(date) + " " + time);
+        *out = Widen(date + " " + time);
     return S_OK;
 }
 
@@ -224,21 +274,17 @@ HRESULT ParseDate(std::u16string_view text, DATE* out) {
     if (!ascii)
         return DISP_E_TYPEMISMATCH;
     const std::string& s = *ascii;
+    const platform::os::UserLocale locale = platform::os::CurrentUserLocale();
     std::size_t pos = 0;
     DateParts parts;
-    const bool hasDate = s.find('-') != std::string::npos;
-    if (hasDate) {
-        if (!ReadField(s, pos, 4, &parts.year) || pos != 4 || !ReadSeparator(s, pos, '-') ||
-            !ReadField(s, pos, 2, &parts.month) || !ReadSeparator(s, pos, '-') ||
-            !ReadField(s, pos, 2, &parts.day))
+    const bool hasDate = ReadDate(s, pos, locale.dateOrder, locale.dateSeparator, &parts) ||
+                         ReadDate(s, pos, '2', '-', &parts);
+    if (hasDate && pos < s.size()) {
+        if (s[pos] != ' ' && s[pos] != '\t')
             return DISP_E_TYPEMISMATCH;
-        if (pos < s.size()) {
-            if (s[pos] != ' ' && s[pos] != '\t')
-                return DISP_E_TYPEMISMATCH;
-            pos = s.find_first_not_of(" \t", pos);
-        }
+        pos = s.find_first_not_of(" \t", pos);
     }
-    if (pos < s.size() && !ReadTime(s, pos, &parts))
+    if (pos < s.size() && !ReadTime(s, pos, locale.timeSeparator, &parts))
         return DISP_E_TYPEMISMATCH;
     if (pos != s.size() || s.empty() || !DateFromParts(parts, out))
         return DISP_E_TYPEMISMATCH;

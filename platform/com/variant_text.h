@@ -1,8 +1,12 @@
 #pragma once
-// The text forms of VARIANT values that VariantChangeType reads and writes, in the C locale: the
-// one place that a locale will later change. Numbers: optional blanks and sign, digits with an
-// optional '.', an optional exponent (E or e); dates "YYYY-MM-DD", "HH:MM:SS" or both with a blank
-// between (a zero date or time part left out). Pure functions, any thread.
+// The text forms of VARIANT values that VariantChangeType reads and writes, in the user's locale
+// (platform/os/user_locale.h: the calling thread's). Numbers: optional blanks and sign, digits
+// with an optional decimal point, an optional exponent (E or e); the point is written as the
+// locale's decimal separator and read as a point or as that separator. Dates in the locale's order
+// with its separators ("YYYY-MM-DD" in the C locale; "DD.MM.YYYY" in a German one), a time
+// "HH:MM:SS" or both with a blank between (a zero date or time part left out); the year is
+// written and read with four digits, and "YYYY-MM-DD" is read in every locale. Pure functions,
+// any thread.
 
 #include "platform/com/variant.h"
 

@@ -1,0 +1,173 @@
+#include "database/db_obj_def.h"
+
+#include "base/error_log.h"
+#include "database/connection_base.h"
+#include "database/db_obj_def_basetable.h"
+#include "database/db_obj_def_view.h"
+#include "database/db_trace.h"
+#include "database/remote_db_utils.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/com_error.h"
+#include "script/qel_token.h"
+#include "session/record_buffer_interface.h"
+#include "session/vantrel_user.h"
+
+#include <charconv>
+
+namespace {
+
+// Reports an exception caught in a definition's operation under the code: a failed HRESULT
+// thrown as a long through the session's error information, a COM error through its error
+// report, anything else as the error-log line.
+void ReportCaught(CVANTRELUser* session, int code, const char* unhandledText) {
+    try {
+        throw;
+    } catch (long) {
+        if (session)
+            session->ReportErrorInfo(code);
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, code);
+    } catch (...) {
+        errplog(code, "%s", unhandledText);
+    }
+}
+
+bool IsAnd(QEL_TOKEN& scanner) {
+    const char* token = scanner.current();
+    return scanner.length() == 3 && (token[0] == 'A' || token[0] == 'a') &&
+           (token[1] == 'N' || token[1] == 'n') && (token[2] == 'D' || token[2] == 'd');
+}
+
+bool IsQuote(QEL_TOKEN& scanner) {
+    return scanner.length() == 1 && scanner.current()[0] == '\'';
+}
+
+// The value with five decimals and a point, whatever the thread's locale.
+std::string KeyText(double value) {
+    char text[400];
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 5);
+    return std::string(text, written.ptr);
+}
+
+} // namespace
+
+CDBObjDef::CDBObjDef(const CComBSTR& name, CVantrelFolder* folder)
+    : m_name(name), m_folder(folder) {
+    if (name.m_str != nullptr && m_name.m_str == nullptr)
+        throw static_cast<long>(E_OUTOFMEMORY);
+}
+
+CVANTRELUser* CDBObjDef::GetUser() const {
+    return m_folder ? m_folder->GetUser() : nullptr;
+}
+
+int CDBObjDef::GetTraceFlags() const {
+    return m_folder ? m_folder->GetTraceFlags() : 0;
+}
+
+std::unique_ptr<CVantrelConnection> CDBObjDef::NewConnection() const {
+    return std::make_unique<CVantrelConnection>(GetUser(),
+                                                m_folder ? m_folder->GetConnectionHandle() : -1);
+}
+
+int CDBObjDef::GetQELKEY(CVantrelConnection& connection, CComBSTR& key) {
+    try {
+        const std::string name = m_name.ToAnsi();
+        const CRemoteDBUtils parts(name.c_str(), connection.GetDatabaseName().c_str(),
+                                   connection.GetServerName().c_str());
+        if (parts.IsRemote(name.c_str()) && (GetTraceFlags() & 0x4000) != 0)
+            DBTrace("Get QELKEY from Server " + parts.GetServer() + "; DatabaseDB " +
+                    parts.GetDatabase());
+        const double value = connection.GetNewQELKEY(CComBSTR(std::string_view(parts.GetOwner())));
+        if (value < 0)
+            return -1;
+        key = CComBSTR(std::string_view(KeyText(value)));
+        return 0;
+    } catch (...) {
+        ReportCaught(GetUser(), 2143, "Unhandled Exception in CDBObjDef::GetQELKEY");
+        return -1;
+    }
+}
+
+int CDBObjDef::GetNextField(QEL_TOKEN& scanner) {
+    try {
+        scanner.next();
+        while (scanner.length() != 0 && !IsAnd(scanner)) {
+            if (IsQuote(scanner)) {
+                do
+                    scanner.next();
+                while (scanner.length() != 0 && !IsQuote(scanner));
+            }
+            scanner.next();
+        }
+        if (IsAnd(scanner))
+            scanner.next();
+        return 1;
+    } catch (...) {
+        ReportCaught(GetUser(), 2130, "CDBObjDef::GetNextField");
+        return 0;
+    }
+}
+
+BOOL CDBObjDef::CheckRecbuf4BasetabAndKey(IRecordBuffer* record, const std::string& baseTable,
+                                          const std::string& key) {
+    try {
+        if (!BaseTableInViewDef(baseTable))
+            return FALSE;
+        if (record == nullptr)
+            return FALSE;
+        CComBSTR keyWhere;
+        record->get_KeyWhere(&keyWhere);
+        std::string folderKey;
+        ConvertKey(baseTable, key, folderKey);
+        return keyWhere.ToAnsi().find(folderKey) != std::string::npos ? TRUE : FALSE;
+    } catch (...) {
+        ReportCaught(GetUser(), 2078, "Unhandled Exception in CheckRecbuf4BasetabAndKey");
+        return FALSE;
+    }
+}
+
+int CDBObjDef::ObjectIsView(const CComBSTR& name, CVantrelFolder* folder) {
+    if (folder == nullptr)
+        return -2;
+    try {
+        CVantrelConnection connection(folder->GetUser(), folder->GetConnectionHandle());
+        const std::string text = name.ToAnsi();
+        const CRemoteDBUtils parts(text.c_str(), connection.GetDatabaseName().c_str(),
+                                   connection.GetServerName().c_str());
+        if (!connection.Reconnect())
+            return -2;
+        const std::string object = parts.GetObjectName();
+        // A view is looked for first: a view and a table of one name make a view.
+        if (connection.ObjectExists(object, CConnectionBase::kObjectView))
+            return 0;
+        if (connection.ObjectExists(object, CConnectionBase::kObjectTable))
+            return 1;
+        return -2;
+    } catch (...) {
+        ReportCaught(folder->GetUser(), 2006, "Unhandled Exception in CDBObjDef::ObjectIsView");
+        return -1;
+    }
+}
+
+std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, CVantrelFolder* folder) {
+    if (name.Length() == 0)
+        return nullptr;
+    switch (CDBObjDef::ObjectIsView(name, folder)) {
+    case 0:
+        return std::make_unique<CDBObjDefView>(name, folder);
+    case 1:
+        return std::make_unique<CDBObjDefBasetable>(name, folder);
+    case -1:
+        errplog(2120, "NewCDBObjDef: Object %s does not exist; check your configuration",
+                name.ToAnsi().c_str());
+        return nullptr;
+    default:
+        errplog(2121, "NewCDBObjDef: Object %s is neither a View nor a Basetable",
+                name.ToAnsi().c_str());
+        return nullptr;
+    }
+}

@@ -1,0 +1,318 @@
+#include "dataobjects/field.h"
+
+#include "platform/com/code_page.h"
+#include "platform/com/variant_time.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+bool IsNumericType(LONG type) {
+    return type == vtlSingle || type == vtlDouble || type == vtlDecimal || type == vtlNumeric ||
+           type == vtlVarNumeric;
+}
+
+bool IsDateType(LONG type) {
+    return type == vtlDate || type == vtlDBDate || type == vtlDBTimeStamp;
+}
+
+// The value keeps its type with a zero payload (what it owned is freed first); a reference or an
+// array, which must not point nowhere, becomes VT_EMPTY.
+void ZeroPayload(CComVariant& value) {
+    const VARTYPE type = value.vt;
+    value.Clear();
+    if ((type & (VT_BYREF | VT_ARRAY)) == 0) {
+        std::memset(static_cast<VARIANT*>(&value), 0, sizeof(VARIANT));
+        value.vt = type;
+    }
+}
+
+// The number text reshaped to exactly scale decimals after a point (see get_value). An exponent
+// form has been written out in full before. An empty text stays empty: decimals alone (".00")
+// would read as the number 0 where no number was given.
+std::string ReshapeNumber(const std::string& converted, LONG type, int scale) {
+    std::string text;
+    for (const char c : converted) {
+        if (c == '"' || c == '\'')
+            continue;
+        text += c == ',' ? '.' : c;
+    }
+    if (text.empty())
+        return text;
+    const size_t point = text.find('.');
+    const bool variable = type == vtlVarNumeric;
+    if (point == std::string::npos) {
+        if (scale > 0)
+            text += "." + std::string(static_cast<size_t>(scale), '0');
+        return text;
+    }
+    if (scale == 0 && !variable)
+        return point == 0 ? "0" : text.substr(0, point);
+    const size_t decimals = text.size() - point - 1;
+    const size_t wanted = static_cast<size_t>(scale);
+    if (decimals < wanted)
+        text.append(wanted - decimals, '0');
+    else if (decimals > wanted && !variable)
+        text.resize(point + 1 + wanted);
+    return text;
+}
+
+// One part of a YYYYMMDD text: the characters [start, start + count) that the text has, read as
+// a signed decimal number (leading white space and a sign, up to the first other character); 0
+// when there are no digits.
+int DatePart(const std::u16string& text, size_t start, size_t count) {
+    if (start >= text.size())
+        return 0;
+    const std::u16string part = text.substr(start, count);
+    size_t i = 0;
+    while (i < part.size() && (part[i] == u' ' || (part[i] >= u'\t' && part[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < part.size() && (part[i] == u'+' || part[i] == u'-'))
+        negative = part[i++] == u'-';
+    int value = 0;
+    for (; i < part.size() && part[i] >= u'0' && part[i] <= u'9'; ++i)
+        value = value * 10 + (part[i] - u'0');
+    return negative ? -value : value;
+}
+
+} // namespace
+
+HRESULT CField::CreateInstance(CField** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    *out = new (std::nothrow) CField();
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+int CField::InitFromAdoField(Field* adoField, CRecordBuffer* owner, bool withValue) {
+    m_owner = owner;
+    const CComPtr<Field> column(adoField);
+    if (column == nullptr)
+        return 1;
+    column->get_Name(&m_name);
+    column->get_NumericScale(&m_numericScale);
+    column->get_Type(&m_type);
+    column->get_DefinedSize(&m_definedSize);
+    column->get_Precision(&m_precision);
+    if (withValue) {
+        m_value.Clear();
+        column->get_Value(&m_value);
+    } else {
+        ZeroPayload(m_value);
+        ZeroPayload(m_underlyingValue);
+        ZeroPayload(m_originalValue);
+    }
+    return 1;
+}
+
+int CField::FetchValue(IWydField* source, CRecordBuffer* owner, bool withValues) {
+    const CComPtr<IWydField> from(source);
+    m_owner = owner;
+    if (from == nullptr)
+        return 1;
+    from->get_Name(&m_name);
+    from->get_NumericScale(&m_numericScale);
+    from->get_Type(&m_type);
+    from->get_DefinedSize(&m_definedSize);
+    from->get_Precision(&m_precision);
+    if (withValues) {
+        void* object = nullptr;
+        if (SUCCEEDED(from->QueryInterface(IID_NULL, &object)) && object != nullptr)
+            m_modified = static_cast<CField*>(object)->m_modified;
+        m_value.Clear();
+        from->get_value(&m_value);
+        m_originalValue.Clear();
+        from->get_OriginalValue(&m_originalValue);
+    } else {
+        m_value = CComVariant(LONG(0));
+        m_originalValue = CComVariant(LONG(0));
+        m_underlyingValue = CComVariant(LONG(0));
+    }
+    return 1;
+}
+
+HRESULT CField::PutOriginalValue(VARIANT value) {
+    return VariantCopy(&m_originalValue, &value);
+}
+
+int CField::GetModifiedFlag(short* out) {
+    if (out != nullptr)
+        *out = m_modified;
+    return 0;
+}
+
+int CField::SetModifiedFlag(short flag) {
+    m_modified = flag;
+    return 0;
+}
+
+HRESULT CField::get_ActualSize(LONG* pActualSize) {
+    if (pActualSize == nullptr)
+        return E_POINTER;
+    *pActualSize = m_actualSize;
+    return S_OK;
+}
+
+HRESULT CField::get_Attributes(LONG* pAttribute) {
+    if (pAttribute == nullptr)
+        return E_POINTER;
+    *pAttribute = m_attributes;
+    return S_OK;
+}
+
+HRESULT CField::put_Attributes(LONG attribute) {
+    m_attributes = attribute;
+    return S_OK;
+}
+
+HRESULT CField::get_DefinedSize(LONG* pDefinedSize) {
+    if (pDefinedSize == nullptr)
+        return E_POINTER;
+    *pDefinedSize = m_definedSize;
+    return S_OK;
+}
+
+HRESULT CField::put_DefinedSize(LONG definedSize) {
+    m_definedSize = definedSize;
+    return S_OK;
+}
+
+HRESULT CField::get_Name(BSTR* pName) {
+    if (pName == nullptr)
+        return E_POINTER;
+    *pName = m_name.Copy();
+    return *pName == nullptr && m_name.m_str != nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CField::get_NumericScale(BYTE* NumericScale) {
+    if (NumericScale == nullptr)
+        return E_POINTER;
+    *NumericScale = m_numericScale;
+    return S_OK;
+}
+
+HRESULT CField::put_NumericScale(BYTE numericScale) {
+    m_numericScale = numericScale;
+    return S_OK;
+}
+
+HRESULT CField::get_OriginalValue(VARIANT* pOriginalValue) {
+    if (pOriginalValue == nullptr)
+        return E_POINTER;
+    VariantInit(pOriginalValue);
+    return VariantCopy(pOriginalValue, &m_originalValue);
+}
+
+HRESULT CField::get_Precision(BYTE* pPrecision) {
+    if (pPrecision == nullptr)
+        return E_POINTER;
+    *pPrecision = m_precision;
+    return S_OK;
+}
+
+HRESULT CField::put_Precision(BYTE precision) {
+    m_precision = precision;
+    return S_OK;
+}
+
+HRESULT CField::get_Type(LONG* pType) {
+    if (pType == nullptr)
+        return E_POINTER;
+    *pType = m_type;
+    return S_OK;
+}
+
+HRESULT CField::put_Type(LONG type) {
+    m_type = type;
+    return S_OK;
+}
+
+HRESULT CField::get_UnderlyingValue(VARIANT* pUnderlyingValue) {
+    if (pUnderlyingValue == nullptr)
+        return E_POINTER;
+    VariantInit(pUnderlyingValue);
+    return VariantCopy(pUnderlyingValue, &m_underlyingValue);
+}
+
+HRESULT CField::get_value(VARIANT* pValue) {
+    if (pValue == nullptr)
+        return E_POINTER;
+    VariantInit(pValue);
+    if (m_value.vt != VT_EMPTY && m_value.vt != VT_NULL) {
+        if (IsNumericType(m_type))
+            return GetNumericValue(pValue);
+        if (IsDateType(m_type))
+            return GetDateValue(pValue);
+    }
+    return VariantCopy(pValue, &m_value);
+}
+
+HRESULT CField::GetNumericValue(VARIANT* pValue) {
+    const HRESULT hr = VariantChangeType(&m_value, &m_value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    std::string text = platform::com::BstrToAnsi(m_value.bstrVal);
+    // A number written with an exponent ("1.5E-07") is reshaped from its full form; one too
+    // large for that keeps the exponent.
+    if (text.find_first_of("Ee") != std::string::npos) {
+        CComVariant full;
+        if (SUCCEEDED(full.ChangeType(VT_DECIMAL, &m_value)) && SUCCEEDED(full.ChangeType(VT_BSTR)))
+            text = platform::com::BstrToAnsi(full.bstrVal);
+    }
+    const BSTR shaped = platform::com::AnsiToBstr(ReshapeNumber(text, m_type, m_numericScale));
+    if (shaped == nullptr)
+        return E_OUTOFMEMORY;
+    pValue->vt = VT_BSTR;
+    pValue->bstrVal = shaped;
+    return S_OK;
+}
+
+HRESULT CField::GetDateValue(VARIANT* pValue) {
+    const HRESULT hr = VariantChangeType(&m_value, &m_value, 0, VT_DATE);
+    if (SUCCEEDED(hr))
+        return VariantCopy(pValue, &m_value);
+    if (m_value.vt != VT_BSTR)
+        return hr;
+    // A text YYYYMMDD that the locale's date form does not read.
+    const std::u16string text(m_value.bstrVal, SysStringLen(m_value.bstrVal));
+    const int year = DatePart(text, 0, 4);
+    const int month = DatePart(text, 4, 2);
+    const int day = DatePart(text, 6, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
+        return hr;
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    DATE date = 0;
+    if (!SystemTimeToVariantTime(&time, &date))
+        return hr;
+    m_value = CComVariant(date, VT_DATE);
+    return VariantCopy(pValue, &m_value);
+}
+
+HRESULT CField::put_value(VARIANT value) {
+    if (m_modified == 0)
+        m_originalValue = m_value;
+    m_modified = -1;
+    return VariantCopy(&m_value, &value);
+}
+
+HRESULT CField::AppendChunk(VARIANT) {
+    return E_NOTIMPL;
+}
+
+HRESULT CField::GetChunk(LONG, VARIANT* pvar) {
+    return pvar == nullptr ? E_POINTER : E_NOTIMPL;
+}
+
+HRESULT CField::get_DataFormat(IUnknown** ppiDF) {
+    return ppiDF == nullptr ? E_POINTER : E_NOTIMPL;
+}
+
+HRESULT CField::put_DataFormat(IUnknown*) {
+    return E_NOTIMPL;
+}

@@ -1,0 +1,415 @@
+#include "dataobjects/record_buffer.h"
+
+#include "base/crit_sec_guard.h"
+#include "base/error_log.h"
+#include "base/hresult_check.h"
+#include "dataobjects/field.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_error.h"
+#include "platform/com/com_variant.h"
+#include "script/ansi_case.h"
+#include "session/vantrel_user.h"
+
+#include <new>
+
+namespace {
+
+// The implementing field object of a field interface (no reference added), or null.
+CField* FieldObject(IWydField* field) {
+    void* object = nullptr;
+    if (field == nullptr || FAILED(field->QueryInterface(IID_NULL, &object)))
+        return nullptr;
+    return static_cast<CField*>(object);
+}
+
+// The key of a symbol name: the name without its two dots, each character in upper case by the
+// ANSI rules (characters outside code page 1252 stay as they are).
+std::u16string SymbolKey(const OLECHAR* name) {
+    std::u16string key(name + 2);
+    for (char16_t& c : key) {
+        std::string ansi = platform::com::WideToAnsi(std::u16string_view(&c, 1));
+        if (ansi == "?" && c != u'?')
+            continue;
+        script::ansi_upper(ansi);
+        c = platform::com::AnsiToWide(ansi)[0];
+    }
+    return key;
+}
+
+const OLECHAR* TextOf(const VARIANT& item) {
+    return item.vt == VT_BSTR ? item.bstrVal : nullptr;
+}
+
+} // namespace
+
+CRecordBuffer::CRecordBuffer() {
+    InitializeCriticalSection(&m_valuesLock);
+    InitializeCriticalSection(&m_symbolsLock);
+}
+
+CRecordBuffer::~CRecordBuffer() {
+    m_fields.clear();
+    m_folder.Release();
+    DeleteCriticalSection(&m_symbolsLock);
+    DeleteCriticalSection(&m_valuesLock);
+}
+
+HRESULT CRecordBuffer::CreateInstance(CRecordBuffer** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    *out = new (std::nothrow) CRecordBuffer();
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+CVantrelFolder* CRecordBuffer::FolderObject() const {
+    return CVantrelFolder::FromInterface(m_folder);
+}
+
+CVANTRELUser* CRecordBuffer::Session() const {
+    const CVantrelFolder* folder = FolderObject();
+    return folder ? folder->GetUser() : nullptr;
+}
+
+std::string CRecordBuffer::FolderName() const {
+    const CVantrelFolder* folder = FolderObject();
+    return folder ? folder->GetNameRef().ToAnsi() : std::string();
+}
+
+bool CRecordBuffer::SetFolderAndInit(IVantrelFolder* folder, _Recordset* recordset, bool fromRow) {
+    m_folder = folder;
+    return InitFields(recordset, fromRow);
+}
+
+bool CRecordBuffer::InitFields(_Recordset* recordset, bool fromRow) {
+    CComPtr<CField> building;
+    try {
+        HResultCheck hr;
+        if (recordset == nullptr)
+            hr = E_POINTER;
+        m_fieldCollection = recordset->GetFields();
+        m_fieldCount = m_fieldCollection->GetCount();
+        m_fields.clear();
+        for (LONG i = 0; i < m_fieldCount; ++i) {
+            FieldPtr column = m_fieldCollection->GetItem(CComVariant(i));
+            CField* created = nullptr;
+            hr = CField::CreateInstance(&created);
+            building = created;
+            building->InitFromAdoField(column, this, fromRow);
+            CComVariant value;
+            building->get_value(&value);
+            hr = building->PutOriginalValue(value);
+            m_fields.emplace_back(building.p);
+            building.Release();
+        }
+        return true;
+    } catch (long) {
+        if (CVANTRELUser* session = Session())
+            session->ReportErrorInfo(2017);
+    } catch (const _com_error& e) {
+        if (CVANTRELUser* session = Session())
+            session->ReportComError(e, 2017);
+    } catch (...) {
+        const std::string folder = FolderName();
+        if (folder.empty())
+            errplog(2017, "Unhandled Exception in CRecordBuffer::InitFields");
+        else
+            errplog(2017, "Unhandled Exception in CRecordBuffer::InitFields; Folder=%s",
+                    folder.c_str());
+    }
+    return false;
+}
+
+bool CRecordBuffer::CopyFieldsFrom(const FieldVector* source) {
+    if (source == nullptr)
+        return false;
+    m_fields.clear();
+    m_fieldCount = 0;
+    for (const CComPtr<IWydField>& from : *source) {
+        CField* created = nullptr;
+        if (FAILED(CField::CreateInstance(&created)))
+            return false;
+        const CComPtr<CField> copy(created);
+        copy->FetchValue(from, this, true);
+        m_fields.emplace_back(copy.p);
+        ++m_fieldCount;
+    }
+    return true;
+}
+
+void CRecordBuffer::SetFolder(IVantrelFolder* folder) {
+    m_folder = folder;
+}
+
+IWydField* CRecordBuffer::FindFieldByItem(const VARIANT& item) {
+    try {
+        LONG position = -1;
+        if (item.vt == VT_I4) {
+            position = item.lVal;
+        } else if (item.vt == VT_BSTR) {
+            if (m_folder == nullptr || FAILED(m_folder->GetFieldNo(item.bstrVal, &position)))
+                return nullptr;
+        }
+        if (position < 0 || static_cast<size_t>(position) >= m_fields.size())
+            return nullptr;
+        return m_fields[static_cast<size_t>(position)];
+    } catch (...) {
+        errplog(2019, "Unhandled Exception in CRecordBuffer::GetField()");
+        return nullptr;
+    }
+}
+
+bool CRecordBuffer::IsSymbolName(const OLECHAR* text) {
+    return text != nullptr && text[0] == u'.' && text[1] == u'.';
+}
+
+HRESULT CRecordBuffer::SetSymbol(const OLECHAR* name, const OLECHAR* text) {
+    if (!IsSymbolName(name))
+        return E_FAIL;
+    CritSecGuard guard(&m_symbolsLock);
+    if (m_symbols == nullptr) {
+        m_symbols.reset(new (std::nothrow) std::map<std::u16string, std::u16string>());
+        if (m_symbols == nullptr)
+            return E_FAIL;
+    }
+    (*m_symbols)[SymbolKey(name)] = text != nullptr ? text : u"";
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::GetSymbol(const OLECHAR* name, VARIANT* out) {
+    if (out == nullptr)
+        return E_POINTER;
+    VariantClear(out);
+    if (!IsSymbolName(name))
+        return E_FAIL;
+    CritSecGuard guard(&m_symbolsLock);
+    if (m_symbols == nullptr)
+        return E_FAIL;
+    const auto found = m_symbols->find(SymbolKey(name));
+    if (found == m_symbols->end())
+        return E_FAIL;
+    const BSTR text =
+        SysAllocStringLen(found->second.data(), static_cast<UINT>(found->second.size()));
+    if (text == nullptr)
+        return E_OUTOFMEMORY;
+    out->vt = VT_BSTR;
+    out->bstrVal = text;
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::get_Value(VARIANT item, VARIANT* out) {
+    try {
+        IWydField* field = FindFieldByItem(item);
+        if (field == nullptr || out == nullptr)
+            return E_FAIL;
+        field->get_OriginalValue(out);
+        return S_OK;
+    } catch (...) {
+        errplog(2052, "Unhandled Exception in CRecordBuffer::get_Value");
+        return S_OK;
+    }
+}
+
+HRESULT CRecordBuffer::put_OriginalValue(VARIANT item, VARIANT value) {
+    CField* field = FieldObject(FindFieldByItem(item));
+    return field ? field->PutOriginalValue(value) : E_FAIL;
+}
+
+HRESULT CRecordBuffer::get_ModifiedFlag(VARIANT item, short* out) {
+    CField* field = FieldObject(FindFieldByItem(item));
+    if (field == nullptr || out == nullptr)
+        return E_FAIL;
+    short flag = 0;
+    field->GetModifiedFlag(&flag);
+    *out = flag == -1 ? -1 : 0;
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::put_ModifiedFlag(VARIANT item, short flag) {
+    CField* field = FieldObject(FindFieldByItem(item));
+    if (field == nullptr)
+        return E_FAIL;
+    field->SetModifiedFlag(flag);
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::get_RecID(LONG* pVal) {
+    if (pVal == nullptr)
+        return E_INVALIDARG;
+    *pVal = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::put_RecID(LONG) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::get_KeyWhere(BSTR* pVal) {
+    try {
+        CVantrelFolder* folder = FolderObject();
+        if (folder == nullptr)
+            return E_FAIL;
+        HResultCheck hr;
+        hr = folder->buildwhere(this, pVal);
+        return S_OK;
+    } catch (long) {
+        if (CVANTRELUser* session = Session())
+            session->ReportErrorInfo(2031);
+    } catch (...) {
+        errplog(2031, "Unhandled Exception in CRecordBuffer::get_KeyWhere");
+    }
+    return E_FAIL;
+}
+
+HRESULT CRecordBuffer::get_FieldCount(LONG* pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = m_fieldCount;
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::GetField(VARIANT Item, IWydField** ppField) {
+    if (ppField == nullptr)
+        return E_POINTER;
+    *ppField = nullptr;
+    try {
+        IWydField* field = FindFieldByItem(Item);
+        CField* created = nullptr;
+        if (field == nullptr || FAILED(CField::CreateInstance(&created)))
+            return E_FAIL;
+        const CComPtr<CField> copy(created);
+        copy->FetchValue(field, this, true);
+        return copy->QueryInterface(IWydField::kIid, reinterpret_cast<void**>(ppField));
+    } catch (...) {
+        errplog(2011, "Unhandled Exception in CRecordBuffer::get_Field ");
+        return E_FAIL;
+    }
+}
+
+HRESULT CRecordBuffer::Substitute(BSTR, BSTR*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::CheckCondition(BSTR, VARIANT_BOOL*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::Load(IRecordBuffer*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::Merge(IRecordBuffer*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::Duplicate(IRecordBuffer** ppBuffer) {
+    if (ppBuffer == nullptr)
+        return E_POINTER;
+    *ppBuffer = nullptr;
+    try {
+        CRecordBuffer* created = nullptr;
+        HResultCheck hr;
+        hr = CreateInstance(&created);
+        const CComPtr<CRecordBuffer> copy(created);
+        copy->SetFolder(m_folder);
+        if (!copy->CopyFieldsFrom(&m_fields))
+            hr = E_FAIL;
+        return copy->QueryInterface(IRecordBuffer::kIid, reinterpret_cast<void**>(ppBuffer));
+    } catch (long) {
+        if (CVANTRELUser* session = Session())
+            session->ReportErrorInfo(2013);
+    } catch (...) {
+        errplog(2013, "Unhandled Exception in CRecordBuffer::Duplicate");
+    }
+    return E_FAIL;
+}
+
+HRESULT CRecordBuffer::Insert() {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::Update() {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::Delete() {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::GetValue(VARIANT Item, VARIANT* pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    VariantInit(pVal);
+    try {
+        if (IsSymbolName(TextOf(Item)))
+            return GetSymbol(Item.bstrVal, pVal);
+        IWydField* field = FindFieldByItem(Item);
+        if (field == nullptr)
+            return E_FAIL;
+        HResultCheck hr;
+        hr = field->get_value(pVal);
+        return S_OK;
+    } catch (long) {
+        if (CVANTRELUser* session = Session())
+            session->ReportErrorInfo(2052);
+        return E_FAIL;
+    } catch (...) {
+        const std::string folder = FolderName();
+        if (folder.empty())
+            errplog(2052, "Unhandled Exception in CRecordBuffer::get_Value");
+        else
+            errplog(2052, "Unhandled Exception in CRecordBuffer::get_Value; Folder=%s",
+                    folder.c_str());
+        return S_OK;
+    }
+}
+
+HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
+    CritSecGuard values(&m_valuesLock);
+    if (IsSymbolName(TextOf(Item))) {
+        if (newVal.vt == VT_BSTR)
+            return SetSymbol(Item.bstrVal, newVal.bstrVal);
+        if (newVal.vt == VT_EMPTY)
+            return SetSymbol(Item.bstrVal, u"");
+        return E_FAIL;
+    }
+    if (FindFieldByItem(Item) == nullptr)
+        return E_FAIL;
+    // No right to change a field is granted while the record's rights are not computed.
+    return E_ACCESSDENIED;
+}
+
+HRESULT CRecordBuffer::get_Folder(IVantrelFolder** pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    return m_folder.CopyTo(pVal);
+}
+
+HRESULT CRecordBuffer::get_EntityType(BSTR* pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = nullptr;
+    CComVariant value;
+    if (SUCCEEDED(GetValue(CComVariant(u"ENTITY_TYPE"), &value))) {
+        if (value.vt != VT_NULL && value.vt != VT_EMPTY && SUCCEEDED(value.ChangeType(VT_BSTR)))
+            *pVal = SysAllocString(value.bstrVal ? value.bstrVal : u"");
+    } else if (m_folder != nullptr) {
+        m_folder->get_EntityType(pVal);
+    }
+    if (*pVal == nullptr)
+        *pVal = SysAllocString(u"");
+    return S_OK;
+}
+
+HRESULT CRecordBuffer::CallFunction(BSTR, BSTR, BSTR, LONG*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::get_ElementRights(LONG* pVal) {
+    return pVal == nullptr ? E_POINTER : E_NOTIMPL;
+}
+
+HRESULT CRecordBuffer::CallStrFunction(BSTR, BSTR, BSTR, BSTR*) {
+    return E_NOTIMPL;
+}
