@@ -77,11 +77,11 @@ constexpr unsigned char kAnsiToOemUpper[128] = {
 constexpr Table kOemToAnsi = make_table(kOemToAnsiUpper);
 constexpr Table kAnsiToOem = make_table(kAnsiToOemUpper);
 
-char through(const Table &table, char c) {
+char through(const Table& table, char c) {
     return static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
 
-void convert(const Table &table, char *text) {
+void convert(const Table& table, char* text) {
     if (text == nullptr) {
         return;
     }
@@ -101,14 +101,14 @@ char ansi2oem_char(char c) {
     return through(kAnsiToOem, c);
 }
 
-void oem2ansi(char *text) {
+void oem2ansi(char* text) {
     convert(kOemToAnsi, text);
 }
-void ansi2oem(char *text) {
+void ansi2oem(char* text) {
     convert(kAnsiToOem, text);
 }
 
-char *oem2ansi_buf(const char *text, int n) {
+char* oem2ansi_buf(const char* text, int n) {
     // One buffer per thread: sessions on other threads never overwrite a caller's result.
     thread_local char buffer[kBufferSize];
     const size_t limit = n < 0 || n > kBufferSize - 1 ? kBufferSize - 1 : static_cast<size_t>(n);

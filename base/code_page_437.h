@@ -6,9 +6,9 @@
 char oem2ansi_char(char c);
 char ansi2oem_char(char c);
 // The whole text in place; nothing for a null text.
-void oem2ansi(char *text);
-void ansi2oem(char *text);
+void oem2ansi(char* text);
+void ansi2oem(char* text);
 // The first n characters of text (fewer when it is shorter; n < 0 or n > 8191 counts as 8191)
 // converted into this thread's 8192-byte buffer, terminated; returns the buffer (an empty text
 // for a null text). The next call in the same thread overwrites it.
-char *oem2ansi_buf(const char *text, int n);
+char* oem2ansi_buf(const char* text, int n);

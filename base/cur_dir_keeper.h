@@ -10,8 +10,8 @@ class CurDirKeeper {
 public:
     CurDirKeeper();
     ~CurDirKeeper();
-    CurDirKeeper(const CurDirKeeper &) = delete;
-    CurDirKeeper &operator=(const CurDirKeeper &) = delete;
+    CurDirKeeper(const CurDirKeeper&) = delete;
+    CurDirKeeper& operator=(const CurDirKeeper&) = delete;
 
 private:
     std::string m_savedDir; // empty when the directory could not be read

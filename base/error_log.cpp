@@ -20,7 +20,7 @@ bool g_headerWritten = false;
 DWORD g_firstThread = 0;
 
 // The full path of the executable, asked of the system once per process.
-const std::string &ExecutablePath() {
+const std::string& ExecutablePath() {
     static const std::string path = [] {
         char buffer[512];
         return GetModuleFileNameA(nullptr, buffer, sizeof buffer) ? std::string(buffer)
@@ -29,8 +29,8 @@ const std::string &ExecutablePath() {
     return path;
 }
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = base::FormatText(format, args);
@@ -50,7 +50,7 @@ std::string LogTimeText(std::time_t when) {
     return std::string(text, strnlen(text, 24));
 }
 
-std::string FormatText(const char *format, va_list args) {
+std::string FormatText(const char* format, va_list args) {
     if (!format)
         return {};
     va_list probe;
@@ -64,7 +64,7 @@ std::string FormatText(const char *format, va_list args) {
     return text;
 }
 
-int AppendToFile(const char *path, const std::string &text) {
+int AppendToFile(const char* path, const std::string& text) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
@@ -76,8 +76,8 @@ int AppendToFile(const char *path, const std::string &text) {
 
 } // namespace base
 
-std::string &product_info(std::string &out, int index) {
-    const CProductIdentity *identity = CProductIdentity::GetInstance();
+std::string& product_info(std::string& out, int index) {
+    const CProductIdentity* identity = CProductIdentity::GetInstance();
     switch (index) {
     case 0:
         out = identity->GetHeadline();
@@ -95,7 +95,7 @@ std::string &product_info(std::string &out, int index) {
     return out;
 }
 
-int errplog(int code, const char *format, ...) {
+int errplog(int code, const char* format, ...) {
     const int saved_errno = errno;
     std::lock_guard lock(g_errlogMutex);
 
@@ -127,18 +127,18 @@ int errplog(int code, const char *format, ...) {
     return 0;
 }
 
-int errplog_errno(int code, const char *name) {
+int errplog_errno(int code, const char* name) {
     const int saved_errno = errno;
-    const char *description = strerrordesc_np(saved_errno);
+    const char* description = strerrordesc_np(saved_errno);
     errno = saved_errno;
     return errplog(code, "%s : %s", name ? name : "", description ? description : "Open Error");
 }
 
-int errplog_ier(int code, const char *text, int ier) {
+int errplog_ier(int code, const char* text, int ier) {
     return errplog(code, "\"%s\", ier=%d", text ? text : " ", ier);
 }
 
-int dw_errplog(int code, const char *format, ...) {
+int dw_errplog(int code, const char* format, ...) {
     const int saved_errno = errno;
     std::string line =
         Format("%24.24s :(%5.5d)", base::LogTimeText(std::time(nullptr)).c_str(), code);

@@ -8,16 +8,16 @@
 #include <string>
 
 // Appends one entry to "errlog.err" (a header line first, once per process); always 0.
-int errplog(int code, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int errplog(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // errplog with "%s : %s": the name and the runtime library's text for the current errno.
-int errplog_errno(int code, const char *name);
+int errplog_errno(int code, const char* name);
 // errplog with "\"%s\", ier=%d" (a single blank for a null text).
-int errplog_ier(int code, const char *text, int ier);
+int errplog_ier(int code, const char* text, int ier);
 // Appends one line to "dw_error.err": no header, thread id or errno; always 0.
-int dw_errplog(int code, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int dw_errplog(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The product texts of the log header by index: 0 headline, 2 version text, 10 executable path,
 // any other the product name. Sets out and returns it.
-std::string &product_info(std::string &out, int index);
+std::string& product_info(std::string& out, int index);
 
 namespace base {
 
@@ -25,9 +25,9 @@ namespace base {
 // newline), such as "Wed Jan 14 10:22:33 2009".
 std::string LogTimeText(std::time_t when);
 // printf-style formatting into a new text; an empty text for a null format.
-std::string FormatText(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
+std::string FormatText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 // Appends text to the file (created when missing) with one write, so that lines written at once
 // by several threads or processes never mix: 0, or the errno of the failure.
-int AppendToFile(const char *path, const std::string &text);
+int AppendToFile(const char* path, const std::string& text);
 
 } // namespace base

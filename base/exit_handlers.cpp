@@ -44,7 +44,7 @@ int atexit_register(void (*function)()) {
     if (std::find(std::begin(g_exitTable), std::end(g_exitTable), function) !=
         std::end(g_exitTable))
         return 0;
-    ExitFunction *free_place = std::find(std::begin(g_exitTable), std::end(g_exitTable), nullptr);
+    ExitFunction* free_place = std::find(std::begin(g_exitTable), std::end(g_exitTable), nullptr);
     if (free_place == std::end(g_exitTable))
         return kPlaces;
     *free_place = function;

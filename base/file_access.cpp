@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-int f_access(const char *path, int mode) {
+int f_access(const char* path, int mode) {
     static const int kAccessCodes[] = {F_OK, R_OK, W_OK, R_OK | W_OK};
     if (!path || mode < 0 || mode > 3) {
         errno = EINVAL;

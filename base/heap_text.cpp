@@ -12,7 +12,7 @@ size_t round16(size_t size) {
 
 } // namespace
 
-char *str_dup(const char *text, int n) {
+char* str_dup(const char* text, int n) {
     if (text == nullptr || n == 0) {
         return nullptr;
     }
@@ -21,27 +21,27 @@ char *str_dup(const char *text, int n) {
     if (len == 0) {
         return nullptr;
     }
-    char *block = static_cast<char *>(calloc(len + 1, 1));
+    char* block = static_cast<char*>(calloc(len + 1, 1));
     if (block != nullptr) {
         memcpy(block, text, len);
     }
     return block;
 }
 
-void str_free(char **p) {
+void str_free(char** p) {
     if (p != nullptr && *p != nullptr) {
         free(*p);
         *p = nullptr;
     }
 }
 
-void mem_free(void *p) {
+void mem_free(void* p) {
     if (p != nullptr) {
         free(p);
     }
 }
 
-char *str_append(char **p, const char *text, int n) {
+char* str_append(char** p, const char* text, int n) {
     if (p == nullptr) {
         return nullptr;
     }
@@ -50,7 +50,7 @@ char *str_append(char **p, const char *text, int n) {
     }
     const size_t add = n < 0 ? strlen(text) : strnlen(text, static_cast<size_t>(n));
     if (*p == nullptr) {
-        char *block = static_cast<char *>(calloc(round16(add + 1), 1));
+        char* block = static_cast<char*>(calloc(round16(add + 1), 1));
         if (block != nullptr) {
             memcpy(block, text, add);
             *p = block;
@@ -59,7 +59,7 @@ char *str_append(char **p, const char *text, int n) {
     }
     const size_t len = strlen(*p);
     if (len + add >= round16(len + 1)) {
-        char *block = static_cast<char *>(realloc(*p, round16(len + add + 1)));
+        char* block = static_cast<char*>(realloc(*p, round16(len + add + 1)));
         if (block == nullptr) {
             return *p;
         }

@@ -4,13 +4,13 @@
 
 // New heap text of the first n characters (n < 0: all; a NUL before n ends the copy); null for a
 // null text, an empty result or when memory runs out.
-char *str_dup(const char *text, int n = -1);
+char* str_dup(const char* text, int n = -1);
 // Frees *p and sets it to null; nothing when p or *p is null.
-void str_free(char **p);
+void str_free(char** p);
 // Frees p when it is not null.
-void mem_free(void *p);
+void mem_free(void* p);
 // Appends the first n characters of text (n < 0: all) to the heap text *p, which must be null or
 // a text str_append made (its capacity is its length + 1 rounded up to 16); returns the (possibly
 // moved) text. *p is returned unchanged for a null text, for an empty text with n > 0 and when
 // memory runs out.
-char *str_append(char **p, const char *text, int n = -1);
+char* str_append(char** p, const char* text, int n = -1);

@@ -9,7 +9,7 @@
 
 SplitCmdLine::SplitCmdLine() = default;
 
-SplitCmdLine::SplitCmdLine(const char *text) {
+SplitCmdLine::SplitCmdLine(const char* text) {
     Split(text);
 }
 
@@ -26,7 +26,7 @@ void SplitCmdLine::Clear() {
     m_argv = {};
 }
 
-void SplitCmdLine::Split(const char *text) {
+void SplitCmdLine::Split(const char* text) {
     Clear();
 
     char path[300];
@@ -40,7 +40,7 @@ void SplitCmdLine::Split(const char *text) {
     str_append(&m_commandLine, "\"");
     m_argStart = m_commandLine + std::strlen(m_commandLine);
 
-    const char *rest = nullptr;
+    const char* rest = nullptr;
     if (!empty(text)) {
         rest = text;
         if (path_length > 0) {
@@ -65,9 +65,9 @@ void SplitCmdLine::Split(const char *text) {
     m_argv.assign(room, nullptr);
     m_argv[0] = m_exePath;
     m_argc = 1;
-    char *cursor = m_arguments;
+    char* cursor = m_arguments;
     while (static_cast<size_t>(m_argc) < room - 1) {
-        char *argument = getnextarg(&cursor);
+        char* argument = getnextarg(&cursor);
         if (!argument)
             break;
         m_argv[m_argc++] = argument;

@@ -19,7 +19,7 @@ int byte_difference(char a, char b) {
 
 } // namespace
 
-int pathnicmp(const char *a, const char *b, int n) {
+int pathnicmp(const char* a, const char* b, int n) {
     if (a == b) {
         return 0;
     }
@@ -42,11 +42,11 @@ int pathnicmp(const char *a, const char *b, int n) {
     return 0;
 }
 
-int pathicmp(const char *a, const char *b) {
+int pathicmp(const char* a, const char* b) {
     return pathnicmp(a, b, -1);
 }
 
-char *strupr_oem_n(char *text, unsigned n) {
+char* strupr_oem_n(char* text, unsigned n) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -70,11 +70,11 @@ char *strupr_oem_n(char *text, unsigned n) {
     return text;
 }
 
-char *strupr_oem(char *text) {
+char* strupr_oem(char* text) {
     return strupr_oem_n(text, static_cast<unsigned>(-1));
 }
 
-void strlwr_oem_n(char *text, unsigned n) {
+void strlwr_oem_n(char* text, unsigned n) {
     if (text == nullptr) {
         return;
     }
@@ -97,6 +97,6 @@ void strlwr_oem_n(char *text, unsigned n) {
     }
 }
 
-void strlwr_oem(char *text) {
+void strlwr_oem(char* text) {
     strlwr_oem_n(text, static_cast<unsigned>(-1));
 }

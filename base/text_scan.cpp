@@ -19,11 +19,11 @@ template <typename C> bool is_quote(C c) {
     return c == '"' || c == '\'';
 }
 
-template <typename C> C *writable(const C *p) {
-    return const_cast<C *>(p);
+template <typename C> C* writable(const C* p) {
+    return const_cast<C*>(p);
 }
 
-template <typename C> int empty_of(const C *text) {
+template <typename C> int empty_of(const C* text) {
     if (text == nullptr) {
         return 1;
     }
@@ -35,7 +35,7 @@ template <typename C> int empty_of(const C *text) {
     return 1;
 }
 
-template <typename C> C *skipspace_of(const C *text) {
+template <typename C> C* skipspace_of(const C* text) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -45,12 +45,12 @@ template <typename C> C *skipspace_of(const C *text) {
     return writable(text);
 }
 
-template <typename C> C *find_closing_of(const C *text, C open, C close) {
+template <typename C> C* find_closing_of(const C* text, C open, C close) {
     if (empty_of(text)) {
         return nullptr;
     }
     int depth = 0;
-    const C *p = text;
+    const C* p = text;
     for (;;) {
         if (*p == open) {
             ++depth;
@@ -65,7 +65,7 @@ template <typename C> C *find_closing_of(const C *text, C open, C close) {
     return *p == close ? writable(p) : nullptr;
 }
 
-template <typename C> C *skip_quoted_of(const C *p) {
+template <typename C> C* skip_quoted_of(const C* p) {
     if (p == nullptr || *p == 0) {
         return writable(p);
     }
@@ -76,19 +76,19 @@ template <typename C> C *skip_quoted_of(const C *p) {
     return writable(*p != 0 ? p + 1 : p);
 }
 
-template <typename C> C *skip_paren_of(const C *p) {
+template <typename C> C* skip_paren_of(const C* p) {
     if (p == nullptr || *p == 0) {
         return writable(p);
     }
-    const C *close = find_closing_of(p, C('('), C(')'));
+    const C* close = find_closing_of(p, C('('), C(')'));
     return writable(close != nullptr ? close + 1 : p + 1);
 }
 
-template <typename C> C *skip_arg_of(const C *text) {
+template <typename C> C* skip_arg_of(const C* text) {
     if (text == nullptr) {
         return nullptr;
     }
-    const C *p = text;
+    const C* p = text;
     while (*p != 0 && !is_white(*p)) {
         if (is_quote(*p)) {
             p = skip_quoted_of(p);
@@ -102,12 +102,12 @@ template <typename C> C *skip_arg_of(const C *text) {
 }
 
 // getnextarg and getnextVarg: cut the next argument out of the cursor text.
-char *cut_arg(char **cursor) {
+char* cut_arg(char** cursor) {
     if (cursor == nullptr || *cursor == nullptr) {
         return nullptr;
     }
-    char *start = skipspace(*cursor);
-    char *end = skip_arg(start);
+    char* start = skipspace(*cursor);
+    char* end = skip_arg(start);
     if (*end != '\0') {
         *end = '\0';
         *cursor = skipspace(end + 1);
@@ -120,58 +120,58 @@ char *cut_arg(char **cursor) {
     return start;
 }
 
-bool is_delimiter(char c, const char *delimiters) {
+bool is_delimiter(char c, const char* delimiters) {
     return c != '\0' && strchr(delimiters, c) != nullptr;
 }
 
 } // namespace
 
-int empty(const char *text) {
+int empty(const char* text) {
     return empty_of(text);
 }
-int empty_str(const std::string &text) {
+int empty_str(const std::string& text) {
     return empty_of(text.c_str());
 }
-int wempty(const char16_t *text) {
+int wempty(const char16_t* text) {
     return empty_of(text);
 }
-int wempty_str(const std::u16string &text) {
+int wempty_str(const std::u16string& text) {
     return empty_of(text.c_str());
 }
 
-char *skipspace(const char *text) {
+char* skipspace(const char* text) {
     return skipspace_of(text);
 }
-char *find_closing(const char *text, char open, char close) {
+char* find_closing(const char* text, char open, char close) {
     return find_closing_of(text, open, close);
 }
-char *skip_quoted(const char *p) {
+char* skip_quoted(const char* p) {
     return skip_quoted_of(p);
 }
-char *skip_paren(const char *p) {
+char* skip_paren(const char* p) {
     return skip_paren_of(p);
 }
-char *skip_arg(const char *text) {
+char* skip_arg(const char* text) {
     return skip_arg_of(text);
 }
 
-char16_t *wskipspace(const char16_t *text) {
+char16_t* wskipspace(const char16_t* text) {
     return skipspace_of(text);
 }
-char16_t *wfind_closing(const char16_t *text, char16_t open, char16_t close) {
+char16_t* wfind_closing(const char16_t* text, char16_t open, char16_t close) {
     return find_closing_of(text, open, close);
 }
-char16_t *wskip_quoted(const char16_t *p) {
+char16_t* wskip_quoted(const char16_t* p) {
     return skip_quoted_of(p);
 }
-char16_t *wskip_paren(const char16_t *p) {
+char16_t* wskip_paren(const char16_t* p) {
     return skip_paren_of(p);
 }
-char16_t *wskip_arg(const char16_t *text) {
+char16_t* wskip_arg(const char16_t* text) {
     return skip_arg_of(text);
 }
 
-char *unquote(char *text) {
+char* unquote(char* text) {
     if (text == nullptr || !is_quote(text[0])) {
         return text;
     }
@@ -183,22 +183,22 @@ char *unquote(char *text) {
     return text + 1;
 }
 
-char *getnextarg(char **cursor) {
+char* getnextarg(char** cursor) {
     return unquote(cut_arg(cursor));
 }
 
-char *getnextVarg(char **cursor) {
+char* getnextVarg(char** cursor) {
     return cut_arg(cursor);
 }
 
-char *getnexttoken(char **cursor, const char *delimiters) {
+char* getnexttoken(char** cursor, const char* delimiters) {
     if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') {
         return nullptr;
     }
     if (delimiters == nullptr) {
         delimiters = "";
     }
-    char *p = *cursor;
+    char* p = *cursor;
     while (is_delimiter(*p, delimiters)) {
         ++p;
     }
@@ -206,7 +206,7 @@ char *getnexttoken(char **cursor, const char *delimiters) {
         *cursor = nullptr;
         return nullptr;
     }
-    char *start = p;
+    char* start = p;
     while (*p != '\0' && !is_delimiter(*p, delimiters)) {
         p = is_quote(*p) ? skip_quoted(p) : p + 1;
     }
@@ -219,7 +219,7 @@ char *getnexttoken(char **cursor, const char *delimiters) {
     return unquote(start);
 }
 
-char *strskip_past(const char *text, char c) {
+char* strskip_past(const char* text, char c) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -229,7 +229,7 @@ char *strskip_past(const char *text, char c) {
     return writable(*text != '\0' ? text + 1 : text);
 }
 
-int strcnt_n(const char *ctext, const char *text, int n) {
+int strcnt_n(const char* ctext, const char* text, int n) {
     if (ctext == nullptr || text == nullptr) {
         return 0;
     }
@@ -243,11 +243,11 @@ int strcnt_n(const char *ctext, const char *text, int n) {
     return count;
 }
 
-int strcnt(const char *ctext, const char *text) {
+int strcnt(const char* ctext, const char* text) {
     return strcnt_n(ctext, text, -1);
 }
 
-char *trim_copy(char *dst, const char *src, int flags) {
+char* trim_copy(char* dst, const char* src, int flags) {
     if (dst == nullptr || src == nullptr) {
         return dst;
     }
@@ -256,7 +256,7 @@ char *trim_copy(char *dst, const char *src, int flags) {
             ++src;
         }
     }
-    const char *end = src + strlen(src);
+    const char* end = src + strlen(src);
     if (flags & 2) {
         while (end > src && is_blank_like(end[-1])) {
             --end;
@@ -269,17 +269,17 @@ char *trim_copy(char *dst, const char *src, int flags) {
     return dst;
 }
 
-char *trim(char *dst, const char *src) {
+char* trim(char* dst, const char* src) {
     return trim_copy(dst, src, 3);
 }
-char *rtrim(char *dst, const char *src) {
+char* rtrim(char* dst, const char* src) {
     return trim_copy(dst, src, 2);
 }
-char *ltrim(char *dst, const char *src) {
+char* ltrim(char* dst, const char* src) {
     return trim_copy(dst, src, 1);
 }
 
-char *fill_spaces(char *buf, int n) {
+char* fill_spaces(char* buf, int n) {
     if (buf == nullptr) {
         return nullptr;
     }

@@ -12,7 +12,7 @@ long AsLong(DWORD ticks) {
 
 } // namespace
 
-TimeTrace::TimeTrace(int code, const char *name, const char *text, DWORD bit, DWORD mask)
+TimeTrace::TimeTrace(int code, const char* name, const char* text, DWORD bit, DWORD mask)
     : m_name(name ? name : ""), m_text(text ? text : ""), m_enabled((bit & mask) != 0),
       m_code(code) {
     if (!m_enabled)
@@ -26,19 +26,19 @@ TimeTrace::~TimeTrace() {
         LogSinceStart("End  ");
 }
 
-void TimeTrace::SetText(const char *text) {
+void TimeTrace::SetText(const char* text) {
     if (m_enabled && text)
         m_text = text;
 }
 
-void TimeTrace::Mark(const char *text) {
+void TimeTrace::Mark(const char* text) {
     if (!m_enabled)
         return;
     SetText(text);
     LogSinceStart("---  ");
 }
 
-void TimeTrace::LogSinceStart(const char *label) const {
+void TimeTrace::LogSinceStart(const char* label) const {
     const DWORD elapsed = GetTickCount() - m_start;
     errplog(m_code, "%s :%s(%li)%li -> %s", m_name.c_str(), label, AsLong(m_start), AsLong(elapsed),
             m_text.c_str());

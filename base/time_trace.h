@@ -10,20 +10,20 @@
 class TimeTrace {
 public:
     // Enabled when bit & mask is not 0; then takes the start tick count and logs the start line.
-    TimeTrace(int code, const char *name, const char *text, DWORD bit, DWORD mask);
+    TimeTrace(int code, const char* name, const char* text, DWORD bit, DWORD mask);
     // Logs the end line when enabled.
     ~TimeTrace();
-    TimeTrace(const TimeTrace &) = delete;
-    TimeTrace &operator=(const TimeTrace &) = delete;
+    TimeTrace(const TimeTrace&) = delete;
+    TimeTrace& operator=(const TimeTrace&) = delete;
 
     // Replaces the text when enabled and text is not null.
-    void SetText(const char *text);
+    void SetText(const char* text);
     // When enabled: replaces the text and logs an intermediate line.
-    void Mark(const char *text);
+    void Mark(const char* text);
 
 private:
     // Logs an intermediate ("---  ") or end ("End  ") line.
-    void LogSinceStart(const char *label) const;
+    void LogSinceStart(const char* label) const;
 
     std::string m_name;
     std::string m_text;

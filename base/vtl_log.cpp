@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
-CVTLLog::CVTLLog(const char *file_name) : m_fileName(file_name ? file_name : "") {}
+CVTLLog::CVTLLog(const char* file_name) : m_fileName(file_name ? file_name : "") {}
 
 CVTLLog::~CVTLLog() = default;
 
-int CVTLLog::Log(const char *format, ...) {
+int CVTLLog::Log(const char* format, ...) {
     if (m_fileName.empty())
         return -1;
     char prefix[32];

@@ -11,7 +11,7 @@ bool unit_matches(char t, char p) {
 
 } // namespace
 
-char *wild_find(const char *text, int length, const char *segment, int segment_length) {
+char* wild_find(const char* text, int length, const char* segment, int segment_length) {
     if (text == nullptr || segment == nullptr || segment_length < 0) {
         return nullptr;
     }
@@ -21,13 +21,13 @@ char *wild_find(const char *text, int length, const char *segment, int segment_l
             ++i;
         }
         if (i == segment_length) {
-            return const_cast<char *>(text + pos + segment_length);
+            return const_cast<char*>(text + pos + segment_length);
         }
     }
     return nullptr;
 }
 
-int wildmatch(const char *text, int length, const char *pattern) {
+int wildmatch(const char* text, int length, const char* pattern) {
     if (pattern == nullptr) {
         return 0;
     }
@@ -42,10 +42,10 @@ int wildmatch(const char *text, int length, const char *pattern) {
         if (*pattern == '\0') {
             return 0;
         }
-        const char *star = strchr(pattern, '*');
+        const char* star = strchr(pattern, '*');
         const int segment_length =
             static_cast<int>(star != nullptr ? star - pattern : strlen(pattern));
-        const char *found = wild_find(text, length, pattern, segment_length);
+        const char* found = wild_find(text, length, pattern, segment_length);
         if (found == nullptr) {
             return -1;
         }

@@ -3,8 +3,8 @@
 #include "base/error_log.h"
 #include "base/password_cipher.h"
 #include "base/shipped_texts.h"
-#include "base/utex_dic.h"
 #include "base/text_scan.h"
+#include "base/utex_dic.h"
 #include "client/demo_database.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
@@ -73,8 +73,8 @@ void ShowPasswordCipher() {
     char plain[128];
     const int enciphered =
         CSWProtect::cipherPwd(password.c_str(), int(password.size()), cipher, sizeof cipher);
-    const int deciphered = CSWProtect::decipherPwd(cipher, int(std::string(cipher).size()), plain,
-                                                   sizeof plain);
+    const int deciphered =
+        CSWProtect::decipherPwd(cipher, int(std::string(cipher).size()), plain, sizeof plain);
     PrintLine("cipherPwd   -> " + std::to_string(enciphered) + "  " + cipher);
     PrintLine("decipherPwd -> " + std::to_string(deciphered) + "  " +
               (password == plain ? "the password comes back unchanged" : "MISMATCH"));

@@ -51,8 +51,7 @@ void ShowDatabaseConnection() {
     CConnectionList& connections = session.GetConnectionHandles();
     std::unique_ptr<CConnectionBase> entry = CConnectionFactory::GetInstance().CreateConnection(
         &session, database::kDefaultConnectionName);
-    if (!entry ||
-        !connections.AddConnection(std::move(entry), database::kDefaultConnectionName)) {
+    if (!entry || !connections.AddConnection(std::move(entry), database::kDefaultConnectionName)) {
         PrintLine("no default connection can be made (see errlog.err)");
         return;
     }

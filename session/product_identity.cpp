@@ -9,25 +9,25 @@ class CProductIdentityHolder {
 public:
     constexpr CProductIdentityHolder() = default;
     ~CProductIdentityHolder() { delete m_instance; }
-    CProductIdentityHolder(const CProductIdentityHolder &) = delete;
-    CProductIdentityHolder &operator=(const CProductIdentityHolder &) = delete;
+    CProductIdentityHolder(const CProductIdentityHolder&) = delete;
+    CProductIdentityHolder& operator=(const CProductIdentityHolder&) = delete;
 
-    CProductIdentity *Create() {
+    CProductIdentity* Create() {
         m_instance = new CProductIdentity;
         return m_instance;
     }
 
 private:
-    CProductIdentity *m_instance = nullptr;
+    CProductIdentity* m_instance = nullptr;
 };
 
 namespace {
 constinit CProductIdentityHolder g_holder;
 } // namespace
 
-CProductIdentity *CProductIdentity::GetInstance() {
+CProductIdentity* CProductIdentity::GetInstance() {
     // A function-local static is made exactly once, even when threads race for it.
-    static CProductIdentity *const instance = g_holder.Create();
+    static CProductIdentity* const instance = g_holder.Create();
     return instance;
 }
 
@@ -49,7 +49,7 @@ std::string CProductIdentity::GetVersionText() const {
     return m_versionText;
 }
 
-void CProductIdentity::SetVersionText(const std::string &text) {
+void CProductIdentity::SetVersionText(const std::string& text) {
     std::lock_guard lock(m_versionMutex);
     m_versionText = text;
 }

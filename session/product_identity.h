@@ -10,7 +10,7 @@
 class CProductIdentity {
 public:
     // The process-wide instance, created on the first call (safe from any thread).
-    static CProductIdentity *GetInstance();
+    static CProductIdentity* GetInstance();
 
     std::string GetLowerName() const { return m_lowerName; }
     std::string GetProductName() const { return m_productName; }
@@ -25,7 +25,7 @@ public:
     std::string GetHeadline() const { return m_headline; }
     std::string GetVersionText() const;
     // Replaces the version text (the application object's version query stores its own).
-    void SetVersionText(const std::string &text);
+    void SetVersionText(const std::string& text);
     // The debug word: bit 0 traces the process facilities, the bits 0x2B together switch on the
     // task detection's log. The system keeps it at 0.
     int GetDebugMask() const { return m_debugMask.load(std::memory_order_relaxed); }
@@ -33,7 +33,7 @@ public:
     void SetDebugMaskForTest(int mask) { m_debugMask.store(mask, std::memory_order_relaxed); }
     int GetMajorVersion() const { return m_majorVersion; }
     int GetMinorVersion() const { return m_minorVersion; }
-    const char *GetVersionNumberText() const { return m_versionNumberText; }
+    const char* GetVersionNumberText() const { return m_versionNumberText; }
 
 private:
     CProductIdentity();
@@ -51,5 +51,5 @@ private:
     std::string m_headline;
     mutable std::mutex m_versionMutex; // guards m_versionText
     std::string m_versionText;
-    const char *m_versionNumberText;
+    const char* m_versionNumberText;
 };

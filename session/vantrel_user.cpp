@@ -10,7 +10,9 @@
 #include <cstring>
 #include <new>
 
-CVANTRELUser::CVANTRELUser() { m_texts.Open(base::ShippedUtexPathList().c_str()); }
+CVANTRELUser::CVANTRELUser() {
+    m_texts.Open(base::ShippedUtexPathList().c_str());
+}
 
 CVANTRELUser::~CVANTRELUser() = default;
 
@@ -85,8 +87,8 @@ LONG CVANTRELUser::UICommand(IVantrelFolder* folder, IVantrelSelection* selectio
         const CComBSTR commandText(std::string_view(command ? command : ""));
         const CComBSTR argumentText(std::string_view(argument ? argument : ""));
         LONG result = -1;
-        if (FAILED(m_userInteraction->Command(folder, selection, record, commandText,
-                                              argumentText, &result)))
+        if (FAILED(m_userInteraction->Command(folder, selection, record, commandText, argumentText,
+                                              &result)))
             return -1;
         return result;
     } catch (...) {

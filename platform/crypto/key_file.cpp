@@ -65,7 +65,9 @@ std::string key_file_path() {
     return path && *path ? std::string(path) : std::string(kDefaultKeyFile);
 }
 
-bool read_key_file(InstallationKeys& keys) { return read_key_file(key_file_path(), keys); }
+bool read_key_file(InstallationKeys& keys) {
+    return read_key_file(key_file_path(), keys);
+}
 
 bool read_key_file(const std::string& path, InstallationKeys& keys) {
     keys.keyBlock.fill(0);

@@ -51,8 +51,8 @@ std::string Encipher(const std::string& password, const std::string& key_file) {
     if (!platform::crypto::read_key_file(key_file, keys))
         Fail("The key file " + key_file + " cannot be read or is no key file.");
     CCryptKey* key = nullptr;
-    const int made = makeCryptKey(&key, keys.keyBlock.data(),
-                                  static_cast<int>(platform::crypto::kKeyBlockSize));
+    const int made =
+        makeCryptKey(&key, keys.keyBlock.data(), static_cast<int>(platform::crypto::kKeyBlockSize));
     if (made != 0)
         Fail("No cipher key can be made from the key file.");
     std::vector<char> text(2 * password.size() + 64);

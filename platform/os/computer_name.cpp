@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-BOOL GetComputerNameA(char *buffer, DWORD *size) {
+BOOL GetComputerNameA(char* buffer, DWORD* size) {
     if (!size)
         return FALSE;
     char name[HOST_NAME_MAX + 1] = {};

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-DWORD GetCurrentDirectoryA(DWORD size, char *buffer) {
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
     if (error || current.empty())
@@ -18,7 +18,7 @@ DWORD GetCurrentDirectoryA(DWORD size, char *buffer) {
     return length;
 }
 
-BOOL SetCurrentDirectoryA(const char *path) {
+BOOL SetCurrentDirectoryA(const char* path) {
     if (!path || !*path) {
         errno = ENOENT;
         return FALSE;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
-void OutputDebugStringA(const char *text) {
-    const char *wanted = std::getenv("VANTREL_DEBUG_OUTPUT");
+void OutputDebugStringA(const char* text) {
+    const char* wanted = std::getenv("VANTREL_DEBUG_OUTPUT");
     if (!text || !wanted || !*wanted)
         return;
     const size_t length = std::strlen(text);

@@ -4,4 +4,4 @@
 // nowhere. Any thread; no lock.
 
 // Writes text (nothing for null) as it is, without adding a newline.
-void OutputDebugStringA(const char *text);
+void OutputDebugStringA(const char* text);

@@ -8,4 +8,4 @@
 // Copies the full path of the module's file into buffer (room for size characters with the NUL)
 // and returns its length. A longer path is cut to size - 1 characters, terminated, and size is
 // returned. 0 for an unknown module, a path that cannot be read, or a size of 0.
-DWORD GetModuleFileNameA(HMODULE module, char *buffer, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);

@@ -9,7 +9,9 @@ namespace {
 // Raised in every forked child, so that the cached ids of the parent are asked again there.
 std::atomic<unsigned> g_forkGeneration{1};
 
-void OnForkChild() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+void OnForkChild() {
+    g_forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 const bool g_forkHandlerInstalled = pthread_atfork(nullptr, nullptr, OnForkChild) == 0;
 

@@ -61,7 +61,7 @@ TEST(CodePage437, TellingRows) {
         {0xF7, '_', false},
         {0xFB, '_', false},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << std::hex << "oem 0x" << c.oem);
         EXPECT_EQ(oem2ansi_code(c.oem), c.ansi);
         if (c.back) {
@@ -112,27 +112,27 @@ TEST(CodePage437, WholeTextsInPlace) {
 
 TEST(CodePage437, BufferConversionCutsAt8191) {
     const std::string longer(9000, '\x84');
-    const char *got = oem2ansi_buf(longer.c_str(), -1);
+    const char* got = oem2ansi_buf(longer.c_str(), -1);
     EXPECT_EQ(std::string(got), std::string(8191, '\xE4'));
     EXPECT_EQ(std::string(oem2ansi_buf(longer.c_str(), 9000)), std::string(8191, '\xE4'));
 
     struct Case {
-        const char *text;
+        const char* text;
         int n;
-        const char *want;
+        const char* want;
     };
     const Case kCases[] = {
         {"ab\x84", -1, "ab\xE4"}, {"ab\x84", 2, "ab"}, {"ab\x84", 100, "ab\xE4"}, {"ab", 0, ""},
         {nullptr, 5, ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n);
         EXPECT_STREQ(oem2ansi_buf(c.text, c.n), c.want);
     }
 }
 
 TEST(CodePage437, BufferIsPerThread) {
-    const char *mine = oem2ansi_buf("mine", -1);
+    const char* mine = oem2ansi_buf("mine", -1);
     std::thread other([] { oem2ansi_buf("other thread", -1); });
     other.join();
     EXPECT_STREQ(mine, "mine");

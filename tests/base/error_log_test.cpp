@@ -21,7 +21,7 @@ namespace {
 // The time text: ctime's shape, 24 characters.
 const std::string kTime = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})";
 
-std::vector<std::string> Lines(const std::string &file) {
+std::vector<std::string> Lines(const std::string& file) {
     std::vector<std::string> lines;
     std::istringstream in(testsupport::ReadFile(file));
     for (std::string line; std::getline(in, line);)
@@ -61,10 +61,10 @@ TEST(ErrorLog, HeaderOnceThenEntries) {
 TEST(ErrorLog, CodeIsFiveDigitsWithSign) {
     struct Case {
         int code;
-        const char *want;
+        const char* want;
     };
     const Case kCases[] = {{0, "(00000)"}, {-1, "(-00001)"}, {42, "(00042)"}, {123456, "(123456)"}};
-    for (const auto &c : kCases)
+    for (const auto& c : kCases)
         errplog(c.code, "m");
     const auto lines = Lines("errlog.err");
     ASSERT_EQ(lines.size(), std::size(kCases) + 1);
@@ -123,14 +123,14 @@ TEST(ErrorLog, ManyThreadsLoseNoLineAndMixNone) {
             for (int i = 0; i < kLines; ++i)
                 errplog(t, "t%d i%d %s", t, i, payload.c_str());
         });
-    for (auto &thread : threads)
+    for (auto& thread : threads)
         thread.join();
 
     const auto lines = Lines("errlog.err");
     ASSERT_EQ(lines.size(), 1u + kThreads * kLines);
     const std::regex entry(kTime + R"( :\(0000(\d)\)(\(th:[ 0-9A-F]{8}\))?t(\d) i\d+ (.*))");
     int headers = 0;
-    for (const auto &line : lines) {
+    for (const auto& line : lines) {
         if (line.find(":(-----)") != std::string::npos) {
             ++headers;
             continue;
@@ -184,13 +184,13 @@ TEST(DatabaseErrorLog, ManyThreadsLoseNoLineAndMixNone) {
             for (int i = 0; i < kLines; ++i)
                 dw_errplog(t, "t%d %s", t, payload.c_str());
         });
-    for (auto &thread : threads)
+    for (auto& thread : threads)
         thread.join();
 
     const auto lines = Lines("dw_error.err");
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
     const std::regex prefix(kTime + R"( :\(0000(\d)\)t(\d) )");
-    for (const auto &line : lines) {
+    for (const auto& line : lines) {
         std::smatch match;
         const std::string head = line.substr(0, 36);
         ASSERT_TRUE(std::regex_match(head, match, prefix)) << head;
@@ -200,7 +200,7 @@ TEST(DatabaseErrorLog, ManyThreadsLoseNoLineAndMixNone) {
 }
 
 TEST(ProductInfo, TextsByIndex) {
-    CProductIdentity *identity = CProductIdentity::GetInstance();
+    CProductIdentity* identity = CProductIdentity::GetInstance();
     struct Case {
         int index;
         std::string want;
@@ -210,7 +210,7 @@ TEST(ProductInfo, TextsByIndex) {
         {10, ExePath()},   {1, "Quendarix"},
         {-1, "Quendarix"}, {11, "Quendarix"},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(c.index);
         std::string out = "old";
         EXPECT_EQ(&product_info(out, c.index), &out);

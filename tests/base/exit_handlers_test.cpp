@@ -15,8 +15,8 @@
 namespace {
 
 // Each handler appends its mark to "exit.txt" when it runs.
-void Mark(const std::string &mark) {
-    if (FILE *file = std::fopen("exit.txt", "a")) {
+void Mark(const std::string& mark) {
+    if (FILE* file = std::fopen("exit.txt", "a")) {
         std::fputs(mark.c_str(), file);
         std::fclose(file);
     }

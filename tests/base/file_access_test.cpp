@@ -19,7 +19,7 @@ TEST(FileAccess, ModesOnFilesAndDirectories) {
     const bool root = geteuid() == 0;
 
     struct Case {
-        const char *path;
+        const char* path;
         int mode;
         int want;
     };
@@ -39,7 +39,7 @@ TEST(FileAccess, ModesOnFilesAndDirectories) {
         {"plain.txt", -1, -1},
         {nullptr, 0, -1},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << (c.path ? c.path : "(null)") << " mode " << c.mode);
         EXPECT_EQ(f_access(c.path, c.mode), c.want);
     }

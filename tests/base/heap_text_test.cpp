@@ -8,18 +8,18 @@ namespace {
 
 TEST(HeapText, StrDupCopiesOrGivesNull) {
     struct Case {
-        const char *text;
+        const char* text;
         int n;
-        const char *want; // null: no block
+        const char* want; // null: no block
     };
     const Case kCases[] = {
         {"hello", -1, "hello"}, {"hello", 3, "hel"},   {"hello", 5, "hello"},
         {"", -1, nullptr},      {"hello", 0, nullptr}, {nullptr, -1, nullptr},
         {nullptr, 4, nullptr},  {"hi", 10, "hi"}, // a count past the text stops at its NUL
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << (c.text ? c.text : "(null)") << " n=" << c.n);
-        char *got = str_dup(c.text, c.n);
+        char* got = str_dup(c.text, c.n);
         if (c.want == nullptr) {
             EXPECT_EQ(got, nullptr);
         } else {
@@ -32,7 +32,7 @@ TEST(HeapText, StrDupCopiesOrGivesNull) {
 }
 
 TEST(HeapText, StrFreeClearsThePointer) {
-    char *text = str_dup("abc");
+    char* text = str_dup("abc");
     str_free(&text);
     EXPECT_EQ(text, nullptr);
     str_free(&text); // a second free of the cleared pointer does nothing
@@ -42,7 +42,7 @@ TEST(HeapText, StrFreeClearsThePointer) {
 
 TEST(HeapText, StrAppendGrowsAcrossCapacitySteps) {
     // Pieces of every length from 0 to 40 cross the 16-byte capacity steps in every way.
-    char *text = nullptr;
+    char* text = nullptr;
     std::string want;
     const std::string source(40, 'x');
     for (int len = 0; len <= 40; ++len) {
@@ -59,12 +59,12 @@ TEST(HeapText, StrAppendGrowsAcrossCapacitySteps) {
 }
 
 TEST(HeapText, StrAppendEdgeCases) {
-    char *text = nullptr;
+    char* text = nullptr;
     EXPECT_EQ(str_append(&text, nullptr), nullptr);
     EXPECT_EQ(str_append(&text, "", 3), nullptr); // empty text with a positive count: unchanged
     ASSERT_NE(str_append(&text, ""), nullptr);    // n = -1 starts an empty heap text
     EXPECT_STREQ(text, "");
-    char *before = text;
+    char* before = text;
     EXPECT_EQ(str_append(&text, nullptr, 5), before);
     EXPECT_STREQ(str_append(&text, "ab", 0), "");
     EXPECT_STREQ(str_append(&text, "abc", 10), "abc"); // a count past the text stops at its NUL

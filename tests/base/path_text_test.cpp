@@ -9,8 +9,8 @@ namespace {
 
 TEST(PathText, BasenamePtr) {
     struct Case {
-        const char *path;
-        const char *want;
+        const char* path;
+        const char* want;
     };
     const Case kCases[] = {
         {"C:\\dir\\file.txt", "file.txt"},
@@ -20,9 +20,9 @@ TEST(PathText, BasenamePtr) {
         {"dir/", ""},
         {"", ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(c.path);
-        const char *got = basename_ptr(c.path);
+        const char* got = basename_ptr(c.path);
         EXPECT_STREQ(got, c.want);
         EXPECT_EQ(got + strlen(got), c.path + strlen(c.path)); // a position inside the path
     }
@@ -31,9 +31,9 @@ TEST(PathText, BasenamePtr) {
 
 TEST(PathText, FileExtAndStripExt) {
     struct Case {
-        const char *path;
-        const char *ext;
-        const char *stripped;
+        const char* path;
+        const char* ext;
+        const char* stripped;
     };
     const Case kCases[] = {
         {"a.txt", "txt", "a"},
@@ -48,9 +48,9 @@ TEST(PathText, FileExtAndStripExt) {
         {"C:\\v1.0\\doc.tar.gz", "gz", "C:\\v1.0\\doc.tar"},
         {"", "", ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(c.path);
-        const char *ext = file_ext(c.path);
+        const char* ext = file_ext(c.path);
         EXPECT_STREQ(ext, c.ext);
         EXPECT_EQ(ext + strlen(ext), c.path + strlen(c.path));
 

@@ -44,11 +44,11 @@ TEST(SplitCmdLine, ArgumentsBehindTheExecutablePath) {
         {upper + "   -x", {"-x"}, "-x"},
         {"\"" + backslashed + "\"\t-x", {"-x"}, "-x"},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE("text: [" + c.text + "]");
         SplitCmdLine split(c.text.c_str());
         ASSERT_EQ(split.GetArgc(), static_cast<int>(c.args.size()) + 1);
-        char **argv = split.GetArgv();
+        char** argv = split.GetArgv();
         EXPECT_EQ(std::string(argv[0]), exe);
         for (size_t i = 0; i < c.args.size(); ++i)
             EXPECT_EQ(std::string(argv[i + 1]), c.args[i]);

@@ -8,8 +8,8 @@ namespace {
 
 TEST(TextCompare, PathComparison) {
     struct Case {
-        const char *a;
-        const char *b;
+        const char* a;
+        const char* b;
         int n;
         bool equal;
     };
@@ -26,7 +26,7 @@ TEST(TextCompare, PathComparison) {
         {"\xE4", "\xC4", -1, false}, // only ASCII letters are compared without case
         {"a/", "a.", -1, false},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b << " n=" << c.n);
         EXPECT_EQ(pathnicmp(c.a, c.b, c.n) == 0, c.equal);
         if (c.n < 0) {
@@ -51,8 +51,8 @@ TEST(TextCompare, PathComparisonStopsAfter32760Characters) {
 
 TEST(TextCompare, OemCaseConversion) {
     struct Case {
-        const char *lower;
-        const char *upper;
+        const char* lower;
+        const char* upper;
     };
     const Case kCases[] = {
         {"abc xyz 09", "ABC XYZ 09"},
@@ -60,7 +60,7 @@ TEST(TextCompare, OemCaseConversion) {
         {"\xE4\xF6\xFC\xC4", "\xE4\xF6\xFC\xC4"}, // ANSI umlauts stay
         {"@[`{", "@[`{"},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.lower);
         std::string buf = c.lower;
         EXPECT_EQ(strupr_oem(buf.data()), buf.data());

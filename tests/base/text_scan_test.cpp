@@ -10,7 +10,7 @@
 namespace {
 
 // The 16-bit twins run over the same cases: each byte becomes one unit.
-std::u16string widen(const std::string &text) {
+std::u16string widen(const std::string& text) {
     std::u16string wide;
     for (unsigned char c : text) {
         wide += static_cast<char16_t>(c);
@@ -19,19 +19,19 @@ std::u16string widen(const std::string &text) {
 }
 
 // Offset of a result inside its text; -1 for null.
-template <typename C> long offset(const C *base, const C *got) {
+template <typename C> long offset(const C* base, const C* got) {
     return got == nullptr ? -1 : static_cast<long>(got - base);
 }
 
 TEST(TextScan, EmptyTests) {
     struct Case {
-        const char *text;
+        const char* text;
         int want;
     };
     const Case kCases[] = {
         {nullptr, 1}, {"", 1}, {" \t ", 1}, {"\x01\x1f\r\n ", 1}, {"\xA0", 0}, {" x ", 0},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << (c.text ? c.text : "(null)"));
         EXPECT_EQ(empty(c.text), c.want);
         if (c.text != nullptr) {
@@ -46,7 +46,7 @@ TEST(TextScan, EmptyTests) {
 
 TEST(TextScan, SkipspaceStopsAtFirstNonWhiteSpace) {
     struct Case {
-        const char *text;
+        const char* text;
         long want;
     };
     const Case kCases[] = {
@@ -54,7 +54,7 @@ TEST(TextScan, SkipspaceStopsAtFirstNonWhiteSpace) {
         {"\x01x", 0}, // control characters other than white space are kept
         {"\xA0x", 0}, {"x  ", 0},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text);
         EXPECT_EQ(offset(c.text, skipspace(c.text)), c.want);
         const std::u16string wide = widen(c.text);
@@ -62,13 +62,13 @@ TEST(TextScan, SkipspaceStopsAtFirstNonWhiteSpace) {
     }
     EXPECT_EQ(skipspace(nullptr), nullptr);
     EXPECT_EQ(wskipspace(nullptr), nullptr);
-    const char16_t *ideographic = u"\u3000x";
+    const char16_t* ideographic = u"\u3000x";
     EXPECT_EQ(wskipspace(ideographic), ideographic);
 }
 
 TEST(TextScan, FindClosing) {
     struct Case {
-        const char *text;
+        const char* text;
         char open;
         char close;
         long want;
@@ -81,7 +81,7 @@ TEST(TextScan, FindClosing) {
         {"()", '(', ')', 1},        {"", '(', ')', -1},
         {"  ", '(', ')', -1},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text);
         EXPECT_EQ(offset(c.text, find_closing(c.text, c.open, c.close)), c.want);
         const std::u16string wide = widen(c.text);
@@ -95,7 +95,7 @@ TEST(TextScan, SkipQuotedParenAndArg) {
     enum Kind { Quoted, Paren, Arg };
     struct Case {
         Kind kind;
-        const char *text;
+        const char* text;
         long want;
     };
     const Case kCases[] = {
@@ -114,10 +114,10 @@ TEST(TextScan, SkipQuotedParenAndArg) {
         {Arg, "", 0},
         {Arg, " a", 0},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "kind=" << c.kind << " text=" << c.text);
         const std::u16string wide = widen(c.text);
-        const char16_t *w = wide.c_str();
+        const char16_t* w = wide.c_str();
         switch (c.kind) {
         case Quoted:
             EXPECT_EQ(offset(c.text, skip_quoted(c.text)), c.want);
@@ -140,8 +140,8 @@ TEST(TextScan, SkipQuotedParenAndArg) {
 
 TEST(TextScan, Unquote) {
     struct Case {
-        const char *text;
-        const char *want;
+        const char* text;
+        const char* want;
     };
     const Case kCases[] = {
         {"'abc'", "abc"},
@@ -154,7 +154,7 @@ TEST(TextScan, Unquote) {
         {"abc", "abc"},
         {"", ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text);
         std::string buf = c.text;
         EXPECT_STREQ(unquote(buf.data()), c.want);
@@ -166,17 +166,17 @@ TEST(TextScan, Unquote) {
 struct Piece {
     std::string text;
     bool cursor_null;
-    bool operator==(const Piece &) const = default;
-    friend std::ostream &operator<<(std::ostream &out, const Piece &p) {
+    bool operator==(const Piece&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Piece& p) {
         return out << "[" << p.text << "]" << (p.cursor_null ? " end" : "");
     }
 };
 
-template <typename Next> std::vector<Piece> split(std::string &buf, Next next) {
+template <typename Next> std::vector<Piece> split(std::string& buf, Next next) {
     std::vector<Piece> pieces;
-    char *cursor = buf.data();
+    char* cursor = buf.data();
     for (int guard = 0; guard < 20; ++guard) {
-        char *piece = next(&cursor);
+        char* piece = next(&cursor);
         if (piece == nullptr) {
             break;
         }
@@ -187,7 +187,7 @@ template <typename Next> std::vector<Piece> split(std::string &buf, Next next) {
 
 TEST(TextScan, GetnextargSplitsArguments) {
     struct Case {
-        const char *text;
+        const char* text;
         bool keep_quotes;
         std::vector<Piece> want;
     };
@@ -204,7 +204,7 @@ TEST(TextScan, GetnextargSplitsArguments) {
         {"a\"b c\"d e", false, {{"a\"b c\"d", false}, {"e", true}}},
         {"'x", false, {{"'x", true}}}, // an unclosed quote runs to the end and stays
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text << " keep_quotes=" << c.keep_quotes);
         std::string buf = c.text;
         const auto got = c.keep_quotes ? split(buf, getnextVarg) : split(buf, getnextarg);
@@ -214,7 +214,7 @@ TEST(TextScan, GetnextargSplitsArguments) {
 
 TEST(TextScan, GetnextargCursorPointsAtNextArgument) {
     std::string buf = "   first second";
-    char *cursor = buf.data();
+    char* cursor = buf.data();
     EXPECT_STREQ(getnextarg(&cursor), "first");
     EXPECT_EQ(cursor, buf.data() + 9);
     EXPECT_STREQ(getnextarg(&cursor), "second");
@@ -226,8 +226,8 @@ TEST(TextScan, GetnextargCursorPointsAtNextArgument) {
 
 TEST(TextScan, Getnexttoken) {
     struct Case {
-        const char *text;
-        const char *delimiters;
+        const char* text;
+        const char* delimiters;
         std::vector<Piece> want;
     };
     const Case kCases[] = {
@@ -240,17 +240,17 @@ TEST(TextScan, Getnexttoken) {
         {"", ";", {}},
         {"abc", "", {{"abc", true}}},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text << " delimiters=" << c.delimiters);
         std::string buf = c.text;
-        const auto got = split(buf, [&](char **cur) { return getnexttoken(cur, c.delimiters); });
+        const auto got = split(buf, [&](char** cur) { return getnexttoken(cur, c.delimiters); });
         EXPECT_EQ(got, c.want);
     }
 }
 
 TEST(TextScan, GetnexttokenCursorStates) {
     std::string buf = ";;;";
-    char *cursor = buf.data();
+    char* cursor = buf.data();
     EXPECT_EQ(getnexttoken(&cursor, ";"), nullptr);
     EXPECT_EQ(cursor, nullptr); // only delimiters: the cursor is done
 
@@ -265,14 +265,14 @@ TEST(TextScan, GetnexttokenCursorStates) {
 }
 
 TEST(TextScan, StrskipPastAndStrcnt) {
-    const char *text = "key=value=x";
+    const char* text = "key=value=x";
     EXPECT_EQ(strskip_past(text, '='), text + 4);
     EXPECT_EQ(strskip_past(text, '#'), text + 11);
     EXPECT_EQ(strskip_past(nullptr, '='), nullptr);
 
     struct Case {
-        const char *ctext;
-        const char *text;
+        const char* ctext;
+        const char* text;
         int n;
         int want;
     };
@@ -280,7 +280,7 @@ TEST(TextScan, StrskipPastAndStrcnt) {
         {".", "a.b.c", -1, 2}, {".", "a.b.c", 2, 1},  {".", "a.b.c", 0, 0}, {".", "a.b.c", 99, 2},
         {".", "", -1, 0},      {".", nullptr, -1, 0}, {"", "a.b", -1, 0},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << (c.text ? c.text : "(null)") << " n=" << c.n);
         EXPECT_EQ(strcnt_n(c.ctext, c.text, c.n), c.want);
     }
@@ -289,9 +289,9 @@ TEST(TextScan, StrskipPastAndStrcnt) {
 
 TEST(TextScan, TrimInPlaceAndToAnotherBuffer) {
     struct Case {
-        const char *text;
+        const char* text;
         int flags;
-        const char *want;
+        const char* want;
     };
     const Case kCases[] = {
         {"  x  ", 3, "x"},
@@ -303,7 +303,7 @@ TEST(TextScan, TrimInPlaceAndToAnotherBuffer) {
         {"   ", 3, ""},
         {"", 3, ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=[" << c.text << "] flags=" << c.flags);
         std::string buf = c.text;
         EXPECT_EQ(trim_copy(buf.data(), buf.data(), c.flags), buf.data());

@@ -8,9 +8,9 @@ namespace {
 
 TEST(Wildcard, Wildmatch) {
     struct Case {
-        const char *text;
+        const char* text;
         int length; // -1: the whole text
-        const char *pattern;
+        const char* pattern;
         int want;
     };
     const Case kCases[] = {
@@ -34,7 +34,7 @@ TEST(Wildcard, Wildmatch) {
         {"DRAWING.DWG", -1, "*.dwg", 0},
         {"\xC4rger", -1, "\xE4rger", 0}, // the case rule reaches ANSI umlauts too
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.text << " ~ " << c.pattern << " length=" << c.length);
         const int length = c.length < 0 ? static_cast<int>(strlen(c.text)) : c.length;
         EXPECT_EQ(wildmatch(c.text, length, c.pattern), c.want);
@@ -42,7 +42,7 @@ TEST(Wildcard, Wildmatch) {
 }
 
 TEST(Wildcard, WildFind) {
-    const char *text = "xxabcxx";
+    const char* text = "xxabcxx";
     EXPECT_EQ(wild_find(text, 7, "abc", 3), text + 5);
     EXPECT_EQ(wild_find(text, 7, "a?c", 3), text + 5);
     EXPECT_EQ(wild_find(text, 7, "abd", 3), nullptr);

@@ -54,7 +54,9 @@ TEST_F(LoginConnectTest, ABlankUserIdIsRefusedBeforeTheDatabaseIsOpened) {
         EXPECT_EQ(handle.IsConnected(), 0);
         const auto boxes = m_client->CallsOf("MessageBox");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1407"), m_session.GetUtexText("GUI1405"), "48"}));
+        EXPECT_EQ(boxes[0].args,
+                  (std::vector<std::string>{m_session.GetUtexText("GUI1407"),
+                                            m_session.GetUtexText("GUI1405"), "48"}));
     }
     EXPECT_EQ(DefaultEntry()->GetName(), "") << "the connect string was not read";
     EXPECT_EQ(m_session.GetEnvironment().isReadonly("USERID"), 1);
@@ -113,7 +115,9 @@ TEST_F(LoginConnectTest, AWrongDatabasePasswordIsShownAsAConnectFailure) {
     EXPECT_EQ(handle.Connect(B("anna"), B("her password"), 0), E_FAIL);
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1401") + "\n\r" + m_session.GetUtexText("GUI1402"), m_session.GetUtexText("GUI1405"), "48"}));
+    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1401") + "\n\r" +
+                                                           m_session.GetUtexText("GUI1402"),
+                                                       m_session.GetUtexText("GUI1405"), "48"}));
     EXPECT_EQ(LinesWithCode("errlog.err", 2000), 1);
     EXPECT_EQ(DefaultEntry()->GetDBUser(), m_db.login());
     EXPECT_EQ(handle.IsConnected(), 0);

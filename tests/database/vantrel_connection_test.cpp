@@ -50,7 +50,9 @@ TEST_F(VantrelConnectionTest, ConnectADOWithAWrongPasswordTellsTheUserAndKeepsTh
     EXPECT_EQ(handle.IsConnected(), 0);
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1401") + "\n\r" + m_session.GetUtexText("GUI1402"), m_session.GetUtexText("GUI1405"), "48"}));
+    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1401") + "\n\r" +
+                                                           m_session.GetUtexText("GUI1402"),
+                                                       m_session.GetUtexText("GUI1405"), "48"}));
     EXPECT_EQ(LinesWithCode("errlog.err", 2000), 1);
     EXPECT_NE(entry->GetLastErrorText().find("Login failed"), std::string::npos)
         << entry->GetLastErrorText();

@@ -15,9 +15,9 @@
 namespace {
 
 TEST(ProductIdentity, OneInstanceWithTheProductTexts) {
-    CProductIdentity *identity = CProductIdentity::GetInstance();
+    CProductIdentity* identity = CProductIdentity::GetInstance();
     ASSERT_NE(identity, nullptr);
-    CProductIdentity *from_thread = nullptr;
+    CProductIdentity* from_thread = nullptr;
     std::thread([&] { from_thread = CProductIdentity::GetInstance(); }).join();
     EXPECT_EQ(from_thread, identity);
     EXPECT_EQ(CProductIdentity::GetInstance(), identity);
@@ -37,7 +37,7 @@ TEST(ProductIdentity, OneInstanceWithTheProductTexts) {
 }
 
 TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
-    CProductIdentity *identity = CProductIdentity::GetInstance();
+    CProductIdentity* identity = CProductIdentity::GetInstance();
     const std::string first = "Version 5.70.0.1 (01.01.09)";
     const std::string second = "Version 5.70.0.2 (02.02.09) with a longer build comment";
     std::atomic<bool> stop{false};
@@ -54,7 +54,7 @@ TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
     for (int i = 0; i < 20000; ++i)
         identity->SetVersionText(i % 2 ? first : second);
     stop = true;
-    for (auto &reader : readers)
+    for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(identity->GetVersionText(), first);

@@ -12,7 +12,7 @@
 namespace {
 
 // What OutputDebugStringA writes to standard error with the variable set to value (null: unset).
-std::string StderrOf(const char *value, const char *text) {
+std::string StderrOf(const char* value, const char* text) {
     if (value)
         setenv("VANTREL_DEBUG_OUTPUT", value, 1);
     else
@@ -29,9 +29,9 @@ std::string StderrOf(const char *value, const char *text) {
 
 TEST(DebugOutput, WritesToStderrOnlyWhenTheVariableIsSet) {
     struct Case {
-        const char *value;
-        const char *text;
-        const char *want;
+        const char* value;
+        const char* text;
+        const char* want;
     };
     const Case kCases[] = {
         {"1", "Error:80004005.\n", "Error:80004005.\n"},
@@ -40,7 +40,7 @@ TEST(DebugOutput, WritesToStderrOnlyWhenTheVariableIsSet) {
         {"", "hidden", ""},
         {nullptr, "hidden", ""},
     };
-    for (const auto &c : kCases) {
+    for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "value=" << (c.value ? c.value : "(unset)"));
         EXPECT_EQ(StderrOf(c.value, c.text), c.want);
     }

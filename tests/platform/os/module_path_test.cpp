@@ -26,7 +26,7 @@ std::string PathOf(HMODULE module) {
 // The module library's own file, as the loader maps it.
 Dl_info LibraryInfo() {
     Dl_info info{};
-    EXPECT_NE(dladdr(reinterpret_cast<void *>(&GetModuleFileNameA), &info), 0);
+    EXPECT_NE(dladdr(reinterpret_cast<void*>(&GetModuleFileNameA), &info), 0);
     return info;
 }
 
@@ -44,12 +44,12 @@ TEST(ModulePath, LibraryByBaseAddressAndByDlopenHandle) {
     EXPECT_EQ(by_base, real);
     EXPECT_TRUE(by_base.ends_with("/libvantrel.so")) << by_base;
 
-    void *handle = dlopen(real, RTLD_LAZY | RTLD_NOLOAD);
+    void* handle = dlopen(real, RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(PathOf(handle), real);
     dlclose(handle);
 
-    void *main_handle = dlopen(nullptr, RTLD_LAZY);
+    void* main_handle = dlopen(nullptr, RTLD_LAZY);
     EXPECT_EQ(PathOf(main_handle), ExePath());
 }
 
