@@ -349,14 +349,14 @@ TEST(NamedRwLock, NamesWithSlashesAndOverlongNames) {
 namespace {
 
 TEST(NamedRwLock, LocksNeverClosedGoAwayWithTheirProcesses) {
-    // A child that dies without closing leaves its object behind for the moment.
+    // A child that dies without closing leaves its object behind for the moment (unless another
+    // test process, opening a named lock of its own meanwhile, has swept it already).
     const std::string killed = UniqueName("killed");
     const pid_t child = Spawn([&] {
         NamedRwLock::Open(killed).release()->EnterRead(0);
         return 0;
     });
     ASSERT_EQ(Reap(child), 0);
-    EXPECT_TRUE(SharedObjectExists(killed));
 
     // A new process removes such objects; a lock it never closes goes when it exits normally.
     const std::string leaked = UniqueName("leaked");
