@@ -29,15 +29,6 @@ const std::string& ExecutablePath() {
     return path;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = base::FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 } // namespace
 
 namespace base {
@@ -61,6 +52,14 @@ std::string FormatText(const char* format, va_list args) {
         return {};
     std::string text(static_cast<size_t>(length), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+std::string FormatTextF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatText(format, args);
+    va_end(args);
     return text;
 }
 
@@ -104,20 +103,20 @@ int errplog(int code, const char* format, ...) {
     std::string line;
     if (!g_headerWritten) {
         std::string headline, version, exe;
-        line = Format("%24.24s :(-----)%s, %s, Exe: %s\n", time_text.c_str(),
-                      product_info(headline, 0).c_str(), product_info(version, 2).c_str(),
-                      product_info(exe, 10).c_str());
+        line = base::FormatTextF("%24.24s :(-----)%s, %s, Exe: %s\n", time_text.c_str(),
+                                 product_info(headline, 0).c_str(),
+                                 product_info(version, 2).c_str(), product_info(exe, 10).c_str());
     }
     // Before the header is written, the caller is the first thread.
     const bool first_thread = !g_headerWritten || thread == g_firstThread;
-    line += Format("%24.24s :(%5.5d)", time_text.c_str(), code);
+    line += base::FormatTextF("%24.24s :(%5.5d)", time_text.c_str(), code);
     if (!first_thread)
-        line += Format("(th:%8lX)", static_cast<unsigned long>(thread));
+        line += base::FormatTextF("(th:%8lX)", static_cast<unsigned long>(thread));
     va_list args;
     va_start(args, format);
     line += base::FormatText(format, args);
     va_end(args);
-    line += Format(", errno=%d\n", saved_errno);
+    line += base::FormatTextF(", errno=%d\n", saved_errno);
 
     if (base::AppendToFile("errlog.err", line) == 0 && !g_headerWritten) {
         g_headerWritten = true;
@@ -141,7 +140,7 @@ int errplog_ier(int code, const char* text, int ier) {
 int dw_errplog(int code, const char* format, ...) {
     const int saved_errno = errno;
     std::string line =
-        Format("%24.24s :(%5.5d)", base::LogTimeText(std::time(nullptr)).c_str(), code);
+        base::FormatTextF("%24.24s :(%5.5d)", base::LogTimeText(std::time(nullptr)).c_str(), code);
     if (format) {
         va_list args;
         va_start(args, format);

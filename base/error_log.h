@@ -26,6 +26,8 @@ namespace base {
 std::string LogTimeText(std::time_t when);
 // printf-style formatting into a new text; an empty text for a null format.
 std::string FormatText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+// The same with the arguments given directly.
+std::string FormatTextF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends text to the file (created when missing) with one write, so that lines written at once
 // by several threads or processes never mix: 0, or the errno of the failure.
 int AppendToFile(const char* path, const std::string& text);

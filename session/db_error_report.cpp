@@ -22,15 +22,6 @@ constexpr LCID kSystemDefaultLocale = 0x0800;
 // The head of the message the user sees; its id carries the built-in text.
 constexpr const char* kDatabaseErrorHead = "MSG1600 Ein Datenbankfehler ist aufgetreten !";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = base::FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 unsigned long ErrorCode(HRESULT hr) {
     return static_cast<unsigned long>(static_cast<ULONG>(hr));
 }
@@ -106,16 +97,16 @@ void CVANTRELUser::ReportOneError(int output, int code, const _com_error& error,
     const unsigned long hr = ErrorCode(error.Error());
     const char* message = error.ErrorMessage();
     if (output & kOutputDebugger) {
-        OutputDebugStringA(Format("Error:%08lx.\n", hr).c_str());
-        OutputDebugStringA(Format("ErrorMessage:%s.\n", message).c_str());
+        OutputDebugStringA(base::FormatTextF("Error:%08lx.\n", hr).c_str());
+        OutputDebugStringA(base::FormatTextF("ErrorMessage:%s.\n", message).c_str());
         OutputDebugStringA(source.c_str());
-        OutputDebugStringA(Format("Description:%s.\n", description.c_str()).c_str());
+        OutputDebugStringA(base::FormatTextF("Description:%s.\n", description.c_str()).c_str());
     }
     if (output & kOutputUser) {
         const std::string text =
-            Format("%s\n\nError:%08lx.\nErrorMessage:%s.\nSource:%s.\nDescription:%s.\n",
-                   GetUtexText(kDatabaseErrorHead).c_str(), hr, message, source.c_str(),
-                   description.c_str());
+            base::FormatTextF("%s\n\nError:%08lx.\nErrorMessage:%s.\nSource:%s.\nDescription:%s.\n",
+                              GetUtexText(kDatabaseErrorHead).c_str(), hr, message, source.c_str(),
+                              description.c_str());
         ErrorMessageF("%s", text.c_str());
         dw_errplog(code, "%s", text.c_str());
     }
@@ -143,9 +134,9 @@ void CVANTRELUser::ReportErrorInfo(int code) {
             OutputDebugStringA(sourceText.c_str());
         }
         if (output & kOutputUser) {
-            const std::string text = Format("%s\n\nErrorMessage: %s.\nSource: %s.\n",
-                                            GetUtexText(kDatabaseErrorHead).c_str(),
-                                            descriptionText.c_str(), sourceText.c_str());
+            const std::string text = base::FormatTextF("%s\n\nErrorMessage: %s.\nSource: %s.\n",
+                                                       GetUtexText(kDatabaseErrorHead).c_str(),
+                                                       descriptionText.c_str(), sourceText.c_str());
             ErrorMessageF("%s", text.c_str());
             dw_errplog(code, "%s", text.c_str());
         }

@@ -1,6 +1,7 @@
 #include "platform/os/date_format.h"
 
-#include <cstring>
+#include "platform/os/text_buffer.h"
+
 #include <string>
 
 namespace platform::os {
@@ -80,11 +81,5 @@ int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR pict
     std::string text;
     if (!platform::os::Expand(*time, picture, text))
         return 0;
-    const int needed = static_cast<int>(text.size()) + 1;
-    if (size == 0)
-        return needed;
-    if (data == nullptr || size < needed)
-        return 0;
-    std::memcpy(data, text.c_str(), static_cast<size_t>(needed));
-    return needed;
+    return platform::os::CopyTextToBuffer(text, data, size);
 }

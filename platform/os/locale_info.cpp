@@ -1,5 +1,7 @@
 #include "platform/os/locale_info.h"
 
+#include "platform/os/text_buffer.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -48,11 +50,5 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size) {
                                platform::os::thread_langinfo(CODESET), text) ||
         text.empty())
         return 0;
-    const int needed = static_cast<int>(text.size()) + 1;
-    if (size == 0)
-        return needed;
-    if (data == nullptr || size < needed)
-        return 0;
-    std::memcpy(data, text.c_str(), needed);
-    return needed;
+    return platform::os::CopyTextToBuffer(text, data, size);
 }

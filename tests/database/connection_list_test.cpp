@@ -7,6 +7,7 @@
 #include "database/mssql_connection.h"
 #include "platform/crypto/key_file.h"
 #include "session/vantrel_user.h"
+#include "session_on_database.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,7 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-std::string Cipher(const std::string& password) {
-    char buffer[256] = {};
-    EXPECT_EQ(CSWProtect::cipherPwd(password.c_str(), static_cast<int>(password.size()), buffer,
-                                    sizeof buffer),
-              0);
-    return buffer;
-}
+using dbtest::Cipher;
 
 // A session whose list holds the default entry and whose access item reads the given ini.
 class ConnectionListTest : public testing::Test {
