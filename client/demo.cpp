@@ -6,6 +6,9 @@
 #include "base/text_scan.h"
 #include "base/utex_dic.h"
 #include "client/demo_database.h"
+#include "client/demo_journal.h"
+#include "client/demo_login.h"
+#include "client/demo_record_write.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
@@ -102,5 +105,8 @@ int RunDemo() {
     ShowPasswordCipher();
     ShowExpansion();
     ShowDatabaseConnection();
+    ShowLogin();
+    ShowChangeJournal();
+    ShowRecordWrite();
     return 0;
 }

@@ -5,13 +5,15 @@
 # file writes that source.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-    file(GLOB schema_files ${SCHEMA_DIR}/*.sql)
+    # Files of a subfolder (oracle/) belong to the databases of that personality only; they are
+    # registered under "<subfolder>/<name>".
+    file(GLOB schema_files ${SCHEMA_DIR}/*.sql ${SCHEMA_DIR}/*/*.sql)
     list(SORT schema_files)
     set(text "// Generated from platform/dbserver/schema/*.sql by cmake/dbserver_schema.cmake.\n")
     string(APPEND text "#include \"platform/dbserver/schema_files.h\"\n\nnamespace {\n\n")
     set(index 0)
     foreach(schema_file IN LISTS schema_files)
-        get_filename_component(name ${schema_file} NAME)
+        file(RELATIVE_PATH name ${SCHEMA_DIR} ${schema_file})
         file(READ ${schema_file} hex HEX)
         string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
         string(APPEND text "const char kSql${index}[] = {${bytes}0};\n")
@@ -28,7 +30,7 @@ endif()
 
 function(vantrel_embed_schema)
     set(schema_dir ${CMAKE_SOURCE_DIR}/platform/dbserver/schema)
-    file(GLOB schema_files CONFIGURE_DEPENDS ${schema_dir}/*.sql)
+    file(GLOB schema_files CONFIGURE_DEPENDS ${schema_dir}/*.sql ${schema_dir}/*/*.sql)
     set(output ${CMAKE_BINARY_DIR}/generated/dbserver_schema_files.cpp)
     add_custom_command(
         OUTPUT ${output}

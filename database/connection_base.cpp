@@ -113,3 +113,16 @@ CComBSTR CConnectionBase::ReplaceSingleQuotes(BSTR text) {
         return CComBSTR();
     }
 }
+
+// Statement execution of a dialect that has none of its own: refused.
+HRESULT CConnectionBase::RecordDMLTemp(CVantrelConnection*, BSTR, BSTR, BSTR, int, int) {
+    return E_FAIL;
+}
+
+HRESULT CConnectionBase::ExecuteSQLCommand(CVantrelConnection*, BSTR) {
+    return E_FAIL;
+}
+
+HRESULT CConnectionBase::ExecuteStmtList(CVantrelConnection*, const CDMLStmtList&) {
+    return E_FAIL;
+}

@@ -5,6 +5,7 @@
 // the dialect operations. The session's list owns the entries; an entry is used on the threads of
 // its session, one at a time; its journal lock serialises the change-journal runs of the entry.
 
+#include "database/relationship_types.h"
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_error.h"
@@ -12,6 +13,7 @@
 
 #include <string>
 
+class CDMLStmtList;
 class CImportCommand;
 class CVantrelConnection;
 class CVANTRELUser;
@@ -62,8 +64,30 @@ public:
     virtual double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) = 0;
     // The server's number of the connection's session; -1 on failure.
     virtual short GetSessionID(CVANTRELUser* session, _Connection* connection) = 0;
+    // Stages one statement of a statement list for the server process spid (MS SQL: a row of
+    // DML_TEMP; action 1 delete, 2 insert, 3 update). S_OK; a failure is logged and thrown on.
+    // A dialect that stages nothing refuses with E_FAIL.
+    virtual HRESULT RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere,
+                                  BSTR statement, int action, int spid);
     // The number of server sessions of this application from other hosts; -1 on failure.
     virtual int GetConnectedClientCount(CVantrelConnection* caller) = 0;
+    // Changes the database user's password on the server; on success keeps the new password as
+    // the entry's database password and rewrites the password file (ChangeDBPassword). The
+    // passwords never reach a trace or a log. The server's result, or E_FAIL after a reported
+    // error.
+    virtual HRESULT SetDBUserPassword(CVantrelConnection* caller, const std::string& file,
+                                      const std::string& dbUser, const std::string& oldPassword,
+                                      const std::string& newPassword) = 0;
+    // The database password change a client asks for: the password file named by
+    // DBPassWwordFile of section _vtlusr_, then the dialect's SetDBUserPassword. status receives
+    // -2 (no password file configured, result S_OK), or the dialect's result.
+    virtual HRESULT ChangeDBUserPassword(CVantrelConnection* caller, const char* oldPassword,
+                                         const char* newPassword, int& status);
+    // Rewrites the password file with the database user and the new password's cipher text;
+    // false when the path is blank, the file is missing or not writable, or the password cannot
+    // be enciphered (the file then keeps its content).
+    virtual bool ChangeDBPassword(const std::string& file, const std::string& dbUser,
+                                  const std::string& newPassword);
     // Appends one row to the change journal DML_LOG: action 1 delete, 2 insert, 3 update, 4 reset
     // folders. S_OK or E_FAIL.
     virtual HRESULT WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action,
@@ -94,6 +118,10 @@ public:
     // line-break expression: 1 when a marker was converted (the text is then a whole string
     // expression), 0 when there was none (the text is unchanged).
     virtual int ConvertLineBreaks(CComBSTR& text) = 0;
+    // Runs one command of a script: a statement as it is, or a procedure call written as a name
+    // with arguments; clears the command error variables first. S_OK or E_FAIL; never throws.
+    // A dialect without its own refuses with E_FAIL.
+    virtual HRESULT ExecuteSQLCommand(CVantrelConnection* caller, BSTR command);
     // The owner of the system's objects on the server.
     virtual void GetSchemaOwner(std::string& owner) = 0;
     // Fills the dialect's bulk-import script name and the entry's connect string. 0.
@@ -101,6 +129,17 @@ public:
     // A bitwise AND of a and b, followed by the text c.
     virtual std::string GetBitAndExpression(const std::string& a, const std::string& b,
                                             const std::string& c) = 0;
+    // Runs the statements of one record write as one unit: 0, E_FAIL, or the server's native
+    // error number of the failure. Queues the session's data-change notifications of the items.
+    // May throw when the statements cannot be handed to the server. A dialect without its own
+    // refuses with E_FAIL.
+    virtual HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list);
+    // Changes the session user's own password (old and new as typed; null counts as empty) and
+    // clears the user's change-password flag. E_ACCESSDENIED when the old password is wrong,
+    // E_INVALIDARG when the new one cannot be enciphered (31 characters at most), the write's
+    // failure, else S_OK.
+    virtual HRESULT ResetChangePasswordFlag(CVantrelConnection* caller, const char* oldPassword,
+                                            const char* newPassword);
 
     // First-use checks of the system's objects on an open ADO connection.
 
@@ -114,6 +153,29 @@ public:
     // Runs the four checks and sets the flag of each to 1 when its objects exist; a flag already
     // set stays set.
     void CheckSystemObjects(CVANTRELUser* session, _Connection* connection);
+
+    // The user's password check and data at login (one implementation for both dialects).
+
+    // 0 when the password fits the user's row of VTL_USER (or skip is set and the row exists),
+    // else -1. A stored plain-text password is replaced by its cipher text; a stored cipher text
+    // that cannot be deciphered fails the login (logged, never rewritten). Never throws.
+    int CheckPassword(CVANTRELUser* session, _Connection* connection, BSTR userId, BSTR password,
+                      bool skip);
+    // Publishes the user's and the groups' columns as read-only session variables, with the full
+    // name, the active group, ADDITIONAL_GROUPS and ALL_GROUPS. S_OK, or E_FAIL after a reported
+    // database error (what was published stays).
+    HRESULT SetUserDataFromDB(CVANTRELUser* session, _Connection* connection);
+    // E_FAIL (logged, 2047) when VALID_UNTIL_USER, or without it VALID_UNTIL_GROUP, lies before
+    // today; S_OK otherwise.
+    HRESULT CheckAccountValidity(CVANTRELUser* session);
+    // Publishes "variable=" and the text of the column of the current row (dates as yyyymmdd,
+    // other non-text values empty), or the default text when the column does not exist.
+    void PublishUserColumn(CVANTRELUser* session, _Recordset* rows, const char* variable,
+                           BSTR column, const char* defaultText);
+    // Stores the cipher text (blank: NULL) as the user's PASSWORD. S_OK, a COM error's result or
+    // E_FAIL.
+    HRESULT WriteUserPassword(CVANTRELUser* session, _Connection* connection,
+                              const std::string& userId, const std::string& cipherText);
 
     // Login settings from the session's ini file.
 
@@ -135,6 +197,23 @@ public:
     // unchanged); a failing open is thrown as a long.
     HRESULT ReadPrimaryKeyNames(CComBSTR& names, const char* catalog, const char* schema,
                                 const char* table);
+
+    // Reads RELATIONSHIP_TYPE on the connection into a new terminated array of entries (two per
+    // row of two different entity types, one per row of one type). True when the whole table was
+    // read; false after a COM error, with entries null. Rows added while it reads are left out.
+    bool ReadRelationshipTypes(_Connection* connection, RelationshipTypeArray& entries);
+
+    // Change journal.
+
+    // Hands the DML_LOG rows after the last journal ID, in ID order, to the session's DBDataSync
+    // and moves the last journal ID along, for about one second at most (the rest waits for the
+    // next run). Holds the journal lock for the whole run, reads on a connection of its own from
+    // the connect string. S_OK (also at once when the DML objects are missing), or E_FAIL after
+    // a reported error (rows handled before it stay handled) or without a session.
+    HRESULT DBDataSyncAll(CVANTRELUser* session);
+    // Journals a folder reset of the base table (action 4, key " ") through the dialect's
+    // WriteDMLLog on the calling handle: 0, or -1 when the row could not be written.
+    int LogResetFolders(CVantrelConnection* caller, const std::string& baseTable);
 
     // Members.
 

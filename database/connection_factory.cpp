@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/ini_file.h"
 #include "database/mssql_connection.h"
+#include "database/oracle_connection.h"
 #include "script/qel_token.h"
 #include "session/vantrel_user.h"
 
@@ -35,12 +36,11 @@ CConnectionFactory::CreateConnection(CVANTRELUser* session, const std::string& n
         connectString = configured;
     }
     const int kind = GetProviderKind(connectString);
-    if (kind == CConnectionBase::kProviderOracle) {
-        // The connect string is not logged: it may hold a password.
-        errplog(2147, "Oracle dialect not available: no connection for an Oracle provider");
-        return nullptr;
-    }
-    std::unique_ptr<CConnectionBase> entry = std::make_unique<CMSSqlConnection>();
+    std::unique_ptr<CConnectionBase> entry;
+    if (kind == CConnectionBase::kProviderOracle)
+        entry = std::make_unique<COracleConnection>();
+    else
+        entry = std::make_unique<CMSSqlConnection>();
     entry->SetProviderKind(kind);
     return entry;
 }

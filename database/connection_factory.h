@@ -24,8 +24,8 @@ public:
 
     // A new entry with its provider kind set, for the default connection name (any letter case:
     // the connect string is CONNECTSTRING of section CONNECT of the session's ini file) or for a
-    // connect string. Null, with an error-log line, when the default connection has no connect
-    // string or the provider is Oracle, whose dialect this build does not hold.
+    // connect string: the Oracle dialect for an Oracle provider, else the MS SQL dialect. Null,
+    // with an error-log line, when the default connection has no connect string.
     std::unique_ptr<CConnectionBase> CreateConnection(CVANTRELUser* session,
                                                       const std::string& name) const;
     // 1 Oracle (MSDAORA, OraOLEDB.Oracle), 2 SQLOLEDB, 3 SQLNCLI, for a provider name or a

@@ -73,11 +73,34 @@ int CVantrelConnection::GetConnectedClientCount() {
     return m_entry->GetConnectedClientCount(this);
 }
 
+HRESULT CVantrelConnection::ChangeDBUserPassword(const char* oldPassword, const char* newPassword,
+                                                 int& status) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->ChangeDBUserPassword(this, oldPassword, newPassword, status);
+}
+
+HRESULT CVantrelConnection::ResetChangePasswordFlag(const char* oldPassword,
+                                                    const char* newPassword) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->ResetChangePasswordFlag(this, oldPassword, newPassword);
+}
+
 HRESULT CVantrelConnection::WriteDMLLog(BSTR baseTable, int action, BSTR key) {
     if (m_entry == nullptr)
         return E_FAIL;
     ReconnectIfClosed();
     return m_entry->WriteDMLLog(this, baseTable, action, key);
+}
+
+int CVantrelConnection::LogResetFolders(const std::string& baseTable) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->LogResetFolders(this, baseTable);
 }
 
 int CVantrelConnection::MapNativeError(int nativeError) {
@@ -149,6 +172,14 @@ HRESULT CVantrelConnection::ExecRecursiveCheckProc(BSTR callText, CComBSTR& resu
     return m_entry->ExecRecursiveCheckProc(this, callText, result);
 }
 
+bool CVantrelConnection::ReadRelationshipTypes(RelationshipTypeArray& entries) {
+    entries.reset();
+    if (m_entry == nullptr)
+        return false;
+    ReconnectIfClosed();
+    return m_entry->ReadRelationshipTypes(m_connection, entries);
+}
+
 CComBSTR CVantrelConnection::GetConnectString() const {
     return m_entry ? m_entry->GetConnectString() : CComBSTR();
 }
@@ -159,4 +190,18 @@ std::string CVantrelConnection::GetDBUser() const {
 
 std::string CVantrelConnection::GetDBPassword() const {
     return m_entry ? m_entry->GetDBPassword() : std::string();
+}
+
+HRESULT CVantrelConnection::ExecuteSQLCommand(BSTR command) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->ExecuteSQLCommand(this, command);
+}
+
+HRESULT CVantrelConnection::ExecuteStmtList(const CDMLStmtList& list) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->ExecuteStmtList(this, list);
 }

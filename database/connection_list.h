@@ -37,6 +37,9 @@ public:
     // and checks the system's objects there); -1 when it cannot be made (no settings, no ini
     // file, an Oracle provider).
     int GetOrCreateConnectionHandle(IniFile* ini, const std::string& name);
+    // Runs the change journal of every entry in index order (CConnectionBase::DBDataSyncAll):
+    // 0 when every run gave 0, else the last other result.
+    int DBDataSyncAll(CVANTRELUser* session);
     // The database user, deciphered password and connect string of the prefix's section, the user
     // and password from section _vtlusr_ when the prefix's section lacks one of them. True when a
     // user or a connect string was found; a missing connect string becomes

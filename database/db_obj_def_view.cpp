@@ -1,55 +1,281 @@
 #include "database/db_obj_def_view.h"
 
 #include "base/error_log.h"
+#include "base/text_scan.h"
+#include "database/remote_db_utils.h"
+#include "database/vantrel_connection.h"
+#include "database/view_scan.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "script/qel_token.h"
+#include "session/vantrel_user.h"
+
+#include <cctype>
+#include <cstring>
+
+using database::IsChar;
+using database::IsWord;
+using database::TokenText;
 
 namespace {
 
-// Logs that the operation needs the view's definition, which is not read yet.
-void NotRead(const char* operation) {
-    errplog(2150, "CDBObjDefView::%s: view definitions are not available", operation);
+// Function items of a select list whose argument names a base field.
+constexpr const char* kFieldFunctions[] = {"TO_NUMBER", "CAST", "ISNULL", "NVL"};
+
+bool IsFieldFunction(const std::string& name) {
+    for (const char* function : kFieldFunctions) {
+        const size_t length = std::strlen(function);
+        if (name.size() >= length && database::EqualsNoCase(name.substr(0, length), function))
+            return true;
+    }
+    return false;
+}
+
+// A run of letters, digits and underscores: a name the scanner read as one token.
+bool IsIdentifier(QEL_TOKEN& scanner) {
+    const char* token = scanner.current();
+    for (unsigned i = 0; i < scanner.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
+        if (!(std::isalnum(c) || c == '_' || c >= 0x80))
+            return false;
+    }
+    return scanner.length() > 0;
+}
+
+void SkipComma(QEL_TOKEN& scanner) {
+    if (IsChar(scanner, ','))
+        scanner.next();
+}
+
+std::string Trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 } // namespace
 
 CDBObjDefView::CDBObjDefView(const CComBSTR& name, CVantrelFolder* folder)
-    : CDBObjDef(name, folder) {}
-
-int CDBObjDefView::DBDataSyncConvertBasetabKey2FolderKey(std::string, std::string&) {
-    NotRead("DBDataSyncConvertBasetabKey2FolderKey");
-    return 0;
+    : CDBObjDef(name, folder) {
+    CComBSTR text;
+    if (FAILED(GetViewDefinitionText(text, folder)))
+        errplog(2999,
+                "The View-Definition of Object %s is invalid; Check the length (max. 4000 bytes)",
+                m_name.ToAnsi().c_str());
+    if (text.Length() > 0)
+        m_understood = parse_view(text) == 0;
+    const std::unique_ptr<CVantrelConnection> connection = NewConnection();
+    const std::string written = m_name.ToAnsi();
+    const CRemoteDBUtils parts(written.c_str(), connection->GetDatabaseName().c_str(),
+                               connection->GetServerName().c_str());
+    const std::string rewritten = empty_str(parts.GetOwner())
+                                      ? parts.GetObjectName()
+                                      : parts.GetOwner() + "." + parts.GetObjectName();
+    m_name = CComBSTR(std::string_view(rewritten));
 }
 
-BOOL CDBObjDefView::BaseTableInViewDef(const std::string&) {
-    NotRead("BaseTableInViewDef");
-    return FALSE;
-}
-
-HRESULT CDBObjDefView::GetDBKeyFieldNames(CComBSTR&) {
-    NotRead("GetDBKeyFieldNames");
+HRESULT CDBObjDefView::GetViewDefinitionText(CComBSTR& text, CVantrelFolder* folder) {
+    CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+    try {
+        const std::string name = m_name.ToAnsi();
+        CVantrelConnection connection(session, folder ? folder->GetConnectionHandle() : -1);
+        if (!connection.Reconnect())
+            return E_FAIL;
+        std::string read;
+        connection.GetViewDefinitionText(name, read);
+        read = Trimmed(read);
+        if (read.empty())
+            return E_FAIL;
+        text = CComBSTR(std::string_view(read));
+        return S_OK;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2010);
+    } catch (long) {
+        if (session)
+            session->ReportErrorInfo(2010);
+    } catch (...) {
+        errplog(2010, "Unhandled Exeption in CDBObjDefView::GetViewDefinitionText");
+    }
     return E_FAIL;
 }
 
-int CDBObjDefView::GetTableNames(std::vector<std::string>&) {
-    NotRead("GetTableNames");
-    return -1;
+void parse_view_head(QEL_VIEW_TOKEN& main, QEL_VIEW_TOKEN& columns) {
+    do
+        main.next();
+    while (main.length() != 0 && !IsWord(main, "view"));
+    // The view's name, of bracketed or plain parts joined by dots, is passed over whole.
+    do {
+        main.next();
+        if (IsChar(main, '['))
+            main.matchBrackets('[', ']');
+        main.next();
+    } while (IsChar(main, '.'));
+    if (IsChar(main, '(') && main.matchBrackets('(', ')') != nullptr)
+        columns.set(main.current() + 1, main.length() - 2, 0);
+    while (main.length() != 0 && !IsWord(main, "as"))
+        main.next();
 }
 
-HRESULT CDBObjDefView::Insert(IRecordBuffer*, CDMLStmtList&) {
-    NotRead("Insert");
-    return E_FAIL;
+int CDBObjDefView::parse_view(const CComBSTR& text) {
+    const std::string ansi = text.ToAnsi();
+    QEL_VIEW_TOKEN main(ansi.c_str(), static_cast<unsigned>(ansi.size()), 0);
+    QEL_VIEW_TOKEN columns, select, lookAhead;
+    AliasMap aliases;
+    if (!IsWord(main, "Create"))
+        return -1;
+    parse_view_head(main, columns);
+
+    while (main.length() != 0 && !IsWord(main, "select"))
+        main.next();
+    main.next();
+    const char* selectStart = main.current();
+
+    // Step over the select list to its "From" with the main scanner.
+    for (;;) {
+        SkipComma(main);
+        main.next();
+        if (IsChar(main, '.')) {
+            main.next();
+            main.next();
+        } else if (IsChar(main, '(')) {
+            main.matchBrackets('(', ')');
+            main.next();
+        }
+        if (IsChar(main, ','))
+            continue;
+        while (main.length() != 0 && !IsWord(main, "From"))
+            main.next();
+        break;
+    }
+    const char* selectEnd = IsWord(main, "From") ? main.current() : ansi.c_str() + ansi.size();
+    select.set(selectStart, static_cast<unsigned>(selectEnd - selectStart), 0);
+
+    lookAhead.assign(main);
+    lookAhead.next();
+    if (lookAhead.length() == 0)
+        return -1;
+
+    ReadTableList(main, aliases);
+    return MapSelectList(select, columns, aliases);
 }
 
-HRESULT CDBObjDefView::Update(IRecordBuffer*, CDMLStmtList&) {
-    NotRead("Update");
-    return E_FAIL;
+void CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
+    std::string database, server, viewName;
+    {
+        const std::unique_ptr<CVantrelConnection> connection = NewConnection();
+        database = connection->GetDatabaseName();
+        server = connection->GetServerName();
+        CComBSTR configured;
+        if (m_folder)
+            m_folder->GetViewNameBstr(configured);
+        viewName = configured.ToAnsi();
+    }
+    do {
+        main.next();
+        CRemoteDBUtils table(&main, database.c_str(), server.c_str());
+        const std::u16string tableName =
+            platform::com::AnsiToWide(table.QualifyLike(viewName.c_str()));
+        std::u16string alias;
+        if (!IsChar(main, ',') && !IsWord(main, "Where") && !IsWord(main, "Order")) {
+            alias = platform::com::AnsiToWide(TokenText(main));
+            main.next();
+        }
+        m_TabDef.emplace_back(tableName, std::make_unique<ViewTableElement>(alias));
+        aliases[alias] = tableName;
+    } while (IsChar(main, ','));
 }
 
-HRESULT CDBObjDefView::Delete(IRecordBuffer*, CDMLStmtList&) {
-    NotRead("Delete");
-    return E_FAIL;
+int CDBObjDefView::MapSelectList(QEL_VIEW_TOKEN& select, QEL_VIEW_TOKEN& columns,
+                                 const AliasMap& aliases) {
+    int result = -1;
+    while (select.length() != 0) {
+        std::string column = TokenText(select);
+        std::string qualifier;
+        select.next();
+        if (IsChar(select, '.')) {
+            qualifier = column;
+            select.next();
+            column = TokenText(select);
+            select.next();
+        } else if (IsChar(select, '(')) {
+            if (IsFieldFunction(column)) {
+                select.matchBrackets('(', ')');
+                QEL_TOKEN inside(select.current() + 1,
+                                 select.length() >= 2 ? select.length() - 2 : 0, 0);
+                const std::string first = TokenText(inside);
+                inside.next();
+                if (IsChar(inside, '.')) {
+                    qualifier = first;
+                    inside.next();
+                    column = TokenText(inside);
+                } else {
+                    CComBSTR configured;
+                    if (m_folder)
+                        m_folder->GetViewNameBstr(configured);
+                    errplog(2153,
+                            "CDBObjDefView::parse_view()%s ; this kind of Function TO_NUMBER, "
+                            "ISNULL, NVL or CAST not supported in Viewdefinition between 'select' "
+                            "an 'from'!",
+                            configured.ToAnsi().c_str());
+                }
+            } else {
+                errplog(2153,
+                        "CDBObjDefView::parse_view() Functionname %s not supported in "
+                        "Viewdefinition between 'select' an 'from'!",
+                        column.c_str());
+                select.matchBrackets('(', ')');
+            }
+            select.next();
+        }
+        // A column alias, written with or without AS, names the view field; it is no item.
+        std::string alias;
+        if (IsWord(select, "AS")) {
+            select.next();
+            alias = TokenText(select);
+            select.next();
+        } else if (IsIdentifier(select)) {
+            alias = TokenText(select);
+            select.next();
+        }
+        SkipComma(select);
+
+        std::u16string viewField;
+        if (columns.length() != 0) {
+            viewField = platform::com::AnsiToWide(TokenText(columns));
+            columns.next();
+            SkipComma(columns);
+        } else {
+            viewField = platform::com::AnsiToWide(alias.empty() ? column : alias);
+        }
+
+        ViewTableElement* element = nullptr;
+        if (!qualifier.empty()) {
+            const std::u16string wideQualifier = platform::com::AnsiToWide(qualifier);
+            const auto aliased = aliases.find(wideQualifier);
+            auto found = aliased != aliases.end() ? FindTabDef(aliased->second) : m_TabDef.cend();
+            if (found == m_TabDef.cend())
+                found = FindTabDef(wideQualifier);
+            if (found != m_TabDef.cend())
+                element = found->second.get();
+        }
+        if (element == nullptr && !m_TabDef.empty())
+            element = m_TabDef.front().second.get();
+        if (element != nullptr) {
+            element->AddField(platform::com::AnsiToWide(column), viewField);
+            result = 0;
+        }
+    }
+    return result;
 }
 
-int CDBObjDefView::ConvertKey(const std::string&, const std::string&, std::string&) {
-    NotRead("ConvertKey");
-    return -1;
+CDBObjDefView::TabDefList::const_iterator
+CDBObjDefView::FindTabDef(const std::u16string& table) const {
+    for (auto entry = m_TabDef.cbegin(); entry != m_TabDef.cend(); ++entry)
+        if (entry->first == table)
+            return entry;
+    return m_TabDef.cend();
 }

@@ -20,7 +20,13 @@ public:
     HRESULT GetDateLiteral(CComBSTR& date) override;
     double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
     short GetSessionID(CVANTRELUser* session, _Connection* connection) override;
+    HRESULT RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere, BSTR statement,
+                          int action, int spid) override;
     int GetConnectedClientCount(CVantrelConnection* caller) override;
+    // Runs sp_password with the passwords as bound parameters (never in a statement text).
+    HRESULT SetDBUserPassword(CVantrelConnection* caller, const std::string& file,
+                              const std::string& dbUser, const std::string& oldPassword,
+                              const std::string& newPassword) override;
     HRESULT WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action, BSTR key) override;
     int MapNativeError(int nativeError) override;
     const CComBSTR& GetNullFunction() override;
@@ -29,10 +35,18 @@ public:
     const CComBSTR& GetLengthFunction() override;
     CComBSTR& GetLikeCondition(CComBSTR& text) override;
     int ConvertLineBreaks(CComBSTR& text) override;
+    HRESULT ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) override;
     void GetSchemaOwner(std::string& owner) override;
     int GetBulkImportScript(CImportCommand& command) override;
     std::string GetBitAndExpression(const std::string& a, const std::string& b,
                                     const std::string& c) override;
+    // Stages the items in DML_TEMP and runs them with the server's procedure qel_dml_exec, which
+    // commits them together or not at all.
+    HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) override;
+
+    // Whether the word, upper-cased, is one of the 18 words a statement (as opposed to a
+    // procedure call) begins with.
+    static bool IsStatementKeyword(const std::string& word);
 
     // True when the server version text begins with "09.".
     bool IsVersion9() const;

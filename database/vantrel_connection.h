@@ -3,6 +3,7 @@
 // connection of its own, opened at the first need and closed by the destructor. A local of one
 // operation on one thread; the entry belongs to the session's list. Throws only where noted.
 
+#include "database/relationship_types.h"
 #include "platform/ado/command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/oledb_consumer.h"
@@ -11,6 +12,7 @@
 #include <string>
 
 class CConnectionBase;
+class CDMLStmtList;
 class CImportCommand;
 class CVANTRELUser;
 
@@ -62,6 +64,9 @@ public:
     // with the entry's last error text. Passwords in the connection name are left out. Always
     // true.
     bool ReportConnectError(bool show);
+    // Runs the change journal of every connection of the session (CConnectionList::DBDataSyncAll):
+    // its result, or E_FAIL without a session.
+    HRESULT SyncAllConnections();
 
     // Runs a statement text (type 1) or a stored procedure (type 4) on the handle's own command.
     // A procedure's parameters are asked from the server; input i (of inputCount) goes to
@@ -100,8 +105,16 @@ public:
     // The number of server sessions of this application from other hosts; -1 on failure or
     // without an entry.
     int GetConnectedClientCount();
+    // The database password change (old and new as 8-bit texts; status: 0 done, -2 no password
+    // file configured, else the failure) and the session user's own password change; E_FAIL
+    // without an entry.
+    HRESULT ChangeDBUserPassword(const char* oldPassword, const char* newPassword, int& status);
+    HRESULT ResetChangePasswordFlag(const char* oldPassword, const char* newPassword);
     // Appends one row to the change journal; E_FAIL without an entry.
     HRESULT WriteDMLLog(BSTR baseTable, int action, BSTR key);
+    // Journals a folder reset of the base table: 0, -1 when the row could not be written, E_FAIL
+    // without an entry.
+    int LogResetFolders(const std::string& baseTable);
     // The system's code of a native error number; E_FAIL without an entry.
     int MapNativeError(int nativeError);
     // The dialect's constant fragments: null function, date condition, length function.
@@ -114,6 +127,11 @@ public:
     const CComBSTR& GetLikeCondition(CComBSTR& text);
     // The dialect's line-break expression for the markers of a literal; 0 without an entry.
     int ConvertLineBreaks(CComBSTR& text);
+    // One command of a script, a statement or a procedure call; E_FAIL without an entry.
+    HRESULT ExecuteSQLCommand(BSTR command);
+    // The statements of one record write as one unit: 0, E_FAIL (also without an entry) or the
+    // server's native error number. May throw when the statements cannot be handed over.
+    HRESULT ExecuteStmtList(const CDMLStmtList& list);
     // The owner of the system's objects; owner unchanged without an entry.
     void GetSchemaOwner(std::string& owner);
     // The dialect's bulk-import script and the entry's connect string; -1 without an entry.
@@ -129,6 +147,9 @@ public:
     HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
     HRESULT ExecuteStoredProcDirect(BSTR callText, CComBSTR& result);
     HRESULT ExecRecursiveCheckProc(BSTR callText, CComBSTR& result);
+    // The relationship types of RELATIONSHIP_TYPE on the handle's connection into a new
+    // terminated array (null after a failure); false after a failure or without an entry.
+    bool ReadRelationshipTypes(RelationshipTypeArray& entries);
     // Copies of the entry's connect string, database user and plain database password; empty
     // without an entry. The password is for opening connections only, never to be written out.
     CComBSTR GetConnectString() const;
@@ -137,7 +158,7 @@ public:
 
 private:
     // The login's steps up to the result; Connect adds the closing steps.
-    HRESULT ConnectSteps(BSTR userId, BSTR password);
+    HRESULT ConnectSteps(BSTR userId, BSTR password, int autoLogin);
     void ReconnectIfClosed();
     // A new command on the handle's connection, with an empty parameter collection.
     void RenewCommand();

@@ -325,18 +325,6 @@ HRESULT CRecordBuffer::Duplicate(IRecordBuffer** ppBuffer) {
     return E_FAIL;
 }
 
-HRESULT CRecordBuffer::Insert() {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::Update() {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::Delete() {
-    return E_NOTIMPL;
-}
-
 HRESULT CRecordBuffer::GetValue(VARIANT Item, VARIANT* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
@@ -374,10 +362,14 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
             return SetSymbol(Item.bstrVal, u"");
         return E_FAIL;
     }
-    if (FindFieldByItem(Item) == nullptr)
+    IWydField* field = FindFieldByItem(Item);
+    if (field == nullptr)
         return E_FAIL;
-    // No right to change a field is granted while the record's rights are not computed.
-    return E_ACCESSDENIED;
+    // The record's rights are not computed yet: only kernel-rights mode grants a change.
+    const CVANTRELUser* session = Session();
+    if (session == nullptr || !session->HasKernelRights())
+        return E_ACCESSDENIED;
+    return field->put_value(newVal);
 }
 
 HRESULT CRecordBuffer::get_Folder(IVantrelFolder** pVal) {

@@ -3,8 +3,9 @@
 // folder's field order, each with its current and original value and modified flag, and a map of
 // symbols (items named "..NAME") that live with the record in memory only. Made only by the
 // server with a reference count of 0; QueryInterface with IID_NULL gives the object itself
-// without a reference. Locks: the values lock (re-entrant) is held for the whole of SetValue; the
-// symbols lock guards the symbol map alone and is always taken after the values lock.
+// without a reference. Locks: the values lock (re-entrant) is held for the whole of SetValue and
+// of the writes; the symbols lock guards the symbol map alone and is always taken after the
+// values lock.
 
 #include "platform/ado/recordset.h"
 #include "platform/com/com_object.h"
@@ -63,7 +64,7 @@ public:
     HRESULT put_ModifiedFlag(VARIANT item, short flag);
 
     // IRecordBuffer. The methods of the record ids, the script context, loading, merging, the
-    // writes, the calls and the element rights answer E_NOTIMPL until those services exist.
+    // calls and the element rights answer E_NOTIMPL until those services exist.
     HRESULT get_RecID(LONG* pVal) override;
     HRESULT put_RecID(LONG newVal) override;
     HRESULT get_KeyWhere(BSTR* pVal) override;
@@ -74,12 +75,19 @@ public:
     HRESULT Load(IRecordBuffer* pRec) override;
     HRESULT Merge(IRecordBuffer* pRec) override;
     HRESULT Duplicate(IRecordBuffer** ppBuffer) override;
+    // The record writes (dataobjects/record_write.cpp): the folder's definition fills a statement
+    // list that a connection on the folder's entry runs as one unit. 0 on success, else the
+    // connection's mapping of the failure (a system error number, or -1 logged with its native
+    // number). The record rights are not computed yet: outside kernel-rights mode
+    // (KernelRights) every write is refused with E_ACCESSDENIED. A successful Insert marks the
+    // record as stored.
     HRESULT Insert() override;
     HRESULT Update() override;
     HRESULT Delete() override;
     HRESULT GetValue(VARIANT Item, VARIANT* pVal) override;
     // A symbol is stored without a rights check. A field needs the record's rights, which are not
-    // computed yet: every field write is refused with E_ACCESSDENIED.
+    // computed yet: a field is written only in the session's kernel-rights mode (KernelRights),
+    // else refused with E_ACCESSDENIED.
     HRESULT SetValue(VARIANT Item, VARIANT newVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT get_EntityType(BSTR* pVal) override;
@@ -97,6 +105,9 @@ private:
     CVANTRELUser* Session() const;
     // The folder's name for log lines; empty without a folder.
     std::string FolderName() const;
+    // The write of the kind (CDMLStmtItem::kDelete, kInsert, kUpdate) behind Insert, Update and
+    // Delete.
+    HRESULT WriteRecord(int kind);
 
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock

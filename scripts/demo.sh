@@ -12,5 +12,7 @@ cd "$work"
 # A fresh database from the set-up tool, checked with one query through the data-access layer.
 echo "== Database set-up =="
 "$root/build/tools/vantrel-db" init "$work/db"
+echo "== Database set-up (Oracle) =="
+"$root/build/tools/vantrel-db" init "$work/oradb" --oracle
 
 "$root/build/client/vantrel" demo

@@ -7,16 +7,26 @@
 #include "base/last_created_process.h"
 #include "base/utex_dic.h"
 #include "database/database_access_item.h"
+#include "database/vantrel_connection.h"
+#include "jobs/link_element.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
 #include "script/qelenv.h"
+#include "session/db_data_sync_request.h"
+#include "session/received_data_change.h"
 #include "session/user_interaction.h"
+#include "session/vantrel_folder_interface.h"
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 class IniFile;
+class CVantrelFolder;
 
 class CVANTRELUser {
 public:
@@ -88,6 +98,77 @@ public:
     // failing result was thrown as a long) through the same channels; nothing when there is none.
     void ReportErrorInfo(int code);
 
+    // Login and passwords (session/user_login.cpp, session/user_passwords.cpp). The login name
+    // and the autologin-token flag are given before the login; the login makes the default
+    // connection "QELDefaultConnection", which lives as long as the session. The password text
+    // is the user table's cipher text (never a typed password); the full name and the active
+    // group are published as read-only FULL_USERNAME and ACTIVE_GROUP.
+    void SetLoginName(const char16_t* name);
+    void SetAutoLoginToken(bool set) { m_autoLoginToken = set; }
+    // The connection part of the login: 0, 0x50000001 (no connection information), 0x50000002
+    // (account expired) or 0x50000003 (login refused).
+    HRESULT Login(BSTR password);
+    // The default connection, or null before the login made it.
+    CVantrelConnection* GetDefaultConnection() const { return m_defaultConnection.get(); }
+    void SetFullUserName(const char16_t* name);
+    void SetActiveGroup(const char16_t* group);
+    void SetUserPassword(const char* password);
+    std::string& GetUserPasswordRef() { return m_userPassword; }
+    std::string& GetActiveGroupRef() { return m_activeGroup; }
+    // The user's own password change: *result 0 done, -1 not (a null result is allowed); S_OK.
+    HRESULT ChangePassword(BSTR oldPassword, BSTR newPassword, LONG* result);
+    // The database password change: *result -1 without a connection, else the change's status
+    // (0 done, -2 no password file configured); the change's HRESULT; E_POINTER for no result.
+    HRESULT ChangeDbPassword(BSTR oldPassword, BSTR newPassword, LONG* result);
+
+    // Record writes (session/kernel_rights.cpp, session/data_sync_queue.cpp). The kernel-rights
+    // counter counts the living KernelRights guards; while it is above 0 the record rights checks
+    // grant everything. Data-change notifications of the session's own writes are recorded in
+    // order (guarded by m_dataSyncMutex) until they are propagated to the folders.
+    std::atomic<int>* GetKernelRightsCounter() { return &m_kernelRightsCounter; }
+    bool HasKernelRights() const;
+    void QueueDBDataSync(const std::string& baseTable, int action, const std::string& keyWhere);
+    // A copy of the notifications recorded so far.
+    std::vector<DBDataSyncRequest> GetQueuedDBDataSync() const;
+
+    // Data changes arriving (session/data_sync.cpp): from the change journal, a folder reset or
+    // the replay of the session's own writes. Until they are propagated to the folders, each one
+    // DBDataSync takes is recorded in order. The received list, the base tables handled in the
+    // current run and the notifications already handled are guarded by m_dataChangeMutex.
+    // Journals a folder reset of the base table on the default connection (unless skipJournal)
+    // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
+    int ResetFolder(const std::string& baseTable, bool skipJournal);
+    // Starts a new run: no base table counts as handled.
+    void ClearSyncedBaseTables();
+    // Forgets the notifications already handled, unless keep is set.
+    void ClearClientDBDataSyncItems(bool keep);
+    // Takes one change (action 1 delete, 2 insert, 3 update, 4 reset folders). With DBSYNC_INTERVAL
+    // above 0 a change that is no replay and was handled since the last clearing is skipped;
+    // every change taken marks its base table as handled in this run. Throws nothing.
+    void DBDataSync(const std::string& baseTable, int action, const std::string& key, bool replay,
+                    const std::string& entityType);
+    // Copies of the changes taken so far, of the base tables handled in this run and of the texts
+    // ("<base table>_<action>_<key>") of the notifications already handled.
+    std::vector<session::ReceivedDataChange> GetReceivedDataChanges() const;
+    std::set<std::string> GetSyncedBaseTables() const;
+    std::set<std::string> GetClientDBDataSyncItemsDone() const;
+
+    // The session's folders (session/session_folders.cpp), made from their names on first use and
+    // kept by upper-cased name until the session ends; a folder that cannot be made ready is not
+    // kept. m_foldersMutex (recursive: a folder on a view opens its base tables' folders while it
+    // is made) guards m_folders and m_foldersInCreation.
+    // The folder of that name (no reference added), or null.
+    CVantrelFolder* GetFolderByName(const std::string& name);
+    // The same with a reference for the caller: S_OK, E_POINTER, or E_FAIL when it cannot be had.
+    HRESULT GetFolder(const char16_t* name, IVantrelFolder** folder);
+
+    // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
+    // session and reads its link table on first use.
+    LinkElement& GetLinkElement() { return m_linkElement; }
+    // Reads RELATIONSHIP_TYPE on a temporary "QELDefaultConnection" into a new terminated array;
+    // false (entries null) when the connection cannot be made or the read fails.
+    bool ReadLinkTable(RelationshipTypeArray& entries);
+
 private:
     void ReportOneError(int output, int code, const _com_error& error, const std::string& source,
                         const std::string& description);
@@ -105,4 +186,23 @@ private:
     // The session's text dictionary, bound to the shipped texts beside the module until the
     // start-up environment binds it to the configured search path.
     UtexRef m_texts;
+    std::recursive_mutex m_foldersMutex;
+    std::map<std::string, CComPtr<IVantrelFolder>> m_folders; // m_foldersMutex
+    std::set<std::string> m_foldersInCreation;                // m_foldersMutex
+    std::atomic<int> m_kernelRightsCounter{0};
+    mutable std::mutex m_dataSyncMutex;
+    std::vector<DBDataSyncRequest> m_queuedDBDataSync; // m_dataSyncMutex
+    mutable std::mutex m_dataChangeMutex;
+    std::vector<session::ReceivedDataChange> m_receivedDataChanges; // m_dataChangeMutex
+    std::set<std::string> m_syncedBaseTables;                       // m_dataChangeMutex
+    std::set<std::string> m_clientDBDataSyncItemsDone;              // m_dataChangeMutex
+    // Element links.
+    LinkElement m_linkElement{this};
+    // Login and passwords. The default connection is declared last: it goes before the
+    // connection list whose entry it uses.
+    std::u16string m_loginName;
+    bool m_autoLoginToken = false;
+    std::string m_userPassword;
+    std::string m_activeGroup;
+    std::unique_ptr<CVantrelConnection> m_defaultConnection;
 };

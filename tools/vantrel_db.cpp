@@ -17,22 +17,24 @@ namespace {
 
 constexpr const char* kCheckQuery =
     "SELECT COUNT(*) FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsTable') = 1";
+constexpr const char* kOracleCheckQuery =
+    "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'";
 
 int Usage() {
-    std::fprintf(stderr, "usage: vantrel-db init <folder> [--catalog NAME] [--login NAME]\n");
+    std::fprintf(stderr, "usage: vantrel-db init <folder> [--catalog NAME] [--login NAME] "
+                         "[--oracle]\n");
     return 2;
 }
 
 // The first column of the check query's row, read through a connection opened as the system
 // opens it.
-std::string CheckQuery(const platform::dbserver::DatabaseSetupResult& result) {
+std::string CheckQuery(const platform::dbserver::DatabaseSetupResult& result, const char* query) {
     _ConnectionPtr connection;
     connection.CreateInstance("ADODB.Connection");
     connection->Open(CComBSTR(std::string_view(result.connect_string)),
                      CComBSTR(std::string_view(result.login)),
                      CComBSTR(std::string_view(result.password)), adOptionUnspecified);
-    _RecordsetPtr rows =
-        connection->Execute(CComBSTR(std::string_view(kCheckQuery)), nullptr, adCmdText);
+    _RecordsetPtr rows = connection->Execute(CComBSTR(std::string_view(query)), nullptr, adCmdText);
     CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
     value.ChangeType(VT_BSTR);
     return CComBSTR(value.bstrVal).ToAnsi();
@@ -45,13 +47,18 @@ int main(int argc, char** argv) {
         return Usage();
     platform::dbserver::DatabaseSetup setup;
     setup.folder = argv[2];
-    for (int i = 3; i < argc; i += 2) {
+    setup.demo_user = "demo";
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--oracle") == 0) {
+            setup.oracle = true; // an Oracle database, served by the Oracle personality
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         if (std::strcmp(argv[i], "--catalog") == 0)
-            setup.catalog = argv[i + 1];
+            setup.catalog = argv[++i];
         else if (std::strcmp(argv[i], "--login") == 0)
-            setup.login = argv[i + 1];
+            setup.login = argv[++i];
         else
             return Usage();
     }
@@ -63,8 +70,12 @@ int main(int argc, char** argv) {
         std::printf("key file:    %s\n", result.key_file.c_str());
         std::printf("login:       %s (password enciphered in the ini file)\n",
                     result.login.c_str());
-        std::printf("check query: %s\n", kCheckQuery);
-        std::printf("result:      %s\n", CheckQuery(result).c_str());
+        std::printf("demo user:   %s with the password %s (VTL_USER keeps its cipher text); a "
+                    "login with this folder's vantrel.ini gives these two\n",
+                    result.demo_user.c_str(), result.demo_password.c_str());
+        const char* query = setup.oracle ? kOracleCheckQuery : kCheckQuery;
+        std::printf("check query: %s\n", query);
+        std::printf("result:      %s\n", CheckQuery(result, query).c_str());
         return 0;
     } catch (const platform::dbserver::ServerError& error) {
         std::fprintf(stderr, "vantrel-db: %s\n", error.what());

@@ -176,7 +176,13 @@ HRESULT CommandObject::RefreshParameters() {
         const platform::dbserver::ProcedureDeclaration& procedure = Procedure();
         std::vector<CComPtr<ParameterObject>> items;
         CComPtr<ParameterObject> result(new ParameterObject());
-        result->Describe("@RETURN_VALUE", adInteger, adParamReturnValue, 0, 10, 0);
+        if (const auto& declared = procedure.return_value) // a function's own return value
+            result->Describe(declared->name, static_cast<DataTypeEnum>(declared->ado_type),
+                             adParamReturnValue, declared->size,
+                             static_cast<BYTE>(declared->precision),
+                             static_cast<BYTE>(declared->scale));
+        else
+            result->Describe("@RETURN_VALUE", adInteger, adParamReturnValue, 0, 10, 0);
         items.push_back(result);
         for (const auto& declared : procedure.parameters) {
             CComPtr<ParameterObject> parameter(new ParameterObject());
@@ -284,10 +290,17 @@ void CommandObject::ExecuteProcedure(VARIANT* recordsAffected, bool no_records,
     platform::dbserver::ServerConnection& server = Connection().Server();
     const platform::dbserver::ProcedureDeclaration& procedure = Procedure();
     CollectInputs(true);
-    const int result = server.CallProcedure(procedure, m_values);
+    SqlValue function_result;
+    const int result = server.CallProcedure(procedure, m_values, &function_result);
     size_t next = 0;
     for (const CComPtr<ParameterObject>& parameter : m_parameters->items()) {
         const LONG direction = parameter->direction();
+        if (direction == adParamReturnValue && procedure.return_value) {
+            CComVariant value;
+            ServerToVariant(function_result, parameter->type(), parameter->scale(), &value);
+            parameter->value() = value;
+            continue;
+        }
         if (direction == adParamReturnValue) {
             parameter->value() = CComVariant(static_cast<LONG>(result));
             continue;

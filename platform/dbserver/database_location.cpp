@@ -43,7 +43,7 @@ DatabaseLocation LocateDatabase(const std::string& data_source, const std::strin
     std::error_code ec;
     if (!data_source.empty() &&
         (EndsWithNoCase(data_source, ".db") || fs::is_regular_file(data_source, ec)))
-        return DatabaseLocation{std::string(), data_source};
+        return DatabaseLocation{std::string(), data_source, std::string()};
     fs::path folder;
     if (data_source.find('/') != std::string::npos) {
         folder = data_source;
@@ -57,7 +57,7 @@ DatabaseLocation LocateDatabase(const std::string& data_source, const std::strin
     }
     const std::string name = catalog.empty() ? std::string("master") : catalog;
     CheckName(name, "database");
-    return DatabaseLocation{folder.string(), FileInFolder(folder, name + ".db")};
+    return DatabaseLocation{folder.string(), FileInFolder(folder, name + ".db"), std::string()};
 }
 
 } // namespace platform::dbserver

@@ -11,8 +11,9 @@
 namespace platform::dbserver {
 
 struct DatabaseLocation {
-    std::string folder; // the server's folder; empty when the Data Source names the file
-    std::string file;   // the database file, which may not exist
+    std::string folder;   // the server's folder; empty when the Data Source names the file
+    std::string file;     // the database file, which may not exist
+    std::string database; // the connected database's name, as the personality reports it
 };
 
 // Throws ServerError (no database) for a catalog or server name that is a path ("..", "a/b").

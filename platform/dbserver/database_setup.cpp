@@ -4,6 +4,7 @@
 #include "base/crypt_text.h"
 #include "base/ini_file.h"
 #include "platform/crypto/key_file.h"
+#include "platform/dbserver/demo_users.h"
 #include "platform/dbserver/server_database.h"
 #include "platform/dbserver/server_error.h"
 
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kPasswordLength = 24;
+constexpr size_t kLongestUserPassword = 31;
 
 [[noreturn]] void Fail(const std::string& message) {
     throw ServerError(ErrorKind::Other, message);
@@ -116,10 +118,20 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     result.database_file = (folder / (setup.catalog + ".db")).string();
     result.ini_file = (folder / "vantrel.ini").string();
     result.key_file = setup.key_file.empty() ? (folder / "vantrel.key").string() : setup.key_file;
+    // An Oracle service is the catalog's database in the folder.
     result.connect_string =
-        "Provider=SQLOLEDB;Data Source=" + folder.string() + ";Initial Catalog=" + setup.catalog;
+        setup.oracle
+            ? "Provider=OraOLEDB.Oracle;Data Source=" + folder.string() + "/" + setup.catalog
+            : "Provider=SQLOLEDB;Data Source=" + folder.string() +
+                  ";Initial Catalog=" + setup.catalog;
     result.login = setup.login;
     result.password = setup.password.empty() ? RandomPassword() : setup.password;
+    result.demo_user = setup.demo_user;
+    if (!result.demo_user.empty())
+        result.demo_password = setup.demo_password.empty() ? RandomPassword() : setup.demo_password;
+    // A user password's cipher text must fit the login's buffer.
+    if (result.demo_password.size() > kLongestUserPassword)
+        Fail("The demo user's password has at most 31 characters.");
     if (folder.string().find_first_of(";\"'") != std::string::npos)
         Fail("The folder " + folder.string() + " cannot be named in a connect string.");
     if (fs::exists(result.database_file, ec))
@@ -133,8 +145,13 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
             Fail("The key file " + result.key_file + " cannot be written: " + std::strerror(errno));
         undo.Add(result.key_file);
     }
-    CreateServerDatabase(result.database_file, result.login, result.password);
+    CreateServerDatabase(result.database_file, result.login, result.password,
+                         setup.oracle ? "oracle" : "");
     undo.Add(result.database_file);
+    if (!result.demo_user.empty())
+        AddDemoUser(result.database_file,
+                    DemoUser{result.demo_user, "Demo User", "DEMO", "Demo group",
+                             Encipher(result.demo_password, result.key_file)});
     CreatePrivateFile(result.ini_file);
     undo.Add(result.ini_file);
     WriteIni(result.ini_file, result.connect_string, result.login,

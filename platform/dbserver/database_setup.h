@@ -16,6 +16,12 @@ struct DatabaseSetup {
     std::string login = "vantrel";   // the server login of the system
     std::string password;            // empty: a new random password
     std::string key_file;            // empty: "<folder>/vantrel.key"
+    // An Oracle database: the connect string names the provider OraOLEDB.Oracle and the service
+    // "<folder>/<catalog>", and the schema gets the Oracle personality's own objects.
+    bool oracle = false;
+    // A demo user ("demo") in a demo group when set; its password is stored as cipher text.
+    std::string demo_user;     // empty: no demo user
+    std::string demo_password; // empty: a new random password; at most 31 characters
 };
 
 struct DatabaseSetupResult {
@@ -25,6 +31,11 @@ struct DatabaseSetupResult {
     std::string connect_string; // the CONNECTSTRING written: provider, server folder, catalog
     std::string login;
     std::string password; // held in memory only; the ini holds its cipher text
+
+    // The demo user (empty when none was made) and its password, held in memory only: VTL_USER
+    // holds its cipher text.
+    std::string demo_user;
+    std::string demo_password;
 };
 
 DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup);

@@ -33,6 +33,7 @@ int GenerateQelkey(ProcedureCall& call) {
                           "The key table QELKEY must hold exactly one row; no key was made.",
                           50000);
     call.values[0] = key;
+    call.result = SqlValue::Text(key.AsText()); // where a database declares it a function
     return 0;
 }
 

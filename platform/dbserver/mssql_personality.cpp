@@ -4,12 +4,15 @@
 #include "platform/dbserver/mssql_convert_function.h"
 #include "platform/dbserver/mssql_date_functions.h"
 #include "platform/dbserver/mssql_operator_functions.h"
+#include "platform/dbserver/mssql_statement_functions.h"
 #include "platform/dbserver/mssql_text_functions.h"
 #include "platform/dbserver/mssql_translator.h"
+#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sqlite3.h>
 #include <strings.h>
@@ -297,11 +300,25 @@ public:
         return owner_ok && database_ok && server_ok ? parts.back() : std::string();
     }
 
+    // The catalog's database in the server's folder; without a catalog the file that the Data
+    // Source names, or the server's "master".
+    DatabaseLocation Locate(const ConnectRequest& request) const override {
+        DatabaseLocation location = LocateDatabase(request.data_source, request.catalog);
+        location.database = !request.catalog.empty() ? request.catalog
+                            : location.folder.empty()
+                                ? std::filesystem::path(location.file).stem().string()
+                                : std::string("master");
+        return location;
+    }
+
+    std::string SchemaOwner(const ServerConnection&) const override { return "dbo"; }
+
     void Attach(ServerConnection& connection) const override {
         AttachMSSqlTextFunctions(connection);
         AttachMSSqlDateFunctions(connection);
         AttachMSSqlConvertFunction(connection);
         AttachMSSqlOperatorFunctions(connection);
+        AttachMSSqlStatementFunctions(connection);
         AttachMSSqlCatalogue(connection);
     }
 };

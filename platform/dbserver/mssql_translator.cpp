@@ -1,11 +1,13 @@
 #include "platform/dbserver/mssql_translator.h"
 
 #include "platform/com/code_page.h"
+#include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_tokenizer.h"
 
 #include <algorithm>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::dbserver {
@@ -24,9 +26,15 @@ namespace platform::dbserver {
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, and a DEFAULT value in parentheses; CREATE VIEW and DROP VIEW noted with
-//   the view's creation text.
+//   the view's creation text;
+// - a batch that begins with a procedure's name and its arguments (the call without EXEC) as
+//   SELECT vtl_exec('name', arguments), a bare word argument as a text;
+// - in INSERT, UPDATE and DELETE, a text literal that reads as a date and time, assigned to or
+//   compared with a column of the written table, as vtl_typed_literal('text', 'table',
+//   'column'), which gives a datetime column the literal's time in the one form the server
+//   stores, so that any spelling of a time finds the rows written with another.
 // Refused: TOP, EXEC, other OPTION hints, @@ variables but @@SPID, names of other databases, ^,
-// DATEADD, DATEPART and DATENAME.
+// DATEADD, DATEPART, DATENAME and named procedure arguments.
 
 namespace {
 
@@ -64,6 +72,19 @@ bool IsKeyword(const Token& token) {
         return false;
     return std::any_of(std::begin(kKeywords), std::end(kKeywords),
                        [&](const char* k) { return token.Is(k); });
+}
+
+// Words that begin a Transact-SQL statement although they are no keywords of the translation: a
+// batch that begins with one is no procedure call.
+bool IsStatementWord(const Token& token) {
+    static constexpr const char* kWords[] = {
+        "BACKUP",     "BREAK",   "BULK",   "CHECKPOINT", "CLOSE",    "CONTINUE",  "DBCC",
+        "DEALLOCATE", "DECLARE", "DENY",   "FETCH",      "GO",       "GOTO",      "GRANT",
+        "IF",         "KILL",    "MERGE",  "OPEN",       "PRINT",    "RAISERROR", "RECONFIGURE",
+        "RESTORE",    "RETURN",  "REVOKE", "SAVE",       "SHUTDOWN", "THROW",     "TRUNCATE",
+        "USE",        "WAITFOR", "WHILE"};
+    return token.kind == TokenKind::Word && std::any_of(std::begin(kWords), std::end(kWords),
+                                                        [&](const char* w) { return token.Is(w); });
 }
 
 bool IsCharacterType(const std::string& name) {
@@ -160,7 +181,11 @@ public:
         for (size_t i = 0; i < n;) {
             const size_t end = StatementEnd(i);
             NoteViewChange(i, end, result.view_texts);
-            out += IsCreateTable(i, end) ? CreateTable(i, end) : Range(i, end);
+            NoteTypedLiterals(i, end);
+            if (i == 0 && IsProcedureCall(i, end))
+                out += ProcedureCall(i, end);
+            else
+                out += IsCreateTable(i, end) ? CreateTable(i, end) : Range(i, end);
             if (end < n)
                 out += m_items[end].lead + ";";
             i = end + 1;
@@ -487,12 +512,13 @@ private:
             result.type = Type::Number;
             return result;
         case TokenKind::String:
-            result.body = token.text;
-            result.type = Type::Text;
-            return result;
         case TokenKind::NationalString:
-            result.body = token.text.substr(1);
+            result.body = token.kind == TokenKind::String ? token.text : token.text.substr(1);
             result.type = Type::Text;
+            if (const auto typed = m_typed_literals.find(i); typed != m_typed_literals.end())
+                result.body = "vtl_typed_literal(" + result.body + ", " +
+                              StringLiteral(typed->second.table) + ", " +
+                              StringLiteral(typed->second.column) + ")";
             return result;
         case TokenKind::SystemVariable:
             if (!SameName(std::string(token.text), "@@SPID"))
@@ -695,6 +721,101 @@ private:
         return Range(begin, after) + " COLLATE NOCASE" + Range(after, end);
     }
 
+    // A batch that begins with a name that no statement begins with, followed by nothing or by
+    // arguments: the call of a procedure without EXEC.
+    bool IsProcedureCall(size_t i, size_t end) const {
+        const Token& token = At(i);
+        const bool name = token.kind == TokenKind::BracketName ||
+                          token.kind == TokenKind::QuotedName ||
+                          (token.kind == TokenKind::Word && !IsKeyword(token) &&
+                           !IsStatementWord(token) && !token.Is("NULL") && !token.Is("CASE"));
+        if (!name)
+            return false;
+        size_t last = i;
+        NameChain(i, end, last);
+        return last + 1 >= end || (StartsOperand(last + 1, end) && !IsSymbol(last + 1, end, "("));
+    }
+
+    std::string ProcedureCall(size_t i, size_t end) const {
+        size_t last = i;
+        NameChain(i, end, last);
+        const size_t from = static_cast<size_t>(At(i).text.data() - m_statement.data());
+        const size_t to =
+            static_cast<size_t>(At(last).text.data() - m_statement.data()) + At(last).text.size();
+        std::string out = m_items[i].lead + "SELECT vtl_exec(" +
+                          StringLiteral(std::string(m_statement.substr(from, to - from)));
+        if (last + 1 >= end)
+            return out + ")";
+        for (const auto& [begin, stop] : Split(last + 1, end)) {
+            if (begin == stop)
+                throw ServerError(ErrorKind::Syntax, "Incorrect syntax near ','.", 102);
+            if (IsSymbol(begin + 1, stop, "="))
+                Refuse("named procedure arguments");
+            const Token& token = At(begin);
+            const bool word = stop == begin + 1 && token.kind == TokenKind::Word &&
+                              !IsKeyword(token) && !token.Is("NULL");
+            out += ", " + (word ? StringLiteral(std::string(token.text)) : Range(begin, stop));
+        }
+        return out + ")";
+    }
+
+    bool IsTimeLiteral(size_t i, size_t end) const {
+        if (i >= end)
+            return false;
+        const Token& token = At(i);
+        return (token.kind == TokenKind::String || token.kind == TokenKind::NationalString) &&
+               ParseServerTime(StringContent(token)).has_value();
+    }
+
+    // The time literals of an INSERT, UPDATE or DELETE that meet a column of its table: in the
+    // VALUES of the column, or behind "column =", "column <>" or "column !=".
+    void NoteTypedLiterals(size_t i, size_t end) {
+        size_t name = kNone;
+        const bool insert = IsWord(i, end, "INSERT");
+        if (IsWord(i, end, "UPDATE"))
+            name = i + 1;
+        else if (insert)
+            name = IsWord(i + 1, end, "INTO") ? i + 2 : i + 1;
+        else if (IsWord(i, end, "DELETE"))
+            name = IsWord(i + 1, end, "FROM") ? i + 2 : i + 1;
+        if (name >= end || !At(name).IsName())
+            return;
+        size_t last = name;
+        const std::vector<size_t> parts = NameChain(name, end, last);
+        if (parts.back() == kNone)
+            return; // refused by the translation
+        const std::string table = NameOf(At(parts.back()));
+        if (insert) {
+            NoteInsertedLiterals(table, last + 1, end);
+            return;
+        }
+        for (size_t k = last + 1; k + 2 < end; ++k) {
+            if (At(k).IsName() && !IsKeyword(At(k)) &&
+                (IsSymbol(k + 1, end, "=") || IsSymbol(k + 1, end, "<>") ||
+                 IsSymbol(k + 1, end, "!=")) &&
+                IsTimeLiteral(k + 2, end))
+                m_typed_literals[k + 2] = TypedLiteral{table, NameOf(At(k))};
+        }
+    }
+
+    // INSERT INTO table (columns) VALUES (values): each value that is a time literal alone.
+    void NoteInsertedLiterals(const std::string& table, size_t open, size_t end) {
+        if (!IsSymbol(open, end, "("))
+            return;
+        const size_t close = m_items[open].match;
+        if (!IsWord(close + 1, end, "VALUES") || !IsSymbol(close + 2, end, "("))
+            return;
+        const auto columns = Split(open + 1, close);
+        const auto values = Split(close + 3, m_items[close + 2].match);
+        for (size_t j = 0; j < columns.size() && j < values.size(); ++j) {
+            const auto [column, column_end] = columns[j];
+            const auto [value, value_end] = values[j];
+            if (column_end == column + 1 && At(column).IsName() && value_end == value + 1 &&
+                IsTimeLiteral(value, end))
+                m_typed_literals[value] = TypedLiteral{table, NameOf(At(column))};
+        }
+    }
+
     // CREATE VIEW name ... keeps its creation text; DROP VIEW name [, name ...] forgets it.
     void NoteViewChange(size_t i, size_t end, std::vector<ViewTextChange>& changes) const {
         const bool create = IsWord(i, end, "CREATE");
@@ -721,9 +842,16 @@ private:
         }
     }
 
+    struct TypedLiteral {
+        std::string table;
+        std::string column;
+    };
+
     std::string_view m_statement;
     std::vector<Item> m_items;
     std::string m_tail;
+    // The time literals meeting a column, by item.
+    std::unordered_map<size_t, TypedLiteral> m_typed_literals;
 };
 
 } // namespace

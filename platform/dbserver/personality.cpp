@@ -1,6 +1,7 @@
 #include "platform/dbserver/personality.h"
 
 #include "platform/dbserver/mssql_personality.h"
+#include "platform/dbserver/oracle_personality.h"
 
 #include <strings.h>
 
@@ -22,11 +23,7 @@ const Personality& PersonalityOf(std::string_view provider) {
     if (NamesProvider(provider, "SQLOLEDB") || NamesProvider(provider, "SQLNCLI"))
         return MSSqlPersonality();
     if (NamesProvider(provider, "OraOLEDB.Oracle") || NamesProvider(provider, "MSDAORA"))
-        throw ServerError(ErrorKind::NotSupported,
-                          "The provider " + std::string(provider) +
-                              " needs the Oracle personality of the database server, which this "
-                              "build does not have yet.",
-                          50000);
+        return OraclePersonality();
     throw ServerError(ErrorKind::NotSupported,
                       "The provider '" + std::string(provider) + "' cannot be found.", 50000);
 }

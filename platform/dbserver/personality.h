@@ -3,6 +3,7 @@
 // names and errors of the system, done over SQLite. The provider of a connect string picks it.
 // Personalities are process-wide constants without state; any thread.
 
+#include "platform/dbserver/database_location.h"
 #include "platform/dbserver/server_error.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 namespace platform::dbserver {
 
 class ServerConnection;
+struct ConnectRequest;
 
 // A view that a statement text creates, with the text it was created with, or drops (empty text).
 struct ViewTextChange {
@@ -55,6 +57,16 @@ public:
     virtual std::string dbms_version() const = 0;
     // A statement text in this server's dialect in SQLite's terms; throws ServerError.
     virtual Translation Translate(std::string_view statement) const = 0;
+    // The same for a statement that a connection runs: names may depend on who is connected.
+    virtual Translation TranslateFor(const ServerConnection&, std::string_view statement) const {
+        return Translate(statement);
+    }
+    // The database file of a connect request, with the name that the connection reports as its
+    // database (DefaultDatabase), which is the database part that LocalObjectName accepts.
+    // Throws ServerError for a name that is a path.
+    virtual DatabaseLocation Locate(const ConnectRequest& request) const = 0;
+    // The owner of the objects of the connected database, as the server reports it.
+    virtual std::string SchemaOwner(const ServerConnection& connection) const = 0;
     // The server's error for a failed SQLite call (extended result code and its message).
     virtual ServerError FromSqlite(int extended_code, std::string_view message) const = 0;
     // The server's error for a condition.

@@ -56,12 +56,10 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
       m_program_name(request.application_name.empty() ? ModuleName() : request.application_name),
       m_server_version(m_personality->dbms_version()) {
     namespace fs = std::filesystem;
-    const DatabaseLocation location = LocateDatabase(request.data_source, request.catalog);
+    const DatabaseLocation location = m_personality->Locate(request);
     const std::string& file = location.file;
     m_database_file = file;
-    m_catalog = !request.catalog.empty()  ? request.catalog
-                : location.folder.empty() ? fs::path(file).stem().string()
-                                          : std::string("master");
+    m_catalog = location.database;
     std::error_code ec;
     if (!location.folder.empty() && !fs::is_directory(location.folder, ec))
         throw m_personality->Raise(Condition::ServerNotFound, request.data_source);
@@ -159,7 +157,7 @@ ProcedureDeclaration ServerConnection::FindProcedure(const std::string& name) {
 }
 
 int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
-                                    std::vector<SqlValue>& values) {
+                                    std::vector<SqlValue>& values, SqlValue* function_result) {
     const std::vector<ProcedureParameter>& parameters = declaration.parameters;
     if (values.size() > parameters.size())
         throw m_personality->Raise(Condition::TooManyArguments, declaration.name);
@@ -169,14 +167,19 @@ int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
                                        parameters[i].name);
     }
     values.resize(parameters.size());
-    const ProcedureBody body = FindProcedureBody(declaration.name);
+    ProcedureBody body =
+        FindProcedureBody(std::string(m_personality->name()) + ":" + declaration.name);
+    if (!body)
+        body = FindProcedureBody(declaration.name);
     if (!body)
         throw m_personality->Raise(Condition::ProcedureWithoutBody, declaration.name);
     ExecuteInternal("SAVEPOINT vtl_procedure");
     try {
-        ProcedureCall call{*this, values};
+        ProcedureCall call{*this, values, SqlValue()};
         const int result = body(call);
         ExecuteInternal("RELEASE vtl_procedure");
+        if (function_result)
+            *function_result = std::move(call.result);
         return result;
     } catch (ServerError& error) {
         sqlite3_exec(m_db, "ROLLBACK TO vtl_procedure; RELEASE vtl_procedure", nullptr, nullptr,
@@ -195,8 +198,9 @@ std::vector<PrimaryKeyColumn> ServerConnection::PrimaryKeys(const std::string* c
                                                             const std::string* schema,
                                                             const std::string* table) {
     std::vector<PrimaryKeyColumn> columns;
+    const std::string owner = m_personality->SchemaOwner(*this);
     if ((catalog && !catalog->empty() && !SameNoCase(*catalog, m_catalog)) ||
-        (schema && !schema->empty() && !SameNoCase(*schema, "dbo")))
+        (schema && !schema->empty() && !SameNoCase(*schema, owner)))
         return columns;
     const std::string sql =
         std::string("SELECT m.name, p.name, p.pk FROM main.sqlite_master m, "
@@ -212,7 +216,7 @@ std::vector<PrimaryKeyColumn> ServerConnection::PrimaryKeys(const std::string* c
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         PrimaryKeyColumn column;
         column.catalog = m_catalog;
-        column.schema = "dbo";
+        column.schema = owner;
         column.table = ColumnText(stmt, 0);
         column.column = ColumnText(stmt, 1);
         column.ordinal = sqlite3_column_int(stmt, 2);
@@ -253,13 +257,14 @@ BatchLease ServerConnection::CheckOut(std::string_view text) {
     if (found != m_batch_index.end()) {
         StatementBatch* batch = found->second->get();
         if (batch->in_use) // a second run of the same text at once gets a batch of its own
-            return BatchLease{new StatementBatch(batch->text(), m_personality->Translate(text)),
-                              true};
+            return BatchLease{
+                new StatementBatch(batch->text(), m_personality->TranslateFor(*this, text)), true};
         m_batches.splice(m_batches.begin(), m_batches, found->second);
         batch->in_use = true;
         return BatchLease{batch, false};
     }
-    auto made = std::make_unique<StatementBatch>(std::string(text), m_personality->Translate(text));
+    auto made = std::make_unique<StatementBatch>(std::string(text),
+                                                 m_personality->TranslateFor(*this, text));
     // The least recently used idle batch makes room.
     if (m_batches.size() >= kCacheSize) {
         for (auto it = m_batches.end(); it != m_batches.begin();) {

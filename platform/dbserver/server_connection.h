@@ -88,8 +88,10 @@ public:
     ProcedureDeclaration FindProcedure(const std::string& name);
     // Runs the procedure with the values given for its first parameters (missing optional ones
     // are NULL); values then holds one value per declared parameter with the outputs. Returns the
-    // return value. Nothing the procedure wrote stays when it fails.
-    int CallProcedure(const ProcedureDeclaration& declaration, std::vector<SqlValue>& values);
+    // return value; a function's return value goes to function_result when given. Nothing the
+    // procedure wrote stays when it fails.
+    int CallProcedure(const ProcedureDeclaration& declaration, std::vector<SqlValue>& values,
+                      SqlValue* function_result = nullptr);
 
     // The primary-key columns of the tables, in table and key order; a null restriction is none.
     std::vector<PrimaryKeyColumn> PrimaryKeys(const std::string* catalog, const std::string* schema,

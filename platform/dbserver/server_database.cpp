@@ -25,7 +25,7 @@ void RemoveDatabaseFiles(const std::string& file) {
 } // namespace
 
 void CreateServerDatabase(const std::string& file, const std::string& login,
-                          const std::string& password) {
+                          const std::string& password, const std::string& variant) {
     const std::vector<SchemaFile> schema = SchemaFiles();
     if (schema.empty())
         throw ServerError(ErrorKind::Other, "The database schema is not built into this library.");
@@ -41,8 +41,11 @@ void CreateServerDatabase(const std::string& file, const std::string& login,
             throw ServerError(ErrorKind::Other, "The new database cannot be opened.");
         Execute(db, "PRAGMA journal_mode = WAL", "WAL mode cannot be set");
         Execute(db, "BEGIN IMMEDIATE", "The schema cannot be written");
-        for (const SchemaFile& part : schema)
-            Execute(db, part.sql, "The schema file " + part.name + " fails");
+        for (const SchemaFile& part : schema) {
+            const size_t slash = part.name.find('/');
+            if (slash == std::string::npos || part.name.compare(0, slash, variant) == 0)
+                Execute(db, part.sql, "The schema file " + part.name + " fails");
+        }
         SetLoginPassword(db, login, password);
         Execute(db, "COMMIT", "The schema cannot be written");
         if (sqlite3_close(db) != SQLITE_OK)

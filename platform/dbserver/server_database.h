@@ -7,8 +7,10 @@
 
 namespace platform::dbserver {
 
-// Refuses (ServerError) when the file exists already. The file gets mode 0600.
+// Refuses (ServerError) when the file exists already. The file gets mode 0600. The schema files
+// of a subfolder ("oracle/...") are applied only when variant names that subfolder, after the
+// common ones.
 void CreateServerDatabase(const std::string& file, const std::string& login,
-                          const std::string& password);
+                          const std::string& password, const std::string& variant = std::string());
 
 } // namespace platform::dbserver

@@ -76,7 +76,10 @@ std::optional<ProcedureDeclaration> ReadProcedureDeclaration(sqlite3* db, const 
         parameter.precision = sqlite3_column_int(stmt, 5);
         parameter.scale = sqlite3_column_int(stmt, 6);
         parameter.optional = sqlite3_column_int(stmt, 7) != 0;
-        declaration->parameters.push_back(std::move(parameter));
+        if (parameter.direction == 4)
+            declaration->return_value = std::move(parameter);
+        else
+            declaration->parameters.push_back(std::move(parameter));
     }
     const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_finalize(stmt);

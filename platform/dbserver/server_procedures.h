@@ -2,8 +2,9 @@
 // Server-side procedures: their C++ bodies, registered process-wide by name, and their
 // declarations in a database's catalogue (tables server_procedures and
 // server_procedure_parameters, written by the schema files). A procedure exists in a database
-// only when the database declares it. The registry is guarded by its own mutex; a body runs on
-// the thread of the connection that calls it.
+// only when the database declares it; a function declares its return value at ordinal 0 with
+// direction 4. The registry is guarded by its own mutex; a body runs on the thread of the
+// connection that calls it.
 
 #include "platform/dbserver/sql_value.h"
 
@@ -30,6 +31,8 @@ struct ProcedureParameter {
 struct ProcedureDeclaration {
     std::string name;
     std::vector<ProcedureParameter> parameters;
+    // A function's return value; a procedure has none and returns an integer status.
+    std::optional<ProcedureParameter> return_value;
 };
 
 // What a body gets: the connection it runs on and one value per declared parameter, in the
@@ -37,12 +40,15 @@ struct ProcedureDeclaration {
 struct ProcedureCall {
     ServerConnection& connection;
     std::vector<SqlValue>& values;
+    SqlValue result = SqlValue(); // a function's return value, set by its body
 };
 
 // Returns the procedure's return value; throws ServerError to fail the call.
 using ProcedureBody = int (*)(ProcedureCall& call);
 
-// Registers (or replaces) the body of a procedure; the name's case is ignored.
+// Registers (or replaces) the body of a procedure; the name's case is ignored. A body registered
+// as "<personality name>:<procedure>" (such as "Oracle:qel_part_sumstl") serves that
+// personality's connections and wins there over one registered under the plain name.
 void RegisterProcedure(const std::string& name, ProcedureBody body);
 // The body registered for the name, or null.
 ProcedureBody FindProcedureBody(const std::string& name);

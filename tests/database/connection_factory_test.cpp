@@ -2,6 +2,7 @@
 
 #include "base/ini_file.h"
 #include "database/mssql_connection.h"
+#include "database/oracle_connection.h"
 #include "session/vantrel_user.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +58,7 @@ TEST(ConnectionFactory, DefaultConnectionComesFromTheIniInAnyLetterCase) {
     }
 }
 
-TEST(ConnectionFactory, NoEntryWithoutConnectStringOrForOracle) {
+TEST(ConnectionFactory, NoEntryWithoutConnectStringDialectByProvider) {
     CVANTRELUser session;
     EXPECT_EQ(CConnectionFactory::GetInstance().CreateConnection(&session, "QELDefaultConnection"),
               nullptr);
@@ -66,16 +67,21 @@ TEST(ConnectionFactory, NoEntryWithoutConnectStringOrForOracle) {
             .find("(02000)Attribute CONNECTSTRING in Section CONNECT (vantrel.ini) not found"),
         std::string::npos);
 
-    const std::string oracle = "Provider=OraOLEDB.Oracle;User ID=scott;Password=tiger";
-    EXPECT_EQ(CConnectionFactory::GetInstance().CreateConnection(&session, oracle), nullptr);
-    const std::string log = ReadFile("errlog.err");
-    EXPECT_NE(log.find("Oracle dialect not available"), std::string::npos);
-    EXPECT_EQ(log.find("tiger"), std::string::npos) << "no password in the log";
+    for (const char* oracle : {"Provider=OraOLEDB.Oracle;User ID=scott;Password=tiger",
+                               "Provider=MSDAORA;Data Source=orcl"}) {
+        SCOPED_TRACE(oracle);
+        const auto entry = CConnectionFactory::GetInstance().CreateConnection(&session, oracle);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetProviderKind(), 1);
+        EXPECT_NE(dynamic_cast<COracleConnection*>(entry.get()), nullptr);
+    }
+    EXPECT_EQ(ReadFile("errlog.err").find("tiger"), std::string::npos) << "no password in the log";
 
     const auto mssql =
         CConnectionFactory::GetInstance().CreateConnection(nullptr, "Server=a;Database=b");
     ASSERT_NE(mssql, nullptr);
     EXPECT_EQ(mssql->GetProviderKind(), 2);
+    EXPECT_NE(dynamic_cast<CMSSqlConnection*>(mssql.get()), nullptr);
 }
 
 } // namespace

@@ -120,13 +120,14 @@ TEST_F(ConnectionListTest, RemoteNameGetsItsOwnEntryWithConnectStringAndCredenti
     EXPECT_EQ(ReadFile("dw_error.err").find(secret), std::string::npos);
 }
 
-TEST_F(ConnectionListTest, RemoteNameWithoutSettingsIniOrDialectGivesMinusOne) {
+TEST_F(ConnectionListTest, RemoteNameWithoutSettingsOrIniGivesMinusOne) {
     // Before the session has handed its ini file to the access item.
     EXPECT_EQ(HandleId("SRV.DB.dbo.T"), -1);
     UseIni("[ORA.DB]\nDBUSER=scott\nCONNECTSTRING=Provider=MSDAORA;Data Source=orcl\n");
     EXPECT_EQ(HandleId("SRV.DB.dbo.T"), -1) << "no section, no _vtlusr_";
-    EXPECT_EQ(HandleId("ORA.DB.scott.T"), -1) << "the Oracle dialect is not available";
     EXPECT_EQ(m_list->GetConnectionCount(), 1);
+    EXPECT_EQ(HandleId("ORA.DB.scott.T"), 1) << "an Oracle provider gets the Oracle dialect";
+    EXPECT_EQ(m_list->GetConnectionById(1)->GetProviderKind(), 1);
 }
 
 TEST_F(ConnectionListTest, ReadConnectionSettings) {

@@ -2,9 +2,7 @@
 
 #include "database/db_obj_def_basetable.h"
 #include "database/db_obj_def_view.h"
-#include "database/dml_stmt_item.h"
 #include "database/mssql_connection.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/folder_test_support.h"
 #include "platform/com/code_page.h"
 #include "script/qel_token.h"
@@ -89,24 +87,20 @@ TEST_F(DBObjDefTest, ABaseTableReportsItsKeyAndItself) {
     EXPECT_EQ(none.ToAnsi(), "unchanged");
 }
 
-TEST_F(DBObjDefTest, AViewAnswersItsFailureValuesUntilViewDefinitionsAreRead) {
+TEST_F(DBObjDefTest, AViewAnswersThroughItsBaseTable) {
     CComPtr<CVantrelFolder> folder = Folder(u"DOCS");
     CDBObjDefView view(CComBSTR(u"V_DOCS"), folder);
     CComBSTR keys;
     std::vector<std::string> tables;
     std::string key = "QELKEY=1", folderKey;
-    CDMLStmtList list(CDMLStmtItem::kInsert);
     EXPECT_EQ(view.IsBasetable(), 0);
-    EXPECT_EQ(view.GetDBKeyFieldNames(keys), E_FAIL);
-    EXPECT_EQ(view.GetTableNames(tables), -1);
-    EXPECT_FALSE(view.BaseTableInViewDef("DOCS"));
-    EXPECT_EQ(view.DBDataSyncConvertBasetabKey2FolderKey("DOCS", key), 0);
-    EXPECT_EQ(view.ConvertKey("DOCS", key, folderKey), -1);
-    EXPECT_EQ(view.Insert(nullptr, list), E_FAIL);
-    EXPECT_EQ(view.Update(nullptr, list), E_FAIL);
-    EXPECT_EQ(view.Delete(nullptr, list), E_FAIL);
-    EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(LinesWithCode("errlog.err", 2150), 8);
+    EXPECT_EQ(view.GetDBKeyFieldNames(keys), S_OK);
+    EXPECT_EQ(keys.ToAnsi(), "QELKEY");
+    EXPECT_EQ(view.GetTableNames(tables), 1);
+    EXPECT_TRUE(view.BaseTableInViewDef("DOCS"));
+    EXPECT_EQ(view.DBDataSyncConvertBasetabKey2FolderKey("DOCS", key), 1);
+    EXPECT_EQ(view.ConvertKey("DOCS", key, folderKey), 0);
+    EXPECT_EQ(folderKey, "QELKEY=1");
 }
 
 TEST_F(DBObjDefTest, ARecordIsTouchedByAChangeWhenItsKeyConditionHoldsTheKey) {

@@ -2,6 +2,7 @@
 
 #include "base/heap_text.h"
 #include "session_on_database.h"
+#include "user_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 using dbtest::B;
+using dbtest::Cipher;
 using dbtest::LinesWithCode;
 using testsupport::ReadFile;
 
@@ -123,12 +125,64 @@ TEST_F(LoginConnectTest, AWrongDatabasePasswordIsShownAsAConnectFailure) {
     EXPECT_EQ(handle.IsConnected(), 0);
 }
 
-TEST_F(LoginConnectTest, ThroughTheDatabaseUserNoLoginIsAcceptedWithoutTheUserCheck) {
-    UseIniFile(m_db.setup().ini_file);
+TEST_F(LoginConnectTest, ThroughTheDatabaseUserTheUserTableDecides) {
+    DefaultEntryWithLogin();
+    {
+        CVantrelConnection admin(&m_session, "QELDefaultConnection");
+        ASSERT_TRUE(admin.Reconnect());
+        dbtest::UserRows rows(admin.GetADOConnection());
+        rows.AddUser("anna", Cipher("her-pw"));
+        rows.AddUser("expired", Cipher("pw"), 0, ", VALID_UNTIL", ", '2000-01-01'");
+    }
+    struct Case {
+        const char* user;
+        const char* password;
+        int autoLogin;
+        HRESULT want;
+        bool refusedMessage; // the GUI1403 message of a failed password check
+    };
+    const Case kCases[] = {
+        {"anna", "wrong", 0, E_FAIL, true},
+        {"nobody", "", 1, E_FAIL, true},
+        {"expired", "pw", 0, static_cast<HRESULT>(0x50000002), false},
+        {"anna", "wrong", 1, 0, false},
+        {"anna", "her-pw", 0, 0, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.password);
+        m_client->ClearCalls();
+        CVantrelConnection handle(&m_session, "QELDefaultConnection");
+        EXPECT_EQ(handle.Connect(B(c.user), B(c.password), c.autoLogin), c.want);
+        const auto boxes = m_client->CallsOf("MessageBox");
+        ASSERT_EQ(boxes.size(), c.refusedMessage ? 1u : 0u);
+        if (c.refusedMessage) {
+            EXPECT_EQ(
+                boxes[0].args,
+                (std::vector<std::string>{
+                    m_session.GetUtexText("GUI1403") + "\n\r" + m_session.GetUtexText("GUI1404"),
+                    m_session.GetUtexText("GUI1405") + " - " + m_session.GetProductInfo(0), "48"}));
+        }
+    }
+    CConnectionBase* entry = DefaultEntry();
+    EXPECT_EQ(entry->GetName(), m_db.folder().string() + ".VANTREL");
+    EXPECT_FALSE(entry->GetServerVersion().empty());
+    EXPECT_EQ(entry->GetKeyObjectsFlag(), 1);
+    EXPECT_EQ(entry->GetCurrentCatalog(), "VANTREL");
+    EXPECT_EQ(m_session.GetUserIDRef(), "anna");
+}
+
+TEST_F(LoginConnectTest, UserDataThatCannotBeReadRefusesTheLogin) {
+    DefaultEntryWithLogin();
+    {
+        CVantrelConnection admin(&m_session, "QELDefaultConnection");
+        ASSERT_TRUE(admin.Reconnect());
+        dbtest::UserRows rows(admin.GetADOConnection());
+        rows.AddUser("anna", std::nullopt);
+        dbtest::Run(admin.GetADOConnection(), "DROP VIEW VIEW_USER");
+    }
     CVantrelConnection handle(&m_session, "QELDefaultConnection");
-    EXPECT_EQ(handle.Connect(B("anna"), B("anything"), 1), E_FAIL);
-    EXPECT_EQ(handle.IsConnected(), 0);
-    EXPECT_TRUE(m_client->Calls().empty());
+    EXPECT_EQ(handle.Connect(B("anna"), B(""), 0), static_cast<HRESULT>(0x50000003));
+    EXPECT_EQ(LinesWithCode("dw_error.err", 2040), 1);
 }
 
 TEST_F(LoginConnectTest, NoPasswordIsWrittenToAFileOrAVariable) {

@@ -45,6 +45,8 @@ inline int LinesWithCode(const char* file, int code) {
 
 class SessionOnDatabase : public testing::Test {
 protected:
+    // On an Oracle database when oracle is set, else on an MS SQL one.
+    explicit SessionOnDatabase(bool oracle = false) : m_db(oracle) {}
     void SetUp() override { m_session.SetUserInteraction(m_client); }
 
     // Section CONNECT with the database's connect string and the extra lines, and, when

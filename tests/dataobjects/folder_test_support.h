@@ -27,6 +27,8 @@ protected:
             "DESCR nvarchar(200))");
         Run("CREATE TABLE PARTS (PARTNO varchar(20) NOT NULL, REV numeric(5,0) NOT NULL, "
             "TITLE varchar(80), PRIMARY KEY (PARTNO, REV))");
+        // The element links with a key of two columns, in place of the installed table.
+        Run("DROP TABLE XREF_ELEMENT");
         Run("CREATE TABLE XREF_ELEMENT (QELKEY numeric(18,5) NOT NULL, POSITION numeric(5,0) "
             "NOT NULL, PRIMARY KEY (QELKEY, POSITION))");
         Run("CREATE VIEW V_DOCS AS SELECT QELKEY, NAME FROM DOCS");

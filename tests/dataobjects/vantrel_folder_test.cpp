@@ -122,12 +122,11 @@ TEST_F(VantrelFolderTest, TheImplementingObjectIsReachedThroughTheInterface) {
     EXPECT_NE(otherHandle, handle);
 }
 
-TEST_F(VantrelFolderTest, ObjectsThatAreNoTableGiveNoReadyFolder) {
+TEST_F(VantrelFolderTest, ObjectsThatAreNeitherTableNorViewGiveNoReadyFolder) {
     CComPtr<CVantrelFolder> view = Folder(u"V_DOCS");
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->IsReady()); // the view's key is read with the view definitions
-    EXPECT_EQ(LinesWithCode("errlog.err", 2150), 1);
-    EXPECT_EQ(LinesWithCode("errlog.err", 2142), 1);
+    EXPECT_TRUE(view->IsReady()); // its key comes from its base table
+    EXPECT_EQ(LinesWithCode("errlog.err", 2142), 0);
 
     CComPtr<CVantrelFolder> missing = Folder(u"NO_SUCH_TABLE");
     EXPECT_FALSE(missing->IsReady());
@@ -135,7 +134,7 @@ TEST_F(VantrelFolderTest, ObjectsThatAreNoTableGiveNoReadyFolder) {
     EXPECT_NE(log.find("NewCDBObjDef: Object NO_SUCH_TABLE is neither a View nor a Basetable"),
               std::string::npos);
     EXPECT_NE(log.find("CDBObj for Folder NO_SUCH_TABLE could not be created"), std::string::npos);
-    EXPECT_EQ(LinesWithCode("errlog.err", 2141), 2);
+    EXPECT_EQ(LinesWithCode("errlog.err", 2141), 1);
     IRecordBuffer* buffer = reinterpret_cast<IRecordBuffer*>(1);
     EXPECT_EQ(missing->CreateBuffer(&buffer), E_FAIL);
     EXPECT_EQ(buffer, nullptr);

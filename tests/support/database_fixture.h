@@ -12,7 +12,8 @@ namespace testsupport {
 
 class TestDatabase {
 public:
-    TestDatabase();
+    // An Oracle database (provider OraOLEDB.Oracle) when oracle is set, else an MS SQL one.
+    explicit TestDatabase(bool oracle = false);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -22,7 +23,8 @@ public:
     const platform::dbserver::DatabaseSetupResult& setup() const { return m_setup; }
     const std::string& login() const { return m_setup.login; }
     const std::string& password() const { return m_setup.password; }
-    // "Provider=SQLOLEDB;Data Source=...;Initial Catalog=...;User ID=...;Password=...".
+    // "Provider=SQLOLEDB;Data Source=...;Initial Catalog=...;User ID=...;Password=..." (for
+    // Oracle "Provider=OraOLEDB.Oracle;Data Source=...;User ID=...;Password=...").
     std::string ConnectString() const;
 
 private:

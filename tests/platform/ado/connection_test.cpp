@@ -58,9 +58,10 @@ TEST_F(ConnectionTest, TheProviderPropertyServesAStringWithoutProvider) {
     _ConnectionPtr oracle;
     oracle.CreateInstance("ADODB.Connection");
     oracle->PutProvider(B("MSDAORA"));
+    // The Oracle personality answers: the folder is no service of it.
     EXPECT_NE(FailureOf([&] {
                   oracle->Open(B(without), B(""), B(""), adOptionUnspecified);
-              }).description.find("Oracle"),
+              }).description.find("ORA-12514"),
               std::string::npos);
 }
 
@@ -158,7 +159,7 @@ TEST_F(ConnectionTest, BadInputFailsClearlyThroughTheComErrorPath) {
         {"SELECT TOP 1 * FROM T", DB_E_ERRORSINCOMMAND, 50000, "TOP"},
         {"SELECT * FROM NOSUCH", DB_E_NOTABLE, 208, "NOSUCH"},
         {"INSERT INTO T VALUES (NULL)", DB_E_INTEGRITYVIOLATION, 515, "NULL"},
-        {"SELEKT 1", DB_E_ERRORSINCOMMAND, 102, "SELEKT"},
+        {"SELEKT 1", DB_E_NOTABLE, 2812, "SELEKT"}, // a batch that begins with a name calls it
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -187,8 +188,8 @@ TEST_F(ConnectionTest, MissingDatabasesAndOtherProvidersFailOnOpen) {
         {"Provider=SQLNCLI;Data Source=" + m_db.folder().string() + "/none;Initial Catalog=X" +
              credentials,
          17, "does not exist"},
-        {"Provider=OraOLEDB.Oracle;Data Source=" + m_db.folder().string() + credentials, 50000,
-         "Oracle"},
+        {"Provider=OraOLEDB.Oracle;Data Source=" + m_db.folder().string() + credentials, 12514,
+         "ORA-12514"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

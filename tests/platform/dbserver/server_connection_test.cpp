@@ -48,11 +48,12 @@ TEST_F(ServerConnectionTest, MissingServersDatabasesAndProvidersFailClearly) {
     request.catalog = "../SALES";
     EXPECT_EQ(FailureOf([&] { ServerConnection{request}; }).kind(), ErrorKind::NoDatabase);
 
+    // An Oracle provider reads the Data Source as a service: this folder is none.
     request = Request();
     request.provider = "OraOLEDB.Oracle";
     const ServerError oracle = FailureOf([&] { ServerConnection{request}; });
-    EXPECT_EQ(oracle.kind(), ErrorKind::NotSupported);
-    EXPECT_NE(std::string(oracle.what()).find("Oracle"), std::string::npos);
+    EXPECT_EQ(oracle.kind(), ErrorKind::NoDatabase);
+    EXPECT_EQ(oracle.native(), 12514);
 
     request.provider = "MSDASQL";
     EXPECT_EQ(FailureOf([&] { ServerConnection{request}; }).kind(), ErrorKind::NotSupported);
@@ -99,7 +100,7 @@ TEST_F(ServerConnectionTest, SqliteErrorsCarryTheServersNativeNumbers) {
         {"INSERT INTO T VALUES (2, 'b', 1, 0)", 547, ErrorKind::Integrity},
         {"SELECT * FROM NOSUCH", 208, ErrorKind::NoObject},
         {"SELECT NOSUCH FROM T", 207, ErrorKind::Syntax},
-        {"SELEKT 1", 102, ErrorKind::Syntax},
+        {"SELEKT 1", 2812, ErrorKind::NoObject}, // a batch that begins with a name calls it
         {"CREATE TABLE T (A INT)", 2714, ErrorKind::Syntax},
         {"SELECT TOP 1 * FROM T", 50000, ErrorKind::NotSupported},
     };
@@ -154,7 +155,8 @@ TEST_F(ServerConnectionTest, CatalogueFunctionsAnswerAsTheServerDoes) {
     EXPECT_TRUE(exists("V", "IsView"));
     EXPECT_TRUE(exists("sp_password", "isProcedure"));
     EXPECT_TRUE(exists("qel_generate_qelkey", "isProcedure"));
-    EXPECT_FALSE(exists("qel_dml_exec", "isProcedure"));
+    EXPECT_TRUE(exists("qel_dml_exec", "isProcedure"));
+    EXPECT_FALSE(exists("qel_create_key", "isProcedure"));
     EXPECT_TRUE(exists("DML_LOG", "IsUserTable"));
     EXPECT_FALSE(exists("server_logins", "IsUserTable"));
     EXPECT_FALSE(exists("NOSUCH", "IsUserTable"));

@@ -1,0 +1,64 @@
+#include "client/demo_login.h"
+
+#include "base/ini_file.h"
+#include "client/terminal.h"
+#include "platform/com/code_page.h"
+#include "platform/crypto/key_file.h"
+#include "platform/dbserver/database_setup.h"
+#include "session/vantrel_user.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The login of the user with the password in a new session on the ini file: its result code.
+HRESULT LogIn(CVANTRELUser& session, const std::string& iniFile, const std::string& user,
+              const std::string& password) {
+    session.SetIniFile(std::make_unique<IniFile>(iniFile.c_str(), 1));
+    session.SetLoginName(platform::com::AnsiToWide(user).c_str());
+    return session.Login(CComBSTR(std::string_view(password)));
+}
+
+std::string Code(HRESULT code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+} // namespace
+
+void ShowLogin() {
+    PrintSection("Login");
+    platform::dbserver::DatabaseSetup setup;
+    setup.folder = "demo-login";
+    setup.key_file = platform::crypto::key_file_path();
+    setup.demo_user = "demo";
+    platform::dbserver::DatabaseSetupResult made;
+    try {
+        made = platform::dbserver::CreateDatabase(setup);
+    } catch (const std::exception& e) {
+        PrintLine(std::string("cannot create the demo database: ") + e.what());
+        return;
+    }
+    PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
+    {
+        CVANTRELUser session;
+        PrintLine("a wrong password gives " +
+                  Code(LogIn(session, made.ini_file, made.demo_user, "not the password")));
+    }
+    CVANTRELUser session;
+    const HRESULT result = LogIn(session, made.ini_file, made.demo_user, made.demo_password);
+    PrintLine("the demo user's password gives " + Code(result));
+    if (result != 0)
+        return;
+    for (const char* name : {"USERID", "FULL_USERNAME", "ACTIVE_GROUP", "ADDITIONAL_GROUPS",
+                             "ALL_GROUPS", "CHANGE_PWD", "VALID_UNTIL_USER", "VALID_UNTIL_GROUP"})
+        PrintLine(std::string("  ") + name + "=" +
+                  session.GetEnvironment().get(name).value_or("(unset)"));
+    CDatabaseAccessItem& access = session.GetDatabaseAccessItem();
+    PrintLine("server " + access.GetServerName() + ", database " + access.GetDatabaseName() +
+              ", server version " + access.GetConnectionById(0)->GetServerVersion());
+}

@@ -1,0 +1,153 @@
+#include "client/demo_record_write.h"
+
+#include "base/ini_file.h"
+#include "client/terminal.h"
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/record_buffer.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/ado/recordset.h"
+#include "platform/crypto/key_file.h"
+#include "platform/dbserver/database_setup.h"
+#include "session/kernel_rights.h"
+#include "session/vantrel_user.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+const CComBSTR kTable(u"DEMO_DOCUMENT");
+
+std::string Text(const VARIANT& value) {
+    CComVariant text;
+    if (value.vt == VT_NULL || FAILED(text.ChangeType(VT_BSTR, &value)))
+        return "NULL";
+    return CComBSTR(text.bstrVal).ToAnsi();
+}
+
+// The demo document of the key as the folder reads it.
+CComPtr<CRecordBuffer> ReadDocument(CVantrelConnection& handle, CVantrelFolder* folder,
+                                    const std::string& key) {
+    CRecordBuffer* made = nullptr;
+    if (FAILED(CRecordBuffer::CreateInstance(&made)))
+        return nullptr;
+    CComPtr<CRecordBuffer> record(made); // made with count 0
+    _RecordsetPtr rows = handle.GetADOConnection()->Execute(
+        CComBSTR(std::string_view("SELECT * FROM DEMO_DOCUMENT WHERE QELKEY=" + key)), nullptr,
+        adCmdText);
+    if (rows->GetEOF() || !record->SetFolderAndInit(folder, rows, true))
+        return nullptr;
+    record->SetStored();
+    return record;
+}
+
+void PrintDocument(CRecordBuffer* record) {
+    std::string line = " ";
+    for (const char16_t* field : {u"QELKEY", u"TITLE", u"PRICE", u"RELEASED"}) {
+        CComVariant value;
+        record->GetValue(CComVariant(field), &value);
+        line += " " + CComBSTR(field).ToAnsi() + "=" + Text(value);
+    }
+    PrintLine(line);
+}
+
+void PrintResult(const char* write, HRESULT result) {
+    PrintLine(std::string(write) + " -> " + std::to_string(result) +
+              (result == 0 ? "" : " (see dw_error.err)"));
+}
+
+void PrintJournal(CVantrelConnection& handle) {
+    PrintLine("journal DML_LOG:");
+    _RecordsetPtr rows = handle.GetADOConnection()->Execute(
+        CComBSTR(u"SELECT ID, ACTION, BASETABLE, BASE_KEY, CREATE_DATE FROM DML_LOG ORDER BY ID"),
+        nullptr, adCmdText);
+    for (; !rows->GetEOF(); rows->MoveNext()) {
+        std::string line = " ";
+        for (long column = 0; column < 5; ++column)
+            line += " " + Text(rows->GetFields()->GetItem(CComVariant(column))->GetValue());
+        PrintLine(line);
+    }
+}
+
+void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
+    const KernelRights rights(session.GetKernelRightsCounter());
+    CComPtr<CVantrelFolder> folder;
+    folder.Attach(CVantrelFolder::CreateFolder(kTable.m_str, &session));
+    CComPtr<IRecordBuffer> buffer;
+    if (!folder || !folder->IsReady() || FAILED(folder->CreateBuffer(&buffer))) {
+        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        return;
+    }
+    buffer->SetValue(CComVariant(u"TITLE"), CComVariant(u"O'Brien's manual"));
+    buffer->SetValue(CComVariant(u"PRICE"), CComVariant(u"19.9"));
+    buffer->SetValue(CComVariant(u"RELEASED"), CComVariant(u"20090114"));
+    PrintResult("insert", buffer->Insert());
+    CComVariant key;
+    buffer->GetValue(CComVariant(u"QELKEY"), &key);
+    const std::string keyText = Text(key);
+
+    CComPtr<CRecordBuffer> stored = ReadDocument(handle, folder, keyText);
+    if (!stored) {
+        PrintLine("the new document cannot be read back");
+        return;
+    }
+    PrintDocument(stored);
+    stored->SetValue(CComVariant(u"TITLE"), CComVariant(u"O'Brien's manual, 2nd edition"));
+    stored->SetValue(CComVariant(u"PRICE"), CComVariant(u"24.5"));
+    PrintResult("update", stored->Update());
+    if (CComPtr<CRecordBuffer> updated = ReadDocument(handle, folder, keyText)) {
+        PrintDocument(updated);
+        PrintResult("delete", updated->Delete());
+    }
+}
+
+void WriteOnNewDatabase(bool oracle) {
+    PrintSection(oracle ? "Record write (Oracle)" : "Record write (MS SQL)");
+    platform::dbserver::DatabaseSetup setup;
+    setup.folder = oracle ? "demo-write-oracle" : "demo-write-mssql";
+    setup.oracle = oracle;
+    setup.key_file = platform::crypto::key_file_path();
+    platform::dbserver::DatabaseSetupResult made;
+    try {
+        made = platform::dbserver::CreateDatabase(setup);
+    } catch (const std::exception& e) {
+        PrintLine(std::string("cannot create the demo database: ") + e.what());
+        return;
+    }
+
+    // A session with the ini file and its default connection, as the login makes them.
+    CVANTRELUser session;
+    session.SetIniFile(std::make_unique<IniFile>(made.ini_file.c_str(), 1));
+    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
+    CConnectionList& connections = session.GetConnectionHandles();
+    std::unique_ptr<CConnectionBase> created = CConnectionFactory::GetInstance().CreateConnection(
+        &session, database::kDefaultConnectionName);
+    if (!created ||
+        !connections.AddConnection(std::move(created), database::kDefaultConnectionName)) {
+        PrintLine("no default connection can be made (see errlog.err)");
+        return;
+    }
+    CConnectionBase* entry = connections.GetConnectionById(0);
+    entry->ReadConnectString(&session);
+    entry->ReadDBUserFromIni(&session);
+    CVantrelConnection handle(&session, database::kDefaultConnectionName);
+    if (!handle.Reconnect()) {
+        PrintLine("the connection could not be opened: " + entry->GetLastErrorText());
+        return;
+    }
+    entry->CheckSystemObjects(&session, handle.GetADOConnection());
+    try {
+        WriteDocument(session, handle);
+        PrintJournal(handle);
+    } catch (const _com_error& e) {
+        PrintLine("database error: " + e.Description().ToAnsi());
+    }
+}
+} // namespace
+
+void ShowRecordWrite() {
+    WriteOnNewDatabase(false);
+    WriteOnNewDatabase(true);
+}

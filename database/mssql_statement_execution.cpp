@@ -1,0 +1,300 @@
+// The MS SQL dialect's operations that run statements on the server: the statement list of a
+// record write (staged in DML_TEMP and run by the server procedure qel_dml_exec, which commits
+// the list as one unit) and the free commands of scripts, statements or procedure calls.
+#include "database/mssql_connection.h"
+
+#include "base/error_log.h"
+#include "base/hresult_check.h"
+#include "base/text_scan.h"
+#include "database/db_trace.h"
+#include "database/remote_db_utils.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/dml_stmt_list.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_variant.h"
+#include "script/qel_token.h"
+#include "session/vantrel_user.h"
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr int kTraceStatements = 0x1;
+
+// A change of the CRC list also changes the list's cross references: their base table, and the
+// part of a CRC list key condition where the condition of the cross references ends.
+constexpr char16_t kCrcListTable[] = u"CRCLIST";
+constexpr const char* kCrcListCrossReferences = "XREFCRCLIST";
+constexpr const char* kCrcListClassKey = " AND CLASSCRC_QELKEY=";
+
+// The words a statement begins with, as opposed to the name of a procedure; built by the
+// process's static initialisation and only read afterwards.
+std::set<std::string> BuildMSSqlStatementKeywords() {
+    return {"ALTER", "BACKUP",   "BULK",   "CREATE", "DROP",    "DBCC",
+            "EXEC",  "EXECUTE",  "GRANT",  "RENAME", "RESTORE", "REVOKE",
+            "SET",   "TRUNCATE", "DELETE", "INSERT", "UPDATE",  "SELECT"};
+}
+
+const std::set<std::string> MSSqlStatementKeywords = BuildMSSqlStatementKeywords();
+
+bool Traces(CVANTRELUser* session) {
+    return session && (session->GetDBTraceFlags() & kTraceStatements);
+}
+
+// The label of a list of the write kind: what qel_dml_exec is told it runs.
+const char* ListLabel(int kind) {
+    switch (kind) {
+    case CDMLStmtItem::kInsert:
+        return "INSERT";
+    case CDMLStmtItem::kDelete:
+        return "DELETE";
+    default:
+        return "UPDATE";
+    }
+}
+
+const char* StagedAction(int action) {
+    switch (action) {
+    case CDMLStmtItem::kInsert:
+        return ",'INSERT'";
+    case CDMLStmtItem::kUpdate:
+        return ",'UPDATE'";
+    default:
+        return ",'DELETE'";
+    }
+}
+
+// The text with every single quote doubled, for the inside of a '...' literal.
+std::string QuotesDoubled(const std::string& text) {
+    std::string doubled;
+    doubled.reserve(text.size() + 8);
+    for (const char c : text) {
+        doubled += c;
+        if (c == '\'')
+            doubled += '\'';
+    }
+    return doubled;
+}
+
+std::string Ansi(const std::u16string& text) {
+    return platform::com::BstrToAnsi(CComBSTR(static_cast<UINT>(text.size()), text.data()));
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+void TrimRight(std::string& text) {
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.pop_back();
+}
+
+// The ADO connection of the handle; a handle that could not connect has none.
+_Connection* AdoConnection(CVantrelConnection* caller) {
+    _Connection* connection = caller->GetADOConnection();
+    if (connection == nullptr)
+        _com_issue_error(E_POINTER);
+    return connection;
+}
+
+// Runs a statement text without records; returns the rows it affected when asked to count them.
+LONG RunText(CVantrelConnection* caller, const std::string& statement, bool count) {
+    _Connection* connection = AdoConnection(caller);
+    const CComBSTR text{std::string_view(statement)};
+    if (!count) {
+        connection->Execute(text, nullptr, adCmdText | adExecuteNoRecords);
+        return -1;
+    }
+    CComVariant affected;
+    connection->Execute(text, &affected, adCmdText | adExecuteNoRecords);
+    CComVariant number;
+    return SUCCEEDED(number.ChangeType(VT_I4, &affected)) ? number.lVal : -1;
+}
+
+// Queues the session's notification of one staged item; an item on the CRC list also notifies
+// the cross references of the CRC list's entry.
+void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item) {
+    if (session == nullptr)
+        return;
+    const std::string key = Ansi(item.GetKeyWhere());
+    session->QueueDBDataSync(Ansi(item.GetTable()), item.GetKind(), key);
+    try {
+        if (empty_str(key) || item.GetTable() != kCrcListTable)
+            return;
+        const size_t cut = key.find(kCrcListClassKey);
+        if (cut != std::string::npos)
+            session->QueueDBDataSync(kCrcListCrossReferences, item.GetKind(), key.substr(0, cut));
+    } catch (...) {
+        // A note that cannot be made does not stop the list.
+    }
+}
+
+// The native error number that qel_dml_exec handed back as text: the decimal number at its
+// start, or E_FAIL for a text that begins with none.
+HRESULT NativeNumberOf(const std::string& text) {
+    size_t i = 0;
+    int number = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000000)
+        number = number * 10 + (text[i++] - '0');
+    return i == 0 ? E_FAIL : number;
+}
+
+} // namespace
+
+bool CMSSqlConnection::IsStatementKeyword(const std::string& word) {
+    std::string upper = word;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return MSSqlStatementKeywords.count(upper) != 0;
+}
+
+HRESULT CMSSqlConnection::RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere,
+                                        BSTR statement, int action, int spid) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    const bool trace = Traces(session);
+    std::string staging;
+    try {
+        // Every text goes into its own literal with its quotes doubled, the table name too.
+        staging = "insert into DML_TEMP values ('" +
+                  QuotesDoubled(platform::com::BstrToAnsi(statement)) + ";'," +
+                  std::to_string(spid) + StagedAction(action) + ",'" +
+                  QuotesDoubled(platform::com::BstrToAnsi(baseTable)) + "','" +
+                  ReplaceSingleQuotes(keyWhere).ToAnsi() + "');";
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        if (trace) {
+            DBTrace(staging);
+            DBTrace("Trying to insert into DML_TEMP");
+            const LONG affected = RunText(caller, staging, true);
+            DBTrace(affected == 1 ? "Insert in DML_TEMP successfull"
+                                  : "Insert in DML_TEMP NOT successfull");
+        } else {
+            RunText(caller, staging, false);
+        }
+        return S_OK;
+    } catch (...) {
+        dw_errplog(2074, "Can't execute %s\n", staging.c_str());
+        if (trace)
+            DBTrace("Insert in DML_TEMP NOT successfull");
+        throw;
+    }
+}
+
+HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) {
+    HRESULT result = E_FAIL;
+    if (list.GetCount() == 0)
+        return 0;
+    if (caller == nullptr)
+        return E_FAIL;
+    CVANTRELUser* session = caller->GetUser();
+    const int spid = GetSessionID(session, caller->GetADOConnection());
+    if (spid < 0 || !GetDMLObjectsFlag())
+        return E_FAIL;
+    const char* label = ListLabel(list.GetKind());
+    const bool trace = Traces(session);
+
+    // The rows a failed list of this server process left behind go first; those of other
+    // processes are never touched.
+    const std::string purge = "DELETE FROM DML_TEMP WHERE SPID=" + std::to_string(spid);
+    const LONG purged = RunText(caller, purge, trace);
+    if (trace) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: delete from DML_Temp affected %ld Records", label,
+                      static_cast<long>(purged));
+        DBTrace(line);
+    }
+
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CDMLStmtItem& item = list.GetItem(i);
+        const CComBSTR table(static_cast<UINT>(item.GetTable().size()), item.GetTable().data());
+        const CComBSTR key(static_cast<UINT>(item.GetKeyWhere().size()), item.GetKeyWhere().data());
+        const CComBSTR statement(static_cast<UINT>(item.GetStatement().size()),
+                                 item.GetStatement().data());
+        result = RecordDMLTemp(caller, table, key, statement, item.GetKind(), spid);
+        // Queued before the server runs the list; they stay queued whatever its outcome.
+        QueueNotifications(session, item);
+    }
+
+    char call[64];
+    std::snprintf(call, sizeof call, "qel_dml_exec(%d,%s)", spid, label);
+    CComBSTR answer(u"");
+    try {
+        result =
+            CConnectionBase::ExecuteStoredProc(caller, CComBSTR(std::string_view(call)), answer);
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2071);
+        result = E_FAIL;
+    } catch (long) {
+        if (session)
+            session->ReportErrorInfo(2071);
+        result = E_FAIL;
+    } catch (...) {
+        dw_errplog(2071, "Can't Execute qel_dml_exec(%d,%s)", spid, label);
+        result = E_FAIL;
+    }
+    const std::string answerText = answer.ToAnsi();
+    if (answerText.empty())
+        dw_errplog(2100, "Error executing qel_dml_exec: Returnvalue is empty");
+    if (trace)
+        DBTrace(std::string(call) + " successfull, errorcode=" + answerText);
+    if (answerText == "0")
+        return 0;
+    if (trace) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s not successful: Native Error-Code: %.100s", label,
+                      answerText.c_str());
+        DBTrace(line);
+    }
+    if (answerText.empty())
+        return result != 0 ? result : E_FAIL;
+    return NativeNumberOf(answerText);
+}
+
+HRESULT CMSSqlConnection::ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()), 0);
+        const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
+                                  caller->GetServerName().c_str());
+        const bool procedureCall =
+            !name.GetOwner().empty() || !IsStatementKeyword(name.GetObjectName());
+        std::string procedureText;
+        if (procedureCall) {
+            // A call name(arguments) runs as name arguments, the form the server takes.
+            std::string arguments = stream.current();
+            if (stream.length() == 1 && arguments[0] == '(') {
+                TrimRight(arguments);
+                arguments = arguments.size() >= 2 ? arguments.substr(1, arguments.size() - 2)
+                                                  : std::string();
+                TrimRight(arguments);
+            }
+            procedureText = name.GetRest() + " " + arguments;
+        }
+        ClearCommandErrorVariables(session);
+        const bool trace = Traces(session);
+        if (trace) {
+            DBTrace("Trying to execute SQL Command:");
+            DBTrace(text);
+            DBTrace(procedureText);
+        }
+        HResultCheck hr;
+        hr = caller->ExecuteWithParameters(procedureCall ? CComBSTR(std::string_view(procedureText))
+                                                         : CComBSTR(SysStringLen(command), command),
+                                           adCmdText, nullptr, 0, nullptr);
+        if (trace)
+            DBTrace("SQL Command succeeded");
+        return S_OK;
+    } catch (const _com_error& e) {
+        SetCommandErrorVariables(session, e);
+    } catch (...) {
+        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
+                text.c_str());
+    }
+    return E_FAIL;
+}

@@ -1,0 +1,67 @@
+#include "database/oracle_query.h"
+
+#include "base/hresult_check.h"
+#include "platform/com/code_page.h"
+#include "session/vantrel_user.h"
+
+namespace database {
+
+std::string QuoteLiteral(const std::string& text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 4);
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted;
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+int TraceMask(CVANTRELUser* session) {
+    return session ? session->GetDBTraceFlags() : 0;
+}
+
+_RecordsetPtr RunText(_Connection* connection, const std::string& statement) {
+    if (connection == nullptr)
+        _com_issue_error(E_POINTER);
+    return connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
+}
+
+bool IsEmpty(const _RecordsetPtr& records) {
+    return records->GetEOF() && records->GetBOF();
+}
+
+CComVariant FirstColumn(const _RecordsetPtr& records) {
+    return records->GetFields()->GetItem(CComVariant(0L))->GetValue();
+}
+
+CComVariant Converted(const VARIANT& value, VARTYPE type) {
+    CComVariant converted;
+    HResultCheck hr;
+    hr = converted.ChangeType(type, &value);
+    return converted;
+}
+
+std::string ValueText(const VARIANT& value) {
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return std::string();
+    if (value.vt == VT_BSTR)
+        return platform::com::BstrToAnsi(value.bstrVal);
+    return platform::com::BstrToAnsi(Converted(value, VT_BSTR).bstrVal);
+}
+
+void CloseIfOpen(_RecordsetPtr& records) {
+    LONG state = adStateClosed;
+    if (records && SUCCEEDED(records->get_State(&state)) && state == adStateOpen)
+        records->raw_Close();
+    records.Release();
+}
+
+} // namespace database

@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers of the Oracle dialect for running dictionary queries as text on an ADO connection
+// and reading their first column. They raise _com_error (ADO) or throw a long (a conversion that
+// fails); callers catch both. No state; any thread that owns the connection.
+
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/com_variant.h"
+
+#include <string>
+
+class CVANTRELUser;
+
+namespace database {
+
+// The text for use inside an SQL string literal: every single quote doubled.
+std::string QuoteLiteral(const std::string& text);
+// The text with its ASCII letters in upper case.
+std::string UpperAscii(std::string text);
+// The session's database trace mask; 0 without a session.
+int TraceMask(CVANTRELUser* session);
+// Runs a statement as text and returns its result set; a null connection raises E_POINTER.
+_RecordsetPtr RunText(_Connection* connection, const std::string& statement);
+// True when the result set is at its end and at its beginning at once.
+bool IsEmpty(const _RecordsetPtr& records);
+// The value of the first column of the current row (raises at the end of the rows).
+CComVariant FirstColumn(const _RecordsetPtr& records);
+// The value converted to the type; a value that cannot be converted is thrown as a long.
+CComVariant Converted(const VARIANT& value, VARTYPE type);
+// The value as an 8-bit text; empty for null or no value.
+std::string ValueText(const VARIANT& value);
+// Closes a result set that is still open and releases it; never fails the caller.
+void CloseIfOpen(_RecordsetPtr& records);
+
+} // namespace database

@@ -1,0 +1,427 @@
+// The Oracle dialect's operations that run statements: the statement list of a record write in
+// one transaction, free statements (procedure calls made into CALL statements), and the system's
+// Oracle functions called with the parameters the server describes.
+#include "database/oracle_connection.h"
+
+#include "base/error_log.h"
+#include "base/hresult_check.h"
+#include "base/text_scan.h"
+#include "database/db_trace.h"
+#include "database/oracle_query.h"
+#include "database/remote_db_utils.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/dml_stmt_list.h"
+#include "platform/ado/command.h"
+#include "platform/ado/parameter.h"
+#include "platform/com/code_page.h"
+#include "platform/os/debug_output.h"
+#include "script/qel_token.h"
+#include "session/vantrel_user.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace {
+
+// The words an Oracle statement begins with; built by the process's static initialisation and
+// only read afterwards.
+const std::set<std::string> kStatementKeywords = {
+    "ALTER",  "ANALYZE", "ASSOCIATE", "AUDIT",  "COMMENT", "CREATE",   "DISASSOCIATE",
+    "DROP",   "GRANT",   "NOAUDIT",   "RENAME", "REVOKE",  "TRUNCATE", "CALL",
+    "DELETE", "EXPLAIN", "INSERT",    "LOCK",   "SELECT",  "UPDATE"};
+
+constexpr int kTraceStatements = 0x1;
+
+// An update's check of the original values found no row: the record was changed or deleted by
+// someone else. The system's own error number, which MapNativeError turns into its code.
+constexpr HRESULT kLostUpdate = 50002;
+
+// The base table of the notes on the CRC list's cross references, and the part of a CRC list key
+// condition from which on the condition belongs to the CRC list alone.
+constexpr char16_t kCrcListTable[] = u"CRCLIST";
+constexpr const char* kCrcListCrossReferences = "XREFCRCLIST";
+constexpr const char* kCrcListClassKey = " AND CLASSCRC_QELKEY=";
+
+// The error-log code of the messages about a missing command or parameter.
+constexpr int kInternalErrorCode = static_cast<int>(0xDEADBEEF);
+
+bool IsBlank(char c) {
+    return c == ' ';
+}
+
+std::string TrimmedBlanks(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// A call text "name(item0, item1, ...)": the name before the first "(" and the items up to the
+// first ")", each with blanks removed at both ends. A text without "(" is refused with E_FAIL.
+struct CallText {
+    std::string name;
+    std::vector<std::string> items;
+
+    // Item i, or an empty text when the call has fewer items.
+    std::string Item(size_t i) const { return i < items.size() ? items[i] : std::string(); }
+};
+
+CallText ReadCallText(const std::string& call) {
+    const size_t open = call.find('(');
+    if (open == std::string::npos)
+        throw static_cast<long>(E_FAIL);
+    CallText parsed;
+    parsed.name = TrimmedBlanks(call.substr(0, open));
+    const size_t close = call.find(')', open);
+    const std::string inside =
+        call.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    for (size_t start = 0;;) {
+        const size_t comma = inside.find(',', start);
+        parsed.items.push_back(TrimmedBlanks(inside.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return parsed;
+}
+
+// A new stored-procedure command of its own for the procedure on the caller's connection. A
+// command that cannot be created is logged; its first use then raises.
+_CommandPtr ProcedureCommand(CVantrelConnection* caller, const std::string& fullName) {
+    _CommandPtr command;
+    if (FAILED(command.CreateInstance("ADODB.Command")))
+        errplog(kInternalErrorCode, "OracleConnection Error: CreateInstance() %d", 1137);
+    command->PutCommandText(CComBSTR(std::string_view(fullName)));
+    command->PutCommandType(adCmdStoredProc);
+    command->PutRefActiveConnection(caller->GetADOConnection());
+    return command;
+}
+
+// Asks the server to describe the procedure's parameters; returns their count.
+LONG RefreshParameters(const _CommandPtr& command) {
+    ParametersPtr parameters = command->GetParameters();
+    HResultCheck hr;
+    hr = parameters->Refresh();
+    return parameters->GetCount();
+}
+
+// Parameter i of the command; a parameter that cannot be looked up is logged with the message
+// and the number and comes back empty, so that its first use raises.
+_ParameterPtr ParameterAt(const _CommandPtr& command, LONG i, const char* message, int number) {
+    _ParameterPtr parameter;
+    if (FAILED(command->GetParameters()->get_Item(CComVariant(i), &parameter))) {
+        errplog(kInternalErrorCode, message, number);
+        parameter.Release();
+    }
+    return parameter;
+}
+
+// The integer at the start of the text by the runtime library's rules (leading blanks, a sign,
+// digits; 0 without one), held to the 32-bit range.
+LONG IntegerValue(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<LONG>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+const char* DirectionName(LONG direction) {
+    switch (direction) {
+    case adParamInput:
+        return "IN ";
+    case adParamInputOutput:
+        return "INOUT ";
+    case adParamOutput:
+        return "OUT ";
+    case adParamReturnValue:
+        return "RETVAL ";
+    }
+    return "??? ";
+}
+
+bool IsTextType(LONG type) {
+    return type == adVarChar || type == adVarWChar;
+}
+
+// One parameter of the call description: its value (quoted for texts) and, in a comment, its
+// direction and type.
+std::string DescribeParameter(_Parameter* parameter) {
+    const LONG type = parameter->GetType();
+    const CComVariant value = parameter->GetValue();
+    std::string text = "(null)";
+    if (value.vt != VT_NULL && value.vt != VT_EMPTY)
+        text = database::ValueText(value);
+    if (type == adVarNumeric)
+        if (const size_t comma = text.find(','); comma != std::string::npos)
+            text[comma] = '.';
+    const char* quote = IsTextType(type) ? "'" : "";
+    std::string description =
+        quote + text + quote + "/* " + DirectionName(parameter->GetDirection());
+    if (type == adVarNumeric)
+        description += "NUMBER ";
+    else if (IsTextType(type))
+        description += "STRING ";
+    else
+        description += "type=" + std::to_string(type) + " ";
+    return description + "*/";
+}
+
+std::string Ansi(const std::u16string& text) {
+    return platform::com::BstrToAnsi(CComBSTR(static_cast<UINT>(text.size()), text.data()));
+}
+
+CComBSTR Wide(const std::u16string& text) {
+    return CComBSTR(static_cast<UINT>(text.size()), text.data());
+}
+
+// Queues the session's notification of one written item; an item on the CRC list also notifies
+// the cross references of the CRC list's entry.
+void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item) {
+    if (session == nullptr)
+        return;
+    const std::string key = Ansi(item.GetKeyWhere());
+    session->QueueDBDataSync(Ansi(item.GetTable()), item.GetKind(), key);
+    try {
+        if (empty_str(key) || item.GetTable() != kCrcListTable)
+            return;
+        const size_t cut = key.find(kCrcListClassKey);
+        if (cut != std::string::npos)
+            session->QueueDBDataSync(kCrcListCrossReferences, item.GetKind(), key.substr(0, cut));
+    } catch (...) {
+        // A note that cannot be made does not stop the list.
+    }
+}
+
+// The number of records the statement affected. Read in full: a 16-bit reading would take a
+// statement of 65536 rows for one that hit none.
+LONG RunCounted(_Connection* connection, const std::u16string& statement) {
+    if (connection == nullptr)
+        _com_issue_error(E_POINTER);
+    CComVariant affected;
+    connection->Execute(Wide(statement), &affected, adCmdText | adExecuteNoRecords);
+    return database::Converted(affected, VT_I4).lVal;
+}
+
+// The CALL statement of a procedure call "name arguments" or "name(arguments)"; the stream
+// stands on the token after the name. An opening bracket that is never closed gives no
+// arguments at all.
+std::string CallStatement(const CRemoteDBUtils& name, QEL_TOKEN& stream) {
+    std::string call = "CALL " + name.GetRest();
+    if (stream.length() == 1 && *stream.current() == '(') {
+        if (const char* group = stream.matchBrackets('(', ')'))
+            call += group;
+        return call;
+    }
+    return call + "(" + stream.current() + ")";
+}
+
+} // namespace
+
+HRESULT COracleConnection::RecordDMLTemp([[maybe_unused]] CVantrelConnection* caller,
+                                         [[maybe_unused]] BSTR baseTable,
+                                         [[maybe_unused]] BSTR keyWhere,
+                                         [[maybe_unused]] BSTR statement,
+                                         [[maybe_unused]] int action, [[maybe_unused]] int spid) {
+    // Statement lists always run directly on the connection here.
+    return E_FAIL;
+}
+
+HRESULT COracleConnection::ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) {
+    if (list.GetCount() == 0)
+        return S_OK;
+    if (caller == nullptr)
+        return E_FAIL;
+    CVANTRELUser* session = caller->GetUser();
+    _ConnectionPtr connection = caller->GetADOConnection();
+    if (connection->BeginTrans() == 0) {
+        dw_errplog(2071, "Error in COracleConnection::ExecuteStmtList(): BeginTrans() failed");
+        return E_FAIL;
+    }
+
+    HRESULT result = S_OK;
+    for (int i = 0; i < list.GetCount() && result == S_OK; ++i) {
+        const CDMLStmtItem& item = list.GetItem(i);
+        try {
+            const std::string line = "\n" + std::to_string(i) + ".item:\t" +
+                                     Ansi(item.GetStatement()) + "\n\t" + Ansi(item.GetTable()) +
+                                     "\n\t" + Ansi(item.GetKeyWhere());
+            OutputDebugStringA(line.c_str());
+            const LONG affected = RunCounted(connection, item.GetStatement());
+            result = WriteDMLLog(caller, Wide(item.GetTable()), item.GetKind(),
+                                 Wide(item.GetKeyWhere()));
+            if (SUCCEEDED(result) && item.GetKind() == CDMLStmtItem::kUpdate && affected < 1)
+                result = kLostUpdate;
+        } catch (const _com_error& e) {
+            if (session)
+                session->ReportComError(e, 2071, this);
+            result = E_FAIL;
+        } catch (long) {
+            if (session)
+                session->ReportErrorInfo(2071);
+            result = E_FAIL;
+        } catch (...) {
+            dw_errplog(2071, "unhandled exception in COracleConnection::ExecuteStmtList()");
+            result = E_FAIL;
+        }
+        // Queued only for items that took effect; they stay queued after a later rollback.
+        if (result == S_OK)
+            QueueNotifications(session, item);
+    }
+
+    if (result == S_OK) {
+        try {
+            connection->CommitTrans();
+        } catch (...) {
+            dw_errplog(2072, "unhandled exception in COracleConnection::ExecuteStmtList() calling "
+                             "CommitTrans()");
+            result = E_FAIL;
+        }
+    } else {
+        try {
+            connection->RollbackTrans();
+        } catch (...) {
+            dw_errplog(2072, "unhandled exception in COracleConnection::ExecuteStmtList() calling "
+                             "RollbackTrans()");
+        }
+    }
+    return result;
+}
+
+HRESULT COracleConnection::ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    const bool trace = database::TraceMask(session) & kTraceStatements;
+    const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()),
+                         QEL_TOKEN::kSingleQuotes);
+        const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
+                                  caller->GetServerName().c_str());
+        const bool procedureCall =
+            !name.GetOwner().empty() || !IsStatementKeyword(name.GetObjectName());
+        const std::string call = procedureCall ? CallStatement(name, stream) : std::string();
+        ClearCommandErrorVariables(session);
+        if (trace) {
+            DBTrace("Trying to execute SQL Command:");
+            DBTrace(text);
+            DBTrace(call);
+        }
+        HResultCheck hr;
+        hr = caller->ExecuteWithParameters(procedureCall ? CComBSTR(std::string_view(call))
+                                                         : CComBSTR(SysStringLen(command), command),
+                                           adCmdText, nullptr, 0, nullptr);
+        if (trace)
+            DBTrace("SQL Command succeeded");
+        return S_OK;
+    } catch (const _com_error& e) {
+        SetCommandErrorVariables(session, e);
+    } catch (...) {
+        if (trace)
+            DBTrace("SQL Command failed");
+        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
+                text.c_str());
+    }
+    return E_FAIL;
+}
+
+int COracleConnection::IsStatementKeyword(const std::string& word) {
+    return kStatementKeywords.count(database::UpperAscii(word)) ? 1 : 0;
+}
+
+HRESULT COracleConnection::ExecuteStoredProc(CVantrelConnection* caller, BSTR callText,
+                                             CComBSTR& result) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        const CallText call = ReadCallText(platform::com::BstrToAnsi(callText));
+        const _CommandPtr command = ProcedureCommand(caller, GetDBUser() + "." + call.name);
+        RefreshParameters(command);
+        const char* kLookupFailed = "Internal Error, OracleConnection/get_Item! %d";
+        ParameterAt(command, 0, kLookupFailed, 1167)->PutValue(CComVariant(u" "));
+        ParameterAt(command, 1, kLookupFailed, 1175)
+            ->PutValue(CComVariant(StrToDoubleC(call.Item(1).c_str())));
+        ParameterAt(command, 2, kLookupFailed, 1182)
+            ->PutValue(CComVariant(IntegerValue(call.Item(2))));
+        command->Execute(nullptr, nullptr, adCmdStoredProc);
+        const std::string value =
+            database::ValueText(ParameterAt(command, 0, kLookupFailed, 1194)->GetValue());
+        result = CComBSTR(std::string_view(value));
+        return S_OK;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2094);
+    } catch (...) {
+        errplog(2094, "Unhandled Exception in COracleConnection::ExecuteStoredProc()");
+    }
+    return E_FAIL;
+}
+
+HRESULT COracleConnection::ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
+                                                  CComBSTR& result) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    std::string lastAction;
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        const CallText call = ReadCallText(platform::com::BstrToAnsi(callText));
+        const std::string fullName = GetDBUser() + "." + call.name;
+        lastAction = "Creating Ado-Command";
+        const _CommandPtr command = ProcedureCommand(caller, fullName);
+        lastAction = "Get Ado-Command-Paramter for " + fullName;
+        const LONG count = RefreshParameters(command);
+
+        // Numeric parameters get numbers, all others the texts as written.
+        lastAction = "Inserting Ado-Command-Paramter for " + fullName;
+        static const int kLookupLines[] = {1323, 1344, 1364, 1384, 1405, 1425};
+        for (LONG i = 1; i <= 6; ++i) {
+            _ParameterPtr parameter =
+                ParameterAt(command, i, "Internal Error, see Line: %d", kLookupLines[i - 1]);
+            const bool numeric = parameter->GetType() == adVarNumeric;
+            const std::string item = call.Item(static_cast<size_t>(i - 1));
+            CComVariant value;
+            if (i == 1)
+                value = numeric ? CComVariant(0.0) : CComVariant(u" ");
+            else if (!numeric)
+                value = CComVariant(std::string_view(item));
+            else if (i == 6)
+                value = CComVariant(IntegerValue(item));
+            else
+                value = CComVariant(StrToDoubleC(item.c_str()));
+            parameter->PutValue(value);
+        }
+
+        lastAction = "Calling " + fullName + "(";
+        for (LONG i = 1; i < count; ++i) {
+            if (i > 1)
+                lastAction += ",";
+            lastAction +=
+                DescribeParameter(ParameterAt(command, i, "In Loop Recursive Error nr: %d", 1453));
+        }
+        lastAction += ")";
+        command->Execute(nullptr, nullptr, adCmdStoredProc);
+
+        lastAction = "extracting retval for " + fullName;
+        const std::string value = database::ValueText(
+            ParameterAt(command, 0, "Internal Error couldn\xB4t get Result from DB: %d", 1543)
+                ->GetValue());
+        result = CComBSTR(std::string_view(value));
+        return S_OK;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2094);
+        errplog(2094,
+                "COM Exeption in COracleConnection::ExecRecursiveCheckProc(). Last Action: %s",
+                lastAction.c_str());
+    } catch (...) {
+        errplog(2094,
+                "Unhandled Exeption in COracleConnection::ExecRecursiveCheckProc. Last "
+                "Action: %s",
+                lastAction.c_str());
+    }
+    return E_FAIL;
+}

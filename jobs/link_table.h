@@ -1,0 +1,31 @@
+#pragma once
+// LinkTable: the session's relationship definitions read from RELATIONSHIP_TYPE (through the
+// session's temporary default connection), in the table's order, looked up by the entity types
+// of the two elements to link. Owns its entries; used on the session's thread only.
+
+#include "database/relationship_types.h"
+
+class CVANTRELUser;
+
+class LinkTable {
+public:
+    // Reads the relationship types; a table that cannot be read (no connection, or a failure
+    // part-way) leaves the link table empty, so that no relationship fits.
+    explicit LinkTable(CVANTRELUser* session);
+    virtual ~LinkTable();
+    LinkTable(const LinkTable&) = delete;
+    LinkTable& operator=(const LinkTable&) = delete;
+
+    // 0 when the entry fits both entity types, -1 when not.
+    int Matches(const RelationshipTypeEntry& entry, const WCHAR* parentType,
+                const WCHAR* childType) const;
+    // The number of entries that fit the two entity types.
+    int CountMatches(const WCHAR* parentType, const WCHAR* childType) const;
+    // The index-th fitting entry (from 0) in the table's order; null when there is none.
+    const RelationshipTypeEntry* FindMatch(const WCHAR* parentType, const WCHAR* childType,
+                                           int index) const;
+
+private:
+    CVANTRELUser* m_session;
+    RelationshipTypeArray m_entries; // never null: at least the terminator
+};

@@ -1,0 +1,91 @@
+// The server's procedure that runs the staged statements of a record write
+// (qel_dml_exec @SPID, @ACTION, @RESULT OUTPUT): the rows of DML_TEMP of the server process, in
+// the order they were staged, in one transaction with one DML_LOG row per statement. The first
+// failure undoes the whole list and its native number is the answer; an UPDATE that finds no row
+// as it was read is a lost update (50002). The process's staging rows are deleted in every case.
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/statement_run.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+constexpr int kLostUpdate = 50002;
+
+struct StagedStatement {
+    std::string statement;
+    std::string action;
+    std::string table;
+    SqlValue key;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+std::vector<StagedStatement> ReadStaged(ServerConnection& connection, const SqlValue& spid) {
+    std::vector<StagedStatement> staged;
+    StatementRun run(connection,
+                     "SELECT SQL_STATEMENT, ACTION, BASETABLE, BASE_KEY FROM DML_TEMP "
+                     "WHERE SPID = ? ORDER BY rowid",
+                     {spid});
+    for (; run.has_row(); run.Next()) {
+        sqlite3_stmt* row = run.statement();
+        StagedStatement item{ColumnText(row, 0), ColumnText(row, 1), ColumnText(row, 2),
+                             SqlValue()};
+        if (sqlite3_column_type(row, 3) != SQLITE_NULL)
+            item.key = SqlValue::Text(ColumnText(row, 3));
+        staged.push_back(std::move(item));
+    }
+    return staged;
+}
+
+// Runs the statements and journals each; the native number of the first failure, else 0.
+int RunStaged(ServerConnection& connection, const std::vector<StagedStatement>& staged) {
+    try {
+        for (const StagedStatement& item : staged) {
+            std::int64_t affected = 0;
+            {
+                const StatementRun run(connection, item.statement, {});
+                affected = run.records_affected();
+            }
+            if (affected == 0 && strcasecmp(item.action.c_str(), "UPDATE") == 0)
+                return kLostUpdate;
+            const StatementRun journal(
+                connection, "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES (?, ?, ?)",
+                {SqlValue::Text(item.table), SqlValue::Text(item.action), item.key});
+        }
+        return 0;
+    } catch (ServerError& error) {
+        connection.personality().AssignNative(error);
+        return error.native();
+    }
+}
+
+int DmlExec(ProcedureCall& call) {
+    ServerConnection& connection = call.connection;
+    const SqlValue spid = SqlValue::Int(call.values[0].AsInt64());
+    const std::vector<StagedStatement> staged = ReadStaged(connection, spid);
+    connection.ExecuteInternal("SAVEPOINT vtl_dml_list");
+    const int native = RunStaged(connection, staged);
+    if (native != 0)
+        connection.ExecuteInternal("ROLLBACK TO vtl_dml_list");
+    connection.ExecuteInternal("RELEASE vtl_dml_list");
+    const StatementRun purge(connection, "DELETE FROM DML_TEMP WHERE SPID = ?", {spid});
+    call.values[2] = SqlValue::Text(std::to_string(native));
+    return native;
+}
+
+const ProcedureRegistration kDmlExec("qel_dml_exec", DmlExec);
+
+} // namespace
+
+} // namespace platform::dbserver

@@ -1,0 +1,14 @@
+#pragma once
+// The server functions that the MS SQL translation writes into statements: vtl_exec(name,
+// arguments...) runs a procedure called without EXEC (its return value is the result), and
+// vtl_typed_literal(text, table, column) gives a text literal the form the column's type stores
+// (a datetime column's canonical time text), else the literal unchanged. Registered per
+// connection; a call runs on the connection's thread.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachMSSqlStatementFunctions(ServerConnection& connection);
+
+} // namespace platform::dbserver

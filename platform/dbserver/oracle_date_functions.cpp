@@ -1,0 +1,249 @@
+#include "platform/dbserver/oracle_date_functions.h"
+
+#include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/server_datetime.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+ServerError Ora(ErrorKind kind, int number, const char* message) {
+    char text[160];
+    std::snprintf(text, sizeof text, "ORA-%05d: %s", number, message);
+    return ServerError(kind, text, number);
+}
+
+// A date value: a text with a date in it ("2008-05-17", "2008-05-17 10:30:00"). A text of digits
+// alone is a number, as are numbers.
+std::optional<ServerTime> DateOf(sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const std::string text = ArgumentText(value);
+    if (text.find_first_of("-:") == std::string::npos)
+        return std::nullopt;
+    return ParseServerTime(text);
+}
+
+void ResultDate(sqlite3_context* context, ServerTime time) {
+    ResultText(context, FormatServerTime(time));
+}
+
+// The value as a number for arithmetic; false (and the call failed) when it is none.
+bool NumberOf(sqlite3_context* context, sqlite3_value* value, sqlite3_value*& number) {
+    const int type = sqlite3_value_numeric_type(value);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        number = value;
+        return true;
+    }
+    FailFunction(context, Ora(ErrorKind::Conversion, 1722, "invalid number"));
+    return false;
+}
+
+ServerTime AddDays(ServerTime time, double days) {
+    return time + static_cast<ServerTime>(std::llround(days * kMillisecondsPerDay));
+}
+
+void SysdateFunction(sqlite3_context* context, int, sqlite3_value**) {
+    const ServerTime now = LocalServerNow();
+    ResultDate(context, now - now % 1000); // a DATE holds whole seconds
+}
+
+void Arithmetic(sqlite3_context* context, sqlite3_value** argv, bool plus) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const std::optional<ServerTime> a = DateOf(argv[0]);
+    const std::optional<ServerTime> b = DateOf(argv[1]);
+    if (a && b) {
+        if (plus)
+            return FailFunction(context, Ora(ErrorKind::Syntax, 975, "date + date not allowed"));
+        return sqlite3_result_double(context, static_cast<double>(*a - *b) / kMillisecondsPerDay);
+    }
+    if (b && !plus)
+        return FailFunction(context, Ora(ErrorKind::Conversion, 932,
+                                         "inconsistent datatypes: expected NUMBER got DATE"));
+    sqlite3_value* x = nullptr;
+    sqlite3_value* y = nullptr;
+    if ((!a && !NumberOf(context, argv[0], x)) || (!b && !NumberOf(context, argv[1], y)))
+        return;
+    if (a || b) {
+        const double days = sqlite3_value_double(a ? y : x);
+        return ResultDate(context, AddDays(a ? *a : *b, plus ? days : -days));
+    }
+    if (sqlite3_value_numeric_type(x) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(y) == SQLITE_INTEGER) {
+        const sqlite3_int64 l = sqlite3_value_int64(x), r = sqlite3_value_int64(y);
+        sqlite3_int64 sum = 0;
+        if (!(plus ? __builtin_add_overflow(l, r, &sum) : __builtin_sub_overflow(l, r, &sum)))
+            return sqlite3_result_int64(context, sum);
+    }
+    const double l = sqlite3_value_double(x), r = sqlite3_value_double(y);
+    sqlite3_result_double(context, plus ? l + r : l - r);
+}
+
+void AddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Arithmetic(context, argv, true);
+}
+
+void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Arithmetic(context, argv, false);
+}
+
+// The start of the unit of a TRUNC format ("DD", "MM", "YYYY", "HH24", "MI", ...); none for a
+// format that Oracle does not know.
+std::optional<ServerTime> TruncateDate(ServerTime time, const std::string& format) {
+    const std::string text = FormatServerTime(time); // "YYYY-MM-DD HH:MM:SS[.mmm]"
+    const std::string unit = UpperCase1252(format);
+    std::string cut;
+    if (unit == "DD" || unit == "DDD" || unit == "J")
+        cut = text.substr(0, 10);
+    else if (unit == "MM" || unit == "MON" || unit == "MONTH")
+        cut = text.substr(0, 8) + "01";
+    else if (unit == "YYYY" || unit == "YYY" || unit == "YY" || unit == "Y" || unit == "YEAR")
+        cut = text.substr(0, 5) + "01-01";
+    else if (unit == "HH" || unit == "HH24" || unit == "HH12")
+        cut = text.substr(0, 13) + ":00:00";
+    else if (unit == "MI")
+        cut = text.substr(0, 16) + ":00";
+    else
+        return std::nullopt;
+    return ParseServerTime(cut);
+}
+
+// TRUNC(date [, format]) or TRUNC(number [, digits]).
+void TruncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    if (const std::optional<ServerTime> date = DateOf(argv[0])) {
+        const auto cut = TruncateDate(*date, argc > 1 ? ArgumentText(argv[1]) : "DD");
+        if (!cut)
+            return FailFunction(context,
+                                Ora(ErrorKind::Syntax, 1898, "too many precision specifiers"));
+        return ResultDate(context, *cut);
+    }
+    sqlite3_value* number = nullptr;
+    if (!NumberOf(context, argv[0], number))
+        return;
+    if (sqlite3_value_numeric_type(number) == SQLITE_INTEGER && argc == 1)
+        return sqlite3_result_int64(context, sqlite3_value_int64(number));
+    const double scale = std::pow(10.0, argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    sqlite3_result_double(context, std::trunc(sqlite3_value_double(number) * scale) / scale);
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Reads up to width digits of text at pos into value; false when there is none.
+bool ReadDigits(const std::string& text, size_t& pos, size_t width, int& value) {
+    const size_t start = pos;
+    value = 0;
+    while (pos < text.size() && pos - start < width && text[pos] >= '0' && text[pos] <= '9')
+        value = value * 10 + (text[pos++] - '0');
+    return pos > start;
+}
+
+// TO_DATE(text, format) for the format elements YYYY, YY, MM, DD, HH24, HH, MI and SS; any other
+// character of the format matches itself or, when it is a punctuation mark, any punctuation.
+std::optional<ServerError> ParseByFormat(const std::string& text, const std::string& format,
+                                         ServerTime& time) {
+    static const ServerError kMismatch =
+        Ora(ErrorKind::Conversion, 1861, "literal does not match format string");
+    const std::string f = UpperCase1252(format);
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    size_t pos = 0;
+    for (size_t i = 0; i < f.size();) {
+        struct Element {
+            const char* name;
+            size_t width;
+            int* target;
+        };
+        const Element elements[] = {{"YYYY", 4, &year}, {"HH24", 2, &hour}, {"YY", 2, &year},
+                                    {"MM", 2, &month},  {"DD", 2, &day},    {"HH", 2, &hour},
+                                    {"MI", 2, &minute}, {"SS", 2, &second}};
+        bool matched = false;
+        for (const Element& e : elements) {
+            const size_t n = std::char_traits<char>::length(e.name);
+            if (f.compare(i, n, e.name) != 0)
+                continue;
+            if (!ReadDigits(text, pos, e.width, *e.target))
+                return kMismatch;
+            if (e.target == &year && n == 2)
+                year += 2000;
+            i += n;
+            matched = true;
+            break;
+        }
+        if (matched)
+            continue;
+        if (pos >= text.size())
+            return kMismatch;
+        const char c = f[i];
+        const bool punctuation = !IsLetterOrDigit(c) && !IsLetterOrDigit(text[pos]);
+        if (!punctuation && c != text[pos])
+            return kMismatch;
+        ++i;
+        ++pos;
+    }
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos != text.size())
+        return Ora(ErrorKind::Conversion, 1830,
+                   "date format picture ends before converting "
+                   "entire input string");
+    if (month < 1 || month > 12)
+        return Ora(ErrorKind::Conversion, 1843, "not a valid month");
+    if (hour > 23 || minute > 59 || second > 59)
+        return Ora(ErrorKind::Conversion, 1850, "hour must be between 0 and 23");
+    char composed[48];
+    std::snprintf(composed, sizeof composed, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
+                  hour, minute, second);
+    const std::optional<ServerTime> parsed = ParseServerTime(composed);
+    if (!parsed)
+        return Ora(ErrorKind::Conversion, 1847,
+                   "day of month must be between 1 and last day of month");
+    time = *parsed;
+    return std::nullopt;
+}
+
+void ToDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    const std::string text = ArgumentText(argv[0]);
+    ServerTime time = 0;
+    if (argc == 1) {
+        const std::optional<ServerTime> parsed = ParseServerTime(text);
+        if (!parsed)
+            return FailFunction(
+                context, Ora(ErrorKind::Conversion, 1861, "literal does not match format string"));
+        return ResultDate(context, *parsed);
+    }
+    if (const std::optional<ServerError> error = ParseByFormat(text, ArgumentText(argv[1]), time))
+        return FailFunction(context, *error);
+    ResultDate(context, time);
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"vtl_sysdate", 0, false, SysdateFunction}, {"getdate", 0, false, SysdateFunction},
+    {"vtl_ora_add", 2, true, AddFunction},      {"vtl_ora_subtract", 2, true, SubtractFunction},
+    {"trunc", 1, true, TruncFunction},          {"trunc", 2, true, TruncFunction},
+    {"to_date", 1, true, ToDateFunction},       {"to_date", 2, true, ToDateFunction},
+};
+
+} // namespace
+
+void AttachOracleDateFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,73 @@
+#include "platform/dbserver/oracle_statement_functions.h"
+
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/server_logins.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+#include <vector>
+
+namespace platform::dbserver {
+
+namespace {
+
+SqlValue ValueOf(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return SqlValue::Int(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return SqlValue::Double(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return SqlValue::Text(ArgumentText(value));
+    case SQLITE_BLOB:
+        return SqlValue::Blob(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
+                                          static_cast<size_t>(sqlite3_value_bytes(value))));
+    default:
+        return SqlValue();
+    }
+}
+
+void CallFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    ServerConnection& connection = ConnectionOf(context);
+    try {
+        const ProcedureDeclaration declaration = connection.FindProcedure(ArgumentText(argv[0]));
+        std::vector<SqlValue> values;
+        for (int i = 1; i < argc; ++i)
+            values.push_back(ValueOf(argv[i]));
+        connection.CallProcedure(declaration, values);
+        sqlite3_result_null(context);
+    } catch (const ServerError& error) {
+        FailFunction(context, error);
+    }
+}
+
+void AlterUserFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    ServerConnection& connection = ConnectionOf(context);
+    const std::string user = ArgumentText(argv[0]);
+    const std::string password = ArgumentText(argv[1]);
+    try {
+        if (strcasecmp(user.c_str(), connection.login().c_str()) != 0)
+            throw ServerError(ErrorKind::Other, "ORA-01031: insufficient privileges", 1031);
+        if (password.empty())
+            throw ServerError(ErrorKind::Syntax, "ORA-00988: missing or invalid password(s)", 988);
+        SetLoginPassword(connection.handle(), connection.login(), password);
+        sqlite3_result_null(context);
+    } catch (const ServerError& error) {
+        FailFunction(context, error);
+    }
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"vtl_call", -1, false, CallFunction},
+    {"vtl_alter_user", 2, false, AlterUserFunction},
+};
+
+} // namespace
+
+void AttachOracleStatementFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,14 @@
+#pragma once
+// The statements of the Oracle personality that are no SQLite statements, as the translator
+// writes them, per connection: CALL name(args) as vtl_call('name', args), which runs the
+// procedure or function of the connected user's schema with the values given, and ALTER USER u
+// IDENTIFIED BY p as vtl_alter_user('u', 'p'), which gives the connected login a new password
+// (another user's is refused: insufficient privileges). Throws ServerError.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachOracleStatementFunctions(ServerConnection& connection);
+
+} // namespace platform::dbserver

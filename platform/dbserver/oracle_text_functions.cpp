@@ -1,0 +1,149 @@
+#include "platform/dbserver/oracle_text_functions.h"
+
+#include "platform/com/code_page.h"
+#include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    ResultText(context, UpperCase1252(ArgumentText(argv[0])));
+}
+
+void LowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    ResultText(context, LowerCase1252(ArgumentText(argv[0])));
+}
+
+// CHR(n): the character of code page 1252 with the code n (n modulo 256, as Oracle takes it).
+void ChrFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const sqlite3_int64 code = sqlite3_value_int64(argv[0]);
+    if (code < 0)
+        return FailFunction(context,
+                            ServerError(ErrorKind::Conversion, "ORA-01722: invalid number", 1722));
+    ResultText(context, platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code & 0xff))));
+}
+
+// A value as || joins it: NULL as the empty text, a whole number without decimals.
+std::string ConcatText(sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+        const double number = sqlite3_value_double(value);
+        char text[32];
+        if (std::trunc(number) == number && std::fabs(number) < 1e15)
+            std::snprintf(text, sizeof text, "%.0f", number);
+        else
+            std::snprintf(text, sizeof text, "%.15g", number);
+        return text;
+    }
+    return ArgumentText(value);
+}
+
+// a || b: NULL only when both are NULL, as Oracle takes NULL for an empty text.
+void ConcatFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL && sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    ResultText(context, ConcatText(argv[0]) + ConcatText(argv[1]));
+}
+
+// The pattern's characters from p and the text's from t match: % any characters, _ one.
+bool Matches(const std::u32string& text, size_t t, const std::u32string& pattern, size_t p,
+             char32_t escape) {
+    while (p < pattern.size()) {
+        const char32_t c = pattern[p];
+        if (c == escape && p + 1 < pattern.size()) {
+            if (t >= text.size() || text[t] != pattern[p + 1])
+                return false;
+            p += 2;
+            ++t;
+            continue;
+        }
+        if (c == U'%') {
+            while (p < pattern.size() && pattern[p] == U'%')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (size_t k = t; k <= text.size(); ++k) {
+                if (Matches(text, k, pattern, p, escape))
+                    return true;
+            }
+            return false;
+        }
+        if (t >= text.size() || (c != U'_' && c != text[t]))
+            return false;
+        ++p;
+        ++t;
+    }
+    return t == text.size();
+}
+
+// The characters of a UTF-8 text, case kept: each one's bytes (at most four) packed into one
+// value, so that equal characters are equal values.
+std::u32string Characters(const std::string& utf8) {
+    std::u32string out;
+    std::string_view rest(utf8);
+    while (!rest.empty()) {
+        const size_t n = BytesOfCharacters(rest, 1);
+        char32_t packed = 0;
+        for (size_t k = 0; k < n && k < 4; ++k)
+            packed = (packed << 8) | static_cast<unsigned char>(rest[k]);
+        out += packed;
+        rest.remove_prefix(n);
+    }
+    return out;
+}
+
+// like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
+void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    char32_t escape = 0xFFFFFFFF; // no character packs to this
+    if (argc > 2) {
+        const std::u32string given = Characters(ArgumentText(argv[2]));
+        if (given.size() != 1)
+            return FailFunction(context, ServerError(ErrorKind::Syntax,
+                                                     "ORA-01425: escape character must be "
+                                                     "character string of length 1",
+                                                     1425));
+        escape = given[0];
+    }
+    sqlite3_result_int(context, Matches(Characters(ArgumentText(argv[1])), 0,
+                                        Characters(ArgumentText(argv[0])), 0, escape));
+}
+
+int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b) {
+    return CompareNoCase1252(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(a_size)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"upper", 1, true, UpperFunction}, {"lower", 1, true, LowerFunction},
+    {"chr", 1, true, ChrFunction},     {"like", 2, true, LikeFunction},
+    {"like", 3, true, LikeFunction},   {"vtl_ora_concat", 2, true, ConcatFunction},
+};
+
+} // namespace
+
+void AttachOracleTextFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+    if (sqlite3_create_collation_v2(connection.handle(), "NOCASE", SQLITE_UTF8, nullptr,
+                                    NoCaseCollation, nullptr) != SQLITE_OK)
+        connection.ThrowSqliteError();
+}
+
+} // namespace platform::dbserver

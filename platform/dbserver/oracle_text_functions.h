@@ -1,0 +1,12 @@
+#pragma once
+// The text functions of the Oracle personality, per connection: UPPER, LOWER (code page 1252
+// letters), CHR, || (vtl_ora_concat: NULL as an empty text), LIKE as Oracle matches (with case),
+// and the shared tables' collation NOCASE, as on MS SQL so both read one index alike. Throws.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachOracleTextFunctions(ServerConnection& connection);
+
+} // namespace platform::dbserver

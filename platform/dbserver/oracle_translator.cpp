@@ -1,0 +1,667 @@
+#include "platform/dbserver/oracle_translator.h"
+
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_tokenizer.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <vector>
+
+namespace platform::dbserver {
+
+// The translation works on tokens and balanced parenthesised groups:
+// - names: the owner of a table (owner.table, owner.table.column) dropped when it is the
+//   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
+// - SYSDATE as vtl_sysdate(); NVL( as ifnull(; MINUS as EXCEPT; N'..' texts as plain texts;
+// - + and - whose operands the statement does not show as numbers as vtl_ora_add /
+//   vtl_ora_subtract, which do Oracle's date arithmetic at run time (date - date in days,
+//   date +- days); a || b as vtl_ora_concat(a, b), which takes NULL as an empty text;
+// - ROWNUM < n, ROWNUM <= n and ROWNUM = 1 as conditions of a WHERE clause joined by AND: taken
+//   out of the condition and made a LIMIT of that query (refused where Oracle would count the
+//   rows before ordering, grouping or summing them);
+// - / as an exact division, not SQLite's integer division;
+// - CALL name(args) as SELECT vtl_call('name', args); ALTER USER u IDENTIFIED BY p as SELECT
+//   vtl_alter_user('u', 'p');
+// - CREATE [OR REPLACE] VIEW noted with the view's creation text (OR REPLACE drops the old view
+//   first), DROP VIEW noted likewise.
+// Refused: ROWNUM elsewhere, names of other owners or of database links.
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+[[noreturn]] void Refuse(const std::string& construct) {
+    throw ServerError(ErrorKind::NotSupported,
+                      "The Oracle statement translator cannot handle " + construct + ".");
+}
+
+[[noreturn]] void UnknownObject() {
+    throw ServerError(ErrorKind::NoObject, "ORA-00942: table or view does not exist", 942);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) {
+        return word.size() == std::char_traits<char>::length(w) &&
+               strncasecmp(word.data(), w, word.size()) == 0;
+    });
+}
+
+// Reserved words that never begin an operand (NULL, CASE, SYSDATE and ROWNUM do).
+bool IsKeyword(const Token& token) {
+    return token.kind == TokenKind::Word &&
+           IsOneOf(token.text,
+                   {"ALL",    "ALTER",   "AND",    "AS",        "ASC",        "BETWEEN",
+                    "BY",     "CALL",    "CHECK",  "COLLATE",   "CONSTRAINT", "CREATE",
+                    "CROSS",  "DEFAULT", "DELETE", "DESC",      "DISTINCT",   "DROP",
+                    "ELSE",   "END",     "ESCAPE", "EXCEPT",    "EXISTS",     "FOREIGN",
+                    "FROM",   "FULL",    "GROUP",  "HAVING",    "IDENTIFIED", "IN",
+                    "INDEX",  "INNER",   "INSERT", "INTERSECT", "INTO",       "IS",
+                    "JOIN",   "KEY",     "LEFT",   "LIKE",      "MINUS",      "NOT",
+                    "ON",     "OR",      "ORDER",  "OUTER",     "PRIMARY",    "REFERENCES",
+                    "RIGHT",  "SELECT",  "SET",    "TABLE",     "THEN",       "UNION",
+                    "UNIQUE", "UPDATE",  "USER",   "VALUES",    "VIEW",       "WHEN",
+                    "WHERE",  "WITH"});
+}
+
+// The keywords after which a name is a table (or view) name.
+bool IntroducesTable(const Token& token) {
+    return token.kind == TokenKind::Word &&
+           IsOneOf(token.text, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE", "VIEW"});
+}
+
+// The keywords that end the table list of a FROM clause.
+bool EndsTableList(const Token& token) {
+    return token.kind == TokenKind::Word &&
+           IsOneOf(token.text, {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT",
+                                "EXCEPT", "ON", "SET", "VALUES", "SELECT", "CONNECT", "START"});
+}
+
+std::string QuotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::string StringLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+// A name as SQLite reads it: a word with "$" quoted.
+std::string NameText(const Token& token) {
+    if (token.kind == TokenKind::Word && token.text.find('$') != std::string_view::npos)
+        return QuotedName(std::string(token.text));
+    return std::string(token.text);
+}
+
+enum class Type { Unknown, Number, Text, Date, Null };
+
+struct Operand {
+    std::string lead;
+    std::string body;
+    Type type = Type::Unknown;
+    bool composite = false; // operators at its top level
+};
+
+std::string Parenthesized(const Operand& operand) {
+    return operand.composite ? "(" + operand.body + ")" : operand.body;
+}
+
+class Translator {
+public:
+    Translator(std::string_view statement, const std::string& owner)
+        : m_statement(statement), m_owner(owner) {
+        std::string lead;
+        std::vector<size_t> open;
+        for (const Token& token : Tokenize(statement)) {
+            if (token.kind == TokenKind::Space) {
+                lead += token.text;
+                continue;
+            }
+            if (token.kind == TokenKind::Comment) {
+                lead += ' ';
+                continue;
+            }
+            if (token.Is("(")) {
+                open.push_back(m_items.size());
+            } else if (token.Is(")")) {
+                if (open.empty())
+                    throw ServerError(ErrorKind::Syntax,
+                                      "ORA-00933: SQL command not properly ended", 933);
+                m_items[open.back()].match = m_items.size();
+                open.pop_back();
+            }
+            m_items.push_back(Item{token, std::move(lead), kNone});
+            lead.clear();
+        }
+        if (!open.empty())
+            throw ServerError(ErrorKind::Syntax, "ORA-00907: missing right parenthesis", 907);
+        m_tail = std::move(lead);
+    }
+
+    Translation Run() {
+        Translation result;
+        std::string& out = result.sql;
+        const size_t n = m_items.size();
+        for (size_t i = 0; i < n;) {
+            const size_t end = StatementEnd(i);
+            out += Statement(i, end, result.view_texts);
+            if (end < n)
+                out += m_items[end].lead + ";";
+            i = end + 1;
+        }
+        out += m_tail;
+        return result;
+    }
+
+private:
+    struct Item {
+        Token token;
+        std::string lead;
+        size_t match;
+    };
+
+    const Token& At(size_t i) const { return m_items[i].token; }
+    bool IsSymbol(size_t i, size_t end, const char* symbol) const {
+        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Symbol &&
+               At(i).Is(symbol);
+    }
+    bool IsWord(size_t i, size_t end, const char* word) const {
+        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Word && At(i).Is(word);
+    }
+    size_t Skip(size_t i) const { return IsSymbol(i, kNone, "(") ? m_items[i].match + 1 : i + 1; }
+
+    size_t StatementEnd(size_t i) const {
+        while (i < m_items.size() && !IsSymbol(i, kNone, ";"))
+            i = Skip(i);
+        return i;
+    }
+
+    std::vector<std::pair<size_t, size_t>> Split(size_t begin, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> parts;
+        size_t start = begin;
+        for (size_t i = begin; i < end; i = Skip(i)) {
+            if (IsSymbol(i, end, ",")) {
+                parts.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        if (start < end || !parts.empty())
+            parts.emplace_back(start, end);
+        return parts;
+    }
+
+    // The text of [begin, end) as written, from the first token to the last.
+    std::string Original(size_t begin, size_t end) const {
+        if (begin >= end)
+            return std::string();
+        const size_t from = static_cast<size_t>(At(begin).text.data() - m_statement.data());
+        const Token& last = At(end - 1);
+        const size_t to =
+            static_cast<size_t>(last.text.data() - m_statement.data()) + last.text.size();
+        return std::string(m_statement.substr(from, to - from));
+    }
+
+    std::string Statement(size_t i, size_t end, std::vector<ViewTextChange>& views) const {
+        if (i >= end)
+            return std::string();
+        if (IsWord(i, end, "CALL"))
+            return Call(i, end);
+        if (IsWord(i, end, "ALTER") && IsWord(i + 1, end, "USER"))
+            return AlterUser(i, end);
+        const bool create = IsWord(i, end, "CREATE");
+        const bool replace = create && IsWord(i + 1, end, "OR") && IsWord(i + 2, end, "REPLACE");
+        const size_t view = replace ? i + 3 : i + 1;
+        if ((create || IsWord(i, end, "DROP")) && IsWord(view, end, "VIEW"))
+            return View(i, view, end, create, replace, views);
+        return Query(i, end);
+    }
+
+    // CALL name(args): the procedure runs through vtl_call with the arguments' values.
+    std::string Call(size_t i, size_t end) const {
+        size_t last = i + 1;
+        if (last >= end || !At(last).IsName())
+            throw ServerError(ErrorKind::Syntax,
+                              "ORA-06576: not a valid function or procedure name", 6576);
+        std::string name = NameOf(At(last));
+        while (IsSymbol(last + 1, end, ".") && last + 2 < end && At(last + 2).IsName()) {
+            name += "." + NameOf(At(last + 2));
+            last += 2;
+        }
+        std::string out = m_items[i].lead + "SELECT vtl_call(" + StringLiteral(name);
+        const size_t open = last + 1;
+        if (IsSymbol(open, end, "(")) {
+            const size_t close = m_items[open].match;
+            if (close + 1 != end)
+                throw ServerError(ErrorKind::Syntax, "ORA-00933: SQL command not properly ended",
+                                  933);
+            if (close > open + 1)
+                out += ", " + Range(open + 1, close);
+        } else if (open != end) {
+            throw ServerError(ErrorKind::Syntax,
+                              "ORA-06576: not a valid function or procedure name", 6576);
+        }
+        return out + ")";
+    }
+
+    // ALTER USER name IDENTIFIED BY password.
+    std::string AlterUser(size_t i, size_t end) const {
+        const bool shape =
+            i + 6 == end && At(i + 2).IsName() && IsWord(i + 3, end, "IDENTIFIED") &&
+            IsWord(i + 4, end, "BY") &&
+            (At(i + 5).kind == TokenKind::Word || At(i + 5).kind == TokenKind::QuotedName);
+        if (!shape)
+            Refuse("ALTER USER other than ALTER USER name IDENTIFIED BY password");
+        return m_items[i].lead + "SELECT vtl_alter_user(" + StringLiteral(NameOf(At(i + 2))) +
+               ", " + StringLiteral(NameOf(At(i + 5))) + ")";
+    }
+
+    // CREATE [OR REPLACE] VIEW name ... and DROP VIEW name.
+    std::string View(size_t i, size_t view, size_t end, bool create, bool replace,
+                     std::vector<ViewTextChange>& views) const {
+        size_t last = view + 1;
+        if (last >= end || !At(last).IsName())
+            return Query(i, end);
+        const std::string name = TableName(view + 1, end, last);
+        views.push_back(
+            ViewTextChange{NameOf(At(last)), create ? Original(i, end) : std::string()});
+        if (!replace)
+            return Query(i, end);
+        return m_items[i].lead + "DROP VIEW IF EXISTS " + name + "; CREATE VIEW " + name +
+               Query(last + 1, end);
+    }
+
+    // A table name [owner.]name starting at item i, as SQLite reads it; last is its last item.
+    std::string TableName(size_t i, size_t end, size_t& last) const {
+        last = i;
+        if (IsSymbol(i + 1, end, ".") && i + 2 < end && At(i + 2).IsName()) {
+            CheckOwner(i);
+            last = i + 2;
+        }
+        if (IsSymbol(last + 1, end, "@"))
+            Refuse("a database link");
+        return NameText(At(last));
+    }
+
+    void CheckOwner(size_t i) const {
+        if (!SameName(NameOf(At(i)), m_owner))
+            UnknownObject();
+    }
+
+    // A query or any other statement, with the ROWNUM conditions of its WHERE as a LIMIT.
+    std::string Query(size_t begin, size_t end) const {
+        size_t limit = kNone;
+        std::vector<std::pair<size_t, size_t>> removed;
+        FindRowLimit(begin, end, limit, removed);
+        std::string out;
+        size_t i = begin;
+        for (const auto& [from, to] : removed) {
+            out += Range(i, from) + m_items[from].lead + "1";
+            i = to;
+        }
+        out += Range(i, end);
+        if (limit != kNone)
+            out += " LIMIT " + std::to_string(limit);
+        return out;
+    }
+
+    // The conditions "ROWNUM < n", "ROWNUM <= n", "ROWNUM = 1" joined by AND at the top of the
+    // WHERE clause of [begin, end).
+    void FindRowLimit(size_t begin, size_t end, size_t& limit,
+                      std::vector<std::pair<size_t, size_t>>& removed) const {
+        size_t where = kNone;
+        for (size_t i = begin; i < end; i = Skip(i)) {
+            if (IsWord(i, end, "WHERE"))
+                where = i;
+        }
+        if (where == kNone)
+            return;
+        size_t start = where + 1;
+        for (size_t i = start;; i = Skip(i)) {
+            const bool boundary = i >= end || IsWord(i, end, "AND") || EndsCondition(i, end);
+            if (!boundary)
+                continue;
+            if (IsWord(start, i, "ROWNUM")) {
+                const std::string op = start + 1 < i ? std::string(At(start + 1).text) : "";
+                const bool number =
+                    start + 3 == i && At(start + 2).kind == TokenKind::Number &&
+                    At(start + 2).text.find_first_not_of("0123456789") == std::string_view::npos &&
+                    At(start + 2).text.size() < 10;
+                if (!number || (op != "<" && op != "<=" && op != "="))
+                    Refuse("ROWNUM other than ROWNUM < n, ROWNUM <= n or ROWNUM = 1");
+                const size_t n = std::stoul(std::string(At(start + 2).text));
+                if (op == "=" && n != 1)
+                    Refuse("ROWNUM = n for n other than 1");
+                const size_t rows = op == "<" ? (n == 0 ? 0 : n - 1) : n;
+                limit = std::min(limit, rows);
+                removed.emplace_back(start, i);
+            }
+            if (i >= end || !IsWord(i, end, "AND"))
+                break;
+            start = i + 1;
+        }
+        if (limit == kNone)
+            return;
+        // Oracle counts the rows before it groups, sums or removes duplicates.
+        for (size_t i = begin; i < where; i = Skip(i)) {
+            if (IsWord(i, where, "DISTINCT") ||
+                (At(i).kind == TokenKind::Word && IsSymbol(i + 1, where, "(") &&
+                 IsOneOf(At(i).text, {"COUNT", "MAX", "MIN", "SUM", "AVG"})))
+                Refuse("ROWNUM in a query with DISTINCT or an aggregate");
+        }
+        for (size_t i = where; i < end; i = Skip(i)) {
+            if (IsWord(i, end, "ORDER") || IsWord(i, end, "GROUP") || IsWord(i, end, "UNION") ||
+                IsWord(i, end, "OR"))
+                Refuse("ROWNUM in a query with ORDER BY, GROUP BY, UNION or OR");
+        }
+    }
+
+    bool EndsCondition(size_t i, size_t end) const {
+        return i < end && At(i).kind == TokenKind::Word &&
+               IsOneOf(At(i).text,
+                       {"GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "OR"});
+    }
+
+    bool StartsOperand(size_t i, size_t end) const {
+        if (i >= end)
+            return false;
+        const Token& token = At(i);
+        switch (token.kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::NationalString:
+        case TokenKind::Marker:
+        case TokenKind::QuotedName:
+            return true;
+        case TokenKind::Word:
+            return !IsKeyword(token);
+        case TokenKind::Symbol:
+            return token.Is("(") || ((token.Is("-") || token.Is("+")) && StartsOperand(i + 1, end));
+        default:
+            return false;
+        }
+    }
+
+    std::string Range(size_t begin, size_t end) const {
+        std::string out;
+        bool after_operand = false;
+        bool table_next = false;
+        bool in_table_list = false;
+        size_t i = begin;
+        while (i < end) {
+            const Item& item = m_items[i];
+            const Token& token = item.token;
+            if (table_next && token.IsName()) {
+                size_t last = i;
+                out += item.lead + TableName(i, end, last);
+                i = last + 1;
+                table_next = false;
+                after_operand = true;
+                continue;
+            }
+            if (IsKeyword(token)) {
+                if (EndsTableList(token))
+                    in_table_list = false;
+                if (token.Is("FROM"))
+                    in_table_list = true;
+                table_next = IntroducesTable(token);
+                out += item.lead +
+                       (token.Is("MINUS") ? std::string("EXCEPT") : std::string(token.text));
+                after_operand = false;
+                ++i;
+                if (token.Is("DEFAULT") && StartsOperand(i, end) && !IsSymbol(i, end, "(")) {
+                    // DEFAULT SYSDATE: SQLite takes an expression only in parentheses.
+                    Operand value;
+                    i = Chain(i, end, value);
+                    out += value.lead + "(" + value.body + ")";
+                    after_operand = true;
+                }
+                continue;
+            }
+            if (token.Is(",") && in_table_list)
+                table_next = true;
+            if (token.Is("ROWNUM"))
+                Refuse("ROWNUM other than as a condition of a WHERE clause");
+            if (!after_operand && StartsOperand(i, end)) {
+                Operand operand;
+                i = Chain(i, end, operand);
+                out += operand.lead + operand.body;
+                after_operand = true;
+                continue;
+            }
+            if (token.Is("(")) { // a group behind an operand or a name: a column list
+                out += item.lead + "(" + Query(i + 1, item.match) + m_items[item.match].lead + ")";
+                i = item.match + 1;
+                after_operand = true;
+                continue;
+            }
+            if (token.IsName()) { // an alias or a type behind an operand
+                out += item.lead + NameText(token);
+                ++i;
+                continue;
+            }
+            if (token.kind == TokenKind::NationalString) {
+                out += item.lead + std::string(token.text.substr(1));
+                after_operand = true;
+                ++i;
+                continue;
+            }
+            out += item.lead + std::string(token.text);
+            after_operand = false;
+            ++i;
+        }
+        return out;
+    }
+
+    // term ((+ | - | ||) term)*, left to right as Oracle ranks them alike: + and - on anything
+    // but two numbers decided at run time, || as Oracle joins (NULL as an empty text).
+    size_t Chain(size_t i, size_t end, Operand& result) const {
+        i = Term(i, end, result);
+        while (i < end && At(i).kind == TokenKind::Symbol &&
+               (At(i).Is("+") || At(i).Is("-") || At(i).Is("||")) && StartsOperand(i + 1, end)) {
+            const bool plus = At(i).Is("+");
+            const bool concatenation = At(i).Is("||");
+            const std::string op_lead = m_items[i].lead;
+            Operand right;
+            i = Term(i + 1, end, right);
+            Operand combined;
+            combined.lead = result.lead;
+            if (concatenation) {
+                combined.body = "vtl_ora_concat(" + result.body + ", " + right.body + ")";
+                combined.type = Type::Text;
+            } else if (result.type == Type::Number && right.type == Type::Number) {
+                combined.body =
+                    result.body + op_lead + (plus ? "+" : "-") + right.lead + right.body;
+                combined.type = Type::Number;
+                combined.composite = true;
+            } else {
+                combined.body = std::string(plus ? "vtl_ora_add(" : "vtl_ora_subtract(") +
+                                result.body + ", " + right.body + ")";
+                // date + days and date - days are dates; date - date is a number of days
+                const bool date_plus =
+                    plus && (result.type == Type::Date || right.type == Type::Date);
+                const bool date_minus =
+                    !plus && result.type == Type::Date && right.type == Type::Number;
+                combined.type = date_plus || date_minus ? Type::Date : Type::Unknown;
+            }
+            result = std::move(combined);
+        }
+        return i;
+    }
+
+    size_t Term(size_t i, size_t end, Operand& result) const {
+        i = Unary(i, end, result);
+        while (i < end && At(i).kind == TokenKind::Symbol && (At(i).Is("*") || At(i).Is("/")) &&
+               StartsOperand(i + 1, end)) {
+            Operand right;
+            // Oracle divides exactly: 31/1440 is no integer division.
+            const std::string op =
+                m_items[i].lead + (At(i).Is("/") ? std::string("*1.0/") : std::string("*"));
+            i = Unary(i + 1, end, right);
+            result.body = Parenthesized(result) + op + right.lead + Parenthesized(right);
+            result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
+                                                                                    : Type::Unknown;
+            result.composite = true;
+        }
+        return i;
+    }
+
+    size_t Unary(size_t i, size_t end, Operand& result) const {
+        const Token& token = At(i);
+        if (token.kind == TokenKind::Symbol && !token.Is("(")) {
+            Operand inner;
+            const size_t next = Unary(i + 1, end, inner);
+            result.lead = m_items[i].lead;
+            result.body = std::string(token.text) + inner.lead + Parenthesized(inner);
+            result.type = inner.type == Type::Number ? Type::Number : Type::Unknown;
+            return next;
+        }
+        size_t next = i;
+        result = Primary(i, end, next);
+        return next;
+    }
+
+    Operand Primary(size_t i, size_t end, size_t& next) const {
+        const Item& item = m_items[i];
+        const Token& token = item.token;
+        Operand result;
+        result.lead = item.lead;
+        next = i + 1;
+        switch (token.kind) {
+        case TokenKind::Number:
+            result.body = token.text;
+            result.type = Type::Number;
+            return result;
+        case TokenKind::String:
+            result.body = token.text;
+            result.type = Type::Text;
+            return result;
+        case TokenKind::NationalString:
+            result.body = token.text.substr(1);
+            result.type = Type::Text;
+            return result;
+        case TokenKind::Marker:
+            result.body = token.text;
+            return result;
+        default:
+            break;
+        }
+        if (token.Is("(")) {
+            next = item.match + 1;
+            const std::string close = m_items[item.match].lead + ")";
+            Operand inner;
+            if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
+                Chain(i + 1, item.match, inner) == item.match) {
+                result.body = "(" + inner.lead + inner.body + close;
+                result.type = inner.type;
+            } else {
+                result.body = "(" + Query(i + 1, item.match) + close;
+            }
+            return result;
+        }
+        if (token.Is("NULL")) {
+            result.body = token.text;
+            result.type = Type::Null;
+            return result;
+        }
+        if (token.Is("SYSDATE") && !IsSymbol(i + 1, end, "(")) {
+            result.body = "vtl_sysdate()";
+            result.type = Type::Date;
+            return result;
+        }
+        if (token.Is("CASE")) {
+            size_t k = i + 1;
+            for (int depth = 1; k < end; k = Skip(k)) {
+                depth += IsWord(k, end, "CASE") ? 1 : IsWord(k, end, "END") ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            if (k >= end)
+                throw ServerError(ErrorKind::Syntax, "ORA-00905: missing keyword", 905);
+            result.body = std::string(token.text) + Range(i + 1, k) + m_items[k].lead +
+                          std::string(At(k).text);
+            next = k + 1;
+            return result;
+        }
+        if (token.kind == TokenKind::Word && IsSymbol(i + 1, end, "("))
+            return FunctionCall(i, next);
+        // name, table.column, owner.table.column, alias.*
+        std::vector<size_t> parts{i};
+        size_t last = i;
+        while (IsSymbol(last + 1, end, ".") && last + 2 < end && At(last + 2).IsName()) {
+            last += 2;
+            parts.push_back(last);
+        }
+        if (parts.size() > 3)
+            Refuse("a name of more than three parts");
+        const size_t first = parts.size() == 3 ? 1 : 0;
+        if (first)
+            CheckOwner(parts[0]);
+        for (size_t k = first; k < parts.size(); ++k)
+            result.body += (k > first ? "." : "") + NameText(At(parts[k]));
+        next = last + 1;
+        if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) {
+            result.body += ".*";
+            next += 2;
+        }
+        if (IsSymbol(next, end, "@"))
+            Refuse("a database link");
+        return result;
+    }
+
+    Operand FunctionCall(size_t i, size_t& next) const {
+        const Token& name = At(i);
+        const size_t open = i + 1;
+        const size_t close = m_items[open].match;
+        next = close + 1;
+        Operand result;
+        result.lead = m_items[i].lead;
+        std::string function(name.text);
+        if (name.Is("NVL"))
+            function = "ifnull";
+        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE"}))
+            result.type = Type::Date;
+        else if (IsOneOf(name.text, {"LENGTH", "MOD", "BITAND", "COUNT", "SUM", "AVG", "ABS",
+                                     "ROUND", "FLOOR", "CEIL", "INSTR", "TO_NUMBER"}))
+            result.type = Type::Number;
+        else if (IsOneOf(name.text, {"UPPER", "LOWER", "CHR", "SUBSTR", "LTRIM", "RTRIM", "TRIM",
+                                     "REPLACE", "TO_CHAR"}))
+            result.type = Type::Text;
+        std::string arguments = Range(open + 1, close);
+        if (name.Is("TRUNC")) { // the type of what it truncates
+            const auto args = Split(open + 1, close);
+            Operand first;
+            if (!args.empty() && StartsOperand(args[0].first, args[0].second) &&
+                Chain(args[0].first, args[0].second, first) == args[0].second)
+                result.type = first.type;
+        }
+        result.body = function + m_items[open].lead + "(" + arguments + m_items[close].lead + ")";
+        return result;
+    }
+
+    std::string_view m_statement;
+    std::string m_owner;
+    std::vector<Item> m_items;
+    std::string m_tail;
+};
+
+} // namespace
+
+Translation TranslateOracleStatement(std::string_view statement, const std::string& owner) {
+    return Translator(statement, owner).Run();
+}
+
+} // namespace platform::dbserver

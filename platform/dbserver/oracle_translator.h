@@ -1,0 +1,17 @@
+#pragma once
+// Translates an Oracle statement text into the SQLite statements that do what the Oracle server
+// would do (the rules are listed in the source). owner is the connected user, whose schema holds
+// every object; a name of another owner is an unknown object. A construct it cannot translate is
+// refused with ServerError (not supported) naming it; an unbalanced text is a syntax error. Pure
+// function; any thread.
+
+#include "platform/dbserver/personality.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::dbserver {
+
+Translation TranslateOracleStatement(std::string_view statement, const std::string& owner);
+
+} // namespace platform::dbserver

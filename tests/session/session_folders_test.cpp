@@ -1,0 +1,67 @@
+#include "session/vantrel_user.h"
+
+#include "database/session_on_database.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/ado/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using dbtest::LinesWithCode;
+
+class SessionFoldersTest : public dbtest::SessionOnDatabase {
+protected:
+    void SetUp() override {
+        SessionOnDatabase::SetUp();
+        DefaultEntryWithLogin();
+        ASSERT_TRUE(SUCCEEDED(m_connection.CreateInstance("ADODB.Connection")));
+        m_connection->Open(CComBSTR(m_db.ConnectString()), nullptr, nullptr, -1);
+        Run("CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40))");
+    }
+
+    void Run(const std::string& statement) {
+        m_connection->Execute(CComBSTR(statement), nullptr, adCmdText | adExecuteNoRecords);
+    }
+
+    _ConnectionPtr m_connection;
+};
+
+TEST_F(SessionFoldersTest, FoldersAreMadeOnceAndKeptByTheirUpperCasedName) {
+    CVantrelFolder* folder = m_session.GetFolderByName("docs");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->IsReady());
+    EXPECT_EQ(folder->GetNameRef().ToAnsi(), "DOCS");
+    EXPECT_EQ(m_session.GetFolderByName("DOCS"), folder);
+
+    CComPtr<IVantrelFolder> face;
+    EXPECT_EQ(m_session.GetFolder(u"Docs", &face), S_OK);
+    EXPECT_EQ(CVantrelFolder::FromInterface(face), folder);
+    EXPECT_EQ(m_session.GetFolder(u"DOCS", nullptr), E_POINTER);
+}
+
+TEST_F(SessionFoldersTest, AFolderThatCannotBeMadeIsRefusedAndNotKept) {
+    EXPECT_EQ(m_session.GetFolderByName("NO_SUCH_TABLE"), nullptr);
+    IVantrelFolder* face = reinterpret_cast<IVantrelFolder*>(1);
+    EXPECT_EQ(m_session.GetFolder(u"NO_SUCH_TABLE", &face), E_FAIL);
+    EXPECT_EQ(face, nullptr);
+    // Made later, the table is found: a refusal is not remembered.
+    Run("CREATE TABLE NO_SUCH_TABLE (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
+    EXPECT_NE(m_session.GetFolderByName("no_such_table"), nullptr);
+}
+
+TEST_F(SessionFoldersTest, ViewsThatReachThemselvesDoNotOpenFoldersWithoutEnd) {
+    Run("CREATE VIEW V_A AS SELECT d.QELKEY FROM DOCS d");
+    Run("CREATE VIEW V_B AS SELECT a.QELKEY FROM V_A a");
+    Run("DROP VIEW V_A");
+    Run("CREATE VIEW V_A AS SELECT b.QELKEY FROM V_B b");
+    m_session.GetFolderByName("V_A");
+    EXPECT_GE(LinesWithCode("errlog.err", 2141), 1);
+    EXPECT_NE(testsupport::ReadFile("errlog.err")
+                  .find("Folder V_A is opened again while it is being made; check its views"),
+              std::string::npos);
+}
+
+} // namespace
