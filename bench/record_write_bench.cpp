@@ -4,7 +4,7 @@
 // qel_dml_exec running the statement and writing the journal row). By hand: the staging insert,
 // the update, the journal insert and the staging delete in one transaction per record. For
 // information, a bare UPDATE per record. Each runs 10,000 single-record updates; the ratios are
-// printed at the end.
+// printed at the end. The count of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
 #include "base/ini_file.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
@@ -28,7 +28,16 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+// Records updated by each benchmark: VANTREL_BENCH_RECORDS when it is a positive number, else
+// 10,000.
+int RecordCount() {
+    static const int count = [] {
+        const char* given = std::getenv("VANTREL_BENCH_RECORDS");
+        const int n = given ? std::atoi(given) : 0;
+        return n > 0 ? n : 10000;
+    }();
+    return count;
+}
 constexpr int kSpid = 999;
 
 // One database for the whole run: DOCS for the full path, RAW_DOCS with the same rows for the
@@ -50,8 +59,9 @@ struct Database {
                                        " (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
                                        "VARCHAR(40) COLLATE NOCASE, N INT);"
                                        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                       "FROM k WHERE i < 10000) INSERT INTO " +
-                                       table + " SELECT i, 'name ' || i, i FROM k;";
+                                       "FROM k WHERE i < " +
+                                       std::to_string(RecordCount()) + ") INSERT INTO " + table +
+                                       " SELECT i, 'name ' || i, i FROM k;";
             sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
         }
         sqlite3_close(db);
@@ -106,7 +116,7 @@ void FullPath(benchmark::State& state) {
 
     // The records as the folder reads them, before the clock runs.
     std::vector<CComPtr<CRecordBuffer>> records;
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= RecordCount(); ++i) {
         CRecordBuffer* made = nullptr;
         CRecordBuffer::CreateInstance(&made);
         CComPtr<CRecordBuffer> record(made); // made with count 0
@@ -119,7 +129,7 @@ void FullPath(benchmark::State& state) {
     }
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < RecordCount(); ++i) {
             const std::u16string name = u"changed " + std::u16string(1, u'a' + i % 26);
             records[i]->SetValue(CComVariant(u"NAME"), CComVariant(name.c_str()));
             if (records[i]->Update() != 0)
@@ -127,7 +137,7 @@ void FullPath(benchmark::State& state) {
         }
         Note("full", start);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
 struct RawStatements {
@@ -176,7 +186,7 @@ void HandWritten(benchmark::State& state) {
                 }());
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        for (int i = 1; i <= kRecords; ++i) {
+        for (int i = 1; i <= RecordCount(); ++i) {
             const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
             const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
             const std::string old = "name " + std::to_string(i);
@@ -202,7 +212,7 @@ void HandWritten(benchmark::State& state) {
         }
         Note("hand-written", start);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
 void BareUpdate(benchmark::State& state) {
@@ -210,7 +220,7 @@ void BareUpdate(benchmark::State& state) {
     sqlite3_stmt* update = raw.Prepare("UPDATE RAW_DOCS SET NAME = ? WHERE QELKEY = ?");
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        for (int i = 1; i <= kRecords; ++i) {
+        for (int i = 1; i <= RecordCount(); ++i) {
             Text(update, 1, "bare " + std::to_string(i));
             sqlite3_bind_int(update, 2, i);
             if (!Step(update))
@@ -218,7 +228,7 @@ void BareUpdate(benchmark::State& state) {
         }
         Note("bare", start);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
 BENCHMARK(FullPath)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -233,9 +243,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const std::map<std::string, double>& d = Durations();
     if (d.count("full") && d.count("hand-written") && d.count("bare")) {
-        std::printf("\n10,000 single-record updates: full path %.3f s, hand-written %.3f s, bare "
+        std::printf("\n%d single-record updates: full path %.3f s, hand-written %.3f s, bare "
                     "UPDATE %.3f s\n",
-                    d.at("full"), d.at("hand-written"), d.at("bare"));
+                    RecordCount(), d.at("full"), d.at("hand-written"), d.at("bare"));
         std::printf("full path / hand-written = %.2f (goal <= 1.5)\n",
                     d.at("full") / d.at("hand-written"));
         std::printf("full path / bare UPDATE  = %.2f\n", d.at("full") / d.at("bare"));

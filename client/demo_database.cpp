@@ -1,16 +1,12 @@
 #include "client/demo_database.h"
 
-#include "base/ini_file.h"
+#include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
-#include "platform/crypto/key_file.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
-#include <exception>
-#include <memory>
 #include <string>
 
 namespace {
@@ -32,32 +28,18 @@ void ShowSessionFacts(CVantrelConnection& handle) {
 
 void ShowDatabaseConnection() {
     PrintSection("Database connection");
-    platform::dbserver::DatabaseSetup setup;
-    setup.folder = "demo-db";
-    setup.key_file = platform::crypto::key_file_path();
-    platform::dbserver::DatabaseSetupResult made;
-    try {
-        made = platform::dbserver::CreateDatabase(setup);
-    } catch (const std::exception& e) {
-        PrintLine(std::string("cannot create the demo database: ") + e.what());
+    const auto made = MakeDemoDatabase("demo-db");
+    if (!made)
         return;
-    }
-    PrintLine("demo database " + made.database_file + " with its " + made.ini_file);
+    PrintLine("demo database " + made->database_file + " with its " + made->ini_file);
 
     // A session with the new ini file and its default connection, as the login makes them.
     CVANTRELUser session;
-    session.SetIniFile(std::make_unique<IniFile>(made.ini_file.c_str(), 1));
-    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
-    CConnectionList& connections = session.GetConnectionHandles();
-    std::unique_ptr<CConnectionBase> entry = CConnectionFactory::GetInstance().CreateConnection(
-        &session, database::kDefaultConnectionName);
-    if (!entry || !connections.AddConnection(std::move(entry), database::kDefaultConnectionName)) {
+    CConnectionBase* defaultEntry = OpenDemoSession(session, made->ini_file);
+    if (defaultEntry == nullptr) {
         PrintLine("no default connection can be made (see errlog.err)");
         return;
     }
-    CConnectionBase* defaultEntry = connections.GetConnectionById(0);
-    defaultEntry->ReadConnectString(&session);
-    defaultEntry->ReadDBUserFromIni(&session);
 
     // A connection handle opened with the ini's database user; its password stays in memory.
     CVantrelConnection handle(&session, database::kDefaultConnectionName);

@@ -1,14 +1,12 @@
 #include "client/demo_login.h"
 
 #include "base/ini_file.h"
+#include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
-#include "platform/crypto/key_file.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -32,17 +30,10 @@ std::string Code(HRESULT code) {
 
 void ShowLogin() {
     PrintSection("Login");
-    platform::dbserver::DatabaseSetup setup;
-    setup.folder = "demo-login";
-    setup.key_file = platform::crypto::key_file_path();
-    setup.demo_user = "demo";
-    platform::dbserver::DatabaseSetupResult made;
-    try {
-        made = platform::dbserver::CreateDatabase(setup);
-    } catch (const std::exception& e) {
-        PrintLine(std::string("cannot create the demo database: ") + e.what());
+    const auto found = MakeDemoDatabase("demo-login", false, "demo");
+    if (!found)
         return;
-    }
+    const platform::dbserver::DatabaseSetupResult& made = *found;
     PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
     {
         CVANTRELUser session;

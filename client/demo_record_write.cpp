@@ -1,18 +1,14 @@
 #include "client/demo_record_write.h"
 
-#include "base/ini_file.h"
+#include "client/demo_session.h"
 #include "client/terminal.h"
-#include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "platform/crypto/key_file.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -105,42 +101,18 @@ void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
 
 void WriteOnNewDatabase(bool oracle) {
     PrintSection(oracle ? "Record write (Oracle)" : "Record write (MS SQL)");
-    platform::dbserver::DatabaseSetup setup;
-    setup.folder = oracle ? "demo-write-oracle" : "demo-write-mssql";
-    setup.oracle = oracle;
-    setup.key_file = platform::crypto::key_file_path();
-    platform::dbserver::DatabaseSetupResult made;
-    try {
-        made = platform::dbserver::CreateDatabase(setup);
-    } catch (const std::exception& e) {
-        PrintLine(std::string("cannot create the demo database: ") + e.what());
+    const auto made = MakeDemoDatabase(oracle ? "demo-write-oracle" : "demo-write-mssql", oracle);
+    if (!made)
         return;
-    }
 
     // A session with the ini file and its default connection, as the login makes them.
     CVANTRELUser session;
-    session.SetIniFile(std::make_unique<IniFile>(made.ini_file.c_str(), 1));
-    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
-    CConnectionList& connections = session.GetConnectionHandles();
-    std::unique_ptr<CConnectionBase> created = CConnectionFactory::GetInstance().CreateConnection(
-        &session, database::kDefaultConnectionName);
-    if (!created ||
-        !connections.AddConnection(std::move(created), database::kDefaultConnectionName)) {
-        PrintLine("no default connection can be made (see errlog.err)");
+    std::unique_ptr<CVantrelConnection> handle;
+    if (ConnectDemoSession(session, made->ini_file, handle) == nullptr)
         return;
-    }
-    CConnectionBase* entry = connections.GetConnectionById(0);
-    entry->ReadConnectString(&session);
-    entry->ReadDBUserFromIni(&session);
-    CVantrelConnection handle(&session, database::kDefaultConnectionName);
-    if (!handle.Reconnect()) {
-        PrintLine("the connection could not be opened: " + entry->GetLastErrorText());
-        return;
-    }
-    entry->CheckSystemObjects(&session, handle.GetADOConnection());
     try {
-        WriteDocument(session, handle);
-        PrintJournal(handle);
+        WriteDocument(session, *handle);
+        PrintJournal(*handle);
     } catch (const _com_error& e) {
         PrintLine("database error: " + e.Description().ToAnsi());
     }

@@ -93,9 +93,7 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
     try {
         HResultCheck hr;
         CComPtr<IVantrelFolder> folderInterface;
-        if (record != nullptr)
-            record->get_Folder(&folderInterface);
-        CVantrelFolder* folder = CVantrelFolder::FromInterface(folderInterface);
+        CVantrelFolder* folder = RecordFolder(record, folderInterface);
         if (folder == nullptr) {
             errplog(2159, "Folder is NULL");
             return E_FAIL;

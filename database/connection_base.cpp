@@ -2,6 +2,8 @@
 
 #include "base/error_log.h"
 #include "base/password_cipher.h"
+#include "database/text_query.h"
+#include "database/vantrel_connection.h"
 #include "session/vantrel_user.h"
 
 #include <new>
@@ -14,6 +16,7 @@ constexpr const char* kDmlProcedure = "qel_dml_exec";
 constexpr const char* kDmlTable = "DML_TEMP";
 constexpr const char* kCreateKeyProcedure = "qel_create_key";
 constexpr const char* kKeygenVincProcedure = "tlvr_keygen_vinc";
+constexpr int kRightsConditionBit = 7;
 
 } // namespace
 
@@ -114,15 +117,44 @@ CComBSTR CConnectionBase::ReplaceSingleQuotes(BSTR text) {
     }
 }
 
-// Statement execution of a dialect that has none of its own: refused.
-HRESULT CConnectionBase::RecordDMLTemp(CVantrelConnection*, BSTR, BSTR, BSTR, int, int) {
-    return E_FAIL;
+CComBSTR& CConnectionBase::GetRightsCondition(CComBSTR& text) {
+    const CComBSTR condition = GetRightsBitCondition(kRightsConditionBit);
+    text.AppendBSTR(condition.m_str);
+    return text;
 }
 
-HRESULT CConnectionBase::ExecuteSQLCommand(CVantrelConnection*, BSTR) {
-    return E_FAIL;
+int CConnectionBase::QueryFindsRow(CVANTRELUser* session, _Connection* connection,
+                                   const std::string& statement) {
+    _RecordsetPtr records;
+    try {
+        records = database::RunText(connection, statement);
+        const bool empty = database::IsEmpty(records);
+        records->Close();
+        return empty ? 0 : 1;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2115);
+    } catch (...) {
+    }
+    database::CloseIfOpen(records);
+    return 0;
 }
 
-HRESULT CConnectionBase::ExecuteStmtList(CVantrelConnection*, const CDMLStmtList&) {
-    return E_FAIL;
+int CConnectionBase::CountConnectedClients(CVantrelConnection* caller,
+                                           const std::string& statement) {
+    _RecordsetPtr records;
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        records = database::RunText(caller->GetADOConnection(), statement);
+        int count = 0;
+        if (!database::IsEmpty(records))
+            count = database::Converted(database::FirstColumn(records), VT_I2).iVal;
+        records->Close();
+        return count;
+    } catch (...) {
+        errplog(2092, "GetNumVantrelUsersConnected");
+    }
+    database::CloseIfOpen(records);
+    return -1;
 }

@@ -15,6 +15,8 @@
 
 class CDMLStmtList;
 class CImportCommand;
+class CRemoteDBUtils;
+class QEL_TOKEN;
 class CVantrelConnection;
 class CVANTRELUser;
 
@@ -68,7 +70,7 @@ public:
     // DML_TEMP; action 1 delete, 2 insert, 3 update). S_OK; a failure is logged and thrown on.
     // A dialect that stages nothing refuses with E_FAIL.
     virtual HRESULT RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere,
-                                  BSTR statement, int action, int spid);
+                                  BSTR statement, int action, int spid) = 0;
     // The number of server sessions of this application from other hosts; -1 on failure.
     virtual int GetConnectedClientCount(CVantrelConnection* caller) = 0;
     // Changes the database user's password on the server; on success keeps the new password as
@@ -101,7 +103,7 @@ public:
     // The comparison of a datetime column with midnight of today (true) or yesterday (false).
     virtual const CComBSTR& GetDateCondition(bool today) = 0;
     // Appends the condition of rights bit 7 to text and returns text.
-    virtual CComBSTR& GetRightsCondition(CComBSTR& text) = 0;
+    virtual CComBSTR& GetRightsCondition(CComBSTR& text);
     // The opening of the text-length function.
     virtual const CComBSTR& GetLengthFunction() = 0;
     // Replaces the search text by a lower-cased LIKE pattern with the escape character "|" and
@@ -120,8 +122,7 @@ public:
     virtual int ConvertLineBreaks(CComBSTR& text) = 0;
     // Runs one command of a script: a statement as it is, or a procedure call written as a name
     // with arguments; clears the command error variables first. S_OK or E_FAIL; never throws.
-    // A dialect without its own refuses with E_FAIL.
-    virtual HRESULT ExecuteSQLCommand(CVantrelConnection* caller, BSTR command);
+    virtual HRESULT ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) = 0;
     // The owner of the system's objects on the server.
     virtual void GetSchemaOwner(std::string& owner) = 0;
     // Fills the dialect's bulk-import script name and the entry's connect string. 0.
@@ -131,9 +132,8 @@ public:
                                             const std::string& c) = 0;
     // Runs the statements of one record write as one unit: 0, E_FAIL, or the server's native
     // error number of the failure. Queues the session's data-change notifications of the items.
-    // May throw when the statements cannot be handed to the server. A dialect without its own
-    // refuses with E_FAIL.
-    virtual HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list);
+    // May throw when the statements cannot be handed to the server.
+    virtual HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) = 0;
     // Changes the session user's own password (old and new as typed; null counts as empty) and
     // clears the user's change-password flag. E_ACCESSDENIED when the old password is wrong,
     // E_INVALIDARG when the new one cannot be enciphered (31 characters at most), the write's
@@ -250,6 +250,34 @@ public:
     static int DecipherPwd(const char* text, int length, char* buffer, int size);
     // A new text with every single quote doubled, for use inside an SQL string literal.
     static CComBSTR ReplaceSingleQuotes(BSTR text);
+
+protected:
+    // The runs the dialects share; each dialect gives its own statement texts and keywords.
+
+    // ObjectExists with the dialect's catalogue query: 1 when the query gives a row; 0 when it
+    // gives none or fails (a COM error is reported through the session, code 2115).
+    int QueryFindsRow(CVANTRELUser* session, _Connection* connection, const std::string& statement);
+    // DBDataSyncGetLastID with the dialect's statement that deletes the old journal rows.
+    HRESULT ReadLastJournalID(CVANTRELUser* session, _Connection* connection,
+                              const char* purgeStatement);
+    // WriteDMLLog with the dialect's INSERT text up to the opening quote of the base table.
+    HRESULT InsertJournalRow(CVantrelConnection* caller, const char* insertHead, BSTR baseTable,
+                             int action, BSTR key);
+    // GetConnectedClientCount with the dialect's counting query.
+    int CountConnectedClients(CVantrelConnection* caller, const std::string& statement);
+
+    // What the dialects' ExecuteSQLCommand differ in: the flags of the token stream over the
+    // command, the words a statement begins with, the text a procedure call runs as (the stream
+    // stands on the token after the name), and whether a failure other than a COM error is
+    // traced.
+    struct ScriptCommandDialect {
+        unsigned tokenFlags;
+        bool (*isStatementKeyword)(const std::string& word);
+        std::string (*callText)(const CRemoteDBUtils& name, QEL_TOKEN& stream);
+        bool traceFailure;
+    };
+    HRESULT RunScriptCommand(CVantrelConnection* caller, BSTR command,
+                             const ScriptCommandDialect& dialect);
 
 private:
     int m_providerKind = 0;

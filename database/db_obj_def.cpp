@@ -1,6 +1,8 @@
 #include "database/db_obj_def.h"
 
 #include "base/error_log.h"
+#include "base/text_scan.h"
+#include "database/caught_report.h"
 #include "database/connection_base.h"
 #include "database/db_obj_def_basetable.h"
 #include "database/db_obj_def_view.h"
@@ -15,24 +17,9 @@
 
 #include <charconv>
 
-namespace {
+using database::ReportCaught;
 
-// Reports an exception caught in a definition's operation under the code: a failed HRESULT
-// thrown as a long through the session's error information, a COM error through its error
-// report, anything else as the error-log line.
-void ReportCaught(CVANTRELUser* session, int code, const char* unhandledText) {
-    try {
-        throw;
-    } catch (long) {
-        if (session)
-            session->ReportErrorInfo(code);
-    } catch (const _com_error& e) {
-        if (session)
-            session->ReportComError(e, code);
-    } catch (...) {
-        errplog(code, "%s", unhandledText);
-    }
-}
+namespace {
 
 bool IsAnd(QEL_TOKEN& scanner) {
     const char* token = scanner.current();
@@ -71,6 +58,17 @@ int CDBObjDef::GetTraceFlags() const {
 std::unique_ptr<CVantrelConnection> CDBObjDef::NewConnection() const {
     return std::make_unique<CVantrelConnection>(GetUser(),
                                                 m_folder ? m_folder->GetConnectionHandle() : -1);
+}
+
+void CDBObjDef::DropServerAndDatabase() {
+    const std::unique_ptr<CVantrelConnection> connection = NewConnection();
+    const std::string written = m_name.ToAnsi();
+    const CRemoteDBUtils parts(written.c_str(), connection->GetDatabaseName().c_str(),
+                               connection->GetServerName().c_str());
+    const std::string rewritten = empty_str(parts.GetOwner())
+                                      ? parts.GetObjectName()
+                                      : parts.GetOwner() + "." + parts.GetObjectName();
+    m_name = CComBSTR(std::string_view(rewritten));
 }
 
 int CDBObjDef::GetQELKEY(CVantrelConnection& connection, CComBSTR& key) {

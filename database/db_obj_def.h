@@ -70,6 +70,9 @@ public:
 protected:
     // A connection handle of the folder's session on the folder's connection entry.
     std::unique_ptr<CVantrelConnection> NewConnection() const;
+    // Rewrites the name to "owner.object", or "object" without an owner, as read with the
+    // connection's database and server as defaults; an exception passes to the caller.
+    void DropServerAndDatabase();
 
     CComBSTR m_name;
     CVantrelFolder* m_folder;

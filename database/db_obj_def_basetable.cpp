@@ -6,7 +6,6 @@
 #include "database/connection_base.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
-#include "database/remote_db_utils.h"
 #include "database/sql_literal.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/dml_stmt_list.h"
@@ -17,14 +16,7 @@
 
 CDBObjDefBasetable::CDBObjDefBasetable(const CComBSTR& name, CVantrelFolder* folder)
     : CDBObjDef(name, folder) {
-    const std::unique_ptr<CVantrelConnection> connection = NewConnection();
-    const std::string text = m_name.ToAnsi();
-    const CRemoteDBUtils parts(text.c_str(), connection->GetDatabaseName().c_str(),
-                               connection->GetServerName().c_str());
-    const std::string rewritten = empty_str(parts.GetOwner())
-                                      ? parts.GetObjectName()
-                                      : parts.GetOwner() + "." + parts.GetObjectName();
-    m_name = CComBSTR(std::string_view(rewritten));
+    DropServerAndDatabase();
 }
 
 int CDBObjDefBasetable::DBDataSyncConvertBasetabKey2FolderKey(std::string baseTable, std::string&) {
@@ -50,9 +42,7 @@ HRESULT CDBObjDefBasetable::Delete(IRecordBuffer* record, CDMLStmtList& list) {
     try {
         HResultCheck hr;
         CComPtr<IVantrelFolder> folderInterface;
-        if (record != nullptr)
-            record->get_Folder(&folderInterface);
-        CVantrelFolder* folder = CVantrelFolder::FromInterface(folderInterface);
+        CVantrelFolder* folder = RecordFolder(record, folderInterface);
         if (folder == nullptr)
             return E_FAIL;
         // Numeric key values stand in the condition as they are: only numbers may.
@@ -87,6 +77,13 @@ HRESULT CDBObjDefBasetable::Delete(IRecordBuffer* record, CDMLStmtList& list) {
         errplog(2045, "Unhandled Exeption in CRecordBuffer::Delete");
         return E_FAIL;
     }
+}
+
+CVantrelFolder* CDBObjDefBasetable::RecordFolder(IRecordBuffer* record,
+                                                 CComPtr<IVantrelFolder>& folderInterface) {
+    if (record != nullptr)
+        record->get_Folder(&folderInterface);
+    return CVantrelFolder::FromInterface(folderInterface);
 }
 
 std::u16string CDBObjDefBasetable::Name() const {

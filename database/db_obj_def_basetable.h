@@ -4,8 +4,11 @@
 // as CDBObjDef.
 
 #include "database/db_obj_def.h"
+#include "platform/com/com_ptr.h"
 
 #include <string>
+
+struct IVantrelFolder;
 
 class CDBObjDefBasetable : public CDBObjDef {
 public:
@@ -47,6 +50,10 @@ private:
     static constexpr int kTraceStatements = 0x1;
 
     std::u16string Name() const;
+    // The folder of the record, found through the record's folder interface (kept in
+    // folderInterface); null when there is no record or it has no folder.
+    static CVantrelFolder* RecordFolder(IRecordBuffer* record,
+                                        CComPtr<IVantrelFolder>& folderInterface);
     // Writes the statement to the database trace when the statement traces are on.
     void TraceStatement(const std::u16string& statement) const;
     // Appends the statement of the kind with the definition's name and the record's KeyWhere.

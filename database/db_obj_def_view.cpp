@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "database/caught_report.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "database/view_scan.h"
@@ -67,14 +68,7 @@ CDBObjDefView::CDBObjDefView(const CComBSTR& name, CVantrelFolder* folder)
                 m_name.ToAnsi().c_str());
     if (text.Length() > 0)
         m_understood = parse_view(text) == 0;
-    const std::unique_ptr<CVantrelConnection> connection = NewConnection();
-    const std::string written = m_name.ToAnsi();
-    const CRemoteDBUtils parts(written.c_str(), connection->GetDatabaseName().c_str(),
-                               connection->GetServerName().c_str());
-    const std::string rewritten = empty_str(parts.GetOwner())
-                                      ? parts.GetObjectName()
-                                      : parts.GetOwner() + "." + parts.GetObjectName();
-    m_name = CComBSTR(std::string_view(rewritten));
+    DropServerAndDatabase();
 }
 
 HRESULT CDBObjDefView::GetViewDefinitionText(CComBSTR& text, CVantrelFolder* folder) {
@@ -91,14 +85,9 @@ HRESULT CDBObjDefView::GetViewDefinitionText(CComBSTR& text, CVantrelFolder* fol
             return E_FAIL;
         text = CComBSTR(std::string_view(read));
         return S_OK;
-    } catch (const _com_error& e) {
-        if (session)
-            session->ReportComError(e, 2010);
-    } catch (long) {
-        if (session)
-            session->ReportErrorInfo(2010);
     } catch (...) {
-        errplog(2010, "Unhandled Exeption in CDBObjDefView::GetViewDefinitionText");
+        database::ReportCaught(session, 2010,
+                               "Unhandled Exeption in CDBObjDefView::GetViewDefinitionText");
     }
     return E_FAIL;
 }

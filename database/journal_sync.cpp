@@ -1,5 +1,6 @@
-// The change journal: a run over the DML_LOG rows after an entry's last journal ID, the row of a
-// folder reset, and a handle's run over every connection of its session.
+// The change journal: a run over the DML_LOG rows after an entry's last journal ID, the start of
+// the journal at login and the rows the dialects write with their own statement texts, the row of
+// a folder reset, and a handle's run over every connection of its session.
 #include "database/connection_base.h"
 
 #include "base/error_log.h"
@@ -7,14 +8,17 @@
 #include "database/db_trace.h"
 #include "database/journal_clock.h"
 #include "database/journal_row.h"
+#include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "platform/ado/recordset.h"
+#include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
 #include <cstring>
 
 namespace {
 
+constexpr int kTraceStatements = 0x1;
 constexpr int kTraceJournal = 0x1000;
 constexpr int kActionResetFolders = 4;
 // A run hands on rows for about this long; the rest waits for the next run.
@@ -42,12 +46,6 @@ public:
 private:
     CRITICAL_SECTION& m_lock;
 };
-
-void CloseIfOpen(_RecordsetPtr& records) {
-    LONG state = 0;
-    if (records && SUCCEEDED(records->get_State(&state)) && state == adStateOpen)
-        records->raw_Close();
-}
 
 } // namespace
 
@@ -116,7 +114,7 @@ HRESULT CConnectionBase::DBDataSyncAll(CVANTRELUser* session) {
         // The notifications already sent to the client stay known while rows of this run are
         // still waiting.
         session->ClearClientDBDataSyncItems(stopped);
-        CloseIfOpen(records);
+        database::CloseIfOpen(records);
         return S_OK;
     } catch (const _com_error& e) {
         session->ReportComError(e, 2300);
@@ -125,7 +123,68 @@ HRESULT CConnectionBase::DBDataSyncAll(CVANTRELUser* session) {
     } catch (...) {
         errplog(2300, "Unhandled Exception in CConnectionBase::DBDataSyncAll");
     }
-    CloseIfOpen(records);
+    database::CloseIfOpen(records);
+    return E_FAIL;
+}
+
+HRESULT CConnectionBase::ReadLastJournalID(CVANTRELUser* session, _Connection* connection,
+                                           const char* purgeStatement) {
+    constexpr const char* kJournalEnd = "SELECT MAX(ID) FROM DML_LOG";
+    _RecordsetPtr records;
+    try {
+        const int mask = database::TraceMask(session);
+        if (mask & kTraceJournal)
+            DBTrace(kJournalEnd);
+        records = database::RunText(connection, kJournalEnd);
+        int lastID = -1;
+        if (!database::IsEmpty(records)) {
+            const CComVariant value = database::FirstColumn(records);
+            if (value.vt != VT_NULL && value.vt != VT_EMPTY &&
+                !(value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0))
+                lastID = database::Converted(value, VT_I4).lVal;
+        }
+        SetLastJournalID(lastID);
+        records->Close();
+        records.Release();
+        if (mask & kTraceJournal)
+            DBTrace(purgeStatement);
+        connection->Execute(CComBSTR(std::string_view(purgeStatement)), nullptr,
+                            adCmdText | adExecuteNoRecords);
+        return S_OK;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, 2302, this);
+    } catch (long) {
+        if (session)
+            session->ReportErrorInfo(2302);
+    } catch (...) {
+        errplog(2302, "Unhandled Exception in CConnectionBase::DBDataSyncGetLastID");
+    }
+    database::CloseIfOpen(records);
+    return E_FAIL;
+}
+
+HRESULT CConnectionBase::InsertJournalRow(CVantrelConnection* caller, const char* insertHead,
+                                          BSTR baseTable, int action, BSTR key) {
+    static const char* const kActions[] = {",'DELETE'", ",'INSERT'", ",'UPDATE'",
+                                           ",'RESETFOLDERS'"};
+    // Another action adds nothing: the server rejects the statement.
+    const char* actionValue = action >= 1 && action <= 4 ? kActions[action - 1] : "";
+    std::string statement;
+    try {
+        statement = insertHead + database::QuoteLiteral(platform::com::BstrToAnsi(baseTable)) +
+                    "'" + actionValue + ",'" + ReplaceSingleQuotes(key).ToAnsi() + "')";
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        if (database::TraceMask(caller->GetUser()) & kTraceStatements)
+            DBTrace(statement);
+        HResultCheck hr;
+        hr = caller->ExecuteWithParameters(CComBSTR(std::string_view(statement)), adCmdText,
+                                           nullptr, 0, nullptr);
+        return S_OK;
+    } catch (...) {
+        dw_errplog(2074, "Can't execute %s\n", statement.c_str());
+    }
     return E_FAIL;
 }
 

@@ -31,7 +31,6 @@ public:
     int MapNativeError(int nativeError) override;
     const CComBSTR& GetNullFunction() override;
     const CComBSTR& GetDateCondition(bool today) override;
-    CComBSTR& GetRightsCondition(CComBSTR& text) override;
     const CComBSTR& GetLengthFunction() override;
     CComBSTR& GetLikeCondition(CComBSTR& text) override;
     int ConvertLineBreaks(CComBSTR& text) override;

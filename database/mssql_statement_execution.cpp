@@ -4,11 +4,11 @@
 #include "database/mssql_connection.h"
 
 #include "base/error_log.h"
-#include "base/hresult_check.h"
-#include "base/text_scan.h"
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
+#include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "database/write_notifications.h"
 #include "dataobjects/dml_stmt_list.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
@@ -21,12 +21,6 @@
 namespace {
 
 constexpr int kTraceStatements = 0x1;
-
-// A change of the CRC list also changes the list's cross references: their base table, and the
-// part of a CRC list key condition where the condition of the cross references ends.
-constexpr char16_t kCrcListTable[] = u"CRCLIST";
-constexpr const char* kCrcListCrossReferences = "XREFCRCLIST";
-constexpr const char* kCrcListClassKey = " AND CLASSCRC_QELKEY=";
 
 // The words a statement begins with, as opposed to the name of a procedure; built by the
 // process's static initialisation and only read afterwards.
@@ -65,22 +59,6 @@ const char* StagedAction(int action) {
     }
 }
 
-// The text with every single quote doubled, for the inside of a '...' literal.
-std::string QuotesDoubled(const std::string& text) {
-    std::string doubled;
-    doubled.reserve(text.size() + 8);
-    for (const char c : text) {
-        doubled += c;
-        if (c == '\'')
-            doubled += '\'';
-    }
-    return doubled;
-}
-
-std::string Ansi(const std::u16string& text) {
-    return platform::com::BstrToAnsi(CComBSTR(static_cast<UINT>(text.size()), text.data()));
-}
-
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -88,6 +66,20 @@ bool IsWhiteSpace(char c) {
 void TrimRight(std::string& text) {
     while (!text.empty() && IsWhiteSpace(text.back()))
         text.pop_back();
+}
+
+// The text a procedure call "name(arguments)" or "name arguments" runs as: the name as written,
+// one blank and the arguments without their brackets, the form the server takes. The stream
+// stands on the token after the name.
+std::string ProcedureText(const CRemoteDBUtils& name, QEL_TOKEN& stream) {
+    std::string arguments = stream.current();
+    if (stream.length() == 1 && arguments[0] == '(') {
+        TrimRight(arguments);
+        arguments =
+            arguments.size() >= 2 ? arguments.substr(1, arguments.size() - 2) : std::string();
+        TrimRight(arguments);
+    }
+    return name.GetRest() + " " + arguments;
 }
 
 // The ADO connection of the handle; a handle that could not connect has none.
@@ -112,24 +104,6 @@ LONG RunText(CVantrelConnection* caller, const std::string& statement, bool coun
     return SUCCEEDED(number.ChangeType(VT_I4, &affected)) ? number.lVal : -1;
 }
 
-// Queues the session's notification of one staged item; an item on the CRC list also notifies
-// the cross references of the CRC list's entry.
-void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item) {
-    if (session == nullptr)
-        return;
-    const std::string key = Ansi(item.GetKeyWhere());
-    session->QueueDBDataSync(Ansi(item.GetTable()), item.GetKind(), key);
-    try {
-        if (empty_str(key) || item.GetTable() != kCrcListTable)
-            return;
-        const size_t cut = key.find(kCrcListClassKey);
-        if (cut != std::string::npos)
-            session->QueueDBDataSync(kCrcListCrossReferences, item.GetKind(), key.substr(0, cut));
-    } catch (...) {
-        // A note that cannot be made does not stop the list.
-    }
-}
-
 // The native error number that qel_dml_exec handed back as text: the decimal number at its
 // start, or E_FAIL for a text that begins with none.
 HRESULT NativeNumberOf(const std::string& text) {
@@ -143,11 +117,7 @@ HRESULT NativeNumberOf(const std::string& text) {
 } // namespace
 
 bool CMSSqlConnection::IsStatementKeyword(const std::string& word) {
-    std::string upper = word;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return MSSqlStatementKeywords.count(upper) != 0;
+    return MSSqlStatementKeywords.count(database::UpperAscii(word)) != 0;
 }
 
 HRESULT CMSSqlConnection::RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere,
@@ -158,9 +128,9 @@ HRESULT CMSSqlConnection::RecordDMLTemp(CVantrelConnection* caller, BSTR baseTab
     try {
         // Every text goes into its own literal with its quotes doubled, the table name too.
         staging = "insert into DML_TEMP values ('" +
-                  QuotesDoubled(platform::com::BstrToAnsi(statement)) + ";'," +
+                  database::QuoteLiteral(platform::com::BstrToAnsi(statement)) + ";'," +
                   std::to_string(spid) + StagedAction(action) + ",'" +
-                  QuotesDoubled(platform::com::BstrToAnsi(baseTable)) + "','" +
+                  database::QuoteLiteral(platform::com::BstrToAnsi(baseTable)) + "','" +
                   ReplaceSingleQuotes(keyWhere).ToAnsi() + "');";
         if (caller == nullptr)
             throw static_cast<long>(E_POINTER);
@@ -214,7 +184,7 @@ HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDML
                                  item.GetStatement().data());
         result = RecordDMLTemp(caller, table, key, statement, item.GetKind(), spid);
         // Queued before the server runs the list; they stay queued whatever its outcome.
-        QueueNotifications(session, item);
+        database::QueueNotifications(session, item);
     }
 
     char call[64];
@@ -254,47 +224,6 @@ HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDML
 }
 
 HRESULT CMSSqlConnection::ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
-    const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
-    try {
-        if (caller == nullptr)
-            throw static_cast<long>(E_POINTER);
-        QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()), 0);
-        const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
-                                  caller->GetServerName().c_str());
-        const bool procedureCall =
-            !name.GetOwner().empty() || !IsStatementKeyword(name.GetObjectName());
-        std::string procedureText;
-        if (procedureCall) {
-            // A call name(arguments) runs as name arguments, the form the server takes.
-            std::string arguments = stream.current();
-            if (stream.length() == 1 && arguments[0] == '(') {
-                TrimRight(arguments);
-                arguments = arguments.size() >= 2 ? arguments.substr(1, arguments.size() - 2)
-                                                  : std::string();
-                TrimRight(arguments);
-            }
-            procedureText = name.GetRest() + " " + arguments;
-        }
-        ClearCommandErrorVariables(session);
-        const bool trace = Traces(session);
-        if (trace) {
-            DBTrace("Trying to execute SQL Command:");
-            DBTrace(text);
-            DBTrace(procedureText);
-        }
-        HResultCheck hr;
-        hr = caller->ExecuteWithParameters(procedureCall ? CComBSTR(std::string_view(procedureText))
-                                                         : CComBSTR(SysStringLen(command), command),
-                                           adCmdText, nullptr, 0, nullptr);
-        if (trace)
-            DBTrace("SQL Command succeeded");
-        return S_OK;
-    } catch (const _com_error& e) {
-        SetCommandErrorVariables(session, e);
-    } catch (...) {
-        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
-                text.c_str());
-    }
-    return E_FAIL;
+    static constexpr ScriptCommandDialect kDialect = {0, IsStatementKeyword, ProcedureText, false};
+    return RunScriptCommand(caller, command, kDialect);
 }

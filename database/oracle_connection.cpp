@@ -6,9 +6,10 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "base/text_scan.h"
+#include "database/caught_report.h"
 #include "database/db_trace.h"
-#include "database/oracle_query.h"
 #include "database/remote_db_utils.h"
+#include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
@@ -23,19 +24,15 @@
 using database::CloseIfOpen;
 using database::Converted;
 using database::FirstColumn;
-using database::IsEmpty;
 using database::QuoteLiteral;
 using database::RunText;
 using database::TraceMask;
 
 namespace {
 
-constexpr int kTraceStatements = 0x1;
 constexpr int kTracePasswords = 0x40;
-constexpr int kTraceJournal = 0x1000;
 constexpr int kTraceViews = 0x4000;
 
-constexpr const char* kJournalEnd = "SELECT MAX(ID) FROM DML_LOG";
 constexpr const char* kJournalPurge = "DELETE from DML_LOG where (SYSDATE-CREATE_DATE)*1440>30";
 
 // The dictionary's object types of the kind; empty for any other kind.
@@ -102,60 +99,17 @@ std::string ComputerName() {
 
 int COracleConnection::ObjectExists(CVANTRELUser* session, _Connection* connection,
                                     const std::string& name, int kind) {
-    _RecordsetPtr records;
-    try {
-        // A kind without object types leaves the statement empty; the server refuses it.
-        std::string statement;
-        const std::string types = ObjectTypeCondition(kind);
-        if (!types.empty())
-            statement = "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)=UPPER('" +
-                        QuoteLiteral(name) + "') AND " + types;
-        records = RunText(connection, statement);
-        const bool empty = IsEmpty(records);
-        records->Close();
-        return empty ? 0 : 1;
-    } catch (const _com_error& e) {
-        if (session)
-            session->ReportComError(e, 2115);
-    } catch (...) {
-    }
-    CloseIfOpen(records);
-    return 0;
+    // A kind without object types leaves the statement empty; the server refuses it.
+    std::string statement;
+    const std::string types = ObjectTypeCondition(kind);
+    if (!types.empty())
+        statement = "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)=UPPER('" +
+                    QuoteLiteral(name) + "') AND " + types;
+    return QueryFindsRow(session, connection, statement);
 }
 
 HRESULT COracleConnection::DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) {
-    _RecordsetPtr records;
-    try {
-        const int mask = TraceMask(session);
-        if (mask & kTraceJournal)
-            DBTrace(kJournalEnd);
-        records = RunText(connection, kJournalEnd);
-        int lastID = -1;
-        if (!IsEmpty(records)) {
-            const CComVariant value = FirstColumn(records);
-            if (value.vt != VT_NULL && value.vt != VT_EMPTY &&
-                !(value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0))
-                lastID = Converted(value, VT_I4).lVal;
-        }
-        SetLastJournalID(lastID);
-        records->Close();
-        records.Release();
-        if (mask & kTraceJournal)
-            DBTrace(kJournalPurge);
-        connection->Execute(CComBSTR(std::string_view(kJournalPurge)), nullptr,
-                            adCmdText | adExecuteNoRecords);
-        return S_OK;
-    } catch (const _com_error& e) {
-        if (session)
-            session->ReportComError(e, 2302, this);
-    } catch (long) {
-        if (session)
-            session->ReportErrorInfo(2302);
-    } catch (...) {
-        errplog(2302, "Unhandled Exception in CConnectionBase::DBDataSyncGetLastID");
-    }
-    CloseIfOpen(records);
-    return E_FAIL;
+    return ReadLastJournalID(session, connection, kJournalPurge);
 }
 
 HRESULT COracleConnection::GetViewDefinitionText(CVantrelConnection* caller,
@@ -228,14 +182,9 @@ HRESULT COracleConnection::get_DBKeyFieldNames(CVantrelConnection* caller, CComB
         }
         records->Close();
         return found ? S_OK : E_FAIL;
-    } catch (long) {
-        if (session)
-            session->ReportErrorInfo(2007);
-    } catch (const _com_error& e) {
-        if (session)
-            session->ReportComError(e, 2007);
     } catch (...) {
-        errplog(2007, "Unhandled Exeption in OracleConnection::get_DBKeyFieldNames");
+        database::ReportCaught(session, 2007,
+                               "Unhandled Exeption in OracleConnection::get_DBKeyFieldNames");
     }
     CloseIfOpen(records);
     return E_FAIL;
@@ -246,9 +195,7 @@ double COracleConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
     try {
         if (caller == nullptr)
             throw static_cast<long>(E_POINTER);
-        std::string procedure = "qel_generate_qelkey";
-        if (SysStringLen(owner) > 0)
-            procedure = platform::com::BstrToAnsi(owner) + "." + procedure;
+        const std::string procedure = database::QualifiedName(owner, "qel_generate_qelkey");
         _CommandPtr command;
         HResultCheck hr;
         hr = command.CreateInstance("ADODB.Command");
@@ -301,24 +248,10 @@ short COracleConnection::GetSessionID(CVANTRELUser* session, _Connection* connec
 }
 
 int COracleConnection::GetConnectedClientCount(CVantrelConnection* caller) {
-    _RecordsetPtr records;
-    try {
-        if (caller == nullptr)
-            throw static_cast<long>(E_POINTER);
-        records = RunText(caller->GetADOConnection(),
-                          "select count(*) from v$session where UPPER(program) = UPPER('" +
-                              QuoteLiteral(ProgramName()) + "') and terminal != '" +
-                              QuoteLiteral(ComputerName()) + "'");
-        int count = 0;
-        if (!IsEmpty(records))
-            count = Converted(FirstColumn(records), VT_I2).iVal;
-        records->Close();
-        return count;
-    } catch (...) {
-        errplog(2092, "GetNumVantrelUsersConnected");
-    }
-    CloseIfOpen(records);
-    return -1;
+    return CountConnectedClients(caller,
+                                 "select count(*) from v$session where UPPER(program) = UPPER('" +
+                                     QuoteLiteral(ProgramName()) + "') and terminal != '" +
+                                     QuoteLiteral(ComputerName()) + "'");
 }
 
 HRESULT COracleConnection::SetDBUserPassword(CVantrelConnection* caller, const std::string& file,
@@ -344,27 +277,9 @@ HRESULT COracleConnection::SetDBUserPassword(CVantrelConnection* caller, const s
 
 HRESULT COracleConnection::WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action,
                                        BSTR key) {
-    static const char* const kActions[] = {",'DELETE'", ",'INSERT'", ",'UPDATE'",
-                                           ",'RESETFOLDERS'"};
-    // Another action adds nothing: the server rejects the statement.
-    const char* actionValue = action >= 1 && action <= 4 ? kActions[action - 1] : "";
-    std::string statement;
-    try {
-        // The database assigns the ID in place of 4711.
-        statement = "INSERT INTO DML_LOG (ID,CREATE_DATE,BASETABLE, ACTION, BASE_KEY) VALUES "
-                    "(4711,SYSDATE,'" +
-                    QuoteLiteral(platform::com::BstrToAnsi(baseTable)) + "'" + actionValue + ",'" +
-                    ReplaceSingleQuotes(key).ToAnsi() + "')";
-        if (caller == nullptr)
-            throw static_cast<long>(E_POINTER);
-        if (TraceMask(caller->GetUser()) & kTraceStatements)
-            DBTrace(statement);
-        HResultCheck hr;
-        hr = caller->ExecuteWithParameters(CComBSTR(std::string_view(statement)), adCmdText,
-                                           nullptr, 0, nullptr);
-        return S_OK;
-    } catch (...) {
-        dw_errplog(2074, "Can't execute %s\n", statement.c_str());
-    }
-    return E_FAIL;
+    // The database assigns the ID in place of 4711.
+    return InsertJournalRow(caller,
+                            "INSERT INTO DML_LOG (ID,CREATE_DATE,BASETABLE, ACTION, BASE_KEY) "
+                            "VALUES (4711,SYSDATE,'",
+                            baseTable, action, key);
 }

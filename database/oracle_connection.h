@@ -38,7 +38,6 @@ public:
     int MapNativeError(int nativeError) override;
     const CComBSTR& GetNullFunction() override;
     const CComBSTR& GetDateCondition(bool today) override;
-    CComBSTR& GetRightsCondition(CComBSTR& text) override;
     const CComBSTR& GetLengthFunction() override;
     CComBSTR& GetLikeCondition(CComBSTR& text) override;
     HRESULT ExecuteStoredProc(CVantrelConnection* caller, BSTR callText, CComBSTR& result) override;

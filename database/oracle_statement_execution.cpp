@@ -7,9 +7,10 @@
 #include "base/hresult_check.h"
 #include "base/text_scan.h"
 #include "database/db_trace.h"
-#include "database/oracle_query.h"
 #include "database/remote_db_utils.h"
+#include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "database/write_notifications.h"
 #include "dataobjects/dml_stmt_list.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
@@ -33,17 +34,9 @@ const std::set<std::string> kStatementKeywords = {
     "DROP",   "GRANT",   "NOAUDIT",   "RENAME", "REVOKE",  "TRUNCATE", "CALL",
     "DELETE", "EXPLAIN", "INSERT",    "LOCK",   "SELECT",  "UPDATE"};
 
-constexpr int kTraceStatements = 0x1;
-
 // An update's check of the original values found no row: the record was changed or deleted by
 // someone else. The system's own error number, which MapNativeError turns into its code.
 constexpr HRESULT kLostUpdate = 50002;
-
-// The base table of the notes on the CRC list's cross references, and the part of a CRC list key
-// condition from which on the condition belongs to the CRC list alone.
-constexpr char16_t kCrcListTable[] = u"CRCLIST";
-constexpr const char* kCrcListCrossReferences = "XREFCRCLIST";
-constexpr const char* kCrcListClassKey = " AND CLASSCRC_QELKEY=";
 
 // The error-log code of the messages about a missing command or parameter.
 constexpr int kInternalErrorCode = static_cast<int>(0xDEADBEEF);
@@ -169,30 +162,8 @@ std::string DescribeParameter(_Parameter* parameter) {
     return description + "*/";
 }
 
-std::string Ansi(const std::u16string& text) {
-    return platform::com::BstrToAnsi(CComBSTR(static_cast<UINT>(text.size()), text.data()));
-}
-
 CComBSTR Wide(const std::u16string& text) {
     return CComBSTR(static_cast<UINT>(text.size()), text.data());
-}
-
-// Queues the session's notification of one written item; an item on the CRC list also notifies
-// the cross references of the CRC list's entry.
-void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item) {
-    if (session == nullptr)
-        return;
-    const std::string key = Ansi(item.GetKeyWhere());
-    session->QueueDBDataSync(Ansi(item.GetTable()), item.GetKind(), key);
-    try {
-        if (empty_str(key) || item.GetTable() != kCrcListTable)
-            return;
-        const size_t cut = key.find(kCrcListClassKey);
-        if (cut != std::string::npos)
-            session->QueueDBDataSync(kCrcListCrossReferences, item.GetKind(), key.substr(0, cut));
-    } catch (...) {
-        // A note that cannot be made does not stop the list.
-    }
 }
 
 // The number of records the statement affected. Read in full: a 16-bit reading would take a
@@ -246,8 +217,9 @@ HRESULT COracleConnection::ExecuteStmtList(CVantrelConnection* caller, const CDM
         const CDMLStmtItem& item = list.GetItem(i);
         try {
             const std::string line = "\n" + std::to_string(i) + ".item:\t" +
-                                     Ansi(item.GetStatement()) + "\n\t" + Ansi(item.GetTable()) +
-                                     "\n\t" + Ansi(item.GetKeyWhere());
+                                     platform::com::WideToAnsi(item.GetStatement()) + "\n\t" +
+                                     platform::com::WideToAnsi(item.GetTable()) + "\n\t" +
+                                     platform::com::WideToAnsi(item.GetKeyWhere());
             OutputDebugStringA(line.c_str());
             const LONG affected = RunCounted(connection, item.GetStatement());
             result = WriteDMLLog(caller, Wide(item.GetTable()), item.GetKind(),
@@ -268,7 +240,7 @@ HRESULT COracleConnection::ExecuteStmtList(CVantrelConnection* caller, const CDM
         }
         // Queued only for items that took effect; they stay queued after a later rollback.
         if (result == S_OK)
-            QueueNotifications(session, item);
+            database::QueueNotifications(session, item);
     }
 
     if (result == S_OK) {
@@ -291,41 +263,10 @@ HRESULT COracleConnection::ExecuteStmtList(CVantrelConnection* caller, const CDM
 }
 
 HRESULT COracleConnection::ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
-    const bool trace = database::TraceMask(session) & kTraceStatements;
-    const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
-    try {
-        if (caller == nullptr)
-            throw static_cast<long>(E_POINTER);
-        QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()),
-                         QEL_TOKEN::kSingleQuotes);
-        const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
-                                  caller->GetServerName().c_str());
-        const bool procedureCall =
-            !name.GetOwner().empty() || !IsStatementKeyword(name.GetObjectName());
-        const std::string call = procedureCall ? CallStatement(name, stream) : std::string();
-        ClearCommandErrorVariables(session);
-        if (trace) {
-            DBTrace("Trying to execute SQL Command:");
-            DBTrace(text);
-            DBTrace(call);
-        }
-        HResultCheck hr;
-        hr = caller->ExecuteWithParameters(procedureCall ? CComBSTR(std::string_view(call))
-                                                         : CComBSTR(SysStringLen(command), command),
-                                           adCmdText, nullptr, 0, nullptr);
-        if (trace)
-            DBTrace("SQL Command succeeded");
-        return S_OK;
-    } catch (const _com_error& e) {
-        SetCommandErrorVariables(session, e);
-    } catch (...) {
-        if (trace)
-            DBTrace("SQL Command failed");
-        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
-                text.c_str());
-    }
-    return E_FAIL;
+    static constexpr ScriptCommandDialect kDialect = {
+        QEL_TOKEN::kSingleQuotes,
+        [](const std::string& word) { return IsStatementKeyword(word) != 0; }, CallStatement, true};
+    return RunScriptCommand(caller, command, kDialect);
 }
 
 int COracleConnection::IsStatementKeyword(const std::string& word) {

@@ -1,15 +1,19 @@
-// Stored procedures given as call texts "name(arguments)", shared by the dialects, and the
-// command error variables that tell scripts how the last procedure or command ended.
+// Stored procedures given as call texts "name(arguments)" and the run of one script command,
+// shared by the dialects, and the command error variables that tell scripts how the last
+// procedure or command ended.
 #include "database/connection_base.h"
 
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
+#include "database/remote_db_utils.h"
+#include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/comma_list.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/safearray.h"
+#include "script/qel_token.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
@@ -152,4 +156,42 @@ void CConnectionBase::SetCommandErrorVariables(CVANTRELUser* session, const _com
     } catch (...) {
         // The variables set so far stay.
     }
+}
+
+HRESULT CConnectionBase::RunScriptCommand(CVantrelConnection* caller, BSTR command,
+                                          const ScriptCommandDialect& dialect) {
+    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    const bool trace = database::TraceMask(session) & kTraceStatements;
+    const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
+    try {
+        if (caller == nullptr)
+            throw static_cast<long>(E_POINTER);
+        QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()), dialect.tokenFlags);
+        const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
+                                  caller->GetServerName().c_str());
+        const bool procedureCall =
+            !name.GetOwner().empty() || !dialect.isStatementKeyword(name.GetObjectName());
+        const std::string call = procedureCall ? dialect.callText(name, stream) : std::string();
+        ClearCommandErrorVariables(session);
+        if (trace) {
+            DBTrace("Trying to execute SQL Command:");
+            DBTrace(text);
+            DBTrace(call);
+        }
+        HResultCheck hr;
+        hr = caller->ExecuteWithParameters(procedureCall ? CComBSTR(std::string_view(call))
+                                                         : CComBSTR(SysStringLen(command), command),
+                                           adCmdText, nullptr, 0, nullptr);
+        if (trace)
+            DBTrace("SQL Command succeeded");
+        return S_OK;
+    } catch (const _com_error& e) {
+        SetCommandErrorVariables(session, e);
+    } catch (...) {
+        if (trace && dialect.traceFailure)
+            DBTrace("SQL Command failed");
+        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
+                text.c_str());
+    }
+    return E_FAIL;
 }

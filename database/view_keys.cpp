@@ -4,6 +4,7 @@
 #include "database/db_obj_def_view.h"
 
 #include "base/error_log.h"
+#include "database/caught_report.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "database/view_nesting.h"
@@ -276,14 +277,8 @@ int CDBObjDefView::ConvertKey(const std::string& baseTable, const std::string& b
                 return -2;
         }
         return 0;
-    } catch (const _com_error& e) {
-        if (CVANTRELUser* session = GetUser())
-            session->ReportComError(e, 2131);
-    } catch (long) {
-        if (CVANTRELUser* session = GetUser())
-            session->ReportErrorInfo(2131);
     } catch (...) {
-        errplog(2131, "Unhandled Exeption in CDBObjDefView::ConvertKey");
+        database::ReportCaught(GetUser(), 2131, "Unhandled Exeption in CDBObjDefView::ConvertKey");
     }
     return -1;
 }

@@ -40,6 +40,23 @@ bool IsStringType(LONG type) {
     }
 }
 
+// True for the ADO integer types, whose values are written as plain decimal numbers.
+bool IsIntegerType(LONG type) {
+    switch (type) {
+    case 2:  // adSmallInt
+    case 3:  // adInteger
+    case 16: // adTinyInt
+    case 17: // adUnsignedTinyInt
+    case 18: // adUnsignedSmallInt
+    case 19: // adUnsignedInt
+    case 20: // adBigInt
+    case 21: // adUnsignedBigInt
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The text between single quotes, each single quote in it doubled.
 std::u16string Quoted(const std::u16string& text) {
     std::u16string quoted = u"'";
@@ -102,10 +119,13 @@ HRESULT CVantrelFolder::buildwhere(IRecordBuffer* record, BSTR* out) {
             GetFieldType(number, &type);
             bool missing = value.vt == VT_EMPTY || value.vt == VT_NULL;
             std::u16string text;
-            if (!missing && (IsStringType(type) || is_ado_numeric(type))) {
+            // An integer key is written like a number: without its value the condition would end
+            // at the "=" and no statement using it could run.
+            const bool plainNumber = is_ado_numeric(type) || IsIntegerType(type);
+            if (!missing && (IsStringType(type) || plainNumber)) {
                 hr = value.ChangeType(VT_BSTR);
                 text.assign(value.bstrVal, SysStringLen(value.bstrVal));
-                missing = text.empty() && is_ado_numeric(type);
+                missing = text.empty() && plainNumber;
             }
             if (missing) {
                 // A missing numeric POSITION of XREF_ELEMENT counts as position 0.
@@ -115,7 +135,7 @@ HRESULT CVantrelFolder::buildwhere(IRecordBuffer* record, BSTR* out) {
                 where += position ? u"0" : u"NULL";
             } else if (IsStringType(type)) {
                 where += Quoted(text);
-            } else if (is_ado_numeric(type)) {
+            } else if (plainNumber) {
                 where += text;
             }
         }

@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/text_scan.h"
 #include "database/db_obj_def.h"
+#include "database/db_obj_def_view.h"
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
@@ -199,9 +200,24 @@ int CVantrelFolder::GetTableNames(std::vector<std::string>& list) {
 
 bool CVantrelFolder::MapFieldToBaseTable(const CComBSTR& viewField, CComBSTR& out) {
     CDBObjDef* definition = GetDBObjDef();
-    if (definition == nullptr || !definition->IsBasetable())
+    if (definition == nullptr)
         return false;
-    out = viewField;
+    if (definition->IsBasetable()) {
+        out = viewField;
+        return true;
+    }
+    if (!m_baseFields) {
+        // Filled once; a view whose base fields cannot all be read keeps what was found.
+        m_baseFields = std::make_unique<database::ViewFieldInfo>();
+        if (auto* view = dynamic_cast<CDBObjDefView*>(definition))
+            view->GetBaseTableFieldInfo(*m_baseFields);
+    }
+    const std::u16string field(viewField.m_str ? viewField.m_str : u"", viewField.Length());
+    const auto found = m_baseFields->find(field);
+    if (found == m_baseFields->end() || !found->second.mapped)
+        return false;
+    out =
+        CComBSTR(static_cast<UINT>(found->second.baseField.size()), found->second.baseField.data());
     return true;
 }
 

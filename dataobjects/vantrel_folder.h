@@ -12,6 +12,7 @@
 #include "platform/com/com_object.h"
 #include "session/vantrel_folder_interface.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,9 @@ class CDBObjDef;
 class CDMLStmtList;
 class CVantrelConnection;
 class CVANTRELUser;
+namespace database {
+struct BaseFieldInfo;
+}
 
 class CVantrelFolder : public platform::com::ComObject<CVantrelFolder, IVantrelFolder> {
 public:
@@ -84,7 +88,8 @@ public:
     int GetFieldCount();
     // The definition's base-table names appended to list; the list's size.
     int GetTableNames(std::vector<std::string>& list);
-    // For a base-table folder the name itself; a view's fields are not mapped yet (false).
+    // The base-table field behind a field: for a base-table folder the name itself; for a view the
+    // base field from the view definition, read on first use; false when the field has none.
     bool MapFieldToBaseTable(const CComBSTR& viewField, CComBSTR& out);
     // The definition's statements of the record appended to the list; E_FAIL without definition.
     HRESULT GenerateInsert(IRecordBuffer* record, CDMLStmtList& list);
@@ -141,6 +146,8 @@ private:
     bool m_keyNumbersCached = false;
     CComPtr<IRecordBuffer> m_templateRecord;
     std::unique_ptr<CDBObjDef> m_dbObjDef;
+    // View field to base field, filled on first use by MapFieldToBaseTable (views only).
+    std::unique_ptr<std::map<std::u16string, database::BaseFieldInfo>> m_baseFields;
     CComBSTR m_entityType;
     CVANTRELUser* m_session = nullptr;
     LONG m_classHandle;

@@ -5,6 +5,7 @@
 #include "platform/ado/connection_object.h"
 #include "platform/ado/recordset_object.h"
 #include "platform/ado/unicode_text.h"
+#include "platform/dbserver/connection_pool.h"
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/statement_run.h"
@@ -151,7 +152,9 @@ void ConnectionObject::Open(const std::string& connect_string, const std::string
     request.busy_timeout_ms = m_command_timeout * 1000;
     m_applied_timeout = m_command_timeout;
     m_errors.clear();
-    m_server = std::make_shared<platform::dbserver::ServerConnection>(request);
+    // Like the provider's session pooling: a connection let go with the same database and
+    // credentials before is reused.
+    m_server = platform::dbserver::OpenServerConnection(request);
     // The provider reports the string it was opened with, the credentials included only when
     // the string asks for it.
     m_connect_string = parts.Format(parts.PersistsSecurityInfo());

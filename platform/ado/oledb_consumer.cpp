@@ -4,6 +4,7 @@
 #include "platform/ado/connect_string.h"
 #include "platform/ado/unicode_text.h"
 #include "platform/com/code_page.h"
+#include "platform/dbserver/connection_pool.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 
@@ -47,7 +48,7 @@ HRESULT CDataSource::OpenFromInitializationString(LPCOLESTR initialization) {
         request.login = value(platform::ado::ConnectKey::UserId);
         request.password = value(platform::ado::ConnectKey::Password);
         m_provider = request.provider;
-        m_server = std::make_shared<platform::dbserver::ServerConnection>(request);
+        m_server = platform::dbserver::OpenServerConnection(request);
         return S_OK;
     } catch (...) {
         return platform::ado::ResultOfCurrentException(

@@ -3,6 +3,9 @@
 // the order they were staged, in one transaction with one DML_LOG row per statement. The first
 // failure undoes the whole list and its native number is the answer; an UPDATE that finds no row
 // as it was read is a lost update (50002). The process's staging rows are deleted in every case.
+// After its first list a connection stages privately: a connection-local DML_TEMP shadows the
+// shared one (unqualified names find the local one first), so staging writes nothing to the
+// database file and a record write costs one durable commit, that of the list.
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
@@ -70,6 +73,38 @@ int RunStaged(ServerConnection& connection, const std::vector<StagedStatement>& 
     }
 }
 
+// True when the connection has its own staging table.
+bool StagesLocally(ServerConnection& connection) {
+    sqlite3_stmt* stmt = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(connection.handle(),
+                           "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = "
+                           "'DML_TEMP' COLLATE NOCASE",
+                           -1, &stmt, nullptr) == SQLITE_OK)
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// Gives the connection a staging table of its own, made like the shared one.
+void StageLocally(ServerConnection& connection) {
+    // SQLite keeps each definition as "CREATE TABLE " and the text from the table's name on.
+    const std::string prefix = "CREATE TABLE ";
+    std::string definition;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(),
+                           "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = "
+                           "'DML_TEMP' COLLATE NOCASE",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        definition = ColumnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (definition.compare(0, prefix.size(), prefix) != 0)
+        return;
+    connection.CreateServerTempObject(
+        ("CREATE TEMP TABLE " + definition.substr(prefix.size())).c_str());
+}
+
 int DmlExec(ProcedureCall& call) {
     ServerConnection& connection = call.connection;
     const SqlValue spid = SqlValue::Int(call.values[0].AsInt64());
@@ -79,7 +114,9 @@ int DmlExec(ProcedureCall& call) {
     if (native != 0)
         connection.ExecuteInternal("ROLLBACK TO vtl_dml_list");
     connection.ExecuteInternal("RELEASE vtl_dml_list");
-    const StatementRun purge(connection, "DELETE FROM DML_TEMP WHERE SPID = ?", {spid});
+    { const StatementRun purge(connection, "DELETE FROM DML_TEMP WHERE SPID = ?", {spid}); }
+    if (!StagesLocally(connection))
+        StageLocally(connection);
     call.values[2] = SqlValue::Text(std::to_string(native));
     return native;
 }

@@ -9,8 +9,8 @@
 #include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
+#include "platform/dbserver/sqlite_messages.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,34 +28,17 @@ constexpr int kGenericNative = 50000;
 // The server version reported without a setting: SQL Server 2005.
 constexpr const char* kDefaultVersion = "09.00.0000";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The text after a prefix such as "no such table: ", up to the end.
 std::string After(std::string_view text, std::string_view prefix) {
     return std::string(text.substr(prefix.size()));
 }
 
-// "T.A" of a constraint message: the table and the column.
-void SplitColumn(const std::string& qualified, std::string& table, std::string& column) {
-    const size_t comma = qualified.find(',');
-    const std::string first = qualified.substr(0, comma);
-    const size_t dot = first.find('.');
-    table = dot == std::string::npos ? first : first.substr(0, dot);
-    column = dot == std::string::npos ? std::string() : first.substr(dot + 1);
-}
-
 // An INSERT whose VALUES do not match its columns.
 std::optional<ServerError> FromCountMismatch(std::string_view message) {
-    const std::string text(message);
-    int values = 0, columns = 0;
-    char table[256];
-    if (std::sscanf(text.c_str(), "%d values for %d columns", &values, &columns) != 2 &&
-        std::sscanf(text.c_str(), "table %255s has %d columns but %d values were supplied", table,
-                    &columns, &values) != 3)
+    const std::optional<ValueCounts> counts = InsertCountMismatch(message);
+    if (!counts)
         return std::nullopt;
-    if (values < columns)
+    if (counts->values < counts->columns)
         return ServerError(ErrorKind::Syntax,
                            "There are more columns in the INSERT statement than values "
                            "specified in the VALUES clause.",
@@ -67,19 +50,19 @@ std::optional<ServerError> FromCountMismatch(std::string_view message) {
 }
 
 ServerError FromSqliteError(std::string_view message) {
-    if (StartsWith(message, "no such table: "))
+    if (message.starts_with("no such table: "))
         return ServerError(ErrorKind::NoObject,
                            "Invalid object name '" + After(message, "no such table: ") + "'.", 208);
-    if (StartsWith(message, "no such column: "))
+    if (message.starts_with("no such column: "))
         return ServerError(ErrorKind::Syntax,
                            "Invalid column name '" + After(message, "no such column: ") + "'.",
                            207);
-    if (StartsWith(message, "no such function: "))
+    if (message.starts_with("no such function: "))
         return ServerError(ErrorKind::Syntax,
                            "'" + After(message, "no such function: ") +
                                "' is not a recognized built-in function name.",
                            195);
-    if (StartsWith(message, "near \"")) {
+    if (message.starts_with("near \"")) {
         const size_t close = message.find("\": syntax error");
         std::string near(message.substr(6, close == std::string_view::npos ? 0 : close - 6));
         // A literal is not repeated: it may hold a secret.
@@ -96,8 +79,8 @@ ServerError FromSqliteError(std::string_view message) {
                            102);
     const size_t exists = message.find(" already exists");
     if (exists != std::string_view::npos &&
-        (StartsWith(message, "table ") || StartsWith(message, "view ") ||
-         StartsWith(message, "index ") || StartsWith(message, "trigger "))) {
+        (message.starts_with("table ") || message.starts_with("view ") ||
+         message.starts_with("index ") || message.starts_with("trigger "))) {
         const size_t space = message.find(' ');
         return ServerError(ErrorKind::Syntax,
                            "There is already an object named '" +
@@ -110,9 +93,7 @@ ServerError FromSqliteError(std::string_view message) {
 
 ServerError FromConstraint(int extended_code, std::string_view message) {
     std::string table, column;
-    const size_t colon = message.find(": ");
-    if (colon != std::string_view::npos)
-        SplitColumn(std::string(message.substr(colon + 2)), table, column);
+    ConstraintColumn(message, table, column);
     switch (extended_code) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return ServerError(ErrorKind::Integrity,
@@ -139,6 +120,16 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
     }
 }
 
+constexpr SqliteAnswers kSqliteAnswers{
+    {ErrorKind::Busy, 1222, "Lock request time out period exceeded."},
+    {ErrorKind::Other, 3906, "Failed to update the database because it is read-only."},
+    {ErrorKind::Other, 1105, "Could not allocate space: the disk of the database is full."},
+    {ErrorKind::NoDatabase, 4060, "The database file cannot be used: "},
+    {ErrorKind::Conversion, 8114, "Error converting data type."},
+    {ErrorKind::Overflow, 8152, "String or binary data would be truncated."},
+    {ErrorKind::Other, kGenericNative, ""},
+};
+
 class MSSql : public Personality {
 public:
     const char* name() const override { return "MS SQL"; }
@@ -161,29 +152,10 @@ public:
         switch (extended_code & 0xff) {
         case SQLITE_CONSTRAINT:
             return FromConstraint(extended_code, message);
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return ServerError(ErrorKind::Busy, "Lock request time out period exceeded.", 1222);
-        case SQLITE_READONLY:
-            return ServerError(ErrorKind::Other,
-                               "Failed to update the database because it is read-only.", 3906);
-        case SQLITE_FULL:
-            return ServerError(ErrorKind::Other,
-                               "Could not allocate space: the disk of the database is full.", 1105);
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            return ServerError(ErrorKind::NoDatabase,
-                               "The database file cannot be used: " + std::string(message), 4060);
-        case SQLITE_MISMATCH:
-            return ServerError(ErrorKind::Conversion, "Error converting data type.", 8114);
-        case SQLITE_TOOBIG:
-            return ServerError(ErrorKind::Overflow, "String or binary data would be truncated.",
-                               8152);
         case SQLITE_ERROR:
             return FromSqliteError(message);
         default:
-            return ServerError(ErrorKind::Other, std::string(message), kGenericNative);
+            return FromSqliteFailure(extended_code, message, kSqliteAnswers);
         }
     }
 
@@ -255,42 +227,13 @@ public:
     }
 
     void AssignNative(ServerError& error) const override {
-        if (error.native() != 0)
-            return;
-        switch (error.kind()) {
-        case ErrorKind::Conversion:
-            error.set_native(8114);
-            break;
-        case ErrorKind::Overflow:
-            error.set_native(8115);
-            break;
-        case ErrorKind::Syntax:
-            error.set_native(102);
-            break;
-        default:
-            error.set_native(kGenericNative);
-            break;
-        }
+        AssignNativeNumber(error, {8114, 8115, 102, kGenericNative, kGenericNative});
     }
 
     std::string LocalObjectName(std::string_view name, const std::string& catalog) const override {
-        std::vector<std::string> parts{std::string()};
-        try {
-            for (const Token& token : Tokenize(name)) {
-                if (token.kind == TokenKind::Space)
-                    continue;
-                if (token.Is("."))
-                    parts.emplace_back();
-                else if (token.IsName() && parts.back().empty())
-                    parts.back() = NameOf(token);
-                else
-                    return std::string();
-            }
-        } catch (const ServerError&) {
-            return std::string(); // an unclosed bracket: no name
-        }
+        const std::vector<std::string> parts = DottedNameParts(name, true);
         const size_t n = parts.size();
-        if (n > 4 || parts.back().empty())
+        if (n == 0 || n > 4 || parts.back().empty())
             return std::string();
         const bool owner_ok =
             n < 2 || parts[n - 2].empty() || strcasecmp(parts[n - 2].c_str(), "dbo") == 0;

@@ -1,9 +1,9 @@
 #include "platform/dbserver/mssql_text_functions.h"
 
 #include "platform/com/code_page.h"
+#include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/like_pattern.h"
-#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -13,18 +13,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    ResultText(context, UpperCase1252(ArgumentText(argv[0])));
-}
-
-void LowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    ResultText(context, LowerCase1252(ArgumentText(argv[0])));
-}
 
 // LEN: characters without the trailing blanks; bytes of a binary value.
 void LenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -71,25 +59,18 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                              escape ? std::optional<std::string_view>(*escape) : std::nullopt));
 }
 
-int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b) {
-    return CompareNoCase1252(
-        std::string_view(static_cast<const char*>(a), static_cast<size_t>(a_size)),
-        std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
-}
-
 constexpr SqlFunction kFunctions[] = {
-    {"upper", 1, true, UpperFunction}, {"lower", 1, true, LowerFunction},
-    {"len", 1, true, LenFunction},     {"vtl_char", 1, true, CharFunction},
-    {"like", 2, true, LikeFunction},   {"like", 3, true, LikeFunction},
+    {"len", 1, true, LenFunction},
+    {"vtl_char", 1, true, CharFunction},
+    {"like", 2, true, LikeFunction},
+    {"like", 3, true, LikeFunction},
 };
 
 } // namespace
 
 void AttachMSSqlTextFunctions(ServerConnection& connection) {
+    AttachCaseFunctions(connection);
     RegisterFunctions(connection, kFunctions);
-    if (sqlite3_create_collation_v2(connection.handle(), "NOCASE", SQLITE_UTF8, nullptr,
-                                    NoCaseCollation, nullptr) != SQLITE_OK)
-        connection.ThrowSqliteError();
 }
 
 } // namespace platform::dbserver

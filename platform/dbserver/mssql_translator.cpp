@@ -3,10 +3,10 @@
 #include "platform/com/code_page.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
-#include "platform/dbserver/sql_tokenizer.h"
+#include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/statement_items.h"
 
 #include <algorithm>
-#include <strings.h>
 #include <unordered_map>
 #include <vector>
 
@@ -38,77 +38,45 @@ namespace platform::dbserver {
 
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
 [[noreturn]] void Refuse(const std::string& construct) {
     throw ServerError(ErrorKind::NotSupported,
                       "The MS SQL statement translator cannot handle " + construct + ".");
 }
 
-bool SameName(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
-}
-
-bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* w) { return strcasecmp(word.c_str(), w) == 0; });
-}
-
 // Reserved words of Transact-SQL that never begin an operand (NULL and CASE do; they are
 // operands of their own).
 bool IsKeyword(const Token& token) {
-    static constexpr const char* kKeywords[] = {
-        "ALL",    "ALTER",        "AND",        "AS",      "ASC",         "BEGIN",      "BETWEEN",
-        "BY",     "CHECK",        "CLUSTERED",  "COLLATE", "COMMIT",      "CONSTRAINT", "CREATE",
-        "CROSS",  "DEFAULT",      "DELETE",     "DESC",    "DISTINCT",    "DROP",       "ELSE",
-        "END",    "ESCAPE",       "EXCEPT",     "EXEC",    "EXECUTE",     "EXISTS",     "FOREIGN",
-        "FROM",   "FULL",         "GROUP",      "HAVING",  "IN",          "INDEX",      "INNER",
-        "INSERT", "INTERSECT",    "INTO",       "IS",      "JOIN",        "KEY",        "LEFT",
-        "LIKE",   "NONCLUSTERED", "NOT",        "ON",      "OPTION",      "OR",         "ORDER",
-        "OUTER",  "PRIMARY",      "REFERENCES", "RIGHT",   "ROLLBACK",    "SELECT",     "SET",
-        "TABLE",  "THEN",         "TOP",        "TRAN",    "TRANSACTION", "UNION",      "UNIQUE",
-        "UPDATE", "VALUES",       "VIEW",       "WHEN",    "WHERE",       "WITH"};
-    if (token.kind != TokenKind::Word)
-        return false;
-    return std::any_of(std::begin(kKeywords), std::end(kKeywords),
-                       [&](const char* k) { return token.Is(k); });
+    return token.kind == TokenKind::Word &&
+           IsOneOf(token.text,
+                   {"ALL",         "ALTER",        "AND",     "AS",         "ASC",     "BEGIN",
+                    "BETWEEN",     "BY",           "CHECK",   "CLUSTERED",  "COLLATE", "COMMIT",
+                    "CONSTRAINT",  "CREATE",       "CROSS",   "DEFAULT",    "DELETE",  "DESC",
+                    "DISTINCT",    "DROP",         "ELSE",    "END",        "ESCAPE",  "EXCEPT",
+                    "EXEC",        "EXECUTE",      "EXISTS",  "FOREIGN",    "FROM",    "FULL",
+                    "GROUP",       "HAVING",       "IN",      "INDEX",      "INNER",   "INSERT",
+                    "INTERSECT",   "INTO",         "IS",      "JOIN",       "KEY",     "LEFT",
+                    "LIKE",        "NONCLUSTERED", "NOT",     "ON",         "OPTION",  "OR",
+                    "ORDER",       "OUTER",        "PRIMARY", "REFERENCES", "RIGHT",   "ROLLBACK",
+                    "SELECT",      "SET",          "TABLE",   "THEN",       "TOP",     "TRAN",
+                    "TRANSACTION", "UNION",        "UNIQUE",  "UPDATE",     "VALUES",  "VIEW",
+                    "WHEN",        "WHERE",        "WITH"});
 }
 
 // Words that begin a Transact-SQL statement although they are no keywords of the translation: a
 // batch that begins with one is no procedure call.
 bool IsStatementWord(const Token& token) {
-    static constexpr const char* kWords[] = {
-        "BACKUP",     "BREAK",   "BULK",   "CHECKPOINT", "CLOSE",    "CONTINUE",  "DBCC",
-        "DEALLOCATE", "DECLARE", "DENY",   "FETCH",      "GO",       "GOTO",      "GRANT",
-        "IF",         "KILL",    "MERGE",  "OPEN",       "PRINT",    "RAISERROR", "RECONFIGURE",
-        "RESTORE",    "RETURN",  "REVOKE", "SAVE",       "SHUTDOWN", "THROW",     "TRUNCATE",
-        "USE",        "WAITFOR", "WHILE"};
-    return token.kind == TokenKind::Word && std::any_of(std::begin(kWords), std::end(kWords),
-                                                        [&](const char* w) { return token.Is(w); });
+    return token.kind == TokenKind::Word &&
+           IsOneOf(token.text,
+                   {"BACKUP", "BREAK",      "BULK",        "CHECKPOINT", "CLOSE",  "CONTINUE",
+                    "DBCC",   "DEALLOCATE", "DECLARE",     "DENY",       "FETCH",  "GO",
+                    "GOTO",   "GRANT",      "IF",          "KILL",       "MERGE",  "OPEN",
+                    "PRINT",  "RAISERROR",  "RECONFIGURE", "RESTORE",    "RETURN", "REVOKE",
+                    "SAVE",   "SHUTDOWN",   "THROW",       "TRUNCATE",   "USE",    "WAITFOR",
+                    "WHILE"});
 }
 
 bool IsCharacterType(const std::string& name) {
     return IsOneOf(name, {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"});
-}
-
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-std::string StringLiteral(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
 }
 
 // A name as SQLite reads it: a bracketed name in double quotes.
@@ -143,97 +111,29 @@ Type TypeOfTypeName(const std::string& name) {
     return Type::Unknown;
 }
 
-class Translator {
+// The server's answers to unbalanced parentheses.
+constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102,
+                                               "Incorrect syntax near '('.", 102};
+
+class Translator : StatementItems {
 public:
-    explicit Translator(std::string_view statement) : m_statement(statement) {
-        std::string lead;
-        std::vector<size_t> open;
-        for (const Token& token : Tokenize(statement)) {
-            if (token.kind == TokenKind::Space) {
-                lead += token.text;
-                continue;
-            }
-            if (token.kind == TokenKind::Comment) {
-                lead += ' ';
-                continue;
-            }
-            if (token.Is("(")) {
-                open.push_back(m_items.size());
-            } else if (token.Is(")")) {
-                if (open.empty())
-                    throw ServerError(ErrorKind::Syntax, "Incorrect syntax near ')'.", 102);
-                m_items[open.back()].match = m_items.size();
-                open.pop_back();
-            }
-            m_items.push_back(Item{token, std::move(lead), kNone});
-            lead.clear();
-        }
-        if (!open.empty())
-            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '('.", 102);
-        m_tail = std::move(lead);
-    }
+    explicit Translator(std::string_view statement)
+        : StatementItems(statement, kParenthesisErrors) {}
 
     Translation Run() {
         Translation result;
-        std::string& out = result.sql;
-        out.reserve(m_statement.size() + 16);
-        const size_t n = m_items.size();
-        for (size_t i = 0; i < n;) {
-            const size_t end = StatementEnd(i);
+        result.sql = JoinStatements([&](size_t i, size_t end) {
             NoteViewChange(i, end, result.view_texts);
             NoteTypedLiterals(i, end);
             if (i == 0 && IsProcedureCall(i, end))
-                out += ProcedureCall(i, end);
-            else
-                out += IsCreateTable(i, end) ? CreateTable(i, end) : Range(i, end);
-            if (end < n)
-                out += m_items[end].lead + ";";
-            i = end + 1;
-        }
-        out += m_tail;
+                return ProcedureCall(i, end);
+            return IsCreateTable(i, end) ? CreateTable(i, end) : Range(i, end);
+        });
         return result;
     }
 
 private:
-    struct Item {
-        Token token;
-        std::string lead; // blanks and comments before the token, a comment as one blank
-        size_t match;     // for "(": the index of its ")"
-    };
-
-    const Token& At(size_t i) const { return m_items[i].token; }
-    bool IsSymbol(size_t i, size_t end, const char* symbol) const {
-        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Symbol &&
-               At(i).Is(symbol);
-    }
-    bool IsWord(size_t i, size_t end, const char* word) const {
-        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Word && At(i).Is(word);
-    }
-    // Behind the item, a parenthesised group skipped whole.
-    size_t Skip(size_t i) const { return IsSymbol(i, kNone, "(") ? m_items[i].match + 1 : i + 1; }
-
-    size_t StatementEnd(size_t i) const {
-        while (i < m_items.size() && !IsSymbol(i, kNone, ";"))
-            i = Skip(i);
-        return i;
-    }
-
-    // The items of [begin, end) split at the commas outside groups.
-    std::vector<std::pair<size_t, size_t>> Split(size_t begin, size_t end) const {
-        std::vector<std::pair<size_t, size_t>> parts;
-        size_t start = begin;
-        for (size_t i = begin; i < end; i = Skip(i)) {
-            if (IsSymbol(i, end, ",")) {
-                parts.emplace_back(start, i);
-                start = i + 1;
-            }
-        }
-        if (start < end || !parts.empty())
-            parts.emplace_back(start, end);
-        return parts;
-    }
-
-    // The parts of the dotted name that begins at item i, as item indexes (kNone for the empty
+    // The parts of the dotted name that begins at item i, as item indexes (kNoItem for the empty
     // part of db..name); last is its last item.
     std::vector<size_t> NameChain(size_t i, size_t end, size_t& last) const {
         std::vector<size_t> parts{i};
@@ -241,7 +141,7 @@ private:
         while (IsSymbol(last + 1, end, ".")) {
             const size_t part = last + 2;
             if (IsSymbol(part, end, ".")) {
-                parts.push_back(kNone);
+                parts.push_back(kNoItem);
                 last = part - 1;
                 continue;
             }
@@ -258,7 +158,7 @@ private:
         for (size_t k = 0; k < parts.size(); ++k) {
             if (k)
                 text += '.';
-            if (parts[k] != kNone)
+            if (parts[k] != kNoItem)
                 text += NameOf(At(parts[k]));
         }
         return text;
@@ -268,14 +168,14 @@ private:
     // belongs to dbo; the process list is the server's.
     std::string ChainOutput(const std::vector<size_t>& parts) const {
         auto name = [&](size_t k) {
-            return parts[k] == kNone ? std::string() : NameOf(At(parts[k]));
+            return parts[k] == kNoItem ? std::string() : NameOf(At(parts[k]));
         };
         if (parts.size() == 3 && SameName(name(0), "master") &&
             (name(1).empty() || SameName(name(1), "dbo")) && SameName(name(2), "sysprocesses"))
             return "sysprocesses";
         const size_t first = parts.size() > 1 && SameName(name(0), "dbo") ? 1 : 0;
         for (size_t k = first; k < parts.size(); ++k) {
-            if (parts[k] == kNone || (k > first && SameName(name(k), "dbo")))
+            if (parts[k] == kNoItem || (k > first && SameName(name(k), "dbo")))
                 Refuse("the name " + ChainText(parts) + " of another database");
         }
         std::string out;
@@ -317,7 +217,7 @@ private:
         bool after_operand = false;
         size_t i = begin;
         while (i < end) {
-            const Item& item = m_items[i];
+            const Item& item = ItemAt(i);
             const Token& token = item.token;
             if (IsKeyword(token)) {
                 if (token.Is("TOP"))
@@ -327,7 +227,7 @@ private:
                 if (token.Is("OPTION") && IsSymbol(i + 1, end, "(")) {
                     QueryHint(i + 1);
                     out += item.lead; // the hint itself is dropped
-                    i = m_items[i + 1].match + 1;
+                    i = Match(i + 1) + 1;
                     continue;
                 }
                 out += item.lead + std::string(token.text);
@@ -350,7 +250,7 @@ private:
                 continue;
             }
             if (token.Is("(")) { // a group behind an operand: a type's size, a column list
-                out += item.lead + "(" + Range(i + 1, item.match) + m_items[item.match].lead + ")";
+                out += item.lead + "(" + Range(i + 1, item.match) + Lead(item.match) + ")";
                 i = item.match + 1;
                 after_operand = true;
                 continue;
@@ -379,7 +279,7 @@ private:
 
     // OPTION(FAST n) asks to return the first rows fast; SQLite needs no such hint.
     void QueryHint(size_t open) const {
-        const size_t close = m_items[open].match;
+        const size_t close = Match(open);
         if (close == open + 3 && IsWord(open + 1, close, "FAST") &&
             At(open + 2).kind == TokenKind::Number)
             return;
@@ -421,7 +321,7 @@ private:
             // SQLite reads these as the server does: the text stays as it was written.
             Operand chain = terms[0];
             for (size_t k = 0; k < operators.size(); ++k)
-                chain.body += m_items[operators[k]].lead + std::string(At(operators[k]).text) +
+                chain.body += Lead(operators[k]) + std::string(At(operators[k]).text) +
                               terms[k + 1].lead + terms[k + 1].body;
             chain.type = Type::Number;
             chain.composite = true;
@@ -472,7 +372,7 @@ private:
         while (i < end && At(i).kind == TokenKind::Symbol &&
                (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
             Operand right;
-            const std::string op = m_items[i].lead + std::string(At(i).text);
+            const std::string op = Lead(i) + std::string(At(i).text);
             i = Unary(i + 1, end, right);
             result.body += op + right.lead + right.body;
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
@@ -488,7 +388,7 @@ private:
         if (token.kind == TokenKind::Symbol && !token.Is("(")) {
             Operand inner;
             const size_t next = Unary(i + 1, end, inner);
-            result.lead = m_items[i].lead;
+            result.lead = Lead(i);
             result.body = std::string(token.text) + inner.lead + inner.body;
             result.type =
                 token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
@@ -501,7 +401,7 @@ private:
     }
 
     Operand Primary(size_t i, size_t end, size_t& next) const {
-        const Item& item = m_items[i];
+        const Item& item = ItemAt(i);
         const Token& token = item.token;
         Operand result;
         result.lead = item.lead;
@@ -535,7 +435,7 @@ private:
         }
         if (token.Is("(")) {
             next = item.match + 1;
-            const std::string close = m_items[item.match].lead + ")";
+            const std::string close = Lead(item.match) + ")";
             Operand inner;
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
@@ -552,16 +452,11 @@ private:
             return result;
         }
         if (token.Is("CASE")) {
-            size_t k = i + 1;
-            for (int depth = 1; k < end; k = Skip(k)) {
-                depth += IsWord(k, end, "CASE") ? 1 : IsWord(k, end, "END") ? -1 : 0;
-                if (depth == 0)
-                    break;
-            }
+            const size_t k = CaseEnd(i, end);
             if (k >= end)
                 throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'CASE'.", 102);
-            result.body = std::string(token.text) + Range(i + 1, k) + m_items[k].lead +
-                          std::string(At(k).text);
+            result.body =
+                std::string(token.text) + Range(i + 1, k) + Lead(k) + std::string(At(k).text);
             next = k + 1;
             return result;
         }
@@ -595,11 +490,11 @@ private:
         const Token& name = At(i);
         const std::string function_name(name.text);
         const size_t open = i + 1;
-        const size_t close = m_items[open].match;
+        const size_t close = Match(open);
         next = close + 1;
         Operand result;
-        result.lead = m_items[i].lead;
-        const std::string close_text = m_items[close].lead + ")";
+        result.lead = Lead(i);
+        const std::string close_text = Lead(close) + ")";
         const auto args = Split(open + 1, close);
         const auto arg = [&](size_t k) { return Range(args[k].first, args[k].second); };
         if (SameName(function_name, "CAST")) {
@@ -615,9 +510,9 @@ private:
             else if (SameName(type, "smalldatetime"))
                 result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
             else
-                result.body = std::string(name.text) + m_items[open].lead + "(" +
-                              Range(open + 1, as) + m_items[as].lead + std::string(At(as).text) +
-                              Range(as + 1, close) + close_text;
+                result.body = std::string(name.text) + Lead(open) + "(" + Range(open + 1, as) +
+                              Lead(as) + std::string(At(as).text) + Range(as + 1, close) +
+                              close_text;
             return result;
         }
         if (SameName(function_name, "CONVERT")) {
@@ -675,7 +570,7 @@ private:
         else if (IsOneOf(function_name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE",
                                          "NCHAR", "HOST_NAME"}))
             result.type = Type::Text;
-        result.body = function + m_items[open].lead + "(" + Range(open + 1, close) + close_text;
+        result.body = function + Lead(open) + "(" + Range(open + 1, close) + close_text;
         return result;
     }
 
@@ -692,16 +587,16 @@ private:
         const size_t open = last + 1;
         if (!IsSymbol(open, end, "("))
             return Range(i, end);
-        const size_t close = m_items[open].match;
-        std::string out = Range(i, open) + m_items[open].lead + "(";
+        const size_t close = Match(open);
+        std::string out = Range(i, open) + Lead(open) + "(";
         bool first = true;
         for (const auto& [begin, stop] : Split(open + 1, close)) {
             if (!first)
-                out += m_items[begin - 1].lead + ",";
+                out += Lead(begin - 1) + ",";
             first = false;
             out += Column(begin, stop);
         }
-        return out + m_items[close].lead + ")" + Range(close + 1, end);
+        return out + Lead(close) + ")" + Range(close + 1, end);
     }
 
     std::string Column(size_t begin, size_t end) const {
@@ -717,7 +612,7 @@ private:
             if (IsWord(k, end, "COLLATE"))
                 return Range(begin, end);
         }
-        const size_t after = IsSymbol(type + 1, end, "(") ? m_items[type + 1].match + 1 : type + 1;
+        const size_t after = IsSymbol(type + 1, end, "(") ? Match(type + 1) + 1 : type + 1;
         return Range(begin, after) + " COLLATE NOCASE" + Range(after, end);
     }
 
@@ -739,11 +634,7 @@ private:
     std::string ProcedureCall(size_t i, size_t end) const {
         size_t last = i;
         NameChain(i, end, last);
-        const size_t from = static_cast<size_t>(At(i).text.data() - m_statement.data());
-        const size_t to =
-            static_cast<size_t>(At(last).text.data() - m_statement.data()) + At(last).text.size();
-        std::string out = m_items[i].lead + "SELECT vtl_exec(" +
-                          StringLiteral(std::string(m_statement.substr(from, to - from)));
+        std::string out = Lead(i) + "SELECT vtl_exec(" + StringLiteral(Original(i, last + 1));
         if (last + 1 >= end)
             return out + ")";
         for (const auto& [begin, stop] : Split(last + 1, end)) {
@@ -770,7 +661,7 @@ private:
     // The time literals of an INSERT, UPDATE or DELETE that meet a column of its table: in the
     // VALUES of the column, or behind "column =", "column <>" or "column !=".
     void NoteTypedLiterals(size_t i, size_t end) {
-        size_t name = kNone;
+        size_t name = kNoItem;
         const bool insert = IsWord(i, end, "INSERT");
         if (IsWord(i, end, "UPDATE"))
             name = i + 1;
@@ -782,7 +673,7 @@ private:
             return;
         size_t last = name;
         const std::vector<size_t> parts = NameChain(name, end, last);
-        if (parts.back() == kNone)
+        if (parts.back() == kNoItem)
             return; // refused by the translation
         const std::string table = NameOf(At(parts.back()));
         if (insert) {
@@ -802,11 +693,11 @@ private:
     void NoteInsertedLiterals(const std::string& table, size_t open, size_t end) {
         if (!IsSymbol(open, end, "("))
             return;
-        const size_t close = m_items[open].match;
+        const size_t close = Match(open);
         if (!IsWord(close + 1, end, "VALUES") || !IsSymbol(close + 2, end, "("))
             return;
         const auto columns = Split(open + 1, close);
-        const auto values = Split(close + 3, m_items[close + 2].match);
+        const auto values = Split(close + 3, Match(close + 2));
         for (size_t j = 0; j < columns.size() && j < values.size(); ++j) {
             const auto [column, column_end] = columns[j];
             const auto [value, value_end] = values[j];
@@ -825,15 +716,11 @@ private:
         while (k < end && At(k).IsName()) {
             size_t last = k;
             const std::vector<size_t> parts = NameChain(k, end, last);
-            if (parts.back() == kNone)
+            if (parts.back() == kNoItem)
                 return; // refused by the translation
             ViewTextChange change{NameOf(At(parts.back())), std::string()};
             if (create) {
-                const size_t from = static_cast<size_t>(At(i).text.data() - m_statement.data());
-                const Token& final = At(end - 1);
-                const size_t to =
-                    static_cast<size_t>(final.text.data() - m_statement.data()) + final.text.size();
-                change.text = std::string(m_statement.substr(from, to - from));
+                change.text = Original(i, end);
                 changes.push_back(std::move(change));
                 return;
             }
@@ -847,9 +734,6 @@ private:
         std::string column;
     };
 
-    std::string_view m_statement;
-    std::vector<Item> m_items;
-    std::string m_tail;
     // The time literals meeting a column, by item.
     std::unordered_map<size_t, TypedLiteral> m_typed_literals;
 };

@@ -4,6 +4,7 @@
 #include "platform/dbserver/server_catalogue.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_functions.h"
+#include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/sql_tokenizer.h"
 #include "platform/dbserver/sysprocesses_table.h"
 
@@ -12,16 +13,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-std::string Literal(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
 
 // The stored query of a view's creation text: what follows "CREATE [OR REPLACE] [FORCE] VIEW
 // name [(columns)] AS"; the whole text when it has no such head.
@@ -91,7 +82,7 @@ constexpr const char* kViewTexts =
 void AttachOracleCatalogue(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);
     AttachSysprocesses(connection);
-    const std::string owner = Literal(UpperCase1252(connection.login()));
+    const std::string owner = StringLiteral(UpperCase1252(connection.login()));
     const std::string views[] = {
         "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY",
         "CREATE TEMP VIEW USER_OBJECTS AS SELECT upper(o.name) AS OBJECT_NAME, o.id AS "

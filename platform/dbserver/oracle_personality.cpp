@@ -9,10 +9,12 @@
 #include "platform/dbserver/oracle_translator.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
+#include "platform/dbserver/sqlite_messages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 #include <strings.h>
 #include <vector>
@@ -34,28 +36,15 @@ ServerError Ora(ErrorKind kind, int number, const std::string& message) {
     return ServerError(kind, prefix + message, number);
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string Upper(std::string_view name) {
     return UpperCase1252(name);
 }
 
-// "T.A, T.B" of a constraint message: the table and the first column, in upper case.
-void SplitColumn(std::string_view message, std::string& table, std::string& column) {
-    const size_t colon = message.find(": ");
-    const std::string_view qualified =
-        colon == std::string_view::npos ? std::string_view() : message.substr(colon + 2);
-    const std::string_view first = qualified.substr(0, qualified.find(','));
-    const size_t dot = first.find('.');
-    table = Upper(first.substr(0, dot));
-    column = dot == std::string_view::npos ? std::string() : Upper(first.substr(dot + 1));
-}
-
 ServerError FromConstraint(int extended_code, std::string_view message) {
     std::string table, column;
-    SplitColumn(message, table, column);
+    ConstraintColumn(message, table, column);
+    table = Upper(table);
+    column = Upper(column);
     switch (extended_code) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return Ora(ErrorKind::Integrity, 1, "unique constraint (PK_" + table + ") violated");
@@ -76,27 +65,19 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
 }
 
 ServerError FromSqliteError(std::string_view message) {
-    if (StartsWith(message, "no such table: ") || StartsWith(message, "no such view: "))
+    if (message.starts_with("no such table: ") || message.starts_with("no such view: "))
         return Ora(ErrorKind::NoObject, 942, "table or view does not exist");
-    if (StartsWith(message, "no such column: "))
+    if (message.starts_with("no such column: "))
         return Ora(ErrorKind::Syntax, 904,
                    "\"" + Upper(message.substr(16)) + "\": invalid identifier");
-    if (StartsWith(message, "no such function: "))
+    if (message.starts_with("no such function: "))
         return Ora(ErrorKind::Syntax, 904,
                    "\"" + Upper(message.substr(18)) + "\": invalid identifier");
-    if (StartsWith(message, "near \"") || message == "incomplete input")
+    if (message.starts_with("near \"") || message == "incomplete input")
         return Ora(ErrorKind::Syntax, 900, "invalid SQL statement");
-    if (message.find("values for") != std::string_view::npos ||
-        message.find("values were supplied") != std::string_view::npos) {
-        int values = 0, columns = 0;
-        const std::string text(message);
-        char table[256];
-        if (std::sscanf(text.c_str(), "%d values for %d columns", &values, &columns) == 2 ||
-            std::sscanf(text.c_str(), "table %255s has %d columns but %d values were supplied",
-                        table, &columns, &values) == 3)
-            return values < columns ? Ora(ErrorKind::Syntax, 947, "not enough values")
-                                    : Ora(ErrorKind::Syntax, 913, "too many values");
-    }
+    if (const std::optional<ValueCounts> counts = InsertCountMismatch(message))
+        return counts->values < counts->columns ? Ora(ErrorKind::Syntax, 947, "not enough values")
+                                                : Ora(ErrorKind::Syntax, 913, "too many values");
     if (message.find(" already exists") != std::string_view::npos)
         return Ora(ErrorKind::Syntax, 955, "name is already used by an existing object");
     if (message == "integer overflow")
@@ -115,6 +96,18 @@ DatabaseLocation LocateService(const std::string& data_source) {
         return LocateDatabase(std::string(), data_source);
     return LocateDatabase(data_source.substr(0, slash), data_source.substr(slash + 1));
 }
+
+constexpr SqliteAnswers kSqliteAnswers{
+    {ErrorKind::Busy, 54,
+     "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+    {ErrorKind::Other, 16000, "ORA-16000: database open for read-only access"},
+    {ErrorKind::Other, 1653, "ORA-01653: unable to extend table: the disk is full"},
+    {ErrorKind::NoDatabase, 1034,
+     "ORA-01034: ORACLE not available: the database file cannot be used: "},
+    {ErrorKind::Conversion, 1722, "ORA-01722: invalid number"},
+    {ErrorKind::Overflow, 12899, "ORA-12899: value too large for column"},
+    {ErrorKind::Other, kGenericNative, "ORA-20000: "},
+};
 
 class Oracle : public Personality {
 public:
@@ -138,28 +131,10 @@ public:
         switch (extended_code & 0xff) {
         case SQLITE_CONSTRAINT:
             return FromConstraint(extended_code, message);
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return Ora(ErrorKind::Busy, 54,
-                       "resource busy and acquire with NOWAIT specified or timeout expired");
-        case SQLITE_READONLY:
-            return Ora(ErrorKind::Other, 16000, "database open for read-only access");
-        case SQLITE_FULL:
-            return Ora(ErrorKind::Other, 1653, "unable to extend table: the disk is full");
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            return Ora(ErrorKind::NoDatabase, 1034,
-                       "ORACLE not available: the database file cannot be used: " +
-                           std::string(message));
-        case SQLITE_MISMATCH:
-            return Ora(ErrorKind::Conversion, 1722, "invalid number");
-        case SQLITE_TOOBIG:
-            return Ora(ErrorKind::Overflow, 12899, "value too large for column");
         case SQLITE_ERROR:
             return FromSqliteError(message);
         default:
-            return Ora(ErrorKind::Other, kGenericNative, std::string(message));
+            return FromSqliteFailure(extended_code, message, kSqliteAnswers);
         }
     }
 
@@ -210,46 +185,13 @@ public:
     }
 
     void AssignNative(ServerError& error) const override {
-        if (error.native() != 0)
-            return;
-        switch (error.kind()) {
-        case ErrorKind::Conversion:
-            error.set_native(1722);
-            break;
-        case ErrorKind::Overflow:
-            error.set_native(1438);
-            break;
-        case ErrorKind::Syntax:
-            error.set_native(900);
-            break;
-        case ErrorKind::NoObject:
-            error.set_native(942);
-            break;
-        default:
-            error.set_native(kGenericNative);
-            break;
-        }
+        AssignNativeNumber(error, {1722, 1438, 900, 942, kGenericNative});
     }
 
     // [owner.]object, the owner being the connected user; catalog is that user here.
     std::string LocalObjectName(std::string_view name, const std::string& catalog) const override {
-        std::vector<std::string> parts{std::string()};
-        try {
-            for (const Token& token : Tokenize(name)) {
-                if (token.kind == TokenKind::Space)
-                    continue;
-                if (token.Is("."))
-                    parts.emplace_back();
-                else if ((token.kind == TokenKind::Word || token.kind == TokenKind::QuotedName) &&
-                         parts.back().empty())
-                    parts.back() = NameOf(token);
-                else
-                    return std::string();
-            }
-        } catch (const ServerError&) {
-            return std::string(); // an unclosed quote: no name
-        }
-        if (parts.size() > 2 || parts.back().empty())
+        const std::vector<std::string> parts = DottedNameParts(name, false);
+        if (parts.empty() || parts.size() > 2 || parts.back().empty())
             return std::string();
         if (parts.size() == 2 && strcasecmp(parts[0].c_str(), catalog.c_str()) != 0)
             return std::string();

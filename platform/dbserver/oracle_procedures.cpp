@@ -2,6 +2,7 @@
 // qel_part_structstl and qel_part_sumstl store the part structure below a part in STL_TMP and
 // answer its TEMP_ID; qel_recursive_check521 tells whether a link may be made. The walks stop
 // after kMaxDepth levels, so links that already form a cycle cannot make them run forever.
+#include "platform/dbserver/bind_value.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
@@ -32,24 +33,6 @@ std::string Walk() {
            std::to_string(kMaxDepth) + ") ";
 }
 
-void Bind(sqlite3_stmt* stmt, int index, const SqlValue& value) {
-    switch (value.kind) {
-    case SqlValue::Kind::Integer:
-        sqlite3_bind_int64(stmt, index, value.integer);
-        break;
-    case SqlValue::Kind::Real:
-        sqlite3_bind_double(stmt, index, value.real);
-        break;
-    case SqlValue::Kind::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
-    default:
-        sqlite3_bind_text64(stmt, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
-        break;
-    }
-}
-
 // Runs sql with the values bound to ?1, ?2, ...; the first column of its first row as text
 // (empty without a row).
 std::string Run(ServerConnection& connection, const std::string& sql,
@@ -58,7 +41,7 @@ std::string Run(ServerConnection& connection, const std::string& sql,
     if (sqlite3_prepare_v2(connection.handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         connection.ThrowSqliteError();
     for (size_t i = 0; i < values.size(); ++i)
-        Bind(stmt, static_cast<int>(i + 1), values[i]);
+        BindValue(stmt, static_cast<int>(i + 1), values[i]);
     std::string first;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)

@@ -7,36 +7,14 @@
 
 #include <sqlite3.h>
 #include <strings.h>
-#include <vector>
 
 namespace platform::dbserver {
 
 namespace {
 
-SqlValue ValueOf(sqlite3_value* value) {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        return SqlValue::Int(sqlite3_value_int64(value));
-    case SQLITE_FLOAT:
-        return SqlValue::Double(sqlite3_value_double(value));
-    case SQLITE_TEXT:
-        return SqlValue::Text(ArgumentText(value));
-    case SQLITE_BLOB:
-        return SqlValue::Blob(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
-                                          static_cast<size_t>(sqlite3_value_bytes(value))));
-    default:
-        return SqlValue();
-    }
-}
-
 void CallFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    ServerConnection& connection = ConnectionOf(context);
     try {
-        const ProcedureDeclaration declaration = connection.FindProcedure(ArgumentText(argv[0]));
-        std::vector<SqlValue> values;
-        for (int i = 1; i < argc; ++i)
-            values.push_back(ValueOf(argv[i]));
-        connection.CallProcedure(declaration, values);
+        CallNamedProcedure(context, argc, argv);
         sqlite3_result_null(context);
     } catch (const ServerError& error) {
         FailFunction(context, error);

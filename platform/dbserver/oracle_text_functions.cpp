@@ -1,8 +1,8 @@
 #include "platform/dbserver/oracle_text_functions.h"
 
 #include "platform/com/code_page.h"
+#include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/cp1252_case.h"
-#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -13,18 +13,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    ResultText(context, UpperCase1252(ArgumentText(argv[0])));
-}
-
-void LowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    ResultText(context, LowerCase1252(ArgumentText(argv[0])));
-}
 
 // CHR(n): the character of code page 1252 with the code n (n modulo 256, as Oracle takes it).
 void ChrFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -125,25 +113,18 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                                         Characters(ArgumentText(argv[0])), 0, escape));
 }
 
-int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b) {
-    return CompareNoCase1252(
-        std::string_view(static_cast<const char*>(a), static_cast<size_t>(a_size)),
-        std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
-}
-
 constexpr SqlFunction kFunctions[] = {
-    {"upper", 1, true, UpperFunction}, {"lower", 1, true, LowerFunction},
-    {"chr", 1, true, ChrFunction},     {"like", 2, true, LikeFunction},
-    {"like", 3, true, LikeFunction},   {"vtl_ora_concat", 2, true, ConcatFunction},
+    {"chr", 1, true, ChrFunction},
+    {"like", 2, true, LikeFunction},
+    {"like", 3, true, LikeFunction},
+    {"vtl_ora_concat", 2, true, ConcatFunction},
 };
 
 } // namespace
 
 void AttachOracleTextFunctions(ServerConnection& connection) {
+    AttachCaseFunctions(connection);
     RegisterFunctions(connection, kFunctions);
-    if (sqlite3_create_collation_v2(connection.handle(), "NOCASE", SQLITE_UTF8, nullptr,
-                                    NoCaseCollation, nullptr) != SQLITE_OK)
-        connection.ThrowSqliteError();
 }
 
 } // namespace platform::dbserver

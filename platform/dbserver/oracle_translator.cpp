@@ -1,10 +1,10 @@
 #include "platform/dbserver/oracle_translator.h"
 
 #include "platform/dbserver/server_error.h"
-#include "platform/dbserver/sql_tokenizer.h"
+#include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/statement_items.h"
 
 #include <algorithm>
-#include <strings.h>
 #include <vector>
 
 namespace platform::dbserver {
@@ -28,8 +28,6 @@ namespace platform::dbserver {
 
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
 [[noreturn]] void Refuse(const std::string& construct) {
     throw ServerError(ErrorKind::NotSupported,
                       "The Oracle statement translator cannot handle " + construct + ".");
@@ -37,17 +35,6 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 [[noreturn]] void UnknownObject() {
     throw ServerError(ErrorKind::NoObject, "ORA-00942: table or view does not exist", 942);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool IsOneOf(std::string_view word, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(), [&](const char* w) {
-        return word.size() == std::char_traits<char>::length(w) &&
-               strncasecmp(word.data(), w, word.size()) == 0;
-    });
 }
 
 // Reserved words that never begin an operand (NULL, CASE, SYSDATE and ROWNUM do).
@@ -80,26 +67,6 @@ bool EndsTableList(const Token& token) {
                                 "EXCEPT", "ON", "SET", "VALUES", "SELECT", "CONNECT", "START"});
 }
 
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-std::string StringLiteral(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 // A name as SQLite reads it: a word with "$" quoted.
 std::string NameText(const Token& token) {
     if (token.kind == TokenKind::Word && token.text.find('$') != std::string_view::npos)
@@ -120,101 +87,23 @@ std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
 }
 
-class Translator {
+// Oracle's answers to unbalanced parentheses.
+constexpr ParenthesisErrors kParenthesisErrors{"ORA-00933: SQL command not properly ended", 933,
+                                               "ORA-00907: missing right parenthesis", 907};
+
+class Translator : StatementItems {
 public:
     Translator(std::string_view statement, const std::string& owner)
-        : m_statement(statement), m_owner(owner) {
-        std::string lead;
-        std::vector<size_t> open;
-        for (const Token& token : Tokenize(statement)) {
-            if (token.kind == TokenKind::Space) {
-                lead += token.text;
-                continue;
-            }
-            if (token.kind == TokenKind::Comment) {
-                lead += ' ';
-                continue;
-            }
-            if (token.Is("(")) {
-                open.push_back(m_items.size());
-            } else if (token.Is(")")) {
-                if (open.empty())
-                    throw ServerError(ErrorKind::Syntax,
-                                      "ORA-00933: SQL command not properly ended", 933);
-                m_items[open.back()].match = m_items.size();
-                open.pop_back();
-            }
-            m_items.push_back(Item{token, std::move(lead), kNone});
-            lead.clear();
-        }
-        if (!open.empty())
-            throw ServerError(ErrorKind::Syntax, "ORA-00907: missing right parenthesis", 907);
-        m_tail = std::move(lead);
-    }
+        : StatementItems(statement, kParenthesisErrors), m_owner(owner) {}
 
     Translation Run() {
         Translation result;
-        std::string& out = result.sql;
-        const size_t n = m_items.size();
-        for (size_t i = 0; i < n;) {
-            const size_t end = StatementEnd(i);
-            out += Statement(i, end, result.view_texts);
-            if (end < n)
-                out += m_items[end].lead + ";";
-            i = end + 1;
-        }
-        out += m_tail;
+        result.sql = JoinStatements(
+            [&](size_t i, size_t end) { return Statement(i, end, result.view_texts); });
         return result;
     }
 
 private:
-    struct Item {
-        Token token;
-        std::string lead;
-        size_t match;
-    };
-
-    const Token& At(size_t i) const { return m_items[i].token; }
-    bool IsSymbol(size_t i, size_t end, const char* symbol) const {
-        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Symbol &&
-               At(i).Is(symbol);
-    }
-    bool IsWord(size_t i, size_t end, const char* word) const {
-        return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Word && At(i).Is(word);
-    }
-    size_t Skip(size_t i) const { return IsSymbol(i, kNone, "(") ? m_items[i].match + 1 : i + 1; }
-
-    size_t StatementEnd(size_t i) const {
-        while (i < m_items.size() && !IsSymbol(i, kNone, ";"))
-            i = Skip(i);
-        return i;
-    }
-
-    std::vector<std::pair<size_t, size_t>> Split(size_t begin, size_t end) const {
-        std::vector<std::pair<size_t, size_t>> parts;
-        size_t start = begin;
-        for (size_t i = begin; i < end; i = Skip(i)) {
-            if (IsSymbol(i, end, ",")) {
-                parts.emplace_back(start, i);
-                start = i + 1;
-            }
-        }
-        if (start < end || !parts.empty())
-            parts.emplace_back(start, end);
-        return parts;
-    }
-
-    // The text of [begin, end) as written, from the first token to the last.
-    std::string Original(size_t begin, size_t end) const {
-        if (begin >= end)
-            return std::string();
-        const size_t from = static_cast<size_t>(At(begin).text.data() - m_statement.data());
-        const Token& last = At(end - 1);
-        const size_t to =
-            static_cast<size_t>(last.text.data() - m_statement.data()) + last.text.size();
-        return std::string(m_statement.substr(from, to - from));
-    }
-
     std::string Statement(size_t i, size_t end, std::vector<ViewTextChange>& views) const {
         if (i >= end)
             return std::string();
@@ -241,10 +130,10 @@ private:
             name += "." + NameOf(At(last + 2));
             last += 2;
         }
-        std::string out = m_items[i].lead + "SELECT vtl_call(" + StringLiteral(name);
+        std::string out = Lead(i) + "SELECT vtl_call(" + StringLiteral(name);
         const size_t open = last + 1;
         if (IsSymbol(open, end, "(")) {
-            const size_t close = m_items[open].match;
+            const size_t close = Match(open);
             if (close + 1 != end)
                 throw ServerError(ErrorKind::Syntax, "ORA-00933: SQL command not properly ended",
                                   933);
@@ -265,8 +154,8 @@ private:
             (At(i + 5).kind == TokenKind::Word || At(i + 5).kind == TokenKind::QuotedName);
         if (!shape)
             Refuse("ALTER USER other than ALTER USER name IDENTIFIED BY password");
-        return m_items[i].lead + "SELECT vtl_alter_user(" + StringLiteral(NameOf(At(i + 2))) +
-               ", " + StringLiteral(NameOf(At(i + 5))) + ")";
+        return Lead(i) + "SELECT vtl_alter_user(" + StringLiteral(NameOf(At(i + 2))) + ", " +
+               StringLiteral(NameOf(At(i + 5))) + ")";
     }
 
     // CREATE [OR REPLACE] VIEW name ... and DROP VIEW name.
@@ -280,7 +169,7 @@ private:
             ViewTextChange{NameOf(At(last)), create ? Original(i, end) : std::string()});
         if (!replace)
             return Query(i, end);
-        return m_items[i].lead + "DROP VIEW IF EXISTS " + name + "; CREATE VIEW " + name +
+        return Lead(i) + "DROP VIEW IF EXISTS " + name + "; CREATE VIEW " + name +
                Query(last + 1, end);
     }
 
@@ -303,17 +192,17 @@ private:
 
     // A query or any other statement, with the ROWNUM conditions of its WHERE as a LIMIT.
     std::string Query(size_t begin, size_t end) const {
-        size_t limit = kNone;
+        size_t limit = kNoItem;
         std::vector<std::pair<size_t, size_t>> removed;
         FindRowLimit(begin, end, limit, removed);
         std::string out;
         size_t i = begin;
         for (const auto& [from, to] : removed) {
-            out += Range(i, from) + m_items[from].lead + "1";
+            out += Range(i, from) + Lead(from) + "1";
             i = to;
         }
         out += Range(i, end);
-        if (limit != kNone)
+        if (limit != kNoItem)
             out += " LIMIT " + std::to_string(limit);
         return out;
     }
@@ -322,12 +211,12 @@ private:
     // WHERE clause of [begin, end).
     void FindRowLimit(size_t begin, size_t end, size_t& limit,
                       std::vector<std::pair<size_t, size_t>>& removed) const {
-        size_t where = kNone;
+        size_t where = kNoItem;
         for (size_t i = begin; i < end; i = Skip(i)) {
             if (IsWord(i, end, "WHERE"))
                 where = i;
         }
-        if (where == kNone)
+        if (where == kNoItem)
             return;
         size_t start = where + 1;
         for (size_t i = start;; i = Skip(i)) {
@@ -353,7 +242,7 @@ private:
                 break;
             start = i + 1;
         }
-        if (limit == kNone)
+        if (limit == kNoItem)
             return;
         // Oracle counts the rows before it groups, sums or removes duplicates.
         for (size_t i = begin; i < where; i = Skip(i)) {
@@ -402,7 +291,7 @@ private:
         bool in_table_list = false;
         size_t i = begin;
         while (i < end) {
-            const Item& item = m_items[i];
+            const Item& item = ItemAt(i);
             const Token& token = item.token;
             if (table_next && token.IsName()) {
                 size_t last = i;
@@ -443,7 +332,7 @@ private:
                 continue;
             }
             if (token.Is("(")) { // a group behind an operand or a name: a column list
-                out += item.lead + "(" + Query(i + 1, item.match) + m_items[item.match].lead + ")";
+                out += item.lead + "(" + Query(i + 1, item.match) + Lead(item.match) + ")";
                 i = item.match + 1;
                 after_operand = true;
                 continue;
@@ -474,7 +363,7 @@ private:
                (At(i).Is("+") || At(i).Is("-") || At(i).Is("||")) && StartsOperand(i + 1, end)) {
             const bool plus = At(i).Is("+");
             const bool concatenation = At(i).Is("||");
-            const std::string op_lead = m_items[i].lead;
+            const std::string op_lead = Lead(i);
             Operand right;
             i = Term(i + 1, end, right);
             Operand combined;
@@ -509,7 +398,7 @@ private:
             Operand right;
             // Oracle divides exactly: 31/1440 is no integer division.
             const std::string op =
-                m_items[i].lead + (At(i).Is("/") ? std::string("*1.0/") : std::string("*"));
+                Lead(i) + (At(i).Is("/") ? std::string("*1.0/") : std::string("*"));
             i = Unary(i + 1, end, right);
             result.body = Parenthesized(result) + op + right.lead + Parenthesized(right);
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
@@ -524,7 +413,7 @@ private:
         if (token.kind == TokenKind::Symbol && !token.Is("(")) {
             Operand inner;
             const size_t next = Unary(i + 1, end, inner);
-            result.lead = m_items[i].lead;
+            result.lead = Lead(i);
             result.body = std::string(token.text) + inner.lead + Parenthesized(inner);
             result.type = inner.type == Type::Number ? Type::Number : Type::Unknown;
             return next;
@@ -535,7 +424,7 @@ private:
     }
 
     Operand Primary(size_t i, size_t end, size_t& next) const {
-        const Item& item = m_items[i];
+        const Item& item = ItemAt(i);
         const Token& token = item.token;
         Operand result;
         result.lead = item.lead;
@@ -561,7 +450,7 @@ private:
         }
         if (token.Is("(")) {
             next = item.match + 1;
-            const std::string close = m_items[item.match].lead + ")";
+            const std::string close = Lead(item.match) + ")";
             Operand inner;
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
@@ -583,16 +472,11 @@ private:
             return result;
         }
         if (token.Is("CASE")) {
-            size_t k = i + 1;
-            for (int depth = 1; k < end; k = Skip(k)) {
-                depth += IsWord(k, end, "CASE") ? 1 : IsWord(k, end, "END") ? -1 : 0;
-                if (depth == 0)
-                    break;
-            }
+            const size_t k = CaseEnd(i, end);
             if (k >= end)
                 throw ServerError(ErrorKind::Syntax, "ORA-00905: missing keyword", 905);
-            result.body = std::string(token.text) + Range(i + 1, k) + m_items[k].lead +
-                          std::string(At(k).text);
+            result.body =
+                std::string(token.text) + Range(i + 1, k) + Lead(k) + std::string(At(k).text);
             next = k + 1;
             return result;
         }
@@ -625,10 +509,10 @@ private:
     Operand FunctionCall(size_t i, size_t& next) const {
         const Token& name = At(i);
         const size_t open = i + 1;
-        const size_t close = m_items[open].match;
+        const size_t close = Match(open);
         next = close + 1;
         Operand result;
-        result.lead = m_items[i].lead;
+        result.lead = Lead(i);
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
@@ -648,14 +532,11 @@ private:
                 Chain(args[0].first, args[0].second, first) == args[0].second)
                 result.type = first.type;
         }
-        result.body = function + m_items[open].lead + "(" + arguments + m_items[close].lead + ")";
+        result.body = function + Lead(open) + "(" + arguments + Lead(close) + ")";
         return result;
     }
 
-    std::string_view m_statement;
     std::string m_owner;
-    std::vector<Item> m_items;
-    std::string m_tail;
 };
 
 } // namespace

@@ -19,6 +19,23 @@ bool NamesProvider(std::string_view provider, const char* name) {
 
 } // namespace
 
+void AssignNativeNumber(ServerError& error, const NativeNumbers& numbers) {
+    if (error.native() != 0)
+        return;
+    switch (error.kind()) {
+    case ErrorKind::Conversion:
+        return error.set_native(numbers.conversion);
+    case ErrorKind::Overflow:
+        return error.set_native(numbers.overflow);
+    case ErrorKind::Syntax:
+        return error.set_native(numbers.syntax);
+    case ErrorKind::NoObject:
+        return error.set_native(numbers.no_object);
+    default:
+        return error.set_native(numbers.other);
+    }
+}
+
 const Personality& PersonalityOf(std::string_view provider) {
     if (NamesProvider(provider, "SQLOLEDB") || NamesProvider(provider, "SQLNCLI"))
         return MSSqlPersonality();

@@ -82,6 +82,20 @@ public:
     virtual void Attach(ServerConnection& connection) const = 0;
 };
 
+// The native numbers that a server gives the errors raised without one, by kind; other for the
+// remaining kinds.
+struct NativeNumbers {
+    int conversion;
+    int overflow;
+    int syntax;
+    int no_object;
+    int other;
+};
+
+// Gives an error raised without a native number the number for its kind (Personality::AssignNative
+// of each server).
+void AssignNativeNumber(ServerError& error, const NativeNumbers& numbers);
+
 // The personality of an OLE DB provider name (a version suffix such as ".1" is ignored, case
 // too). Throws ServerError (not supported) for a provider that this server cannot serve.
 const Personality& PersonalityOf(std::string_view provider);

@@ -28,6 +28,17 @@ std::string SavepointName(int level) {
     return "vtl_transaction_" + std::to_string(level);
 }
 
+// The version of the connection-local (TEMP) schema; it grows with each change.
+int TempSchemaVersion(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA temp.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
     const unsigned char* text = sqlite3_column_text(stmt, column);
     return text ? reinterpret_cast<const char*>(text) : std::string();
@@ -89,6 +100,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
         if (!CheckLogin(m_db, request.login, request.password))
             throw m_personality->Raise(Condition::LoginFailed, request.login);
         ExecuteInternal("PRAGMA foreign_keys = ON");
+        m_temp_schema = TempSchemaVersion(m_db);
         m_session_id =
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
@@ -288,6 +300,54 @@ void ServerConnection::CheckIn(const BatchLease& lease) {
         delete lease.batch;
     else
         lease.batch->in_use = false;
+}
+
+void ServerConnection::CreateServerTempObject(const char* sql) {
+    // Only a schema that is still the server's own stays the server's own after the change.
+    const bool own = TempSchemaVersion(m_db) == m_temp_schema;
+    ExecuteInternal(sql);
+    if (own)
+        m_temp_schema = TempSchemaVersion(m_db);
+}
+
+bool ServerConnection::Suspend() {
+    if (!sqlite3_get_autocommit(m_db) || TempSchemaVersion(m_db) != m_temp_schema)
+        return false;
+    // The server's own connection-local tables hold rows of this session only.
+    std::vector<std::string> tables;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        tables.push_back(ColumnText(stmt, 0));
+    sqlite3_finalize(stmt);
+    for (const std::string& table : tables) {
+        std::string quoted = "\"";
+        for (const char c : table)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        if (sqlite3_exec(m_db, ("DELETE FROM temp." + quoted + "\"").c_str(), nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            return false;
+    }
+    m_session_id.reset();
+    m_function_error.reset();
+    m_transaction_level = 0;
+    return true;
+}
+
+void ServerConnection::Resume(const ConnectRequest& request) {
+    if (!CheckLogin(m_db, request.login, request.password))
+        throw m_personality->Raise(Condition::LoginFailed, request.login);
+    std::string host = request.workstation_id.empty() ? ComputerName() : request.workstation_id;
+    std::string program =
+        request.application_name.empty() ? ModuleName() : request.application_name;
+    m_session_id =
+        std::make_unique<SessionId>(m_database_file, SessionInfo{host, program, m_login});
+    m_host_name = std::move(host);
+    m_program_name = std::move(program);
+    m_server_version = m_personality->dbms_version();
+    SetBusyTimeout(request.busy_timeout_ms);
 }
 
 } // namespace platform::dbserver

@@ -113,6 +113,17 @@ public:
     BatchLease CheckOut(std::string_view text);
     void CheckIn(const BatchLease& lease);
 
+    // Runs DDL that makes a connection-local (TEMP) object of the server's own, which a reuse of
+    // the connection keeps (see Suspend).
+    void CreateServerTempObject(const char* sql);
+    // For the connection pool (connection_pool.h). Suspend ends the server session of a
+    // connection its user gave back and empties its connection-local tables; false (nothing
+    // done) when it cannot be reused: a transaction is open, or its connection-local schema is
+    // not the one the server made. Resume checks the login of the next user (ServerError when it
+    // fails; the connection stays suspended) and starts a new server session.
+    bool Suspend();
+    void Resume(const ConnectRequest& request);
+
 private:
     using CacheList = std::list<std::unique_ptr<StatementBatch>>;
 
@@ -128,6 +139,8 @@ private:
     std::string m_server_version;
     std::optional<ServerError> m_function_error;
     int m_transaction_level = 0;
+    // The version of the connection-local schema as the server made it.
+    int m_temp_schema = 0;
     // Batches by text, most recently used first; at most kCacheSize idle ones are kept.
     CacheList m_batches;
     std::unordered_map<std::string_view, CacheList::iterator> m_batch_index;

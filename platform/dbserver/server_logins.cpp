@@ -1,5 +1,6 @@
 #include "platform/dbserver/server_logins.h"
 
+#include "platform/dbserver/login_cache.h"
 #include "platform/dbserver/server_error.h"
 
 #include <openssl/crypto.h>
@@ -67,20 +68,29 @@ void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& 
 }
 
 bool CheckLogin(sqlite3* db, const std::string& login, const std::string& password) {
-    Statement s(db, "SELECT salt, iterations, hash FROM server_logins WHERE name = ?1", "read");
+    Statement s(db, "SELECT name, salt, iterations, hash FROM server_logins WHERE name = ?1",
+                "read");
     sqlite3_bind_text(s.stmt, 1, login.data(), static_cast<int>(login.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_DONE)
         return false;
     if (rc != SQLITE_ROW)
         ThrowDatabase(db, "read");
-    const std::string salt = ColumnBytes(s.stmt, 0);
-    const int iterations = sqlite3_column_int(s.stmt, 1);
-    const std::string stored = ColumnBytes(s.stmt, 2);
+    const std::string salt = ColumnBytes(s.stmt, 1);
+    const int iterations = sqlite3_column_int(s.stmt, 2);
+    const std::string stored = ColumnBytes(s.stmt, 3);
     if (iterations <= 0 || stored.size() != kHashBytes)
         return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    const std::string verifier =
+        LoginVerifier(file ? file : "", ColumnBytes(s.stmt, 0), salt, iterations, stored);
+    if (IsVerifiedLogin(verifier, password))
+        return true;
     const std::string hash = Hash(password, salt, iterations);
-    return CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) == 0;
+    if (CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) != 0)
+        return false;
+    RememberVerifiedLogin(verifier, password);
+    return true;
 }
 
 } // namespace platform::dbserver

@@ -1,7 +1,8 @@
 #pragma once
 // The server logins of a database file: table server_logins holds each login's name (case
 // ignored) with a random salt and a PBKDF2-HMAC-SHA256 hash of its password; no password is
-// stored. Functions on one SQLite connection; failures of the database throw ServerError.
+// stored. Functions on one SQLite connection; failures of the database throw ServerError. A
+// password that passed is remembered by the process (login_cache.h), so checking it again is cheap.
 
 #include <string>
 

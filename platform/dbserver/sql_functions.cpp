@@ -4,6 +4,7 @@
 #include "platform/dbserver/server_error.h"
 
 #include <sqlite3.h>
+#include <vector>
 
 namespace platform::dbserver {
 
@@ -26,6 +27,36 @@ std::string ArgumentText(sqlite3_value* value) {
     return text ? std::string(reinterpret_cast<const char*>(text),
                               static_cast<size_t>(sqlite3_value_bytes(value)))
                 : std::string();
+}
+
+SqlValue ArgumentValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return SqlValue::Int(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return SqlValue::Double(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return SqlValue::Text(ArgumentText(value));
+    case SQLITE_BLOB:
+        return SqlValue::Blob(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
+                                          static_cast<size_t>(sqlite3_value_bytes(value))));
+    default:
+        return SqlValue();
+    }
+}
+
+int CallNamedProcedure(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    ServerConnection& connection = ConnectionOf(context);
+    if (argc < 1) {
+        ServerError error(ErrorKind::Syntax, "A procedure call names no procedure.");
+        connection.personality().AssignNative(error);
+        throw error;
+    }
+    const ProcedureDeclaration declaration = connection.FindProcedure(ArgumentText(argv[0]));
+    std::vector<SqlValue> values;
+    for (int i = 1; i < argc; ++i)
+        values.push_back(ArgumentValue(argv[i]));
+    return connection.CallProcedure(declaration, values);
 }
 
 void FailFunction(sqlite3_context* context, const ServerError& error) {

@@ -1,7 +1,10 @@
 #pragma once
 // The server's SQL functions on a connection: registering them and what their bodies share (the
-// connection a call runs for, arguments as texts, failing a call with the server's error and its
-// native number). Registered per connection; a body runs on the connection's thread.
+// connection a call runs for, arguments as texts or values, running the procedure a call names,
+// failing a call with the server's error and its native number). Registered per connection; a
+// body runs on the connection's thread.
+
+#include "platform/dbserver/sql_value.h"
 
 #include <span>
 #include <string>
@@ -29,6 +32,11 @@ void RegisterFunctions(ServerConnection& connection, std::span<const SqlFunction
 ServerConnection& ConnectionOf(sqlite3_context* context);
 // The value as UTF-8 text; NULL gives the empty text.
 std::string ArgumentText(sqlite3_value* value);
+// The value as the server holds it: a text in UTF-8, a byte string as its bytes.
+SqlValue ArgumentValue(sqlite3_value* value);
+// Runs the procedure that the first of the argc arguments names, with the others as its values
+// by position; the procedure's return value. Throws ServerError, also for a call without a name.
+int CallNamedProcedure(sqlite3_context* context, int argc, sqlite3_value** argv);
 // Fails the call: the statement fails with this error.
 void FailFunction(sqlite3_context* context, const ServerError& error);
 // Sets a UTF-8 text as the call's result.

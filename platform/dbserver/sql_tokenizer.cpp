@@ -195,4 +195,26 @@ std::string StringContent(const Token& token) {
     return Undouble(token.text.substr(open, token.text.size() - open - 1), '\'');
 }
 
+std::vector<std::string> DottedNameParts(std::string_view text, bool brackets) {
+    std::vector<std::string> parts{std::string()};
+    try {
+        for (const Token& token : Tokenize(text)) {
+            if (token.kind == TokenKind::Space)
+                continue;
+            const bool name = token.kind == TokenKind::Word ||
+                              token.kind == TokenKind::QuotedName ||
+                              (brackets && token.kind == TokenKind::BracketName);
+            if (token.Is("."))
+                parts.emplace_back();
+            else if (name && parts.back().empty())
+                parts.back() = NameOf(token);
+            else
+                return {};
+        }
+    } catch (const ServerError&) {
+        return {}; // an unclosed quote or bracket: no name
+    }
+    return parts;
+}
+
 } // namespace platform::dbserver

@@ -42,5 +42,9 @@ std::vector<Token> Tokenize(std::string_view statement);
 std::string NameOf(const Token& token);
 // A string token's content without quotes, doubled quotes made single.
 std::string StringContent(const Token& token);
+// The parts of a dotted name such as a.b or [a]..c, each as NameOf gives it, an omitted part
+// empty; none when the text is no such name (another token, names without a dot between them, an
+// unclosed quote). [bracketed] parts count only with brackets.
+std::vector<std::string> DottedNameParts(std::string_view text, bool brackets);
 
 } // namespace platform::dbserver

@@ -1,5 +1,6 @@
 #include "platform/dbserver/statement_run.h"
 
+#include "platform/dbserver/bind_value.h"
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/statement_batch.h"
@@ -10,27 +11,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-void Bind(sqlite3_stmt* stmt, int index, const SqlValue& value) {
-    switch (value.kind) {
-    case SqlValue::Kind::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
-    case SqlValue::Kind::Integer:
-        sqlite3_bind_int64(stmt, index, value.integer);
-        break;
-    case SqlValue::Kind::Real:
-        sqlite3_bind_double(stmt, index, value.real);
-        break;
-    case SqlValue::Kind::Text:
-        sqlite3_bind_text64(stmt, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
-        break;
-    case SqlValue::Kind::Blob:
-        sqlite3_bind_blob64(stmt, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT);
-        break;
-    }
-}
 
 // True for the statements whose changed rows the server counts: INSERT, UPDATE, DELETE.
 bool CountsRows(sqlite3_stmt* stmt) {
@@ -75,7 +55,7 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
                 if (next_value >= values.size())
                     throw connection.personality().Raise(Condition::MissingParameterValue,
                                                          std::string());
-                Bind(stmt, marker, values[next_value]);
+                BindValue(stmt, marker, values[next_value]);
             }
             const bool counts = CountsRows(stmt);
             const std::int64_t changes_before = sqlite3_total_changes64(db);

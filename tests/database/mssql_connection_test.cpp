@@ -1,8 +1,10 @@
 #include "database/mssql_connection.h"
 
+#include "dialect_checks.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "session/vantrel_user.h"
+#include "session_on_database.h"
 #include "support/database_fixture.h"
 #include "support/temp_dir.h"
 
@@ -17,12 +19,7 @@ using testsupport::ReadFile;
 
 // Counts the lines of "dw_error.err" that carry the code.
 int LinesWithCode(int code) {
-    const std::string log = ReadFile("dw_error.err");
-    const std::string tag = "(" + std::to_string(100000 + code).substr(1) + ")";
-    int count = 0;
-    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
-        ++count;
-    return count;
+    return dbtest::LinesWithCode("dw_error.err", code);
 }
 
 // An MS SQL entry that records which objects it was asked for.
@@ -163,30 +160,14 @@ TEST_F(MSSqlConnectionTest, ObjectExistsReportsAFailedQuery) {
 
 TEST(MSSqlConnection, MapNativeError) {
     CMSSqlConnection entry;
-    struct Case {
-        int native;
-        int code;
-    };
-    const Case kCases[] = {
+    const dbtest::NativeErrorCase kCases[] = {
         {0, 0},       {233, 100},   {515, 101},   {530, 102},   {547, 102},
         {2601, 103},  {2627, 104},  {3604, 105},  {3605, 106},  {8115, 107},
         {50001, 300}, {50002, 301}, {50003, 302}, {50100, 700}, {50101, 701},
         {50110, 701}, {50120, 702}, {50200, 800}, {50204, 804}, {50208, 808},
         {50111, -1},  {50119, -1},  {50209, -1},  {-547, -1},   {1, -1},
     };
-    int unknown = 0;
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.native);
-        EXPECT_EQ(entry.MapNativeError(c.native), c.code);
-        if (c.code == -1) {
-            ++unknown;
-            EXPECT_NE(ReadFile("dw_error.err")
-                          .find("(02127)Unspecified Error; Native-Code=" +
-                                std::to_string(c.native) + "\n"),
-                      std::string::npos);
-        }
-        EXPECT_EQ(LinesWithCode(2127), unknown) << "a log line only for unknown numbers";
-    }
+    dbtest::ExpectNativeErrorMapping(entry, kCases);
 }
 
 TEST(ConnectionBase, ReplaceSingleQuotesDoublesEveryQuote) {

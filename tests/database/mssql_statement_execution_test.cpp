@@ -2,8 +2,8 @@
 
 #include "dataobjects/dml_stmt_list.h"
 #include "platform/ado/recordset.h"
-#include "platform/dbserver/server_procedures.h"
 #include "session_on_database.h"
+#include "support/test_args_procedure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,7 @@ namespace {
 
 using dbtest::B;
 using dbtest::LinesWithCode;
-using platform::dbserver::ProcedureCall;
-using platform::dbserver::SqlValue;
 using testsupport::ReadFile;
-
-// test_args(@a VARCHAR(40) = NULL, @b INT = NULL): records its values as "a|b" (NULL as "-").
-std::vector<std::string> g_calls;
-
-int TestArgs(ProcedureCall& call) {
-    std::string seen;
-    for (const SqlValue& value : call.values)
-        seen += (seen.empty() ? "" : "|") + (value.IsNull() ? std::string("-") : value.AsText());
-    g_calls.push_back(seen);
-    return 0;
-}
 
 // An MS SQL entry that records what it stages and how often it asks for the session number.
 class RecordingConnection : public CMSSqlConnection {
@@ -54,35 +41,21 @@ CDMLStmtItem Item(const std::u16string& table, const std::u16string& key,
     return CDMLStmtItem(table, key, statement, kind);
 }
 
-class MSSqlStatementExecutionTest : public dbtest::SessionOnDatabase {
+class MSSqlStatementExecutionTest : public dbtest::ConnectedSession {
 protected:
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        platform::dbserver::RegisterProcedure("test_args", TestArgs);
-        m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        testsupport::RegisterTestArgs(0);
         Run("CREATE TABLE DOCS (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
         Run("INSERT INTO DOCS (QELKEY, NAME) VALUES (1, 'a')");
-        Run("INSERT INTO server_procedures (name) VALUES ('test_args'); "
-            "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-            "direction, size, optional) VALUES ('test_args', 1, '@a', 200, 1, 40, 1), "
-            "('test_args', 2, '@b', 3, 1, 0, 1)");
-        m_recording.CheckSystemObjects(&m_session, m_handle->GetADOConnection());
+        Run(testsupport::kDeclareTestArgs);
+        m_recording.CheckSystemObjects(&m_session, Connection());
     }
-    void Run(const std::string& statement) {
-        m_handle->GetADOConnection()->Execute(B(statement), nullptr,
-                                              adCmdText | adExecuteNoRecords);
-    }
-    std::string Single(const std::string& query) {
-        _RecordsetPtr rows = m_handle->GetADOConnection()->Execute(B(query), nullptr, adCmdText);
-        if (rows->GetEOF())
-            return "(no row)";
-        CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
-        return SUCCEEDED(value.ChangeType(VT_BSTR)) ? CComBSTR(value.bstrVal).ToAnsi() : "(null)";
-    }
+    std::string Single(const std::string& query) { return dbtest::ValueText(Connection(), query); }
     std::string Journal() {
         std::string journal;
-        _RecordsetPtr rows = m_handle->GetADOConnection()->Execute(
+        _RecordsetPtr rows = Connection()->Execute(
             B("SELECT ACTION, BASETABLE, BASE_KEY FROM DML_LOG ORDER BY ID"), nullptr, adCmdText);
         for (; !rows->GetEOF(); rows->MoveNext()) {
             for (long i = 0; i < 3; ++i) {
@@ -93,10 +66,6 @@ protected:
         }
         return journal;
     }
-    void Trace() { m_session.GetEnvironment().put("_DB_TRACE_=1"); }
-
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
     RecordingConnection m_recording;
 };
 
@@ -191,7 +160,7 @@ TEST_F(MSSqlStatementExecutionTest, CrcListItemAlsoNotifiesItsCrossReferences) {
 }
 
 TEST_F(MSSqlStatementExecutionTest, TraceShowsLabelStagingTextAndOutcome) {
-    Trace();
+    Trace(1);
     CDMLStmtList list(7); // any other kind is labelled UPDATE
     list.Append(Item(u"DOCS", u"QELKEY='1'", u"UPDATE DOCS SET NAME='it''s' WHERE QELKEY=1", 9));
     ASSERT_EQ(m_recording.ExecuteStmtList(m_handle.get(), list), 0);
@@ -222,12 +191,13 @@ TEST_F(MSSqlStatementExecutionTest, SqlCommandRunsStatementsAndProcedureCalls) {
         {"dbo.test_args", "dbo.test_args ", "-|-"},
         {"test_args()", "test_args ", "-|-"},
     };
-    Trace();
+    Trace(1);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
-        g_calls.clear();
+        testsupport::TestArgsCalls().clear();
         EXPECT_EQ(m_handle->ExecuteSQLCommand(B(c.command)), S_OK);
-        EXPECT_EQ(g_calls, *c.seen ? std::vector<std::string>{c.seen} : std::vector<std::string>{});
+        EXPECT_EQ(testsupport::TestArgsCalls(),
+                  *c.seen ? std::vector<std::string>{c.seen} : std::vector<std::string>{});
         if (*c.runs) {
             EXPECT_NE(ReadFile("dbms_log.txt").find(std::string(c.runs) + "\r\n"),
                       std::string::npos);

@@ -16,18 +16,8 @@ using dbtest::B;
 using dbtest::LinesWithCode;
 using testsupport::ReadFile;
 
-class MSSqlStatementsTest : public dbtest::SessionOnDatabase {
+class MSSqlStatementsTest : public dbtest::ConnectedSession {
 protected:
-    void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
-    }
-    void Run(const std::string& statement) {
-        m_handle->GetADOConnection()->Execute(B(statement), nullptr,
-                                              adCmdText | adExecuteNoRecords);
-    }
     // The first column of the first row as text; "(none)" without a row.
     std::string Scalar(const std::string& query) {
         _RecordsetPtr records = m_handle->GetADOConnection()->Execute(B(query), nullptr, adCmdText);
@@ -49,12 +39,6 @@ protected:
             return false;
         }
     }
-    void Trace(int mask) {
-        m_session.GetEnvironment().put(("_DB_TRACE_=" + std::to_string(mask)).c_str());
-    }
-
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
 };
 
 #define REQUIRE_SERVER(statement, feature)                                                         \

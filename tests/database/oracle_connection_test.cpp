@@ -20,19 +20,12 @@ using testsupport::ReadFile;
 
 // A session whose default connection is an entry of the Oracle dialect on a fresh Oracle
 // database, with a handle on it.
-class OracleConnectionTest : public dbtest::SessionOnDatabase {
+class OracleConnectionTest : public dbtest::ConnectedSession {
 protected:
-    OracleConnectionTest() : SessionOnDatabase(true) {}
+    OracleConnectionTest() : ConnectedSession(true) {}
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
+        ConnectedSession::SetUp();
         ASSERT_NE(dynamic_cast<COracleConnection*>(m_entry), nullptr);
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
-    }
-    _ConnectionPtr& Connection() { return m_handle->GetADOConnection(); }
-    void Run(const std::string& statement) {
-        Connection()->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
     }
     // The first column of every row, as texts ("(null)" for NULL).
     std::vector<std::string> Column(const std::string& query) {
@@ -49,19 +42,6 @@ protected:
         }
         return rows;
     }
-    void Trace(int mask) {
-        m_session.GetEnvironment().put(("_DB_TRACE_=" + std::to_string(mask)).c_str());
-    }
-    // An ADO connection of its own on the database, with extra "key=value" pairs.
-    _ConnectionPtr OpenOther(const std::string& extra) {
-        _ConnectionPtr other;
-        EXPECT_TRUE(SUCCEEDED(other.CreateInstance("ADODB.Connection")));
-        other->Open(B(m_db.ConnectString() + ";" + extra), nullptr, nullptr, -1);
-        return other;
-    }
-
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
 };
 
 TEST_F(OracleConnectionTest, ObjectExistsAsksTheDictionaryByKind) {

@@ -1,39 +1,25 @@
 #include "database/oracle_connection.h"
 
-#include "exchange/import_command.h"
-#include "support/temp_dir.h"
+#include "dialect_checks.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
-std::string Text(const CComBSTR& text) {
-    return text.ToAnsi();
-}
+using dbtest::Text;
 
 TEST(OracleFragments, RightsConditionsTestTheBitWithMod) {
     COracleConnection entry;
-    EXPECT_EQ(Text(entry.GetRightsBitCondition(0)), "(MOD(e.RIGHTS, 2 ) >= 1) ");
-    EXPECT_EQ(Text(entry.GetRightsBitCondition(7)), "(MOD(e.RIGHTS, 256 ) >= 128) ");
-    EXPECT_EQ(Text(entry.GetRightsBitCondition(30)), "(MOD(e.RIGHTS, -2147483648 ) >= 1073741824) ")
-        << "the numbers are printed as signed 32-bit integers";
-
-    CComBSTR text(u"SELECT * FROM RIGHTS e WHERE ");
-    CComBSTR& same = entry.GetRightsCondition(text);
-    EXPECT_EQ(std::addressof(same), std::addressof(text));
-    EXPECT_EQ(Text(text), "SELECT * FROM RIGHTS e WHERE (MOD(e.RIGHTS, 256 ) >= 128) ");
+    dbtest::ExpectRightsConditions(entry, "(MOD(e.RIGHTS, 2 ) >= 1) ",
+                                   "(MOD(e.RIGHTS, 256 ) >= 128) ",
+                                   "(MOD(e.RIGHTS, -2147483648 ) >= 1073741824) ");
 }
 
 TEST(OracleFragments, LikeConditionEscapesQuotesAndUnderscores) {
     COracleConnection entry;
-    struct Case {
-        const char* text;
-        const char* want;
-    };
-    const Case kCases[] = {
+    const dbtest::TextCase kCases[] = {
         {"a_b's", "LOWER('%a|_b''s') ESCAPE '|'"},
         {"a[1]", "LOWER('%a[1]') ESCAPE '|'"},
         {"50%", "LOWER('%50%') ESCAPE '|'"},
@@ -42,23 +28,12 @@ TEST(OracleFragments, LikeConditionEscapesQuotesAndUnderscores) {
         {"x') OR 1=1 --", "LOWER('%x'') OR 1=1 --') ESCAPE '|'"},
         {"\xC4rger", "LOWER('%\xC4rger') ESCAPE '|'"},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.text);
-        CComBSTR text(std::string_view(c.text));
-        CComBSTR& same = entry.GetLikeCondition(text);
-        EXPECT_EQ(std::addressof(same), std::addressof(text));
-        EXPECT_EQ(Text(text), c.want);
-    }
+    dbtest::ExpectLikeConditions(entry, kCases);
 }
 
 TEST(OracleFragments, ConvertLineBreaksBuildsAConcatenation) {
     COracleConnection entry;
-    struct Case {
-        const char* text;
-        const char* want;
-        int result;
-    };
-    const Case kCases[] = {
+    const dbtest::LineBreakCase kCases[] = {
         {"abcASCIICHAR(10)def", "'abc'||CHR(13)||CHR(10)||'def'", 1},
         {"ASCIICHAR(10)def", "CHR(10)||'def'", 1},
         {"aASCIICHAR(10)ASCIICHAR(10)b", "'a'||CHR(13)||CHR(10)||CHR(10)||'b'", 1},
@@ -68,21 +43,12 @@ TEST(OracleFragments, ConvertLineBreaksBuildsAConcatenation) {
         {"no marker ASCIICHAR(1)", "no marker ASCIICHAR(1)", 0},
         {"", "", 0},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.text);
-        CComBSTR text(std::string_view(c.text));
-        EXPECT_EQ(entry.ConvertLineBreaks(text), c.result);
-        EXPECT_EQ(Text(text), c.want);
-    }
+    dbtest::ExpectLineBreakConversions(entry, kCases);
 }
 
 TEST(OracleFragments, DateLiteralFollowsTheTextsFormat) {
     COracleConnection entry;
-    struct Case {
-        const char* text;
-        const char* want;
-    };
-    const Case kCases[] = {
+    const dbtest::TextCase kCases[] = {
         {"2008/05/17", "TO_DATE('2008/05/17','YYYY/MM/DD')"},
         {"17.05.2008", "TO_DATE('17.05.2008','DD.MM.YYYY')"},
         {"20080517", "TO_DATE('20080517','YYYYMMDD')"},
@@ -90,7 +56,7 @@ TEST(OracleFragments, DateLiteralFollowsTheTextsFormat) {
         {"17.5", "TO_DATE('17.5','DD.MM.YYYY')"},
         {"2008", "TO_DATE('2008','YYYYMMDD')"},
     };
-    for (const Case& c : kCases) {
+    for (const dbtest::TextCase& c : kCases) {
         SCOPED_TRACE(c.text);
         CComBSTR date(std::string_view(c.text));
         EXPECT_EQ(entry.GetDateLiteral(date), S_OK);
@@ -111,11 +77,7 @@ TEST(OracleFragments, DateLiteralFollowsTheTextsFormat) {
 
 TEST(OracleFragments, MapNativeErrorKnowsOraclesNumbers) {
     COracleConnection entry;
-    struct Case {
-        int native;
-        int code;
-    };
-    const Case kCases[] = {
+    const dbtest::NativeErrorCase kCases[] = {
         {0, 0},
         {1, 103},
         {1400, 100},
@@ -140,39 +102,17 @@ TEST(OracleFragments, MapNativeErrorKnowsOraclesNumbers) {
         {-1, -1},
         {static_cast<int>(0x8000C352), -1},
     };
-    int unknown = 0;
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.native);
-        EXPECT_EQ(entry.MapNativeError(c.native), c.code);
-        if (c.code == -1) {
-            ++unknown;
-            EXPECT_NE(testsupport::ReadFile("dw_error.err")
-                          .find("Unspecified Error; Native-Code=" + std::to_string(c.native)),
-                      std::string::npos);
-        }
-    }
-    const std::string log = testsupport::ReadFile("dw_error.err");
-    int lines = 0;
-    for (size_t at = log.find("(02127)"); at != std::string::npos; at = log.find("(02127)", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, unknown) << "only unknown numbers are logged";
+    dbtest::ExpectNativeErrorMapping(entry, kCases);
 }
 
 TEST(OracleFragments, ConstantTextsAndSmallBuilders) {
     COracleConnection entry;
-    EXPECT_EQ(Text(entry.GetNullFunction()), "NVL(");
-    EXPECT_EQ(Text(entry.GetLengthFunction()), "LENGTH(");
-    EXPECT_EQ(Text(entry.GetDateCondition(true)), "= TRUNC(SYSDATE,'DD')");
-    EXPECT_EQ(Text(entry.GetDateCondition(false)), "= TRUNC(SYSDATE-1,'DD')");
     COracleConnection other;
-    EXPECT_EQ(std::addressof(entry.GetNullFunction()), std::addressof(other.GetNullFunction()))
-        << "one text per process";
-
-    CComBSTR statement(u"SELECT A FROM T");
-    entry.AppendQueryHint(statement);
-    EXPECT_EQ(Text(statement), "SELECT A FROM T");
-
-    EXPECT_EQ(entry.GetBitAndExpression("RIGHTS", "4", "= 4"), "bitand(RIGHTS,4) = 4");
+    dbtest::ExpectDialectTexts(entry, other,
+                               {"NVL(", "LENGTH(", "= TRUNC(SYSDATE,'DD')",
+                                "= TRUNC(SYSDATE-1,'DD')", "SELECT A FROM T",
+                                "bitand(RIGHTS,4) = 4", "QELDOracleBulkImport.qyf",
+                                "Provider=OraOLEDB.Oracle;Data Source=orcl"});
 
     std::string owner = "x";
     entry.GetSchemaOwner(owner);
@@ -180,14 +120,6 @@ TEST(OracleFragments, ConstantTextsAndSmallBuilders) {
     entry.SetDBUser("APP");
     entry.GetSchemaOwner(owner);
     EXPECT_EQ(owner, "APP");
-
-    CImportCommand command;
-    EXPECT_EQ(entry.GetBulkImportScript(command), 0);
-    EXPECT_EQ(command.GetScript(), "QELDOracleBulkImport.qyf");
-    EXPECT_EQ(command.GetConnectString(), "");
-    entry.SetConnectString(CComBSTR(u"Provider=OraOLEDB.Oracle;Data Source=orcl"));
-    entry.GetBulkImportScript(command);
-    EXPECT_EQ(command.GetConnectString(), "Provider=OraOLEDB.Oracle;Data Source=orcl");
 }
 
 TEST(OracleFragments, StatementKeywordsAreTheListedWordsInAnyCase) {

@@ -1,7 +1,5 @@
 #include "database/oracle_connection.h"
 
-#include "base/ini_file.h"
-#include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "session_on_database.h"
 
@@ -17,34 +15,21 @@ using dbtest::B;
 
 // Two sessions on one Oracle database: the test's session reads the change journal that the
 // writer session fills.
-class OracleJournalTest : public dbtest::SessionOnDatabase {
+class OracleJournalTest : public dbtest::ConnectedSession {
 protected:
-    OracleJournalTest() : SessionOnDatabase(true) {}
+    OracleJournalTest() : ConnectedSession(true) {}
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(dynamic_cast<COracleConnection*>(m_entry), nullptr);
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
         m_entry->CheckSystemObjects(&m_session, m_handle->GetADOConnection());
         ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
 
-        m_writer.SetUserInteraction(m_client);
-        m_writer.SetIniFile(std::make_unique<IniFile>(m_db.setup().ini_file.c_str(), 1));
-        m_writer.GetDatabaseAccessItem().SetIniFile(m_writer.GetIniFile());
-        auto entry = CConnectionFactory::GetInstance().CreateConnection(
-            &m_writer, database::kDefaultConnectionName);
-        ASSERT_NE(entry, nullptr);
-        entry->ReadConnectString(&m_writer);
-        entry->ReadDBUserFromIni(&m_writer);
-        ASSERT_TRUE(m_writer.GetConnectionHandles().AddConnection(
-            std::move(entry), database::kDefaultConnectionName));
+        ASSERT_NE(LoginEntry(m_writer), nullptr);
         m_writerHandle = std::make_unique<CVantrelConnection>(&m_writer, "QELDefaultConnection");
         ASSERT_TRUE(m_writerHandle->Reconnect());
     }
 
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
     CVANTRELUser m_writer;
     std::unique_ptr<CVantrelConnection> m_writerHandle;
 };

@@ -40,20 +40,14 @@ int Reported(int code) {
 
 // A session whose default connection is an entry of the Oracle dialect on a fresh Oracle
 // database, with a handle on it and a table of documents.
-class OracleStatementsTest : public dbtest::SessionOnDatabase {
+class OracleStatementsTest : public dbtest::ConnectedSession {
 protected:
-    OracleStatementsTest() : SessionOnDatabase(true) {}
+    OracleStatementsTest() : ConnectedSession(true) {}
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(dynamic_cast<COracleConnection*>(m_entry), nullptr);
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
         Run("CREATE TABLE DOC_LIST (QELKEY numeric(15,5) PRIMARY KEY, NAME varchar(40))");
-    }
-    _ConnectionPtr& Connection() { return m_handle->GetADOConnection(); }
-    void Run(const std::string& statement) {
-        Connection()->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
     }
     // The first column of every row as texts, joined by "|".
     std::string Column(const std::string& query) {
@@ -76,15 +70,9 @@ protected:
                             all[i].keyWhere);
         return Join(notes);
     }
-    void Trace(int mask) {
-        m_session.GetEnvironment().put(("_DB_TRACE_=" + std::to_string(mask)).c_str());
-    }
     std::string Variable(const char* name) {
         return m_session.GetEnvironment().get(name).value_or("(unset)");
     }
-
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
 };
 
 TEST_F(OracleStatementsTest, EmptyListBeginsNoTransaction) {

@@ -16,37 +16,18 @@ using dbtest::LinesWithCode;
 
 // A password check on the login's database connection: each check runs in a fresh session, as a
 // login does.
-class PasswordCheckTest : public dbtest::SessionOnDatabase {
+class PasswordCheckTest : public dbtest::ConnectedSession {
 protected:
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
-        m_rows.emplace(m_handle->GetADOConnection());
-    }
-    _Connection* Connection() { return m_handle->GetADOConnection(); }
-    // The default entry of another session, with the set-up tool's ini read as the login does.
-    CConnectionBase* LoginEntry(CVANTRELUser& session) {
-        session.SetUserInteraction(m_client);
-        session.SetIniFile(std::make_unique<IniFile>(m_db.setup().ini_file.c_str(), 1));
-        session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
-        session.GetConnectionHandles().AddConnection(
-            CConnectionFactory::GetInstance().CreateConnection(&session,
-                                                               database::kDefaultConnectionName),
-            database::kDefaultConnectionName);
-        CConnectionBase* entry = session.GetDatabaseAccessItem().GetConnectionById(0);
-        entry->ReadConnectString(&session);
-        entry->ReadDBUserFromIni(&session);
-        return entry;
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_rows.emplace(Connection());
     }
     int Check(CVANTRELUser& session, const std::string& user, const std::string& typed,
               bool skip = false) {
         return m_entry->CheckPassword(&session, Connection(), B(user), B(typed), skip);
     }
 
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
     std::optional<dbtest::UserRows> m_rows;
 };
 
@@ -172,6 +153,7 @@ TEST_F(PasswordCheckTest, UserPasswordChanges) {
         m_rows->AddUser(id, c.stored, 0, ", CHANGE_PWD", ", '1'");
         CVANTRELUser session;
         CConnectionBase* entry = LoginEntry(session);
+        ASSERT_NE(entry, nullptr);
         CVantrelConnection handle(&session, "QELDefaultConnection");
         ASSERT_TRUE(handle.Reconnect());
         ASSERT_EQ(entry->CheckPassword(&session, handle.GetADOConnection(), B(id),

@@ -1,5 +1,6 @@
 #include "dataobjects/record_buffer.h"
 
+#include "database/oracle_connection.h"
 #include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,22 +18,55 @@ namespace {
 using dbtest::B;
 using testsupport::ReadFile;
 
+// What the record writes of one server personality look like from outside.
+struct Personality {
+    const char* name;
+    bool oracle;
+    const char* dateType;     // the type of the test table's date column
+    const char* journalQuery; // "ACTION BASETABLE BASE_KEY" per row of the journal
+    const char* updatedRow;   // counts the row as the update leaves it
+    // The write is staged in DML_TEMP and run by the server (its trace shows the staging).
+    bool stagesInDmlTemp;
+    int duplicateKey;       // the insert's result for a key that is taken
+    HRESULT listFailure;    // a statement list's answer when its second statement fails
+    int listFailureCode;    // that answer mapped to the system's code
+    int queuedAfterFailure; // notifications queued by that failed list (-1: not checked)
+};
+
+void PrintTo(const Personality& personality, std::ostream* out) {
+    *out << personality.name;
+}
+
+const Personality kPersonalities[] = {
+    {"MsSql", false, "datetime",
+     "SELECT ACTION + ' ' + BASETABLE + ' ' + BASE_KEY FROM DML_LOG ORDER BY ID",
+     // The date is stored in the server's one form of a time.
+     "SELECT COUNT(*) FROM DOCS WHERE CREATED='2010-02-01 00:00:00' AND PRICE=13", true, 104, 515,
+     101, -1},
+    // Each write runs in one transaction of the connection; a failing list has no native number.
+    {"Oracle", true, "date",
+     "SELECT ACTION || ' ' || BASETABLE || ' ' || BASE_KEY FROM DML_LOG ORDER BY ID",
+     "SELECT COUNT(*) FROM DOCS WHERE CREATED=TO_DATE('20100201','YYYYMMDD') AND PRICE=13", false,
+     -1, E_FAIL, -1, 1},
+};
+
 // Record writes of a session through its folders, record buffers and connection on a fresh
-// database, in kernel-rights mode.
-class RecordWriteTest : public dbtest::SessionOnDatabase {
+// database of each personality, in kernel-rights mode.
+class RecordWriteTest : public dbtest::ConnectedSession,
+                        public testing::WithParamInterface<Personality> {
 protected:
+    RecordWriteTest() : ConnectedSession(GetParam().oracle) {}
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        CConnectionBase* entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
-        entry->CheckSystemObjects(&m_session, m_handle->GetADOConnection());
-        ASSERT_EQ(entry->GetDMLObjectsFlag(), 1);
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(dynamic_cast<COracleConnection*>(m_entry) != nullptr, GetParam().oracle);
+        m_entry->CheckSystemObjects(&m_session, Connection());
+        ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
         // A second client of the same database, with a connection of its own.
-        ASSERT_TRUE(SUCCEEDED(m_other.CreateInstance("ADODB.Connection")));
-        m_other->Open(CComBSTR(m_db.ConnectString()), nullptr, nullptr, -1);
+        m_other = OpenOther();
         Other("CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40), "
-              "PRICE decimal(10,2), CREATED datetime)");
+              "PRICE decimal(10,2), CREATED " +
+              std::string(GetParam().dateType) + ")");
         Other("CREATE TABLE NOTES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, "
               "TEXT varchar(40) NOT NULL)");
         m_docs.Attach(CVantrelFolder::CreateFolder(u"DOCS", &m_session));
@@ -41,18 +76,10 @@ protected:
     void Other(const std::string& statement) {
         m_other->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
     }
-    std::string Single(const std::string& query) {
-        _RecordsetPtr rows = m_other->Execute(B(query), nullptr, adCmdText);
-        if (rows->GetEOF())
-            return "(no row)";
-        CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
-        return SUCCEEDED(value.ChangeType(VT_BSTR)) ? CComBSTR(value.bstrVal).ToAnsi() : "(null)";
-    }
+    std::string Single(const std::string& query) { return dbtest::ValueText(m_other, query); }
     std::string Journal() {
         std::string journal;
-        _RecordsetPtr rows = m_other->Execute(
-            B("SELECT ACTION + ' ' + BASETABLE + ' ' + BASE_KEY FROM DML_LOG ORDER BY ID"), nullptr,
-            adCmdText);
+        _RecordsetPtr rows = m_other->Execute(B(GetParam().journalQuery), nullptr, adCmdText);
         for (; !rows->GetEOF(); rows->MoveNext())
             journal +=
                 CComBSTR(
@@ -74,8 +101,8 @@ protected:
         CRecordBuffer* made = nullptr;
         EXPECT_EQ(CRecordBuffer::CreateInstance(&made), S_OK);
         CComPtr<CRecordBuffer> record(made); // made with count 0
-        _RecordsetPtr rows = m_handle->GetADOConnection()->Execute(
-            B("SELECT * FROM DOCS WHERE QELKEY=" + key), nullptr, adCmdText);
+        _RecordsetPtr rows =
+            Connection()->Execute(B("SELECT * FROM DOCS WHERE QELKEY=" + key), nullptr, adCmdText);
         EXPECT_FALSE(rows->GetEOF());
         EXPECT_TRUE(record->SetFolderAndInit(m_docs, rows, true));
         record->SetStored();
@@ -92,13 +119,19 @@ protected:
     }
 
     KernelRights m_rights{m_session.GetKernelRightsCounter()};
-    std::unique_ptr<CVantrelConnection> m_handle;
     _ConnectionPtr m_other;
     CComPtr<CVantrelFolder> m_docs;
 };
 
-TEST_F(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
-    m_session.GetEnvironment().put("_DB_TRACE_=1");
+INSTANTIATE_TEST_SUITE_P(Personalities, RecordWriteTest, testing::ValuesIn(kPersonalities),
+                         [](const testing::TestParamInfo<Personality>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
+    const bool staged = GetParam().stagesInDmlTemp;
+    if (staged)
+        Trace(1);
     CComPtr<CRecordBuffer> record = NewRecord(m_docs);
     Set(record, u"NAME", CComVariant(u"it's; -- \u00e4"));
     Set(record, u"PRICE", CComVariant(u"12.5"));
@@ -107,12 +140,14 @@ TEST_F(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
     const std::string key = KeyOf(record);
     const std::string where = "QELKEY=" + key + ".00000";
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE " + where), "it's; -- \xe4");
-    const std::string trace = ReadFile("dbms_log.txt");
-    EXPECT_NE(trace.find("insert into DML_TEMP values ('INSERT INTO DOCS "
-                         "(QELKEY,NAME,PRICE,CREATED) VALUES  (" +
-                         key + ".00000,''it''''s; -- \xe4'',12.50,''20090114'');'"),
-              std::string::npos)
-        << trace;
+    if (staged) {
+        const std::string trace = ReadFile("dbms_log.txt");
+        EXPECT_NE(trace.find("insert into DML_TEMP values ('INSERT INTO DOCS "
+                             "(QELKEY,NAME,PRICE,CREATED) VALUES  (" +
+                             key + ".00000,''it''''s; -- \xe4'',12.50,''20090114'');'"),
+                  std::string::npos)
+            << trace;
+    }
 
     // Read back and changed in every field: the values as read (a decimal, a date written as
     // '20090114') must find the row again.
@@ -122,16 +157,16 @@ TEST_F(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
     Set(stored, u"CREATED", CComVariant(u"20100201"));
     ASSERT_EQ(stored->Update(), 0);
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE " + where), "new");
-    // The date is stored in the server's one form of a time.
-    EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS WHERE CREATED='2010-02-01 00:00:00' AND PRICE=13"),
-              "1");
+    EXPECT_EQ(Single(GetParam().updatedRow), "1");
 
     ASSERT_EQ(ReadRecord(key)->Delete(), 0);
     EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
 
     EXPECT_EQ(Journal(),
               "INSERT DOCS " + where + ";UPDATE DOCS " + where + ";DELETE DOCS " + where + ";");
-    EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
+    if (staged) {
+        EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
+    }
     std::vector<std::string> queued;
     for (const DBDataSyncRequest& r : m_session.GetQueuedDBDataSync())
         queued.push_back(r.baseTable + " " + std::to_string(r.action) + " " + r.keyWhere);
@@ -139,28 +174,28 @@ TEST_F(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
               (std::vector<std::string>{"DOCS 2 " + where, "DOCS 3 " + where, "DOCS 1 " + where}));
 }
 
-TEST_F(RecordWriteTest, AChangeByAnotherClientMakesTheUpdateALostUpdate) {
+TEST_P(RecordWriteTest, AChangeByAnotherClientMakesTheUpdateALostUpdate) {
     Other("INSERT INTO DOCS (QELKEY, NAME) VALUES (5, 'read')");
     CComPtr<CRecordBuffer> record = ReadRecord("5");
     Other("UPDATE DOCS SET NAME = 'changed meanwhile' WHERE QELKEY = 5");
     Set(record, u"NAME", CComVariant(u"mine"));
     EXPECT_EQ(record->Update(), 301);
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE QELKEY=5"), "changed meanwhile");
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(Journal(), "") << "the update's journal row is rolled back";
 }
 
-TEST_F(RecordWriteTest, ADuplicateKeyGives104) {
+TEST_P(RecordWriteTest, ADuplicateKeyFailsTheInsert) {
     // The next key the generator hands out is taken already.
     const int next = std::stoi(Single("SELECT QELKEY FROM QELKEY")) + 1;
     Other("INSERT INTO DOCS (QELKEY, NAME) VALUES (" + std::to_string(next) + ", 'taken')");
     CComPtr<CRecordBuffer> record = NewRecord(m_docs);
     Set(record, u"NAME", CComVariant(u"second"));
-    EXPECT_EQ(record->Insert(), 104);
+    EXPECT_EQ(record->Insert(), GetParam().duplicateKey);
     EXPECT_EQ(Single("SELECT NAME FROM DOCS"), "taken");
     EXPECT_EQ(Journal(), "");
 }
 
-TEST_F(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
+TEST_P(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
     CComPtr<CVantrelFolder> notes;
     notes.Attach(CVantrelFolder::CreateFolder(u"NOTES", &m_session));
     ASSERT_TRUE(notes->IsReady());
@@ -171,11 +206,16 @@ TEST_F(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
     ASSERT_EQ(m_docs->GenerateInsert(doc, list), S_OK);
     ASSERT_EQ(notes->GenerateInsert(note, list), S_OK);
     ASSERT_EQ(list.GetCount(), 2);
-    const HRESULT native = m_handle->ExecuteStmtList(list);
-    EXPECT_EQ(native, 515);
-    EXPECT_EQ(m_handle->MapNativeError(native), 101);
+    const HRESULT failure = m_handle->ExecuteStmtList(list);
+    EXPECT_EQ(failure, GetParam().listFailure);
+    EXPECT_EQ(m_handle->MapNativeError(failure), GetParam().listFailureCode);
     EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
     EXPECT_EQ(Journal(), "");
+    if (GetParam().queuedAfterFailure >= 0) {
+        EXPECT_EQ(m_session.GetQueuedDBDataSync().size(),
+                  static_cast<size_t>(GetParam().queuedAfterFailure))
+            << "the first item's notification";
+    }
 }
 
 } // namespace

@@ -55,15 +55,14 @@ int TestCount(ProcedureCall& call) {
     return static_cast<int>(10 * call.values[0].AsInt64());
 }
 
-class StoredProcedureTest : public dbtest::SessionOnDatabase {
+class StoredProcedureTest : public dbtest::ConnectedSession {
 protected:
     void SetUp() override {
-        SessionOnDatabase::SetUp();
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         platform::dbserver::RegisterProcedure("test_join", TestJoin);
         platform::dbserver::RegisterProcedure("test_twice", TestTwice);
         platform::dbserver::RegisterProcedure("test_count", TestCount);
-        m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
         Run("INSERT INTO server_procedures (name) VALUES ('test_join'), ('test_twice'), "
             "('test_count'); "
             "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
@@ -72,10 +71,6 @@ protected:
             "('test_join', 4, '@joined', 200, 2, 255, 0), "
             "('test_twice', 1, '@value', 5, 1, 0, 0), ('test_twice', 2, '@twice', 5, 2, 0, 0), "
             "('test_count', 1, '@count', 3, 1, 0, 0)");
-    }
-    void Run(const std::string& statement) {
-        m_handle->GetADOConnection()->Execute(B(statement), nullptr,
-                                              adCmdText | adExecuteNoRecords);
     }
     std::string Variable(const char* name) {
         return m_session.GetEnvironment().get(name).value_or("(unset)");
@@ -96,13 +91,10 @@ protected:
         }
         return texts;
     }
-
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
 };
 
 TEST_F(StoredProcedureTest, ExecuteWithParametersConvertsInputsAndHandsBackTheOutputs) {
-    m_session.GetEnvironment().put("_DB_TRACE_=1");
+    Trace(1);
     const CComVariant inputs[] = {CComVariant(u"2.5"), CComVariant(u"ignored")};
     CComVariant output;
     EXPECT_EQ(m_handle->ExecuteWithParameters(B("test_twice"), adCmdStoredProc, inputs, 2, &output),
@@ -228,7 +220,7 @@ TEST_F(StoredProcedureTest, TheCallIsTracedUnderItsBit) {
     CComBSTR result;
     m_handle->ExecuteStoredProc(B("test_count(1)"), result);
     EXPECT_EQ(ReadFile("dbms_log.txt"), "") << "no trace without the bit";
-    m_session.GetEnvironment().put("_DB_TRACE_=1");
+    Trace(1);
     m_handle->ExecuteStoredProc(B(" test_count (1)"), result);
     const std::string trace = ReadFile("dbms_log.txt");
     const size_t head = trace.find("Executing Stored Procedure:");

@@ -15,16 +15,13 @@ namespace {
 using dbtest::B;
 using dbtest::LinesWithCode;
 
-class UserDataTest : public dbtest::SessionOnDatabase {
+class UserDataTest : public dbtest::ConnectedSession {
 protected:
     void SetUp() override {
-        SessionOnDatabase::SetUp();
-        m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
-        ASSERT_TRUE(m_handle->Reconnect());
-        m_rows.emplace(m_handle->GetADOConnection());
+        ConnectedSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_rows.emplace(Connection());
     }
-    _Connection* Connection() { return m_handle->GetADOConnection(); }
     // The user's data read into a fresh session that the password check filled.
     HRESULT ReadInto(CVANTRELUser& session, const std::string& user) {
         EXPECT_EQ(m_entry->CheckPassword(&session, Connection(), B(user), B(""), true), 0);
@@ -34,8 +31,6 @@ protected:
         return session.GetEnvironment().get(name).value_or("(unset)");
     }
 
-    CConnectionBase* m_entry = nullptr;
-    std::unique_ptr<CVantrelConnection> m_handle;
     std::optional<dbtest::UserRows> m_rows;
 };
 

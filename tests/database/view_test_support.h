@@ -29,8 +29,7 @@ protected:
         CVantrelConnection handle(&m_session, "QELDefaultConnection");
         ASSERT_TRUE(handle.Reconnect());
         entry->CheckSystemObjects(&m_session, handle.GetADOConnection());
-        ASSERT_TRUE(SUCCEEDED(m_connection.CreateInstance("ADODB.Connection")));
-        m_connection->Open(CComBSTR(m_db.ConnectString()), nullptr, nullptr, -1);
+        m_connection = OpenOther();
     }
 
     void Run(const std::string& statement) {

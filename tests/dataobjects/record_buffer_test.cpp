@@ -153,6 +153,16 @@ TEST_F(RecordBufferTest, KeyConditionOfTwoKeysWithTextsNumbersAndEmptyValues) {
     }
 }
 
+TEST_F(RecordBufferTest, AnIntegerKeyIsWrittenAsItsNumber) {
+    Run("CREATE TABLE COUNTERS (ID int NOT NULL PRIMARY KEY, NAME varchar(20))");
+    CComPtr<CVantrelFolder> folder = Folder(u"COUNTERS");
+    ASSERT_TRUE(folder->IsReady());
+    CComPtr<CRecordBuffer> record = NewRecord(folder);
+    EXPECT_EQ(KeyWhere(record), "ID=NULL");
+    Put(record, u"ID", CComVariant(7L));
+    EXPECT_EQ(KeyWhere(record), "ID=7");
+}
+
 TEST_F(RecordBufferTest, AMissingPositionOfTheElementLinksCountsAsZero) {
     CComPtr<CVantrelFolder> folder = Folder(u"XREF_ELEMENT");
     ASSERT_TRUE(folder->IsReady());

@@ -152,4 +152,23 @@ TEST_F(VantrelFolderTest, TablesAndFieldsOfABaseTableFolder) {
     EXPECT_FALSE(folder->BaseTableInViewDef("docs"));
 }
 
+TEST_F(VantrelFolderTest, AViewFolderMapsItsFieldsToTheBaseTableFields) {
+    Run("CREATE VIEW V_TITLES AS SELECT d.QELKEY, d.NAME AS TITLE, d.PRICE FROM DOCS d");
+    CComPtr<CVantrelFolder> folder = Folder(u"V_TITLES");
+    ASSERT_TRUE(folder->IsReady());
+    struct Case {
+        const char16_t* field;
+        bool mapped;
+        const char* base;
+    };
+    for (const Case& c :
+         {Case{u"TITLE", true, "NAME"}, Case{u"QELKEY", true, "QELKEY"},
+          Case{u"PRICE", true, "PRICE"}, Case{u"NAME", false, ""}, Case{u"title", false, ""}}) {
+        SCOPED_TRACE(CComBSTR(c.field).ToAnsi());
+        CComBSTR base;
+        EXPECT_EQ(folder->MapFieldToBaseTable(CComBSTR(c.field), base), c.mapped);
+        EXPECT_EQ(base.ToAnsi(), c.base);
+    }
+}
+
 } // namespace

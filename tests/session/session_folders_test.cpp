@@ -17,8 +17,7 @@ protected:
     void SetUp() override {
         SessionOnDatabase::SetUp();
         DefaultEntryWithLogin();
-        ASSERT_TRUE(SUCCEEDED(m_connection.CreateInstance("ADODB.Connection")));
-        m_connection->Open(CComBSTR(m_db.ConnectString()), nullptr, nullptr, -1);
+        m_connection = OpenOther();
         Run("CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40))");
     }
 

@@ -1,19 +1,15 @@
 #include "session/vantrel_user.h"
 
-#include "base/ini_file.h"
 #include "base/password_cipher.h"
 #include "database/connection_base.h"
-#include "platform/ado/connection.h"
+#include "database/user_rows.h"
+#include "login_on_database.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
-#include "platform/com/code_page.h"
-#include "platform/dbserver/database_setup.h"
-#include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,16 +17,14 @@
 
 namespace {
 
+using dbtest::Literal;
+using logintest::B;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 constexpr HRESULT kNoConnectionInformation = static_cast<HRESULT>(0x50000001);
 constexpr HRESULT kAccountExpired = static_cast<HRESULT>(0x50000002);
 constexpr HRESULT kLoginRefused = static_cast<HRESULT>(0x50000003);
-
-CComBSTR B(const std::string& text) {
-    return CComBSTR(std::string_view(text));
-}
 
 std::string Cipher(const std::string& password) {
     char buffer[128] = {};
@@ -39,48 +33,10 @@ std::string Cipher(const std::string& password) {
     return buffer;
 }
 
-// A literal of the text, or NULL.
-std::string Literal(const std::optional<std::string>& text) {
-    if (!text)
-        return "NULL";
-    std::string quoted = "'";
-    for (const char c : *text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Sessions logging in to a database that the set-up tool made with its demo user, with its
 // vantrel.ini (or another ini).
-class UserLoginTest : public testing::Test {
+class UserLoginTest : public logintest::LoginOnDatabase {
 protected:
-    void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.demo_user = "demo";
-        m_made = platform::dbserver::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
-    }
-    void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
-    std::unique_ptr<CVANTRELUser> Session(const std::string& ini) {
-        auto session = std::make_unique<CVANTRELUser>();
-        session->SetUserInteraction(m_client);
-        session->SetIniFile(std::make_unique<IniFile>(ini.c_str(), 1));
-        return session;
-    }
-    HRESULT Login(CVANTRELUser& session, const std::string& user, const std::string& password,
-                  bool token = false) {
-        session.SetLoginName(platform::com::AnsiToWide(user).c_str());
-        session.SetAutoLoginToken(token);
-        return session.Login(B(password));
-    }
-    // A statement or query on the database as its server login.
-    _ConnectionPtr Admin() {
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(B(m_made.connect_string), B(m_made.login), B(m_made.password),
-                         adOptionUnspecified);
-        return connection;
-    }
     std::optional<std::string> StoredPassword(const std::string& user) {
         _RecordsetPtr rows = Admin()->Execute(
             B("SELECT PASSWORD FROM VTL_USER WHERE USERID = " + Literal(user)), nullptr, adCmdText);
@@ -91,14 +47,11 @@ protected:
     }
     void AddUser(const std::string& user, const std::optional<std::string>& password,
                  const std::string& columns = "", const std::string& values = "") {
-        Admin()->Execute(B("INSERT INTO VTL_USER (QELKEY, USERID, PASSWORD" + columns +
-                           ") VALUES (" + std::to_string(m_nextKey++) + ", " + Literal(user) +
-                           ", " + Literal(password) + values + ")"),
-                         nullptr, adCmdText | adExecuteNoRecords);
+        Run("INSERT INTO VTL_USER (QELKEY, USERID, PASSWORD" + columns + ") VALUES (" +
+            std::to_string(m_nextKey++) + ", " + Literal(user) + ", " + Literal(password) + values +
+            ")");
     }
 
-    platform::dbserver::DatabaseSetupResult m_made;
-    CComPtr<testsupport::ScriptedClient> m_client = testsupport::ScriptedClient::Create();
     int m_nextKey = 5000;
 };
 
@@ -211,8 +164,7 @@ TEST_F(UserLoginTest, TheDatabasePasswordChangesWithItsPasswordFile) {
         EXPECT_EQ(result, -2) << "no password file configured";
         EXPECT_EQ(session->ChangeDbPassword(B(m_made.password), B("Db-Pw-2"), nullptr), E_POINTER);
     }
-    WriteFile("dbpw.ini", "");
-    WriteFile("vantrel.ini", ReadFile(m_made.ini_file) + "\nDBPassWwordFile=dbpw.ini\n");
+    UsePasswordFile();
     {
         auto session = Session("vantrel.ini");
         ASSERT_EQ(Login(*session, "demo", m_made.demo_password), 0);
@@ -221,9 +173,7 @@ TEST_F(UserLoginTest, TheDatabasePasswordChangesWithItsPasswordFile) {
         EXPECT_EQ(result, 0);
     }
     // The password file names the database user with the new password for the next login.
-    const std::string connect = ReadFile(m_made.ini_file);
-    WriteFile("next.ini", connect.substr(0, connect.find("[_VTLUSR_]")) + ReadFile("dbpw.ini"));
-    auto session = Session("next.ini");
+    auto session = SessionAfterPasswordChange();
     EXPECT_EQ(Login(*session, "demo", m_made.demo_password), 0);
     EXPECT_EQ(ReadFile("dbpw.ini").find("Db-Pw-2"), std::string::npos);
 }

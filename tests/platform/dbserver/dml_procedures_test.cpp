@@ -62,9 +62,32 @@ TEST_F(DmlExecTest, RunsTheProcessRowsInOrderWithOneJournalRowEach) {
         journal += reinterpret_cast<const char*>(sqlite3_column_text(rows.statement(), 0)) +
                    std::string(";");
     EXPECT_EQ(journal, "INSERT T QELKEY=2;UPDATE T QELKEY=1;DELETE T QELKEY=2;");
-    // Only the rows of the process are run and deleted.
+    // Only the rows of the process are run and deleted; those of the other process stay in the
+    // shared table, which another connection reads (this one now stages in its own).
     EXPECT_EQ(Count("DML_TEMP WHERE SPID=53"), "0");
-    EXPECT_EQ(Count("DML_TEMP WHERE SPID=54"), "1");
+    EXPECT_EQ(Single(*Open(), "SELECT COUNT(*) FROM DML_TEMP WHERE SPID=54"), "1");
+}
+
+TEST_F(DmlExecTest, AfterItsFirstListAConnectionStagesWhereNoOtherConnectionSees) {
+    const std::unique_ptr<ServerConnection> other = Open();
+    const auto sharedRows = [&] { return Single(*other, "SELECT COUNT(*) FROM DML_TEMP"); };
+    Stage("UPDATE T SET NAME='b' WHERE  NAME='a' AND QELKEY=1", "UPDATE");
+    EXPECT_EQ(sharedRows(), "1");
+    EXPECT_EQ(Exec(), std::make_pair(0, std::string("0")));
+
+    for (const char* name : {"c", "d"}) {
+        SCOPED_TRACE(name);
+        const std::string before = Single(*m_connection, "SELECT NAME FROM T WHERE QELKEY=1");
+        Stage("UPDATE T SET NAME='" + std::string(name) + "' WHERE  NAME='" + before +
+                  "' AND QELKEY=1",
+              "UPDATE");
+        EXPECT_EQ(Count("DML_TEMP WHERE SPID=53"), "1");
+        EXPECT_EQ(sharedRows(), "0");
+        EXPECT_EQ(Exec(), std::make_pair(0, std::string("0")));
+        EXPECT_EQ(Single(*other, "SELECT NAME FROM T WHERE QELKEY=1"), name);
+        EXPECT_EQ(Count("DML_TEMP"), "0");
+    }
+    EXPECT_EQ(Count("DML_LOG"), "3");
 }
 
 TEST_F(DmlExecTest, FirstFailureUndoesTheListAndAnswersItsNativeNumber) {

@@ -1,5 +1,6 @@
 #include "platform/dbserver/server_procedures.h"
 #include "server_test_support.h"
+#include "support/test_args_procedure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,13 @@ namespace {
 
 using namespace servertest;
 
-// test_args(@a VARCHAR(40) = NULL, @b INT = NULL): records its values as "a|b" (NULL as "-") and
-// returns 7.
-std::vector<std::string> g_calls;
-
-int TestArgs(ProcedureCall& call) {
-    std::string seen;
-    for (const SqlValue& value : call.values)
-        seen += (seen.empty() ? "" : "|") + (value.IsNull() ? std::string("-") : value.AsText());
-    g_calls.push_back(seen);
-    return 7;
-}
-
 class MSSqlStatementFunctionsTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        RegisterProcedure("test_args", TestArgs);
+        testsupport::RegisterTestArgs(7); // test_args answers 7
         m_connection = Open();
-        Run(*m_connection,
-            "INSERT INTO server_procedures (name) VALUES ('test_args'); "
-            "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-            "direction, size, optional) VALUES ('test_args', 1, '@a', 200, 1, 40, 1), "
-            "('test_args', 2, '@b', 3, 1, 0, 1)");
+        Run(*m_connection, testsupport::kDeclareTestArgs);
         Run(*m_connection, "CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, "
                            "D DATETIME, CODE VARCHAR(20))");
     }
@@ -55,10 +40,10 @@ TEST_F(MSSqlStatementFunctionsTest, ProcedureCallsWithoutExecRunTheProcedure) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
-        g_calls.clear();
+        testsupport::TestArgsCalls().clear();
         EXPECT_EQ(Single(*m_connection, c.text), "7");
-        ASSERT_EQ(g_calls.size(), 1u);
-        EXPECT_EQ(g_calls[0], c.seen);
+        ASSERT_EQ(testsupport::TestArgsCalls().size(), 1u);
+        EXPECT_EQ(testsupport::TestArgsCalls()[0], c.seen);
     }
 }
 

@@ -24,7 +24,7 @@ protected:
                           "RIGHTS NUMBER(10), CHANGED DATE)");
         Run(m_connection, U("INSERT INTO E VALUES (1, 'Müller_a', 128, TRUNC(SYSDATE,'DD'))"));
         Run(m_connection, U("INSERT INTO E VALUES (2, 'MÜLLER''s', 4, TRUNC(SYSDATE-1,'DD'))"));
-        Run(m_connection, "INSERT INTO E VALUES (3, NULL, 132, SYSDATE-2)");
+        Run(m_connection, "INSERT INTO E VALUES (3, NULL, 132, SYSDATE-3)");
         Run(m_connection, "INSERT INTO E VALUES (4, 'axb', 0, SYSDATE)");
     }
 
@@ -56,7 +56,7 @@ TEST_F(OracleFunctionsTest, FragmentsSelectTheRightRows) {
         {"e.NAME LIKE 'm%'", {}},
         {"e.NAME LIKE 'a_b'", {"4"}},
         {"e.NAME || '-' || e.ID = 'axb-4'", {"4"}},
-        {"(SYSDATE - e.CHANGED) * 1440 > 60 * 24 * 1.5", {"3"}},
+        {"(SYSDATE - e.CHANGED) * 1440 > 60 * 24 * 2", {"3"}},
         {"e.CHANGED BETWEEN SYSDATE - 1 AND SYSDATE", {"1", "4"}},
         {"e.CHANGED < SYSDATE - 1", {"2", "3"}},
         {"e.ID IN (SELECT ID FROM E WHERE ROWNUM < 3)", {"1", "2"}},

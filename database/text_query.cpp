@@ -1,4 +1,4 @@
-#include "database/oracle_query.h"
+#include "database/text_query.h"
 
 #include "base/hresult_check.h"
 #include "platform/com/code_page.h"
@@ -6,15 +6,25 @@
 
 namespace database {
 
-std::string QuoteLiteral(const std::string& text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 4);
-    for (const char c : text) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
+std::string Doubled(const std::string& text, char c) {
+    std::string doubled;
+    doubled.reserve(text.size() + 4);
+    for (const char ch : text) {
+        doubled += ch;
+        if (ch == c)
+            doubled += c;
     }
-    return quoted;
+    return doubled;
+}
+
+std::string QuoteLiteral(const std::string& text) {
+    return Doubled(text, '\'');
+}
+
+std::string QualifiedName(BSTR owner, const std::string& name) {
+    if (SysStringLen(owner) == 0)
+        return name;
+    return platform::com::BstrToAnsi(owner) + "." + name;
 }
 
 std::string UpperAscii(std::string text) {

@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers of the Oracle dialect for running dictionary queries as text on an ADO connection
-// and reading their first column. They raise _com_error (ADO) or throw a long (a conversion that
-// fails); callers catch both. No state; any thread that owns the connection.
+// Small helpers of both SQL dialects for building statement texts, running them as text on an ADO
+// connection and reading their first column. They raise _com_error (ADO) or throw a long (a
+// conversion that fails); callers catch both. No state; any thread that owns the connection.
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -13,8 +13,12 @@ class CVANTRELUser;
 
 namespace database {
 
+// The text with every occurrence of the character doubled.
+std::string Doubled(const std::string& text, char c);
 // The text for use inside an SQL string literal: every single quote doubled.
 std::string QuoteLiteral(const std::string& text);
+// The name, preceded by the owner and a dot when an owner is given.
+std::string QualifiedName(BSTR owner, const std::string& name);
 // The text with its ASCII letters in upper case.
 std::string UpperAscii(std::string text);
 // The session's database trace mask; 0 without a session.

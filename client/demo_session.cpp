@@ -1,0 +1,56 @@
+#include "client/demo_session.h"
+
+#include "base/ini_file.h"
+#include "client/terminal.h"
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
+#include "platform/crypto/key_file.h"
+#include "session/vantrel_user.h"
+
+#include <exception>
+#include <memory>
+
+std::optional<platform::dbserver::DatabaseSetupResult>
+MakeDemoDatabase(const std::string& folder, bool oracle, const std::string& demoUser) {
+    platform::dbserver::DatabaseSetup setup;
+    setup.folder = folder;
+    setup.oracle = oracle;
+    setup.demo_user = demoUser;
+    setup.key_file = platform::crypto::key_file_path();
+    try {
+        return platform::dbserver::CreateDatabase(setup);
+    } catch (const std::exception& e) {
+        PrintLine(std::string("cannot create the demo database: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile) {
+    session.SetIniFile(std::make_unique<IniFile>(iniFile.c_str(), 1));
+    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
+    CConnectionList& connections = session.GetConnectionHandles();
+    std::unique_ptr<CConnectionBase> entry = CConnectionFactory::GetInstance().CreateConnection(
+        &session, database::kDefaultConnectionName);
+    if (!entry || !connections.AddConnection(std::move(entry), database::kDefaultConnectionName))
+        return nullptr;
+    CConnectionBase* defaultEntry = connections.GetConnectionById(0);
+    defaultEntry->ReadConnectString(&session);
+    defaultEntry->ReadDBUserFromIni(&session);
+    return defaultEntry;
+}
+
+CConnectionBase* ConnectDemoSession(CVANTRELUser& session, const std::string& iniFile,
+                                    std::unique_ptr<CVantrelConnection>& handle) {
+    CConnectionBase* entry = OpenDemoSession(session, iniFile);
+    if (entry == nullptr) {
+        PrintLine("no default connection can be made (see errlog.err)");
+        return nullptr;
+    }
+    handle = std::make_unique<CVantrelConnection>(&session, database::kDefaultConnectionName);
+    if (!handle->Reconnect()) {
+        PrintLine("the connection could not be opened: " + entry->GetLastErrorText());
+        return nullptr;
+    }
+    entry->CheckSystemObjects(&session, handle->GetADOConnection());
+    return entry;
+}

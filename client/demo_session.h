@@ -1,0 +1,31 @@
+#pragma once
+// The demo databases and sessions of the demonstration session: a database made by the set-up
+// tool's library function in a folder of the current directory, and a session on its ini file
+// with the default connection entry as the login makes it, opened by a handle. The session owns
+// the entry; the caller owns the handle.
+
+#include "platform/dbserver/database_setup.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CConnectionBase;
+class CVANTRELUser;
+class CVantrelConnection;
+
+// A new demo database in the folder, with the installation's key file: an Oracle one when oracle
+// is set, with that demo user when one is named; none, with the reason printed, when it cannot be
+// made.
+std::optional<platform::dbserver::DatabaseSetupResult>
+MakeDemoDatabase(const std::string& folder, bool oracle = false, const std::string& demoUser = "");
+
+// Gives the session the ini file and its default connection entry, read as the login's connect
+// reads it; the entry, or null when it cannot be made.
+CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile);
+
+// As OpenDemoSession, with the entry's connection opened by a new handle and the entry's
+// first-use checks of the system objects run; null, with the reason printed, when the entry
+// cannot be made or its connection cannot be opened.
+CConnectionBase* ConnectDemoSession(CVANTRELUser& session, const std::string& iniFile,
+                                    std::unique_ptr<CVantrelConnection>& handle);

@@ -1,0 +1,151 @@
+#include "platform/dbserver/connection_pool.h"
+
+#include "platform/dbserver/personality.h"
+
+#include <atomic>
+#include <chrono>
+#include <list>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Idle connections kept at most, and how long one waits before it is closed.
+constexpr size_t kMaxIdle = 16;
+constexpr std::chrono::seconds kIdleLifetime{60};
+
+// What a pooled connection is bound to: the file's identity too, so that a database file made
+// anew at the same path is never served by a connection to the old one.
+struct Binding {
+    std::string key;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct Idle {
+    Binding binding;
+    std::unique_ptr<ServerConnection> connection;
+    Clock::time_point since;
+};
+
+std::string KeyPart(const std::string& part) {
+    return std::to_string(part.size()) + ":" + part;
+}
+
+bool FileIdentity(const std::string& file, Binding& binding) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0)
+        return false;
+    binding.device = status.st_dev;
+    binding.inode = status.st_ino;
+    return true;
+}
+
+// Set when the process's pool is gone (at exit): connections let go later are simply closed.
+std::atomic<bool> g_pool_closed{false};
+
+class Pool {
+public:
+    ~Pool() {
+        std::list<Idle> closing;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            g_pool_closed = true;
+            closing.swap(m_idle);
+        }
+    }
+
+    // The idle connection of the binding, if any; closes the connections that waited too long.
+    std::unique_ptr<ServerConnection> Take(const Binding& binding) {
+        std::list<Idle> expired;
+        std::unique_ptr<ServerConnection> taken;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Expire(expired);
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if (it->binding.key == binding.key && it->binding.device == binding.device &&
+                it->binding.inode == binding.inode) {
+                taken = std::move(it->connection);
+                m_idle.erase(it);
+                break;
+            }
+        }
+        return taken;
+    }
+
+    void Give(Binding binding, std::unique_ptr<ServerConnection> connection) {
+        std::list<Idle> expired; // closed after the lock is let go
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Expire(expired);
+        if (m_idle.size() >= kMaxIdle) {
+            expired.splice(expired.end(), m_idle, std::prev(m_idle.end()));
+        }
+        m_idle.push_front(Idle{std::move(binding), std::move(connection), Clock::now()});
+    }
+
+private:
+    // Moves the connections idle for too long to expired (the oldest are at the back).
+    void Expire(std::list<Idle>& expired) {
+        const Clock::time_point limit = Clock::now() - kIdleLifetime;
+        while (!m_idle.empty() && m_idle.back().since < limit)
+            expired.splice(expired.end(), m_idle, std::prev(m_idle.end()));
+    }
+
+    std::mutex m_mutex;
+    std::list<Idle> m_idle; // guarded by m_mutex; most recently given back first
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+void GiveBack(const Binding& binding, ServerConnection* connection) {
+    std::unique_ptr<ServerConnection> owned(connection);
+    if (g_pool_closed)
+        return;
+    try {
+        if (owned->Suspend())
+            ThePool().Give(binding, std::move(owned));
+    } catch (...) {
+        // A connection that cannot be given back is closed.
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ServerConnection> OpenServerConnection(const ConnectRequest& request) {
+    const Personality& personality = PersonalityOf(request.provider);
+    const DatabaseLocation location = personality.Locate(request);
+    Binding binding;
+    binding.key = KeyPart(personality.name()) + KeyPart(location.file) +
+                  KeyPart(location.database) + KeyPart(request.data_source) +
+                  KeyPart(request.login);
+    Pool& pool = ThePool();
+    std::unique_ptr<ServerConnection> connection;
+    const bool identified = FileIdentity(location.file, binding);
+    if (identified)
+        connection = pool.Take(binding);
+    if (connection) {
+        try {
+            connection->Resume(request);
+        } catch (...) {
+            pool.Give(binding, std::move(connection));
+            throw;
+        }
+    } else {
+        connection = std::make_unique<ServerConnection>(request);
+        // Pooled only when the file at the path was the same before and after the open.
+        Binding after = binding;
+        if (!identified || !FileIdentity(location.file, after) || after.device != binding.device ||
+            after.inode != binding.inode)
+            return std::shared_ptr<ServerConnection>(std::move(connection));
+    }
+    return std::shared_ptr<ServerConnection>(
+        connection.release(), [binding](ServerConnection* given) { GiveBack(binding, given); });
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,115 @@
+#include "platform/dbserver/login_cache.h"
+
+#include "platform/dbserver/server_error.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::dbserver {
+
+namespace {
+
+constexpr int kKeyBytes = 32;
+constexpr unsigned kDigestBytes = 32;
+// Beyond this many verifiers the cache starts afresh: a process meets few logins.
+constexpr size_t kMaxEntries = 256;
+
+struct Cache {
+    std::mutex mutex;
+    // HMAC-SHA256 keyed once with random bytes; guarded by mutex like the entries.
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* context = nullptr;
+    // Verifier -> digest of the password that passed; guarded by mutex.
+    std::unordered_map<std::string, std::string> digests;
+
+    Cache() {
+        unsigned char key[kKeyBytes];
+        const bool keyed = RAND_bytes(key, kKeyBytes) == 1;
+        char digest_name[] = "SHA256";
+        const OSSL_PARAM parameters[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
+            OSSL_PARAM_construct_end()};
+        mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        context = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+        const bool ready = keyed && context && EVP_MAC_init(context, key, kKeyBytes, parameters);
+        OPENSSL_cleanse(key, kKeyBytes);
+        if (!ready) {
+            EVP_MAC_CTX_free(context);
+            EVP_MAC_free(mac);
+            throw ServerError(ErrorKind::Other, "The login cache cannot be keyed.");
+        }
+    }
+    ~Cache() {
+        EVP_MAC_CTX_free(context);
+        EVP_MAC_free(mac);
+    }
+
+    // The digest of the verifier and the password; the caller holds mutex. The verifier binds
+    // the digest to its login, so equal passwords of two logins give different digests.
+    std::string Digest(const std::string& verifier, const std::string& password) {
+        const unsigned char separator = 0;
+        std::string digest(kDigestBytes, '\0');
+        size_t length = 0;
+        if (!EVP_MAC_init(context, nullptr, 0, nullptr) ||
+            !EVP_MAC_update(context, reinterpret_cast<const unsigned char*>(verifier.data()),
+                            verifier.size()) ||
+            !EVP_MAC_update(context, &separator, 1) ||
+            !EVP_MAC_update(context, reinterpret_cast<const unsigned char*>(password.data()),
+                            password.size()) ||
+            !EVP_MAC_final(context, reinterpret_cast<unsigned char*>(digest.data()), &length,
+                           kDigestBytes) ||
+            length != kDigestBytes)
+            throw ServerError(ErrorKind::Other, "The login digest cannot be computed.");
+        return digest;
+    }
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+void AppendPart(std::string& joined, const std::string& part) {
+    joined += std::to_string(part.size());
+    joined += ':';
+    joined += part;
+}
+
+} // namespace
+
+std::string LoginVerifier(const std::string& database_file, const std::string& login,
+                          const std::string& salt, int iterations, const std::string& hash) {
+    std::string verifier;
+    AppendPart(verifier, database_file);
+    AppendPart(verifier, login);
+    AppendPart(verifier, salt);
+    AppendPart(verifier, std::to_string(iterations));
+    AppendPart(verifier, hash);
+    return verifier;
+}
+
+bool IsVerifiedLogin(const std::string& verifier, const std::string& password) {
+    Cache& cache = TheCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const std::string digest = cache.Digest(verifier, password);
+    const auto found = cache.digests.find(verifier);
+    return found != cache.digests.end() &&
+           CRYPTO_memcmp(found->second.data(), digest.data(), kDigestBytes) == 0;
+}
+
+void RememberVerifiedLogin(const std::string& verifier, const std::string& password) {
+    Cache& cache = TheCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    std::string digest = cache.Digest(verifier, password);
+    if (cache.digests.size() >= kMaxEntries)
+        cache.digests.clear();
+    cache.digests[verifier] = std::move(digest);
+}
+
+} // namespace platform::dbserver

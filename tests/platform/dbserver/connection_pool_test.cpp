@@ -1,0 +1,113 @@
+#include "platform/dbserver/connection_pool.h"
+#include "platform/dbserver/server_logins.h"
+#include "platform/dbserver/session_ids.h"
+#include "server_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace servertest;
+
+class ConnectionPoolTest : public ServerTest {
+protected:
+    std::string File() const { return m_dir.file("srv/SALES.db"); }
+    size_t Sessions() const { return LiveSessions(File()).size(); }
+};
+
+TEST_F(ConnectionPoolTest, AReleasedConnectionIsReusedWithANewSession) {
+    sqlite3* handle = nullptr;
+    {
+        const std::shared_ptr<ServerConnection> first = OpenServerConnection(Request());
+        handle = first->handle();
+        Run(*first, "CREATE TABLE T (N INT)");
+        EXPECT_EQ(Sessions(), 1u);
+    }
+    EXPECT_EQ(Sessions(), 0u) << "an idle connection has no server session";
+    const std::shared_ptr<ServerConnection> again = OpenServerConnection(Request());
+    EXPECT_EQ(again->handle(), handle);
+    EXPECT_EQ(Sessions(), 1u);
+    EXPECT_EQ(Single(*again, "SELECT @@SPID"), std::to_string(LiveSessions(File())[0].spid));
+    // Two at once: the second is a connection of its own.
+    const std::shared_ptr<ServerConnection> second = OpenServerConnection(Request());
+    EXPECT_NE(second->handle(), handle);
+    EXPECT_EQ(Sessions(), 2u);
+}
+
+TEST_F(ConnectionPoolTest, EveryOpenChecksThePasswordAgainstTheStoredLogin) {
+    OpenServerConnection(Request()); // verified once and idle now
+    EXPECT_EQ(FailureOf([&] { OpenServerConnection(Request("owner", "wrong")); }).native(), 18456);
+    EXPECT_EQ(FailureOf([&] { ServerConnection{Request("owner", "wrong")}; }).native(), 18456);
+    // Another connection changes the password: the old one fails at once, pooled or not.
+    SetLoginPassword(Open()->handle(), "owner", "Secret-2");
+    struct Case {
+        const char* name;
+        const char* password;
+        bool opens;
+    };
+    const Case kCases[] = {{"old", "Secret-1", false}, {"new", "Secret-2", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const bool pooled : {true, false}) {
+            SCOPED_TRACE(pooled ? "pooled" : "fresh");
+            bool opened = true;
+            try {
+                if (pooled)
+                    OpenServerConnection(Request("owner", c.password));
+                else
+                    ServerConnection connection(Request("owner", c.password));
+            } catch (const ServerError&) {
+                opened = false;
+            }
+            EXPECT_EQ(opened, c.opens);
+        }
+    }
+}
+
+TEST_F(ConnectionPoolTest, WhatAUserLeftBehindNeverReachesTheNextUser) {
+    {
+        const std::shared_ptr<ServerConnection> setup = OpenServerConnection(Request());
+        Run(*setup, "CREATE TABLE T (N INT)");
+    }
+    struct Case {
+        const char* name;
+        std::function<void(ServerConnection&)> leave;
+    };
+    const Case kCases[] = {
+        {"open transaction",
+         [](ServerConnection& c) {
+             c.BeginTransaction();
+             Run(c, "INSERT INTO T VALUES (1)");
+         }},
+        {"connection-local table",
+         [](ServerConnection& c) { c.ExecuteInternal("CREATE TEMP TABLE LEFT_OVER (N INT)"); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.leave(*OpenServerConnection(Request()));
+        const std::shared_ptr<ServerConnection> next = OpenServerConnection(Request());
+        EXPECT_EQ(next->transaction_level(), 0);
+        EXPECT_EQ(Single(*next, "SELECT COUNT(*) FROM T"), "0");
+        EXPECT_EQ(Single(*next, "SELECT COUNT(*) FROM sqlite_temp_master WHERE name = "
+                                "'LEFT_OVER'"),
+                  "0");
+    }
+}
+
+TEST_F(ConnectionPoolTest, ADatabaseMadeAnewAtTheSamePathGetsAConnectionOfItsOwn) {
+    {
+        const std::shared_ptr<ServerConnection> old = OpenServerConnection(Request());
+        Run(*old, "CREATE TABLE ONLY_IN_OLD (N INT)");
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-sessions"})
+        std::filesystem::remove(File() + suffix);
+    CreateServerDatabase(File(), "owner", "Secret-1");
+    const std::shared_ptr<ServerConnection> fresh = OpenServerConnection(Request());
+    EXPECT_EQ(Single(*fresh, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ONLY_IN_OLD'"), "0");
+}
+
+} // namespace

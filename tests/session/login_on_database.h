@@ -1,0 +1,84 @@
+#pragma once
+// Test support of the login tests: a database that the set-up tool made with its demo user in
+// "db" below the test's working directory (an Oracle one when asked), sessions on an ini file
+// with a scripted client, their logins, and connections as the database's server login.
+
+#include "base/ini_file.h"
+#include "platform/ado/connection.h"
+#include "platform/com/code_page.h"
+#include "platform/dbserver/database_setup.h"
+#include "session/vantrel_user.h"
+#include "support/scripted_client.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace logintest {
+
+inline CComBSTR B(const std::string& text) {
+    return CComBSTR(std::string_view(text));
+}
+
+class LoginOnDatabase : public testing::Test {
+protected:
+    explicit LoginOnDatabase(bool oracle = false) : m_oracle(oracle) {}
+    void SetUp() override {
+        platform::dbserver::DatabaseSetup setup;
+        setup.folder = (std::filesystem::current_path() / "db").string();
+        setup.oracle = m_oracle;
+        setup.demo_user = "demo";
+        m_made = platform::dbserver::CreateDatabase(setup);
+        setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
+    // A new session with the scripted client and the ini file.
+    std::unique_ptr<CVANTRELUser> Session(const std::string& ini) {
+        auto session = std::make_unique<CVANTRELUser>();
+        session->SetUserInteraction(m_client);
+        session->SetIniFile(std::make_unique<IniFile>(ini.c_str(), 1));
+        return session;
+    }
+    HRESULT Login(CVANTRELUser& session, const std::string& user, const std::string& password,
+                  bool token = false) {
+        session.SetLoginName(platform::com::AnsiToWide(user).c_str());
+        session.SetAutoLoginToken(token);
+        return session.Login(B(password));
+    }
+    // A connection to the database as its server login.
+    _ConnectionPtr Admin() {
+        _ConnectionPtr connection;
+        connection.CreateInstance("ADODB.Connection");
+        connection->Open(B(m_made.connect_string), B(m_made.login), B(m_made.password),
+                         adOptionUnspecified);
+        return connection;
+    }
+    // Writes "vantrel.ini": the set-up tool's ini naming the empty password file "dbpw.ini".
+    void UsePasswordFile() {
+        testsupport::WriteFile("dbpw.ini", "");
+        testsupport::WriteFile("vantrel.ini", testsupport::ReadFile(m_made.ini_file) +
+                                                  "\nDBPassWwordFile=dbpw.ini\n");
+    }
+    // A new session whose ini ("next.ini") holds the set-up tool's connect section and the
+    // password file's database user, as the next login after a password change uses them.
+    std::unique_ptr<CVANTRELUser> SessionAfterPasswordChange() {
+        const std::string connect = testsupport::ReadFile(m_made.ini_file);
+        testsupport::WriteFile("next.ini", connect.substr(0, connect.find("[_VTLUSR_]")) +
+                                               testsupport::ReadFile("dbpw.ini"));
+        return Session("next.ini");
+    }
+    // Runs the statement as the server login.
+    void Run(const std::string& statement) {
+        Admin()->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
+    }
+
+    const bool m_oracle;
+    platform::dbserver::DatabaseSetupResult m_made;
+    CComPtr<testsupport::ScriptedClient> m_client = testsupport::ScriptedClient::Create();
+};
+
+} // namespace logintest
