@@ -10,6 +10,7 @@
 #include "platform/dbserver/server_error.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     platform::dbserver::DatabaseSetup setup;
     setup.folder = argv[2];
     setup.demo_user = "demo";
+    // The demo user's password is never shown: it is chosen through the environment (not the
+    // command line, which other users can read) or made at random.
+    if (const char* password = std::getenv("VANTREL_DEMO_PASSWORD"))
+        setup.demo_password = password;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--oracle") == 0) {
             setup.oracle = true; // an Oracle database, served by the Oracle personality
@@ -70,9 +75,11 @@ int main(int argc, char** argv) {
         std::printf("key file:    %s\n", result.key_file.c_str());
         std::printf("login:       %s (password enciphered in the ini file)\n",
                     result.login.c_str());
-        std::printf("demo user:   %s with the password %s (VTL_USER keeps its cipher text); a "
-                    "login with this folder's vantrel.ini gives these two\n",
-                    result.demo_user.c_str(), result.demo_password.c_str());
+        std::printf("demo user:   %s (%s; VTL_USER keeps its cipher text)\n",
+                    result.demo_user.c_str(),
+                    setup.demo_password.empty()
+                        ? "random password, not shown: set VANTREL_DEMO_PASSWORD to choose one"
+                        : "password from VANTREL_DEMO_PASSWORD");
         const char* query = setup.oracle ? kOracleCheckQuery : kCheckQuery;
         std::printf("check query: %s\n", query);
         std::printf("result:      %s\n", CheckQuery(result, query).c_str());
