@@ -71,7 +71,7 @@ private:
 // A new key from the database's key procedure qel_generate_qelkey, which must be declared.
 SqlValue DrawKey(ProcedureCall& call) {
     const ProcedureBody generate = FindProcedureBody("qel_generate_qelkey");
-    if (!generate || !ReadProcedureDeclaration(call.connection.handle(), "qel_generate_qelkey"))
+    if (!generate || !ReadProcedureDeclaration(call.connection.statements(), "qel_generate_qelkey"))
         throw ServerError(ErrorKind::NoObject,
                           "Could not find stored procedure 'qel_generate_qelkey'.", 2812);
     std::vector<SqlValue> values(1);

@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::dbserver {
 
@@ -19,11 +20,14 @@ constexpr size_t kMaxIdle = 16;
 constexpr std::chrono::seconds kIdleLifetime{60};
 
 // What a pooled connection is bound to: the file's identity too, so that a database file made
-// anew at the same path is never served by a connection to the old one.
+// anew at the same path is never served by a connection to the old one; and the process that
+// opened it, since a child made by fork must neither use nor close its parent's connections (they
+// share the parent's open files and locks).
 struct Binding {
     std::string key;
     dev_t device = 0;
     ino_t inode = 0;
+    pid_t process = getpid();
 };
 
 struct Idle {
@@ -55,6 +59,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             g_pool_closed = true;
+            LeaveForeign();
             closing.swap(m_idle);
         }
     }
@@ -64,6 +69,7 @@ public:
         std::list<Idle> expired;
         std::unique_ptr<ServerConnection> taken;
         const std::lock_guard<std::mutex> lock(m_mutex);
+        LeaveForeign();
         Expire(expired);
         for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
             if (it->binding.key == binding.key && it->binding.device == binding.device &&
@@ -79,6 +85,7 @@ public:
     void Give(Binding binding, std::unique_ptr<ServerConnection> connection) {
         std::list<Idle> expired; // closed after the lock is let go
         const std::lock_guard<std::mutex> lock(m_mutex);
+        LeaveForeign();
         Expire(expired);
         if (m_idle.size() >= kMaxIdle) {
             expired.splice(expired.end(), m_idle, std::prev(m_idle.end()));
@@ -87,6 +94,20 @@ public:
     }
 
 private:
+    // Drops, without closing them, the connections a parent process left in a child's copy of
+    // the pool.
+    void LeaveForeign() {
+        const pid_t self = getpid();
+        for (auto it = m_idle.begin(); it != m_idle.end();) {
+            if (it->binding.process == self) {
+                ++it;
+                continue;
+            }
+            [[maybe_unused]] ServerConnection* left = it->connection.release();
+            it = m_idle.erase(it);
+        }
+    }
+
     // Moves the connections idle for too long to expired (the oldest are at the back).
     void Expire(std::list<Idle>& expired) {
         const Clock::time_point limit = Clock::now() - kIdleLifetime;
@@ -104,6 +125,10 @@ Pool& ThePool() {
 }
 
 void GiveBack(const Binding& binding, ServerConnection* connection) {
+    if (binding.process != getpid()) {
+        // A parent's connection let go in a child: the parent still owns its files and locks.
+        return;
+    }
     std::unique_ptr<ServerConnection> owned(connection);
     if (g_pool_closed)
         return;

@@ -9,6 +9,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/statement_cache.h"
 #include "platform/dbserver/statement_run.h"
 
 #include <sqlite3.h>
@@ -75,15 +76,10 @@ int RunStaged(ServerConnection& connection, const std::vector<StagedStatement>& 
 
 // True when the connection has its own staging table.
 bool StagesLocally(ServerConnection& connection) {
-    sqlite3_stmt* stmt = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(connection.handle(),
-                           "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = "
-                           "'DML_TEMP' COLLATE NOCASE",
-                           -1, &stmt, nullptr) == SQLITE_OK)
-        found = sqlite3_step(stmt) == SQLITE_ROW;
-    sqlite3_finalize(stmt);
-    return found;
+    const StatementCache::Lease lease(connection.statements(),
+                                      "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND "
+                                      "name = 'DML_TEMP' COLLATE NOCASE");
+    return lease.stmt() && sqlite3_step(lease.stmt()) == SQLITE_ROW;
 }
 
 // Gives the connection a staging table of its own, made like the shared one.

@@ -4,6 +4,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <strings.h>
 
@@ -21,7 +22,7 @@ int SpPassword(ProcedureCall& call) {
                           "Cannot alter the login '" + login +
                               "', because it does not exist or you do not have permission.",
                           15151);
-    if (!CheckLogin(connection.handle(), login, values[0].AsText()))
+    if (!CheckLogin(connection.statements(), login, values[0].AsText()))
         throw ServerError(ErrorKind::Other,
                           "Old (current) password incorrect for user. The password was not "
                           "changed.",

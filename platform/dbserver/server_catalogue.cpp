@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_catalogue.h"
 
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <sqlite3.h>
 
@@ -29,16 +30,15 @@ ObjectType TypeOfLetter(const unsigned char* letter) {
     }
 }
 
-std::optional<CatalogueObject> QueryOne(sqlite3* db, const std::string& where,
+std::optional<CatalogueObject> QueryOne(StatementCache& statements, const std::string& where,
                                         const std::string* name, std::int64_t id) {
     const std::string sql = std::string("SELECT name, id, xtype FROM (") + kObjectsSelect +
                             ") WHERE " + where + " LIMIT 1";
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-        throw ServerError(ErrorKind::Other, "The catalogue cannot be read: " + message);
-    }
+    const StatementCache::Lease lease(statements, sql.c_str());
+    sqlite3_stmt* stmt = lease.stmt();
+    if (!stmt)
+        throw ServerError(ErrorKind::Other, std::string("The catalogue cannot be read: ") +
+                                                sqlite3_errmsg(statements.db()));
     if (name)
         sqlite3_bind_text(stmt, 1, name->c_str(), static_cast<int>(name->size()), SQLITE_STATIC);
     else
@@ -51,18 +51,17 @@ std::optional<CatalogueObject> QueryOne(sqlite3* db, const std::string& where,
         object.type = TypeOfLetter(sqlite3_column_text(stmt, 2));
         found = object;
     }
-    sqlite3_finalize(stmt);
     return found;
 }
 
 } // namespace
 
-std::optional<CatalogueObject> FindObject(sqlite3* db, const std::string& name) {
-    return QueryOne(db, "name = ?1 COLLATE NOCASE", &name, 0);
+std::optional<CatalogueObject> FindObject(StatementCache& statements, const std::string& name) {
+    return QueryOne(statements, "name = ?1 COLLATE NOCASE", &name, 0);
 }
 
-std::optional<CatalogueObject> FindObjectById(sqlite3* db, std::int64_t id) {
-    return QueryOne(db, "id = ?1", nullptr, id);
+std::optional<CatalogueObject> FindObjectById(StatementCache& statements, std::int64_t id) {
+    return QueryOne(statements, "id = ?1", nullptr, id);
 }
 
 const char* CatalogueObjectsSelect() {

@@ -1,16 +1,16 @@
 #pragma once
 // The server's catalogue of a database file: its tables and views (from SQLite's schema) and
 // the procedures that the database's schema declares (table server_procedures). Objects carry
-// ids that stay fixed while the object exists. Functions on one SQLite connection; throw nothing
-// but ServerError from a failing query.
+// ids that stay fixed while the object exists. Functions on one SQLite connection, whose
+// statement cache keeps their queries prepared; throw nothing but ServerError from a failing query.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-struct sqlite3;
-
 namespace platform::dbserver {
+
+class StatementCache;
 
 enum class ObjectType { UserTable, SystemTable, View, Procedure };
 
@@ -21,9 +21,9 @@ struct CatalogueObject {
 };
 
 // The object of that name (case ignored), or none.
-std::optional<CatalogueObject> FindObject(sqlite3* db, const std::string& name);
+std::optional<CatalogueObject> FindObject(StatementCache& statements, const std::string& name);
 // The object with that id, or none.
-std::optional<CatalogueObject> FindObjectById(sqlite3* db, std::int64_t id);
+std::optional<CatalogueObject> FindObjectById(StatementCache& statements, std::int64_t id);
 
 // The SELECT that lists every object as (name, id, type letter "U", "S", "V" or "P").
 const char* CatalogueObjectsSelect();

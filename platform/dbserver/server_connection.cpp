@@ -4,6 +4,7 @@
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_batch.h"
+#include "platform/dbserver/statement_cache.h"
 #include "platform/dbserver/view_texts.h"
 #include "platform/os/computer_name.h"
 #include "platform/os/module_path.h"
@@ -29,14 +30,11 @@ std::string SavepointName(int level) {
 }
 
 // The version of the connection-local (TEMP) schema; it grows with each change.
-int TempSchemaVersion(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    int version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA temp.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
+int TempSchemaVersion(StatementCache& statements) {
+    const StatementCache::Lease lease(statements, "PRAGMA temp.schema_version");
+    return lease.stmt() && sqlite3_step(lease.stmt()) == SQLITE_ROW
+               ? sqlite3_column_int(lease.stmt(), 0)
+               : -1;
 }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
@@ -51,11 +49,15 @@ std::string ComputerName() {
     return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
 }
 
-// What a client that names no application is: the name of its executable.
-std::string ModuleName() {
-    char path[4096] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::filesystem::path(std::string(path, length)).filename().string();
+// What a client that names no application is: the name of its executable, which stays the same
+// for the life of the process.
+const std::string& ModuleName() {
+    static const std::string name = [] {
+        char path[4096] = {};
+        const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+        return std::filesystem::path(std::string(path, length)).filename().string();
+    }();
+    return name;
 }
 
 } // namespace
@@ -86,6 +88,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
         throw m_personality->FromSqlite(code, message);
     }
     try {
+        m_statements = std::make_unique<StatementCache>(m_db);
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM server_logins", -1, &probe, nullptr);
@@ -97,13 +100,14 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             ThrowSqliteError();
         // The server's collations first: the login table compares names with them.
         m_personality->Attach(*this);
-        if (!CheckLogin(m_db, request.login, request.password))
+        if (!CheckLogin(*m_statements, request.login, request.password))
             throw m_personality->Raise(Condition::LoginFailed, request.login);
         ExecuteInternal("PRAGMA foreign_keys = ON");
-        m_temp_schema = TempSchemaVersion(m_db);
+        m_temp_schema = TempSchemaVersion(*m_statements);
         m_session_id =
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
+        m_statements.reset();
         sqlite3_close_v2(m_db);
         throw;
     }
@@ -112,6 +116,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
 ServerConnection::~ServerConnection() {
     m_batch_index.clear();
     m_batches.clear();
+    m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);
 }
@@ -162,7 +167,7 @@ ProcedureDeclaration ServerConnection::FindProcedure(const std::string& name) {
     const std::string local = m_personality->LocalObjectName(name, m_catalog);
     std::optional<ProcedureDeclaration> declaration;
     if (!local.empty())
-        declaration = ReadProcedureDeclaration(m_db, local);
+        declaration = ReadProcedureDeclaration(*m_statements, local);
     if (!declaration)
         throw m_personality->Raise(Condition::ProcedureNotFound, name);
     return *declaration;
@@ -242,7 +247,7 @@ std::vector<PrimaryKeyColumn> ServerConnection::PrimaryKeys(const std::string* c
 }
 
 void ServerConnection::ExecuteInternal(const char* sql) {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (m_statements->Run(sql) != SQLITE_OK)
         ThrowSqliteError();
 }
 
@@ -304,46 +309,45 @@ void ServerConnection::CheckIn(const BatchLease& lease) {
 
 void ServerConnection::CreateServerTempObject(const char* sql) {
     // Only a schema that is still the server's own stays the server's own after the change.
-    const bool own = TempSchemaVersion(m_db) == m_temp_schema;
+    const bool own = TempSchemaVersion(*m_statements) == m_temp_schema;
     ExecuteInternal(sql);
     if (own)
-        m_temp_schema = TempSchemaVersion(m_db);
+        m_temp_schema = TempSchemaVersion(*m_statements);
 }
 
 bool ServerConnection::Suspend() {
-    if (!sqlite3_get_autocommit(m_db) || TempSchemaVersion(m_db) != m_temp_schema)
+    if (!sqlite3_get_autocommit(m_db) || TempSchemaVersion(*m_statements) != m_temp_schema)
         return false;
     // The server's own connection-local tables hold rows of this session only.
     std::vector<std::string> tables;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1,
-                           &stmt, nullptr) != SQLITE_OK)
-        return false;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        tables.push_back(ColumnText(stmt, 0));
-    sqlite3_finalize(stmt);
+    {
+        const StatementCache::Lease list(
+            *m_statements, "SELECT name FROM temp.sqlite_master WHERE type = 'table'");
+        if (!list.stmt())
+            return false;
+        while (sqlite3_step(list.stmt()) == SQLITE_ROW)
+            tables.push_back(ColumnText(list.stmt(), 0));
+    }
     for (const std::string& table : tables) {
         std::string quoted = "\"";
         for (const char c : table)
             quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        if (sqlite3_exec(m_db, ("DELETE FROM temp." + quoted + "\"").c_str(), nullptr, nullptr,
-                         nullptr) != SQLITE_OK)
+        if (m_statements->Run(("DELETE FROM temp." + quoted + "\"").c_str()) != SQLITE_OK)
             return false;
     }
-    m_session_id.reset();
+    m_session_id->End();
     m_function_error.reset();
     m_transaction_level = 0;
     return true;
 }
 
 void ServerConnection::Resume(const ConnectRequest& request) {
-    if (!CheckLogin(m_db, request.login, request.password))
+    if (!CheckLogin(*m_statements, request.login, request.password))
         throw m_personality->Raise(Condition::LoginFailed, request.login);
     std::string host = request.workstation_id.empty() ? ComputerName() : request.workstation_id;
     std::string program =
         request.application_name.empty() ? ModuleName() : request.application_name;
-    m_session_id =
-        std::make_unique<SessionId>(m_database_file, SessionInfo{host, program, m_login});
+    m_session_id->Begin(SessionInfo{host, program, m_login});
     m_host_name = std::move(host);
     m_program_name = std::move(program);
     m_server_version = m_personality->dbms_version();

@@ -25,6 +25,7 @@ namespace platform::dbserver {
 
 class SessionId;
 class StatementBatch;
+class StatementCache;
 
 // A batch lent to one run: the connection's cached one, or one made for this run alone (owned)
 // while the cached one is in use.
@@ -102,6 +103,8 @@ public:
 
     // Runs SQLite statements of the server's own, unchanged, to their end.
     void ExecuteInternal(const char* sql);
+    // The prepared statements of the server's own texts on this connection.
+    StatementCache& statements() { return *m_statements; }
     // The server's error for the last failed SQLite call: the error a server function failed
     // with (NoteFunctionError) when the call failed by it, else the personality's reading of
     // SQLite's error.
@@ -129,6 +132,8 @@ private:
 
     const Personality* m_personality = nullptr;
     sqlite3* m_db = nullptr;
+    // Ends before m_db closes.
+    std::unique_ptr<StatementCache> m_statements;
     std::unique_ptr<SessionId> m_session_id;
     std::string m_login;
     std::string m_catalog;

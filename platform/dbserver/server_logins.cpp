@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/login_cache.h"
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -67,23 +68,27 @@ void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& 
         ThrowDatabase(db, "written");
 }
 
-bool CheckLogin(sqlite3* db, const std::string& login, const std::string& password) {
-    Statement s(db, "SELECT name, salt, iterations, hash FROM server_logins WHERE name = ?1",
-                "read");
-    sqlite3_bind_text(s.stmt, 1, login.data(), static_cast<int>(login.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(s.stmt);
+bool CheckLogin(StatementCache& statements, const std::string& login, const std::string& password) {
+    sqlite3* db = statements.db();
+    const StatementCache::Lease lease(
+        statements, "SELECT name, salt, iterations, hash FROM server_logins WHERE name = ?1");
+    sqlite3_stmt* stmt = lease.stmt();
+    if (!stmt)
+        ThrowDatabase(db, "read");
+    sqlite3_bind_text(stmt, 1, login.data(), static_cast<int>(login.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return false;
     if (rc != SQLITE_ROW)
         ThrowDatabase(db, "read");
-    const std::string salt = ColumnBytes(s.stmt, 1);
-    const int iterations = sqlite3_column_int(s.stmt, 2);
-    const std::string stored = ColumnBytes(s.stmt, 3);
+    const std::string salt = ColumnBytes(stmt, 1);
+    const int iterations = sqlite3_column_int(stmt, 2);
+    const std::string stored = ColumnBytes(stmt, 3);
     if (iterations <= 0 || stored.size() != kHashBytes)
         return false;
     const char* file = sqlite3_db_filename(db, "main");
     const std::string verifier =
-        LoginVerifier(file ? file : "", ColumnBytes(s.stmt, 0), salt, iterations, stored);
+        LoginVerifier(file ? file : "", ColumnBytes(stmt, 0), salt, iterations, stored);
     if (IsVerifiedLogin(verifier, password))
         return true;
     const std::string hash = Hash(password, salt, iterations);

@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_procedures.h"
 
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <map>
 #include <mutex>
@@ -47,17 +48,19 @@ ProcedureBody FindProcedureBody(const std::string& name) {
     return it == registry.bodies.end() ? nullptr : it->second;
 }
 
-std::optional<ProcedureDeclaration> ReadProcedureDeclaration(sqlite3* db, const std::string& name) {
+std::optional<ProcedureDeclaration> ReadProcedureDeclaration(StatementCache& statements,
+                                                             const std::string& name) {
     static const char* const kSql =
         "SELECT p.name, a.name, a.ado_type, a.direction, a.size, a.precision, a.scale, "
         "a.optional FROM server_procedures p LEFT JOIN server_procedure_parameters a "
         "ON a.procedure_name = p.name WHERE p.name = ?1 ORDER BY a.ordinal";
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-        throw ServerError(ErrorKind::Other, "The procedure catalogue cannot be read: " + message);
-    }
+    sqlite3* db = statements.db();
+    const StatementCache::Lease lease(statements, kSql);
+    sqlite3_stmt* stmt = lease.stmt();
+    if (!stmt)
+        throw ServerError(ErrorKind::Other,
+                          std::string("The procedure catalogue cannot be read: ") +
+                              sqlite3_errmsg(db));
     sqlite3_bind_text(stmt, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
     std::optional<ProcedureDeclaration> declaration;
     int rc;
@@ -82,7 +85,6 @@ std::optional<ProcedureDeclaration> ReadProcedureDeclaration(sqlite3* db, const 
             declaration->parameters.push_back(std::move(parameter));
     }
     const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         throw ServerError(ErrorKind::Other, "The procedure catalogue cannot be read: " + message);
     return declaration;

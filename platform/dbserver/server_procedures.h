@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace platform::dbserver {
 
 class ServerConnection;
+class StatementCache;
 
 struct ProcedureParameter {
     std::string name;  // with its "@"
@@ -60,6 +59,7 @@ struct ProcedureRegistration {
 
 // The declaration of the procedure in the database's catalogue (case ignored), or none.
 // Throws ServerError when the catalogue cannot be read.
-std::optional<ProcedureDeclaration> ReadProcedureDeclaration(sqlite3* db, const std::string& name);
+std::optional<ProcedureDeclaration> ReadProcedureDeclaration(StatementCache& statements,
+                                                             const std::string& name);
 
 } // namespace platform::dbserver

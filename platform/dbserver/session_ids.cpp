@@ -61,6 +61,16 @@ void CopyText(char (&field)[kTextBytes], const std::string& text) {
     field[bytes] = '\0';
 }
 
+// Sets (F_WRLCK) or releases (F_UNLCK) the lock byte of an id without waiting; fcntl's answer.
+int LockId(int fd, int id, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = id;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 std::string TextOf(const char (&field)[kTextBytes]) {
     return std::string(field, strnlen(field, kTextBytes));
 }
@@ -76,42 +86,60 @@ SessionId::SessionId(const std::string& database_file, const SessionInfo& info) 
     if (m_fd < 0)
         throw ServerError(ErrorKind::NoDatabase,
                           "The session lock file of the database cannot be opened.");
-    for (int id = kFirstId; id <= kLastId && m_value == 0; ++id) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = id;
-        lock.l_len = 1;
-        if (fcntl(m_fd, F_OFD_SETLK, &lock) == 0)
-            m_value = id;
+    try {
+        Begin(info);
+    } catch (...) {
+        close(m_fd);
+        throw;
+    }
+}
+
+void SessionId::Begin(const SessionInfo& info) {
+    int id = 0;
+    for (int candidate = kFirstId; candidate <= kLastId && id == 0; ++candidate) {
+        if (LockId(m_fd, candidate, F_WRLCK) == 0)
+            id = candidate;
         else if (errno != EAGAIN && errno != EACCES)
             break;
     }
-    if (m_value == 0) {
-        close(m_fd);
+    if (id == 0)
         throw ServerError(ErrorKind::Other, "No free server session id is left for the database.");
-    }
     Record record{};
     record.magic = kMagic;
-    record.spid = m_value;
+    record.spid = id;
     record.pid = static_cast<std::int32_t>(getpid());
     record.login_time = LocalServerNow();
     CopyText(record.host, info.host_name);
     CopyText(record.program, info.program_name);
     CopyText(record.login, info.login);
     record.checksum = Checksum(record);
-    if (pwrite(m_fd, &record, sizeof record, SlotOffset(m_value)) !=
+    if (pwrite(m_fd, &record, sizeof record, SlotOffset(id)) !=
         static_cast<ssize_t>(sizeof record)) {
-        close(m_fd);
+        LockId(m_fd, id, F_UNLCK);
         throw ServerError(ErrorKind::Other, "The session of the connection cannot be recorded.");
     }
+    m_value = id;
 }
 
-SessionId::~SessionId() {
-    // The slot is emptied first; closing the descriptor then releases the lock and the id.
+void SessionId::End() {
+    if (m_value == 0)
+        return;
+    // The slot is emptied first; releasing the lock then frees the id.
+    EmptySlot();
+    LockId(m_fd, m_value, F_UNLCK);
+    m_value = 0;
+}
+
+void SessionId::EmptySlot() {
     const std::uint32_t empty = 0;
     [[maybe_unused]] const ssize_t written =
         pwrite(m_fd, &empty, sizeof empty, SlotOffset(m_value));
+}
+
+SessionId::~SessionId() {
+    // Closing the descriptor releases the lock (once no copy of it made by fork is left open).
+    if (m_value != 0)
+        EmptySlot();
     close(m_fd);
 }
 

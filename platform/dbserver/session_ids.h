@@ -33,9 +33,17 @@ public:
     SessionId(const SessionId&) = delete;
     SessionId& operator=(const SessionId&) = delete;
 
+    // 0 between End and the next Begin.
     int value() const { return m_value; }
+    // Ends the session and frees its id, keeping the session file open for a later Begin.
+    void End();
+    // Starts a new session (the lowest free id) after End; throws as the constructor does, and
+    // leaves the session ended then.
+    void Begin(const SessionInfo& info);
 
 private:
+    void EmptySlot();
+
     int m_fd = -1;
     int m_value = 0;
 };

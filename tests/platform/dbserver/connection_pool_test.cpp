@@ -38,6 +38,21 @@ TEST_F(ConnectionPoolTest, AReleasedConnectionIsReusedWithANewSession) {
     EXPECT_EQ(Sessions(), 2u);
 }
 
+TEST_F(ConnectionPoolTest, AnIdleConnectionsSessionIdIsFreeForOthers) {
+    int idle_spid = 0;
+    {
+        const std::shared_ptr<ServerConnection> first = OpenServerConnection(Request());
+        idle_spid = first->spid();
+    }
+    // While the first waits idle, a connection of its own takes the freed id.
+    ServerConnection other(Request());
+    EXPECT_EQ(other.spid(), idle_spid);
+    const std::shared_ptr<ServerConnection> reused = OpenServerConnection(Request());
+    EXPECT_NE(reused->spid(), idle_spid);
+    EXPECT_EQ(Single(*reused, "SELECT @@SPID"), std::to_string(reused->spid()));
+    EXPECT_EQ(Sessions(), 2u);
+}
+
 TEST_F(ConnectionPoolTest, EveryOpenChecksThePasswordAgainstTheStoredLogin) {
     OpenServerConnection(Request()); // verified once and idle now
     EXPECT_EQ(FailureOf([&] { OpenServerConnection(Request("owner", "wrong")); }).native(), 18456);

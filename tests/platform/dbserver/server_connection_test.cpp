@@ -181,6 +181,37 @@ TEST_F(ServerConnectionTest, SessionIdsAreUniqueAmongLiveConnectionsAndFreedOnCl
     EXPECT_EQ(third->spid(), freed);
 }
 
+TEST_F(ServerConnectionTest, ProcedureDeclarationsAreReadAsTheyAreAtEachCall) {
+    auto connection = Open();
+    auto other = Open();
+    const std::string name = "qel_generate_qelkey";
+    ASSERT_EQ(connection->FindProcedure(name).parameters.size(), 1u);
+    struct Case {
+        const char* change;
+        ServerConnection* by;
+        int parameters; // -1: not declared
+    };
+    const Case kCases[] = {
+        {"INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type) "
+         "VALUES ('qel_generate_qelkey', 2, '@EXTRA', 3)",
+         connection.get(), 2},
+        {"DELETE FROM server_procedure_parameters WHERE ordinal = 2", other.get(), 1},
+        {"DELETE FROM server_procedures WHERE name = 'qel_generate_qelkey'", other.get(), -1},
+        // A changed catalogue table is read in its new form.
+        {"ALTER TABLE server_procedure_parameters ADD COLUMN note TEXT", other.get(), -1},
+        {"INSERT INTO server_procedures (name) VALUES ('qel_generate_qelkey')", other.get(), 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.change);
+        Run(*c.by, c.change);
+        if (c.parameters < 0)
+            EXPECT_EQ(FailureOf([&] { connection->FindProcedure(name); }).native(), 2812);
+        else
+            EXPECT_EQ(connection->FindProcedure(name).parameters.size(),
+                      static_cast<size_t>(c.parameters));
+    }
+}
+
 TEST_F(ServerConnectionTest, TransactionsNestAndRollBackCompletely) {
     auto connection = Open();
     StatementRun(*connection, "CREATE TABLE T (ID INT)", {});
