@@ -1,44 +1,19 @@
 #include "base/wild_file_ops.h"
 
-#include "base/dir_scan.h"
 #include "base/error_log.h"
 #include "base/file_ops.h"
+#include "base/size_checked_copy.h"
 #include "base/text_scan.h"
 #include "platform/os/file_info.h"
 #include "platform/os/native_path.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
-
-// Walks the files a pattern matches; the caller reads each file's path and name.
-class WildScan {
-public:
-    explicit WildScan(const std::string& pattern)
-        : m_scan(dir_open(pattern.c_str(), 1)), m_buffer(pattern.size() + NAME_MAX + 2) {}
-    ~WildScan() { dir_close(m_scan); }
-    WildScan(const WildScan&) = delete;
-    WildScan& operator=(const WildScan&) = delete;
-
-    bool Matched() const { return m_scan != nullptr; }
-    // The path of the next matching file, or null at the end.
-    const char* Next() {
-        if (!dir_next(m_scan))
-            return nullptr;
-        return dir_path(m_scan, m_buffer.data(), static_cast<int>(m_buffer.size()));
-    }
-    const char* Name() { return dir_name(m_scan, nullptr, 0); }
-
-private:
-    DirScan* m_scan;
-    std::vector<char> m_buffer;
-};
 
 std::string Trimmed(const char* text) {
     std::string trimmed = text ? text : "";
@@ -51,7 +26,7 @@ std::string Trimmed(const char* text) {
 int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
     if (empty(pattern))
         return -1;
-    WildScan scan(platform::os::NativePath(pattern));
+    base::MatchingFiles scan(platform::os::NativePath(pattern));
     if (!scan.Matched())
         return -1;
     const std::string directory = Trimmed(target);
@@ -72,35 +47,20 @@ int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
     if (prefix.back() != '/')
         prefix += '/';
     const bool move = name[0] == 'm';
+    const base::CheckedCopyLog checks{name,
+                                      move ? "mv" : "cp",
+                                      8921,
+                                      "%s() stat(\"%s\",...) --> %d",
+                                      "%s: %s(\"%s\",\"%s\") --> %d",
+                                      "%s: stat(\"%s\",...) --> %d",
+                                      "%s: \"%s\"(%ld), \"%s\"(%ld)"};
+    const auto transfer = [move](const char* from, const char* to) {
+        return move ? f_move(from, to) : f_copy(from, to);
+    };
     int result = 0;
     while (const char* from = scan.Next()) {
-        struct stat before {};
-        if (stat(from, &before) != 0) {
-            result = -1;
-            errplog(8921, "%s() stat(\"%s\",...) --> %d", name, from, result);
+        if ((result = base::SizeCheckedCopy(from, prefix + scan.Name(), transfer, checks)) != 0)
             break;
-        }
-        if (before.st_size == 0)
-            continue;
-        const std::string to = prefix + scan.Name();
-        result = move ? f_move(from, to.c_str()) : f_copy(from, to.c_str());
-        if (result != 0) {
-            errplog(8922, "%s: %2.2s(\"%s\",\"%s\") --> %d", name, name, from, to.c_str(), result);
-            break;
-        }
-        struct stat after {};
-        if (stat(to.c_str(), &after) != 0) {
-            result = -1;
-            errplog(8923, "%s: stat(\"%s\",...) --> %d", name, to.c_str(), result);
-            break;
-        }
-        if (after.st_size != before.st_size) {
-            errplog(8924, "%s: \"%s\"(%ld), \"%s\"(%ld)", name, from,
-                    static_cast<long>(before.st_size), to.c_str(),
-                    static_cast<long>(after.st_size));
-            result = -4;
-            break;
-        }
     }
     return result;
 }
@@ -118,7 +78,7 @@ int mvwild(const char* pattern, const char* target) {
 int rmwild(const char* pattern) {
     if (empty(pattern))
         return -1;
-    WildScan scan(platform::os::NativePath(pattern));
+    base::MatchingFiles scan(platform::os::NativePath(pattern));
     if (!scan.Matched())
         return -1;
     int failures = 0;
@@ -142,7 +102,7 @@ int f_rmold(const char* directory, const char* pattern, int days) {
     std::string path = platform::os::NativePath(Trimmed(directory).c_str());
     while (!path.empty() && path.back() == '/')
         path.pop_back();
-    WildScan scan(path + '/' + pattern);
+    base::MatchingFiles scan(path + '/' + pattern);
     while (const char* file = scan.Next()) {
         platform::os::FileData data;
         if (!platform::os::GetFileData(file, data) || data.attributes != 0 ||

@@ -1,0 +1,52 @@
+#pragma once
+// The file-set copies and moves share two pieces: a walk over the files a pattern matches, and the
+// copy or move of one file that is checked by comparing the file sizes before and after. Both are
+// used by one thread at a time; failures go to the error log.
+
+#include "base/dir_scan.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace base {
+
+// The files a wildcard pattern matches, one at a time: Next gives the path, Name the file name.
+class MatchingFiles {
+public:
+    explicit MatchingFiles(const std::string& pattern);
+    ~MatchingFiles();
+    MatchingFiles(const MatchingFiles&) = delete;
+    MatchingFiles& operator=(const MatchingFiles&) = delete;
+
+    bool Matched() const { return m_scan != nullptr; }
+    // The path of the next matching file, or null at the end.
+    const char* Next();
+    // The file name of the current file.
+    const char* Name();
+
+private:
+    DirScan* m_scan;
+    std::vector<char> m_buffer;
+};
+
+// The error-log lines of a checked copy: four consecutive codes from firstCode and their printf
+// formats, each beginning with the operation's name.
+struct CheckedCopyLog {
+    const char* name;       // the operation
+    const char* copyName;   // the second field of the copy line
+    int firstCode;          // source stat; then copy, target stat, size
+    const char* sourceStat; // name, source, result
+    const char* copy;       // name, copyName, source, target, result
+    const char* targetStat; // name, target, result
+    const char* size;       // name, source, its size, target, its size
+};
+
+// Copies or moves (transfer) a non-empty source to target and checks that the target has the
+// source's size: 0 (also for an empty source, which is left alone), -1 when a file cannot be
+// read, transfer's failure, or -4 for a size that differs; each failure is logged.
+int SizeCheckedCopy(const char* source, const std::string& target,
+                    const std::function<int(const char*, const char*)>& transfer,
+                    const CheckedCopyLog& log);
+
+} // namespace base
