@@ -1,7 +1,8 @@
 #pragma once
 // IniFile: an ini file in memory (the ini library's handle with a section and an entry cursor).
 // Destroying it closes it, writing it back when it was changed and is not read-only. Errors are
-// left for LastError; nothing is logged. One thread at a time; returned texts belong to the ini.
+// left for LastError; only a refused Set is logged (see ini_put). One thread at a time; returned
+// texts belong to the ini.
 
 #include "base/ini_handle.h"
 

@@ -1,5 +1,6 @@
 #include "base/ini_handle.h"
 
+#include "base/error_log.h"
 #include "base/file_replace.h"
 #include "base/path_text.h"
 #include "base/text_compare.h"
@@ -7,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -28,8 +29,8 @@ constexpr unsigned kReadOnly = 1;
 constexpr unsigned kModified = 2;
 constexpr size_t kMaxPath = 259;
 constexpr size_t kMaxSectionName = 259;
-// A line is read in pieces of at most this many characters.
-constexpr int kLineSize = 1024;
+// The error code (and log code) of a text that would not read back as written.
+constexpr int kUnwritable = 2006;
 
 // The calling thread's last error code: sessions on other threads do not see each other's.
 thread_local int t_error = 0;
@@ -233,6 +234,29 @@ bool make_path(const char* given, char* path) {
     return true;
 }
 
+bool has_line_break(const char* text, size_t length) {
+    return std::memchr(text, '\n', length) != nullptr || std::memchr(text, '\r', length) != nullptr;
+}
+
+// Why a text would not read back from the file as it was put, or null when it would: a line
+// break starts a line of its own, a "]" ends a section name early, and a key with "=" or
+// beginning with "[" reads as another key or as a section header.
+const char* unwritable_section(const char* section) {
+    if (has_line_break(section, std::strlen(section)) || std::strchr(section, ']'))
+        return "section name with a line break or \"]\"";
+    return nullptr;
+}
+
+const char* unwritable_entry(const Name& key, const char* value, size_t value_length) {
+    const size_t key_length = static_cast<size_t>(key.length);
+    if (has_line_break(key.text, key_length) || std::memchr(key.text, '=', key_length) ||
+        key.text[0] == '[')
+        return "key with a line break or \"=\", or beginning with \"[\",";
+    if (has_line_break(value, value_length))
+        return "value with a line break";
+    return nullptr;
+}
+
 // One line of the file: a section header changes the current section, an entry is put.
 void load_line(IniHandle* ini, char* line, std::string& section) {
     trim(line, line);
@@ -328,16 +352,20 @@ IniHandle* ini_open(const char* path, int readonly) {
     }
     std::memcpy(ini->tag, kTag, 4);
     ini->flags = readonly ? kReadOnly : 0;
-    std::FILE* file = std::fopen(ini->path, "r");
-    if (file == nullptr) {
+    std::ifstream file(ini->path, std::ios::binary);
+    if (!file) {
         set_error(2010);
         return ini.release();
     }
     std::string section;
-    char line[kLineSize];
-    while (std::fgets(line, sizeof line, file))
-        load_line(ini.get(), line, section);
-    std::fclose(file);
+    std::string line;
+    try {
+        while (std::getline(file, line))
+            load_line(ini.get(), line.data(), section);
+    } catch (const std::bad_alloc&) {
+        // A line too long for memory ends the load; what was read stays.
+        set_error(-1);
+    }
     ini->flags &= ~kModified;
     return ini.release();
 }
@@ -403,17 +431,27 @@ int ini_put(IniHandle* ini, const char* section, const char* key, const char* va
         return t_error;
     if (blank(section))
         return set_error(2003);
-    void* record = ensure_section(ini, make_name(section));
-    if (record == nullptr)
-        return t_error;
-    if (blank(key))
-        return set_error(2004);
+    const bool has_key = !blank(key);
     if (value == nullptr)
         value = "";
     const size_t value_length = n < 0 ? std::strlen(value) : strnlen(value, static_cast<size_t>(n));
+    const Name name = trimmed_key(has_key ? key : "");
+    // Refused before anything changes, so that the file can never be made to hold other lines.
+    const char* reason = unwritable_section(section);
+    if (reason == nullptr && has_key)
+        reason = unwritable_entry(name, value, value_length);
+    if (reason != nullptr) {
+        // The texts themselves stay out of the log, which they would break into lines as well.
+        errplog(kUnwritable, "ini_put(\"%s\"): a %s is refused; nothing is set", ini->path, reason);
+        return set_error(kUnwritable);
+    }
+    void* record = ensure_section(ini, make_name(section));
+    if (record == nullptr)
+        return t_error;
+    if (!has_key)
+        return set_error(2004);
 
     // The record: head, trimmed key, "=", value (the buffer's text mode adds the NUL).
-    const Name name = trimmed_key(key);
     const size_t key_length = static_cast<size_t>(name.length);
     const size_t size = sizeof(EntryHead) + key_length + 1 + value_length;
     std::unique_ptr<char[]> entry(new (std::nothrow) char[size]);

@@ -1,7 +1,8 @@
 #pragma once
 // The ini library: an ini file read whole into memory behind a handle, changed, merged, walked
-// and written back whole. Errors are returned and kept per thread for ini_lasterror; nothing is
-// logged. No locks: a handle is used by one thread at a time. Returned texts belong to the ini.
+// and written back whole. Errors are returned and kept per thread for ini_lasterror; only a
+// refused put is logged. No locks: a handle is used by one thread at a time. Returned texts
+// belong to the ini.
 
 #include "base/bag.h"
 
@@ -9,7 +10,8 @@
 // Error codes: 0 no error; -1 out of memory or a section that cannot be stored; 2000 empty file
 // name; 2001 null ini handle; 2002 not an ini handle; 2003 no such section or an empty section
 // name; 2004 no such key or an empty key; 2005 the ini is read-only (writing and merging into it
-// are refused); 2010 the file cannot be opened (for reading on load, for writing on save).
+// are refused); 2006 a text that would not read back from the file as it was put; 2010 the file
+// cannot be opened (for reading on load, for writing on save).
 
 // A loaded ini file; made by ini_open, freed by ini_close.
 struct IniHandle;
@@ -17,7 +19,8 @@ struct IniHandle;
 // (put, delete, merge) ends every walk on it: start again with ini_firstsection/ini_firstentry.
 using IniCursor = BagCursor;
 
-// Loads the file (".ini" appended to a name without extension that does not end in a dot).
+// Loads the file (".ini" appended to a name without extension that does not end in a dot); lines
+// of any length are read whole.
 // Null with 2000 for an empty path, with 2010 for a name longer than 259 characters and with -1
 // when memory runs out; a file that cannot be read gives an empty ini with 2010 that can still
 // be filled and saved.
@@ -38,7 +41,9 @@ int ini_lasterror();
 const char* ini_get(IniHandle* ini, const char* section, const char* key);
 // Sets key (trimmed) to the first n characters of value (n < 0: all) in the section, which is
 // made when missing (-1 for a name of 260 characters or more); an existing key keeps its place,
-// a new one goes to the end. Marks the ini modified; works on read-only inis too.
+// a new one goes to the end. Marks the ini modified; works on read-only inis too. Refused with
+// 2006 and an error-log line, changing nothing: a section name holding a line break or "]", a
+// key holding a line break or "=" or beginning with "[", a value holding a line break.
 int ini_put(IniHandle* ini, const char* section, const char* key, const char* value, int n);
 // Removes the key and marks the ini modified; 2003 or 2004 when it is missing.
 int ini_delete(IniHandle* ini, const char* section, const char* key);

@@ -8,6 +8,7 @@
 #include "database/statement_field.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/dml_stmt_list.h"
+#include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
@@ -73,6 +74,16 @@ HRESULT CDBObjDefBasetable::Insert(IRecordBuffer* record, CDMLStmtList& list) {
         int written = 0;
         for (LONG i = 0; i < count; ++i) {
             const database::StatementField field = database::ReadStatementField(record, folder, i);
+            // A value the statement cannot hold refuses the record: leaving it out would report
+            // a value as stored that is not.
+            if (FAILED(field.textResult)) {
+                errplog(2044,
+                        "Insert into %s refused: the value of the field %s has no text form "
+                        "(0x%08X)",
+                        m_name.ToAnsi().c_str(), platform::com::WideToAnsi(field.name).c_str(),
+                        static_cast<unsigned>(field.textResult));
+                return field.textResult;
+            }
             // An empty value is left out, so that the database applies the column's default.
             if (field.text.empty())
                 continue;

@@ -112,6 +112,14 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
                 database::ReadStatementField(record, folderInterface, i);
             if (!field.modified)
                 continue;
+            // A new value without a text form refuses the update: writing NULL instead would
+            // report a change as stored that is not.
+            if (FAILED(field.textResult)) {
+                errplog(kLogCode,
+                        "Update of %s refused: the value of the field %s has no text form",
+                        m_name.ToAnsi().c_str(), Ansi(field.name).c_str());
+                return field.textResult;
+            }
             const database::ValueClass valueClass = database::ClassOfAdoType(field.folderType);
             const bool isKey = folder->FindKeyIndex(field.number) >= 0;
             const bool unchanged = (field.text.empty() && field.originalText.empty()) ||

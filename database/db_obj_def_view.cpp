@@ -121,7 +121,9 @@ int CDBObjDefView::parse_view(const CComBSTR& text) {
     while (main.length() != 0 && !IsWord(main, "select"))
         main.next();
     main.next();
-    const char* selectStart = main.current();
+    // Both ends of the select list are taken inside the text, also when it ends early.
+    const char* textEnd = ansi.c_str() + ansi.size();
+    const char* selectStart = main.length() != 0 ? main.current() : textEnd;
 
     // Step over the select list to its "From" with the main scanner.
     for (;;) {
@@ -140,7 +142,7 @@ int CDBObjDefView::parse_view(const CComBSTR& text) {
             main.next();
         break;
     }
-    const char* selectEnd = IsWord(main, "From") ? main.current() : ansi.c_str() + ansi.size();
+    const char* selectEnd = IsWord(main, "From") ? main.current() : textEnd;
     select.set(selectStart, static_cast<unsigned>(selectEnd - selectStart), 0);
 
     lookAhead.assign(main);
@@ -148,11 +150,14 @@ int CDBObjDefView::parse_view(const CComBSTR& text) {
     if (lookAhead.length() == 0)
         return -1;
 
-    ReadTableList(main, aliases);
+    if (!ReadTableList(main, aliases)) {
+        m_TabDef.clear();
+        return -1;
+    }
     return MapSelectList(select, columns, aliases);
 }
 
-void CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
+bool CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
     std::string database, server, viewName;
     {
         const std::unique_ptr<CVantrelConnection> connection = NewConnection();
@@ -166,6 +171,13 @@ void CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
     do {
         main.next();
         CRemoteDBUtils table(&main, database.c_str(), server.c_str());
+        if (!table.IsComplete()) {
+            errplog(2153,
+                    "CDBObjDefView::parse_view()%s ; incomplete table name %s in Viewdefinition "
+                    "after 'from'!",
+                    m_name.ToAnsi().c_str(), table.GetRest().c_str());
+            return false;
+        }
         const std::u16string tableName =
             platform::com::AnsiToWide(table.QualifyLike(viewName.c_str()));
         std::u16string alias;
@@ -176,6 +188,7 @@ void CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
         m_TabDef.emplace_back(tableName, std::make_unique<ViewTableElement>(alias));
         aliases[alias] = tableName;
     } while (IsChar(main, ','));
+    return true;
 }
 
 int CDBObjDefView::MapSelectList(QEL_VIEW_TOKEN& select, QEL_VIEW_TOKEN& columns,

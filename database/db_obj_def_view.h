@@ -77,8 +77,9 @@ private:
     using AliasMap = std::map<std::u16string, std::u16string>;
 
     // Reads the FROM list, from the main scanner standing on "From", into m_TabDef; a table list
-    // written with JOIN ends after its first table.
-    void ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases);
+    // written with JOIN ends after its first table. False, logged (code 2153), at a table name
+    // with a part left out.
+    bool ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases);
     // Maps each select item to the element of its table under its view field (from the column
     // list, the item's alias, or its own name); 0 when a field was mapped, else -1.
     int MapSelectList(QEL_VIEW_TOKEN& select, QEL_VIEW_TOKEN& columns, const AliasMap& aliases);

@@ -1,10 +1,14 @@
 #include "database/db_trace.h"
 
 #include "base/error_log.h"
+#include "database/db_trace_mask.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/os/thread.h"
 #include "platform/os/tick_count.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -24,6 +28,17 @@ void AppendTextMode(std::string& record, const std::string& text) {
     }
 }
 
+// Appends the record with one write. The trace holds record values, so a new file is made
+// readable by its owner only.
+void AppendRecord(const std::string& record) {
+    const int fd = open(kTraceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const ssize_t written = write(fd, record.data(), record.size());
+    static_cast<void>(written); // a record that cannot be written is lost silently
+    close(fd);
+}
+
 // The tick values of the timer lines, printed as the signed 32-bit numbers they are.
 long TickText(DWORD tick) {
     return static_cast<long>(static_cast<LONG>(tick));
@@ -39,8 +54,8 @@ void DBTrace(const std::string& text) {
                       base::LogTimeText(std::time(nullptr)).c_str());
         std::string record = "\r\n";
         record += header;
-        AppendTextMode(record, text);
-        base::AppendToFile(kTraceFile, record);
+        AppendTextMode(record, database::MaskPasswordValues(text));
+        AppendRecord(record);
     } catch (...) {
         errplog(2076, "Unhandled Exeption in DBTrace");
     }

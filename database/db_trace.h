@@ -1,8 +1,9 @@
 #pragma once
-// The database trace "dbms_log.txt" in the current directory: one record per DBTrace call, each
-// appended with one write (records of concurrent writers never mix), the scoped timer that writes
-// a start and an end line, and the locale-independent number reading StrToDoubleC. Callers test
-// their bit of the session's trace mask before they format a line; nothing here fails a caller.
+// The database trace "dbms_log.txt" in the current directory (made with mode 0600): one record
+// per DBTrace call, each appended with one write (records of concurrent writers never mix), the
+// scoped timer that writes a start and an end line, and the locale-independent number reading
+// StrToDoubleC. Callers test their bit of the session's trace mask before they format a line;
+// nothing here fails a caller.
 
 #include "platform/com/win_types.h"
 
@@ -11,8 +12,9 @@
 class CComBSTR;
 
 // Appends one record: "\r\n", the header "(0x%08X) %24.24s : " with the calling thread's id and
-// the local time, and the text (its line feeds written as "\r\n"). A file that cannot be written
-// loses the record silently.
+// the local time, and the text (its line feeds written as "\r\n") with the values of password
+// columns shown as "***" (database/db_trace_mask.h). A file that cannot be written loses the
+// record silently.
 void DBTrace(const std::string& text);
 // DBTrace with the wide text converted to code page 1252.
 void DBTraceBstr(const CComBSTR& text);

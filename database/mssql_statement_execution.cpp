@@ -5,6 +5,7 @@
 
 #include "base/error_log.h"
 #include "database/db_trace.h"
+#include "database/db_trace_mask.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
@@ -145,7 +146,8 @@ HRESULT CMSSqlConnection::RecordDMLTemp(CVantrelConnection* caller, BSTR baseTab
         }
         return S_OK;
     } catch (...) {
-        dw_errplog(2074, "Can't execute %s\n", staging.c_str());
+        // The staged statement may write a password: the log shows it masked as the trace does.
+        dw_errplog(2074, "Can't execute %s\n", database::MaskPasswordValues(staging).c_str());
         if (trace)
             DBTrace("Insert in DML_TEMP NOT successfull");
         throw;

@@ -36,13 +36,32 @@ CRemoteDBUtils::CRemoteDBUtils(QEL_TOKEN* stream, const char* defaultDatabase,
 void CRemoteDBUtils::Read(QEL_TOKEN& stream) {
     std::string parts[kMaxParts];
     int count = 0;
+    // The name text runs from first to end, both inside the stream's text: a part left out has
+    // no token there, so its place is right behind the dot before it.
     const char* first = nullptr;
     const char* end = nullptr;
     do {
-        if (IsSingle(stream, '.'))
+        const char* behindDot = nullptr;
+        if (IsSingle(stream, '.')) {
+            behindDot = stream.current() + 1;
             stream.next();
-        if (IsSingle(stream, '['))
+        }
+        if (IsSingle(stream, '[')) {
             stream.matchBrackets('[', ']');
+        } else if (stream.length() == 0 || (behindDot != nullptr && IsSingle(stream, '.'))) {
+            // The text ends, or another dot follows: the part stays empty. Behind a dot that
+            // leaves the name incomplete; a text without any name is just empty.
+            ++count;
+            if (behindDot != nullptr) {
+                m_complete = false;
+                if (first == nullptr)
+                    first = behindDot;
+                end = behindDot;
+            }
+            if (stream.length() == 0)
+                break;
+            continue;
+        }
         const char* token = stream.current();
         parts[count++].assign(token, stream.length());
         if (first == nullptr)
@@ -54,7 +73,8 @@ void CRemoteDBUtils::Read(QEL_TOKEN& stream) {
     std::string* targets[kMaxParts] = {&m_server, &m_database, &m_owner, &m_object};
     for (int i = 0; i < count; ++i)
         *targets[kMaxParts - count + i] = std::move(parts[i]);
-    m_nameText.assign(first, end > first ? static_cast<size_t>(end - first) : 0);
+    if (first != nullptr)
+        m_nameText.assign(first, static_cast<size_t>(end - first));
 }
 
 bool CRemoteDBUtils::IsFullyQualified() const {

@@ -1,7 +1,7 @@
 #pragma once
-// CRemoteDBUtils: a qualified database object name server.database.owner.object of one to four
-// parts, read from a text or from a running token stream, with the caller's default database and
-// server. Parts keep their square brackets. Plain value object; texts are returned as copies.
+// CRemoteDBUtils: a qualified name server.database.owner.object of one to four parts (brackets
+// kept), read from a text or a running token stream, with the caller's default database and server.
+// A part left out behind a dot stays empty and makes the name incomplete. Value object; copies.
 
 #include <string>
 
@@ -25,6 +25,9 @@ public:
     std::string GetDefaultDatabase() const { return m_defaultDatabase; }
     std::string GetDefaultServer() const { return m_defaultServer; }
 
+    // False when a dot is followed by no part (another dot, or the end of the text): callers
+    // refuse such a name. A text without any name is complete and empty.
+    bool IsComplete() const { return m_complete; }
     // True when none of server, database, owner and object is blank.
     bool IsFullyQualified() const;
     // Removes one pair of square brackets that encloses the whole text.
@@ -46,4 +49,5 @@ private:
     std::string m_nameText;
     std::string m_defaultDatabase;
     std::string m_defaultServer;
+    bool m_complete = true;
 };

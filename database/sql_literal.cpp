@@ -56,13 +56,23 @@ ValueClass ClassOfAdoType(long type) {
     }
 }
 
-std::u16string FieldValueText(const VARIANT& value) {
+HRESULT ValueText(const VARIANT& value, std::u16string& text) {
+    text.clear();
     if (value.vt == VT_EMPTY || value.vt == VT_NULL)
-        return std::u16string();
-    CComVariant text;
-    if (FAILED(text.ChangeType(VT_BSTR, &value)) || text.bstrVal == nullptr)
-        return std::u16string();
-    return std::u16string(text.bstrVal, SysStringLen(text.bstrVal));
+        return S_OK;
+    CComVariant converted;
+    const HRESULT hr = converted.ChangeType(VT_BSTR, &value);
+    if (FAILED(hr))
+        return hr;
+    if (converted.bstrVal != nullptr)
+        text.assign(converted.bstrVal, SysStringLen(converted.bstrVal));
+    return S_OK;
+}
+
+std::u16string FieldValueText(const VARIANT& value) {
+    std::u16string text;
+    ValueText(value, text);
+    return text;
 }
 
 bool RenderNumber(const std::u16string& text, long type, long length, long scale,

@@ -18,8 +18,11 @@ enum class ValueClass { kNumeric, kDate, kGuid, kText };
 ValueClass ClassOfAdoType(long type);
 
 // The value as text, converted by the VARIANT conversion in the user's locale (a number may come
-// with a decimal comma, a date in the user's date form); empty for a null or empty value and for
-// a value that has no text form.
+// with a decimal comma, a date in the user's date form): S_OK, with an empty text for a null or
+// empty value; the conversion's failure and an empty text for a value that has no text form
+// (such as a date outside the years 100 to 9999).
+HRESULT ValueText(const VARIANT& value, std::u16string& text);
+// ValueText without its result: empty for a value that has no text form too.
 std::u16string FieldValueText(const VARIANT& value);
 
 // The number that text holds (a point or the locale's decimal separator), written with scale

@@ -4,6 +4,7 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
+#include "database/db_trace_mask.h"
 #include "database/sql_literal.h"
 #include "dataobjects/field.h"
 #include "platform/com/code_page.h"
@@ -31,6 +32,12 @@ std::string Ansi(const std::u16string& text) {
     return platform::com::WideToAnsi(text);
 }
 
+// The field's value as the trace and the error log may show it: never a password.
+std::string Shown(const StatementField& field) {
+    const std::string name = Ansi(field.name);
+    return IsPasswordColumn(name) ? std::string("***") : Ansi(field.text);
+}
+
 } // namespace
 
 StatementField ReadStatementField(IRecordBuffer* record, IVantrelFolder* folder, LONG index) {
@@ -45,7 +52,7 @@ StatementField ReadStatementField(IRecordBuffer* record, IVantrelFolder* folder,
     read.name.assign(name.m_str ? name.m_str : u"", name.Length());
     CComVariant value;
     hr = field->get_value(&value);
-    read.text = FieldValueText(value);
+    read.textResult = ValueText(value, read.text);
     CComVariant original;
     hr = field->get_OriginalValue(&original);
     read.originalText = FieldValueText(original);
@@ -88,12 +95,12 @@ HRESULT NewValueLiteral(CVantrelConnection& connection, const StatementField& fi
             DBTrace(base::FormatTextF(
                 "Overflow while converting numeric value %s; Fieldname %s; Precision %d; "
                 "Scale %d%s",
-                Ansi(field.text).c_str(), Ansi(field.name).c_str(), static_cast<int>(field.length),
+                Shown(field).c_str(), Ansi(field.name).c_str(), static_cast<int>(field.length),
                 static_cast<int>(field.scale), insert ? "" : " (field not updated)"));
         errplog(logCode,
                 "Value %s does not fit the numeric field %s (precision %d, scale %d); the record "
                 "is not written",
-                Ansi(field.text).c_str(), Ansi(field.name).c_str(), static_cast<int>(field.length),
+                Shown(field).c_str(), Ansi(field.name).c_str(), static_cast<int>(field.length),
                 static_cast<int>(field.scale));
         return DISP_E_OVERFLOW;
     case ValueClass::kDate:
@@ -105,8 +112,8 @@ HRESULT NewValueLiteral(CVantrelConnection& connection, const StatementField& fi
                 DBTrace(base::FormatTextF(
                     "Overflow while converting string value %s; Fieldname %s; Precision %d; "
                     "Scale %d",
-                    Ansi(field.text).c_str(), Ansi(field.name).c_str(),
-                    static_cast<int>(field.length), static_cast<int>(field.scale)));
+                    Shown(field).c_str(), Ansi(field.name).c_str(), static_cast<int>(field.length),
+                    static_cast<int>(field.scale)));
             errplog(logCode, "Text of %u characters cut to the %d characters of the field %s",
                     static_cast<unsigned>(field.text.size()), static_cast<int>(field.length),
                     Ansi(field.name).c_str());

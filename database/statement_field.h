@@ -15,6 +15,8 @@ namespace database {
 struct StatementField {
     std::u16string name;
     std::u16string text;
+    // S_OK, or the conversion's failure when the current value has no text form (text empty).
+    HRESULT textResult = S_OK;
     std::u16string originalText;
     bool modified = false;
     LONG ownType = 0;

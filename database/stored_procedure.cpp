@@ -6,10 +6,10 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
+#include "database/procedure_call_text.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/comma_list.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/safearray.h"
@@ -33,19 +33,6 @@ void PutVariable(CVANTRELUser* session, const char* name, const std::string& val
     char assignment[kAssignmentRoom];
     std::snprintf(assignment, sizeof assignment, "%s=%s", name, value.c_str());
     session->GetEnvironment().put(assignment);
-}
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsWhiteSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsWhiteSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 // The text of an output value: empty for NULL or no value, a text as it is, any other value
@@ -80,17 +67,10 @@ HRESULT CConnectionBase::ExecuteStoredProc(CVantrelConnection* caller, BSTR call
     try {
         ClearCommandErrorVariables(session);
         call = platform::com::BstrToAnsi(callText);
-        std::string name;
-        std::string argumentText;
-        if (const size_t open = call.find('('); open != std::string::npos) {
-            // The arguments end at the last ")", so that an argument may hold one.
-            const size_t close = call.rfind(')');
-            const size_t end = close != std::string::npos && close > open ? close : call.size();
-            argumentText = call.substr(open + 1, end - open - 1);
-            name = Trimmed(call.substr(0, open));
-        }
+        const database::ProcedureCallText parts = database::SplitProcedureCall(call);
+        const std::string& name = parts.name;
         std::vector<CComVariant> arguments;
-        for (const std::string& argument : splitcommalist(argumentText.c_str()))
+        for (const std::string& argument : parts.arguments)
             arguments.emplace_back(std::string_view(argument));
         if (session && (session->GetDBTraceFlags() & kTraceStatements)) {
             DBTrace("Executing Stored Procedure:");
@@ -169,6 +149,9 @@ HRESULT CConnectionBase::RunScriptCommand(CVantrelConnection* caller, BSTR comma
         QEL_TOKEN stream(text.c_str(), static_cast<unsigned>(text.size()), dialect.tokenFlags);
         const CRemoteDBUtils name(&stream, caller->GetDatabaseName().c_str(),
                                   caller->GetServerName().c_str());
+        // A name with a part left out ("dbo.p.") is refused before anything runs.
+        if (!name.IsComplete())
+            throw static_cast<long>(E_INVALIDARG);
         const bool procedureCall =
             !name.GetOwner().empty() || !dialect.isStatementKeyword(name.GetObjectName());
         const std::string call = procedureCall ? dialect.callText(name, stream) : std::string();

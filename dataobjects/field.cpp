@@ -18,6 +18,24 @@ bool IsDateType(LONG type) {
     return type == vtlDate || type == vtlDBDate || type == vtlDBTimeStamp;
 }
 
+// The types whose values are numbers: the numeric group and the integer and currency types.
+bool IsNumberType(LONG type) {
+    switch (type) {
+    case vtlTinyInt:
+    case vtlSmallInt:
+    case vtlInteger:
+    case vtlBigInt:
+    case vtlUnsignedTinyInt:
+    case vtlUnsignedSmallInt:
+    case vtlUnsignedInt:
+    case vtlUnsignedBigInt:
+    case vtlCurrency:
+        return true;
+    default:
+        return IsNumericType(type);
+    }
+}
+
 // The value keeps its type with a zero payload (what it owned is freed first); a reference or an
 // array, which must not point nowhere, becomes VT_EMPTY.
 void ZeroPayload(CComVariant& value) {
@@ -76,6 +94,41 @@ int DatePart(const std::u16string& text, size_t start, size_t count) {
     for (; i < part.size() && part[i] >= u'0' && part[i] <= u'9'; ++i)
         value = value * 10 + (part[i] - u'0');
     return negative ? -value : value;
+}
+
+// The day of a text YYYYMMDD read part by part (see DatePart), at 00:00; false when a part is out
+// of its range or the platform refuses the day.
+bool DayOfDigits(const std::u16string& text, DATE* out) {
+    const int year = DatePart(text, 0, 4);
+    const int month = DatePart(text, 4, 2);
+    const int day = DatePart(text, 6, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    return SystemTimeToVariantTime(&time, out) != 0;
+}
+
+// Whether a text may become the value of a field of the type: a number field takes an empty text
+// or one that is wholly a number in the user's locale, a date field an empty text, a date in the
+// user's locale or exactly eight digits YYYYMMDD of a day; other types take any text. S_OK, or
+// the failed conversion's HRESULT.
+HRESULT CheckText(const VARIANT& text, LONG type) {
+    const bool number = IsNumberType(type);
+    const UINT length = SysStringLen(text.bstrVal);
+    if ((!number && !IsDateType(type)) || length == 0)
+        return S_OK;
+    CComVariant converted;
+    const HRESULT hr = converted.ChangeType(number ? VT_R8 : VT_DATE, &text);
+    if (SUCCEEDED(hr) || number)
+        return hr;
+    const std::u16string digits(text.bstrVal, length);
+    DATE day = 0;
+    const bool eightDigits =
+        digits.size() == 8 && digits.find_first_not_of(u"0123456789") == std::u16string::npos;
+    return eightDigits && DayOfDigits(digits, &day) ? S_OK : hr;
 }
 
 } // namespace
@@ -278,23 +331,20 @@ HRESULT CField::GetDateValue(VARIANT* pValue) {
         return hr;
     // A text YYYYMMDD that the locale's date form does not read.
     const std::u16string text(m_value.bstrVal, SysStringLen(m_value.bstrVal));
-    const int year = DatePart(text, 0, 4);
-    const int month = DatePart(text, 4, 2);
-    const int day = DatePart(text, 6, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
-        return hr;
-    SYSTEMTIME time = {};
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
     DATE date = 0;
-    if (!SystemTimeToVariantTime(&time, &date))
+    if (!DayOfDigits(text, &date))
         return hr;
     m_value = CComVariant(date, VT_DATE);
     return VariantCopy(pValue, &m_value);
 }
 
 HRESULT CField::put_value(VARIANT value) {
+    // A record's field refuses a text that its column would take as another value or drop.
+    if (m_owner != nullptr && value.vt == VT_BSTR) {
+        const HRESULT checked = CheckText(value, m_type);
+        if (FAILED(checked))
+            return checked;
+    }
     if (m_modified == 0)
         m_originalValue = m_value;
     m_modified = -1;

@@ -51,7 +51,11 @@ public:
     // value itself is changed to the text (numeric) or date form on the way.
     HRESULT get_value(VARIANT* pValue) override;
     // The first change after the flag was 0 keeps the current value as the original value; the
-    // flag becomes -1 even when the value does not change.
+    // flag becomes -1 even when the value does not change. A field of a record (one with an
+    // owner) refuses a text that is not wholly a number in the user's locale for a number type
+    // (the numeric group, the integer types, currency), or that is neither a date in the user's
+    // locale nor exactly eight digits YYYYMMDD of a day for a date type: the failed conversion's
+    // HRESULT (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW), nothing changed. An empty text is taken.
     HRESULT put_value(VARIANT value) override;
     HRESULT AppendChunk(VARIANT Data) override;
     HRESULT GetChunk(LONG Length, VARIANT* pvar) override;

@@ -257,6 +257,10 @@ HRESULT CVantrelFolder::get_Name(BSTR* pVal) {
     return m_name.CopyTo(pVal);
 }
 
+HRESULT CVantrelFolder::Substitute(BSTR, BSTR*) {
+    return E_NOTIMPL;
+}
+
 HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {
     if (ppBuffer == nullptr)
         return E_POINTER;

@@ -112,6 +112,8 @@ public:
 
     // IVantrelFolder.
     HRESULT get_Name(BSTR* pVal) override;
+    // Not available yet: E_NOTIMPL.
+    HRESULT Substitute(BSTR InputString, BSTR* pVal) override;
     HRESULT CreateBuffer(IRecordBuffer** ppBuffer) override;
     HRESULT GetFieldLen(LONG FieldNo, LONG* pLen) override;
     HRESULT GetFieldType(LONG FieldNo, FieldTypeEnum* pLen) override;

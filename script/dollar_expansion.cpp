@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -64,13 +65,6 @@ bool is_blank(std::string_view value) {
             return false;
     }
     return true;
-}
-
-void log_missing_parenthesis(const char* text) {
-    if (std::strlen(text) > 30)
-        errplog(4713, "missing closing parenthesis: \"%30.30s...\"", text);
-    else
-        errplog(4713, "missing closing parenthesis: \"%s\"", text);
 }
 
 // The escape $(\c): the character after the backslash, up to the closing parenthesis.
@@ -161,10 +155,14 @@ private:
     std::vector<std::ptrdiff_t> m_table;
 };
 
+// The state of one outermost expansion. Each kind of problem is logged once per expansion: a
+// text that repeats a fault through re-expansion must not flood the error log.
 struct QELENV::Expansion {
     int depth = 0;
     std::size_t budget = kWorkBudget;
     bool stopped = false;
+    bool reportedParenthesis = false;
+    bool reportedName = false;
     // The value of the reference at hand; kept to reuse its memory.
     std::string value;
 
@@ -174,12 +172,47 @@ struct QELENV::Expansion {
             budget -= n;
             return true;
         }
+        return overBudget(text);
+    }
+    bool overBudget(const char* text) {
         if (!stopped)
             errplog(4713, "expansion nested too deeply or too long: \"%30.30s...\"", text);
         stopped = true;
         return false;
     }
+    // Applies the format letters to value within the remaining budget, then takes what the value
+    // holds beyond the characters already paid for; false (logged once) when it does not fit.
+    bool format(std::string& value, const char* letters, std::size_t paid, const char* text) {
+        if (!fmt_apply(value, letters, budget))
+            return overBudget(text);
+        return spend(value.size() > paid ? value.size() - paid : 0, text);
+    }
+    void missingParenthesis(const char* text) {
+        if (reportedParenthesis)
+            return;
+        reportedParenthesis = true;
+        if (std::strlen(text) > 30)
+            errplog(4713, "missing closing parenthesis: \"%30.30s...\"", text);
+        else
+            errplog(4713, "missing closing parenthesis: \"%s\"", text);
+    }
+    void unknownName(const char* name, std::size_t length) {
+        if (reportedName)
+            return;
+        reportedName = true;
+        errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), name,
+                static_cast<int>(length));
+    }
 };
+
+namespace {
+
+// A text that cannot be held (no memory, or longer than a string may be) ends the expansion.
+void log_out_of_memory() {
+    errplog(4713, "out of memory");
+}
+
+} // namespace
 
 std::string QELENV::expand(const char* text) const {
     std::string out;
@@ -191,7 +224,10 @@ std::string QELENV::expand(const char* text) const {
     try {
         expandText(state, text, out);
     } catch (const std::bad_alloc&) {
-        errplog(4713, "out of memory");
+        log_out_of_memory();
+        out.clear();
+    } catch (const std::length_error&) {
+        log_out_of_memory();
         out.clear();
     }
     return out;
@@ -206,9 +242,11 @@ const char* QELENV::expandRef(std::string& out, const char* p) const {
         ParenMatcher parens(p);
         return expandRefIn(state, parens, p, out);
     } catch (const std::bad_alloc&) {
-        errplog(4713, "out of memory");
-        return p + std::strlen(p);
+        log_out_of_memory();
+    } catch (const std::length_error&) {
+        log_out_of_memory();
     }
+    return p + std::strlen(p);
 }
 
 int QELENV::expandTo(std::string& destination, const char* text) const {
@@ -264,7 +302,7 @@ const char* QELENV::expandRefIn(Expansion& state, ParenMatcher& parens, const ch
     const ScannedName name = scan_name(inner);
     const char* close = *name.end == ')' ? name.end : parens.close(p, name.end);
     if (close == nullptr) {
-        log_missing_parenthesis(p);
+        state.missingParenthesis(p);
         return bareName(state, p, p + 1, out);
     }
     if (inner == close)
@@ -280,8 +318,7 @@ void QELENV::appendValue(Expansion& state, const char* name, std::size_t length,
                          std::string& out) const {
     const std::optional<std::string_view> value = lookup(name, length, hash);
     if (!value) {
-        errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), name,
-                static_cast<int>(length));
+        state.unknownName(name, length);
         return;
     }
     if (state.spend(value->size(), name))
@@ -330,16 +367,13 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
         if (q < close && *q == '-') {
             std::string result;
             expandText(state, std::string(q + 1, close).c_str(), result);
-            if (!result.empty()) {
-                fmt_apply(result, format);
+            if (!result.empty() && state.format(result, format, result.size(), inner))
                 out += result;
-            }
             return close + 1;
         }
     }
     if (!found) {
-        errplog(4713, "\"%*.*s\" (%d)", static_cast<int>(length), static_cast<int>(length), inner,
-                static_cast<int>(length));
+        state.unknownName(inner, length);
         return close + 1;
     }
     if (format == nullptr) {
@@ -349,8 +383,7 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
     }
     std::string& value = state.value;
     value.assign(*found);
-    fmt_apply(value, format);
-    if (state.spend(value.size(), inner))
+    if (state.format(value, format, 0, inner))
         out += value;
     return close + 1;
 }
@@ -361,7 +394,7 @@ const char* QELENV::reexpand(Expansion& state, ParenMatcher& parens, const char*
     const char* outerClose = parens.close(open);
     const char* innerClose = parens.close(open + 1);
     if (outerClose == nullptr || innerClose == nullptr) {
-        log_missing_parenthesis(open);
+        state.missingParenthesis(open);
         return outerClose != nullptr ? outerClose + 1 : open + 1;
     }
     if (innerClose == open + 2)
@@ -382,8 +415,8 @@ const char* QELENV::reexpand(Expansion& state, ParenMatcher& parens, const char*
         expandText(state, text.c_str(), next);
         text = std::move(next);
     }
-    if (colon != nullptr)
-        fmt_apply(text, static_cast<const char*>(colon) + 1);
-    out += text;
+    if (colon == nullptr ||
+        state.format(text, static_cast<const char*>(colon) + 1, text.size(), open))
+        out += text;
     return outerClose + 1;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -145,26 +146,36 @@ void short_path(std::string& value) {
 enum class Mode { Skip, Growth, Apply };
 
 // One pass over the format letters. In Skip mode only the grammar is read; otherwise each letter
-// is applied to the value and its growth counted.
+// is applied to the value and its growth counted, and apply() tells whether it kept to the limit.
 class FormatRun {
 public:
-    FormatRun(std::string* value, Mode mode) : m_value(value), m_mode(mode) {}
+    FormatRun(std::string* value, Mode mode, size_t limit = kFormatValueLimit)
+        : m_value(value), m_mode(mode), m_limit(limit) {}
 
     const char* run(const char* format) {
         m_p = format;
-        while (*m_p != '\0' && step()) {
+        // No letter is ')', which ends the letters of every reference: no dispatch is needed there.
+        while (*m_p != '\0' && *m_p != ')' && step()) {
         }
         return m_p;
     }
+    // Runs the letters over the value; true when it stays within the limit. Q alone can grow a
+    // value without bound, and it stops the run itself; the other letters add a bounded few
+    // bytes, or double line feeds once, so the rest is checked once at the end.
+    bool apply(const char* format) {
+        const size_t before = size();
+        run(format);
+        return !m_over && (size() <= m_limit || size() <= before);
+    }
 
-    int growth() const { return m_growth; }
+    size_t growth() const { return m_growth; }
 
 private:
     bool skipping() const { return m_mode == Mode::Skip; }
     size_t size() const { return m_value->size(); }
     void grow(long long bytes) {
-        if (bytes > 0 && m_growth < INT_MAX - bytes)
-            m_growth += static_cast<int>(bytes);
+        if (bytes > 0)
+            m_growth += std::min(static_cast<size_t>(bytes), SIZE_MAX - m_growth);
     }
     // Sets the value to text and counts what it added.
     void set(std::string text) {
@@ -185,8 +196,11 @@ private:
 
     std::string* m_value;
     Mode m_mode;
+    size_t m_limit;
     const char* m_p = nullptr;
-    int m_growth = 0;
+    size_t m_growth = 0;
+    // Set by Q when its result would pass the limit; the run ends there.
+    bool m_over = false;
 };
 
 bool FormatRun::step() {
@@ -211,7 +225,7 @@ bool FormatRun::step() {
         if (!skipping())
             text_letter(c);
         ++m_p;
-        return true;
+        return !m_over;
     case 'p':
     case 'f':
     case 'F':
@@ -316,11 +330,16 @@ void FormatRun::text_letter(char letter) {
         break;
     }
     case 'Q':
-        if (str_hasesc(v.c_str(), static_cast<int>(v.size()))) {
-            const int length = str_escape(v.c_str(), -1, nullptr, 0);
-            std::string out(static_cast<size_t>(length) + 1, '\0');
+        if (str_hasesc(v.c_str(), static_cast<std::ptrdiff_t>(v.size()))) {
+            // Each letter doubles the backslashes: the length is known before any room is taken.
+            const size_t length = str_escape(v.c_str(), -1, nullptr, 0);
+            if (length > m_limit) {
+                m_over = true;
+                break;
+            }
+            std::string out(length + 1, '\0');
             str_escape(v.c_str(), -1, out.data(), length + 1);
-            out.resize(static_cast<size_t>(length));
+            out.resize(length);
             set(std::move(out));
         }
         break;
@@ -546,18 +565,24 @@ const char* fmt_skip(const char* format) {
     return FormatRun(nullptr, Mode::Skip).run(format);
 }
 
-int fmt_growth(const char* value, const char* format) {
+size_t fmt_growth(const char* value, const char* format, size_t limit) {
     if (format == nullptr)
         return 0;
     std::string copy = value != nullptr ? value : "";
-    FormatRun run(&copy, Mode::Growth);
-    run.run(format);
+    const size_t length = copy.size();
+    FormatRun run(&copy, Mode::Growth, limit);
+    if (!run.apply(format))
+        return (limit > length ? limit - length : 0) + 1;
     return run.growth();
 }
 
-void fmt_apply(std::string& value, const char* format) {
-    if (format != nullptr)
-        FormatRun(&value, Mode::Apply).run(format);
+bool fmt_apply(std::string& value, const char* format, size_t limit) {
+    if (format == nullptr)
+        return true;
+    if (FormatRun(&value, Mode::Apply, limit).apply(format))
+        return true;
+    std::string().swap(value);
+    return false;
 }
 
 void fmt_apply(char* value, const char* format) {
@@ -565,10 +590,11 @@ void fmt_apply(char* value, const char* format) {
         return;
     std::string copy = value;
     FormatRun run(&copy, Mode::Apply);
-    run.run(format);
+    if (!run.apply(format))
+        return;
     // The caller's block holds length + growth + 2 bytes; letters whose announced growth falls
     // short of what they add (T5) use the spare byte, anything beyond is cut.
-    const size_t limit = std::strlen(value) + static_cast<size_t>(run.growth()) + 1;
+    const size_t limit = std::strlen(value) + run.growth() + 1;
     const size_t length = std::min(copy.size(), limit);
     std::memcpy(value, copy.data(), length);
     value[length] = '\0';

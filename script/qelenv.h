@@ -1,7 +1,7 @@
 #pragma once
 // The session's environment dictionary: an EnvDic with the test level and the dollar expansion of
 // texts ("$NAME", "$(NAME:fmt-default)", "$(\n)", "$((text) n :fmt)"). Expansion holds the reader
-// lock for one whole text; problems go to the error log (4713), never fail the caller. Any thread.
+// lock for one text; problems are logged (4713, each kind once per text), never thrown. Any thread.
 
 #include "script/env_dic.h"
 

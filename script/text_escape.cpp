@@ -21,13 +21,13 @@ struct SingleCharacters {
 
 const SingleCharacters kSingleCharacters;
 
-size_t source_length(const char* source, int n) {
+size_t source_length(const char* source, std::ptrdiff_t n) {
     return n < 0 ? std::strlen(source) : strnlen(source, static_cast<size_t>(n));
 }
 
 } // namespace
 
-bool str_hasesc(const char* text, int n) {
+bool str_hasesc(const char* text, std::ptrdiff_t n) {
     if (text == nullptr)
         return false;
     const size_t length = source_length(text, n);
@@ -54,17 +54,17 @@ const char* str_escchar(char c) {
     }
 }
 
-int str_escape(const char* source, int n, char* destination, int capacity) {
+std::size_t str_escape(const char* source, std::ptrdiff_t n, char* destination,
+                       std::size_t capacity) {
     if (source == nullptr)
-        return -1;
+        return static_cast<std::size_t>(-1);
     if (n == 0) {
         if (destination != nullptr && capacity > 0)
             destination[0] = '\0';
         return 0;
     }
     const size_t length = source_length(source, n);
-    const size_t room =
-        destination != nullptr && capacity > 0 ? static_cast<size_t>(capacity) - 1 : 0;
+    const size_t room = destination != nullptr && capacity > 0 ? capacity - 1 : 0;
     size_t written = 0;
     size_t total = 0;
     for (size_t i = 0; i < length; ++i) {
@@ -79,5 +79,5 @@ int str_escape(const char* source, int n, char* destination, int capacity) {
     }
     if (destination != nullptr && capacity > 0)
         destination[written] = '\0';
-    return static_cast<int>(total);
+    return total;
 }

@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Configures and builds the project into ./build (Ninja, ccache when present).
+# Configures and builds the project (Ninja, ccache when present). The kind chooses the build:
+#   plain (default)  ./build        the compiler's default, as shipped
+#   asan             ./build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer, and the
+#                                   fuzz targets of fuzz/
+#   tsan             ./build-tsan   clang, ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
+kind="${1:-plain}"
 ./scripts/install_deps.sh
 
-launcher=()
+options=(-G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
 if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
-cmake --build build
+case "$kind" in
+    plain) dir=build ;;
+    asan)
+        dir=build-asan
+        options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                  -DVANTREL_SANITIZE=address,undefined -DVANTREL_FUZZ=ON) ;;
+    tsan)
+        dir=build-tsan
+        options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_SANITIZE=thread) ;;
+    *) echo "usage: $0 [plain|asan|tsan]" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" "${options[@]}" >/dev/null
+cmake --build "$dir"

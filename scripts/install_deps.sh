@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build ccache pkg-config
+    clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libssl-dev
     locales

@@ -1,8 +1,9 @@
 #pragma once
-// IVantrelFolder, the dual interface of a folder (one configured table or view): its name, its
-// field descriptions, new record buffers, its entity type, its implementing object and its
-// session. Implemented by the server's folders; "long" is a 32-bit signed integer. The methods
-// built so far follow IDispatch in their type-library order; the others join at their places.
+// IVantrelFolder, the dual interface of a folder (one configured table or view): its name, the
+// substitution of texts, its field descriptions, new record buffers, its entity type, its
+// implementing object and its session. Implemented by the server's folders; "long" is a 32-bit
+// signed integer. The methods built so far follow IDispatch in their type-library order; the
+// others join at their places.
 
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
@@ -19,6 +20,8 @@ struct IVantrelFolder : IDispatch {
     static constexpr const IID& kIid = IID_IVantrelFolder;
 
     virtual HRESULT get_Name(BSTR* pVal) = 0;
+    // The text with its database-specific tokens, or else its substitution calls, resolved.
+    virtual HRESULT Substitute(BSTR InputString, BSTR* pVal) = 0;
     virtual HRESULT CreateBuffer(IRecordBuffer** ppBuffer) = 0;
     virtual HRESULT GetFieldLen(LONG FieldNo, LONG* pLen) = 0;
     virtual HRESULT GetFieldType(LONG FieldNo, FieldTypeEnum* pLen) = 0;

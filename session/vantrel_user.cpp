@@ -10,11 +10,18 @@
 #include <cstring>
 #include <new>
 
-CVANTRELUser::CVANTRELUser() {
+CVANTRELUser::CVANTRELUser()
+    : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this)),
+      m_substFuncListDBSpec(std::make_unique<SubstFuncListDBSpec>(this)),
+      m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)) {
     m_texts.Open(base::ShippedUtexPathList().c_str());
 }
 
-CVANTRELUser::~CVANTRELUser() = default;
+CVANTRELUser::~CVANTRELUser() {
+    m_substFuncListUTex.reset();
+    m_substFuncListDBSpec.reset();
+    m_substFuncListNormal.reset();
+}
 
 std::string CVANTRELUser::GetProductInfo(int id) const {
     switch (id) {

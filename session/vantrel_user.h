@@ -12,6 +12,7 @@
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
 #include "script/qelenv.h"
+#include "script/subst_func_lists.h"
 #include "session/db_data_sync_request.h"
 #include "session/received_data_change.h"
 #include "session/user_interaction.h"
@@ -42,6 +43,11 @@ public:
 
     // The session's environment dictionary.
     QELENV& GetEnvironment() { return m_environment; }
+    // The session's substitution lists (owned by the session, made with it): the normal list,
+    // the database-specific list and the text-dictionary list.
+    SubstFuncList& GetSubstFuncListNormal() { return *m_substFuncListNormal; }
+    SubstFuncList& GetSubstFuncListDBSpec() { return *m_substFuncListDBSpec; }
+    SubstFuncList& GetSubstFuncListUTex() { return *m_substFuncListUTex; }
     // The database trace mask: the integer value of _DB_TRACE_, 0 when unset.
     int GetDBTraceFlags() const;
 
@@ -175,6 +181,11 @@ private:
     void ShowMessage(const std::string& text, LONG type);
 
     QELENV m_environment;
+    // Made after the environment, in this order; the destructor deletes them first, in the
+    // reverse order.
+    std::unique_ptr<SubstFuncListNormal> m_substFuncListNormal;
+    std::unique_ptr<SubstFuncListDBSpec> m_substFuncListDBSpec;
+    std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
     std::string m_userID;
     std::string m_fullUserName;
     std::unique_ptr<IniFile> m_iniFile;

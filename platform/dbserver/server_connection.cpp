@@ -10,6 +10,7 @@
 #include "platform/os/module_path.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <sqlite3.h>
 #include <strings.h>
@@ -190,25 +191,48 @@ int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
         body = FindProcedureBody(declaration.name);
     if (!body)
         throw m_personality->Raise(Condition::ProcedureWithoutBody, declaration.name);
-    ExecuteInternal("SAVEPOINT vtl_procedure");
+    constexpr const char* kSavepoint = "vtl_procedure";
+    const bool own = BeginUnit(kSavepoint);
     try {
         ProcedureCall call{*this, values, SqlValue()};
         const int result = body(call);
-        ExecuteInternal("RELEASE vtl_procedure");
+        CommitUnit(kSavepoint, own);
         if (function_result)
             *function_result = std::move(call.result);
         return result;
     } catch (ServerError& error) {
-        sqlite3_exec(m_db, "ROLLBACK TO vtl_procedure; RELEASE vtl_procedure", nullptr, nullptr,
-                     nullptr);
+        RollbackUnit(kSavepoint, own);
         if (error.native() == 0)
             m_personality->AssignNative(error);
         throw;
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO vtl_procedure; RELEASE vtl_procedure", nullptr, nullptr,
-                     nullptr);
+        RollbackUnit(kSavepoint, own);
         throw;
     }
+}
+
+bool ServerConnection::BeginUnit(const char* savepoint) {
+    if (!sqlite3_get_autocommit(m_db)) {
+        ExecuteInternal(("SAVEPOINT " + std::string(savepoint)).c_str());
+        return false;
+    }
+    ExecuteInternal("BEGIN IMMEDIATE");
+    return true;
+}
+
+void ServerConnection::CommitUnit(const char* savepoint, bool own) {
+    ExecuteInternal(own ? "COMMIT" : ("RELEASE " + std::string(savepoint)).c_str());
+}
+
+void ServerConnection::RollbackUnit(const char* savepoint, bool own) noexcept {
+    if (own) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    char sql[128];
+    std::snprintf(sql, sizeof sql, "ROLLBACK TO %s; RELEASE %s", savepoint, savepoint);
+    sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
 }
 
 std::vector<PrimaryKeyColumn> ServerConnection::PrimaryKeys(const std::string* catalog,

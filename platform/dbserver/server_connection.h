@@ -84,13 +84,26 @@ public:
     void CommitTransaction();
     void RollbackTransaction();
 
+    // A unit of work that a failure undoes as a whole (a procedure call, a statement text of
+    // several statements): a savepoint of that name inside an open transaction, else a
+    // transaction of its own that takes the write lock at once, waiting for other writers up to
+    // the busy timeout. Units are taken to write (a statement that only reads may still call a
+    // procedure that writes), and a transaction that has read cannot wait for the lock later:
+    // SQLite refuses at once while another writer holds it, and always once another writer has
+    // committed since the read. BeginUnit answers whether the unit has a transaction of its own,
+    // which CommitUnit and RollbackUnit are told again; RollbackUnit is quiet when nothing is left
+    // to undo (a failed commit ends the transaction itself).
+    bool BeginUnit(const char* savepoint);
+    void CommitUnit(const char* savepoint, bool own);
+    void RollbackUnit(const char* savepoint, bool own) noexcept;
+
     // The declaration of a procedure named as this server writes names ("dbo.name"); throws the
     // server's "not found" when the database does not declare it.
     ProcedureDeclaration FindProcedure(const std::string& name);
     // Runs the procedure with the values given for its first parameters (missing optional ones
     // are NULL); values then holds one value per declared parameter with the outputs. Returns the
-    // return value; a function's return value goes to function_result when given. Nothing the
-    // procedure wrote stays when it fails.
+    // return value; a function's return value goes to function_result when given. The call is a
+    // unit (BeginUnit): nothing the procedure wrote stays when it fails.
     int CallProcedure(const ProcedureDeclaration& declaration, std::vector<SqlValue>& values,
                       SqlValue* function_result = nullptr);
 

@@ -5,12 +5,15 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/statement_batch.h"
 
+#include <optional>
 #include <sqlite3.h>
 #include <strings.h>
 
 namespace platform::dbserver {
 
 namespace {
+
+constexpr const char* kSavepoint = "vtl_batch";
 
 // True for the statements whose changed rows the server counts: INSERT, UPDATE, DELETE.
 bool CountsRows(sqlite3_stmt* stmt) {
@@ -33,16 +36,16 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
     : m_connection(connection), m_lease(connection.CheckOut(text)) {
     StatementBatch& batch = *m_lease.batch;
     sqlite3* db = connection.handle();
-    bool several = false;
+    // Set once the text's unit has begun: whether it has a transaction of its own.
+    std::optional<bool> own;
     try {
         int rc = SQLITE_OK;
         sqlite3_stmt* first = batch.At(db, 0, rc);
         if (rc != SQLITE_OK)
             connection.ThrowSqliteError();
         // A text of several statements, or one that keeps view texts, runs as one.
-        several = first && (!batch.IsLast(0) || !batch.view_texts().empty());
-        if (several)
-            connection.ExecuteInternal("SAVEPOINT vtl_batch");
+        if (first && (!batch.IsLast(0) || !batch.view_texts().empty()))
+            own = connection.BeginUnit(kSavepoint);
         size_t next_value = 0;
         for (size_t i = 0;; ++i) {
             sqlite3_stmt* stmt = i == 0 ? first : batch.At(db, i, rc);
@@ -73,13 +76,12 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
                 break;
         }
         connection.KeepViewTexts(batch.view_texts());
-        if (several)
-            connection.ExecuteInternal("RELEASE vtl_batch");
+        if (own)
+            connection.CommitUnit(kSavepoint, *own);
     } catch (...) {
         batch.Reset();
-        if (several) {
-            sqlite3_exec(db, "ROLLBACK TO vtl_batch; RELEASE vtl_batch", nullptr, nullptr, nullptr);
-        }
+        if (own)
+            connection.RollbackUnit(kSavepoint, *own);
         connection.CheckIn(m_lease);
         throw;
     }

@@ -2,9 +2,10 @@
 // One run of a statement text on a connection: binds the values to the ? markers of its
 // statements in order, runs every statement but the last to its end and stands on the first row
 // of the last one, which a reader moves along. A text of several statements (or one that creates
-// or drops a view, whose creation text is kept with it) runs inside a savepoint, so a failing
-// statement leaves nothing of the text behind. The run gives the
-// prepared statements back to the connection when it ends; it must end before its connection.
+// or drops a view, whose creation text is kept with it) runs as one unit of the connection
+// (ServerConnection::BeginUnit), so a failing statement leaves nothing of the text behind. The run
+// gives the prepared statements back to the connection when it ends; it must end before its
+// connection.
 
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_value.h"

@@ -180,6 +180,18 @@ std::vector<std::string> SplitPath(const char* subKey) {
     return names;
 }
 
+constexpr std::size_t kLocalMachine = 2; // HKEY_LOCAL_MACHINE's place among the roots
+
+// A path below HKEY_LOCAL_MACHINE as the 32-bit view sees it: SOFTWARE\... is kept under
+// SOFTWARE\WOW6432Node\..., and a path that names WOW6432Node itself stays as it is.
+std::vector<std::string> ThirtyTwoBitView(std::vector<std::string> path) {
+    constexpr const char* kRedirected = "WOW6432Node";
+    if (!path.empty() && platform::os::RegistryNamesEqual(path[0], "SOFTWARE") &&
+        !(path.size() > 1 && platform::os::RegistryNamesEqual(path[1], kRedirected)))
+        path.insert(path.begin() + 1, kRedirected);
+    return path;
+}
+
 // What a handle stands for, resolved under the store's mutex.
 struct KeyRef {
     std::size_t root = 0;
@@ -258,7 +270,17 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY resu
     const LSTATUS status = WithKey(key, false, [&](const KeyRef& ref, RegistryKey& node, bool&) {
         opened = ref;
         RegistryKey* target = &node;
-        for (const std::string& name : SplitPath(subKey)) {
+        std::vector<std::string> names = SplitPath(subKey);
+        if ((desired & KEY_WOW64_32KEY) && ref.root == kLocalMachine) {
+            // The 32-bit view moves the whole path, so it is walked again from the root (whose
+            // tree WithKey holds under the store's mutex).
+            std::vector<std::string> full = ref.path;
+            full.insert(full.end(), names.begin(), names.end());
+            names = ThirtyTwoBitView(std::move(full));
+            target = &TheStore().tree.roots[ref.root];
+            opened.path.clear();
+        }
+        for (const std::string& name : names) {
             target = target->FindSubkey(name);
             if (!target)
                 return ERROR_FILE_NOT_FOUND;

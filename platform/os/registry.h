@@ -39,6 +39,12 @@ constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+// Registry views of RegOpenKeyExA. This module is a 32-bit program of a 64-bit system: the 64-bit
+// view (and no flag) reads the tree as stored; the 32-bit view reads the keys below
+// HKEY_LOCAL_MACHINE\SOFTWARE from HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node, where installers of
+// 32-bit programs put them.
+constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
+constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
 
 // Value types.
 constexpr DWORD REG_NONE = 0;
@@ -65,7 +71,8 @@ constexpr LSTATUS ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr LSTATUS ERROR_KEY_DELETED = 1018;
 
 // Opens an existing key (a null or empty subKey: the key itself again); ERROR_FILE_NOT_FOUND when
-// it does not exist. The new handle is closed with RegCloseKey.
+// it does not exist. KEY_WOW64_32KEY in desired opens it in the 32-bit view. The new handle is
+// closed with RegCloseKey.
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
 // Opens the key, making it and every missing key above it first (which needs KEY_CREATE_SUB_KEY
 // on key). The class, options and security are not kept. disposition (optional) tells which.

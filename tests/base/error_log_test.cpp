@@ -59,6 +59,9 @@ TEST(ErrorLog, HeaderOnceThenEntries) {
 }
 
 TEST(ErrorLog, CodeIsFiveDigitsWithSign) {
+    // The lines below show the caller's errno; start from none (a sanitizer's start-up may
+    // leave one behind).
+    errno = 0;
     struct Case {
         int code;
         const char* want;
@@ -75,6 +78,9 @@ TEST(ErrorLog, CodeIsFiveDigitsWithSign) {
 }
 
 TEST(ErrorLog, OtherThreadsCarryTheirIdTheFirstNever) {
+    // The lines below show the caller's errno; start from none (a sanitizer's start-up may
+    // leave one behind).
+    errno = 0;
     errplog(1, "first");
     DWORD other = 0;
     std::thread([&] {
@@ -91,6 +97,9 @@ TEST(ErrorLog, OtherThreadsCarryTheirIdTheFirstNever) {
 }
 
 TEST(ErrorLog, FirstThreadIsTheOneThatWroteTheHeader) {
+    // The lines below show the caller's errno; start from none (a sanitizer's start-up may
+    // leave one behind).
+    errno = 0;
     std::thread([] { errplog(1, "header writer"); }).join();
     errplog(2, "main");
     const auto lines = Lines("errlog.err");
@@ -115,6 +124,9 @@ TEST(ErrorLog, UnopenableLogLosesTheLineAndKeepsTheHeaderPending) {
 }
 
 TEST(ErrorLog, ManyThreadsLoseNoLineAndMixNone) {
+    // The lines below show the caller's errno; start from none (a sanitizer's start-up may
+    // leave one behind).
+    errno = 0;
     constexpr int kThreads = 8, kLines = 200;
     const std::string payload(300, 'p');
     std::vector<std::thread> threads;

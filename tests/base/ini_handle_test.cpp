@@ -15,6 +15,16 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
+// The entries of the error log that carry the code.
+int LinesWithCode(int code) {
+    const std::string log = ReadFile("errlog.err");
+    const std::string tag = "(" + std::to_string(100000 + code).substr(1) + ")";
+    int count = 0;
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
+        ++count;
+    return count;
+}
+
 // Closes the ini at the end of a test without writing it.
 struct Ini {
     explicit Ini(const std::string& path, int readonly = 0)
@@ -68,12 +78,16 @@ TEST(IniHandleTest, LoadsTheSyntaxAndWritesOnlySectionsAndEntries) {
               Saved(ini.handle, "sample.ini"));
 }
 
-TEST(IniHandleTest, LongLinesAreReadInPieces) {
-    WriteFile("long.ini", "[S]\nk=" + std::string(1500, 'x') + "\nnext=1\n");
+TEST(IniHandleTest, LongLinesAreReadWhole) {
+    // A tail that would read as an entry of its own if the line were cut.
+    const std::string value = std::string(1500, 'x') + "tail=cut" + std::string(70000, 'y');
+    WriteFile("long.ini", "[S]\nk=" + value + "\nnext=1\n");
     Ini ini("long.ini");
     ASSERT_NE(nullptr, ini.handle);
-    EXPECT_EQ(std::string(1021, 'x'), ini_get(ini.handle, "S", "k"));
+    EXPECT_EQ(value, ini_get(ini.handle, "S", "k"));
     EXPECT_STREQ("1", ini_get(ini.handle, "S", "next"));
+    EXPECT_EQ(nullptr, ini_get(ini.handle, "S", "tail"));
+    EXPECT_EQ("\n[S]\nk=" + value + "\nnext=1\n", Saved(ini.handle, "long.ini"));
 }
 
 TEST(IniHandleTest, SectionNamesOf260CharactersCannotBeStored) {
@@ -307,6 +321,47 @@ TEST(IniHandleTest, ErrorCodeBelongsToTheCallingThread) {
     }).join();
     EXPECT_EQ(0, other);
     EXPECT_EQ(2000, ini_lasterror());
+}
+
+TEST(IniHandleTest, TextsThatWouldReadBackAsOtherLinesAreRefused) {
+    const std::string text = "[CONNECT]\nDBUSER=owner\n";
+    WriteFile("safe.ini", text);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case kCases[] = {
+        {"S", "k", "line1\nDBUSER=intruder\n[CONNECT]\nCONNECTSTRING=x"},
+        {"S", "k", "a\rb"},
+        {"S", "k", "ends in a line feed\n"},
+        {"S", "a=b", "v"},
+        {"S", "[CONNECT]", "v"},
+        {"S", " [CONNECT", "v"},
+        {"S", "k\n[CONNECT]\nDBUSER", "intruder"},
+        {"S]\n[CONNECT", "DBUSER", "intruder"},
+        {"CONNECT]x", "k", "v"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.section << "] " << c.key << "=" << c.value);
+        const int logged = LinesWithCode(2006);
+        IniHandle* ini = ini_open("safe.ini", 0);
+        ASSERT_NE(nullptr, ini);
+        EXPECT_EQ(2006, ini_put(ini, c.section, c.key, c.value, -1));
+        EXPECT_EQ(2006, ini_lasterror());
+        EXPECT_EQ(1, LinesWithCode(2006) - logged);
+        EXPECT_EQ(nullptr, ini_get(ini, c.section, c.key));
+        EXPECT_STREQ("owner", ini_get(ini, "CONNECT", "DBUSER"));
+        EXPECT_EQ(0, ini_close(ini, 1)) << "nothing changed, nothing written";
+        EXPECT_EQ(text, ReadFile("safe.ini"));
+    }
+
+    // The length given counts: a line feed beyond it is not part of the value.
+    Ini ini("safe.ini");
+    EXPECT_EQ(0, ini_put(ini.handle, "S", "k", "kept\ncut", 4));
+    EXPECT_EQ(0, ini_put(ini.handle, "S", "blanks", " = [x] ", -1));
+    EXPECT_EQ("\n[CONNECT]\nDBUSER=owner\n\n[S]\nk=kept\nblanks= = [x] \n",
+              Saved(ini.handle, "safe.ini"));
 }
 
 } // namespace

@@ -390,9 +390,20 @@ TEST_F(BasetableStatements, DeleteUsesTheFolderKeyCondition) {
 }
 
 TEST_F(BasetableStatements, ANumericKeyThatIsNoNumberNeverReachesTheCondition) {
-    CComPtr<CRecordBuffer> record = NewRecord(m_items);
-    Read(record, u"QELKEY", CComVariant(u"1 OR 1=1"));
-    Read(record, u"NAME", CComVariant(u"x"));
+    // A key stored as a text that is no number, read as the folder reads a row.
+    Run("INSERT INTO ITEMS (QELKEY, NAME) VALUES ('1 OR 1=1', 'x')");
+    _RecordsetPtr rows =
+        m_connection->Execute(CComBSTR(u"SELECT * FROM ITEMS"), nullptr, adCmdText);
+    ASSERT_FALSE(rows->GetEOF());
+    CRecordBuffer* made = nullptr;
+    ASSERT_EQ(CRecordBuffer::CreateInstance(&made), S_OK);
+    CComPtr<CRecordBuffer> record(made);
+    ASSERT_TRUE(record->SetFolderAndInit(m_items, rows, true));
+    record->SetStored();
+    CComVariant key;
+    ASSERT_EQ(record->GetValue(CComVariant(u"QELKEY"), &key), S_OK);
+    ASSERT_EQ(key.vt, VT_BSTR);
+    ASSERT_EQ(std::u16string(key.bstrVal).substr(0, 8), u"1 OR 1=1");
     Put(record, u"NAME", CComVariant(u"y"));
     CDMLStmtList list(CDMLStmtItem::kUpdate);
     EXPECT_EQ(m_items->GetDBObjDef()->Update(record, list), E_INVALIDARG);

@@ -38,8 +38,10 @@ public:
     }
 };
 
-class ConfigurationCommandsTest : public testing::Test {
+// The commands on a database of each personality (true: Oracle).
+class ConfigurationCommandsTest : public testing::TestWithParam<bool> {
 protected:
+    ConfigurationCommandsTest() : m_db(GetParam()) {}
     void SetUp() override {
         ASSERT_EQ(m_connection.CreateInstance("ADODB.Connection"), S_OK);
         m_connection->Open(B(m_db.ConnectString()), CComBSTR(u""), CComBSTR(u""),
@@ -74,7 +76,7 @@ protected:
     _ConnectionPtr m_connection;
 };
 
-TEST_F(ConfigurationCommandsTest, EachCommandPreparesItsStatementAndParameters) {
+TEST_P(ConfigurationCommandsTest, EachCommandPreparesItsStatementAndParameters) {
     Visible<CInsertCommand> insert(kTable);
     Visible<CUpdateCommand> update(kTable);
     Visible<CDeleteCommand> remove(kTable);
@@ -142,7 +144,7 @@ TEST_F(ConfigurationCommandsTest, EachCommandPreparesItsStatementAndParameters) 
     }
 }
 
-TEST_F(ConfigurationCommandsTest, RowCommandsWriteFindAndDeleteRows) {
+TEST_P(ConfigurationCommandsTest, RowCommandsWriteFindAndDeleteRows) {
     CInsertCommand insert(kTable);
     CUpdateCommand update(kTable);
     CDeleteCommand remove(kTable);
@@ -178,7 +180,7 @@ TEST_F(ConfigurationCommandsTest, RowCommandsWriteFindAndDeleteRows) {
     EXPECT_THROW(insert.Execute(11, 4, "A", "Again", "v", 10), long);
 }
 
-TEST_F(ConfigurationCommandsTest, UnpreparedCommandsRefuseToRun) {
+TEST_P(ConfigurationCommandsTest, UnpreparedCommandsRefuseToRun) {
     // A command never prepared, and one whose command type the Command refused, run nothing.
     CADOCommand fresh(kTable);
     CADOCommand refused(kTable);
@@ -200,7 +202,7 @@ TEST_F(ConfigurationCommandsTest, UnpreparedCommandsRefuseToRun) {
     EXPECT_EQ(select.Execute(0), 0);
 }
 
-TEST_F(ConfigurationCommandsTest, KeyProcedureDrawsOrFindsTheRowKey) {
+TEST_P(ConfigurationCommandsTest, KeyProcedureDrawsOrFindsTheRowKey) {
     CGenerateQelKeyCommand key;
     key.Prepare(m_connection);
     CInsertCommand insert(kTable);
@@ -253,7 +255,7 @@ TEST_F(ConfigurationCommandsTest, KeyProcedureDrawsOrFindsTheRowKey) {
     EXPECT_EQ(exists, -1);
 }
 
-TEST_F(ConfigurationCommandsTest, PurgeDeletesTheSubtreeInTheListedProfiles) {
+TEST_P(ConfigurationCommandsTest, PurgeDeletesTheSubtreeInTheListedProfiles) {
     // Global profile 0: /A/B with B's child C; profile 7: an attribute of B, its own row of B
     // below the global A with an attribute, a sibling D; profile 12: an attribute of C; profile
     // 9: an attribute of B.
@@ -279,5 +281,10 @@ TEST_F(ConfigurationCommandsTest, PurgeDeletesTheSubtreeInTheListedProfiles) {
     }
     EXPECT_EQ(Rows().size(), 6u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ConfigurationCommandsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
+                         });
 
 } // namespace

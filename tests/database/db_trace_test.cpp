@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -80,6 +82,20 @@ TEST(DBTrace, StrToDoubleCReadsTheCLocaleWhateverTheUsersSettings) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
         EXPECT_DOUBLE_EQ(StrToDoubleC(c.text), c.want);
     }
+}
+
+TEST(DBTrace, TheFileIsTheOwnersAndShowsNoPassword) {
+    const mode_t old = umask(022);
+    DBTrace("UPDATE VTL_USER SET PASSWORD='CCRYsecret' WHERE USERID='demo'");
+    umask(old);
+    struct stat status;
+    ASSERT_EQ(stat(kTraceFile, &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const std::string text = ReadFile(kTraceFile);
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_NE(text.find(": UPDATE VTL_USER SET PASSWORD=*** WHERE USERID='demo'"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

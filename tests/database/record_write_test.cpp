@@ -4,6 +4,7 @@
 #include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
+#include "platform/com/code_page.h"
 #include "session/kernel_rights.h"
 #include "session_on_database.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 using dbtest::B;
+using platform::com::WideToAnsi;
 using testsupport::ReadFile;
 
 // What the record writes of one server personality look like from outside.
@@ -216,6 +218,95 @@ TEST_P(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
                   static_cast<size_t>(GetParam().queuedAfterFailure))
             << "the first item's notification";
     }
+}
+
+TEST_P(RecordWriteTest, ATextThatIsNoNumberOrDateNeverReachesTheRecord) {
+    struct Case {
+        const char16_t* field;
+        const char16_t* text;
+    } cases[] = {
+        {u"PRICE", u"2 OR 1=1"},   {u"PRICE", u"12.5.1"},
+        {u"PRICE", u" "},          {u"CREATED", u"2009') OR ('1'='1"},
+        {u"CREATED", u"20091399"},
+    };
+    CComPtr<CRecordBuffer> record = NewRecord(m_docs);
+    Set(record, u"NAME", CComVariant(u"n"));
+    Set(record, u"PRICE", CComVariant(u"7"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToAnsi(c.text));
+        EXPECT_EQ(record->SetValue(CComVariant(c.field), CComVariant(c.text)), DISP_E_TYPEMISMATCH);
+    }
+    CComVariant created;
+    EXPECT_EQ(record->GetValue(CComVariant(u"CREATED"), &created), S_OK);
+    EXPECT_EQ(created.vt, VT_EMPTY) << "the record is unchanged";
+    short modified = -1;
+    EXPECT_EQ(record->get_ModifiedFlag(CComVariant(u"CREATED"), &modified), S_OK);
+    EXPECT_EQ(modified, 0);
+    ASSERT_EQ(record->Insert(), 0);
+    const std::string key = KeyOf(record);
+    EXPECT_EQ(Single("SELECT PRICE FROM DOCS WHERE QELKEY=" + key), "7");
+
+    // A stored record keeps its values too, and an update of it changes nothing.
+    CComPtr<CRecordBuffer> stored = ReadRecord(key);
+    EXPECT_EQ(stored->SetValue(CComVariant(u"PRICE"), CComVariant(u"8 OR 1=1")),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(stored->Update(), 0);
+    EXPECT_EQ(Single("SELECT PRICE FROM DOCS WHERE QELKEY=" + key), "7");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "1");
+}
+
+TEST_P(RecordWriteTest, AnInsertRefusesAValueItCannotWrite) {
+    // A date before the year 100 has no text form that the statement could hold.
+    CComPtr<CRecordBuffer> record = NewRecord(m_docs);
+    Set(record, u"NAME", CComVariant(u"dropped date"));
+    Set(record, u"CREATED", CComVariant(-700000.0, VT_DATE));
+    const int logged = dbtest::LinesWithCode("errlog.err", 2044);
+    EXPECT_NE(record->Insert(), 0);
+    EXPECT_EQ(dbtest::LinesWithCode("errlog.err", 2044) - logged, 1);
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
+    EXPECT_EQ(Journal(), "");
+}
+
+TEST_P(RecordWriteTest, AnUpdateRefusesAValueItCannotWrite) {
+    CComPtr<CRecordBuffer> record = NewRecord(m_docs);
+    Set(record, u"NAME", CComVariant(u"kept date"));
+    ASSERT_EQ(record->Insert(), 0);
+    const std::string journal = Journal();
+    Set(record, u"CREATED", CComVariant(-700000.0, VT_DATE));
+    const int logged = dbtest::LinesWithCode("errlog.err", 2045);
+    EXPECT_NE(record->Update(), 0);
+    EXPECT_EQ(dbtest::LinesWithCode("errlog.err", 2045) - logged, 1);
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS WHERE CREATED IS NULL"), "1");
+    EXPECT_EQ(Journal(), journal);
+}
+
+TEST_P(RecordWriteTest, PasswordsOfTheRecordsNeverReachTheTrace) {
+    Other("CREATE TABLE LOGINS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, USERID varchar(20), "
+          "PASSWORD varchar(60))");
+    CComPtr<CVantrelFolder> logins;
+    logins.Attach(CVantrelFolder::CreateFolder(u"LOGINS", &m_session));
+    ASSERT_TRUE(logins->IsReady());
+    Trace(1);
+    CComPtr<CRecordBuffer> record = NewRecord(logins);
+    Set(record, u"USERID", CComVariant(u"someone"));
+    Set(record, u"PASSWORD", CComVariant(u"CCRYfirstSecret"));
+    ASSERT_EQ(record->Insert(), 0);
+    const std::string key = KeyOf(record);
+
+    CComPtr<CRecordBuffer> stored = NewRecord(logins);
+    _RecordsetPtr rows =
+        Connection()->Execute(B("SELECT * FROM LOGINS WHERE QELKEY=" + key), nullptr, adCmdText);
+    ASSERT_FALSE(rows->GetEOF());
+    ASSERT_TRUE(stored->SetFolderAndInit(logins, rows, true));
+    stored->SetStored();
+    Set(stored, u"PASSWORD", CComVariant(u"CCRYsecondSecret"));
+    ASSERT_EQ(stored->Update(), 0);
+    EXPECT_EQ(Single("SELECT PASSWORD FROM LOGINS"), "CCRYsecondSecret");
+
+    const std::string trace = ReadFile("dbms_log.txt");
+    EXPECT_NE(trace.find("someone"), std::string::npos) << "the statements are traced";
+    EXPECT_EQ(trace.find("Secret"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("SET PASSWORD=*** WHERE  PASSWORD=***"), std::string::npos) << trace;
 }
 
 } // namespace

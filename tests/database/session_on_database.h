@@ -11,6 +11,7 @@
 #include "platform/ado/recordset.h"
 #include "session/vantrel_user.h"
 #include "support/database_fixture.h"
+#include "support/log_lines.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
@@ -35,14 +36,7 @@ inline std::string Cipher(const std::string& password) {
 }
 
 // Counts the entries of a log file that carry the code.
-inline int LinesWithCode(const char* file, int code) {
-    const std::string log = testsupport::ReadFile(file);
-    const std::string tag = "(" + std::to_string(100000 + code).substr(1) + ")";
-    int count = 0;
-    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
-        ++count;
-    return count;
-}
+using testsupport::LinesWithCode;
 
 // The first column of the first row as text: "(no row)" without a row, "(null)" for NULL.
 inline std::string ValueText(_Connection* connection, const std::string& query) {

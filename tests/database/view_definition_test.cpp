@@ -73,6 +73,10 @@ TEST_F(ViewDefinitionTest, TheParserMapsSelectItemsToTheirTablesAndViewFields) {
         {"V", "SELECT a.X FROM T1 a", -1, "", ""},
         {"V", "CREATE VIEW v AS SELECT a.X FROM", -1, "", ""},
         {"V", "CREATE VIEW v AS SELECT a.X", -1, "", ""},
+        {"V", "CREATE VIEW v AS SELECT", -1, "", ""},
+        // A table name with a part left out refuses the whole list.
+        {"V", "CREATE VIEW v AS SELECT a.X FROM T1 a, T2 .", -1, "", ""},
+        {"V", "CREATE VIEW v AS SELECT a.X FROM db..T1 a", -1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

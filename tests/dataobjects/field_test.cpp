@@ -196,6 +196,7 @@ TEST(FieldTest, CopiesWithAndWithoutValues) {
     CComPtr<CField> bare = NewField(vtlEmpty, 0, CComVariant());
     bare->FetchValue(source, nullptr, false);
     CComVariant current, underlying;
+    original.Clear(); // an out parameter receives a fresh value: free the old one first
     bare->get_OriginalValue(&original);
     bare->get_UnderlyingValue(&underlying);
     bare->put_Type(vtlInteger);

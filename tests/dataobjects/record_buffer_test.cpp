@@ -106,8 +106,10 @@ TEST_F(RecordBufferTest, SymbolsLiveBesideTheFieldsWhileFieldsNeedRights) {
     EXPECT_EQ(TextOf(value), "view 1");
     EXPECT_EQ(record->SetValue(CComVariant(u"..Count"), CComVariant(LONG(3))), E_FAIL);
     EXPECT_EQ(record->SetValue(CComVariant(u"..Blank"), CComVariant()), S_OK);
+    value.Clear(); // an out parameter receives a fresh value: free the old one first
     EXPECT_EQ(record->GetValue(CComVariant(u"..blank"), &value), S_OK);
     EXPECT_EQ(TextOf(value), "");
+    value.Clear();
     EXPECT_EQ(record->GetValue(CComVariant(u"..NeverSet"), &value), E_FAIL);
 
     // Record rights are not computed yet: a field write is refused and changes nothing.

@@ -1,5 +1,6 @@
 #include "script/locale_date_settings.h"
 #include "script/qelenv.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ namespace {
 
 // Number of error-log lines with the code.
 int logged(int code) {
-    const std::string log = testsupport::ReadFile("errlog.err");
-    char tag[16];
-    std::snprintf(tag, sizeof tag, ":(%05d)", code);
-    int count = 0;
-    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
-        ++count;
-    return count;
+    return testsupport::LinesWithCode("errlog.err", code);
 }
 
 class DollarExpansion : public testing::Test {
@@ -282,6 +277,57 @@ TEST_F(DollarExpansion, NestedDefaultsStopAtTheirLimit) {
     EXPECT_NE(deep, "x");
     EXPECT_NE(testsupport::ReadFile("errlog.err").find("nested too deeply or too long"),
               std::string::npos);
+}
+
+TEST_F(DollarExpansion, FormatLettersStopAtTheBudget) {
+    env.put(("BACKSLASHES=" + std::string(size_t{1} << 20, '\\')).c_str());
+    const std::string doubling = std::string(40, 'Q');
+    const std::string texts[] = {
+        "$(P:" + doubling + ")",
+        "[$(BACKSLASHES:QQQQQ)]",
+        "$(UNSET:" + doubling + "-$P)",
+        "$(($P) 1 :" + doubling + ")",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 30));
+        const int before = logged(4713);
+        const auto started = std::chrono::steady_clock::now();
+        std::string out = "(thrown)";
+        EXPECT_NO_THROW(out = env.expand(text.c_str()));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_LE(out.size(), size_t{2});
+        EXPECT_EQ(logged(4713) - before, 1);
+        std::string ref;
+        EXPECT_NO_THROW(env.expandRef(ref, text.c_str() + text.find('$') + 1));
+        EXPECT_EQ(ref, "");
+    }
+    EXPECT_NE(testsupport::ReadFile("errlog.err").find("nested too deeply or too long"),
+              std::string::npos);
+    // Within the budget the letters still apply in full.
+    EXPECT_EQ(env.expand("$(P:QQQ)"),
+              "C:" + std::string(8, '\\') + "dir" + std::string(8, '\\') + "file.txt");
+}
+
+TEST_F(DollarExpansion, EachKindOfProblemIsLoggedOncePerExpansion) {
+    // Each pass of the re-expansion doubles the references to an unset name or to an unclosed
+    // group: sixteen passes would log each of them tens of thousands of times.
+    struct Case {
+        const char* statement;
+        const char* text;
+        int lines;
+    };
+    const Case kCases[] = {
+        {"L=$$(NOPE)$$L$$L", "$(($L))", 1},
+        {"L=$$(NOPE $$L$$L", "$(($L))", 2},
+        {"L=$$NOPE$$L$$L$$(", "$(($L) 16)", 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        ASSERT_EQ(env.exec(c.statement), 0);
+        const int before = logged(4713);
+        env.expand(c.text);
+        EXPECT_EQ(logged(4713) - before, c.lines);
+    }
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST(FormatLetters, Growth) {
     struct Case {
         const char* value;
         const char* format;
-        int growth;
+        size_t growth;
     };
     const Case kCases[] = {
         {"abc", "AtP", 0},
@@ -145,6 +145,39 @@ TEST(FormatLetters, InPlaceStaysInsideItsBlock) {
             EXPECT_EQ(std::string(block.data() + room, 8), "########");
             EXPECT_EQ(block.data(), apply(value, format).substr(0, std::strlen(block.data())));
         }
+}
+
+// Each Q doubles the backslashes: a run stops at the letter that would pass its limit, and the
+// growth then announces a value one byte beyond it.
+TEST(FormatLetters, RunsStopAtTheirLimit) {
+    struct Case {
+        const char* value;
+        const char* format;
+        size_t limit;
+        bool fits;
+        const char* want; // what fmt_apply leaves
+        size_t growth;
+    };
+    const Case kCases[] = {
+        {"\\", "QQQ", 8, true, "\\\\\\\\\\\\\\\\", 7}, {"\\", "QQQQ", 8, false, "", 8},
+        {"a\nb\n", "NL2NL2", 5, false, "", 2},         {"abcdef", "s1:2", 3, true, "bc", 0},
+        {"abcdef", "A", 3, true, "ABCDEF", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.value) + " : " + c.format);
+        std::string value = c.value;
+        EXPECT_EQ(fmt_apply(value, c.format, c.limit), c.fits);
+        EXPECT_EQ(value, c.want);
+        EXPECT_EQ(fmt_growth(c.value, c.format, c.limit), c.growth);
+    }
+    // Without a limit of their own, forty doublings end quickly, and in place nothing changes.
+    const std::string doubling(40, 'Q');
+    EXPECT_EQ(fmt_growth("\\", doubling.c_str()), kFormatValueLimit);
+    std::string value = "\\";
+    EXPECT_FALSE(fmt_apply(value, doubling.c_str()));
+    char block[] = "C:\\x";
+    fmt_apply(block, doubling.c_str());
+    EXPECT_STREQ(block, "C:\\x");
 }
 
 TEST(PathDir, CutsBehindTheLastSeparator) {

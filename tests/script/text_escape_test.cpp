@@ -10,9 +10,9 @@ TEST(TextEscape, Escape) {
     struct Case {
         const char* source;
         int n;
-        int capacity;
+        size_t capacity;
         const char* want;
-        int result;
+        size_t result;
     };
     const Case kCases[] = {
         {"a\"b", -1, 100, "a\\\"b", 4}, {"t\tn\nr\r\\", -1, 100, "t\\tn\\nr\\r\\\\", 11},
@@ -27,7 +27,7 @@ TEST(TextEscape, Escape) {
         EXPECT_STREQ(buffer, c.want);
         EXPECT_EQ(str_escape(c.source, c.n, nullptr, 0), c.result);
     }
-    EXPECT_EQ(str_escape(nullptr, -1, nullptr, 0), -1);
+    EXPECT_EQ(str_escape(nullptr, -1, nullptr, 0), static_cast<size_t>(-1));
 }
 
 TEST(TextEscape, CharactersAndTests) {

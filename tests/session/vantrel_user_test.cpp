@@ -32,6 +32,19 @@ TEST(VantrelUser, UtexTextComesFromTheSessionDictionaryWithTheIdAsFallback) {
     }
 }
 
+TEST(VantrelUser, OwnsItsThreeSubstitutionLists) {
+    CVANTRELUser session;
+    SubstFuncList* lists[] = {&session.GetSubstFuncListNormal(), &session.GetSubstFuncListDBSpec(),
+                              &session.GetSubstFuncListUTex()};
+    for (SubstFuncList* list : lists)
+        EXPECT_EQ(list->getUser(), &session);
+    // Only the normal list removes a parenthesised call nobody else takes.
+    EXPECT_EQ(lists[0]->contains("SubstDummy"), 1);
+    EXPECT_EQ(lists[0]->Substitute(nullptr, "a#(x)"), "a");
+    EXPECT_EQ(lists[1]->Substitute(nullptr, "a#(x)"), "a#(x)");
+    EXPECT_EQ(lists[2]->Substitute(nullptr, "a#(x)"), "a#(x)");
+}
+
 TEST(VantrelUser, TraceFlagsFollowTheEnvironment) {
     CVANTRELUser session;
     EXPECT_EQ(session.GetDBTraceFlags(), 0);

@@ -363,6 +363,10 @@ TEST(NamedRwLock, LocksNeverClosedGoAwayWithTheirProcesses) {
     const pid_t program = fork();
     if (program == 0) {
         setenv(kLeakVariable, leaked.c_str(), 1);
+        // The program leaks its lock on purpose: a leak checker must not fail it for that.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(),
+               1);
         execl("/proc/self/exe", "named_rw_lock_leaker", static_cast<char*>(nullptr));
         _exit(127);
     }

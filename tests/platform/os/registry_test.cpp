@@ -293,6 +293,43 @@ TEST_F(Registry, RefusesACorruptFileAndLeavesItAlone) {
     EXPECT_EQ(ReadFile(m_path), "not a registry\n");
 }
 
+TEST_F(Registry, TheThirtyTwoBitViewReadsSoftwareFromItsOwnNode) {
+    SetText(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker"), "Where", "64");
+    SetText(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Maker"), "Where", "32");
+    SetText(Create(HKEY_LOCAL_MACHINE, "SYSTEM\\Maker"), "Where", "system");
+    SetText(Create(HKEY_CURRENT_USER, "Software\\Maker"), "Where", "user");
+    struct Case {
+        HKEY parent;
+        const char* path;
+        REGSAM view;
+        const char* want;
+    };
+    HKEY software = Open(HKEY_LOCAL_MACHINE, "Software");
+    ASSERT_NE(software, nullptr);
+    const Case kCases[] = {
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker", 0, "64"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker", KEY_WOW64_64KEY, "64"},
+        {HKEY_LOCAL_MACHINE, "software\\maker", KEY_WOW64_32KEY, "32"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Maker", KEY_WOW64_32KEY, "32"},
+        {software, "Maker", KEY_WOW64_32KEY, "32"},
+        {software, "Maker", 0, "64"},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\Maker", KEY_WOW64_32KEY, "system"},
+        {HKEY_CURRENT_USER, "Software\\Maker", KEY_WOW64_32KEY, "user"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.path) + " view " + std::to_string(c.view));
+        HKEY key = Open(c.parent, c.path, KEY_READ | c.view);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(Text(key, "Where"), c.want);
+    }
+    // A key that only the 64-bit view holds is missing from the 32-bit one.
+    Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Only64");
+    EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Only64", KEY_READ | KEY_WOW64_32KEY), nullptr);
+    HKEY node = Open(HKEY_LOCAL_MACHINE, "SOFTWARE", KEY_READ | KEY_WOW64_32KEY);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Subkeys(node), std::vector<std::string>{"Maker"});
+}
+
 TEST_F(Registry, LivesUnderTheHomeDirectoryByDefault) {
     unsetenv("VANTREL_REGISTRY");
     setenv("HOME", fs::current_path().c_str(), 1);

@@ -1,0 +1,52 @@
+#include "platform/os/process_environment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex& EnvironmentMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size) {
+    if (source == nullptr)
+        return 0;
+    std::string out;
+    {
+        std::lock_guard lock(EnvironmentMutex());
+        for (const char* p = source; *p;) {
+            const char* close = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
+            if (close == nullptr) {
+                out += *p++;
+                continue;
+            }
+            const std::string name(p + 1, close);
+            const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+            if (value != nullptr)
+                out += value;
+            else
+                out.append(p, close + 1);
+            p = close + 1;
+        }
+    }
+    const DWORD needed = static_cast<DWORD>(out.size() + 1);
+    if (destination != nullptr && size >= needed)
+        std::memcpy(destination, out.c_str(), needed);
+    return needed;
+}
+
+namespace platform::os {
+
+bool SetProcessVariable(const std::string& name, const std::string& value) {
+    if (name.empty() || name.find('=') != std::string::npos)
+        return false;
+    std::lock_guard lock(EnvironmentMutex());
+    return setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+} // namespace platform::os

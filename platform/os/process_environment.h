@@ -1,0 +1,22 @@
+#pragma once
+// The process environment in the kernel32 shape: %NAME% expansion, and setting a variable. Both
+// run under one process-wide mutex, so that sessions on several threads change PATH one at a
+// time and an expansion never reads a variable while another thread replaces it.
+
+#include "platform/com/win_types.h"
+
+#include <string>
+
+// Expands every %NAME% of source with the process environment (names as written, with their
+// case); an unknown name, or a "%" without a closing one, stays as written. Copies the result
+// with its NUL into destination when it fits size characters. Returns the characters the result
+// needs with its NUL, whether or not it was copied; 0 for a null source.
+DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
+
+namespace platform::os {
+
+// Sets name to value in the process environment (children started later inherit it); false for
+// an empty name, a name holding "=", or when memory runs out.
+bool SetProcessVariable(const std::string& name, const std::string& value);
+
+} // namespace platform::os

@@ -1,0 +1,51 @@
+#pragma once
+// SubstFunc: the base of the substitution functions, the small objects that resolve the calls
+// written after a hash or at sign in texts ("#(SYSDATE:D10)", "@(IDENT:t)"). Each function lives
+// in one list (SubstFuncList), which owns it; a function runs on the thread of its list's caller.
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+class CVANTRELUser;
+class SubstFuncList;
+
+// What a function answers for one call: declined (not one of its forms, or nothing produced:
+// the list asks the next function), removed (accepted, the call vanishes) or replaced by text
+// (accepted; an empty text inserts nothing).
+struct SubstResult {
+    enum class Outcome { Declined, Removed, Replaced };
+
+    Outcome outcome = Outcome::Declined;
+    std::string text;
+
+    static SubstResult declined() { return {}; }
+    static SubstResult removed() { return {Outcome::Removed, {}}; }
+    static SubstResult replaced(std::string text) { return {Outcome::Replaced, std::move(text)}; }
+};
+
+class SubstFunc {
+public:
+    // The owning list is fixed for the function's life. A function made without one still comes
+    // into being, but the fault is written to the error log (4712).
+    explicit SubstFunc(SubstFuncList* owner);
+    virtual ~SubstFunc() = default;
+    SubstFunc(const SubstFunc&) = delete;
+    SubstFunc& operator=(const SubstFunc&) = delete;
+
+    // Offers one call: text is the whole rest of the input after the sign (NUL-terminated), the
+    // function finds the end of its own call there. context is handed through unchanged (a
+    // working-data context when is_vtl_db_wd says so; may be null). consumed (may be null) is set
+    // to 0 first and, when the call is accepted, to the number of characters the call covers.
+    virtual SubstResult Substitute(void* context, const char* text, int* consumed) = 0;
+    // The text that identifies the function inside its list (not its call keyword).
+    virtual const char* name() const = 0;
+    // Writes the function's usage text to the stream; 0. Most functions have none to write.
+    virtual int usage(FILE* stream) const;
+
+    // The session that owns the function's list; null without a list.
+    CVANTRELUser* getUser() const;
+
+private:
+    SubstFuncList* const m_owner;
+};

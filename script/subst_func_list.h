@@ -1,0 +1,58 @@
+#pragma once
+// SubstFuncList: an ordered list of substitution functions of one session, which it owns, and
+// the one-pass substitution of a text through them (dollar references through the session's
+// environment, hash and at calls through the functions). A list runs on its caller's thread
+// without a lock; it belongs to its session and must not be used by two threads at once.
+
+#include "script/subst_func.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CVANTRELUser;
+
+class SubstFuncList {
+public:
+    // A quiet list never warns about a call that no function accepts.
+    SubstFuncList(CVANTRELUser* user, bool quiet);
+    virtual ~SubstFuncList();
+    SubstFuncList(const SubstFuncList&) = delete;
+    SubstFuncList& operator=(const SubstFuncList&) = delete;
+
+    // The substituted copy of text for the context (handed to the functions unchanged). Plain
+    // text is copied; "$" starts a reference of the session's environment; "#" and "@" offer the
+    // call behind them to the functions in list order, the first that accepts wins (a "#" result
+    // loses its trailing blank-like characters, an "@" result is kept whole). A call that no
+    // function accepts keeps its sign and is copied as written (error log 4712, see below).
+    // None for a null text or when nothing at all was produced; an accepted call that inserts
+    // nothing still gives a (possibly empty) text. Throws nothing: when memory runs out the text
+    // built so far is the result.
+    virtual std::optional<std::string> Substitute(void* context, const char* text);
+    // Calls usage of every function in list order with the stream; with a null stream writes to
+    // "substfun.tmp" in the current directory instead (-1 when it cannot be opened). 0.
+    virtual int dumpUsage(FILE* stream);
+
+    // Appends the function: 0, and the list owns it (func is emptied); 1 when a function of the
+    // same name is already there (length equal, case and "/" against "\" ignored), func keeps
+    // it; -1 for no function.
+    int add(std::unique_ptr<SubstFunc>& func);
+    // 1 when a function of that name (compared as in add) is in the list; 0 otherwise and for a
+    // null or empty name.
+    int contains(const char* name) const;
+
+    CVANTRELUser* getUser() const { return m_user; }
+
+private:
+    // Offers the call behind the sign to the functions; false when all declined.
+    bool substituteCall(void* context, char sign, const char* call, const char* end,
+                        const char*& next, std::string& out);
+    // The warning about a call that no function accepts (not for a quiet list).
+    void warnUnknown(const char* sign, const char* end) const;
+
+    std::vector<std::unique_ptr<SubstFunc>> m_functions;
+    const bool m_quiet;
+    CVANTRELUser* const m_user;
+};

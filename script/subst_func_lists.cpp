@@ -1,0 +1,28 @@
+#include "script/subst_func_lists.h"
+
+#include "script/subst_dummy.h"
+
+#include <memory>
+
+namespace {
+
+// Makes a function owned by the list and appends it; names in a list are unique, so every
+// function is added.
+template <class Func> void register_func(SubstFuncList& list) {
+    std::unique_ptr<SubstFunc> func = std::make_unique<Func>(&list);
+    list.add(func);
+}
+
+} // namespace
+
+// The order is the search order: an earlier function wins a call that a later one would also
+// take. subst_Dummy stays last, so that only calls every other function declined vanish.
+SubstFuncListNormal::SubstFuncListNormal(CVANTRELUser* user) : SubstFuncList(user, false) {
+    register_func<subst_Dummy>(*this);
+}
+
+// Quiet; meant for the function of the database-specific tokens alone, which is not there yet.
+SubstFuncListDBSpec::SubstFuncListDBSpec(CVANTRELUser* user) : SubstFuncList(user, true) {}
+
+// Quiet; meant for the function of the text ids alone, which is not there yet.
+SubstFuncListUTex::SubstFuncListUTex(CVANTRELUser* user) : SubstFuncList(user, true) {}

@@ -1,0 +1,84 @@
+#pragma once
+// Test support of the record-write tests with several processes: a session's record writes
+// through its folders' record buffers, and child processes made by fork (before the test opens
+// any database connection) that talk with the test in lines of text.
+
+#include "database/vantrel_connection.h"
+#include "dataobjects/record_buffer.h"
+#include "platform/com/com_variant.h"
+#include "session/kernel_rights.h"
+#include "session/received_data_change.h"
+#include "session/vantrel_user.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace dbtest {
+
+using Fields = std::vector<std::pair<const char16_t*, CComVariant>>;
+
+// The record writes of a session that holds its default entry as the login makes it, in
+// kernel-rights mode, on a connection with the record-write objects checked.
+class RecordWriter {
+public:
+    explicit RecordWriter(CVANTRELUser& session);
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // The connection is open and the database has the record-write objects.
+    bool ready() const { return m_ready; }
+    CVantrelConnection& handle() { return m_handle; }
+
+    // Writes a new record of the folder with the fields (or symbols) set: the record write's
+    // result; after success the record's key (its QELKEY as a whole number) in key.
+    HRESULT Insert(const char* folder, const Fields& fields, std::string* key = nullptr);
+    // The stored record of the base-table folder with the key, as the folder reads a row; null
+    // when the row cannot be read.
+    CComPtr<CRecordBuffer> Read(const char* folder, const std::string& key);
+    // Sets the fields of a record read and writes it: the record write's result.
+    static HRESULT Update(CRecordBuffer* record, const Fields& fields);
+    // A field of a record as a whole number (-1 when it is none).
+    static long Number(CRecordBuffer* record, const char16_t* field);
+    // Runs the change journal until every row there is has been read; the changes the session
+    // has received so far, as "<base table> <action> <key>".
+    std::vector<std::string> ReceiveAll();
+
+private:
+    CVANTRELUser& m_session;
+    KernelRights m_rights;
+    CVantrelConnection m_handle;
+    bool m_ready = false;
+};
+
+// A child process made by fork that runs body and ends with its answer through _exit, so that it
+// closes nothing of the parent's; it reports through its lines and exit code, never through test
+// assertions.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<int(ChildProcess&)>& body);
+    // Kills a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // In either process: sends a line to the other; receives the next line of the other, or ""
+    // when none came within a minute or the other has ended.
+    void Send(const std::string& line);
+    std::string Receive();
+
+    // In the test's process: the child's exit code once it has ended (-1 when a signal ended it
+    // or it did not end within a minute, when it is killed); Kill ends it at once.
+    int Wait();
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+    bool m_child = false;
+    int m_to_child[2] = {-1, -1};
+    int m_to_parent[2] = {-1, -1};
+};
+
+} // namespace dbtest

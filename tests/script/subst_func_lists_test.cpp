@@ -1,0 +1,85 @@
+#include "script/subst_func_lists.h"
+
+#include "session/vantrel_user.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The texts of the error-log lines with the code (after the code's mark).
+std::vector<std::string> logged(int code) {
+    const std::string log = testsupport::ReadFile("errlog.err");
+    char tag[16];
+    std::snprintf(tag, sizeof tag, ":(%05d)", code);
+    std::vector<std::string> lines;
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1)) {
+        const size_t start = at + std::string(tag).size();
+        lines.push_back(log.substr(start, log.find(", errno=", start) - start));
+    }
+    return lines;
+}
+
+TEST(NormalSubstFuncList, BalancedCallsNobodyElseTakesVanish) {
+    CVANTRELUser session;
+    SubstFuncList& list = session.GetSubstFuncListNormal();
+    struct Case {
+        const char* text;
+        std::optional<std::string> want;
+    };
+    const Case kCases[] = {
+        {"#(unknown x)", ""},
+        {"a#(unknown x)b@(other)c", "abc"},
+        {"#(outer (inner) more)d", "d"},
+        {"#unknown", "#unknown"},
+        {"# (x)", "# (x)"},
+        {"#(never closed", "#(never closed"},
+        {"#(a(b)c", "#(a(b)c"},
+        {"#(a(b)c#(d)e", "#(a(b)ce"},
+        {"end #", "end #"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(list.Substitute(nullptr, c.text), c.want);
+    }
+    // At test level 0 and without a folder nothing is reported.
+    EXPECT_TRUE(logged(4712).empty());
+}
+
+TEST(NormalSubstFuncList, UnknownCallsAreReportedAtATestLevel) {
+    CVANTRELUser session;
+    session.GetEnvironment().exec("_QEL_TEST_=1");
+    SubstFuncList& list = session.GetSubstFuncListNormal();
+    EXPECT_EQ(list.Substitute(nullptr, "#unknown"), "#unknown");
+    EXPECT_EQ(list.Substitute(nullptr, "#abcdefghijklmnopqrstuvwxyz"),
+              "#abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(list.Substitute(nullptr, "x#"), "x#");
+    // The width is the length after the sign, the text shown starts at the sign.
+    const std::vector<std::string> want = {"#unknow ??", "#abcdefghijklmnopqrs... ??", " ??"};
+    EXPECT_EQ(logged(4712), want);
+}
+
+TEST(QuietSubstFuncLists, LeaveCallsAsWrittenWithoutWarning) {
+    CVANTRELUser session;
+    session.GetEnvironment().exec("_QEL_TEST_=1");
+    for (SubstFuncList* list :
+         {&session.GetSubstFuncListDBSpec(), &session.GetSubstFuncListUTex()}) {
+        EXPECT_EQ(list->Substitute(nullptr, "#(x) #TxJOBS500 @y"), "#(x) #TxJOBS500 @y");
+    }
+    EXPECT_TRUE(logged(4712).empty());
+}
+
+TEST(NormalSubstFuncList, LongTextsKeepTheirUnbalancedCalls) {
+    CVANTRELUser session;
+    const std::string big(1 << 20, 'x');
+    const std::string text = "#(" + big + "#(k)" + big + "@";
+    EXPECT_EQ(session.GetSubstFuncListNormal().Substitute(nullptr, text.c_str()),
+              "#(" + big + big + "@");
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "support/fault_vfs.h"
+
+#include <atomic>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+// The counters and the armed failure; the file system's functions run on any thread.
+std::atomic<int> g_counts[2];
+std::atomic<int> g_armed{0}; // the operation whose nth one fails
+std::atomic<int> g_nth{0};
+std::atomic<bool> g_fired{false};
+
+// The wrapped file system; found once and never freed, like ours.
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_vfs;
+
+// Our file, followed in the same allocation by the wrapped file system's own.
+struct File {
+    sqlite3_file base;
+    bool counted; // a main database file or its write-ahead log
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+File* Of(sqlite3_file* file) {
+    return reinterpret_cast<File*>(file);
+}
+sqlite3_file* Real(sqlite3_file* file) {
+    return Of(file)->real();
+}
+const sqlite3_io_methods& RealMethods(sqlite3_file* file) {
+    return *Real(file)->pMethods;
+}
+
+// Counts the operation on a counted file; true when it is the one to fail.
+bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
+    if (!Of(file)->counted)
+        return false;
+    const int kind = static_cast<int>(operation);
+    const int n = ++g_counts[kind];
+    if (g_armed == kind && g_nth == n) {
+        g_fired = true;
+        return true;
+    }
+    return false;
+}
+
+int Close(sqlite3_file* file) {
+    return RealMethods(file).xClose(Real(file));
+}
+int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    return RealMethods(file).xRead(Real(file), buffer, amount, offset);
+}
+int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    if (Fails(file, FaultVfs::Operation::Write))
+        return SQLITE_IOERR_WRITE;
+    return RealMethods(file).xWrite(Real(file), buffer, amount, offset);
+}
+int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+    return RealMethods(file).xTruncate(Real(file), size);
+}
+int Sync(sqlite3_file* file, int flags) {
+    if (Fails(file, FaultVfs::Operation::Sync))
+        return SQLITE_IOERR_FSYNC;
+    return RealMethods(file).xSync(Real(file), flags);
+}
+int FileSize(sqlite3_file* file, sqlite3_int64* size) {
+    return RealMethods(file).xFileSize(Real(file), size);
+}
+int Lock(sqlite3_file* file, int level) {
+    return RealMethods(file).xLock(Real(file), level);
+}
+int Unlock(sqlite3_file* file, int level) {
+    return RealMethods(file).xUnlock(Real(file), level);
+}
+int CheckReservedLock(sqlite3_file* file, int* reserved) {
+    return RealMethods(file).xCheckReservedLock(Real(file), reserved);
+}
+int FileControl(sqlite3_file* file, int op, void* argument) {
+    return RealMethods(file).xFileControl(Real(file), op, argument);
+}
+int SectorSize(sqlite3_file* file) {
+    return RealMethods(file).xSectorSize(Real(file));
+}
+int DeviceCharacteristics(sqlite3_file* file) {
+    return RealMethods(file).xDeviceCharacteristics(Real(file));
+}
+int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** memory) {
+    return RealMethods(file).xShmMap(Real(file), region, size, extend, memory);
+}
+int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    return RealMethods(file).xShmLock(Real(file), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* file) {
+    RealMethods(file).xShmBarrier(Real(file));
+}
+int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+    return RealMethods(file).xShmUnmap(Real(file), deleteFlag);
+}
+int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** pointer) {
+    return RealMethods(file).xFetch(Real(file), offset, amount, pointer);
+}
+int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer) {
+    return RealMethods(file).xUnfetch(Real(file), offset, pointer);
+}
+
+constexpr sqlite3_io_methods kMethods = {3,
+                                         Close,
+                                         Read,
+                                         Write,
+                                         Truncate,
+                                         Sync,
+                                         FileSize,
+                                         Lock,
+                                         Unlock,
+                                         CheckReservedLock,
+                                         FileControl,
+                                         SectorSize,
+                                         DeviceCharacteristics,
+                                         ShmMap,
+                                         ShmLock,
+                                         ShmBarrier,
+                                         ShmUnmap,
+                                         Fetch,
+                                         Unfetch};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* base, int flags, int* outFlags) {
+    File* file = Of(base);
+    file->base.pMethods = nullptr;
+    file->counted = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)) != 0;
+    file->real()->pMethods = nullptr;
+    const int rc = g_real->xOpen(g_real, name, file->real(), flags, outFlags);
+    // SQLite closes a file whose methods are set, also after a failed open.
+    if (file->real()->pMethods)
+        file->base.pMethods = &kMethods;
+    return rc;
+}
+int Delete(sqlite3_vfs*, const char* name, int syncDirectory) {
+    return g_real->xDelete(g_real, name, syncDirectory);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
+    return g_real->xAccess(g_real, name, flags, result);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    return g_real->xFullPathname(g_real, name, size, out);
+}
+void* DlOpen(sqlite3_vfs*, const char* name) {
+    return g_real->xDlOpen(g_real, name);
+}
+void DlError(sqlite3_vfs*, int size, char* message) {
+    g_real->xDlError(g_real, size, message);
+}
+void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
+    return g_real->xDlSym(g_real, library, symbol);
+}
+void DlClose(sqlite3_vfs*, void* library) {
+    g_real->xDlClose(g_real, library);
+}
+int Randomness(sqlite3_vfs*, int size, char* out) {
+    return g_real->xRandomness(g_real, size, out);
+}
+int Sleep(sqlite3_vfs*, int microseconds) {
+    return g_real->xSleep(g_real, microseconds);
+}
+int CurrentTime(sqlite3_vfs*, double* now) {
+    return g_real->xCurrentTime(g_real, now);
+}
+int GetLastError(sqlite3_vfs*, int size, char* message) {
+    return g_real->xGetLastError(g_real, size, message);
+}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
+    return g_real->xCurrentTimeInt64(g_real, now);
+}
+
+} // namespace
+
+FaultVfs::FaultVfs() {
+    if (g_real == nullptr) {
+        g_real = sqlite3_vfs_find(nullptr);
+        if (g_real == nullptr || g_real->iVersion < 2)
+            throw std::runtime_error("no default file system to wrap");
+        g_vfs = sqlite3_vfs{2,
+                            static_cast<int>(sizeof(File)) + g_real->szOsFile,
+                            g_real->mxPathname,
+                            nullptr,
+                            "vantrel-test-faults",
+                            nullptr,
+                            Open,
+                            Delete,
+                            Access,
+                            FullPathname,
+                            DlOpen,
+                            DlError,
+                            DlSym,
+                            DlClose,
+                            Randomness,
+                            Sleep,
+                            CurrentTime,
+                            GetLastError,
+                            CurrentTimeInt64,
+                            nullptr,
+                            nullptr,
+                            nullptr};
+    }
+    Arm(Operation::Write, 0);
+    if (sqlite3_vfs_register(&g_vfs, 1) != SQLITE_OK)
+        throw std::runtime_error("the test file system cannot be registered");
+}
+
+FaultVfs::~FaultVfs() {
+    Arm(Operation::Write, 0);
+    sqlite3_vfs_register(g_real, 1);
+    sqlite3_vfs_unregister(&g_vfs);
+}
+
+void FaultVfs::Arm(Operation operation, int n) {
+    g_nth = 0;
+    g_fired = false;
+    for (std::atomic<int>& count : g_counts)
+        count = 0;
+    g_armed = static_cast<int>(operation);
+    g_nth = n;
+}
+
+int FaultVfs::Count(Operation operation) const {
+    return g_counts[static_cast<int>(operation)];
+}
+
+bool FaultVfs::Fired() const {
+    return g_fired;
+}
+
+} // namespace testsupport

@@ -1,0 +1,26 @@
+#pragma once
+// A SQLite file system for tests that counts the writes and syncs of database files and their
+// write-ahead logs and fails a chosen one. While an object lives it is the default file system;
+// connections opened meanwhile stay usable after it is gone. One object at a time; any thread.
+
+namespace testsupport {
+
+class FaultVfs {
+public:
+    enum class Operation { Write, Sync };
+
+    FaultVfs();
+    ~FaultVfs();
+    FaultVfs(const FaultVfs&) = delete;
+    FaultVfs& operator=(const FaultVfs&) = delete;
+
+    // Starts counting from 0; the nth operation of that kind from now on fails (n from 1), once.
+    // n = 0 fails none.
+    void Arm(Operation operation, int n);
+    // The operations of each kind since the last Arm.
+    int Count(Operation operation) const;
+    // True when the armed failure has happened.
+    bool Fired() const;
+};
+
+} // namespace testsupport
