@@ -60,6 +60,10 @@ int IniFile::MergeOverwrite(IniFile& other) {
     return ini_mergereplace(m_ini, other.m_ini);
 }
 
+int IniFile::SetReadonly(bool readonly) {
+    return ini_setreadonly(m_ini, readonly ? 1 : 0);
+}
+
 bool IniFile::IsValid() {
     return ini_check(m_ini) == 1;
 }

@@ -35,6 +35,8 @@ public:
     // Merges other into this ini, keeping (Merge) or replacing (MergeOverwrite) existing keys.
     int Merge(IniFile& other);
     int MergeOverwrite(IniFile& other);
+    // Marks the ini read-only or writable (a read-only ini is never written back).
+    int SetReadonly(bool readonly);
 
     bool IsValid();
     int LastError();

@@ -404,6 +404,16 @@ int ini_check(IniHandle* ini) {
     return 1;
 }
 
+int ini_setreadonly(IniHandle* ini, int readonly) {
+    if (!valid(ini))
+        return t_error;
+    if (readonly)
+        ini->flags |= kReadOnly;
+    else
+        ini->flags &= ~kReadOnly;
+    return set_error(0);
+}
+
 int ini_lasterror() {
     return t_error;
 }

@@ -34,6 +34,8 @@ int ini_close(IniHandle* ini, int write);
 int ini_write(IniHandle* ini);
 // 1 for a valid handle (error 0); 0 with 2001 for null or 2002 for anything else.
 int ini_check(IniHandle* ini);
+// Marks the ini read-only (readonly set) or writable; returns the error code.
+int ini_setreadonly(IniHandle* ini, int readonly);
 // The last error code of the calling thread's ini calls.
 int ini_lasterror();
 

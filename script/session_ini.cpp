@@ -71,24 +71,19 @@ void RunPathSection(QELENV& env, IniFile& ini, bool onlyUnset) {
     }
 }
 
-// Adds the entries of other to the session's ini, keeping or replacing (the replaced key moving
-// to the end of its section) existing keys as IniFile::Merge and MergeOverwrite do. The session's
-// ini stays read-only meanwhile, which Set does not look at: so no way out of the load, an
-// exception included, can leave it writable and have the combined content written back.
-void MergeEntries(IniFile& session, IniFile& other, bool replace) {
-    IniIterator sections(&other);
-    while (const char* section = sections.Next()) {
-        IniIterator entries(&other, section);
-        while (entries.Next()) {
-            const std::string key = entries.Key();
-            if (session.Get(section, key.c_str()) != nullptr) {
-                if (!replace)
-                    continue;
-                session.Remove(section, key.c_str());
-            }
-            session.Set(section, key.c_str(), entries.Value());
-        }
-    }
+// Merges other into the session's ini, keeping (merge) or replacing existing keys. The session's
+// ini is writable only for the merge and read-only again on every way out of it, so the combined
+// content is never written back to the main file.
+void MergeInclude(IniFile& session, IniFile& other, bool merge) {
+    struct ReadonlyAgain {
+        IniFile& ini;
+        ~ReadonlyAgain() { ini.SetReadonly(true); }
+    } guard{session};
+    session.SetReadonly(false);
+    if (merge)
+        session.Merge(other);
+    else
+        session.MergeOverwrite(other);
 }
 
 // An include is read only when it is a regular file the process may read: a directory, a FIFO
@@ -146,7 +141,7 @@ void ProcessIncludes(QELENV& env, IniFile& session, const std::vector<IncludeEnt
         }
         IniFile other(path.c_str(), 1);
         RunPathSection(env, other, merge);
-        MergeEntries(session, other, !merge);
+        MergeInclude(session, other, merge);
         const std::string number = "FILE" + std::to_string(++counter);
         session.Set(merge ? "MERGED_INI" : "OVERLOAD_INI", number.c_str(), path.c_str());
         if (!merge && StartsWithNoCase(platform::os::FileNamePart(path.c_str()), "dbpw.ini"))

@@ -2,7 +2,7 @@
 // Loading a session's ini file "vantrel.ini": found along the program's directories, its [PATH]
 // entries run as environment statements, the files its [INCLUDE_INI] section names merged or
 // overloaded into it, then the preview program's path set and added to PATH. The session's ini
-// is read-only from its opening: the combined content is never written back to any file.
+// is read-only except while an include is merged: the combined content is never written back.
 // One thread per session; the dictionary and the process environment do their own locking.
 
 #include <memory>

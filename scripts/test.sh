@@ -17,6 +17,6 @@ source scripts/sanitizer_env.sh
 ctest --test-dir build-asan "${ctest_args[@]}"
 
 ./scripts/build.sh tsan
-ctest --test-dir build-tsan "${ctest_args[@]}" -R "$(cat tests/threaded_tests.txt | grep -v '^#' | paste -sd'|')"
+ctest --test-dir build-tsan "${ctest_args[@]}" -R "$(grep -v '^#' tests/threaded_tests.txt | paste -sd'|')"
 
 ./scripts/fuzz.sh all "${FUZZ_SECONDS:-20}"

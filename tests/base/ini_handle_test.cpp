@@ -286,6 +286,22 @@ TEST(IniHandleTest, ReadOnlyChangesMemoryOnly) {
     EXPECT_EQ(text, ReadFile("ro.ini"));
 }
 
+TEST(IniHandleTest, TheReadOnlyMarkCanBeSwitched) {
+    WriteFile("switch.ini", "[S]\nk=v\n");
+    IniHandle* ini = ini_open("switch.ini", 1);
+    ASSERT_NE(nullptr, ini);
+    EXPECT_EQ(0, ini_setreadonly(ini, 0));
+    EXPECT_EQ(0, ini_put(ini, "S", "k", "w", -1));
+    EXPECT_EQ(0, ini_write(ini));
+    EXPECT_EQ("\n[S]\nk=w\n", ReadFile("switch.ini"));
+    EXPECT_EQ(0, ini_setreadonly(ini, 1));
+    EXPECT_EQ(0, ini_put(ini, "S", "k", "x", -1));
+    EXPECT_EQ(2005, ini_write(ini));
+    EXPECT_EQ(0, ini_close(ini, 1));
+    EXPECT_EQ("\n[S]\nk=w\n", ReadFile("switch.ini"));
+    EXPECT_EQ(2001, ini_setreadonly(nullptr, 1));
+}
+
 TEST(IniHandleTest, SaveReplacesTheFileWholeKeepingItsMode) {
     WriteFile("mode.ini", "[S]\nk=v\n");
     ASSERT_EQ(0, chmod("mode.ini", 0640));
