@@ -35,6 +35,10 @@ void str_free(char** p) {
     }
 }
 
+void str_clear(char** p) {
+    str_free(p);
+}
+
 void mem_free(void* p) {
     if (p != nullptr) {
         free(p);

@@ -7,6 +7,8 @@
 char* str_dup(const char* text, int n = -1);
 // Frees *p and sets it to null; nothing when p or *p is null.
 void str_free(char** p);
+// The same for the holders of a heap text that clear it before reuse.
+void str_clear(char** p);
 // Frees p when it is not null.
 void mem_free(void* p);
 // Appends the first n characters of text (n < 0: all) to the heap text *p, which must be null or

@@ -96,23 +96,23 @@ void Note(const char* name, Clock::time_point start) {
 
 void FullPath(benchmark::State& state) {
     const Database& database = TheDatabase();
-    CVANTRELUser session;
-    session.SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
-    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
-    CConnectionList& connections = session.GetConnectionHandles();
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
+    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
+    CConnectionList& connections = session->GetConnectionHandles();
     connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
-                                  &session, database::kDefaultConnectionName),
+                                  session.p, database::kDefaultConnectionName),
                               database::kDefaultConnectionName);
     CConnectionBase* entry = connections.GetConnectionById(0);
-    entry->ReadConnectString(&session);
-    entry->ReadDBUserFromIni(&session);
-    CVantrelConnection handle(&session, database::kDefaultConnectionName);
+    entry->ReadConnectString(session.p);
+    entry->ReadDBUserFromIni(session.p);
+    CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     if (!handle.Reconnect())
         return state.SkipWithError("no connection");
-    entry->CheckSystemObjects(&session, handle.GetADOConnection());
-    const KernelRights rights(session.GetKernelRightsCounter());
+    entry->CheckSystemObjects(session.p, handle.GetADOConnection());
+    const KernelRights rights(session->GetKernelRightsCounter());
     CComPtr<CVantrelFolder> folder;
-    folder.Attach(CVantrelFolder::CreateFolder(u"DOCS", &session));
+    folder.Attach(CVantrelFolder::CreateFolder(u"DOCS", session.p));
 
     // The records as the folder reads them, before the clock runs.
     std::vector<CComPtr<CRecordBuffer>> records;

@@ -89,15 +89,15 @@ private:
 };
 
 struct Fixture {
-    CVANTRELUser session;
-    SubstFuncList list{&session, false};
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    SubstFuncList list{session.p, false};
     std::string text;
     // The value of each reference and call, in the order they stand in the text.
     std::vector<std::string> pasted;
 
     Fixture() {
         for (int i = 0; i < kVariables; ++i)
-            session.GetEnvironment().put((variable_name(i) + "=" + variable_value(i)).c_str());
+            session->GetEnvironment().put((variable_name(i) + "=" + variable_value(i)).c_str());
         for (int n = 0; n < 10; ++n) {
             std::unique_ptr<SubstFunc> func = std::make_unique<DecliningFunc>(&list, n);
             list.add(func);

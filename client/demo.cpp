@@ -5,6 +5,8 @@
 #include "base/shipped_texts.h"
 #include "base/text_scan.h"
 #include "base/utex_dic.h"
+#include "client/demo_conditions.h"
+#include "client/demo_configuration.h"
 #include "client/demo_database.h"
 #include "client/demo_journal.h"
 #include "client/demo_login.h"
@@ -106,7 +108,9 @@ int RunDemo() {
     ShowExpansion();
     ShowDatabaseConnection();
     ShowLogin();
+    ShowConfiguration();
     ShowChangeJournal();
     ShowRecordWrite();
+    ShowConditions();
     return 0;
 }

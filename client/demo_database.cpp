@@ -34,15 +34,15 @@ void ShowDatabaseConnection() {
     PrintLine("demo database " + made->database_file + " with its " + made->ini_file);
 
     // A session with the new ini file and its default connection, as the login makes them.
-    CVANTRELUser session;
-    CConnectionBase* defaultEntry = OpenDemoSession(session, made->ini_file);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    CConnectionBase* defaultEntry = OpenDemoSession(*session, made->ini_file);
     if (defaultEntry == nullptr) {
         PrintLine("no default connection can be made (see errlog.err)");
         return;
     }
 
     // A connection handle opened with the ini's database user; its password stays in memory.
-    CVantrelConnection handle(&session, database::kDefaultConnectionName);
+    CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     const CComBSTR user(std::string_view(handle.GetDBUser()));
     const CComBSTR password(std::string_view(handle.GetDBPassword()));
     if (handle.ConnectADO(user, password) != 1) {

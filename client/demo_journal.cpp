@@ -17,15 +17,15 @@ namespace {
 // Session A in a process of its own: a record inserted, updated and deleted, and the folders of
 // another base table reset. Ends the process: 0 when every change was written.
 [[noreturn]] void WriteChangesAsAnotherProcess(const std::string& iniFile) {
-    CVANTRELUser session;
-    int failed = OpenDemoSession(session, iniFile) == nullptr ? 1 : 0;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    int failed = OpenDemoSession(*session, iniFile) == nullptr ? 1 : 0;
     if (failed == 0) {
-        CVantrelConnection handle(&session, database::kDefaultConnectionName);
+        CVantrelConnection handle(session.p, database::kDefaultConnectionName);
         const CComBSTR table(u"DOCUMENTS");
         const CComBSTR key(u"4711.00000");
         for (const int action : {2, 3})
             failed |= handle.WriteDMLLog(table, action, key) != S_OK;
-        failed |= session.ResetFolder("PARTS", false) != 0;
+        failed |= session->ResetFolder("PARTS", false) != 0;
         failed |= handle.WriteDMLLog(table, 1, key) != S_OK;
     }
     PrintLine("process " + std::to_string(getpid()) +
@@ -49,9 +49,9 @@ void ShowChangeJournal() {
         return;
 
     // Session B: connected, its journal position at the journal's current end.
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     std::unique_ptr<CVantrelConnection> handle;
-    CConnectionBase* entry = ConnectDemoSession(session, made->ini_file, handle);
+    CConnectionBase* entry = ConnectDemoSession(*session, made->ini_file, handle);
     if (entry == nullptr)
         return;
     if (entry->GetDMLObjectsFlag() == 0) {
@@ -76,7 +76,7 @@ void ShowChangeJournal() {
     const HRESULT synced = handle->SyncAllConnections();
     PrintLine(std::string("data-sync run: ") + (synced == S_OK ? "S_OK" : "E_FAIL") +
               ", received in journal order:");
-    for (const session::ReceivedDataChange& change : session.GetReceivedDataChanges())
+    for (const session::ReceivedDataChange& change : session->GetReceivedDataChanges())
         PrintLine("  " + change.baseTable + "  " + ActionName(change.action) + "  key '" +
                   change.key + "'");
     PrintLine("journal position now " + std::to_string(entry->GetLastJournalID()));

@@ -36,20 +36,20 @@ void ShowLogin() {
     const platform::dbserver::DatabaseSetupResult& made = *found;
     PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
     {
-        CVANTRELUser session;
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
         PrintLine("a wrong password gives " +
-                  Code(LogIn(session, made.ini_file, made.demo_user, "not the password")));
+                  Code(LogIn(*session, made.ini_file, made.demo_user, "not the password")));
     }
-    CVANTRELUser session;
-    const HRESULT result = LogIn(session, made.ini_file, made.demo_user, made.demo_password);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const HRESULT result = LogIn(*session, made.ini_file, made.demo_user, made.demo_password);
     PrintLine("the demo user's password gives " + Code(result));
     if (result != 0)
         return;
     for (const char* name : {"USERID", "FULL_USERNAME", "ACTIVE_GROUP", "ADDITIONAL_GROUPS",
                              "ALL_GROUPS", "CHANGE_PWD", "VALID_UNTIL_USER", "VALID_UNTIL_GROUP"})
         PrintLine(std::string("  ") + name + "=" +
-                  session.GetEnvironment().get(name).value_or("(unset)"));
-    CDatabaseAccessItem& access = session.GetDatabaseAccessItem();
+                  session->GetEnvironment().get(name).value_or("(unset)"));
+    CDatabaseAccessItem& access = session->GetDatabaseAccessItem();
     PrintLine("server " + access.GetServerName() + ", database " + access.GetDatabaseName() +
               ", server version " + access.GetConnectionById(0)->GetServerVersion());
 }

@@ -106,12 +106,12 @@ void WriteOnNewDatabase(bool oracle) {
         return;
 
     // A session with the ini file and its default connection, as the login makes them.
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     std::unique_ptr<CVantrelConnection> handle;
-    if (ConnectDemoSession(session, made->ini_file, handle) == nullptr)
+    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
         return;
     try {
-        WriteDocument(session, *handle);
+        WriteDocument(*session, *handle);
         PrintJournal(*handle);
     } catch (const _com_error& e) {
         PrintLine("database error: " + e.Description().ToAnsi());

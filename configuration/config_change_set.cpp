@@ -1,9 +1,20 @@
 #include "configuration/config_change_set.h"
 
+#include "configuration/abstract_attribute.h"
+#include "configuration/config_attribute.h"
+#include "configuration/config_component.h"
 #include "configuration/config_element.h"
+#include "configuration/super_attribute.h"
 
 void CConfigChangeSet::Notify(int code, CConfigElementBase* element, int layer) {
-    if (m_suspendRecording || code == kRemoved || !element->HasOwnData(layer))
+    if (!m_suspendRecording)
+        Record(code, element, layer);
+    if (!m_suspendListeners)
+        Inform(code, element, layer);
+}
+
+void CConfigChangeSet::Record(int code, CConfigElementBase* element, int layer) {
+    if (code == kRemoved || !element->HasOwnData(layer))
         return;
     LayerDataBase& data = element->GetLayerData(layer, true);
     const int state = data.m_changeState;
@@ -29,6 +40,35 @@ void CConfigChangeSet::Notify(int code, CConfigElementBase* element, int layer) 
         break;
     default:
         break;
+    }
+}
+
+void CConfigChangeSet::Inform(int code, CConfigElementBase* element, int layer) {
+    // By index: a listener may register or remove listeners while it is told.
+    for (std::size_t slot = 0; slot < m_listeners.size(); ++slot) {
+        CConfigChangeListener* const listener = m_listeners[slot];
+        if (!listener)
+            continue;
+        switch (element->GetElementKind()) {
+        case 0:
+            if (auto* component = dynamic_cast<CConfigComponent*>(element))
+                listener->ComponentChanged(code, layer, component);
+            break;
+        case 1:
+            if (auto* attribute = dynamic_cast<CConfigAttribute*>(element))
+                listener->AttributeChanged(code, layer, attribute);
+            break;
+        case 2:
+            if (auto* super = dynamic_cast<CSuperAttribute*>(element))
+                listener->SuperAttributeChanged(code, layer, super);
+            break;
+        case 3:
+            if (auto* abstract = dynamic_cast<CAbstractAttribute*>(element))
+                listener->AbstractAttributeChanged(code, layer, abstract);
+            break;
+        default:
+            break;
+        }
     }
 }
 

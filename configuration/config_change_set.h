@@ -38,7 +38,8 @@ public:
 
     // Records the change of the element's layer unless recording is suspended: new data becomes
     // an insert, overwritten stored data an update, and data about to be removed leaves its
-    // pending write and, when its row exists in the table, its key among the deleted keys.
+    // pending write and, when its row exists in the table, its key among the deleted keys. Then,
+    // unless listeners are suspended, tells every listener in slot order by the element's kind.
     void Notify(int code, CConfigElementBase* element, int layer);
     bool HasChanges() const;
     // Sets both suspend flags (recording and listeners).
@@ -59,6 +60,9 @@ public:
     const std::vector<CConfigChangeListener*>& GetListeners() const { return m_listeners; }
 
 private:
+    void Record(int code, CConfigElementBase* element, int layer);
+    void Inform(int code, CConfigElementBase* element, int layer);
+
     bool m_suspendRecording = true;
     bool m_suspendListeners = true;
     std::vector<double> m_deletedKeys;

@@ -51,7 +51,7 @@ CRecordBuffer::CRecordBuffer() {
 
 CRecordBuffer::~CRecordBuffer() {
     m_fields.clear();
-    m_folder.Release();
+    m_folderReference.Release();
     DeleteCriticalSection(&m_symbolsLock);
     DeleteCriticalSection(&m_valuesLock);
 }
@@ -78,7 +78,7 @@ std::string CRecordBuffer::FolderName() const {
 }
 
 bool CRecordBuffer::SetFolderAndInit(IVantrelFolder* folder, _Recordset* recordset, bool fromRow) {
-    m_folder = folder;
+    SetFolder(folder);
     return InitFields(recordset, fromRow);
 }
 
@@ -139,6 +139,7 @@ bool CRecordBuffer::CopyFieldsFrom(const FieldVector* source) {
 }
 
 void CRecordBuffer::SetFolder(IVantrelFolder* folder) {
+    m_folderReference = folder;
     m_folder = folder;
 }
 
@@ -375,7 +376,10 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
 HRESULT CRecordBuffer::get_Folder(IVantrelFolder** pVal) {
     if (pVal == nullptr)
         return E_POINTER;
-    return m_folder.CopyTo(pVal);
+    *pVal = m_folder;
+    if (m_folder != nullptr)
+        m_folder->AddRef();
+    return S_OK;
 }
 
 HRESULT CRecordBuffer::get_EntityType(BSTR* pVal) {

@@ -43,6 +43,9 @@ public:
     bool CopyFieldsFrom(const FieldVector* source);
     // Releases the folder held and holds the new one.
     void SetFolder(IVantrelFolder* folder);
+    // Keeps the folder without holding a reference: for the folder's own template record, which
+    // the folder owns and never hands out (a held reference would keep both alive for ever).
+    void ReleaseFolderReference() { m_folderReference.Release(); }
     bool IsNew() const { return m_newRecord != 0; }
     void SetStored() { m_newRecord = 0; }
 
@@ -112,7 +115,8 @@ private:
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock
     LONG m_fieldCount = -1;
-    CComPtr<IVantrelFolder> m_folder;
+    IVantrelFolder* m_folder = nullptr;         // the record's folder
+    CComPtr<IVantrelFolder> m_folderReference; // holds m_folder, except in a template record
     FieldVector m_fields;
     int m_newRecord = 1;
     CRITICAL_SECTION m_valuesLock;

@@ -149,6 +149,7 @@ HRESULT CVantrelFolder::OpenRecordset(CVantrelConnection& connection, _Recordset
         const CComPtr<CRecordBuffer> created(record);
         if (!created->SetFolderAndInit(this, recordset, false))
             _com_issue_error(E_FAIL);
+        created->ReleaseFolderReference();
         m_templateRecord = created.p;
         opening = false;
         recordset->Close();
@@ -280,6 +281,16 @@ HRESULT CVantrelFolder::get_EntityType(BSTR* pVal) {
     if (pVal == nullptr)
         return E_INVALIDARG;
     return m_entityType.CopyTo(pVal);
+}
+
+HRESULT CVantrelFolder::GetRecordAtRecId(LONG, IRecordBuffer** ppBuffer) {
+    if (ppBuffer != nullptr)
+        *ppBuffer = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CVantrelFolder::InvalidateCacheAtRecId(IViewBase*, LONG) {
+    return E_NOTIMPL;
 }
 
 HRESULT CVantrelFolder::get_Class(LONG* pVal) {

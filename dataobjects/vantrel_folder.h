@@ -121,6 +121,9 @@ public:
     HRESULT GetFieldName(LONG FieldNo, BSTR* pName) override;
     HRESULT GetFieldNo(BSTR FieldName, LONG* pFieldNo) override;
     HRESULT get_EntityType(BSTR* pVal) override;
+    // The record cache is not available yet: E_NOTIMPL.
+    HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
+    HRESULT InvalidateCacheAtRecId(IViewBase* pView, LONG RecID) override;
     HRESULT get_Class(LONG* pVal) override;
     // The session's IVantrelUser: E_FAIL without a session, E_NOINTERFACE while the session has
     // no COM face.

@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/text_compare.h"
+#include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
                 if (substituteCall(context, c, p + 1, end, p, out)) {
                     accepted = true;
                 } else {
-                    warnUnknown(p, end);
+                    warnUnknown(context, p, end);
                     out += c;
                     ++p;
                 }
@@ -92,18 +93,29 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
     return false;
 }
 
-void SubstFuncList::warnUnknown(const char* sign, const char* end) const {
-    if (m_quiet || m_user == nullptr || m_user->GetEnvironment().GetTestLevel() == 0)
+void SubstFuncList::warnUnknown(void* context, const char* sign, const char* end) const {
+    if (m_quiet)
         return;
     // The width is the length of the text after the sign, the text shown starts at the sign.
     const std::size_t rest = static_cast<std::size_t>(end - (sign + 1));
-    if (rest > kWarnedCharacters) {
-        const int n = static_cast<int>(kWarnedCharacters);
-        errplog(4712, "%-*.*s... ??", n, n, sign);
-    } else {
-        const int n = static_cast<int>(rest);
-        errplog(4712, "%-*.*s ??", n, n, sign);
+    const bool cut = rest > kWarnedCharacters;
+    const int n = static_cast<int>(cut ? kWarnedCharacters : rest);
+    // With a folder the warning names it and is always written; else only under a test level.
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    const char* folder = wd != nullptr ? wd->getFolderName() : "";
+    if (*folder != '\0') {
+        if (cut)
+            errplog(4712, "(%s)%-*.*s... ??", folder, n, n, sign);
+        else
+            errplog(4712, "(%s)%-*.*s ??", folder, n, n, sign);
+        return;
     }
+    if (m_user == nullptr || m_user->GetEnvironment().GetTestLevel() == 0)
+        return;
+    if (cut)
+        errplog(4712, "%-*.*s... ??", n, n, sign);
+    else
+        errplog(4712, "%-*.*s ??", n, n, sign);
 }
 
 int SubstFuncList::dumpUsage(FILE* stream) {

@@ -49,8 +49,9 @@ private:
     // Offers the call behind the sign to the functions; false when all declined.
     bool substituteCall(void* context, char sign, const char* call, const char* end,
                         const char*& next, std::string& out);
-    // The warning about a call that no function accepts (not for a quiet list).
-    void warnUnknown(const char* sign, const char* end) const;
+    // The warning about a call that no function accepts (not for a quiet list); it names the
+    // folder of a working-data context.
+    void warnUnknown(void* context, const char* sign, const char* end) const;
 
     std::vector<std::unique_ptr<SubstFunc>> m_functions;
     const bool m_quiet;

@@ -1,18 +1,73 @@
-// The connection part of the login: the default connection "QELDefaultConnection" is made, added
-// to the session's connection list and connected with the login name and password; its result
-// becomes the login's code.
+// The login: the default connection "QELDefaultConnection" is made, added to the session's
+// connection list and connected with the login name and password (its result becomes the login's
+// code); then the session's configuration is bound to the configuration table on that
+// connection's connect string and loaded for the user's profile.
 #include "session/vantrel_user.h"
 
+#include "base/error_log.h"
+#include "configuration/configuration.h"
 #include "database/connection_factory.h"
+#include "database/db_trace.h"
 #include "platform/com/code_page.h"
+#include "session/product_identity.h"
+#include "session/user_profile_name.h"
 
 namespace {
 
 constexpr HRESULT kNoConnectionInformation = static_cast<HRESULT>(0x50000001);
 constexpr HRESULT kAccountExpired = static_cast<HRESULT>(0x50000002);
 constexpr HRESULT kLoginRefused = static_cast<HRESULT>(0x50000003);
+constexpr HRESULT kNoConfiguration = static_cast<HRESULT>(0x50000004);
+constexpr HRESULT kNoProfileName = static_cast<HRESULT>(0x50000005);
 // The product text of the product name.
 constexpr int kProductName = 1;
+// The bit of the database trace mask that traces the login's steps.
+constexpr int kTraceLogin = 0x8000;
+constexpr int kConfigurationFailure = 2000;
+
+void TraceLogin(CVANTRELUser& session, const char* text) {
+    if (session.GetDBTraceFlags() & kTraceLogin)
+        DBTrace(text);
+}
+
+// Binds the configuration to the table on the default connection's connect string and reads the
+// user's profile, creating it on the first login: 0, 0x50000004 or 0x50000005. The connect
+// string carries the database credentials; it goes to the configuration only, never to a log.
+HRESULT LoadConfiguration(CVANTRELUser& session, Configuration& configuration,
+                          const CComBSTR& connectString) {
+    const std::string profile = session::UserProfileName(session.GetEnvironment());
+    if (profile.empty())
+        return kNoProfileName;
+    const std::string title = CProductIdentity::GetInstance()->GetFullTitle();
+    if (!configuration.Init(connectString, CComBSTR(u"CONFIGURATION2"), -1, false)) {
+        errplog(kConfigurationFailure,
+                "Fatal Error: initializing %s 2000 Configuration not successfull\n"
+                "\t\t\tcheck:\tTable 'CONFIGURATION2' not empty\n"
+                "\t\t\t      \tTable 'QELKEY' not empty\n"
+                "\t\t\t      \tSQL-Procedure 'qel_generate_qelkey' exists\n"
+                "\t\t\t      \tSQL-Procedure 'qel_get_qelkey_for_cfg' exists",
+                title.c_str());
+        session.InfoMessageF("Fatal Error: initializing %s 2000 Configuration not successfull\n"
+                             "check:\tTable 'CONFIGURATION2' not empty\n"
+                             "      \tTable 'QELKEY' not empty\n"
+                             "      \tSQL-Procedure 'qel_generate_qelkey' exists\n"
+                             "      \tSQL-Procedure 'qel_get_qelkey_for_cfg' exists",
+                             title.c_str());
+        return kNoConfiguration;
+    }
+    TraceLogin(session, "Finished initializing Configuration");
+    TraceLogin(session, "Start reading from Database");
+    if (!configuration.Load(profile, true)) {
+        errplog(kConfigurationFailure,
+                "Fatal Error: reading %s 2000 Configuration (Profil:%s) not successfull",
+                title.c_str(), profile.c_str());
+        session.InfoMessageF("Fatal Error: reading %s 2000 Configuration not successfull",
+                             title.c_str());
+        return kNoConfiguration;
+    }
+    TraceLogin(session, "Finished reading from Database");
+    return 0;
+}
 
 } // namespace
 
@@ -21,6 +76,8 @@ void CVANTRELUser::SetLoginName(const char16_t* name) {
 }
 
 HRESULT CVANTRELUser::Login(BSTR password) {
+    if (m_loggedIn)
+        return 0;
     std::unique_ptr<CConnectionBase> entry =
         CConnectionFactory::GetInstance().CreateConnection(this, database::kDefaultConnectionName);
     if (!entry) {
@@ -46,5 +103,12 @@ HRESULT CVANTRELUser::Login(BSTR password) {
     list.SetDatabaseName(m_defaultConnection->GetDatabaseName());
     list.SetServerName(m_defaultConnection->GetServerName());
     m_databaseAccessItem.SetIniFile(GetIniFile());
-    return 0;
+    m_loggedIn = true;
+    DrawSessionNumber();
+    LoadGroups();
+
+    if (!m_configuration)
+        m_configuration = std::make_unique<Configuration>();
+    return LoadConfiguration(*this, *m_configuration,
+                             m_defaultConnection->GetADOConnection()->GetConnectionString());
 }

@@ -11,6 +11,7 @@
 
 struct IRecordBuffer;
 struct IVantrelUser;
+struct IViewBase;
 
 // {32D2BA24-0C3D-4C8C-8D4D-DCA615918E29}
 inline constexpr IID IID_IVantrelFolder = {
@@ -29,6 +30,10 @@ struct IVantrelFolder : IDispatch {
     virtual HRESULT GetFieldName(LONG FieldNo, BSTR* pName) = 0;
     virtual HRESULT GetFieldNo(BSTR FieldName, LONG* pFieldNo) = 0;
     virtual HRESULT get_EntityType(BSTR* pVal) = 0;
+    // The record of that record id, read through the folder's record cache.
+    virtual HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) = 0;
+    // Drops the cached record of that record id (-1: every cached record); the view is not used.
+    virtual HRESULT InvalidateCacheAtRecId(IViewBase* pView, LONG RecID) = 0;
     // A 32-bit handle of the implementing object, for the server's own use.
     virtual HRESULT get_Class(LONG* pVal) = 0;
     virtual HRESULT get_User(IVantrelUser** pVal) = 0;

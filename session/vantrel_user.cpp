@@ -2,25 +2,33 @@
 
 #include "base/error_log.h"
 #include "base/ini_file.h"
-#include "base/shipped_texts.h"
 #include "base/text_scan.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
+#include "script/ansi_case.h"
 
 #include <cstring>
 #include <new>
 
-CVANTRELUser::CVANTRELUser()
-    : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this)),
-      m_substFuncListDBSpec(std::make_unique<SubstFuncListDBSpec>(this)),
-      m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)) {
-    m_texts.Open(base::ShippedUtexPathList().c_str());
+namespace {
+
+// The key cache's form of a text: upper-cased, without trailing blank-like characters.
+std::string KeyCacheName(const std::string& text) {
+    std::string name = text;
+    while (!name.empty() && static_cast<unsigned char>(name.back()) - 1u < 32u)
+        name.pop_back();
+    script::ansi_upper(name);
+    return name;
 }
 
-CVANTRELUser::~CVANTRELUser() {
-    m_substFuncListUTex.reset();
-    m_substFuncListDBSpec.reset();
-    m_substFuncListNormal.reset();
+} // namespace
+
+int CVANTRELUser::DispatchFunction(VTL_DB_WD*, const char*, const char*, const char*) {
+    return -117;
+}
+
+bool CVANTRELUser::FunctionExists(VTL_DB_WD*, const char*) {
+    return false;
 }
 
 std::string CVANTRELUser::GetProductInfo(int id) const {
@@ -44,6 +52,18 @@ std::string CVANTRELUser::GetProductInfo(int id) const {
         return product_info(text, id);
     }
     }
+}
+
+bool CVANTRELUser::FindCachedKey(const std::string& text, std::string& key) const {
+    const auto found = m_keyCache.find(KeyCacheName(text));
+    if (found == m_keyCache.end())
+        return false;
+    key = found->second;
+    return true;
+}
+
+void CVANTRELUser::CacheKey(const std::string& text, const std::string& key) {
+    m_keyCache[KeyCacheName(text)] = key;
 }
 
 int CVANTRELUser::GetDBTraceFlags() const {

@@ -1,15 +1,19 @@
 #pragma once
-// The user session: one object per login, holding the session's environment, its ini file, the
-// client's callback and its database access (connection list). Its calls come from the client's
-// thread, one at a time; the environment may also be read and set from other threads (it has
-// its own lock). Texts handed out are copies unless a reference is returned.
+// The user session: one reference-counted object per login, made by CVANTRELUser::Create and
+// ended by its last Release. It holds the session's environment, its ini file, the client's
+// callback, its database access (connection list) and what the login builds. Its calls come from
+// the client's thread, one at a time; the environment may also be read and set from other threads
+// (it has its own lock), and the reference count may move on any thread.
 
 #include "base/last_created_process.h"
+#include "base/performance_manager.h"
+#include "base/split_cmd_line.h"
 #include "base/utex_dic.h"
 #include "database/database_access_item.h"
 #include "database/vantrel_connection.h"
 #include "jobs/link_element.h"
 #include "platform/com/com_error.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "script/qelenv.h"
 #include "script/subst_func_lists.h"
@@ -28,13 +32,62 @@
 
 class IniFile;
 class CVantrelFolder;
+class CVantrelApplication;
+class CSelectionCache;
+class Configuration;
+class CMenuCommands;
+struct VTL_DB_WD;
 
-class CVANTRELUser {
+class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, IDispatch> {
 public:
-    CVANTRELUser();
-    ~CVANTRELUser();
-    CVANTRELUser(const CVANTRELUser&) = delete;
-    CVANTRELUser& operator=(const CVANTRELUser&) = delete;
+    // A new session holding its first reference, which the caller owns.
+    static CComPtr<CVANTRELUser> Create();
+
+    // Runs once the last reference is gone, before the destructor (the reference count then reads
+    // kFinalReleaseCount): deletes the default connection.
+    void FinalRelease();
+    // The lifecycle trace line of the event (kTraceLoginSucceeded, kTraceDestroyed) with the
+    // session number and the current reference count, written (code 0) only while the session's
+    // test level is not 0.
+    static constexpr int kTraceLoginSucceeded = 1;
+    static constexpr int kTraceDestroyed = 2;
+    void TraceLifecycle(int event) const;
+
+    // The session's number among the process's logins, drawn when the login has connected: the
+    // first login of the process gets 0, in the web-server role (isWebServer not 0) 1.
+    int GetSessionNumber() const { return m_sessionNumber; }
+    // Whether the login has connected; a further Login then answers 0 at once.
+    bool IsLoggedIn() const { return m_loggedIn; }
+
+    // The session's configuration tree, or null until the login made it.
+    Configuration* GetConfigurationTree() const { return m_configuration.get(); }
+    // The session's menu-command table, or null until the login made it.
+    CMenuCommands* GetMenuCommands() const { return m_menuCommands.get(); }
+    // The application object that made the session (not counted), or null.
+    CVantrelApplication* GetApplication() const { return m_application; }
+    void SetApplication(CVantrelApplication* application) { m_application = application; }
+    // The session's start options, split into arguments.
+    SplitCmdLine& GetStartOptions() { return m_startOptions; }
+    CPerformanceManager& GetPerformanceManager() { return m_performanceManager; }
+    // The nesting depth of public-function calls.
+    int GetCallDepth() const { return m_callDepth; }
+    // The flag a running per-record enumeration tests after each record: not 0 when the user
+    // asked to break it.
+    int GetBreakEnum() const { return m_stopEnumeration; }
+    void SetBreakEnum(int set) { m_stopEnumeration = set; }
+
+    // The session's cache of record keys by text (document file names): the text is upper-cased
+    // and loses its trailing blanks before use. FindCachedKey: true and the key when present.
+    bool FindCachedKey(const std::string& text, std::string& key) const;
+    void CacheKey(const std::string& text, const std::string& key);
+
+    // Calls a function by name in a working-data context (argument and text may be null): the
+    // function's result; -117 while the session has no function dispatch.
+    int DispatchFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                         const char* text);
+    // Whether a function of that name can be called in the context: false while the session has
+    // no function dispatch.
+    bool FunctionExists(VTL_DB_WD* context, const char* name);
 
     // The product text of an id: 0 headline, 2 version text, 3/13/113/1113 the registry keys of
     // the current and three older product generations (newest first), 6 the configuration
@@ -43,6 +96,17 @@ public:
 
     // The session's environment dictionary.
     QELENV& GetEnvironment() { return m_environment; }
+    // The value of the session variable, empty when it is unset.
+    std::string GetEnvString(const char* name) const;
+    // A new heap text (the caller frees it): the text with its "$" references expanded by the
+    // environment.
+    char* SubstituteEnv(const char* text) const;
+    // New heap texts (the caller frees them), or null when the list gives no text (a null text):
+    // the text run through the normal, the database-specific or the text-dictionary substitution
+    // list for the working-data context.
+    char* SubstituteFunctions(VTL_DB_WD* context, const char* text);
+    char* SubstituteDBSpec(VTL_DB_WD* context, const char* text);
+    char* SubstituteUtex(VTL_DB_WD* context, const char* text);
     // The session's substitution lists (owned by the session, made with it): the normal list,
     // the database-specific list and the text-dictionary list.
     SubstFuncList& GetSubstFuncListNormal() { return *m_substFuncListNormal; }
@@ -111,8 +175,9 @@ public:
     // group are published as read-only FULL_USERNAME and ACTIVE_GROUP.
     void SetLoginName(const char16_t* name);
     void SetAutoLoginToken(bool set) { m_autoLoginToken = set; }
-    // The connection part of the login: 0, 0x50000001 (no connection information), 0x50000002
-    // (account expired) or 0x50000003 (login refused).
+    // The login's connection and configuration: 0, 0x50000001 (no connection information),
+    // 0x50000002 (account expired), 0x50000003 (login refused), 0x50000004 (the configuration
+    // cannot be initialised or read) or 0x50000005 (no user profile name).
     HRESULT Login(BSTR password);
     // The default connection, or null before the login made it.
     CVantrelConnection* GetDefaultConnection() const { return m_defaultConnection.get(); }
@@ -175,14 +240,55 @@ public:
     // false (entries null) when the connection cannot be made or the read fails.
     bool ReadLinkTable(RelationshipTypeArray& entries);
 
+    // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS
+    // and ADDITIONAL_GROUPS. The texts are the variables' values, empty when unset.
+    std::string GetActiveGroupText() const;
+    std::string GetAllGroupsText() const;
+    std::string GetAdditionalGroupsText() const;
+    // Whether ALL_GROUPS contains ADMINISTRATORS anywhere (case counts).
+    bool IsAdministrator() const;
+    // Appends the parts of ALL_GROUPS between its "." (empty parts too, untrimmed; none when it is
+    // empty or unset) to the list; the list's size afterwards.
+    int GetAllGroupsList(std::vector<std::string>& groups) const;
+    // Fills the group set anew from ALL_GROUPS: split at ",", "." and ";" (quoted pieces hold
+    // together and lose their quotes), trimmed, upper-cased, empty parts dropped.
+    void LoadGroups();
+    // Whether one of the names (separated by ",", ".", ";" or blanks; case ignored) is in the
+    // group set; false for a null or empty text.
+    bool IsInGroup(const char* names) const;
+
+    // The session's selection cache; null while the session has none.
+    CSelectionCache* GetSelectionCache() const { return nullptr; }
+    // The capacity a new selection cache gets: SELECTION_CACHE_LEN when it is a whole number
+    // from 0 to 2000, else 200.
+    int GetSelectionCacheCapacity() const;
+
 private:
+    CVANTRELUser();
+    ~CVANTRELUser() override;
+    // The destructor's steps, with the step that is running in pos.
+    void RunDestructorSteps(int& pos);
+    void ReleaseFolders(int& pos);
+    // Takes the next session number from the process's login counter.
+    void DrawSessionNumber();
+
     void ReportOneError(int output, int code, const _com_error& error, const std::string& source,
                         const std::string& description);
     void ShowMessage(const std::string& text, LONG type);
 
+    // The start-up environment sets the restart and job-server-start flags from the start
+    // options, builds the computer id and marks itself done; the login sets m_loggedIn and the
+    // session number once it has connected.
+    bool m_restart = false;
+    bool m_jobServerStart = false;
+    std::map<std::string, std::string> m_keyCache; // upper-cased, right-trimmed text to key
+    bool m_loggedIn = false;
+    int m_sessionNumber = 0;
+    std::string m_computerID;
+    bool m_startupEnvironmentDone = false;
     QELENV m_environment;
-    // Made after the environment, in this order; the destructor deletes them first, in the
-    // reverse order.
+    // Made after the environment, in this order; they go in the reverse order, after the
+    // destructor's steps.
     std::unique_ptr<SubstFuncListNormal> m_substFuncListNormal;
     std::unique_ptr<SubstFuncListDBSpec> m_substFuncListDBSpec;
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
@@ -216,4 +322,14 @@ private:
     std::string m_userPassword;
     std::string m_activeGroup;
     std::unique_ptr<CVantrelConnection> m_defaultConnection;
+    // Made by the login; pending changes are saved when the session ends.
+    std::unique_ptr<Configuration> m_configuration;
+    std::unique_ptr<CMenuCommands> m_menuCommands;
+    CVantrelApplication* m_application = nullptr;
+    SplitCmdLine m_startOptions;
+    int m_callDepth = 0;
+    CPerformanceManager m_performanceManager;
+    bool m_dataSyncRunning = false; // keeps a data-change run from entering itself
+    std::set<std::string> m_groups; // upper-case names from ALL_GROUPS
+    int m_stopEnumeration = 0;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // ComObject: the IUnknown implementation of the server's objects. The reference count is atomic
-// (any thread may AddRef/Release); a new object starts at 0 and deletes itself when the count
-// falls back to 0. QueryInterface with IID_NULL gives the implementing object itself (Derived*)
-// without a reference, which the server's own code relies on to reach its classes.
+// (any thread may AddRef/Release); a new object starts at 0. When the count falls back to 0 it is
+// set to kFinalReleaseCount, Derived::FinalRelease runs and the object deletes itself, so that
+// references taken and given back meanwhile cannot delete it twice. QueryInterface with IID_NULL
+// gives the implementing object itself (Derived*) without a reference, which the server's own
+// code relies on to reach its classes.
 
 #include "platform/com/dispatch.h"
 
@@ -18,6 +20,9 @@ template <class Derived, class... Interfaces> class ComObject : public Interface
     static_assert(sizeof...(Interfaces) > 0, "a COM object implements at least one interface");
 
 public:
+    // The reference count while FinalRelease and the destructor run.
+    static constexpr LONG kFinalReleaseCount = -1073741823;
+
     ComObject() = default;
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
@@ -38,13 +43,22 @@ public:
     ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG Release() override {
         const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
+        if (left == 0) {
+            m_refs.store(static_cast<ULONG>(kFinalReleaseCount), std::memory_order_relaxed);
+            static_cast<Derived*>(this)->FinalRelease();
             delete this;
+        }
         return left;
     }
 
+    // The last release's step before the destructor; a class with work to do there hides it.
+    void FinalRelease() {}
+
 protected:
     virtual ~ComObject() = default;
+
+    // The current reference count (kFinalReleaseCount once the last reference is gone).
+    LONG GetRefCount() const { return static_cast<LONG>(m_refs.load(std::memory_order_relaxed)); }
 
     // The interface pointer for iid, or null; no reference is added.
     virtual void* FindInterface(REFIID iid) {

@@ -31,12 +31,14 @@ TEST(HeapText, StrDupCopiesOrGivesNull) {
     }
 }
 
-TEST(HeapText, StrFreeClearsThePointer) {
-    char* text = str_dup("abc");
-    str_free(&text);
-    EXPECT_EQ(text, nullptr);
-    str_free(&text); // a second free of the cleared pointer does nothing
-    str_free(nullptr);
+TEST(HeapText, StrFreeAndStrClearClearThePointer) {
+    for (void (*clear)(char**) : {str_free, str_clear}) {
+        char* text = str_dup("abc");
+        clear(&text);
+        EXPECT_EQ(text, nullptr);
+        clear(&text); // a second call on the cleared pointer does nothing
+        clear(nullptr);
+    }
     mem_free(nullptr);
 }
 

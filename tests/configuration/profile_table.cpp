@@ -29,6 +29,8 @@ std::string Quoted(const std::string& text) {
 ProfileTable::ProfileTable(bool oracle) : m_db(oracle) {
     m_connection.CreateInstance("ADODB.Connection");
     m_connection->Open(ConnectBstr(), CComBSTR(u""), CComBSTR(u""), adOptionUnspecified);
+    // Without the set-up tool's rows: the tests write every tier, profile and element they use.
+    Run("DELETE FROM CONFIGURATION2");
 }
 
 void ProfileTable::Run(const std::string& statement) {

@@ -1,7 +1,8 @@
 #pragma once
-// Test support of the profile tests: a fresh database of either personality with rows of the
-// configuration table's meta profiles and of the user tables, written with plain statements on
-// an ADO connection of its own.
+// Test support of the profile tests: a fresh database of either personality whose configuration
+// table starts empty (the set-up tool's rows are removed), with rows of the configuration table's
+// meta profiles and of the user tables, written with plain statements on an ADO connection of
+// its own.
 
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"

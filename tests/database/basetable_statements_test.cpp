@@ -132,8 +132,8 @@ protected:
             "AMOUNT numeric(5,2), CREATED datetime, NOTE nvarchar(100), CODE char(4), FLAG int, "
             "GID uniqueidentifier, RATE float)");
         // The first-use checks of the login find the key generator.
-        m_session.GetDatabaseAccessItem().GetConnectionById(0)->CheckSystemObjects(&m_session,
-                                                                                   m_connection);
+        m_session->GetDatabaseAccessItem().GetConnectionById(0)->CheckSystemObjects(m_session.p,
+                                                                                    m_connection);
         m_items = Folder(u"ITEMS");
         ASSERT_TRUE(m_items->IsReady());
         m_parts = Folder(u"PARTS");
@@ -159,7 +159,7 @@ protected:
         return list.GetCount() == 1 ? WideToAnsi(list.GetItem(0).GetStatement()) : std::string();
     }
 
-    KernelRights m_rights{m_session.GetKernelRightsCounter()};
+    KernelRights m_rights{m_session->GetKernelRightsCounter()};
     CComPtr<CVantrelFolder> m_items;
     CComPtr<CVantrelFolder> m_parts;
 };

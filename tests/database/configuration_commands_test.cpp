@@ -46,6 +46,8 @@ protected:
         ASSERT_EQ(m_connection.CreateInstance("ADODB.Connection"), S_OK);
         m_connection->Open(B(m_db.ConnectString()), CComBSTR(u""), CComBSTR(u""),
                            adOptionUnspecified);
+        // Without the set-up tool's rows: each test writes the rows it reads.
+        Run("DELETE FROM CONFIGURATION2");
     }
     void Run(const std::string& statement) {
         m_connection->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);

@@ -46,11 +46,11 @@ TEST(ConnectionFactory, OneFactoryPerProcess) {
 
 TEST(ConnectionFactory, DefaultConnectionComesFromTheIniInAnyLetterCase) {
     WriteFile("vantrel.ini", "[CONNECT]\nCONNECTSTRING=Provider=SQLNCLI;Data Source=srv\n");
-    CVANTRELUser session;
-    session.SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
     for (const char* name : {"QELDefaultConnection", "qeldefaultconnection"}) {
         SCOPED_TRACE(name);
-        const auto entry = CConnectionFactory::GetInstance().CreateConnection(&session, name);
+        const auto entry = CConnectionFactory::GetInstance().CreateConnection(session.p, name);
         ASSERT_NE(entry, nullptr);
         EXPECT_NE(dynamic_cast<CMSSqlConnection*>(entry.get()), nullptr);
         EXPECT_EQ(entry->GetProviderKind(), 3);
@@ -59,8 +59,8 @@ TEST(ConnectionFactory, DefaultConnectionComesFromTheIniInAnyLetterCase) {
 }
 
 TEST(ConnectionFactory, NoEntryWithoutConnectStringDialectByProvider) {
-    CVANTRELUser session;
-    EXPECT_EQ(CConnectionFactory::GetInstance().CreateConnection(&session, "QELDefaultConnection"),
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(CConnectionFactory::GetInstance().CreateConnection(session.p, "QELDefaultConnection"),
               nullptr);
     EXPECT_NE(
         ReadFile("errlog.err")
@@ -70,7 +70,7 @@ TEST(ConnectionFactory, NoEntryWithoutConnectStringDialectByProvider) {
     for (const char* oracle : {"Provider=OraOLEDB.Oracle;User ID=scott;Password=tiger",
                                "Provider=MSDAORA;Data Source=orcl"}) {
         SCOPED_TRACE(oracle);
-        const auto entry = CConnectionFactory::GetInstance().CreateConnection(&session, oracle);
+        const auto entry = CConnectionFactory::GetInstance().CreateConnection(session.p, oracle);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->GetProviderKind(), 1);
         EXPECT_NE(dynamic_cast<COracleConnection*>(entry.get()), nullptr);

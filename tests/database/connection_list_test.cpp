@@ -28,7 +28,7 @@ class ConnectionListTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::crypto::write_key_file("vantrel.key"));
-        m_list = &m_session.GetConnectionHandles();
+        m_list = &m_session->GetConnectionHandles();
         ASSERT_TRUE(
             m_list->AddConnection(std::make_unique<CMSSqlConnection>(), "QELDefaultConnection"));
         m_list->SetServerName("HOME");
@@ -36,21 +36,21 @@ protected:
     }
     void UseIni(const std::string& text) {
         WriteFile("vantrel.ini", text);
-        m_session.SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
-        m_session.GetDatabaseAccessItem().SetIniFile(m_session.GetIniFile());
+        m_session->SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
+        m_session->GetDatabaseAccessItem().SetIniFile(m_session->GetIniFile());
     }
     int HandleId(const std::string& name) {
-        return m_session.GetDatabaseAccessItem().GetOrCreateHandleId(name);
+        return m_session->GetDatabaseAccessItem().GetOrCreateHandleId(name);
     }
 
-    CVANTRELUser m_session;
+    CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
     CConnectionList* m_list = nullptr;
 };
 
 TEST_F(ConnectionListTest, EntriesByIndexAndName) {
     CConnectionBase* home = m_list->GetConnectionById(0);
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(m_list->GetOwner(), &m_session);
+    EXPECT_EQ(m_list->GetOwner(), m_session.p);
     EXPECT_TRUE(m_list->AddConnection(std::make_unique<CMSSqlConnection>(), "SRV.DB"));
     CConnectionBase* second = m_list->GetConnectionById(1);
     EXPECT_NE(second, home);
@@ -147,7 +147,7 @@ TEST_F(ConnectionListTest, ReadConnectionSettings) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.prefix);
         std::string user, password, connect;
-        EXPECT_EQ(m_list->ReadConnectionSettings(m_session.GetIniFile(), c.prefix, user, password,
+        EXPECT_EQ(m_list->ReadConnectionSettings(m_session->GetIniFile(), c.prefix, user, password,
                                                  connect),
                   c.found);
         EXPECT_EQ(user, c.user);
@@ -157,7 +157,7 @@ TEST_F(ConnectionListTest, ReadConnectionSettings) {
     UseIni("[S.D]\nDBPASSWORD=" + Cipher("pw") + "\n");
     std::string user, password, connect;
     EXPECT_FALSE(
-        m_list->ReadConnectionSettings(m_session.GetIniFile(), "S.D", user, password, connect));
+        m_list->ReadConnectionSettings(m_session->GetIniFile(), "S.D", user, password, connect));
     EXPECT_EQ(password, "pw");
     EXPECT_EQ(connect, "Server=S;Database=D");
 }

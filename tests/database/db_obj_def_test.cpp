@@ -126,11 +126,11 @@ public:
 };
 
 TEST(DBObjDefKeyTest, NewKeysAreWrittenWithFiveDecimalsInTheCLocale) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     auto entry = std::make_unique<KeyEntry>();
     KeyEntry* keys = entry.get();
-    ASSERT_TRUE(session.GetConnectionHandles().AddConnection(std::move(entry), "keys"));
-    CVantrelConnection connection(&session, 0);
+    ASSERT_TRUE(session->GetConnectionHandles().AddConnection(std::move(entry), "keys"));
+    CVantrelConnection connection(session.p, 0);
     CDBObjDefBasetable definition(CComBSTR(u"srv.db.dbo.DOCS"), nullptr);
     EXPECT_EQ(definition.GetName().ToAnsi(), "dbo.DOCS");
 

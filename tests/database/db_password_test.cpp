@@ -28,9 +28,9 @@ protected:
         if (!file.empty())
             text += "DBPassWwordFile=" + file + "\n";
         UseIni(text);
-        CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
-        entry->ReadConnectString(&m_session);
-        entry->ReadDBUserFromIni(&m_session);
+        CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(0);
+        entry->ReadConnectString(m_session.p);
+        entry->ReadDBUserFromIni(m_session.p);
     }
     // True when the database login opens with the password.
     bool Opens(const std::string& password) {
@@ -49,7 +49,7 @@ protected:
 TEST_F(DbPasswordTest, TheServerAndThePasswordFileChangeTogether) {
     const std::string file = (std::filesystem::current_path() / "dbpw.ini").string();
     UseIniWithPasswordFile(file);
-    m_session.GetEnvironment().put("_DB_TRACE_=65535");
+    m_session->GetEnvironment().put("_DB_TRACE_=65535");
     std::string current = m_db.password();
     enum FileState { kPresent, kMissing };
     struct Case {
@@ -75,7 +75,7 @@ TEST_F(DbPasswordTest, TheServerAndThePasswordFileChangeTogether) {
             chmod(file.c_str(), 0644);
         }
         const std::string oldPassword = c.oldPassword == "*" ? current : c.oldPassword;
-        CVantrelConnection handle(&m_session, "QELDefaultConnection");
+        CVantrelConnection handle(m_session.p, "QELDefaultConnection");
         int status = 12345;
         EXPECT_EQ(handle.ChangeDBUserPassword(oldPassword.c_str(), c.newPassword.c_str(), status),
                   c.want);
@@ -110,7 +110,7 @@ TEST_F(DbPasswordTest, TheServerAndThePasswordFileChangeTogether) {
 
 TEST_F(DbPasswordTest, WithoutAPasswordFileTheUserIsTold) {
     UseIniWithPasswordFile("");
-    CVantrelConnection handle(&m_session, "QELDefaultConnection");
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
     int status = 0;
     EXPECT_EQ(handle.ChangeDBUserPassword(m_db.password().c_str(), "New-Pw-1", status), S_OK);
     EXPECT_EQ(status, -2);
@@ -118,9 +118,9 @@ TEST_F(DbPasswordTest, WithoutAPasswordFileTheUserIsTold) {
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].args[0],
-              m_session.GetUtexText("PWD5015 Das Datenbank-Kennwort kann nicht ge\xE4ndert "
-                                    "werden, da die Datei dbpw.ini nicht gefunden wurde. Bitte "
-                                    "wenden Sie sich an Ihren Systembetreuer."));
+              m_session->GetUtexText("PWD5015 Das Datenbank-Kennwort kann nicht ge\xE4ndert "
+                                     "werden, da die Datei dbpw.ini nicht gefunden wurde. Bitte "
+                                     "wenden Sie sich an Ihren Systembetreuer."));
     EXPECT_NE(ReadFile("errlog.err")
                   .find("___ChangePassword(__DB__): Error: chould not find file \"dbpw.ini\" "),
               std::string::npos);

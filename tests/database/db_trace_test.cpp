@@ -43,21 +43,21 @@ TEST(DBTrace, RecordsBeginOnALineOfTheirOwnWithThreadAndTime) {
 }
 
 TEST(DBTrace, TimerWritesStartAndEndOnlyWhenItsBitIsSet) {
-    CVANTRELUser session;
-    { CDBTraceTimer timer("DataSync", "all entries", 0x1000, session.GetDBTraceFlags()); }
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    { CDBTraceTimer timer("DataSync", "all entries", 0x1000, session->GetDBTraceFlags()); }
     EXPECT_FALSE(std::filesystem::exists(kTraceFile)) << "no trace while _DB_TRACE_ is unset";
 
-    session.GetEnvironment().put("_DB_TRACE_=4097");
-    EXPECT_EQ(session.GetDBTraceFlags(), 0x1001);
+    session->GetEnvironment().put("_DB_TRACE_=4097");
+    EXPECT_EQ(session->GetDBTraceFlags(), 0x1001);
     try {
-        CDBTraceTimer skipped("Other", "x", 0x40, session.GetDBTraceFlags());
+        CDBTraceTimer skipped("Other", "x", 0x40, session->GetDBTraceFlags());
         throw std::runtime_error("operation failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(std::filesystem::exists(kTraceFile)) << "a timer of a clear bit writes nothing";
 
     try {
-        CDBTraceTimer timer("DataSync", u"w\u00e4de", 0x1000, session.GetDBTraceFlags());
+        CDBTraceTimer timer("DataSync", u"w\u00e4de", 0x1000, session->GetDBTraceFlags());
         throw std::runtime_error("operation failed");
     } catch (const std::runtime_error&) {
     }

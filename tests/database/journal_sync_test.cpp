@@ -71,9 +71,9 @@ protected:
     // Connects the session's default entry as the login does and runs the first-use checks.
     void Connect() {
         m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
+        m_handle = std::make_unique<CVantrelConnection>(m_session.p, "QELDefaultConnection");
         ASSERT_TRUE(m_handle->Reconnect());
-        m_entry->CheckSystemObjects(&m_session, m_handle->GetADOConnection());
+        m_entry->CheckSystemObjects(m_session.p, m_handle->GetADOConnection());
         ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
     }
     void Run(const std::string& statement) {
@@ -125,7 +125,7 @@ TEST_F(JournalSyncTest, ASecondProcessChangesArriveInIdOrderAndOnlyOnce) {
     if (child == 0) {
         close(toChild[1]);
         m_entry = DefaultEntryWithLogin();
-        _exit(RunWriterProcess(m_session, toChild[0]));
+        _exit(RunWriterProcess(*m_session, toChild[0]));
     }
     close(toChild[0]);
 
@@ -145,12 +145,12 @@ TEST_F(JournalSyncTest, ASecondProcessChangesArriveInIdOrderAndOnlyOnce) {
                                         {"DOCUMENTS", 3, "K'7"},
                                         {"PARTS", 4, " "},
                                         {"DOCUMENTS", 1, "1001.00000"}};
-    ExpectChanges(m_session.GetReceivedDataChanges(), kFromA);
+    ExpectChanges(m_session->GetReceivedDataChanges(), kFromA);
     EXPECT_EQ(m_entry->GetLastJournalID(), MaxJournalID());
 
     // The next run starts after the last row handled.
     EXPECT_EQ(m_handle->SyncAllConnections(), S_OK);
-    ExpectChanges(m_session.GetReceivedDataChanges(), kFromA);
+    ExpectChanges(m_session->GetReceivedDataChanges(), kFromA);
 }
 
 TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) {
@@ -187,9 +187,9 @@ TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) 
     Write("AFTER", 2, "9");
     want.push_back({"AFTER", 2, "9"});
 
-    m_session.GetEnvironment().put("_DB_TRACE_=4096");
-    EXPECT_EQ(m_entry->DBDataSyncAll(&m_session), S_OK);
-    ExpectChanges(m_session.GetReceivedDataChanges(), want);
+    m_session->GetEnvironment().put("_DB_TRACE_=4096");
+    EXPECT_EQ(m_entry->DBDataSyncAll(m_session.p), S_OK);
+    ExpectChanges(m_session->GetReceivedDataChanges(), want);
     EXPECT_EQ(m_entry->GetLastJournalID(), MaxJournalID()) << "nothing is left behind";
     const std::string trace = ReadFile("dbms_log.txt");
     for (const char* line :
@@ -203,7 +203,7 @@ TEST_F(JournalSyncTest, ARunStopsAtItsTimeBudgetAndTheNextGoesOnAfterIt) {
     Connect();
     ASSERT_EQ(m_handle->DBDataSyncGetLastID(), S_OK);
     // With the duplicate filter on, the session keeps the notifications it handled.
-    m_session.GetEnvironment().put("DBSYNC_INTERVAL=30000");
+    m_session->GetEnvironment().put("DBSYNC_INTERVAL=30000");
     const std::vector<Change> kRows = {
         {"A", 2, "1"}, {"B", 2, "2"}, {"C", 3, "3"}, {"D", 1, "4"}, {"E", 2, "5"}};
     for (const Change& row : kRows)
@@ -223,24 +223,24 @@ TEST_F(JournalSyncTest, ARunStopsAtItsTimeBudgetAndTheNextGoesOnAfterIt) {
     };
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
-        EXPECT_EQ(m_entry->DBDataSyncAll(&m_session), S_OK);
-        const std::vector<ReceivedDataChange> got = m_session.GetReceivedDataChanges();
+        EXPECT_EQ(m_entry->DBDataSyncAll(m_session.p), S_OK);
+        const std::vector<ReceivedDataChange> got = m_session->GetReceivedDataChanges();
         ExpectChanges(got, std::vector<Change>(kRows.begin(), kRows.begin() + kSteps[i].handled));
-        EXPECT_EQ(m_session.GetSyncedBaseTables(), kSteps[i].synced);
-        EXPECT_EQ(m_session.GetClientDBDataSyncItemsDone().size(), kSteps[i].done);
+        EXPECT_EQ(m_session->GetSyncedBaseTables(), kSteps[i].synced);
+        EXPECT_EQ(m_session->GetClientDBDataSyncItemsDone().size(), kSteps[i].done);
     }
     EXPECT_EQ(m_entry->GetLastJournalID(), MaxJournalID());
 }
 
 TEST_F(JournalSyncTest, WithoutTheRecordWriteObjectsARunDoesNothing) {
     UseIni(IniText());
-    CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
+    CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(0);
     ASSERT_EQ(entry->GetDMLObjectsFlag(), 0);
     entry->SetConnectString(B(kNowhere));
-    m_session.ClearClientDBDataSyncItems(false);
-    EXPECT_EQ(entry->DBDataSyncAll(&m_session), S_OK);
+    m_session->ClearClientDBDataSyncItems(false);
+    EXPECT_EQ(entry->DBDataSyncAll(m_session.p), S_OK);
     EXPECT_EQ(entry->GetLastJournalID(), -1);
-    EXPECT_TRUE(m_session.GetReceivedDataChanges().empty());
+    EXPECT_TRUE(m_session->GetReceivedDataChanges().empty());
     EXPECT_EQ(ReadFile("dw_error.err"), "");
     EXPECT_EQ(ReadFile("errlog.err"), "");
 }
@@ -256,16 +256,16 @@ TEST_F(JournalSyncTest, AFailedRunIsReportedLeavesTheLockAndKeepsItsPosition) {
     EXPECT_EQ(m_handle->SyncAllConnections(), E_FAIL);
     EXPECT_EQ(LinesWithCode("dw_error.err", 2300), 1);
     EXPECT_EQ(m_entry->GetLastJournalID(), before);
-    EXPECT_TRUE(m_session.GetReceivedDataChanges().empty());
+    EXPECT_TRUE(m_session->GetReceivedDataChanges().empty());
 
     // Another thread can run the entry's journal at once: the lock was left.
     m_entry->SetConnectString(connectString);
     std::promise<HRESULT> result;
-    std::thread([&] { result.set_value(m_entry->DBDataSyncAll(&m_session)); }).detach();
+    std::thread([&] { result.set_value(m_entry->DBDataSyncAll(m_session.p)); }).detach();
     std::future<HRESULT> done = result.get_future();
     ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(done.get(), S_OK);
-    ExpectChanges(m_session.GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
+    ExpectChanges(m_session->GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
 }
 
 TEST_F(JournalSyncTest, AFolderResetIsJournalledUnlessSkippedAndReachesTheOwnSession) {
@@ -284,12 +284,12 @@ TEST_F(JournalSyncTest, AFolderResetIsJournalledUnlessSkippedAndReachesTheOwnSes
     const Case kCases[] = {{"PARTS", false, "1"}, {"O'HARA", false, "1"}, {"SKIPPED", true, "0"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.baseTable);
-        const size_t received = m_session.GetReceivedDataChanges().size();
-        EXPECT_EQ(m_session.ResetFolder(c.baseTable, c.skipJournal), 0);
+        const size_t received = m_session->GetReceivedDataChanges().size();
+        EXPECT_EQ(m_session->ResetFolder(c.baseTable, c.skipJournal), 0);
         EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM DML_LOG WHERE BASETABLE = '") +
                          (c.baseTable[1] == '\'' ? "O''HARA" : c.baseTable) + "'"),
                   c.journalled);
-        const std::vector<ReceivedDataChange> got = m_session.GetReceivedDataChanges();
+        const std::vector<ReceivedDataChange> got = m_session->GetReceivedDataChanges();
         ASSERT_EQ(got.size(), received + 1);
         EXPECT_EQ(got.back().baseTable, c.baseTable);
         EXPECT_EQ(got.back().action, 4);
@@ -301,19 +301,19 @@ TEST_F(JournalSyncTest, TheListGivesTheLastFailureOfItsEntries) {
     Connect();
     ASSERT_EQ(m_handle->DBDataSyncGetLastID(), S_OK);
     Write("DOCUMENTS", 2, "1");
-    CConnectionList& list = m_session.GetConnectionHandles();
+    CConnectionList& list = m_session->GetConnectionHandles();
     // A second entry on a database that cannot be opened, with the journal's objects flagged.
-    CVantrelConnection second(&m_session, 0);
+    CVantrelConnection second(m_session.p, 0);
     ASSERT_TRUE(second.Reconnect());
-    auto broken = CConnectionFactory::GetInstance().CreateConnection(&m_session, kNowhere);
+    auto broken = CConnectionFactory::GetInstance().CreateConnection(m_session.p, kNowhere);
     ASSERT_NE(broken, nullptr);
     broken->SetConnectString(B(kNowhere));
-    broken->CheckSystemObjects(&m_session, second.GetADOConnection());
+    broken->CheckSystemObjects(m_session.p, second.GetADOConnection());
     ASSERT_TRUE(list.AddConnection(std::move(broken), "srv.broken"));
 
-    EXPECT_EQ(list.DBDataSyncAll(&m_session), E_FAIL);
+    EXPECT_EQ(list.DBDataSyncAll(m_session.p), E_FAIL);
     // The first entry's run stands.
-    ExpectChanges(m_session.GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
+    ExpectChanges(m_session->GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
 
     // A handle without a session has no entry either.
     CVantrelConnection noSession(nullptr, 0);

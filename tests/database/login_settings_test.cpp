@@ -22,10 +22,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(platform::crypto::write_key_file("vantrel.key")); }
     void UseIni(const std::string& text) {
         testsupport::WriteFile("vantrel.ini", text);
-        m_session.SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
+        m_session->SetIniFile(std::make_unique<IniFile>("vantrel.ini", 1));
     }
 
-    CVANTRELUser m_session;
+    CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
     CMSSqlConnection m_entry;
 };
 
@@ -52,24 +52,24 @@ TEST_F(LoginSettingsTest, TheDatabaseUserAndItsPasswordFromTheIni) {
         UseIni(c.ini);
         m_entry.SetDBUser("old");
         m_entry.SetDBPassword("old-pw");
-        EXPECT_EQ(m_entry.ReadDBUserFromIni(&m_session), c.want);
+        EXPECT_EQ(m_entry.ReadDBUserFromIni(m_session.p), c.want);
         EXPECT_EQ(m_entry.GetDBUser(), c.user);
         EXPECT_EQ(m_entry.GetDBPassword(), c.password);
     }
     EXPECT_EQ(m_entry.ReadDBUserFromIni(nullptr), 0);
-    CVANTRELUser withoutIni;
-    EXPECT_EQ(m_entry.ReadDBUserFromIni(&withoutIni), 0);
+    const CComPtr<CVANTRELUser> withoutIni = CVANTRELUser::Create();
+    EXPECT_EQ(m_entry.ReadDBUserFromIni(withoutIni.p), 0);
 }
 
 TEST_F(LoginSettingsTest, TheConnectStringNamesTheEntry) {
     UseIni("[connect]\nconnectstring=Provider=SQLOLEDB;Data Source=srv;Initial Catalog=db\n");
-    EXPECT_EQ(m_entry.ReadConnectString(&m_session), 1);
+    EXPECT_EQ(m_entry.ReadConnectString(m_session.p), 1);
     EXPECT_EQ(m_entry.GetConnectString().ToAnsi(),
               "Provider=SQLOLEDB;Data Source=srv;Initial Catalog=db");
     EXPECT_EQ(m_entry.GetName(), "Provider=SQLOLEDB;Data Source=srv;Initial Catalog=db");
 
     UseIni("[CONNECT]\nCOMMANDTIMEOUT=5\n");
-    EXPECT_EQ(m_entry.ReadConnectString(&m_session), 0);
+    EXPECT_EQ(m_entry.ReadConnectString(m_session.p), 0);
     EXPECT_EQ(m_entry.GetConnectString().Length(), 0u) << "a missing key empties it";
     EXPECT_EQ(m_entry.ReadConnectString(nullptr), 0);
 }

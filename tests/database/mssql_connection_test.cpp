@@ -65,7 +65,7 @@ protected:
 
     testsupport::TestDatabase m_database;
     _ConnectionPtr m_connection;
-    CVANTRELUser m_session;
+    CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
 };
 
 TEST_F(MSSqlConnectionTest, NewEntryIsEmpty) {
@@ -101,35 +101,35 @@ TEST_F(MSSqlConnectionTest, ObjectExistsAsksTheCatalogueByKind) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(c.kind));
-        EXPECT_EQ(entry.ObjectExists(&m_session, m_connection, c.name, c.kind), c.want);
+        EXPECT_EQ(entry.ObjectExists(m_session.p, m_connection, c.name, c.kind), c.want);
     }
 }
 
 TEST_F(MSSqlConnectionTest, FirstUseChecksReportMissingObjects) {
     SystemObjects(false);
     RecordingConnection entry;
-    EXPECT_EQ(entry.CheckQELKEYObjects(&m_session, m_connection), -3);
+    EXPECT_EQ(entry.CheckQELKEYObjects(m_session.p, m_connection), -3);
     EXPECT_EQ(LinesWithCode(2088), 1);
     EXPECT_NE(ReadFile("dw_error.err")
                   .find("Procedure 'qel_generate_qelkey' and Table 'QELKEY' does not exist !"),
               std::string::npos);
 
     entry.asked.clear();
-    EXPECT_FALSE(entry.DMLObjektsExist(&m_session, m_connection));
+    EXPECT_FALSE(entry.DMLObjektsExist(m_session.p, m_connection));
     EXPECT_EQ(entry.asked, std::vector<std::string>{"qel_dml_exec"})
         << "DML_TEMP is not asked for without the procedure";
 
     DeclareProcedure("qel_generate_qelkey");
-    EXPECT_EQ(entry.CheckQELKEYObjects(&m_session, m_connection), -2);
+    EXPECT_EQ(entry.CheckQELKEYObjects(m_session.p, m_connection), -2);
     EXPECT_NE(ReadFile("dw_error.err").find("(02087)Table 'qel_generate_qelkey' does not exist !"),
               std::string::npos);
 
     CreateTable("QELKEY");
     DeclareProcedure("qel_generate_qelkey", false);
-    EXPECT_EQ(entry.CheckQELKEYObjects(&m_session, m_connection), -1);
+    EXPECT_EQ(entry.CheckQELKEYObjects(m_session.p, m_connection), -1);
     EXPECT_EQ(LinesWithCode(2086), 1);
 
-    entry.CheckSystemObjects(&m_session, m_connection);
+    entry.CheckSystemObjects(m_session.p, m_connection);
     EXPECT_EQ(entry.GetKeyObjectsFlag(), 0);
     EXPECT_EQ(entry.GetDMLObjectsFlag(), 0);
     EXPECT_EQ(entry.GetCreateKeyProcFlag(), 0);
@@ -139,11 +139,11 @@ TEST_F(MSSqlConnectionTest, FirstUseChecksReportMissingObjects) {
 TEST_F(MSSqlConnectionTest, FirstUseChecksSetTheFlagsOfPresentObjects) {
     SystemObjects(true);
     CMSSqlConnection entry;
-    EXPECT_EQ(entry.CheckQELKEYObjects(&m_session, m_connection), 0);
-    EXPECT_TRUE(entry.DMLObjektsExist(&m_session, m_connection));
-    EXPECT_EQ(entry.HasCreateKeyProc(&m_session, m_connection), 1);
-    EXPECT_EQ(entry.HasKeygenVincProc(&m_session, m_connection), 1);
-    entry.CheckSystemObjects(&m_session, m_connection);
+    EXPECT_EQ(entry.CheckQELKEYObjects(m_session.p, m_connection), 0);
+    EXPECT_TRUE(entry.DMLObjektsExist(m_session.p, m_connection));
+    EXPECT_EQ(entry.HasCreateKeyProc(m_session.p, m_connection), 1);
+    EXPECT_EQ(entry.HasKeygenVincProc(m_session.p, m_connection), 1);
+    entry.CheckSystemObjects(m_session.p, m_connection);
     EXPECT_EQ(entry.GetKeyObjectsFlag(), 1);
     EXPECT_EQ(entry.GetDMLObjectsFlag(), 1);
     EXPECT_EQ(entry.GetCreateKeyProcFlag(), 1);
@@ -154,7 +154,7 @@ TEST_F(MSSqlConnectionTest, FirstUseChecksSetTheFlagsOfPresentObjects) {
 TEST_F(MSSqlConnectionTest, ObjectExistsReportsAFailedQuery) {
     CMSSqlConnection entry;
     m_connection->Close();
-    EXPECT_EQ(entry.ObjectExists(&m_session, m_connection, "QELKEY", 20), 0);
+    EXPECT_EQ(entry.ObjectExists(m_session.p, m_connection, "QELKEY", 20), 0);
     EXPECT_GE(LinesWithCode(2115), 1);
 }
 

@@ -50,7 +50,7 @@ protected:
         Run("CREATE TABLE DOCS (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
         Run("INSERT INTO DOCS (QELKEY, NAME) VALUES (1, 'a')");
         Run(testsupport::kDeclareTestArgs);
-        m_recording.CheckSystemObjects(&m_session, Connection());
+        m_recording.CheckSystemObjects(m_session.p, Connection());
     }
     std::string Single(const std::string& query) { return dbtest::ValueText(Connection(), query); }
     std::string Journal() {
@@ -81,7 +81,7 @@ TEST_F(MSSqlStatementExecutionTest, EmptyListOrMissingStagingObjectsSendNothing)
     EXPECT_EQ(without.ExecuteStmtList(m_handle.get(), list), E_FAIL);
     EXPECT_TRUE(without.staged.empty());
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE QELKEY=1"), "a");
-    EXPECT_TRUE(m_session.GetQueuedDBDataSync().empty());
+    EXPECT_TRUE(m_session->GetQueuedDBDataSync().empty());
 }
 
 TEST_F(MSSqlStatementExecutionTest, ListIsStagedRunAndJournaledAsOne) {
@@ -102,7 +102,7 @@ TEST_F(MSSqlStatementExecutionTest, ListIsStagedRunAndJournaledAsOne) {
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE QELKEY=2"), "it's");
     EXPECT_EQ(Journal(), "UPDATE DOCS QELKEY=1;INSERT DOCS QELKEY=2;");
     EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
-    const std::vector<DBDataSyncRequest> queued = m_session.GetQueuedDBDataSync();
+    const std::vector<DBDataSyncRequest> queued = m_session->GetQueuedDBDataSync();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].baseTable + " " + std::to_string(queued[0].action) + " " +
                   queued[0].keyWhere,
@@ -139,7 +139,7 @@ TEST_F(MSSqlStatementExecutionTest, FailureGivesTheNativeNumberAndLeavesNothing)
         EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
     }
     // The notifications were queued before the server ran the lists and stay queued.
-    EXPECT_EQ(m_session.GetQueuedDBDataSync().size(), 6u);
+    EXPECT_EQ(m_session->GetQueuedDBDataSync().size(), 6u);
 }
 
 TEST_F(MSSqlStatementExecutionTest, CrcListItemAlsoNotifiesItsCrossReferences) {
@@ -152,7 +152,7 @@ TEST_F(MSSqlStatementExecutionTest, CrcListItemAlsoNotifiesItsCrossReferences) {
                      u"DELETE FROM CRCLIST WHERE QELKEY=6", CDMLStmtItem::kDelete));
     ASSERT_EQ(m_recording.ExecuteStmtList(m_handle.get(), list), 0);
     std::vector<std::string> texts;
-    for (const DBDataSyncRequest& r : m_session.GetQueuedDBDataSync())
+    for (const DBDataSyncRequest& r : m_session->GetQueuedDBDataSync())
         texts.push_back(r.baseTable + " " + std::to_string(r.action) + " " + r.keyWhere);
     EXPECT_EQ(texts, (std::vector<std::string>{"CRCLIST 1 QELKEY=5 AND CLASSCRC_QELKEY=7",
                                                "XREFCRCLIST 1 QELKEY=5",
@@ -211,7 +211,7 @@ TEST_F(MSSqlStatementExecutionTest, RejectedCommandFailsWithClearedErrorVariable
     for (const char* command : {"select * from NO_SUCH_TABLE", "sales.update(1)"}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(m_handle->ExecuteSQLCommand(B(command)), E_FAIL);
-        EXPECT_EQ(m_session.GetEnvironment().get("CMD_ERROR_NO").value_or("(unset)"), "00000000");
+        EXPECT_EQ(m_session->GetEnvironment().get("CMD_ERROR_NO").value_or("(unset)"), "00000000");
     }
     EXPECT_EQ(LinesWithCode("errlog.err", 2065), 2);
     EXPECT_NE(

@@ -152,7 +152,7 @@ TEST_F(MSSqlStatementsTest, SessionIdAndConnectedClients) {
         << "the connection names the application to the server";
     REQUIRE_SERVER("SELECT program_name, hostname FROM master.dbo.sysprocesses",
                    "master.dbo.sysprocesses");
-    CVantrelConnection second(&m_session, "QELDefaultConnection");
+    CVantrelConnection second(m_session.p, "QELDefaultConnection");
     ASSERT_TRUE(second.Reconnect());
     EXPECT_EQ(m_handle->GetConnectedClientCount(), 0) << "connections of this host never count";
 }
@@ -181,8 +181,8 @@ TEST_F(MSSqlStatementsTest, FragmentsSelectTheRightRows) {
 }
 
 TEST_F(MSSqlStatementsTest, WithoutAnEntryTheNewForwardersGiveTheirFixedValues) {
-    CVANTRELUser empty;
-    CVantrelConnection handle(&empty, "QELDefaultConnection");
+    const CComPtr<CVANTRELUser> empty = CVANTRELUser::Create();
+    CVantrelConnection handle(empty.p, "QELDefaultConnection");
     CComBSTR text(u"kept");
     std::string view = "kept";
     EXPECT_EQ(handle.GetRightsBitCondition(7).Length(), 0u);

@@ -164,7 +164,7 @@ TEST_F(OracleConnectionTest, KeyFieldNamesFromTheSchemaRowsetOrTheDictionary) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.direct ? c.direct : "(unset)") + " " + c.table);
-        m_session.GetEnvironment().put(
+        m_session->GetEnvironment().put(
             (std::string("PKdirectFromOracle=") + (c.direct ? c.direct : "")).c_str());
         CComBSTR names(u"x");
         EXPECT_EQ(m_handle->GetDBKeyFieldNames(names, c.table), c.result);

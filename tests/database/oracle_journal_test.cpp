@@ -22,15 +22,15 @@ protected:
         ConnectedSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(dynamic_cast<COracleConnection*>(m_entry), nullptr);
-        m_entry->CheckSystemObjects(&m_session, m_handle->GetADOConnection());
+        m_entry->CheckSystemObjects(m_session.p, m_handle->GetADOConnection());
         ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
 
-        ASSERT_NE(LoginEntry(m_writer), nullptr);
-        m_writerHandle = std::make_unique<CVantrelConnection>(&m_writer, "QELDefaultConnection");
+        ASSERT_NE(LoginEntry(*m_writer), nullptr);
+        m_writerHandle = std::make_unique<CVantrelConnection>(m_writer.p, "QELDefaultConnection");
         ASSERT_TRUE(m_writerHandle->Reconnect());
     }
 
-    CVANTRELUser m_writer;
+    CComPtr<CVANTRELUser> m_writer = CVANTRELUser::Create();
     std::unique_ptr<CVantrelConnection> m_writerHandle;
 };
 
@@ -42,7 +42,7 @@ TEST_F(OracleJournalTest, ChangesOfAnotherSessionArriveInIdOrderAndOnlyOnce) {
 
     ASSERT_EQ(m_writerHandle->WriteDMLLog(B("DOCUMENTS"), 2, B("1001.00000")), S_OK);
     ASSERT_EQ(m_writerHandle->WriteDMLLog(B("DOCUMENTS"), 3, B("K'7")), S_OK);
-    ASSERT_EQ(m_writer.ResetFolder("PARTS", false), 0);
+    ASSERT_EQ(m_writer->ResetFolder("PARTS", false), 0);
     ASSERT_EQ(m_writerHandle->WriteDMLLog(B("DOCUMENTS"), 1, B("1001.00000")), S_OK);
 
     EXPECT_EQ(m_handle->SyncAllConnections(), S_OK);
@@ -55,7 +55,7 @@ TEST_F(OracleJournalTest, ChangesOfAnotherSessionArriveInIdOrderAndOnlyOnce) {
                             {"DOCUMENTS", 3, "K'7"},
                             {"PARTS", 4, " "},
                             {"DOCUMENTS", 1, "1001.00000"}};
-    const auto got = m_session.GetReceivedDataChanges();
+    const auto got = m_session->GetReceivedDataChanges();
     ASSERT_EQ(got.size(), std::size(kWant));
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -66,7 +66,7 @@ TEST_F(OracleJournalTest, ChangesOfAnotherSessionArriveInIdOrderAndOnlyOnce) {
     EXPECT_EQ(m_entry->GetLastJournalID(), start + 4) << "the journal's numbers follow each other";
 
     EXPECT_EQ(m_handle->SyncAllConnections(), S_OK);
-    EXPECT_EQ(m_session.GetReceivedDataChanges().size(), got.size()) << "each row once";
+    EXPECT_EQ(m_session->GetReceivedDataChanges().size(), got.size()) << "each row once";
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
     }
     // The notifications queued from the index on, as "table/action/key", joined by "|".
     std::string QueuedFrom(size_t from) {
-        const std::vector<DBDataSyncRequest> all = m_session.GetQueuedDBDataSync();
+        const std::vector<DBDataSyncRequest> all = m_session->GetQueuedDBDataSync();
         std::vector<std::string> notes;
         for (size_t i = from; i < all.size(); ++i)
             notes.push_back(all[i].baseTable + "/" + std::to_string(all[i].action) + "/" +
@@ -71,7 +71,7 @@ protected:
         return Join(notes);
     }
     std::string Variable(const char* name) {
-        return m_session.GetEnvironment().get(name).value_or("(unset)");
+        return m_session->GetEnvironment().get(name).value_or("(unset)");
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(OracleStatementsTest, ListRunsAsOneUnitWithAJournalRowPerStatement) {
     EXPECT_EQ(Column("SELECT NAME FROM DOC_LIST WHERE QELKEY = 1"), "it's");
     EXPECT_EQ(Column("SELECT COUNT(*) FROM DML_LOG WHERE ACTION = 'INSERT'"), "11");
     EXPECT_EQ(Column("SELECT BASE_KEY FROM DML_LOG WHERE ACTION = 'UPDATE'"), "QELKEY=1.00000");
-    EXPECT_EQ(m_session.GetQueuedDBDataSync().size(), 12u);
+    EXPECT_EQ(m_session->GetQueuedDBDataSync().size(), 12u);
     EXPECT_NE(debug.find("\n0.item:\tINSERT INTO DOC_LIST"), std::string::npos);
     EXPECT_NE(debug.find("\n11.item:\tUPDATE DOC_LIST SET NAME = 'it''s' WHERE QELKEY = 1 AND "
                          "NAME = 'doc 1'\n\tDOC_LIST\n\tQELKEY=1.00000"),
@@ -129,7 +129,7 @@ TEST_F(OracleStatementsTest, FailingItemRollsBackTheWholeList) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
-        const size_t queuedBefore = m_session.GetQueuedDBDataSync().size();
+        const size_t queuedBefore = m_session->GetQueuedDBDataSync().size();
         CDMLStmtList list(CDMLStmtItem::kInsert);
         list.Append(Item("DOC_LIST", "QELKEY=6.00000",
                          "INSERT INTO DOC_LIST (QELKEY, NAME) VALUES (6, 'new')",
@@ -181,7 +181,7 @@ TEST_F(OracleStatementsTest, CrcListItemsAlsoNotifyTheirCrossReferences) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.key);
-        const size_t before = m_session.GetQueuedDBDataSync().size();
+        const size_t before = m_session->GetQueuedDBDataSync().size();
         CDMLStmtList list(CDMLStmtItem::kInsert);
         list.Append(Item(c.table, c.key, insert, CDMLStmtItem::kInsert));
         EXPECT_EQ(m_handle->ExecuteStmtList(list), S_OK);

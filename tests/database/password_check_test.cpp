@@ -61,30 +61,30 @@ TEST_F(PasswordCheckTest, TypedPasswordsAreComparedAsCipherTexts) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.user) + " typed '" + c.typed + "'" + (c.skip ? " skip" : ""));
-        CVANTRELUser session;
-        EXPECT_EQ(Check(session, c.user, c.typed, c.skip), c.want);
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        EXPECT_EQ(Check(*session, c.user, c.typed, c.skip), c.want);
     }
-    CVANTRELUser session;
-    ASSERT_EQ(Check(session, "CiPhErEd", "Secret-1"), 0);
-    EXPECT_EQ(session.GetUserIDRef(), "ciphered") << "the table's spelling";
-    EXPECT_EQ(session.GetEnvironment().get("USERID").value_or(""), "ciphered");
-    EXPECT_EQ(session.GetUserPasswordRef(), Cipher("Secret-1"));
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    ASSERT_EQ(Check(*session, "CiPhErEd", "Secret-1"), 0);
+    EXPECT_EQ(session->GetUserIDRef(), "ciphered") << "the table's spelling";
+    EXPECT_EQ(session->GetEnvironment().get("USERID").value_or(""), "ciphered");
+    EXPECT_EQ(session->GetUserPasswordRef(), Cipher("Secret-1"));
 }
 
 TEST_F(PasswordCheckTest, APlainTextPasswordIsReplacedByItsCipherText) {
     m_rows->AddUser("o'brien", "plain-pw");
     m_rows->AddUser("other", "plain-pw");
     {
-        CVANTRELUser session;
-        EXPECT_EQ(Check(session, "O'BRIEN", "wrong"), -1);
-        EXPECT_EQ(session.GetUserPasswordRef(), Cipher("plain-pw"));
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        EXPECT_EQ(Check(*session, "O'BRIEN", "wrong"), -1);
+        EXPECT_EQ(session->GetUserPasswordRef(), Cipher("plain-pw"));
     }
     EXPECT_EQ(m_rows->Password("o'brien"), Cipher("plain-pw")) << "written back after a miss too";
     EXPECT_EQ(m_rows->Password("other"), "plain-pw") << "only the user's own row";
     for (int login = 0; login < 2; ++login) {
         SCOPED_TRACE(login);
-        CVANTRELUser session;
-        EXPECT_EQ(Check(session, "o'brien", "plain-pw"), 0);
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        EXPECT_EQ(Check(*session, "o'brien", "plain-pw"), 0);
         EXPECT_EQ(m_rows->Password("o'brien"), Cipher("plain-pw"));
     }
 }
@@ -116,8 +116,8 @@ TEST_F(PasswordCheckTest, ACipherTextThatCannotBeDecipheredFailsAndIsKept) {
         m_rows->AddUser(c.user, c.stored);
         const int logged = LinesWithCode("errlog.err", 2200);
         for (const std::string& typed : {std::string("Secret-1"), c.stored}) {
-            CVANTRELUser session;
-            EXPECT_EQ(Check(session, c.user, typed), -1);
+            const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+            EXPECT_EQ(Check(*session, c.user, typed), -1);
         }
         EXPECT_EQ(m_rows->Password(c.user), c.stored) << "never enciphered again";
         EXPECT_EQ(LinesWithCode("errlog.err", 2200), logged + 2);
@@ -151,12 +151,12 @@ TEST_F(PasswordCheckTest, UserPasswordChanges) {
         SCOPED_TRACE(c.name);
         const std::string id = "it's user " + std::to_string(++user);
         m_rows->AddUser(id, c.stored, 0, ", CHANGE_PWD", ", '1'");
-        CVANTRELUser session;
-        CConnectionBase* entry = LoginEntry(session);
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        CConnectionBase* entry = LoginEntry(*session);
         ASSERT_NE(entry, nullptr);
-        CVantrelConnection handle(&session, "QELDefaultConnection");
+        CVantrelConnection handle(session.p, "QELDefaultConnection");
         ASSERT_TRUE(handle.Reconnect());
-        ASSERT_EQ(entry->CheckPassword(&session, handle.GetADOConnection(), B(id),
+        ASSERT_EQ(entry->CheckPassword(session.p, handle.GetADOConnection(), B(id),
                                        B(c.oldPassword ? c.oldPassword : ""), false),
                   c.want == E_ACCESSDENIED ? -1 : 0);
         m_client->ClearCalls();
@@ -167,10 +167,10 @@ TEST_F(PasswordCheckTest, UserPasswordChanges) {
         EXPECT_EQ(dbtest::Single(Connection(), "SELECT CHANGE_PWD FROM VTL_USER WHERE USERID = " +
                                                    dbtest::Literal(id)),
                   changed ? std::nullopt : std::optional<std::string>("1"));
-        EXPECT_EQ(session.GetEnvironment().get("CHANGE_PWD").value_or("(unset)"),
+        EXPECT_EQ(session->GetEnvironment().get("CHANGE_PWD").value_or("(unset)"),
                   changed ? "0" : "(unset)");
-        EXPECT_EQ(session.GetEnvironment().isReadonly("CHANGE_PWD"), changed ? 1 : 0);
-        EXPECT_EQ(session.GetUserPasswordRef(), c.storedAfter.value_or(""));
+        EXPECT_EQ(session->GetEnvironment().isReadonly("CHANGE_PWD"), changed ? 1 : 0);
+        EXPECT_EQ(session->GetUserPasswordRef(), c.storedAfter.value_or(""));
         EXPECT_EQ(m_client->CallsOf("MessageBox").size(), c.want == E_INVALIDARG ? 1u : 0u);
     }
 }

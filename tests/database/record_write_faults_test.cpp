@@ -171,7 +171,7 @@ TEST_P(RecordWriteFaultsTest, AFailedWriteOrSyncLeavesAllOrNothingAndTheNextWrit
     FaultVfs disk;
     CreateObjects();
     DefaultEntryWithLogin();
-    RecordWriter writer(m_session);
+    RecordWriter writer(*m_session);
     ASSERT_TRUE(writer.ready());
     for (const FaultVfs::Operation operation :
          {FaultVfs::Operation::Write, FaultVfs::Operation::Sync}) {
@@ -218,10 +218,10 @@ TEST_P(RecordWriteFaultsTest, AWriterKilledMidWayLeavesAWholeDatabaseThatOthersW
         writers.push_back(std::make_unique<ChildProcess>([this](ChildProcess& self) {
             if (self.Receive() != "go")
                 return 10;
-            CVANTRELUser session;
-            if (LoginEntry(session) == nullptr)
+            const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+            if (LoginEntry(*session) == nullptr)
                 return 11;
-            RecordWriter writer(session);
+            RecordWriter writer(*session);
             if (!writer.ready())
                 return 11;
             for (int i = 0; i < 5000; ++i) {
@@ -244,7 +244,7 @@ TEST_P(RecordWriteFaultsTest, AWriterKilledMidWayLeavesAWholeDatabaseThatOthersW
         EXPECT_EQ(IntegrityCheck(), "ok");
         EXPECT_EQ(Disagreement(), "");
         const size_t before = Documents();
-        RecordWriter writer(m_session);
+        RecordWriter writer(*m_session);
         ASSERT_TRUE(writer.ready());
         EXPECT_EQ(WriteDocument(writer, "after"), S_OK);
         EXPECT_EQ(Documents(), before + 1);

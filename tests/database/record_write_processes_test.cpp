@@ -48,10 +48,10 @@ protected:
         return std::make_unique<ChildProcess>([this, work](ChildProcess& self) {
             if (self.Receive() != "go")
                 return 10;
-            CVANTRELUser session;
-            if (LoginEntry(session) == nullptr)
+            const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+            if (LoginEntry(*session) == nullptr)
                 return 11;
-            RecordWriter writer(session);
+            RecordWriter writer(*session);
             if (!writer.ready())
                 return 11;
             return work(self, writer);

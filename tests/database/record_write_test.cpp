@@ -62,7 +62,7 @@ protected:
         ConnectedSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(dynamic_cast<COracleConnection*>(m_entry) != nullptr, GetParam().oracle);
-        m_entry->CheckSystemObjects(&m_session, Connection());
+        m_entry->CheckSystemObjects(m_session.p, Connection());
         ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
         // A second client of the same database, with a connection of its own.
         m_other = OpenOther();
@@ -71,7 +71,7 @@ protected:
               std::string(GetParam().dateType) + ")");
         Other("CREATE TABLE NOTES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, "
               "TEXT varchar(40) NOT NULL)");
-        m_docs.Attach(CVantrelFolder::CreateFolder(u"DOCS", &m_session));
+        m_docs.Attach(CVantrelFolder::CreateFolder(u"DOCS", m_session.p));
         ASSERT_TRUE(m_docs->IsReady());
     }
 
@@ -120,7 +120,7 @@ protected:
         return std::to_string(key.lVal);
     }
 
-    KernelRights m_rights{m_session.GetKernelRightsCounter()};
+    KernelRights m_rights{m_session->GetKernelRightsCounter()};
     _ConnectionPtr m_other;
     CComPtr<CVantrelFolder> m_docs;
 };
@@ -170,7 +170,7 @@ TEST_P(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
         EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
     }
     std::vector<std::string> queued;
-    for (const DBDataSyncRequest& r : m_session.GetQueuedDBDataSync())
+    for (const DBDataSyncRequest& r : m_session->GetQueuedDBDataSync())
         queued.push_back(r.baseTable + " " + std::to_string(r.action) + " " + r.keyWhere);
     EXPECT_EQ(queued,
               (std::vector<std::string>{"DOCS 2 " + where, "DOCS 3 " + where, "DOCS 1 " + where}));
@@ -199,7 +199,7 @@ TEST_P(RecordWriteTest, ADuplicateKeyFailsTheInsert) {
 
 TEST_P(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
     CComPtr<CVantrelFolder> notes;
-    notes.Attach(CVantrelFolder::CreateFolder(u"NOTES", &m_session));
+    notes.Attach(CVantrelFolder::CreateFolder(u"NOTES", m_session.p));
     ASSERT_TRUE(notes->IsReady());
     CComPtr<CRecordBuffer> doc = NewRecord(m_docs);
     Set(doc, u"NAME", CComVariant(u"first"));
@@ -214,7 +214,7 @@ TEST_P(RecordWriteTest, AFailureInTheSecondStatementLeavesNothingOfTheFirst) {
     EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
     EXPECT_EQ(Journal(), "");
     if (GetParam().queuedAfterFailure >= 0) {
-        EXPECT_EQ(m_session.GetQueuedDBDataSync().size(),
+        EXPECT_EQ(m_session->GetQueuedDBDataSync().size(),
                   static_cast<size_t>(GetParam().queuedAfterFailure))
             << "the first item's notification";
     }
@@ -284,7 +284,7 @@ TEST_P(RecordWriteTest, PasswordsOfTheRecordsNeverReachTheTrace) {
     Other("CREATE TABLE LOGINS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, USERID varchar(20), "
           "PASSWORD varchar(60))");
     CComPtr<CVantrelFolder> logins;
-    logins.Attach(CVantrelFolder::CreateFolder(u"LOGINS", &m_session));
+    logins.Attach(CVantrelFolder::CreateFolder(u"LOGINS", m_session.p));
     ASSERT_TRUE(logins->IsReady());
     Trace(1);
     CComPtr<CRecordBuffer> record = NewRecord(logins);

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         SessionOnDatabase::SetUp();
         DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
+        m_handle = std::make_unique<CVantrelConnection>(m_session.p, "QELDefaultConnection");
     }
     void Run(const std::string& statement) {
         m_handle->GetADOConnection()->Execute(B(statement), nullptr,

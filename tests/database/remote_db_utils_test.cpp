@@ -152,7 +152,7 @@ protected:
 };
 
 TEST_P(NamesEndingInADot, AreRefusedByEachCaller) {
-    CVantrelConnection handle(&m_session, "QELDefaultConnection");
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
     ASSERT_TRUE(handle.Reconnect());
     for (const char* command : {"dbo.some_procedure.", "qel_purge_vuv.", "."}) {
         SCOPED_TRACE(command);
@@ -170,7 +170,7 @@ TEST_P(NamesEndingInADot, AreRefusedByEachCaller) {
     Run("UPDATE server_view_texts SET ctext = 'CREATE VIEW V_DOT AS SELECT a.X FROM T1 .' "
         "WHERE view_name = 'V_DOT'");
     CComPtr<CVantrelFolder> folder;
-    folder.Attach(CVantrelFolder::CreateFolder(u"V_DOT", &m_session));
+    folder.Attach(CVantrelFolder::CreateFolder(u"V_DOT", m_session.p));
     const CDBObjDefView view(CComBSTR(u"V_DOT"), folder);
     EXPECT_TRUE(view.GetTabDef().empty());
     EXPECT_NE(testsupport::ReadFile("errlog.err").find("incomplete table name T1 ."),

@@ -51,7 +51,7 @@ class SessionOnDatabase : public testing::Test {
 protected:
     // On an Oracle database when oracle is set, else on an MS SQL one.
     explicit SessionOnDatabase(bool oracle = false) : m_db(oracle) {}
-    void SetUp() override { m_session.SetUserInteraction(m_client); }
+    void SetUp() override { m_session->SetUserInteraction(m_client); }
 
     // Section CONNECT with the database's connect string and the extra lines, and, when
     // dbPassword is given, section _VTLUSR_ with the database login and the password's cipher.
@@ -72,12 +72,12 @@ protected:
     // Hands the ini file to the session and its access item, and adds the default entry to the
     // session's list when the list has none yet.
     void UseIniFile(const std::string& path) {
-        m_session.SetIniFile(std::make_unique<IniFile>(path.c_str(), 1));
-        m_session.GetDatabaseAccessItem().SetIniFile(m_session.GetIniFile());
-        CConnectionList& list = m_session.GetConnectionHandles();
+        m_session->SetIniFile(std::make_unique<IniFile>(path.c_str(), 1));
+        m_session->GetDatabaseAccessItem().SetIniFile(m_session->GetIniFile());
+        CConnectionList& list = m_session->GetConnectionHandles();
         if (list.GetConnectionCount() == 0) {
             auto entry = CConnectionFactory::GetInstance().CreateConnection(
-                &m_session, database::kDefaultConnectionName);
+                m_session.p, database::kDefaultConnectionName);
             ASSERT_NE(entry, nullptr);
             ASSERT_TRUE(list.AddConnection(std::move(entry), database::kDefaultConnectionName));
         }
@@ -86,9 +86,9 @@ protected:
     // connect does.
     CConnectionBase* DefaultEntryWithLogin() {
         UseIniFile(m_db.setup().ini_file);
-        CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
-        entry->ReadConnectString(&m_session);
-        entry->ReadDBUserFromIni(&m_session);
+        CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(0);
+        entry->ReadConnectString(m_session.p);
+        entry->ReadDBUserFromIni(m_session.p);
         return entry;
     }
     // Gives another session the set-up tool's ini and its default entry, read as the login's
@@ -121,7 +121,7 @@ protected:
 
     testsupport::TestDatabase m_db;
     CComPtr<testsupport::ScriptedClient> m_client = testsupport::ScriptedClient::Create();
-    CVANTRELUser m_session;
+    CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
 };
 
 // A session on a fresh database whose default entry holds the database login, with a handle on
@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         SessionOnDatabase::SetUp();
         m_entry = DefaultEntryWithLogin();
-        m_handle = std::make_unique<CVantrelConnection>(&m_session, "QELDefaultConnection");
+        m_handle = std::make_unique<CVantrelConnection>(m_session.p, "QELDefaultConnection");
         ASSERT_TRUE(m_handle->Reconnect());
     }
     _ConnectionPtr& Connection() { return m_handle->GetADOConnection(); }
@@ -142,7 +142,7 @@ protected:
     }
     // Sets the session's database trace mask (_DB_TRACE_).
     void Trace(int mask) {
-        m_session.GetEnvironment().put(("_DB_TRACE_=" + std::to_string(mask)).c_str());
+        m_session->GetEnvironment().put(("_DB_TRACE_=" + std::to_string(mask)).c_str());
     }
 
     CConnectionBase* m_entry = nullptr;

@@ -73,7 +73,7 @@ protected:
             "('test_count', 1, '@count', 3, 1, 0, 0)");
     }
     std::string Variable(const char* name) {
-        return m_session.GetEnvironment().get(name).value_or("(unset)");
+        return m_session->GetEnvironment().get(name).value_or("(unset)");
     }
     // The elements of an output array as texts.
     static std::vector<std::string> Elements(const VARIANT& output) {
@@ -162,8 +162,8 @@ TEST_F(StoredProcedureTest, CallTextsRunWithTheirArgumentsAndOutcome) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.call);
-        m_session.GetEnvironment().put("CMD_ERROR_NO=12345678");
-        m_session.GetEnvironment().put("CMD_ERROR_DESCRIPTION=earlier");
+        m_session->GetEnvironment().put("CMD_ERROR_NO=12345678");
+        m_session->GetEnvironment().put("CMD_ERROR_DESCRIPTION=earlier");
         CComBSTR result(u"earlier");
         EXPECT_EQ(m_handle->ExecuteStoredProc(B(c.call), result), S_OK);
         EXPECT_EQ(Variable("Errorlevel"), c.errorlevel);
@@ -196,7 +196,7 @@ TEST_F(StoredProcedureTest, AFailedCallLeavesErrorlevelAtMinusOneAndTheErrorVari
     int logged = 0, reported = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.call);
-        m_session.GetEnvironment().put("Errorlevel=0");
+        m_session->GetEnvironment().put("Errorlevel=0");
         CComBSTR result(u"earlier");
         EXPECT_EQ(m_handle->ExecuteStoredProc(B(c.call), result), E_FAIL);
         EXPECT_EQ(Variable("Errorlevel"), "-1");
@@ -240,7 +240,7 @@ TEST_F(StoredProcedureTest, CommandErrorVariablesFromACOMError) {
     ASSERT_EQ(create.QueryInterface(&info), S_OK);
     const _com_error error(E_FAIL, info.p, true);
 
-    CConnectionBase::SetCommandErrorVariables(&m_session, error);
+    CConnectionBase::SetCommandErrorVariables(m_session.p, error);
     EXPECT_EQ(Variable("CMD_ERROR_NO"), "80004005");
     EXPECT_EQ(Variable("CMD_ERROR_MESSAGE"), error.ErrorMessage());
     EXPECT_EQ(Variable("CMD_ERROR_SOURCE"), "SQLOLEDB");
@@ -248,7 +248,7 @@ TEST_F(StoredProcedureTest, CommandErrorVariablesFromACOMError) {
               std::string(1023 - std::string("CMD_ERROR_DESCRIPTION=").size(), 'd'))
         << "an assignment is cut to 1023 characters";
 
-    CConnectionBase::ClearCommandErrorVariables(&m_session);
+    CConnectionBase::ClearCommandErrorVariables(m_session.p);
     EXPECT_EQ(Variable("CMD_ERROR_NO"), "00000000");
     EXPECT_EQ(Variable("CMD_ERROR_MESSAGE"), "");
     EXPECT_EQ(Variable("CMD_ERROR_SOURCE"), "");

@@ -41,10 +41,10 @@ TEST_F(UserDataTest, TheUsersAndTheActiveGroupsColumnsArePublished) {
     m_rows->AddUser("o'neil", std::nullopt, group,
                     ", NAME, CHANGE_PWD, VALID_UNTIL, DENY_LOGIN, ENVIRONMENT",
                     ", 'Anna O''Neil', '1', '2030-06-15', '1', 'A=1'");
-    CVANTRELUser session;
-    ASSERT_EQ(ReadInto(session, "O'NEIL"), S_OK);
-    EXPECT_EQ(session.GetFullUserNameRef(), "Anna O'Neil");
-    EXPECT_EQ(session.GetActiveGroupRef(), "ENG");
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    ASSERT_EQ(ReadInto(*session, "O'NEIL"), S_OK);
+    EXPECT_EQ(session->GetFullUserNameRef(), "Anna O'Neil");
+    EXPECT_EQ(session->GetActiveGroupRef(), "ENG");
     const std::vector<std::pair<const char*, const char*>> kWant = {
         {"FULL_USERNAME", "Anna O'Neil"},
         {"ACTIVE_GROUP", "ENG"},
@@ -64,10 +64,10 @@ TEST_F(UserDataTest, TheUsersAndTheActiveGroupsColumnsArePublished) {
     };
     for (const auto& [name, value] : kWant) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Var(session, name), value);
+        EXPECT_EQ(Var(*session, name), value);
         if (std::string(value) != "(unset)") {
-            EXPECT_EQ(session.GetEnvironment().isReadonly(name), 1);
-            EXPECT_EQ(session.GetEnvironment().isExport(name), 1);
+            EXPECT_EQ(session->GetEnvironment().isReadonly(name), 1);
+            EXPECT_EQ(session->GetEnvironment().isExport(name), 1);
         }
     }
 }
@@ -100,25 +100,25 @@ TEST_F(UserDataTest, GroupListsFollowTheMembershipRows) {
         const int key = m_rows->AddUser(user, std::nullopt, active);
         for (const std::string& group : c.groups)
             m_rows->AddMembership(key, groupKey(group));
-        CVANTRELUser session;
-        ASSERT_EQ(ReadInto(session, user), S_OK);
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        ASSERT_EQ(ReadInto(*session, user), S_OK);
         const auto strip = [&](std::string text) {
             for (size_t at; (at = text.find(user + "_")) != std::string::npos;)
                 text.erase(at, user.size() + 1);
             return text;
         };
-        EXPECT_EQ(strip(Var(session, "ADDITIONAL_GROUPS")), c.additional);
-        EXPECT_EQ(strip(Var(session, "ALL_GROUPS")), c.all);
+        EXPECT_EQ(strip(Var(*session, "ADDITIONAL_GROUPS")), c.additional);
+        EXPECT_EQ(strip(Var(*session, "ALL_GROUPS")), c.all);
     }
 }
 
 TEST_F(UserDataTest, AUserWithoutRowsGetsNoVariablesAndNoFailure) {
-    CVANTRELUser session;
-    session.SetUserID(u"ghost");
-    EXPECT_EQ(m_entry->SetUserDataFromDB(&session, Connection()), S_OK);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetUserID(u"ghost");
+    EXPECT_EQ(m_entry->SetUserDataFromDB(session.p, Connection()), S_OK);
     for (const char* name :
          {"FULL_USERNAME", "ACTIVE_GROUP", "CHANGE_PWD", "VALID_UNTIL_GROUP", "ADDITIONAL_GROUPS"})
-        EXPECT_EQ(Var(session, name), "(unset)") << name;
+        EXPECT_EQ(Var(*session, name), "(unset)") << name;
 }
 
 TEST_F(UserDataTest, ColumnValuesBecomeTextsByTheirType) {
@@ -144,10 +144,10 @@ TEST_F(UserDataTest, ColumnValuesBecomeTextsByTheirType) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(platform::com::WideToAnsi(c.column));
-        CVANTRELUser session;
-        m_entry->PublishUserColumn(&session, c.rows, "VAR", CComBSTR(c.column), c.defaultText);
-        EXPECT_EQ(Var(session, "VAR"), c.want);
-        EXPECT_EQ(session.GetEnvironment().isReadonly("VAR"), 1);
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        m_entry->PublishUserColumn(session.p, c.rows, "VAR", CComBSTR(c.column), c.defaultText);
+        EXPECT_EQ(Var(*session, "VAR"), c.want);
+        EXPECT_EQ(session->GetEnvironment().isReadonly("VAR"), 1);
     }
 }
 
@@ -178,14 +178,14 @@ TEST_F(UserDataTest, AnAccountIsValidThroughTheDayOfItsLimit) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.user.value_or("(unset)") + " / " + c.group.value_or("(unset)"));
-        CVANTRELUser session;
-        session.SetUserID(u"anna");
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        session->SetUserID(u"anna");
         if (c.user)
-            session.GetEnvironment().putReadonly(("VALID_UNTIL_USER=" + *c.user).c_str());
+            session->GetEnvironment().putReadonly(("VALID_UNTIL_USER=" + *c.user).c_str());
         if (c.group)
-            session.GetEnvironment().putReadonly(("VALID_UNTIL_GROUP=" + *c.group).c_str());
+            session->GetEnvironment().putReadonly(("VALID_UNTIL_GROUP=" + *c.group).c_str());
         const int logged = LinesWithCode("errlog.err", 2047);
-        EXPECT_EQ(m_entry->CheckAccountValidity(&session), c.want);
+        EXPECT_EQ(m_entry->CheckAccountValidity(session.p), c.want);
         EXPECT_EQ(LinesWithCode("errlog.err", 2047), logged + (c.want == S_OK ? 0 : 1));
     }
     EXPECT_NE(testsupport::ReadFile("errlog.err")

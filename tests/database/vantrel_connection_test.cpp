@@ -18,7 +18,7 @@ class VantrelConnectionTest : public dbtest::SessionOnDatabase {};
 
 TEST_F(VantrelConnectionTest, ConnectADOOpensWithTheDatabaseUserAndNamesTheSession) {
     CConnectionBase* entry = DefaultEntryWithLogin();
-    CVantrelConnection handle(&m_session, "QELDefaultConnection");
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
     EXPECT_EQ(handle.GetHandleId(), 0);
     EXPECT_EQ(handle.IsConnected(), 0) << "a handle connects at its first need";
 
@@ -33,7 +33,7 @@ TEST_F(VantrelConnectionTest, ConnectADOOpensWithTheDatabaseUserAndNamesTheSessi
     EXPECT_TRUE(m_client->Calls().empty());
 
     // A second handle of the name connects from the kept string with the entry's credentials.
-    CVantrelConnection second(&m_session, "QELDefaultConnection");
+    CVantrelConnection second(m_session.p, "QELDefaultConnection");
     EXPECT_TRUE(second.Reconnect());
     EXPECT_EQ(second.GetADOConnection()->GetState(), adStateOpen);
 }
@@ -41,18 +41,18 @@ TEST_F(VantrelConnectionTest, ConnectADOOpensWithTheDatabaseUserAndNamesTheSessi
 TEST_F(VantrelConnectionTest, ConnectADOWithAWrongPasswordTellsTheUserAndKeepsTheReason) {
     const std::string wrong = "Wr0ng-Secret";
     UseIni(IniText("", wrong.c_str()));
-    CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
-    entry->ReadConnectString(&m_session);
-    entry->ReadDBUserFromIni(&m_session);
-    CVantrelConnection handle(&m_session, 0);
+    CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(0);
+    entry->ReadConnectString(m_session.p);
+    entry->ReadDBUserFromIni(m_session.p);
+    CVantrelConnection handle(m_session.p, 0);
 
     EXPECT_EQ(handle.ConnectADO(B(entry->GetDBUser()), B(entry->GetDBPassword())), 0);
     EXPECT_EQ(handle.IsConnected(), 0);
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session.GetUtexText("GUI1401") + "\n\r" +
-                                                           m_session.GetUtexText("GUI1402"),
-                                                       m_session.GetUtexText("GUI1405"), "48"}));
+    EXPECT_EQ(boxes[0].args, (std::vector<std::string>{m_session->GetUtexText("GUI1401") + "\n\r" +
+                                                           m_session->GetUtexText("GUI1402"),
+                                                       m_session->GetUtexText("GUI1405"), "48"}));
     EXPECT_EQ(LinesWithCode("errlog.err", 2000), 1);
     EXPECT_NE(entry->GetLastErrorText().find("Login failed"), std::string::npos)
         << entry->GetLastErrorText();
@@ -71,7 +71,7 @@ TEST_F(VantrelConnectionTest, ConnectADOWithAWrongPasswordTellsTheUserAndKeepsTh
               0u)
         << text;
     EXPECT_NE(text.find("Login failed"), std::string::npos) << text;
-    EXPECT_EQ(report[0].args[1], m_session.GetProductInfo(0));
+    EXPECT_EQ(report[0].args[1], m_session->GetProductInfo(0));
     EXPECT_EQ(report[0].args[2], "48");
     EXPECT_EQ(LinesWithCode("errlog.err", 2160), 1);
     EXPECT_NE(ReadFile("errlog.err").find("Can\xB4t create Connection-Handle for Connection "),
@@ -94,7 +94,7 @@ TEST_F(VantrelConnectionTest, ProviderKindDecidesWhatIsAppendedToTheConnectStrin
         SCOPED_TRACE(c.kind);
         CConnectionBase* entry = DefaultEntryWithLogin();
         entry->SetProviderKind(c.kind);
-        CVantrelConnection handle(&m_session, 0);
+        CVantrelConnection handle(m_session.p, 0);
         ASSERT_TRUE(handle.Reconnect());
         const std::string kept = entry->GetConnectString().ToAnsi();
         EXPECT_EQ(kept.find("DataTypeCompatibility=80") != std::string::npos, c.compatibility)
@@ -116,10 +116,10 @@ TEST_F(VantrelConnectionTest, CommandTimeoutFromTheConstructorAndTheIni) {
         SCOPED_TRACE(std::to_string(c.constructed) + " / " + (c.ini ? c.ini : "none"));
         const std::string extra = c.ini ? std::string("COMMANDTIMEOUT=") + c.ini + "\n" : "";
         UseIni(IniText(extra + "CURSORLOCATION=adUseClient\n", m_db.password().c_str()));
-        CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
-        entry->ReadConnectString(&m_session);
-        entry->ReadDBUserFromIni(&m_session);
-        CVantrelConnection handle(&m_session, 0, c.constructed);
+        CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(0);
+        entry->ReadConnectString(m_session.p);
+        entry->ReadDBUserFromIni(m_session.p);
+        CVantrelConnection handle(m_session.p, 0, c.constructed);
         ASSERT_TRUE(handle.Reconnect());
         EXPECT_EQ(handle.GetADOConnection()->GetCommandTimeout(), c.want);
     }
@@ -128,16 +128,16 @@ TEST_F(VantrelConnectionTest, CommandTimeoutFromTheConstructorAndTheIni) {
 TEST_F(VantrelConnectionTest, ReadADODBParameterNeedsTheSessionsIniFile) {
     CVantrelConnection withoutSession(nullptr, 0);
     EXPECT_EQ(withoutSession.ReadADODBParameter(), 0);
-    CVantrelConnection withoutIni(&m_session, 0);
+    CVantrelConnection withoutIni(m_session.p, 0);
     EXPECT_EQ(withoutIni.ReadADODBParameter(), 0);
     testsupport::WriteFile("other.ini", "[OTHER]\nX=1\n");
-    m_session.SetIniFile(std::make_unique<IniFile>("other.ini", 1));
+    m_session->SetIniFile(std::make_unique<IniFile>("other.ini", 1));
     EXPECT_EQ(withoutIni.ReadADODBParameter(), 1) << "values read or not";
 }
 
 TEST_F(VantrelConnectionTest, OperationsReconnectOnceAndAHandleClosesWhenItGoes) {
     DefaultEntryWithLogin();
-    CVantrelConnection handle(&m_session, "QELDefaultConnection");
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
     EXPECT_EQ(handle.ObjectExists("sp_password", CConnectionBase::kObjectProcedure), 1);
     EXPECT_EQ(handle.IsConnected(), 1);
     _ConnectionPtr connection = handle.GetADOConnection();
@@ -152,8 +152,8 @@ TEST_F(VantrelConnectionTest, OperationsReconnectOnceAndAHandleClosesWhenItGoes)
         << "a closed handle connects again at its next operation";
 
     // A connection that cannot be made is tried once per operation, not reported by it.
-    m_session.GetDatabaseAccessItem().GetConnectionById(0)->SetDBPassword("no longer valid");
-    CVantrelConnection failing(&m_session, "QELDefaultConnection");
+    m_session->GetDatabaseAccessItem().GetConnectionById(0)->SetDBPassword("no longer valid");
+    CVantrelConnection failing(m_session.p, "QELDefaultConnection");
     m_client->ClearCalls();
     EXPECT_EQ(failing.ObjectExists("sp_password", CConnectionBase::kObjectProcedure), 0);
     EXPECT_EQ(m_client->CallsOf("MessageBox").size(), 1u) << "one connect attempt";
@@ -162,7 +162,7 @@ TEST_F(VantrelConnectionTest, OperationsReconnectOnceAndAHandleClosesWhenItGoes)
 
 TEST_F(VantrelConnectionTest, WithoutAnEntryEveryForwarderGivesItsFixedValue) {
     // The session's list is still empty: no entry to work on.
-    CVantrelConnection handle(&m_session, "QELDefaultConnection");
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
     CComBSTR result(u"kept");
     std::string owner = "unchanged";
     EXPECT_EQ(handle.ObjectExists("sp_password", CConnectionBase::kObjectProcedure), 0);
@@ -195,7 +195,7 @@ TEST_F(VantrelConnectionTest, ForwardersReachTheEntry) {
     // Ids the list does not hold give the default entry.
     for (int id : {0, -1, 7}) {
         SCOPED_TRACE(id);
-        CVantrelConnection handle(&m_session, id);
+        CVantrelConnection handle(m_session.p, id);
         EXPECT_EQ(handle.GetConnectionName(), entry->GetName());
         EXPECT_EQ(handle.MapNativeError(2627), 104);
         std::string owner;
@@ -219,17 +219,17 @@ TEST_F(VantrelConnectionTest, AFullyQualifiedNameOpensItsOwnConnectionAndChecksI
         platform::dbserver::CreateDatabase(setup);
     DefaultEntryWithLogin();
     {
-        CVantrelConnection home(&m_session, "QELDefaultConnection");
+        CVantrelConnection home(m_session.p, "QELDefaultConnection");
         ASSERT_TRUE(home.Reconnect());
     }
     UseIni(IniText("", m_db.password().c_str()) +
            "[REMOTE.PARTS]\nCONNECTSTRING=" + second.connect_string + "\nDBUSER=" + second.login +
            "\nDBPASSWORD=" + dbtest::Cipher(second.password) + "\n");
 
-    CVantrelConnection remote(&m_session, "REMOTE.PARTS.dbo.ELEMENT");
+    CVantrelConnection remote(m_session.p, "REMOTE.PARTS.dbo.ELEMENT");
     EXPECT_EQ(remote.GetHandleId(), 1);
     EXPECT_EQ(remote.GetConnectionName(), "REMOTE.PARTS");
-    CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(1);
+    CConnectionBase* entry = m_session->GetDatabaseAccessItem().GetConnectionById(1);
     EXPECT_NE(entry->GetConnectString().ToAnsi().find("User ID=parts_user"), std::string::npos)
         << "the first connect of the new entry happened";
     ASSERT_TRUE(remote.Reconnect());

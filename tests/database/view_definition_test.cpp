@@ -21,7 +21,7 @@ protected:
     // name is dbview, with the text parsed into it.
     std::unique_ptr<CDBObjDefView> Parsed(const char* dbview, const char* text, int& result) {
         m_folder.Attach(
-            CVantrelFolder::CreateFolder(platform::com::AnsiToWide(dbview).c_str(), &m_session));
+            CVantrelFolder::CreateFolder(platform::com::AnsiToWide(dbview).c_str(), m_session.p));
         auto view = std::make_unique<CDBObjDefView>(CComBSTR(u"NO_SUCH_VIEW"), m_folder);
         result = view->parse_view(CComBSTR(std::string_view(text)));
         return view;

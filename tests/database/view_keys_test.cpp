@@ -146,7 +146,7 @@ TEST_F(ViewKeysTest, BaseFieldsBehindViewFieldsComeFromTheFirstTableThatShowsThe
 
     // Two tables show a field under one view name: the first one decides.
     CComPtr<CVantrelFolder> folder;
-    folder.Attach(CVantrelFolder::CreateFolder(u"V_TWO", &m_session));
+    folder.Attach(CVantrelFolder::CreateFolder(u"V_TWO", m_session.p));
     CDBObjDefView two(CComBSTR(u"V_TWO"), folder);
     two.parse_view(CComBSTR(u"CREATE VIEW V_TWO AS SELECT d.NAME TITLE, e.DESCRIPTION TITLE FROM "
                             u"DOCUMENT d, ELEMENT e"));

@@ -26,9 +26,9 @@ protected:
         SessionOnDatabase::SetUp();
         CConnectionBase* entry = DefaultEntryWithLogin();
         // The first use of the entry finds the key procedure and the statement-list objects.
-        CVantrelConnection handle(&m_session, "QELDefaultConnection");
+        CVantrelConnection handle(m_session.p, "QELDefaultConnection");
         ASSERT_TRUE(handle.Reconnect());
-        entry->CheckSystemObjects(&m_session, handle.GetADOConnection());
+        entry->CheckSystemObjects(m_session.p, handle.GetADOConnection());
         m_connection = OpenOther();
     }
 
@@ -37,7 +37,7 @@ protected:
     }
 
     // The session's folder of that name (kept by the session), or null.
-    CVantrelFolder* Folder(const char* name) { return m_session.GetFolderByName(name); }
+    CVantrelFolder* Folder(const char* name) { return m_session->GetFolderByName(name); }
 
     // The definition of the session's folder on a view, or null.
     CDBObjDefView* View(const char* name) {

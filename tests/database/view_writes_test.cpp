@@ -67,7 +67,7 @@ protected:
 
     // Sets a field or symbol as the server's own code does.
     void Set(IRecordBuffer* record, const char16_t* item, const CComVariant& value) {
-        const KernelRights guard(m_session.GetKernelRightsCounter());
+        const KernelRights guard(m_session->GetKernelRightsCounter());
         EXPECT_EQ(record->SetValue(CComVariant(item), value), S_OK);
     }
 
@@ -108,7 +108,7 @@ protected:
     }
 
     HRESULT Execute(const CDMLStmtList& list) {
-        CVantrelConnection connection(&m_session, 0);
+        CVantrelConnection connection(m_session.p, 0);
         EXPECT_TRUE(connection.Reconnect());
         return connection.ExecuteStmtList(list);
     }
@@ -362,7 +362,7 @@ TEST_F(ViewWritesTest, GroupTablesAreNotInsertedAndUnreadViewsWriteNothing) {
 
     // A definition whose text was not understood refuses every write.
     CComPtr<CVantrelFolder> folder;
-    folder.Attach(CVantrelFolder::CreateFolder(u"V_PART", &m_session));
+    folder.Attach(CVantrelFolder::CreateFolder(u"V_PART", m_session.p));
     CDBObjDefView unread(CComBSTR(u"NO_SUCH_VIEW"), folder);
     CDMLStmtList nothing(CDMLStmtItem::kInsert);
     EXPECT_EQ(unread.Insert(record, nothing), E_FAIL);
@@ -391,7 +391,7 @@ TEST_F(ViewWritesTest, TheRecordBufferMapsTheViewsErrorNumbersAndWritesNothing) 
         CComPtr<IRecordBuffer> record = Document(c.key, c.type);
         if (c.id)
             Set(record, kIdSymbol, CComVariant(std::string_view(c.id)));
-        const KernelRights guard(m_session.GetKernelRightsCounter());
+        const KernelRights guard(m_session->GetKernelRightsCounter());
         EXPECT_EQ(record->Insert(), c.result);
     }
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ELEMENT"), "2");
@@ -399,12 +399,12 @@ TEST_F(ViewWritesTest, TheRecordBufferMapsTheViewsErrorNumbersAndWritesNothing) 
     {
         // An update maps them too, and reports the session's error information.
         CComPtr<IRecordBuffer> record = Document("-5");
-        const KernelRights guard(m_session.GetKernelRightsCounter());
+        const KernelRights guard(m_session->GetKernelRightsCounter());
         EXPECT_EQ(record->Update(), 801);
     }
 
     CComPtr<IRecordBuffer> record = Document("5");
-    const KernelRights guard(m_session.GetKernelRightsCounter());
+    const KernelRights guard(m_session->GetKernelRightsCounter());
     EXPECT_EQ(record->Insert(), S_OK);
     // Each refused insert used up a key; the one that succeeded relates its own element.
     EXPECT_EQ(Rows("SELECT e.NAME, x.CHILD_QELKEY FROM XREF_ELEMENT x, ELEMENT e "
@@ -430,7 +430,7 @@ TEST_F(OracleViewWritesTest, TheServedTextIsParsedAndARecordIsWrittenThroughItsB
 
     CComPtr<IRecordBuffer> missing = Document("999");
     CComPtr<IRecordBuffer> record = Document("12,00000");
-    const KernelRights guard(m_session.GetKernelRightsCounter());
+    const KernelRights guard(m_session->GetKernelRightsCounter());
     EXPECT_EQ(missing->Insert(), 804);
     EXPECT_EQ(record->Insert(), S_OK);
     EXPECT_EQ(Rows("SELECT e.NAME, x.CHILD_QELKEY, x.RELATIONSHIP_ID, x.POSITION "

@@ -40,7 +40,7 @@ protected:
     // A folder of the session; the test holds its reference.
     CComPtr<CVantrelFolder> Folder(const char16_t* name) {
         CComPtr<CVantrelFolder> folder;
-        folder.Attach(CVantrelFolder::CreateFolder(name, &m_session));
+        folder.Attach(CVantrelFolder::CreateFolder(name, m_session.p));
         return folder;
     }
 

@@ -33,13 +33,13 @@ TEST_F(RecordWrite, FieldsAreWrittenOnlyInKernelRightsMode) {
     EXPECT_EQ(modified, 0);
 
     {
-        KernelRights outer(m_session.GetKernelRightsCounter());
-        { KernelRights inner(m_session.GetKernelRightsCounter()); }
-        EXPECT_TRUE(m_session.HasKernelRights()) << "guards nest";
+        KernelRights outer(m_session->GetKernelRightsCounter());
+        { KernelRights inner(m_session->GetKernelRightsCounter()); }
+        EXPECT_TRUE(m_session->HasKernelRights()) << "guards nest";
         EXPECT_EQ(record->SetValue(name, CComVariant(u"granted")), S_OK);
         EXPECT_EQ(record->SetValue(CComVariant(u"NO_SUCH_FIELD"), CComVariant(u"x")), E_FAIL);
     }
-    EXPECT_FALSE(m_session.HasKernelRights());
+    EXPECT_FALSE(m_session->HasKernelRights());
     ASSERT_EQ(record->GetValue(name, &value), S_OK);
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(value.bstrVal), u"granted");
@@ -58,12 +58,12 @@ TEST_F(RecordWrite, WritesOutsideKernelRightsModeAreRefusedBeforeTheDatabase) {
     EXPECT_EQ(record->Delete(), E_ACCESSDENIED);
     EXPECT_EQ(RowCount(), 0);
     EXPECT_TRUE(record->IsNew());
-    EXPECT_TRUE(m_session.GetQueuedDBDataSync().empty());
+    EXPECT_TRUE(m_session->GetQueuedDBDataSync().empty());
 }
 
 TEST_F(RecordWrite, AFailedStatementGenerationIsMappedAndWritesNothing) {
     CComPtr<CVantrelFolder> folder = Folder(u"DOCS");
-    KernelRights rights(m_session.GetKernelRightsCounter());
+    KernelRights rights(m_session->GetKernelRightsCounter());
     CComPtr<CRecordBuffer> record = NewRecord(folder);
     Put(record, u"QELKEY", CComVariant(1.0));
     Put(record, u"PRICE", CComVariant(u"123456789012"));
@@ -72,7 +72,7 @@ TEST_F(RecordWrite, AFailedStatementGenerationIsMappedAndWritesNothing) {
     EXPECT_NE(
         testsupport::ReadFile("dw_error.err").find("Unspecified Error; Native-Code=-2147352566"),
         std::string::npos);
-    EXPECT_TRUE(m_session.GetQueuedDBDataSync().empty());
+    EXPECT_TRUE(m_session->GetQueuedDBDataSync().empty());
 
     // A record without changes has nothing to write: success without the database.
     CComPtr<CRecordBuffer> unchanged = NewRecord(folder);

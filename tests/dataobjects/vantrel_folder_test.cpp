@@ -88,7 +88,7 @@ TEST_F(VantrelFolderTest, FieldNumbersOutOfRangeAndUnknownNames) {
     EXPECT_EQ(folder->GetFieldLen(0, nullptr), E_POINTER);
     // Without the trace bit nothing is logged; with it, the message names the range.
     EXPECT_EQ(LinesWithCode("dw_error.err", 2954), 0);
-    m_session.GetEnvironment().putLong("_DB_TRACE_", 0x10000);
+    m_session->GetEnvironment().putLong("_DB_TRACE_", 0x10000);
     folder->GetFieldLen(7, &value);
     folder->GetFieldNo(nullptr, &number);
     const std::string log = ReadFile("dw_error.err");

@@ -20,7 +20,7 @@ protected:
         DefaultEntryWithLogin();
     }
     void Run(const std::string& statement) {
-        CVantrelConnection handle(&m_session, "QELDefaultConnection");
+        CVantrelConnection handle(m_session.p, "QELDefaultConnection");
         handle.GetADOConnection()->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
     }
     void AddRelationship(const char* id, const char* parent, const char* child) {
@@ -35,7 +35,7 @@ TEST_F(LinkTableTest, MatchesFindEntriesOfEqualTypesWithoutRegardToCase) {
     AddRelationship("QEL.XREF.DOC.DOC", "QEL.DOC", "QEL.DOC");
     AddRelationship("QEL.XREF.CONTACT.DOC2", "QEL.CONTACT", "QEL.DOC");
     AddRelationship("QEL.XREF.\xC4RA", "QEL.\xC4RA", "QEL.DOC"); // code page 1252
-    LinkTable table(&m_session);
+    LinkTable table(m_session.p);
 
     struct Case {
         const char16_t* parent;
@@ -68,7 +68,7 @@ TEST_F(LinkTableTest, MatchesFindEntriesOfEqualTypesWithoutRegardToCase) {
 }
 
 TEST_F(LinkTableTest, TheSessionsTableIsReadOnFirstUseAndKept) {
-    LinkElement& links = m_session.GetLinkElement();
+    LinkElement& links = m_session->GetLinkElement();
     AddRelationship("QEL.XREF.DOC.LOCATION", "QEL.DOC", "QEL.LOCATION");
     LinkTable* table = links.GetLinkTable();
     ASSERT_NE(table, nullptr);
@@ -96,15 +96,15 @@ TEST_F(LinkTableTest, ATableThatCannotBeReadIsEmpty) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Run(c.statement);
-        LinkTable table(&m_session);
+        LinkTable table(m_session.p);
         EXPECT_EQ(table.CountMatches(u"A", u"B"), 0);
         EXPECT_EQ(table.FindMatch(u"A", u"B", 0), nullptr);
     }
 }
 
 TEST(LinkTableWithoutDatabase, ASessionWithoutConnectionHasAnEmptyTable) {
-    CVANTRELUser session;
-    LinkTable* table = session.GetLinkElement().GetLinkTable();
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    LinkTable* table = session->GetLinkElement().GetLinkTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->CountMatches(u"A", u"B"), 0);
 }

@@ -60,8 +60,8 @@ protected:
         return added;
     }
 
-    CVANTRELUser session;
-    SubstFuncList list{&session, false};
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    SubstFuncList list{session.p, false};
 };
 
 TEST_F(SubstFuncListTest, OnePassOverTheText) {
@@ -73,7 +73,7 @@ TEST_F(SubstFuncListTest, OnePassOverTheText) {
     Add("again", "(again)", "#(a)");
     // Claims more characters than the text holds: the walk stops at the text's end.
     Add("greedy", "(greedy", "G", 1 << 20);
-    session.GetEnvironment().put("V=v");
+    session->GetEnvironment().put("V=v");
     struct Case {
         const char* text;
         std::optional<std::string> want;
@@ -162,7 +162,7 @@ TEST_F(SubstFuncListTest, DumpUsageWritesEveryFunctionInOrder) {
 
 TEST_F(SubstFuncListTest, AFunctionKnowsItsSessionAndOneWithoutListIsReported) {
     TestFunc* func = Add("first", "(a)", "x");
-    EXPECT_EQ(func->getUser(), &session);
+    EXPECT_EQ(func->getUser(), session.p);
 
     const TestFunc orphan(nullptr, "orphan", "(o)", std::nullopt);
     EXPECT_EQ(orphan.getUser(), nullptr);

@@ -26,8 +26,8 @@ std::vector<std::string> logged(int code) {
 }
 
 TEST(NormalSubstFuncList, BalancedCallsNobodyElseTakesVanish) {
-    CVANTRELUser session;
-    SubstFuncList& list = session.GetSubstFuncListNormal();
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    SubstFuncList& list = session->GetSubstFuncListNormal();
     struct Case {
         const char* text;
         std::optional<std::string> want;
@@ -52,9 +52,9 @@ TEST(NormalSubstFuncList, BalancedCallsNobodyElseTakesVanish) {
 }
 
 TEST(NormalSubstFuncList, UnknownCallsAreReportedAtATestLevel) {
-    CVANTRELUser session;
-    session.GetEnvironment().exec("_QEL_TEST_=1");
-    SubstFuncList& list = session.GetSubstFuncListNormal();
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->GetEnvironment().exec("_QEL_TEST_=1");
+    SubstFuncList& list = session->GetSubstFuncListNormal();
     EXPECT_EQ(list.Substitute(nullptr, "#unknown"), "#unknown");
     EXPECT_EQ(list.Substitute(nullptr, "#abcdefghijklmnopqrstuvwxyz"),
               "#abcdefghijklmnopqrstuvwxyz");
@@ -65,20 +65,20 @@ TEST(NormalSubstFuncList, UnknownCallsAreReportedAtATestLevel) {
 }
 
 TEST(QuietSubstFuncLists, LeaveCallsAsWrittenWithoutWarning) {
-    CVANTRELUser session;
-    session.GetEnvironment().exec("_QEL_TEST_=1");
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->GetEnvironment().exec("_QEL_TEST_=1");
     for (SubstFuncList* list :
-         {&session.GetSubstFuncListDBSpec(), &session.GetSubstFuncListUTex()}) {
+         {&session->GetSubstFuncListDBSpec(), &session->GetSubstFuncListUTex()}) {
         EXPECT_EQ(list->Substitute(nullptr, "#(x) #TxJOBS500 @y"), "#(x) #TxJOBS500 @y");
     }
     EXPECT_TRUE(logged(4712).empty());
 }
 
 TEST(NormalSubstFuncList, LongTextsKeepTheirUnbalancedCalls) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     const std::string big(1 << 20, 'x');
     const std::string text = "#(" + big + "#(k)" + big + "@";
-    EXPECT_EQ(session.GetSubstFuncListNormal().Substitute(nullptr, text.c_str()),
+    EXPECT_EQ(session->GetSubstFuncListNormal().Substitute(nullptr, text.c_str()),
               "#(" + big + big + "@");
 }
 

@@ -49,6 +49,8 @@ public:
     HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
     HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
+    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
     HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
     HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
 };

@@ -40,8 +40,8 @@ void RunSteps(CVANTRELUser& session, const Step* steps, size_t count) {
 }
 
 TEST(DataSync, WithAnIntervalAChangeHandledBeforeIsNotHandledAgainUntilForgotten) {
-    CVANTRELUser session;
-    session.GetEnvironment().put("DBSYNC_INTERVAL=30000");
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->GetEnvironment().put("DBSYNC_INTERVAL=30000");
     const Step kSteps[] = {
         {Step::kSync, "DOC", 3, "K1", true, 1},    // the session's own write, replayed
         {Step::kSync, "DOC", 3, "K1", false, 1},   // the same change from the journal: skipped
@@ -51,29 +51,29 @@ TEST(DataSync, WithAnIntervalAChangeHandledBeforeIsNotHandledAgainUntilForgotten
         {Step::kSync, "DOC", 3, "K1", false, 3},   {Step::kForgetHandled, "", 0, "", false, 3},
         {Step::kSync, "DOC", 3, "K1", false, 4},
     };
-    RunSteps(session, kSteps, std::size(kSteps));
-    EXPECT_EQ(session.GetClientDBDataSyncItemsDone(), std::set<std::string>{"DOC_3_K1"});
+    RunSteps(*session, kSteps, std::size(kSteps));
+    EXPECT_EQ(session->GetClientDBDataSyncItemsDone(), std::set<std::string>{"DOC_3_K1"});
 }
 
 TEST(DataSync, WithoutAnIntervalEveryChangeIsTakenAndItsBaseTableMarkedForTheRun) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     const Step kSteps[] = {
         {Step::kSync, "DOC", 3, "K1", false, 1}, {Step::kSync, "DOC", 3, "K1", false, 2},
         {Step::kSync, "PART", 0, "", false, 3},  {Step::kNewRun, "", 0, "", false, 3},
         {Step::kSync, "ITEM", 4, " ", false, 4},
     };
-    RunSteps(session, kSteps, std::size(kSteps));
-    EXPECT_EQ(session.GetSyncedBaseTables(), std::set<std::string>{"ITEM"});
-    EXPECT_TRUE(session.GetClientDBDataSyncItemsDone().empty());
-    const auto got = session.GetReceivedDataChanges();
+    RunSteps(*session, kSteps, std::size(kSteps));
+    EXPECT_EQ(session->GetSyncedBaseTables(), std::set<std::string>{"ITEM"});
+    EXPECT_TRUE(session->GetClientDBDataSyncItemsDone().empty());
+    const auto got = session->GetReceivedDataChanges();
     EXPECT_EQ(got[2].action, 0) << "an unknown action is handed on as it came";
     EXPECT_EQ(got[3].key, " ");
 }
 
 TEST(DataSync, AFolderResetWithoutADatabaseStillReachesTheSessionsFolders) {
-    CVANTRELUser session;
-    EXPECT_EQ(session.ResetFolder("DOCUMENTS", false), 0);
-    const auto got = session.GetReceivedDataChanges();
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(session->ResetFolder("DOCUMENTS", false), 0);
+    const auto got = session->GetReceivedDataChanges();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].baseTable, "DOCUMENTS");
     EXPECT_EQ(got[0].action, 4);

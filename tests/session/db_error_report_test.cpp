@@ -34,14 +34,14 @@ int Entries(int code) {
 // A session with a scripted client; _DB_ERR_OUTPUT_ as given (null: unset).
 class DBErrorReportTest : public testing::Test {
 protected:
-    void SetUp() override { m_session.SetUserInteraction(m_client); }
+    void SetUp() override { m_session->SetUserInteraction(m_client); }
     void SetOutput(const char* value) {
         if (value)
-            m_session.GetEnvironment().put((std::string("_DB_ERR_OUTPUT_=") + value).c_str());
+            m_session->GetEnvironment().put((std::string("_DB_ERR_OUTPUT_=") + value).c_str());
     }
 
     CComPtr<ScriptedClient> m_client = ScriptedClient::Create();
-    CVANTRELUser m_session;
+    CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
 };
 
 // A real provider error: a statement on a table that does not exist.
@@ -59,7 +59,7 @@ protected:
                                   nullptr, adCmdText);
         } catch (const _com_error& e) {
             m_error = e.Error();
-            return m_session.ReportComError(e, kCode);
+            return m_session->ReportComError(e, kCode);
         }
         ADD_FAILURE() << "the statement did not fail";
         return S_OK;
@@ -107,7 +107,7 @@ TEST_F(ProviderErrorTest, EachBitOfTheOutputMask) {
             const std::string& message = boxes[0].args[0];
             EXPECT_EQ(message.rfind(std::string(kHead) + "\n\n" + code, 0), 0u) << message;
             EXPECT_NE(message.find("\nDescription:"), std::string::npos);
-            EXPECT_EQ(boxes[0].args[1], m_session.GetProductInfo(0));
+            EXPECT_EQ(boxes[0].args[1], m_session->GetProductInfo(0));
             EXPECT_EQ(boxes[0].args[2], std::to_string(0x2010));
             EXPECT_NE(log.find(message), std::string::npos) << "the same text in the log";
         }
@@ -122,7 +122,7 @@ TEST_F(ProviderErrorTest, FailingResultReportedFromTheThreadsErrorInfo) {
         CComBSTR(std::string_view("SELECT * FROM NO_SUCH_TABLE")), nullptr, adCmdText, &records);
     ASSERT_TRUE(FAILED(hr));
     SetOutput("3");
-    m_session.ReportErrorInfo(2001);
+    m_session->ReportErrorInfo(2001);
     EXPECT_EQ(Entries(2001), 3) << "the message, the description and the source";
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(ProviderErrorTest, FailingResultReportedFromTheThreadsErrorInfo) {
     EXPECT_NE(boxes[0].args[0].find("NO_SUCH_TABLE"), std::string::npos);
 
     // The error information was taken: a second report finds none.
-    m_session.ReportErrorInfo(2002);
+    m_session->ReportErrorInfo(2002);
     EXPECT_EQ(Entries(2002), 0);
 }
 
@@ -149,7 +149,7 @@ void SetRecords(const std::vector<std::u16string>& descriptions) {
 
 TEST_F(DBErrorReportTest, OneReportPerRecordAndTheUnknownErrorRule) {
     SetRecords({u"first", u"second 100% %s %n", u"third"});
-    EXPECT_EQ(m_session.ReportComError(_com_error(E_FAIL), kCode), E_FAIL);
+    EXPECT_EQ(m_session->ReportComError(_com_error(E_FAIL), kCode), E_FAIL);
     EXPECT_EQ(Entries(kCode), 3);
     EXPECT_NE(ReadFile("dw_error.err").find("Description:second 100% %s %n.\n"), std::string::npos)
         << "texts from the database are data, not formats";
@@ -167,12 +167,12 @@ TEST_F(DBErrorReportTest, OneReportPerRecordAndTheUnknownErrorRule) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.description.begin(), c.description.end()));
         SetRecords({c.description});
-        EXPECT_EQ(m_session.ReportComError(_com_error(c.error), kCode), c.want);
+        EXPECT_EQ(m_session->ReportComError(_com_error(c.error), kCode), c.want);
     }
 
     SetRecords({});
     std::filesystem::remove("dw_error.err");
-    EXPECT_EQ(m_session.ReportComError(_com_error(E_FAIL), kCode), S_OK);
+    EXPECT_EQ(m_session->ReportComError(_com_error(E_FAIL), kCode), S_OK);
     EXPECT_EQ(Entries(kCode), 0) << "no records, nothing reported";
 }
 
@@ -184,7 +184,7 @@ TEST_F(DBErrorReportTest, WithoutRecordsTheErrorItselfIsReported) {
     CComPtr<IErrorInfo> info;
     ASSERT_EQ(create.QueryInterface(&info), S_OK);
     SetOutput("2");
-    EXPECT_EQ(m_session.ReportComError(_com_error(E_FAIL, info, true), kCode), S_OK);
+    EXPECT_EQ(m_session->ReportComError(_com_error(E_FAIL, info, true), kCode), S_OK);
     const auto boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].args[0], std::string(kHead) +

@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
     // A new session with the scripted client and the ini file.
-    std::unique_ptr<CVANTRELUser> Session(const std::string& ini) {
-        auto session = std::make_unique<CVANTRELUser>();
+    CComPtr<CVANTRELUser> Session(const std::string& ini) {
+        CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
         session->SetUserInteraction(m_client);
         session->SetIniFile(std::make_unique<IniFile>(ini.c_str(), 1));
         return session;
@@ -65,7 +65,7 @@ protected:
     }
     // A new session whose ini ("next.ini") holds the set-up tool's connect section and the
     // password file's database user, as the next login after a password change uses them.
-    std::unique_ptr<CVANTRELUser> SessionAfterPasswordChange() {
+    CComPtr<CVANTRELUser> SessionAfterPasswordChange() {
         const std::string connect = testsupport::ReadFile(m_made.ini_file);
         testsupport::WriteFile("next.ini", connect.substr(0, connect.find("[_VTLUSR_]")) +
                                                testsupport::ReadFile("dbpw.ini"));

@@ -61,34 +61,34 @@ TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
 }
 
 TEST(SessionProductInfo, TextsById) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     char exe[512];
     ASSERT_NE(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
 
-    EXPECT_EQ(session.GetProductInfo(0), "Quendarix!");
-    EXPECT_EQ(session.GetProductInfo(2), "Version g.v.s.b (DD.MM.YY)");
-    EXPECT_EQ(session.GetProductInfo(7), "Version 5.3.0.0");
-    EXPECT_EQ(session.GetProductInfo(10), exe);
+    EXPECT_EQ(session->GetProductInfo(0), "Quendarix!");
+    EXPECT_EQ(session->GetProductInfo(2), "Version g.v.s.b (DD.MM.YY)");
+    EXPECT_EQ(session->GetProductInfo(7), "Version 5.3.0.0");
+    EXPECT_EQ(session->GetProductInfo(10), exe);
     for (int id : {1, 8, 114, 1112, 1114, -1}) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(session.GetProductInfo(id), "Quendarix");
+        EXPECT_EQ(session->GetProductInfo(id), "Quendarix");
     }
     // The registry keys of four product generations, all different, below the maker's key.
     std::vector<std::string> keys;
     for (int id : {3, 13, 113, 1113}) {
         SCOPED_TRACE(id);
-        keys.push_back(session.GetProductInfo(id));
+        keys.push_back(session->GetProductInfo(id));
         EXPECT_TRUE(keys.back().starts_with("SOFTWARE\\Talvenor\\Quendarix\\")) << keys.back();
     }
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
     // The configuration editor: a name, a colon and a class identifier in braces.
     EXPECT_TRUE(
-        std::regex_match(session.GetProductInfo(6),
+        std::regex_match(session->GetProductInfo(6),
                          std::regex(R"(\w+:\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})")));
 
     CProductIdentity::GetInstance()->SetVersionText("Version 5.70.3.1 (14.01.09)");
-    EXPECT_EQ(session.GetProductInfo(2), "Version 5.70.3.1 (14.01.09)");
+    EXPECT_EQ(session->GetProductInfo(2), "Version 5.70.3.1 (14.01.09)");
 }
 
 } // namespace

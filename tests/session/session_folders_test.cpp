@@ -29,26 +29,26 @@ protected:
 };
 
 TEST_F(SessionFoldersTest, FoldersAreMadeOnceAndKeptByTheirUpperCasedName) {
-    CVantrelFolder* folder = m_session.GetFolderByName("docs");
+    CVantrelFolder* folder = m_session->GetFolderByName("docs");
     ASSERT_NE(folder, nullptr);
     EXPECT_TRUE(folder->IsReady());
     EXPECT_EQ(folder->GetNameRef().ToAnsi(), "DOCS");
-    EXPECT_EQ(m_session.GetFolderByName("DOCS"), folder);
+    EXPECT_EQ(m_session->GetFolderByName("DOCS"), folder);
 
     CComPtr<IVantrelFolder> face;
-    EXPECT_EQ(m_session.GetFolder(u"Docs", &face), S_OK);
+    EXPECT_EQ(m_session->GetFolder(u"Docs", &face), S_OK);
     EXPECT_EQ(CVantrelFolder::FromInterface(face), folder);
-    EXPECT_EQ(m_session.GetFolder(u"DOCS", nullptr), E_POINTER);
+    EXPECT_EQ(m_session->GetFolder(u"DOCS", nullptr), E_POINTER);
 }
 
 TEST_F(SessionFoldersTest, AFolderThatCannotBeMadeIsRefusedAndNotKept) {
-    EXPECT_EQ(m_session.GetFolderByName("NO_SUCH_TABLE"), nullptr);
+    EXPECT_EQ(m_session->GetFolderByName("NO_SUCH_TABLE"), nullptr);
     IVantrelFolder* face = reinterpret_cast<IVantrelFolder*>(1);
-    EXPECT_EQ(m_session.GetFolder(u"NO_SUCH_TABLE", &face), E_FAIL);
+    EXPECT_EQ(m_session->GetFolder(u"NO_SUCH_TABLE", &face), E_FAIL);
     EXPECT_EQ(face, nullptr);
     // Made later, the table is found: a refusal is not remembered.
     Run("CREATE TABLE NO_SUCH_TABLE (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
-    EXPECT_NE(m_session.GetFolderByName("no_such_table"), nullptr);
+    EXPECT_NE(m_session->GetFolderByName("no_such_table"), nullptr);
 }
 
 TEST_F(SessionFoldersTest, ViewsThatReachThemselvesDoNotOpenFoldersWithoutEnd) {
@@ -56,11 +56,33 @@ TEST_F(SessionFoldersTest, ViewsThatReachThemselvesDoNotOpenFoldersWithoutEnd) {
     Run("CREATE VIEW V_B AS SELECT a.QELKEY FROM V_A a");
     Run("DROP VIEW V_A");
     Run("CREATE VIEW V_A AS SELECT b.QELKEY FROM V_B b");
-    m_session.GetFolderByName("V_A");
+    m_session->GetFolderByName("V_A");
     EXPECT_GE(LinesWithCode("errlog.err", 2141), 1);
     EXPECT_NE(testsupport::ReadFile("errlog.err")
                   .find("Folder V_A is opened again while it is being made; check its views"),
               std::string::npos);
+}
+
+TEST_F(SessionFoldersTest, TheSessionsEndReleasesItsFoldersWhileHeldOnesSurvive) {
+    Run("CREATE TABLE NOTES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
+    Run("CREATE TABLE PARTS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
+    CComPtr<IVantrelFolder> held[3];
+    ULONG before[3] = {};
+    const char16_t* kNames[] = {u"DOCS", u"NOTES", u"PARTS"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(m_session->GetFolder(kNames[i], &held[i]), S_OK);
+        before[i] = held[i]->AddRef() - 1;
+        held[i]->Release();
+    }
+
+    m_session.Release();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(held[i]->AddRef() - 1, before[i] - 1) << "the session's reference is gone";
+        held[i]->Release();
+    }
+    EXPECT_EQ(CVantrelFolder::FromInterface(held[1])->GetNameRef().ToAnsi(), "NOTES");
+    EXPECT_EQ(LinesWithCode("errlog.err", 2128), 0);
 }
 
 } // namespace

@@ -45,11 +45,13 @@ protected:
             return std::nullopt;
         return platform::com::BstrToAnsi(value.bstrVal);
     }
+    // A user in the demo group (a user without an active group has no configuration profile).
     void AddUser(const std::string& user, const std::optional<std::string>& password,
                  const std::string& columns = "", const std::string& values = "") {
-        Run("INSERT INTO VTL_USER (QELKEY, USERID, PASSWORD" + columns + ") VALUES (" +
-            std::to_string(m_nextKey++) + ", " + Literal(user) + ", " + Literal(password) + values +
-            ")");
+        Run("INSERT INTO VTL_USER (QELKEY, USERID, PASSWORD, ACTIVE_GROUP" + columns +
+            ") VALUES (" + std::to_string(m_nextKey++) + ", " + Literal(user) + ", " +
+            Literal(password) + ", (SELECT QELKEY FROM USER_GROUP WHERE GROUPID = 'DEMO')" +
+            values + ")");
     }
 
     int m_nextKey = 5000;

@@ -11,27 +11,27 @@ namespace {
 using testsupport::ScriptedClient;
 
 TEST(UserMessages, MessageBoxWithoutClientGivesMinusOne) {
-    CVANTRELUser session;
-    EXPECT_EQ(session.UIMessageBox("text", "title", 0x30), -1);
-    session.ErrorMessageF("nobody sees %d", 1);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(session->UIMessageBox("text", "title", 0x30), -1);
+    session->ErrorMessageF("nobody sees %d", 1);
 }
 
 TEST(UserMessages, MessageBoxGoesToTheClient) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     CComPtr<ScriptedClient> client = ScriptedClient::Create();
-    session.SetUserInteraction(client);
+    session->SetUserInteraction(client);
     client->ScriptNumber("MessageBox", 6);
     ScriptedClient::Answer failed;
     failed.hr = E_FAIL;
     failed.number = 2;
     client->Script("MessageBox", failed);
 
-    EXPECT_EQ(session.UIMessageBox("Gr\xfc\xdf"
-                                   "e",
-                                   "Title", 0x24),
+    EXPECT_EQ(session->UIMessageBox("Gr\xfc\xdf"
+                                    "e",
+                                    "Title", 0x24),
               6);
-    EXPECT_EQ(session.UIMessageBox("again", nullptr, 0), 2) << "the result is not checked";
-    EXPECT_EQ(session.UIMessageBox("unanswered", "t", 0), -1) << "the client set no result";
+    EXPECT_EQ(session->UIMessageBox("again", nullptr, 0), 2) << "the result is not checked";
+    EXPECT_EQ(session->UIMessageBox("unanswered", "t", 0), -1) << "the client set no result";
 
     const auto calls = client->CallsOf("MessageBox");
     ASSERT_EQ(calls.size(), 3u);
@@ -40,23 +40,23 @@ TEST(UserMessages, MessageBoxGoesToTheClient) {
                                                        "Title", "36"}));
     EXPECT_EQ(calls[1].args, (std::vector<std::string>{"again", "", "0"}));
 
-    session.SetUserInteraction(nullptr);
-    EXPECT_EQ(session.UIMessageBox("gone", "t", 0), -1);
+    session->SetUserInteraction(nullptr);
+    EXPECT_EQ(session->UIMessageBox("gone", "t", 0), -1);
     EXPECT_EQ(client->Calls().size(), 3u);
 }
 
 TEST(UserMessages, ErrorAndInfoMessagesAreTaskModalBoxesWithTheHeadline) {
-    CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     CComPtr<ScriptedClient> client = ScriptedClient::Create();
-    session.SetUserInteraction(client);
+    session->SetUserInteraction(client);
 
-    session.ErrorMessageF("Folder %s: %d records", "ELEMENT", 3);
-    session.InfoMessageF("%s", "100% done");
-    session.InfoMessageF("%s", std::string(9000, 'x').c_str());
+    session->ErrorMessageF("Folder %s: %d records", "ELEMENT", 3);
+    session->InfoMessageF("%s", "100% done");
+    session->InfoMessageF("%s", std::string(9000, 'x').c_str());
 
     const auto calls = client->CallsOf("MessageBox");
     ASSERT_EQ(calls.size(), 3u);
-    const std::string headline = session.GetProductInfo(0);
+    const std::string headline = session->GetProductInfo(0);
     EXPECT_EQ(calls[0].args,
               (std::vector<std::string>{"Folder ELEMENT: 3 records", headline, "8208"}));
     EXPECT_EQ(calls[1].args, (std::vector<std::string>{"100% done", headline, "8256"}));

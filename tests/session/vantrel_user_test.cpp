@@ -11,7 +11,7 @@
 namespace {
 
 TEST(VantrelUser, UtexTextComesFromTheSessionDictionaryWithTheIdAsFallback) {
-    const CVANTRELUser session;
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     struct Case {
         const char* id;
         const char* want;
@@ -28,16 +28,16 @@ TEST(VantrelUser, UtexTextComesFromTheSessionDictionaryWithTheIdAsFallback) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.id ? c.id : "(null)");
-        EXPECT_EQ(session.GetUtexText(c.id), c.want);
+        EXPECT_EQ(session->GetUtexText(c.id), c.want);
     }
 }
 
 TEST(VantrelUser, OwnsItsThreeSubstitutionLists) {
-    CVANTRELUser session;
-    SubstFuncList* lists[] = {&session.GetSubstFuncListNormal(), &session.GetSubstFuncListDBSpec(),
-                              &session.GetSubstFuncListUTex()};
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    SubstFuncList* lists[] = {&session->GetSubstFuncListNormal(),
+                              &session->GetSubstFuncListDBSpec(), &session->GetSubstFuncListUTex()};
     for (SubstFuncList* list : lists)
-        EXPECT_EQ(list->getUser(), &session);
+        EXPECT_EQ(list->getUser(), session.p);
     // Only the normal list removes a parenthesised call nobody else takes.
     EXPECT_EQ(lists[0]->contains("SubstDummy"), 1);
     EXPECT_EQ(lists[0]->Substitute(nullptr, "a#(x)"), "a");
@@ -46,57 +46,57 @@ TEST(VantrelUser, OwnsItsThreeSubstitutionLists) {
 }
 
 TEST(VantrelUser, TraceFlagsFollowTheEnvironment) {
-    CVANTRELUser session;
-    EXPECT_EQ(session.GetDBTraceFlags(), 0);
-    session.GetEnvironment().put("_DB_TRACE_=32");
-    EXPECT_EQ(session.GetDBTraceFlags(), 0x20);
-    session.GetEnvironment().put("_DB_TRACE_=abc");
-    EXPECT_EQ(session.GetDBTraceFlags(), 0);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(session->GetDBTraceFlags(), 0);
+    session->GetEnvironment().put("_DB_TRACE_=32");
+    EXPECT_EQ(session->GetDBTraceFlags(), 0x20);
+    session->GetEnvironment().put("_DB_TRACE_=abc");
+    EXPECT_EQ(session->GetDBTraceFlags(), 0);
 }
 
 TEST(VantrelUser, OwnsItsIniFileWhichTheAccessItemOnlyPointsTo) {
     testsupport::WriteFile("one.ini", "[CONNECT]\nCONNECTSTRING=one\n");
     testsupport::WriteFile("two.ini", "[CONNECT]\nCONNECTSTRING=two\n");
-    CVANTRELUser session;
-    EXPECT_EQ(session.GetIniFile(), nullptr);
-    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), nullptr);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(session->GetIniFile(), nullptr);
+    EXPECT_EQ(session->GetDatabaseAccessItem().GetIniFile(), nullptr);
 
-    session.SetIniFile(std::make_unique<IniFile>("one.ini", 1));
-    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), nullptr)
+    session->SetIniFile(std::make_unique<IniFile>("one.ini", 1));
+    EXPECT_EQ(session->GetDatabaseAccessItem().GetIniFile(), nullptr)
         << "the login hands the ini file over";
-    session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
+    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
 
-    session.SetIniFile(std::make_unique<IniFile>("two.ini", 1));
-    ASSERT_NE(session.GetIniFile(), nullptr);
-    EXPECT_EQ(session.GetDatabaseAccessItem().GetIniFile(), session.GetIniFile())
+    session->SetIniFile(std::make_unique<IniFile>("two.ini", 1));
+    ASSERT_NE(session->GetIniFile(), nullptr);
+    EXPECT_EQ(session->GetDatabaseAccessItem().GetIniFile(), session->GetIniFile())
         << "never left pointing to the ini file replaced";
-    EXPECT_STREQ(session.GetIniFile()->Get("CONNECT", "CONNECTSTRING"), "two");
+    EXPECT_STREQ(session->GetIniFile()->Get("CONNECT", "CONNECTSTRING"), "two");
 }
 
 TEST(VantrelUser, SetUserIDKeepsTheIdAndAReadOnlyVariable) {
-    CVANTRELUser session;
-    EXPECT_EQ(session.GetUserIDRef(), "");
-    EXPECT_EQ(session.GetFullUserNameRef(), "");
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    EXPECT_EQ(session->GetUserIDRef(), "");
+    EXPECT_EQ(session->GetFullUserNameRef(), "");
     // The process environment's USERID is read-only for scripts, not for the session.
-    session.GetEnvironment().putReadonly("USERID=from-process");
-    session.SetUserID(u"M\u00fcller Anna");
-    EXPECT_EQ(session.GetUserIDRef(), "M\xfcller Anna");
-    EXPECT_EQ(session.GetEnvironment().get("USERID").value_or("(unset)"), "M\xfcller Anna");
-    EXPECT_EQ(session.GetEnvironment().isReadonly("USERID"), 1);
-    EXPECT_EQ(session.GetEnvironment().put("USERID=someone else"), -1);
-    session.SetUserID(nullptr);
-    EXPECT_EQ(session.GetUserIDRef(), "");
-    EXPECT_EQ(session.GetEnvironment().get("USERID").value_or("(unset)"), "");
+    session->GetEnvironment().putReadonly("USERID=from-process");
+    session->SetUserID(u"M\u00fcller Anna");
+    EXPECT_EQ(session->GetUserIDRef(), "M\xfcller Anna");
+    EXPECT_EQ(session->GetEnvironment().get("USERID").value_or("(unset)"), "M\xfcller Anna");
+    EXPECT_EQ(session->GetEnvironment().isReadonly("USERID"), 1);
+    EXPECT_EQ(session->GetEnvironment().put("USERID=someone else"), -1);
+    session->SetUserID(nullptr);
+    EXPECT_EQ(session->GetUserIDRef(), "");
+    EXPECT_EQ(session->GetEnvironment().get("USERID").value_or("(unset)"), "");
 }
 
 TEST(VantrelUser, ConnectionHandlesRecordTheSessionAsOwner) {
-    CVANTRELUser first;
-    CVANTRELUser second;
-    CConnectionList& list = first.GetConnectionHandles();
-    EXPECT_EQ(&list, &first.GetDatabaseAccessItem().GetConnectionList(&second));
-    EXPECT_EQ(list.GetOwner(), &second);
-    first.GetConnectionHandles();
-    EXPECT_EQ(list.GetOwner(), &first);
+    const CComPtr<CVANTRELUser> first = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> second = CVANTRELUser::Create();
+    CConnectionList& list = first->GetConnectionHandles();
+    EXPECT_EQ(&list, &first->GetDatabaseAccessItem().GetConnectionList(second.p));
+    EXPECT_EQ(list.GetOwner(), second.p);
+    first->GetConnectionHandles();
+    EXPECT_EQ(list.GetOwner(), first.p);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -82,7 +83,8 @@ TEST_F(CommandTest, AProcedureGetsItsInputsAndHandsBackOutputsAndItsReturnValue)
 }
 
 TEST_F(CommandTest, TheKeyProcedureHandsBackItsReturnValueAndTheNewKey) {
-    double expected = 1.0;
+    // A new database has handed out the keys of its own rows already.
+    double expected = std::stod(Single(m_connection, "SELECT QELKEY FROM QELKEY")) + 1;
     for (const char* name : {"qel_generate_qelkey", "dbo.qel_generate_qelkey"}) {
         SCOPED_TRACE(name);
         _CommandPtr command = ProcedureCommand(name);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // {6B1C8F52-3D1E-4C7A-9E55-0A4F2B7C9D10}
@@ -101,6 +105,37 @@ TEST(ComObject, DispatchMethodsAreNotImplementedByDefault) {
     UINT count = 0;
     EXPECT_EQ(thing->GetTypeInfoCount(&count), E_NOTIMPL);
     EXPECT_EQ(thing->Invoke(0, IID_NULL, 0, 0, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+}
+
+// Records the reference count its last release shows in FinalRelease and in the destructor, and
+// takes and gives back a reference in both, as a member's teardown may.
+class Ending final : public platform::com::ComObject<Ending, ITestOther> {
+public:
+    explicit Ending(std::vector<std::pair<std::string, LONG>>* seen) : m_seen(seen) {}
+    ~Ending() override { Note("destructor"); }
+    void FinalRelease() { Note("final release"); }
+    int Other() override { return 0; }
+
+private:
+    void Note(const char* step) {
+        m_seen->emplace_back(step, GetRefCount());
+        AddRef();
+        Release();
+    }
+    std::vector<std::pair<std::string, LONG>>* m_seen;
+};
+
+TEST(ComObject, TheLastReleaseRunsFinalReleaseThenTheDestructorOnce) {
+    std::vector<std::pair<std::string, LONG>> seen;
+    Ending* ending = new Ending(&seen);
+    ending->AddRef();
+    ending->AddRef();
+    EXPECT_EQ(ending->Release(), 1u);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(ending->Release(), 0u);
+    const std::vector<std::pair<std::string, LONG>> want = {{"final release", -1073741823},
+                                                            {"destructor", -1073741823}};
+    EXPECT_EQ(seen, want);
 }
 
 TEST(ComPtr, HoldsOneReferenceThroughCopiesMovesAndAssignment) {

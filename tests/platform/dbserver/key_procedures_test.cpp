@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +28,16 @@ TEST_F(KeyProcedureTest, KeysIncreaseByOneWithOrWithoutTheOwner) {
     const ProcedureDeclaration declaration = connection->FindProcedure("qel_generate_qelkey");
     ASSERT_EQ(declaration.parameters.size(), 1u);
     EXPECT_EQ(declaration.parameters[0].direction, 2); // output
-    EXPECT_EQ(NewKey(*connection, "qel_generate_qelkey"), 1.0);
-    EXPECT_EQ(NewKey(*connection, "dbo.qel_generate_qelkey"), 2.0);
-    EXPECT_EQ(NewKey(*connection, "[dbo].[qel_generate_qelkey]"), 3.0);
+    // A new database has handed out the keys of its own rows already.
+    const double last = std::stod(Single(*connection, "SELECT QELKEY FROM QELKEY"));
+    EXPECT_EQ(NewKey(*connection, "qel_generate_qelkey"), last + 1);
+    EXPECT_EQ(NewKey(*connection, "dbo.qel_generate_qelkey"), last + 2);
+    EXPECT_EQ(NewKey(*connection, "[dbo].[qel_generate_qelkey]"), last + 3);
     EXPECT_EQ(FailureOf([&] { connection->FindProcedure("sales.qel_generate_qelkey"); }).native(),
               2812);
     // Another connection goes on from the last key.
     auto other = Open();
-    EXPECT_EQ(NewKey(*other, "qel_generate_qelkey"), 4.0);
+    EXPECT_EQ(NewKey(*other, "qel_generate_qelkey"), last + 4);
 
     // Without its one row the key table hands out nothing rather than keys used before.
     Run(*connection, "DELETE FROM QELKEY");
@@ -45,6 +48,7 @@ TEST_F(KeyProcedureTest, KeysIncreaseByOneWithOrWithoutTheOwner) {
 TEST_F(KeyProcedureTest, ProcessesCallingAtOnceNeverGetTheSameKey) {
     constexpr int kProcesses = 4;
     constexpr int kKeys = 50;
+    const double last = std::stod(Single(*Open(), "SELECT QELKEY FROM QELKEY"));
     int pipes[kProcesses][2];
     pid_t children[kProcesses];
     for (int p = 0; p < kProcesses; ++p) {
@@ -84,7 +88,8 @@ TEST_F(KeyProcedureTest, ProcessesCallingAtOnceNeverGetTheSameKey) {
         all.insert(keys.begin(), keys.end());
     }
     EXPECT_EQ(all.size(), static_cast<size_t>(kProcesses * kKeys));
-    EXPECT_EQ(*all.rbegin(), kProcesses * kKeys);
+    EXPECT_EQ(*all.begin(), last + 1);
+    EXPECT_EQ(*all.rbegin(), last + kProcesses * kKeys);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// Configuration::DumpTable: the rows of the session's profiles and of the meta profiles, one
+// tab-separated line each, for looking at the table as the configuration reads it.
+#include "configuration/configuration.h"
+
+#include "configuration/config_record.h"
+#include "configuration/config_recordset.h"
+#include "configuration/configuration_lock.h"
+
+#include <cstdio>
+#include <memory>
+
+bool Configuration::DumpTable(const std::string& fileName) {
+    configuration::ConfigurationLock lock(&m_lock);
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "w"),
+                                                     &std::fclose);
+    if (!file)
+        return false;
+    try {
+        CConfigRecordset rows(m_connectionString, m_tableName);
+        rows.BuildSelect(m_profileLayers, true);
+        for (CConfigRecord* row = &rows.MoveFirst(); !rows.IsEOF(); row = &rows.MoveNext()) {
+            std::fprintf(file.get(), "%.5f\t%d\t%s\t%s\t%s\t%.5f\n", row->GetKey(),
+                         row->GetProfile(), KindToTypeText(row->GetKind()), row->GetName().c_str(),
+                         row->GetValue().c_str(), row->GetParent());
+        }
+    } catch (long) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,125 @@
+// The session's life: its creation with the first reference, the login's session number, the
+// last release (default connection first) and the destructor's steps, each step named by a pos
+// value that the error line of a failing step carries.
+#include "session/vantrel_user.h"
+
+#include "base/error_log.h"
+#include "base/ini_file.h"
+#include "base/shipped_texts.h"
+#include "configuration/configuration.h"
+#include "types/menu_commands.h"
+
+#include <atomic>
+#include <utility>
+
+namespace {
+
+// The process's login counter: logins may run on several threads at once.
+std::atomic<int> g_loginCount{0};
+
+} // namespace
+
+CVANTRELUser::CVANTRELUser()
+    : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this)),
+      m_substFuncListDBSpec(std::make_unique<SubstFuncListDBSpec>(this)),
+      m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)) {
+    m_texts.Open(base::ShippedUtexPathList().c_str());
+}
+
+CComPtr<CVANTRELUser> CVANTRELUser::Create() {
+    return CComPtr<CVANTRELUser>(new CVANTRELUser());
+}
+
+void CVANTRELUser::DrawSessionNumber() {
+    if (m_environment.getInt("isWebServer", 0) != 0) {
+        // Web sessions are numbered from 1.
+        int expected = 0;
+        g_loginCount.compare_exchange_strong(expected, 1);
+    }
+    m_sessionNumber = g_loginCount.fetch_add(1);
+}
+
+void CVANTRELUser::TraceLifecycle(int event) const {
+    if (m_environment.GetTestLevel() == 0)
+        return;
+    const long count = GetRefCount();
+    if (event == kTraceLoginSucceeded)
+        errplog(0, "CVANTRELUser-Object %d (%ld): Login succeeded ", m_sessionNumber, count);
+    else if (event == kTraceDestroyed)
+        errplog(0, "CVANTRELUser-Object %d (%ld): Dtor Called  ", m_sessionNumber, count);
+}
+
+void CVANTRELUser::FinalRelease() {
+    m_defaultConnection.reset();
+}
+
+CVANTRELUser::~CVANTRELUser() {
+    int pos = 0;
+    try {
+        RunDestructorSteps(pos);
+    } catch (...) {
+        errplog(2128, "Unhandled Exception in CVANTRELUser::~CVANTRELUser(...) (pos=%d)", pos);
+    }
+}
+
+void CVANTRELUser::RunDestructorSteps(int& pos) {
+    pos = 0;
+    TraceLifecycle(kTraceDestroyed);
+    pos = 1;
+    {
+        std::lock_guard lock(m_lastCreatedProcessMutex);
+        m_lastCreatedProcess.reset();
+    }
+    pos = 2;
+    if (m_configuration)
+        m_configuration->Save();
+    pos = 3;
+    m_userInteraction.Release();
+    pos = 4;
+    {
+        std::lock_guard lock(m_dataSyncMutex);
+        m_queuedDBDataSync.clear();
+    }
+    ReleaseFolders(pos);
+    pos = 8;
+    {
+        std::lock_guard lock(m_foldersMutex);
+        m_folders.clear();
+    }
+    pos = 9;
+    {
+        std::lock_guard lock(m_dataChangeMutex);
+        m_syncedBaseTables.clear();
+    }
+    pos = 13;
+    m_configuration.reset();
+    pos = 15;
+    // The database access item keeps a pointer to the ini file; it must not outlive the file.
+    SetIniFile(nullptr);
+    pos = 17;
+    m_menuCommands.reset();
+}
+
+void CVANTRELUser::ReleaseFolders(int& pos) {
+    pos = 6;
+    // The folders are released from a copy of the names: a folder that goes away may reach
+    // back into the session.
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(m_foldersMutex);
+        for (const auto& entry : m_folders)
+            names.push_back(entry.first);
+    }
+    pos = 1000;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        pos = 1000 + 10 * static_cast<int>(i) + 2;
+        CComPtr<IVantrelFolder> folder;
+        {
+            std::lock_guard lock(m_foldersMutex);
+            const auto found = m_folders.find(names[i]);
+            if (found != m_folders.end())
+                folder = std::move(found->second);
+        }
+        folder.Release();
+    }
+}

@@ -1,0 +1,38 @@
+// The session's variables and substitutions: a variable's text, and as heap texts the
+// environment's "$" expansion and the three substitution lists run over a text for a working-data
+// context.
+#include "session/vantrel_user.h"
+
+#include "base/heap_text.h"
+
+namespace {
+
+// A heap copy of the text, an empty one included; null for none (or when memory runs out).
+char* HeapText(const std::optional<std::string>& text) {
+    char* copy = nullptr;
+    if (text)
+        str_append(&copy, text->c_str());
+    return copy;
+}
+
+} // namespace
+
+std::string CVANTRELUser::GetEnvString(const char* name) const {
+    return m_environment.get(name).value_or("");
+}
+
+char* CVANTRELUser::SubstituteEnv(const char* text) const {
+    return HeapText(m_environment.expand(text));
+}
+
+char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text) {
+    return HeapText(m_substFuncListNormal->Substitute(context, text));
+}
+
+char* CVANTRELUser::SubstituteDBSpec(VTL_DB_WD* context, const char* text) {
+    return HeapText(m_substFuncListDBSpec->Substitute(context, text));
+}
+
+char* CVANTRELUser::SubstituteUtex(VTL_DB_WD* context, const char* text) {
+    return HeapText(m_substFuncListUTex->Substitute(context, text));
+}
