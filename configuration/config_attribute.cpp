@@ -1,12 +1,17 @@
 #include "configuration/config_attribute.h"
 
 #include "configuration/config_component.h"
+#include "configuration/config_liveness.h"
 
 CConfigAttribute::CConfigAttribute(Configuration* configuration, std::uint32_t layerCount,
                                    CConfigComponent* owner, Map::iterator position,
                                    const std::string& name)
     : CConfigElement(configuration, layerCount), m_name(name), m_owner(owner),
       m_position(position) {}
+
+CConfigAttribute::~CConfigAttribute() {
+    configuration::ConfigLiveness::ElementDestroyed(GetConfiguration(), this);
+}
 
 int CConfigAttribute::GetElementKind() const {
     return 1;

@@ -20,6 +20,7 @@ public:
     // owner: the component that holds the attribute at position in its map; name: as given.
     CConfigAttribute(Configuration* configuration, std::uint32_t layerCount,
                      CConfigComponent* owner, Map::iterator position, const std::string& name);
+    ~CConfigAttribute() override;
 
     int GetElementKind() const override;
     std::string GetName() const override;

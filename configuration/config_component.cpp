@@ -1,6 +1,7 @@
 #include "configuration/config_component.h"
 
 #include "base/crit_sec_guard.h"
+#include "configuration/config_liveness.h"
 #include "configuration/configuration.h"
 #include "configuration/configuration_texts.h"
 
@@ -21,6 +22,7 @@ CConfigComponent::CConfigComponent(Configuration* configuration, std::uint32_t l
       m_abstractAttribute(configuration, layerCount, this) {}
 
 CConfigComponent::~CConfigComponent() {
+    configuration::ConfigLiveness::ElementDestroyed(GetConfiguration(), this);
     m_children.clear();
     m_attributes.clear();
 }

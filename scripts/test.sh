@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-ctest_args=(-j"$jobs" --output-on-failure --timeout 300)
+ctest_args=(-j"$jobs" --output-on-failure --timeout 300 --no-tests=error)
 
 ./scripts/build.sh plain
 ctest --test-dir build "${ctest_args[@]}"
@@ -17,6 +17,11 @@ source scripts/sanitizer_env.sh
 ctest --test-dir build-asan "${ctest_args[@]}"
 
 ./scripts/build.sh tsan
-ctest --test-dir build-tsan "${ctest_args[@]}" -R "$(grep -v '^#' tests/threaded_tests.txt | paste -sd'|')"
+# ctest's own regular expressions hold at most nine groups, so the patterns are matched here and
+# the tests handed to ctest by number.
+threaded="$(ctest --test-dir build-tsan -N | sed -n 's/^ *Test *#\([0-9]*\): /\1 /p' |
+    grep -E -f <(grep -v '^#' tests/threaded_tests.txt | sed 's/^\^/^[0-9]+ /') |
+    cut -d' ' -f1 | paste -sd,)"
+ctest --test-dir build-tsan "${ctest_args[@]}" -I "0,0,0,$threaded"
 
 ./scripts/fuzz.sh all "${FUZZ_SECONDS:-20}"
