@@ -11,6 +11,7 @@
 #include "client/demo_journal.h"
 #include "client/demo_login.h"
 #include "client/demo_record_write.h"
+#include "client/demo_startup.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
@@ -108,6 +109,7 @@ int RunDemo() {
     ShowExpansion();
     ShowDatabaseConnection();
     ShowLogin();
+    ShowStartupAndRole();
     ShowConfiguration();
     ShowChangeJournal();
     ShowRecordWrite();

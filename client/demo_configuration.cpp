@@ -1,6 +1,5 @@
 #include "client/demo_configuration.h"
 
-#include "base/ini_file.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "configuration/config_component.h"
@@ -10,7 +9,7 @@
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,13 @@ CComBSTR Wide(const std::string& text) {
     return CComBSTR(std::string_view(text));
 }
 
-// A new session of the user, logged in on the ini file; null, with the reason printed, when the
-// login fails.
+// A new session of the user, logged in on the ini file (named by its folder in the start
+// options); null, with the reason printed, when the login fails.
 CComPtr<CVANTRELUser> LogIn(const platform::dbserver::DatabaseSetupResult& made) {
     CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    session->SetIniFile(std::make_unique<IniFile>(made.ini_file.c_str(), 1));
-    session->SetLoginName(platform::com::AnsiToWide(made.demo_user).c_str());
+    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
+    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     const HRESULT result = session->Login(Wide(made.demo_password));
     if (result != 0 || session->GetConfigurationTree() == nullptr) {
         PrintLine("the demo user's login failed with " + std::to_string(result));

@@ -1,22 +1,23 @@
 #include "client/demo_login.h"
 
-#include "base/ini_file.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
-#include <memory>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-// The login of the user with the password in a new session on the ini file: its result code.
+// The login of the user with the password in a new session on the ini file (named by its folder
+// in the start options): its result code.
 HRESULT LogIn(CVANTRELUser& session, const std::string& iniFile, const std::string& user,
               const std::string& password) {
-    session.SetIniFile(std::make_unique<IniFile>(iniFile.c_str(), 1));
-    session.SetLoginName(platform::com::AnsiToWide(user).c_str());
+    const std::string folder = std::filesystem::path(iniFile).parent_path().string();
+    session.SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session.SetName(platform::com::AnsiToWide(user).c_str());
     return session.Login(CComBSTR(std::string_view(password)));
 }
 

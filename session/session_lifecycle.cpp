@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/shipped_texts.h"
 #include "configuration/configuration.h"
+#include "session/application_role.h"
 #include "types/menu_commands.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ void CVANTRELUser::DrawSessionNumber() {
 }
 
 void CVANTRELUser::TraceLifecycle(int event) const {
-    if (m_environment.GetTestLevel() == 0)
+    if (GetTestMask() == 0)
         return;
     const long count = GetRefCount();
     if (event == kTraceLoginSucceeded)
@@ -91,6 +92,8 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
         std::lock_guard lock(m_dataChangeMutex);
         m_syncedBaseTables.clear();
     }
+    pos = 12;
+    m_applicationRole.reset();
     pos = 13;
     m_configuration.reset();
     pos = 15;

@@ -1,7 +1,9 @@
-// The login: the default connection "QELDefaultConnection" is made, added to the session's
-// connection list and connected with the login name and password (its result becomes the login's
-// code); then the session's configuration is bound to the configuration table on that
-// connection's connect string and loaded for the user's profile.
+// The login: the start-up environment is built first; the default connection
+// "QELDefaultConnection" is made, added to the session's connection list and connected with the
+// login name and password (its result becomes the login's code); the application role is decided
+// from the start options; then the session's configuration is bound to the configuration table on
+// that connection's connect string and loaded for the user's profile, and the menu-command table
+// is made with its accelerator file.
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
@@ -9,8 +11,10 @@
 #include "database/connection_factory.h"
 #include "database/db_trace.h"
 #include "platform/com/code_page.h"
+#include "session/application_role.h"
 #include "session/product_identity.h"
 #include "session/user_profile_name.h"
+#include "types/menu_commands.h"
 
 namespace {
 
@@ -71,13 +75,14 @@ HRESULT LoadConfiguration(CVANTRELUser& session, Configuration& configuration,
 
 } // namespace
 
-void CVANTRELUser::SetLoginName(const char16_t* name) {
+void CVANTRELUser::SetName(const char16_t* name) {
     m_loginName = name ? name : u"";
 }
 
 HRESULT CVANTRELUser::Login(BSTR password) {
     if (m_loggedIn)
         return 0;
+    InitStartupEnvironment();
     std::unique_ptr<CConnectionBase> entry =
         CConnectionFactory::GetInstance().CreateConnection(this, database::kDefaultConnectionName);
     if (!entry) {
@@ -103,12 +108,21 @@ HRESULT CVANTRELUser::Login(BSTR password) {
     list.SetDatabaseName(m_defaultConnection->GetDatabaseName());
     list.SetServerName(m_defaultConnection->GetServerName());
     m_databaseAccessItem.SetIniFile(GetIniFile());
+    // The role is decided before the session number is drawn: web sessions are numbered apart.
+    m_applicationRole->Init(m_startOptions.GetCommandLine());
     m_loggedIn = true;
     DrawSessionNumber();
     LoadGroups();
 
     if (!m_configuration)
         m_configuration = std::make_unique<Configuration>();
-    return LoadConfiguration(*this, *m_configuration,
-                             m_defaultConnection->GetADOConnection()->GetConnectionString());
+    const HRESULT loaded = LoadConfiguration(
+        *this, *m_configuration, m_defaultConnection->GetADOConnection()->GetConnectionString());
+    if (loaded != 0)
+        return loaded;
+
+    const std::string commandTable = GetComputerID() + GetEnvString("VANTREL_PROCESS_ID");
+    m_menuCommands = std::make_unique<CMenuCommands>(this, commandTable.c_str());
+    m_menuCommands->ReadAcceleratorFile(m_environment.expand("$ACCEL_FILE").c_str());
+    return 0;
 }

@@ -32,7 +32,7 @@
 
 class IniFile;
 class CVantrelFolder;
-class CVantrelApplication;
+class CApplicationRole;
 class CSelectionCache;
 class Configuration;
 class CMenuCommands;
@@ -63,11 +63,35 @@ public:
     Configuration* GetConfigurationTree() const { return m_configuration.get(); }
     // The session's menu-command table, or null until the login made it.
     CMenuCommands* GetMenuCommands() const { return m_menuCommands.get(); }
-    // The application object that made the session (not counted), or null.
-    CVantrelApplication* GetApplication() const { return m_application; }
-    void SetApplication(CVantrelApplication* application) { m_application = application; }
-    // The session's start options, split into arguments.
+    // The application object that made the session, or null. The session holds a counted
+    // reference to it until its end, so the object outlives the client's own release of it.
+    IUnknown* GetApplication() const { return m_application; }
+    // Keeps the object (null: none), releasing the one held before.
+    void SetApplication(IUnknown* application) { m_application = application; }
+    // The session's start options, split into arguments: element 0 is the program module of the
+    // process, then the words of the text.
     SplitCmdLine& GetStartOptions() { return m_startOptions; }
+    // Splits the text (null: empty) into the start options, replacing earlier ones; the start-up
+    // environment reads them once.
+    void SetStartOptions(const char* text) { m_startOptions.Split(text ? text : ""); }
+
+    // The start-up environment (session/startup_environment.cpp), built once per session as the
+    // login's first step: the process environment, the built-in variables, the start options,
+    // the program paths, the text search path, the application role and the ini file "vantrel.ini"
+    // (which replaces an ini file handed over before). It never fails; a second call does nothing.
+    void InitStartupEnvironment();
+    // Fills PRGPATH and DATPATH from the registry's product keys when they are blank, exports
+    // both and sets VTLPFAD. Without a registry value PRGPATH becomes this module's directory.
+    void SetProgramPaths();
+    // The computer id, made on first use: the computer name, the session number when it is not
+    // 0, and SESSIONNAME when that is set; empty (and logged, 2106) when the name cannot be had.
+    std::string& GetComputerID();
+    // The session's application role, or null before the start-up environment made it.
+    CApplicationRole* GetApplicationRole() const { return m_applicationRole.get(); }
+    // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.
+    int GetTestMask() const { return m_environment.GetTestLevel(); }
+    // Whether the start options asked for the job server to start ("-JOBSERVER=START").
+    bool IsJobServerStart() const { return m_jobServerStart; }
     CPerformanceManager& GetPerformanceManager() { return m_performanceManager; }
     // The nesting depth of public-function calls.
     int GetCallDepth() const { return m_callDepth; }
@@ -169,11 +193,11 @@ public:
     void ReportErrorInfo(int code);
 
     // Login and passwords (session/user_login.cpp, session/user_passwords.cpp). The login name
-    // and the autologin-token flag are given before the login; the login makes the default
-    // connection "QELDefaultConnection", which lives as long as the session. The password text
-    // is the user table's cipher text (never a typed password); the full name and the active
-    // group are published as read-only FULL_USERNAME and ACTIVE_GROUP.
-    void SetLoginName(const char16_t* name);
+    // (SetName: a copy, null as empty) and the autologin-token flag are given before the login; the
+    // login makes the default connection "QELDefaultConnection", which lives as long as the
+    // session. The password text is the user table's cipher text (never a typed password); the full
+    // name and the active group are published as read-only FULL_USERNAME and ACTIVE_GROUP.
+    void SetName(const char16_t* name);
     void SetAutoLoginToken(bool set) { m_autoLoginToken = set; }
     // The login's connection and configuration: 0, 0x50000001 (no connection information),
     // 0x50000002 (account expired), 0x50000003 (login refused), 0x50000004 (the configuration
@@ -271,6 +295,15 @@ private:
     void ReleaseFolders(int& pos);
     // Takes the next session number from the process's login counter.
     void DrawSessionNumber();
+    // The start-up environment's handling of one start-option word, and of the word "-e" file.
+    void ApplyStartOption(const char* word);
+    void RunEnvironmentFile(const char* word);
+    // Binds the session's text dictionary to the expansion of the search-path text.
+    void OpenTexts(const char* searchPath);
+    // Login tokens of a restarted client or an automatic login: true and the token's login name
+    // when the token is accepted. This module issues no tokens, so every token is refused.
+    bool CheckRestartToken(const char* token, std::u16string& name) const;
+    bool CheckAutologinToken(const char* token, std::u16string& name) const;
 
     void ReportOneError(int output, int code, const _com_error& error, const std::string& source,
                         const std::string& description);
@@ -281,6 +314,7 @@ private:
     // session number once it has connected.
     bool m_restart = false;
     bool m_jobServerStart = false;
+    std::u16string m_restartName;                  // the login name of an accepted restart token
     std::map<std::string, std::string> m_keyCache; // upper-cased, right-trimmed text to key
     bool m_loggedIn = false;
     int m_sessionNumber = 0;
@@ -325,7 +359,8 @@ private:
     // Made by the login; pending changes are saved when the session ends.
     std::unique_ptr<Configuration> m_configuration;
     std::unique_ptr<CMenuCommands> m_menuCommands;
-    CVantrelApplication* m_application = nullptr;
+    CComPtr<IUnknown> m_application;
+    std::unique_ptr<CApplicationRole> m_applicationRole;
     SplitCmdLine m_startOptions;
     int m_callDepth = 0;
     CPerformanceManager m_performanceManager;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +48,14 @@ bool SetProcessVariable(const std::string& name, const std::string& value) {
         return false;
     std::lock_guard lock(EnvironmentMutex());
     return setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+std::vector<std::string> ProcessVariables() {
+    std::lock_guard lock(EnvironmentMutex());
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        variables.emplace_back(*entry);
+    return variables;
 }
 
 } // namespace platform::os

@@ -6,6 +6,7 @@
 #include "platform/com/win_types.h"
 
 #include <string>
+#include <vector>
 
 // Expands every %NAME% of source with the process environment (names as written, with their
 // case); an unknown name, or a "%" without a closing one, stays as written. Copies the result
@@ -18,5 +19,7 @@ namespace platform::os {
 // Sets name to value in the process environment (children started later inherit it); false for
 // an empty name, a name holding "=", or when memory runs out.
 bool SetProcessVariable(const std::string& name, const std::string& value);
+// Copies of the process environment's NAME=value texts, in the environment's order.
+std::vector<std::string> ProcessVariables();
 
 } // namespace platform::os

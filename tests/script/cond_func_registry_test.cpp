@@ -81,10 +81,10 @@ TEST(CondFuncRegistry, BuiltinsRegisterOnceInTheirOrderAndDumpWithArguments) {
     condfunc_register_builtins(); // again: nothing new
 
     const std::string dump = Dump();
-    EXPECT_EQ(
-        dump.rfind("\ncondition/expression functions\nTRACE(arg1)\nchkref(arg1, arg2, arg3)\n", 0),
-        0u)
+    EXPECT_EQ(dump.rfind("\ncondition/expression functions\nTRACE(arg1)\nexist(arg1)\n", 0), 0u)
         << dump;
+    EXPECT_NE(dump.find("isReplTransfering()\nchkref(arg1, arg2, arg3)\n"), std::string::npos)
+        << dump; // the general table before the context table
     for (const char* line : {"isEtype(arg1)\n", "isEtype(arg1, arg2)\n", "doc0exist()\n",
                              "fieldexist(arg1)\n", "fieldflag(arg1)\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line;

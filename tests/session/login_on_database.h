@@ -3,7 +3,6 @@
 // "db" below the test's working directory (an Oracle one when asked), sessions on an ini file
 // with a scripted client, their logins, and connections as the database's server login.
 
-#include "base/ini_file.h"
 #include "platform/ado/connection.h"
 #include "platform/com/code_page.h"
 #include "platform/dbserver/database_setup.h"
@@ -36,16 +35,19 @@ protected:
         setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
     }
     void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
-    // A new session with the scripted client and the ini file.
-    CComPtr<CVANTRELUser> Session(const std::string& ini) {
+    // A new session with the scripted client whose start options name the folder of the ini
+    // file "vantrel.ini" (VTLETC), where the login's start-up environment finds it.
+    CComPtr<CVANTRELUser> Session(const std::string& ini, const std::string& options = "") {
+        const std::filesystem::path folder = std::filesystem::path(ini).parent_path();
         CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
         session->SetUserInteraction(m_client);
-        session->SetIniFile(std::make_unique<IniFile>(ini.c_str(), 1));
+        const std::string start = "-DVTLETC='" + (folder.empty() ? "." : folder.string()) + "'";
+        session->SetStartOptions((start + " " + options).c_str());
         return session;
     }
     HRESULT Login(CVANTRELUser& session, const std::string& user, const std::string& password,
                   bool token = false) {
-        session.SetLoginName(platform::com::AnsiToWide(user).c_str());
+        session.SetName(platform::com::AnsiToWide(user).c_str());
         session.SetAutoLoginToken(token);
         return session.Login(B(password));
     }
@@ -57,19 +59,23 @@ protected:
                          adOptionUnspecified);
         return connection;
     }
-    // Writes "vantrel.ini": the set-up tool's ini naming the empty password file "dbpw.ini".
-    void UsePasswordFile() {
+    // Writes "pw/vantrel.ini", the set-up tool's ini naming the empty password file "dbpw.ini",
+    // and returns its path.
+    std::string UsePasswordFile() {
         testsupport::WriteFile("dbpw.ini", "");
-        testsupport::WriteFile("vantrel.ini", testsupport::ReadFile(m_made.ini_file) +
-                                                  "\nDBPassWwordFile=dbpw.ini\n");
+        std::filesystem::create_directory("pw");
+        testsupport::WriteFile("pw/vantrel.ini", testsupport::ReadFile(m_made.ini_file) +
+                                                     "\nDBPassWwordFile=dbpw.ini\n");
+        return "pw/vantrel.ini";
     }
-    // A new session whose ini ("next.ini") holds the set-up tool's connect section and the
-    // password file's database user, as the next login after a password change uses them.
+    // A new session whose ini ("next/vantrel.ini") holds the set-up tool's connect section and
+    // the password file's database user, as the next login after a password change uses them.
     CComPtr<CVANTRELUser> SessionAfterPasswordChange() {
         const std::string connect = testsupport::ReadFile(m_made.ini_file);
-        testsupport::WriteFile("next.ini", connect.substr(0, connect.find("[_VTLUSR_]")) +
-                                               testsupport::ReadFile("dbpw.ini"));
-        return Session("next.ini");
+        std::filesystem::create_directory("next");
+        testsupport::WriteFile("next/vantrel.ini", connect.substr(0, connect.find("[_VTLUSR_]")) +
+                                                       testsupport::ReadFile("dbpw.ini"));
+        return Session("next/vantrel.ini");
     }
     // Runs the statement as the server login.
     void Run(const std::string& statement) {

@@ -68,9 +68,9 @@ TEST_F(OracleLoginTest, LoginResults) {
 }
 
 TEST_F(OracleLoginTest, TheDatabasePasswordChangesByAlterUser) {
-    UsePasswordFile();
+    const std::string ini = UsePasswordFile();
     {
-        auto session = Session("vantrel.ini");
+        auto session = Session(ini);
         ASSERT_EQ(Login(*session, "demo", m_made.demo_password), 0);
         LONG result = 99;
         EXPECT_EQ(session->ChangeDbPassword(B(m_made.password), B("Db-Pw-2"), &result),

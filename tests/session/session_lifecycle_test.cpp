@@ -114,10 +114,8 @@ TEST(SessionLifecycle, AccessorsOfTheSessionsOwnMembers) {
 
 class SessionLoginLifecycle : public logintest::LoginOnDatabase {
 protected:
-    CComPtr<CVANTRELUser> LoggedIn(const char* environment = nullptr) {
-        CComPtr<CVANTRELUser> session = Session(m_made.ini_file);
-        if (environment != nullptr)
-            session->GetEnvironment().exec(environment);
+    CComPtr<CVANTRELUser> LoggedIn(const char* options = "") {
+        CComPtr<CVANTRELUser> session = Session(m_made.ini_file, options);
         EXPECT_EQ(Login(*session, "DEMO", m_made.demo_password), 0);
         return session;
     }
@@ -140,8 +138,8 @@ TEST_F(SessionLoginLifecycle, LoginsAreNumberedInTheOrderTheyConnect) {
 }
 
 TEST_F(SessionLoginLifecycle, WebSessionsAreNumberedFromOne) {
-    EXPECT_EQ(LoggedIn("isWebServer=1")->GetSessionNumber(), 1);
-    EXPECT_EQ(LoggedIn("isWebServer=1")->GetSessionNumber(), 2);
+    EXPECT_EQ(LoggedIn("-web")->GetSessionNumber(), 1);
+    EXPECT_EQ(LoggedIn("-web")->GetSessionNumber(), 2);
     EXPECT_EQ(LoggedIn()->GetSessionNumber(), 3);
 }
 

@@ -166,9 +166,9 @@ TEST_F(UserLoginTest, TheDatabasePasswordChangesWithItsPasswordFile) {
         EXPECT_EQ(result, -2) << "no password file configured";
         EXPECT_EQ(session->ChangeDbPassword(B(m_made.password), B("Db-Pw-2"), nullptr), E_POINTER);
     }
-    UsePasswordFile();
+    const std::string ini = UsePasswordFile();
     {
-        auto session = Session("vantrel.ini");
+        auto session = Session(ini);
         ASSERT_EQ(Login(*session, "demo", m_made.demo_password), 0);
         LONG result = 99;
         EXPECT_EQ(session->ChangeDbPassword(B(m_made.password), B("Db-Pw-2"), &result), S_OK);

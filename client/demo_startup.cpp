@@ -1,0 +1,34 @@
+#include "client/demo_startup.h"
+
+#include "client/demo_session.h"
+#include "client/terminal.h"
+#include "platform/com/code_page.h"
+#include "session/vantrel_user.h"
+
+#include <filesystem>
+#include <string>
+
+void ShowStartupAndRole() {
+    PrintSection("Start options and role");
+    const auto found = MakeDemoDatabase("demo-startup", false, "demo");
+    if (!found)
+        return;
+    const platform::dbserver::DatabaseSetupResult& made = *found;
+    // The session finds the demo database's vantrel.ini through the folder VTLETC names.
+    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
+    const std::string options = "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + folder + "'";
+    PrintLine("start options: " + options);
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetStartOptions(options.c_str());
+    session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
+    const HRESULT result = session->Login(CComBSTR(std::string_view(made.demo_password)));
+    if (result != 0) {
+        PrintLine("the demo user's login failed with " + std::to_string(result));
+        return;
+    }
+    for (const char* name :
+         {"IsJobServer", "IsOffice", "IsReplicator", "isWebServer", "DEMO_OPTION"})
+        PrintLine(std::string("  ") + name + "=" +
+                  session->GetEnvironment().get(name).value_or("(unset)"));
+    PrintLine("computer id: " + session->GetComputerID());
+}

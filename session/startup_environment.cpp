@@ -1,0 +1,257 @@
+// The session's start-up environment: the process environment, the built-in variables, the
+// program's own directories, the start options, the program paths, the text search path, the
+// application role and the ini file; and the computer id that names the session's resources.
+#include "base/error_log.h"
+#include "base/ini_file.h"
+#include "base/text_scan.h"
+#include "platform/com/code_page.h"
+#include "platform/os/computer_name.h"
+#include "platform/os/current_dir.h"
+#include "platform/os/own_module.h"
+#include "platform/os/process_environment.h"
+#include "script/builtin_variables.h"
+#include "script/registry_values.h"
+#include "script/session_ini.h"
+#include "session/application_role.h"
+#include "session/vantrel_user.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kStartOptionMessage = 1;
+constexpr int kNoComputerName = 2106;
+// The product texts of the registry keys of the current and the three older generations.
+constexpr int kRegistryKeys[] = {3, 13, 113, 1113};
+
+constexpr const char* kTextSearchPath =
+    "$(VTLEXE:b);$(PRGPATH:b|+)etc$(_DS)txt.$(LANGPOSTFIX:bt-de);$(PRGPATH:b|+)etc$(_DS)txt;"
+    "$(PRGPATH:b|+)etc;$(PRGPATH:b)";
+constexpr const char* kConfiguredTextSearchPath =
+    "$(VTLEXE:b);$(VTLETC:b|+)txt.$(LANGPOSTFIX:bt-de);$(VTLETC:b|+)txt;$(VTLETC:b);$(PRGPATH:b)";
+
+// The directory part of a path: the text before its last "\", "/" or ":".
+std::string DirectoryPart(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// A directory written with backslashes and without a trailing one.
+std::string BackslashDirectory(std::string directory) {
+    for (char& c : directory) {
+        if (c == '/')
+            c = '\\';
+    }
+    if (!directory.empty() && directory.back() == '\\')
+        directory.pop_back();
+    return directory;
+}
+
+// Whether the variable is unset or blank.
+bool IsBlank(const QELENV& env, const char* name) {
+    const auto value = env.get(name);
+    return !value || empty(value->c_str());
+}
+
+// Executes "NAME=" and the first non-blank value of the registry value under the product keys
+// of HKEY_LOCAL_MACHINE: whether one was found.
+bool ReadRegistryPath(CVANTRELUser& session, const char* name) {
+    for (int key : kRegistryKeys) {
+        const std::string value = reg_hklm_value(session.GetProductInfo(key).c_str(), name);
+        if (!empty(value.c_str())) {
+            session.GetEnvironment().exec((std::string(name) + "=" + value).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the word is an assignment: a name of letters, digits, "_" or "-", optional blanks,
+// then "=".
+bool IsAssignment(const char* word) {
+    const char* p = word;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-')
+        ++p;
+    if (p == word)
+        return false;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '=';
+}
+
+// The text without one pair of matching double or single quotes around it.
+std::string Unquoted(std::string text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length >= buffer.size()) {
+        buffer.resize(length);
+        length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    return length > 0 && length < buffer.size() ? std::string(buffer.data(), length)
+                                                : std::string();
+}
+
+} // namespace
+
+void CVANTRELUser::InitStartupEnvironment() {
+    if (m_startupEnvironmentDone)
+        return;
+    if (m_startOptions.GetArgc() == 0)
+        m_startOptions.Split("");
+
+    const std::vector<std::string> variables = platform::os::ProcessVariables();
+    std::vector<const char*> block;
+    for (const std::string& variable : variables)
+        block.push_back(variable.c_str());
+    block.push_back(nullptr);
+    m_environment.importEnv(block.data());
+    env_setbuiltins(m_environment);
+    m_environment.putReadonly(("VANTREL_PROCESS_ID=" + std::to_string(getpid())).c_str());
+    // The directories are stored as they are: a path is no statement to expand or parse.
+    m_environment.put(("STARTUP_DIR=" + CurrentDirectory()).c_str());
+    m_environment.put(
+        ("VTLEXE=" + BackslashDirectory(DirectoryPart(m_startOptions.GetExePath()))).c_str());
+    m_environment.setExport("VTLEXE");
+    const std::string module = platform::os::OwnModuleFile();
+    m_environment.put(
+        ("VTLDLLPath=" + (module.empty() ? module : BackslashDirectory(DirectoryPart(module))))
+            .c_str());
+    m_environment.setExport("VTLDLLPath");
+
+    char** words = m_startOptions.GetArgv();
+    for (int i = 1; i < m_startOptions.GetArgc(); ++i)
+        ApplyStartOption(words[i]);
+
+    SetProgramPaths();
+    OpenTexts(kTextSearchPath);
+    if (!m_applicationRole)
+        m_applicationRole = std::make_unique<CApplicationRole>(this);
+    if (m_jobServerStart && m_restart && !m_restartName.empty())
+        m_loginName = m_restartName;
+    else
+        m_restart = false;
+    if (m_restart && m_autoLoginToken) {
+        errplog(kStartOptionMessage, "-autologin=... ignored due to existing arguments: "
+                                     "-jobserver=start and restart=... ");
+        m_autoLoginToken = false;
+    }
+    std::unique_ptr<IniFile> ini;
+    env_loadini(m_environment, ini);
+    SetIniFile(std::move(ini));
+    if (m_environment.get("VTLETC"))
+        OpenTexts(kConfiguredTextSearchPath);
+    m_startupEnvironmentDone = true;
+}
+
+void CVANTRELUser::ApplyStartOption(const char* word) {
+    if (empty(word))
+        return;
+    if (word[0] != '-') {
+        if (IsAssignment(word))
+            m_environment.execUnquoted(word);
+        return;
+    }
+    const char* rest = word + 1;
+    if (rest[0] == 'D') {
+        m_environment.execUnquoted(rest + 1);
+    } else if (rest[0] == 'e') {
+        RunEnvironmentFile(rest + 1);
+    } else if (rest[0] == 't') {
+        const int level = rest[1] == '\0' ? 1 : std::atoi(rest + 1);
+        m_environment.exec(("_QEL_TEST_=" + std::to_string(level)).c_str());
+    } else if (strncasecmp(rest, "JOBSERVER=START", 15) == 0) {
+        m_jobServerStart = true;
+    } else if (strncasecmp(rest, "RESTART=", 8) == 0) {
+        std::u16string name;
+        if (!empty(rest + 8) && CheckRestartToken(rest + 8, name)) {
+            m_restart = true;
+            m_restartName = name;
+        }
+    } else if (strncasecmp(rest, "autologin=", 10) == 0) {
+        std::u16string name;
+        if (!empty(rest + 10) && CheckAutologinToken(rest + 10, name) && name == m_loginName)
+            m_autoLoginToken = true;
+    }
+}
+
+void CVANTRELUser::RunEnvironmentFile(const char* word) {
+    if (*word == '\0')
+        return;
+    const std::string expanded = m_environment.expand(word);
+    const std::string name = empty(expanded.c_str()) ? std::string() : Unquoted(expanded);
+    if (empty(name.c_str())) {
+        errplog(kStartOptionMessage, "-e%s results in empty filename", word);
+        return;
+    }
+    std::FILE* file = std::fopen(name.c_str(), "r");
+    if (file == nullptr) {
+        errplog(kStartOptionMessage, "-e%s: %s -> OpenError", word, name.c_str());
+        return;
+    }
+    m_environment.execFile(file);
+    std::fclose(file);
+}
+
+void CVANTRELUser::OpenTexts(const char* searchPath) {
+    m_texts.Open(m_environment.expand(searchPath).c_str());
+}
+
+bool CVANTRELUser::CheckRestartToken(const char*, std::u16string&) const {
+    return false;
+}
+
+bool CVANTRELUser::CheckAutologinToken(const char*, std::u16string&) const {
+    return false;
+}
+
+void CVANTRELUser::SetProgramPaths() {
+    if (IsBlank(m_environment, "PRGPATH")) {
+        // Without an installation key the program directory is this module's own directory,
+        // where its shipped texts lie in etc/.
+        if (!ReadRegistryPath(*this, "PRGPATH")) {
+            const std::string module = platform::os::OwnModuleFile();
+            if (!module.empty())
+                m_environment.put(("PRGPATH=" + DirectoryPart(module)).c_str());
+        }
+        ReadRegistryPath(*this, "DATPATH");
+    } else if (IsBlank(m_environment, "DATPATH")) {
+        ReadRegistryPath(*this, "DATPATH");
+    }
+    m_environment.setExport("PRGPATH");
+    m_environment.setExport("DATPATH");
+    m_environment.exec("export VTLPFAD=$(PRGPATH:-)");
+}
+
+std::string& CVANTRELUser::GetComputerID() {
+    if (!m_computerID.empty())
+        return m_computerID;
+    char name[129];
+    DWORD size = sizeof name;
+    if (!GetComputerNameA(name, &size)) {
+        errplog(kNoComputerName, "GetComputerName failed");
+        return m_computerID;
+    }
+    std::string id(name, size);
+    if (m_sessionNumber != 0)
+        id += std::to_string(m_sessionNumber);
+    const char* terminal = std::getenv("SESSIONNAME");
+    if (!empty(terminal))
+        id += terminal;
+    m_computerID = id;
+    return m_computerID;
+}
