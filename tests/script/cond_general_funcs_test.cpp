@@ -1,6 +1,7 @@
 #include "script/cond_func_registry.h"
 
 #include "platform/com/com_ptr.h"
+#include "script/evaluate_text.h"
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
@@ -22,36 +23,10 @@ using namespace script;
 
 namespace {
 
-struct Evaluated {
-    int code;
-    std::string value;
-};
-
-Evaluated Evaluate(const void* context, const std::string& text) {
-    ExprNode* tree = nullptr;
-    EXPECT_EQ(expr_compile(text.c_str(), text.size(), &tree), 0) << text;
-    ExprNode* value = nullptr;
-    const int code = expr_eval(context, tree, &value);
-    Evaluated out{code, value != nullptr ? expr_valtext(value).value_or("?") : "(none)"};
-    expr_free(&value);
-    expr_free(&tree);
-    return out;
-}
-
-struct Case {
-    const char* text;
-    const char* value; // null: none, as after a failing call
-    int code = 0;
-};
-
-void ExpectCases(const void* context, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const Evaluated got = Evaluate(context, c.text);
-        EXPECT_EQ(got.code, c.code) << c.text;
-        // A failing call leaves the evaluation without a value.
-        EXPECT_EQ(got.value, c.value != nullptr ? c.value : "(none)") << c.text;
-    }
-}
+using scripttest::Case;
+using scripttest::Evaluate;
+using scripttest::Evaluated;
+using scripttest::ExpectCases;
 
 // A context with a session whose environment and groups the cases use.
 struct SessionContext {

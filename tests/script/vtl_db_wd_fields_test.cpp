@@ -5,6 +5,7 @@
 #include "database/session_on_database.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
+#include "script/evaluate_text.h"
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
@@ -21,22 +22,8 @@ using namespace script;
 
 namespace {
 
-struct Evaluated {
-    int code;
-    std::string value;
-};
-
-Evaluated Evaluate(const void* context, const std::string& text, bool relations = false) {
-    ExprNode* tree = nullptr;
-    EXPECT_EQ(expr_compile(text.c_str(), text.size(), &tree), 0) << text;
-    ExprNode* value = nullptr;
-    const int code =
-        relations ? expr_eval_varrela(context, tree, &value) : expr_eval(context, tree, &value);
-    Evaluated out{code, value != nullptr ? expr_valtext(value).value_or("?") : "(none)"};
-    expr_free(&value);
-    expr_free(&tree);
-    return out;
-}
+using scripttest::Evaluate;
+using scripttest::Evaluated;
 
 std::string Take(char* text) {
     std::string copy = text != nullptr ? text : "(null)";

@@ -1,6 +1,7 @@
 #include "script/vtl_db_wd.h"
 
 #include "platform/com/com_bstr.h"
+#include "script/evaluate_text.h"
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
@@ -20,6 +21,9 @@ using namespace script;
 using testsupport::LinesWithCode;
 
 namespace {
+
+using scripttest::Evaluate;
+using scripttest::Evaluated;
 
 class SelectionDouble : public IVantrelSelection {
 public:
@@ -69,22 +73,6 @@ public:
     HRESULT answer = S_OK;
     std::vector<std::string> actions;
 };
-
-struct Evaluated {
-    int code;
-    std::string value;
-};
-
-Evaluated Evaluate(const void* context, const std::string& text) {
-    ExprNode* tree = nullptr;
-    EXPECT_EQ(expr_compile(text.c_str(), text.size(), &tree), 0) << text;
-    ExprNode* value = nullptr;
-    const int code = expr_eval(context, tree, &value);
-    Evaluated out{code, value != nullptr ? expr_valtext(value).value_or("?") : "(none)"};
-    expr_free(&value);
-    expr_free(&tree);
-    return out;
-}
 
 TEST(VtlDbWd, OnlyTheWholeTagMakesAContext) {
     VTL_DB_WD context;
