@@ -8,6 +8,7 @@
 #include "client/demo_conditions.h"
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
+#include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_login.h"
 #include "client/demo_record_write.h"
@@ -114,5 +115,6 @@ int RunDemo() {
     ShowChangeJournal();
     ShowRecordWrite();
     ShowConditions();
+    ShowClientInteraction();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "client/demo_conditions.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -92,7 +93,7 @@ void ShowConditions() {
     const auto made = MakeDemoDatabase("demo-conditions");
     if (!made)
         return;
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     std::unique_ptr<CVantrelConnection> handle;
     if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
         return;

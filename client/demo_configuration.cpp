@@ -1,5 +1,6 @@
 #include "client/demo_configuration.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "configuration/config_component.h"
@@ -24,7 +25,7 @@ CComBSTR Wide(const std::string& text) {
 // A new session of the user, logged in on the ini file (named by its folder in the start
 // options); null, with the reason printed, when the login fails.
 CComPtr<CVANTRELUser> LogIn(const platform::dbserver::DatabaseSetupResult& made) {
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    CComPtr<CVANTRELUser> session = NewClientSession();
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());

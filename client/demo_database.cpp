@@ -1,5 +1,6 @@
 #include "client/demo_database.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -34,7 +35,7 @@ void ShowDatabaseConnection() {
     PrintLine("demo database " + made->database_file + " with its " + made->ini_file);
 
     // A session with the new ini file and its default connection, as the login makes them.
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     CConnectionBase* defaultEntry = OpenDemoSession(*session, made->ini_file);
     if (defaultEntry == nullptr) {
         PrintLine("no default connection can be made (see errlog.err)");

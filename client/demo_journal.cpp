@@ -1,5 +1,6 @@
 #include "client/demo_journal.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -17,7 +18,7 @@ namespace {
 // Session A in a process of its own: a record inserted, updated and deleted, and the folders of
 // another base table reset. Ends the process: 0 when every change was written.
 [[noreturn]] void WriteChangesAsAnotherProcess(const std::string& iniFile) {
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     int failed = OpenDemoSession(*session, iniFile) == nullptr ? 1 : 0;
     if (failed == 0) {
         CVantrelConnection handle(session.p, database::kDefaultConnectionName);
@@ -49,7 +50,7 @@ void ShowChangeJournal() {
         return;
 
     // Session B: connected, its journal position at the journal's current end.
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     std::unique_ptr<CVantrelConnection> handle;
     CConnectionBase* entry = ConnectDemoSession(*session, made->ini_file, handle);
     if (entry == nullptr)

@@ -1,5 +1,6 @@
 #include "client/demo_login.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
@@ -37,11 +38,11 @@ void ShowLogin() {
     const platform::dbserver::DatabaseSetupResult& made = *found;
     PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
     {
-        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        const CComPtr<CVANTRELUser> session = NewClientSession();
         PrintLine("a wrong password gives " +
                   Code(LogIn(*session, made.ini_file, made.demo_user, "not the password")));
     }
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     const HRESULT result = LogIn(*session, made.ini_file, made.demo_user, made.demo_password);
     PrintLine("the demo user's password gives " + Code(result));
     if (result != 0)

@@ -1,5 +1,6 @@
 #include "client/demo_record_write.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -106,7 +107,7 @@ void WriteOnNewDatabase(bool oracle) {
         return;
 
     // A session with the ini file and its default connection, as the login makes them.
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     std::unique_ptr<CVantrelConnection> handle;
     if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "client/demo_startup.h"
 
+#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
@@ -18,7 +19,7 @@ void ShowStartupAndRole() {
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     const std::string options = "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + folder + "'";
     PrintLine("start options: " + options);
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> session = NewClientSession();
     session->SetStartOptions(options.c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     const HRESULT result = session->Login(CComBSTR(std::string_view(made.demo_password)));

@@ -105,20 +105,3 @@ LastCreatedProcess* CVANTRELUser::GetLastCreatedProcess() {
         m_lastCreatedProcess.reset(new (std::nothrow) LastCreatedProcess(&m_environment));
     return m_lastCreatedProcess.get();
 }
-
-LONG CVANTRELUser::UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
-                             IRecordBuffer* record, const char* command, const char* argument) {
-    if (!m_userInteraction)
-        return -1;
-    try {
-        const CComBSTR commandText(std::string_view(command ? command : ""));
-        const CComBSTR argumentText(std::string_view(argument ? argument : ""));
-        LONG result = -1;
-        if (FAILED(m_userInteraction->Command(folder, selection, record, commandText, argumentText,
-                                              &result)))
-            return -1;
-        return result;
-    } catch (...) {
-        return -1;
-    }
-}

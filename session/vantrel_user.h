@@ -105,6 +105,17 @@ public:
     bool FindCachedKey(const std::string& text, std::string& key) const;
     void CacheKey(const std::string& text, const std::string& key);
 
+    // The built-in function list by name: CallInternalFunction the function's result (99 for an
+    // unknown name), FindInternalFunction whether the name is known, CheckInternalFunctionCondition
+    // the function's condition result (-117 for an unknown name).
+    int CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                             const char* text);
+    bool FindInternalFunction(const char* name) const;
+    int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name, int flags);
+    // Writes the built-in functions, the condition and expression functions and the object
+    // model's modules to the file (replaced): 0; -1 and an error-log line when it cannot be opened.
+    int DumpFunctions(const char* path);
+
     // Calls a function by name in a working-data context (argument and text may be null): the
     // function's result; -117 while the session has no function dispatch.
     int DispatchFunction(VTL_DB_WD* context, const char* name, const char* argument,
@@ -168,17 +179,85 @@ public:
     // The record of the last process the session started, made on first use with the session's
     // environment; null only when it cannot be made. The session and the watchdog thread share it.
     LastCreatedProcess* GetLastCreatedProcess();
-    // Calls the client's Command: its result; -1 without a client callback or when the call fails.
+    // Calls the client's Command (the current directory kept): its result; -1 without a client
+    // callback or when the call fails, except that a -999 the client set is returned as it is.
     LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
                    const char* command, const char* argument);
 
     // Shows a message box through the client and returns the button pressed; -1 without a
-    // client callback or when the client sets no answer.
+    // client callback, when the client sets no answer, and in an unattended session (a running
+    // job server or the replicator), which logs the box with 10010 instead.
     LONG UIMessageBox(const char* message, const char* title, LONG type);
     // printf-style message (at most 8191 characters) in a task-modal box titled with the product
-    // headline: with a stop icon (error) or an information icon.
+    // headline: with a stop icon (error) or an information icon. With a running job server, in
+    // the replicator and in a session started by a client restart the text goes to the error log
+    // (10010 error, 10011 information) and nobody is asked.
     void ErrorMessageF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void InfoMessageF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The other wrappers of the client's callback. Texts are ANSI and null is taken as "".
+    // OpenArchive, CloseArchive, EditRecord, SetStatusBar: the HRESULT; -1 without a callback.
+    HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record);
+    HRESULT UICloseArchive(IViewBase* view);
+    HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
+                         bool modal);
+    HRESULT UISetStatusBar(const char* statusText, const char* dbObject, const char* userId,
+                           bool connected);
+    // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
+    LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
+                       const char* question, const char* title);
+    // answer holds the previous answer on entry. 1 with a non-blank answer, 0 with a blank or no
+    // answer (answer emptied; also without a callback or with a running job server), -1 when the
+    // call fails.
+    int UIStringPromptX(const char* message, const char* title, const char* labelOk,
+                        const char* labelCancel, std::string& answer);
+    // UIStringPromptX with the dictionary's OK and Cancel labels.
+    int UIStringPrompt(const char* message, const char* title, std::string& answer);
+    // The chosen index (0 to count - 1) of the items; -1 otherwise. start is clamped to them.
+    LONG UIChoice(const char* const* items, int count, const char* title, const char* question,
+                  LONG start);
+    // flags: exactly one UI_FILE_DIALOG_FLAG. 0 and the chosen path, -1 for no or a blank path or
+    // a failed call, -2 for wrong flags, -10 without a callback. The current directory is kept.
+    LONG UIFileDialog(const char* path, const char* name, const char* extension,
+                      const char* message, LONG flags, std::string& result);
+    // 0 and the client's text ("" for none); -1 without a callback or when the call fails.
+    LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
+                      const char* command, const char* argument, std::string& result);
+    // The HRESULT; E_NOINTERFACE without a callback.
+    HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId);
+
+    // Dialogs and client commands built on the wrappers.
+    // 1 Yes or OK, 0 No (and any other answer), -1 Cancel, Abort, Retry or Ignore. The second
+    // button is the default unless defaultButton is 1.
+    int AskYesNoCancel(const char* message, int defaultButton);
+    // Prompts with the buffer's text as the default: 1 and at most size - 1 characters of the
+    // answer (buffer zero-filled), 0 (buffer zero-filled), -1 (buffer unchanged), -2 for a null
+    // buffer or a size below 1.
+    int StringPromptToBuffer(const char* message, char* buffer, int size);
+    // A file dialog starting at the buffer's path: 0 and the path in the buffer; -1 for a null
+    // buffer, a size below 1 or no path; -2 when the path does not fit (buffer unchanged); any
+    // other result of UIFileDialog unchanged.
+    int FileDialogToBuffer(char* buffer, int size, const char* message, LONG flags);
+    int OpenFileDialog(char* buffer, int size, const char* message);
+    int SaveAsDialog(char* buffer, int size, const char* message, bool confirmOverwrite);
+    // Trims the name and gives it the extension (when one is given); 0 when that file does not
+    // exist yet, else a save-as dialog decides. -2 when the extended name does not fit the buffer
+    // (left as it was).
+    int GetNewFileName(char* name, int size, const char* extension);
+    // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
+    // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
+    int SelectDirectoryDialog(const char* argument, const char* message);
+    LONG OpenJobServerDialog();
+    void ShowJobServerStatus(const char* text);
+    LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record);
+    // The root view's "Header" test: E_FAIL while the session has no root view component.
+    HRESULT CheckRootViewHeader() const;
+    // Sends "ShowFolderStructure" with the root view's name and the number: its result, or the
+    // failing HRESULT of CheckRootViewHeader.
+    LONG ShowFolderBar(int number);
+    // Sends "ShowFolderStructure" with "NavigationContainer " (or the web root view's GUI view
+    // name), a blank and the number: its result.
+    LONG ShowFolderStructure(int number);
 
     // Reports a caught database error once per OLE DB error record of the thread's current error
     // information (or once with the error's own texts when there are no records to be had)
@@ -307,7 +386,11 @@ private:
 
     void ReportOneError(int output, int code, const _com_error& error, const std::string& source,
                         const std::string& description);
-    void ShowMessage(const std::string& text, LONG type);
+    void ShowMessage(const std::string& text, LONG type, int logCode);
+    // Whether the wrappers must not ask a person: a running job server (and for message boxes
+    // also the replicator).
+    bool IsJobServerRunning() const;
+    bool IsReplicatorRole() const;
 
     // The start-up environment sets the restart and job-server-start flags from the start
     // options, builds the computer id and marks itself done; the login sets m_loggedIn and the

@@ -1,0 +1,27 @@
+#include "client/client_session.h"
+
+#include "client/console_interaction.h"
+#include "session/product_identity.h"
+
+#include <iostream>
+
+namespace {
+
+CComPtr<ConsoleInteraction>& ClientInteraction() {
+    static CComPtr<ConsoleInteraction> callback;
+    return callback;
+}
+
+} // namespace
+
+void InitClientInteraction(bool interactive) {
+    ClientInteraction() =
+        ConsoleInteraction::Create(std::cout, interactive ? &std::cin : nullptr,
+                                   CProductIdentity::GetInstance()->GetVersionText());
+}
+
+CComPtr<CVANTRELUser> NewClientSession() {
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetUserInteraction(ClientInteraction());
+    return session;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The console client's sessions: every session the client makes gets the client's one callback,
+// which prints to standard output and reads answers from standard input when interactive.
+
+#include "platform/com/com_ptr.h"
+#include "session/vantrel_user.h"
+
+// Makes the client's callback; called once at start, before the first session.
+void InitClientInteraction(bool interactive);
+// A new session that holds the client's callback.
+CComPtr<CVANTRELUser> NewClientSession();

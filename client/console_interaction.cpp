@@ -1,0 +1,275 @@
+#include "client/console_interaction.h"
+
+#include "platform/com/code_page.h"
+#include "platform/com/message_box.h"
+
+#include <cctype>
+#include <istream>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::com::AnsiToBstr;
+using platform::com::BstrToAnsi;
+
+struct Button {
+    const char* label;
+    LONG id;
+};
+
+// The buttons of a message-box type, in the order shown.
+std::vector<Button> ButtonsOf(LONG type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+    case MB_YESNO:
+        return {{"Yes", IDYES}, {"No", IDNO}};
+    case MB_RETRYCANCEL:
+        return {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+    default:
+        return {{"OK", IDOK}};
+    }
+}
+
+// The index of the button the type marks as default; the first when it marks none of the set.
+size_t DefaultButton(LONG type, size_t count) {
+    const size_t marked = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    return marked < count ? marked : 0;
+}
+
+// The whole answer as a number; false for anything else.
+bool ParseNumber(const std::string& text, long& number) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (size_t j = i; j < text.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(text[j])))
+            return false;
+    number = std::stol(text);
+    return true;
+}
+
+// The index of the label the answer names: by its first letter (case ignored); -1 when none.
+int ByFirstLetter(const std::string& answer, const std::vector<std::string>& labels) {
+    if (answer.size() != 1)
+        return -1;
+    const int letter = std::tolower(static_cast<unsigned char>(answer[0]));
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty() && std::tolower(static_cast<unsigned char>(labels[i][0])) == letter)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Joined(const std::vector<std::string>& labels) {
+    std::string text;
+    for (const std::string& label : labels)
+        text += (text.empty() ? "" : "/") + label;
+    return text;
+}
+
+} // namespace
+
+CComPtr<ConsoleInteraction> ConsoleInteraction::Create(std::ostream& out, std::istream* in,
+                                                       std::string versionText) {
+    return CComPtr<ConsoleInteraction>(new ConsoleInteraction(out, in, std::move(versionText)));
+}
+
+ConsoleInteraction::ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText)
+    : m_out(out), m_in(in), m_versionText(std::move(versionText)) {}
+
+void ConsoleInteraction::Print(const std::string& ansi) {
+    m_out << platform::com::AnsiToUtf8(ansi) << '\n';
+    m_out.flush();
+}
+
+std::string ConsoleInteraction::Ask(const std::string& question, const std::string& defaultText) {
+    if (m_in == nullptr) {
+        Print(question + " (default: " + defaultText + ")");
+        return {};
+    }
+    Print(question);
+    std::string line;
+    if (!std::getline(*m_in, line))
+        return {};
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    return platform::com::Utf8ToAnsi(line);
+}
+
+HRESULT ConsoleInteraction::OpenArchive(BSTR GUIConfigName, IRecordBuffer*) {
+    std::lock_guard lock(m_mutex);
+    Print("[client] OpenArchive " + BstrToAnsi(GUIConfigName));
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::CloseArchive(IViewBase*) {
+    std::lock_guard lock(m_mutex);
+    Print("[client] CloseArchive");
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::EditRecord(BSTR pTitle, BSTR pCfgName, IRecordBuffer*,
+                                       VARIANT_BOOL modal) {
+    std::lock_guard lock(m_mutex);
+    Print("[client] EditRecord " + BstrToAnsi(pTitle) + " (" + BstrToAnsi(pCfgName) + ")" +
+          (modal ? " modal" : ""));
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::SetStatusBar(BSTR statusText, BSTR DBobject, BSTR UserID,
+                                         VARIANT_BOOL isConnected) {
+    std::lock_guard lock(m_mutex);
+    Print("[client] status: " + BstrToAnsi(statusText) + " | " + BstrToAnsi(DBobject) + " | " +
+          BstrToAnsi(UserID) + (isConnected ? " | connected" : " | not connected"));
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::MessageBox(BSTR message, BSTR Title, LONG Type, LONG* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    const std::vector<Button> buttons = ButtonsOf(Type);
+    std::vector<std::string> labels;
+    for (const Button& button : buttons)
+        labels.emplace_back(button.label);
+    size_t chosen = DefaultButton(Type, buttons.size());
+    const std::string answer = Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) +
+                                       " [" + Joined(labels) + "]",
+                                   labels[chosen]);
+    long number = 0;
+    if (const int byLetter = ByFirstLetter(answer, labels); byLetter >= 0) {
+        chosen = static_cast<size_t>(byLetter);
+    } else if (ParseNumber(answer, number)) {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i].id == number)
+                chosen = i;
+    }
+    *retval = buttons[chosen].id;
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::AskQuestion(BSTR labelDefault, BSTR label2, BSTR label3, BSTR question,
+                                        BSTR Title, UI_ASKQ_ENUM* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    const std::vector<std::string> labels = {BstrToAnsi(labelDefault), BstrToAnsi(label2),
+                                             BstrToAnsi(label3)};
+    const std::string answer =
+        Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(question) + " [0 " + labels[0] +
+                " / 1 " + labels[1] + " / 2 " + labels[2] + "]",
+            labels[0]);
+    long number = 0;
+    int chosen = 0;
+    if (ParseNumber(answer, number) && number >= 0 && number <= 2)
+        chosen = static_cast<int>(number);
+    else if (const int byLetter = ByFirstLetter(answer, labels); byLetter >= 0)
+        chosen = byLetter;
+    *retval = static_cast<UI_ASKQ_ENUM>(chosen);
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
+                                          BSTR* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    const std::string previous = BstrToAnsi(*retval);
+    const std::string answer =
+        Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) + " [" +
+                BstrToAnsi(labelOk) + "/" + BstrToAnsi(labelCancel) + "]",
+            previous);
+    if (!answer.empty()) {
+        SysFreeString(*retval);
+        *retval = AnsiToBstr(answer);
+    }
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    // Every entry ends with a line feed and the list with one more.
+    std::vector<std::string> items;
+    const std::string text = BstrToAnsi(list);
+    for (size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos;
+         begin = end + 1)
+        items.push_back(text.substr(begin, end - begin));
+    if (!items.empty() && items.back().empty())
+        items.pop_back();
+    Print("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(question));
+    for (size_t i = 0; i < items.size(); ++i)
+        Print("  " + std::to_string(i) + ": " + items[i]);
+    const std::string answer = Ask("[client] index", std::to_string(start));
+    long number = 0;
+    *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
+                  ? static_cast<LONG>(number)
+                  : start;
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
+                                       UI_FILE_DIALOG_FLAG flags, BSTR* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    const std::string directory = BstrToAnsi(path);
+    const std::string name = BstrToAnsi(Name);
+    const std::string extension = BstrToAnsi(ext);
+    std::string defaultPath;
+    if (!name.empty()) {
+        defaultPath = directory;
+        if (!defaultPath.empty() && defaultPath.back() != '/' && defaultPath.back() != '\\')
+            defaultPath += '/';
+        defaultPath += name;
+    }
+    std::string answer =
+        Ask("[client] file dialog " + std::to_string(flags) + ": " + BstrToAnsi(Msg) + " [" +
+                directory + " | " + name + " | " + extension + "]",
+            defaultPath.empty() ? "no answer" : defaultPath);
+    if (answer.empty())
+        answer = defaultPath;
+    if (!answer.empty()) {
+        SysFreeString(*retval);
+        *retval = AnsiToBstr(answer);
+    }
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecordBuffer*,
+                                    BSTR Command, BSTR Arg, LONG* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    Print("[client] command " + BstrToAnsi(Command) + " " + BstrToAnsi(Arg));
+    *retval = 0;
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::NotifyAction(LONG action, BSTR dbName, LONG RecID) {
+    std::lock_guard lock(m_mutex);
+    Print("[client] action " + std::to_string(action) + " on " + BstrToAnsi(dbName) + " record " +
+          std::to_string(RecID));
+    return S_OK;
+}
+
+HRESULT ConsoleInteraction::Substitute(IVantrelFolder*, IVantrelSelection*, IRecordBuffer*,
+                                       BSTR Command, BSTR Arg, BSTR* retval) {
+    if (retval == nullptr)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    const std::string command = BstrToAnsi(Command);
+    Print("[client] substitute " + command + " " + BstrToAnsi(Arg));
+    SysFreeString(*retval);
+    *retval = AnsiToBstr(command == "GETVERSION" ? m_versionText : std::string());
+    return S_OK;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// ConsoleInteraction: the console client's IUserInteraction. Every call prints what it is asked
+// (one line per question, the choices indented) and answers. Without an input stream each
+// question takes its default and the line says which ("(default: Yes)"); with one, an answer line
+// is read per question, and an empty or unknown answer takes the default. Calls may come from any
+// thread (the job server's watchdog among them): they run one at a time under the object's lock.
+
+#include "platform/com/com_object.h"
+#include "platform/com/com_ptr.h"
+#include "session/user_interaction.h"
+
+#include <iosfwd>
+#include <mutex>
+#include <string>
+
+class ConsoleInteraction : public platform::com::ComObject<ConsoleInteraction, IUserInteraction> {
+public:
+    // Prints to out; reads answers from in when it is not null (interactive). versionText is the
+    // answer to the substitution "GETVERSION". Both streams must outlive the object.
+    static CComPtr<ConsoleInteraction> Create(std::ostream& out, std::istream* in,
+                                              std::string versionText);
+
+    HRESULT OpenArchive(BSTR GUIConfigName, IRecordBuffer* pIRecBuf) override;
+    HRESULT CloseArchive(IViewBase* pIView) override;
+    HRESULT EditRecord(BSTR pTitle, BSTR pCfgName, IRecordBuffer* pIRecBuf,
+                       VARIANT_BOOL modal) override;
+    HRESULT SetStatusBar(BSTR statusText, BSTR DBobject, BSTR UserID,
+                         VARIANT_BOOL isConnected) override;
+    // The id of a button of the type's set; the default is the button the type marks as default.
+    HRESULT MessageBox(BSTR message, BSTR Title, LONG Type, LONG* retval) override;
+    // 0, 1 or 2 (by number or a label's first letter); default 0.
+    HRESULT AskQuestion(BSTR labelDefault, BSTR label2, BSTR label3, BSTR question, BSTR Title,
+                        UI_ASKQ_ENUM* retval) override;
+    // A line; default the previous answer that retval holds.
+    HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
+                          BSTR* retval) override;
+    // An index of the list; default the start index.
+    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
+    // A path; default path and name joined when a name is given, else no answer.
+    HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
+                       BSTR* retval) override;
+    // Prints the command and answers 0.
+    HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
+                    IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
+    HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
+    // The version text for "GETVERSION", else an empty text.
+    HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
+                       IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
+
+private:
+    ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
+
+    void Print(const std::string& ansi);
+    // Prints the question line; interactive: reads the answer line (empty at the end of input),
+    // else adds "(default: ...)" to the line and gives an empty answer.
+    std::string Ask(const std::string& question, const std::string& defaultText);
+
+    std::mutex m_mutex; // one call at a time, whichever thread makes it
+    std::ostream& m_out;
+    std::istream* m_in; // null: not interactive
+    const std::string m_versionText;
+};

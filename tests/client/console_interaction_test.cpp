@@ -1,0 +1,173 @@
+#include "client/console_interaction.h"
+
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CComBSTR B(const char* text) {
+    return CComBSTR(std::string_view(text));
+}
+
+// One question to the callback; the answer as a text.
+using Question = std::string (*)(ConsoleInteraction&);
+
+std::string Box(ConsoleInteraction& client, LONG type) {
+    LONG answer = -1;
+    EXPECT_EQ(client.MessageBox(B("m"), B("t"), type, &answer), S_OK);
+    return std::to_string(answer);
+}
+
+std::string Prompt(ConsoleInteraction& client) {
+    CComBSTR answer = B("previous");
+    BSTR text = answer.Detach();
+    EXPECT_EQ(client.StringPromptX(B("m"), B("t"), B("OK"), B("Cancel"), &text), S_OK);
+    const std::string result = platform::com::BstrToAnsi(text);
+    SysFreeString(text);
+    return result;
+}
+
+std::string FileDialog(ConsoleInteraction& client, const char* path, const char* name) {
+    BSTR text = nullptr;
+    EXPECT_EQ(client.FileDialog(B(path), B(name), B("csv"), B("m"), UI_FDF_SaveAs, &text), S_OK);
+    const std::string result = text ? platform::com::BstrToAnsi(text) : "(none)";
+    SysFreeString(text);
+    return result;
+}
+
+const Question kQuestions[] = {
+    [](ConsoleInteraction& c) { return Box(c, 0); },
+    [](ConsoleInteraction& c) { return Box(c, 0x1 | 0x100); },
+    [](ConsoleInteraction& c) { return Box(c, 0x2 | 0x200); },
+    [](ConsoleInteraction& c) { return Box(c, 0x2023); },
+    [](ConsoleInteraction& c) { return Box(c, 0x4 | 0x200); },
+    [](ConsoleInteraction& c) { return Box(c, 0x5); },
+    [](ConsoleInteraction& c) {
+        UI_ASKQ_ENUM answer = UI_ASKQ_ENUM_ERR;
+        c.AskQuestion(B("Keep"), B("Drop"), B("Ask"), B("q"), B("t"), &answer);
+        return std::to_string(answer);
+    },
+    Prompt,
+    [](ConsoleInteraction& c) {
+        LONG answer = -1;
+        c.Choice(B("a\nb\nc\n\n"), B("t"), B("q"), 1, &answer);
+        return std::to_string(answer);
+    },
+    [](ConsoleInteraction& c) { return FileDialog(c, "/dir", "report.csv"); },
+    [](ConsoleInteraction& c) { return FileDialog(c, "/dir", ""); },
+};
+
+TEST(ConsoleInteraction, NotInteractiveEachQuestionTakesItsDefault) {
+    const std::string expected[] = {
+        "1", "2", "5", "6", "6", "4", "0", "previous", "1", "/dir/report.csv", "(none)"};
+    const std::string lines[] = {"[OK] (default: OK)",
+                                 "[OK/Cancel] (default: Cancel)",
+                                 "[Abort/Retry/Ignore] (default: Ignore)",
+                                 "[Yes/No/Cancel] (default: Yes)",
+                                 "[Yes/No] (default: Yes)",
+                                 "[Retry/Cancel] (default: Retry)",
+                                 "(default: Keep)",
+                                 "(default: previous)",
+                                 "(default: 1)",
+                                 "(default: /dir/report.csv)",
+                                 "(default: no answer)"};
+    for (size_t i = 0; i < std::size(kQuestions); ++i) {
+        std::ostringstream out;
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+        EXPECT_EQ(kQuestions[i](*client), expected[i]) << i;
+        EXPECT_NE(out.str().find(lines[i] + "\n"), std::string::npos) << out.str();
+    }
+}
+
+TEST(ConsoleInteraction, InteractiveAnswersAreReadAndUnknownOnesTakeTheDefault) {
+    struct Case {
+        size_t question;
+        const char* input;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {3, "n\n", "7"},
+        {3, "C\n", "2"},
+        {3, "6\n", "6"},
+        {3, "\n", "6"},
+        {3, "x\n", "6"},
+        {3, "1\n", "6"},
+        {3, "", "6"},
+        {1, "o\n", "1"},
+        {2, "r\n", "4"},
+        {6, "2\n", "2"},
+        {6, "d\n", "1"},
+        {6, "9\n", "0"},
+        {7, "new text\n", "new text"},
+        {7, "\n", "previous"},
+        {8, "2\n", "2"},
+        {8, "3\n", "1"},
+        {8, "-1\n", "1"},
+        {8, "b\n", "1"},
+        {9, "/x/y.csv\n", "/x/y.csv"},
+        {10, "\n", "(none)"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::istringstream in(c.input);
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, &in, "5.7");
+        EXPECT_EQ(kQuestions[c.question](*client), c.answer) << c.question << " " << c.input;
+        EXPECT_EQ(out.str().find("(default:"), std::string::npos);
+    }
+}
+
+TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
+    std::ostringstream out;
+    const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+    LONG result = -1;
+    EXPECT_EQ(
+        client->Command(nullptr, nullptr, nullptr, B("ShowFolderStructure"), nullptr, &result),
+        S_OK);
+    EXPECT_EQ(result, 0);
+    for (const char* command : {"GETVERSION", "OTHER"}) {
+        BSTR text = nullptr;
+        EXPECT_EQ(client->Substitute(nullptr, nullptr, nullptr, B(command), nullptr, &text), S_OK);
+        EXPECT_EQ(platform::com::BstrToAnsi(text), command[0] == 'G' ? "5.7" : "");
+        SysFreeString(text);
+    }
+    EXPECT_EQ(client->NotifyAction(1, nullptr, 7), S_OK);
+    EXPECT_EQ(client->SetStatusBar(nullptr, B("db"), B("u"), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(client->OpenArchive(nullptr, nullptr), S_OK);
+    EXPECT_EQ(client->CloseArchive(nullptr), S_OK);
+    EXPECT_EQ(client->EditRecord(B("100% \x80"), nullptr, nullptr, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(client->MessageBox(nullptr, nullptr, 0, nullptr), E_POINTER);
+    const std::string printed = out.str();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 8);
+    EXPECT_NE(printed.find("100% \xe2\x82\xac"), std::string::npos) << "1252 text printed as UTF-8";
+}
+
+TEST(ConsoleInteraction, CallsFromSeveralThreadsPrintWholeLines) {
+    std::ostringstream out;
+    const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&client] {
+            for (int i = 0; i < 50; ++i) {
+                LONG result = -1;
+                client->Command(nullptr, nullptr, nullptr, B("STATUSMSGJOBSERVER"), B("busy"),
+                                &result);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::istringstream lines(out.str());
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_EQ(line, "[client] command STATUSMSGJOBSERVER busy");
+    EXPECT_EQ(count, 200);
+}
+
+} // namespace
