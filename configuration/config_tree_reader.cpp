@@ -203,6 +203,8 @@ void TreeReader::ReadAttribute(const CConfigRecord& row, CConfigComponent* paren
 }
 
 void TreeReader::ApplySuperRows() {
+    // Runs after the temporary root is deleted: a row without parent names no component.
+    m_keyMap.erase(configuration::kNoParentKey);
     for (const CConfigPendingRow& row : m_superRows) {
         const auto found = m_keyMap.find(row.m_parent);
         if (found == m_keyMap.end())

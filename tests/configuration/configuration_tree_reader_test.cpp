@@ -136,6 +136,14 @@ const Case kCases[] = {
      {"/A", "/A@Super=/B", "/B", "/C"},
      {{11014, 2}},
      0},
+    {"a Super row without parent names no component",
+     {{10, kGlobal, "C", "Root", "NULL", 0.00001},
+      {11, kGlobal, "C", "A", "NULL", 10},
+      {12, kGlobal, "A", "Super", "/A", 0.00001}},
+     true,
+     {"/A"},
+     {},
+     0},
 };
 
 TEST(ConfigurationTreeReaderTest, PlacesEveryRowOrKeepsItAside) {
