@@ -25,3 +25,10 @@ CComPtr<CVANTRELUser> NewClientSession() {
     session->SetUserInteraction(ClientInteraction());
     return session;
 }
+
+HRESULT LoginClientSession(CVANTRELUser& session, BSTR password) {
+    const HRESULT result = session.Login(password);
+    if (result == S_OK)
+        session.put_UserInteractionCallback(ClientInteraction());
+    return result;
+}

@@ -9,3 +9,6 @@
 void InitClientInteraction(bool interactive);
 // A new session that holds the client's callback.
 CComPtr<CVANTRELUser> NewClientSession();
+// Logs the session in with the password: the login's result. Once logged in, the client hands
+// its callback over through the session's interface, as every client does after its login.
+HRESULT LoginClientSession(CVANTRELUser& session, BSTR password);

@@ -8,10 +8,12 @@
 #include "client/demo_conditions.h"
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
+#include "client/demo_function_call.h"
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_login.h"
 #include "client/demo_record_write.h"
+#include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
@@ -116,5 +118,7 @@ int RunDemo() {
     ShowRecordWrite();
     ShowConditions();
     ShowClientInteraction();
+    ShowFunctionCall();
+    ShowSessionInterface();
     return 0;
 }

@@ -29,7 +29,7 @@ CComPtr<CVANTRELUser> LogIn(const platform::dbserver::DatabaseSetupResult& made)
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
-    const HRESULT result = session->Login(Wide(made.demo_password));
+    const HRESULT result = LoginClientSession(*session, Wide(made.demo_password));
     if (result != 0 || session->GetConfigurationTree() == nullptr) {
         PrintLine("the demo user's login failed with " + std::to_string(result));
         return nullptr;

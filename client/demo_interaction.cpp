@@ -36,7 +36,7 @@ void ShowClientInteraction() {
         const std::string folder = std::filesystem::path(made->ini_file).parent_path().string();
         session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
         session->SetName(platform::com::AnsiToWide(made->demo_user).c_str());
-        if (session->Login(CComBSTR(std::string_view(made->demo_password))) != S_OK) {
+        if (LoginClientSession(*session, CComBSTR(std::string_view(made->demo_password))) != S_OK) {
             PrintLine("the demo user cannot log in");
             return;
         }

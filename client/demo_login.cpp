@@ -19,7 +19,7 @@ HRESULT LogIn(CVANTRELUser& session, const std::string& iniFile, const std::stri
     const std::string folder = std::filesystem::path(iniFile).parent_path().string();
     session.SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
     session.SetName(platform::com::AnsiToWide(user).c_str());
-    return session.Login(CComBSTR(std::string_view(password)));
+    return LoginClientSession(session, CComBSTR(std::string_view(password)));
 }
 
 std::string Code(HRESULT code) {

@@ -22,7 +22,8 @@ void ShowStartupAndRole() {
     const CComPtr<CVANTRELUser> session = NewClientSession();
     session->SetStartOptions(options.c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
-    const HRESULT result = session->Login(CComBSTR(std::string_view(made.demo_password)));
+    const HRESULT result =
+        LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password)));
     if (result != 0) {
         PrintLine("the demo user's login failed with " + std::to_string(result));
         return;

@@ -30,14 +30,6 @@ CVantrelFolder* FolderByName(CVANTRELUser* session, const std::u16string& table)
     return session ? session->GetFolderByName(WideToAnsi(table)) : nullptr;
 }
 
-// The base folder of a table through the session's COM access, or null; the session keeps it.
-CVantrelFolder* FolderOf(CVANTRELUser* session, const std::u16string& table) {
-    CComPtr<IVantrelFolder> folder;
-    if (session == nullptr || FAILED(session->GetFolder(table.c_str(), &folder)))
-        return nullptr;
-    return CVantrelFolder::FromInterface(folder);
-}
-
 // The folder's key field names, in order.
 std::vector<std::string> KeyFields(const CVantrelFolder& folder) {
     CComBSTR list;
@@ -119,7 +111,7 @@ int CDBObjDefView::GetTableNames(std::vector<std::string>& names) {
         if (nesting.TooDeep())
             return 0;
         for (const auto& entry : m_TabDef) {
-            CVantrelFolder* folder = FolderOf(GetUser(), entry.first);
+            CVantrelFolder* folder = FolderByName(GetUser(), entry.first);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition == nullptr) {
                 errplog(2155, "Folder %s is NULL", WideToAnsi(entry.first).c_str());
@@ -161,7 +153,7 @@ bool CDBObjDefView::GetBaseTableFieldInfo(database::ViewFieldInfo& info) {
             if (upper == kRelationTable)
                 continue;
             const std::string name = WideToAnsi(table);
-            CVantrelFolder* folder = FolderOf(GetUser(), table);
+            CVantrelFolder* folder = FolderByName(GetUser(), table);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition == nullptr) {
                 errplog(2155, "Folder %s is NULL", name.c_str());

@@ -216,14 +216,12 @@ CRecordBuffer* RecordObject(IRecordBuffer* record) {
     return static_cast<CRecordBuffer*>(object);
 }
 
-// The base folder of a table through the session's COM access, or null; the session keeps it.
+// The base folder of a table through the session's folder map, or null; the session keeps it.
 CVantrelFolder* BaseFolder(CVANTRELUser* session, const std::u16string& table, int code) {
-    CComPtr<IVantrelFolder> folder;
-    if (session == nullptr || FAILED(session->GetFolder(table.c_str(), &folder))) {
+    CVantrelFolder* folder = session ? session->GetFolderByName(WideToAnsi(table)) : nullptr;
+    if (folder == nullptr)
         errplog(code, "Folder %s is NULL", WideToAnsi(table).c_str());
-        return nullptr;
-    }
-    return CVantrelFolder::FromInterface(folder);
+    return folder;
 }
 
 // The session of the view record's folder, or null.

@@ -304,5 +304,7 @@ HRESULT CVantrelFolder::get_User(IVantrelUser** pVal) {
     if (pVal == nullptr)
         return E_POINTER;
     *pVal = nullptr;
-    return m_session == nullptr ? E_FAIL : E_NOINTERFACE;
+    if (m_session == nullptr)
+        return E_FAIL;
+    return m_session->QueryInterface(IID_IVantrelUser, reinterpret_cast<void**>(pVal));
 }

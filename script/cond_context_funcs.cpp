@@ -210,10 +210,15 @@ int isEtype1(EvalState* state, const ExprNode* type) {
     return code;
 }
 
-// Whether the session's view definitions hold the name: the session's configuration interface is
-// not there yet, so none does.
-int GuiViewExist(EvalState* state, const ExprNode*) {
-    return state->setResultBool(state, 0);
+// Whether the session's view definitions hold the name (trimmed); FALSE for a blank name, a
+// number and without a session.
+int GuiViewExist(EvalState* state, const ExprNode* name) {
+    state->setResultBool(state, 0);
+    VTL_DB_WD* context = builtin_context(state);
+    if (context == nullptr || context->getCU() == nullptr || !state->isString(state, name))
+        return kExprOk;
+    const std::optional<std::string> text = trimmed_value(state, name);
+    return state->setResultBool(state, text && context->getCU()->ViewExists(text->c_str()));
 }
 
 int mylock(EvalState* state) {

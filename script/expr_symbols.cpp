@@ -128,6 +128,31 @@ int symlist_add(ExprSymbolList* list, const char* name, unsigned char kind, Expr
     return result;
 }
 
+int symlist_addblock(ExprSymbolList* list) {
+    auto* block = new (std::nothrow) ExprSymbolBlock{nullptr, nullptr};
+    if (block == nullptr)
+        return -1;
+    std::unique_lock<std::shared_mutex> lock;
+    if (list == nullptr) {
+        GlobalSymbols& global = global_symbols();
+        lock = std::unique_lock(global.mutex);
+        list = &global.list;
+    }
+    ExprSymbolBlock** end = &list->blocks;
+    while (*end != nullptr)
+        end = &(*end)->next;
+    *end = block;
+    return 0;
+}
+
+bool symlist_hasblock(const ExprSymbolList* list) {
+    if (list != nullptr)
+        return list->blocks != nullptr;
+    GlobalSymbols& global = global_symbols();
+    std::shared_lock lock(global.mutex);
+    return global.list.blocks != nullptr;
+}
+
 const ExprNode* symlist_find(const ExprSymbolList* list, const char* name) {
     if (name == nullptr)
         return nullptr;

@@ -32,6 +32,11 @@ inline constexpr unsigned char kExprSymbolFun = 0;
 // is the process-wide one. The list takes the tree. 0, or -1 for a blank name or when memory runs
 // out (the tree is freed then).
 int symlist_add(ExprSymbolList* list, const char* name, unsigned char kind, ExprNode* tree);
+// Starts a new, empty block at the end of the list (a null list is the process-wide one); later
+// symlist_add calls fill it. 0, or -1 when memory runs out.
+int symlist_addblock(ExprSymbolList* list);
+// Whether the list (a null list is the process-wide one) has a block.
+bool symlist_hasblock(const ExprSymbolList* list);
 // The tree of the FUN symbol of that name (exact case) in the list, else (when the list holds no
 // symbol of that name of another kind) in the process-wide list; null when there is none.
 const ExprNode* symlist_find(const ExprSymbolList* list, const char* name);

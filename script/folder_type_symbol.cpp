@@ -1,7 +1,22 @@
 #include "script/folder_type_symbol.h"
 
-std::optional<std::string> getFolderTypeSymbol(VTL_DB_WD*, const char*) {
-    // Folder types and their attributes belong to the session's object model, which sessions do
-    // not have yet: no folder type has an attribute.
-    return std::nullopt;
+#include "base/heap_text.h"
+#include "script/vtl_db_wd.h"
+#include "types/object_model.h"
+
+std::optional<std::string> getFolderTypeSymbol(VTL_DB_WD* context, const char* attribute) {
+    if (context == nullptr || context->getCU() == nullptr)
+        return std::nullopt;
+    const char* folder = context->getFolderName();
+    CObjectModel* objectModel = context->getOM();
+    std::string value;
+    if (*folder == '\0' || objectModel == nullptr ||
+        !objectModel->GetTypeSymbol(folder, attribute, value))
+        return std::nullopt;
+    char* substituted = context->substitute(value.c_str());
+    if (substituted == nullptr)
+        return std::nullopt;
+    std::string result = substituted;
+    str_free(&substituted);
+    return result;
 }

@@ -7,8 +7,10 @@
 #include "session/record_buffer_interface.h"
 #include "session/vantrel_folder_interface.h"
 #include "session/vantrel_selection_interface.h"
+#include "session/vantrel_user.h"
 #include "session/vantrel_user_interface.h"
 #include "session/view_base_interface.h"
+#include "types/object_model.h"
 
 #include <cstring>
 #include <type_traits>
@@ -122,12 +124,12 @@ int VTL_DB_WD::Release() {
 }
 
 CObjectModel* VTL_DB_WD::getOM() const {
-    return nullptr;
+    return user != nullptr ? user->GetObjectModel() : nullptr;
 }
 
 CDTY_VTL* VTL_DB_WD::getDocTypes() const {
-    // The document types belong to the object model.
-    return nullptr;
+    const CObjectModel* objectModel = getOM();
+    return objectModel != nullptr ? objectModel->GetDocTypes() : nullptr;
 }
 
 const char* VTL_DB_WD::getModuleName() const {

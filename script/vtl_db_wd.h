@@ -52,8 +52,8 @@ struct VTL_DB_WD {
     void SetBaseApp(CModuleContainer* container) { baseApp = container; }
     CVANTRELUser* getCU() const { return user; }
     void setCU(CVANTRELUser* session) { user = session; }
-    // The session's object model and its document types: none while sessions have no object
-    // model.
+    // The session's object model and its document types; null without a session or before the
+    // session's login made its object model.
     CObjectModel* getOM() const;
     CDTY_VTL* getDocTypes() const;
     DllCallbackBlock* getDllCallbacks() const { return dllCallbacks; }

@@ -18,6 +18,7 @@
 #include "session/vantrel_selection_interface.h"
 #include "session/vantrel_user.h"
 #include "session/view_base_interface.h"
+#include "types/object_model.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -322,7 +323,13 @@ bool VTL_DB_WD::isLockedByMe() {
 
 int VTL_DB_WD::getTypeRights() {
     // Rights on entity types come from the session's object model; without one there are none.
-    return 0;
+    CObjectModel* objectModel = getOM();
+    if (objectModel == nullptr)
+        return 0;
+    char* entityType = getEntityType();
+    const int rights = objectModel->GetElementTypeRights(entityType);
+    str_free(&entityType);
+    return rights;
 }
 
 int VTL_DB_WD::getElementRights() {

@@ -1,30 +1,25 @@
-// The session's built-in functions by name, and the dump of every function it knows. The session
-// has no built-in function list yet: calls get the list's answers for an unknown name.
+// The session's built-in functions by name, and the dump of every function it knows.
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "functions/framework/internal_public_func.h"
 #include "script/cond_func_registry.h"
+#include "types/object_model.h"
 
 #include <cstdio>
 
-namespace {
-
-// The answers of a function list for a name it does not hold.
-constexpr int kUnknownFunctionCall = 99;
-constexpr int kUnknownFunctionCondition = -117;
-
-} // namespace
-
-int CVANTRELUser::CallInternalFunction(VTL_DB_WD*, const char*, const char*, const char*) {
-    return kUnknownFunctionCall;
+int CVANTRELUser::CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                                       const char* text) {
+    return m_internalFunctions->Call(context, name, argument, text);
 }
 
-bool CVANTRELUser::FindInternalFunction(const char*) const {
-    return false;
+bool CVANTRELUser::FindInternalFunction(const char* name) const {
+    return m_internalFunctions->Find(name) != nullptr;
 }
 
-int CVANTRELUser::CheckInternalFunctionCondition(VTL_DB_WD*, const char*, int) {
-    return kUnknownFunctionCondition;
+int CVANTRELUser::CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name,
+                                                 const char* argument) {
+    return m_internalFunctions->CheckCondition(context, name, argument);
 }
 
 int CVANTRELUser::DumpFunctions(const char* path) {
@@ -33,9 +28,11 @@ int CVANTRELUser::DumpFunctions(const char* path) {
         errplog_errno(0, path ? path : "");
         return -1;
     }
-    // The built-in section stays empty and there are no modules to list.
     std::fputs("\ninternal functions \n", stream);
+    m_internalFunctions->Print(stream);
     condfunc_dump(stream);
+    if (m_objectModel != nullptr)
+        m_objectModel->DumpModules(stream);
     std::fclose(stream);
     return 0;
 }

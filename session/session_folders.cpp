@@ -25,15 +25,3 @@ CVantrelFolder* CVANTRELUser::GetFolderByName(const std::string& name) {
     m_folders[key] = folder.p;
     return folder;
 }
-
-HRESULT CVANTRELUser::GetFolder(const char16_t* name, IVantrelFolder** folder) {
-    if (folder == nullptr)
-        return E_POINTER;
-    *folder = nullptr;
-    CVantrelFolder* found = GetFolderByName(platform::com::WideToAnsi(name ? name : u""));
-    if (found == nullptr)
-        return E_FAIL;
-    found->AddRef();
-    *folder = found;
-    return S_OK;
-}

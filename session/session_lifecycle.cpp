@@ -7,8 +7,11 @@
 #include "base/ini_file.h"
 #include "base/shipped_texts.h"
 #include "configuration/configuration.h"
+#include "functions/framework/internal_public_func.h"
 #include "session/application_role.h"
 #include "types/menu_commands.h"
+#include "types/object_model.h"
+#include "types/proc_callstack.h"
 
 #include <atomic>
 #include <utility>
@@ -23,8 +26,10 @@ std::atomic<int> g_loginCount{0};
 CVANTRELUser::CVANTRELUser()
     : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this)),
       m_substFuncListDBSpec(std::make_unique<SubstFuncListDBSpec>(this)),
-      m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)) {
+      m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)),
+      m_internalFunctions(std::make_unique<CInternalPublicFunc>(this)) {
     m_texts.Open(base::ShippedUtexPathList().c_str());
+    m_procCallStack = std::make_unique<PROC_CALLSTACK>(this);
 }
 
 CComPtr<CVANTRELUser> CVANTRELUser::Create() {
@@ -93,9 +98,12 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
         m_syncedBaseTables.clear();
     }
     pos = 12;
-    m_applicationRole.reset();
+    // Its destructor clears m_objectModel.
+    delete m_objectModel;
     pos = 13;
     m_configuration.reset();
+    pos = 14;
+    m_applicationRole.reset();
     pos = 15;
     // The database access item keeps a pointer to the ini file; it must not outlive the file.
     SetIniFile(nullptr);

@@ -5,8 +5,13 @@
 
 #include "base/path_text.h"
 #include "base/text_scan.h"
+#include "configuration/configuration_interfaces.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_variant.h"
 #include "platform/com/message_box.h"
 #include "script/format_letters.h"
+#include "session/application_role.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,20 +159,40 @@ LONG CVANTRELUser::OpenExtendedSearchDialog(const char* argument, IRecordBuffer*
     return UICommand(nullptr, nullptr, record, "OpenDlgExtendedSearch", argument);
 }
 
-HRESULT CVANTRELUser::CheckRootViewHeader() const {
-    // The session has no configuration component of its own yet, so no root view to test.
-    return E_FAIL;
-}
-
-LONG CVANTRELUser::ShowFolderBar(int) {
-    // The folder bar is sent with the root view's name; without a root view the failed header
-    // test is the answer and nothing is sent.
-    return CheckRootViewHeader();
+LONG CVANTRELUser::ShowFolderBar(int number) {
+    // Without a root view, or one without a header, the failed test is the answer and nothing
+    // is sent.
+    const HRESULT header = CheckRootViewHeader();
+    if (FAILED(header))
+        return header;
+    const CComPtr<IConfigurationComponent> rootView = GetRootViewComponent();
+    CComBSTR name;
+    if (rootView != nullptr)
+        rootView->get_Name(&name);
+    const std::string text = platform::com::BstrToAnsi(name) + " " + std::to_string(number);
+    return UICommand(nullptr, nullptr, nullptr, "ShowFolderStructure", text.c_str());
 }
 
 LONG CVANTRELUser::ShowFolderStructure(int number) {
-    // Without a root view component the default prefix stays in every role; it ends with a
-    // blank and one more separates the number.
-    const std::string text = "NavigationContainer  " + std::to_string(number);
+    // The default prefix ends with a blank; one more separates the number.
+    std::string prefix = "NavigationContainer ";
+    const bool web = m_applicationRole != nullptr && m_applicationRole->IsWebServer();
+    if (web) {
+        // A web client names its navigation view in the root view's "Win2"; a root view without
+        // a header shows no folder structure.
+        if (const CComPtr<IConfigurationComponent> rootView = GetRootViewComponent()) {
+            if (FAILED(HasHeaderChild(rootView)))
+                return 0;
+            CComPtr<IConfigurationComponent> window;
+            CComBSTR viewName;
+            if (SUCCEEDED(rootView->GetChildComponent(CComVariant(std::string_view("Win2")),
+                                                      VARIANT_FALSE, &window)) &&
+                window != nullptr &&
+                SUCCEEDED(window->GetAttribute(CComBSTR(std::string_view("GUIViewName")),
+                                               VARIANT_FALSE, &viewName)))
+                prefix = platform::com::BstrToAnsi(viewName);
+        }
+    }
+    const std::string text = prefix + " " + std::to_string(number);
     return UICommand(nullptr, nullptr, nullptr, "ShowFolderStructure", text.c_str());
 }

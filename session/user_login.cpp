@@ -2,8 +2,8 @@
 // "QELDefaultConnection" is made, added to the session's connection list and connected with the
 // login name and password (its result becomes the login's code); the application role is decided
 // from the start options; then the session's configuration is bound to the configuration table on
-// that connection's connect string and loaded for the user's profile, and the menu-command table
-// is made with its accelerator file.
+// that connection's connect string and loaded for the user's profile, the menu-command table
+// is made with its accelerator file, and the object model that dispatches functions is made.
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
@@ -15,6 +15,7 @@
 #include "session/product_identity.h"
 #include "session/user_profile_name.h"
 #include "types/menu_commands.h"
+#include "types/object_model.h"
 
 namespace {
 
@@ -124,5 +125,8 @@ HRESULT CVANTRELUser::Login(BSTR password) {
     const std::string commandTable = GetComputerID() + GetEnvString("VANTREL_PROCESS_ID");
     m_menuCommands = std::make_unique<CMenuCommands>(this, commandTable.c_str());
     m_menuCommands->ReadAcceleratorFile(m_environment.expand("$ACCEL_FILE").c_str());
+    // The object model registers itself with the session.
+    if (m_objectModel == nullptr)
+        new CObjectModel(this);
     return 0;
 }

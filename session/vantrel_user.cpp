@@ -5,30 +5,20 @@
 #include "base/text_scan.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/ansi_case.h"
+#include "types/object_model.h"
 
 #include <cstring>
 #include <new>
 
-namespace {
-
-// The key cache's form of a text: upper-cased, without trailing blank-like characters.
-std::string KeyCacheName(const std::string& text) {
-    std::string name = text;
-    while (!name.empty() && static_cast<unsigned char>(name.back()) - 1u < 32u)
-        name.pop_back();
-    script::ansi_upper(name);
-    return name;
+int CVANTRELUser::DispatchFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                                   const char* text) {
+    // The answer of a function list that does not know the name.
+    constexpr int kNoDispatch = -117;
+    return m_objectModel ? m_objectModel->CallFunction(context, name, argument, text) : kNoDispatch;
 }
 
-} // namespace
-
-int CVANTRELUser::DispatchFunction(VTL_DB_WD*, const char*, const char*, const char*) {
-    return -117;
-}
-
-bool CVANTRELUser::FunctionExists(VTL_DB_WD*, const char*) {
-    return false;
+bool CVANTRELUser::FunctionExists(VTL_DB_WD* context, const char* name) {
+    return m_objectModel != nullptr && m_objectModel->FunctionExists(context, name);
 }
 
 std::string CVANTRELUser::GetProductInfo(int id) const {
@@ -52,18 +42,6 @@ std::string CVANTRELUser::GetProductInfo(int id) const {
         return product_info(text, id);
     }
     }
-}
-
-bool CVANTRELUser::FindCachedKey(const std::string& text, std::string& key) const {
-    const auto found = m_keyCache.find(KeyCacheName(text));
-    if (found == m_keyCache.end())
-        return false;
-    key = found->second;
-    return true;
-}
-
-void CVANTRELUser::CacheKey(const std::string& text, const std::string& key) {
-    m_keyCache[KeyCacheName(text)] = key;
 }
 
 int CVANTRELUser::GetDBTraceFlags() const {

@@ -21,8 +21,10 @@
 #include "session/received_data_change.h"
 #include "session/user_interaction.h"
 #include "session/vantrel_folder_interface.h"
+#include "session/vantrel_user_interface.h"
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,10 +38,46 @@ class CApplicationRole;
 class CSelectionCache;
 class Configuration;
 class CMenuCommands;
+class CObjectModel;
+class CInternalPublicFunc;
+class PROC_CALLSTACK;
 struct VTL_DB_WD;
 
-class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, IDispatch> {
+class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, IVantrelUser> {
 public:
+    // IVantrelUser (session/vantrel_user_com*.cpp). Methods marked login required answer
+    // E_ACCESSDENIED, and log nothing, until the login has connected; every refusal with a
+    // message logs it with code 1. Null BSTRs count as empty texts. No exception leaves them.
+    HRESULT get_Application(IVantrelApplication** pVal) override;
+    HRESULT get_Name(BSTR* pVal) override;
+    // Login required: the session's folder of that name with a reference for the caller.
+    HRESULT GetFolder(BSTR folderName, IVantrelFolder** ppFolder) override;
+    // Login required: a new component object for that part of the user's configuration profile;
+    // E_INVALIDARG for an invalid type, 0x80040201 when the component does not exist.
+    HRESULT GetConfiguration(CONFIGTYPE Type, IConfigurationComponent** ppComponent) override;
+    HRESULT Substitute(BSTR inStr, BSTR* outStr) override;
+    HRESULT Trace(LONG Category, BSTR Name, BSTR Msg) override;
+    HRESULT SetEnv(BSTR Name, BSTR value) override;
+    HRESULT GetEnv(BSTR Name, BSTR* value) override;
+    HRESULT get_ActiveGroup(BSTR* pVal) override;
+    HRESULT get_AllGroups(BSTR* pVal) override;
+    HRESULT get_AdditionalGroups(BSTR* pVal) override;
+    HRESULT get_UserID(BSTR* pVal) override;
+    HRESULT IsAdmin(VARIANT_BOOL* pRes) override;
+    HRESULT put_UserInteractionCallback(IUserInteraction* newVal) override;
+    HRESULT CheckAccess(BSTR accessType, LONG* retval) override;
+    HRESULT isConnected(VARIANT_BOOL* pbRetval) override;
+    HRESULT CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
+                         LONG* pRetval) override;
+    HRESULT CallStrFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
+                            BSTR* pRetval) override;
+    HRESULT GetText(BSTR ID, BSTR* Text) override;
+    HRESULT DbDatasync() override;
+    HRESULT GetNamedRecord(BSTR RecordName, IRecordBuffer** ppiRec) override;
+    HRESULT CopyToNamedRecord(IRecordBuffer* pSource, BSTR* newName) override;
+    HRESULT SetRootRecord(IRecordBuffer* pRec) override;
+    HRESULT SetParentRecord(IRecordBuffer* pRec) override;
+
     // A new session holding its first reference, which the caller owns.
     static CComPtr<CVANTRELUser> Create();
 
@@ -52,10 +90,14 @@ public:
     static constexpr int kTraceLoginSucceeded = 1;
     static constexpr int kTraceDestroyed = 2;
     void TraceLifecycle(int event) const;
+    // The current reference count, which trace and log lines show.
+    using ComObject::GetRefCount;
 
     // The session's number among the process's logins, drawn when the login has connected: the
     // first login of the process gets 0, in the web-server role (isWebServer not 0) 1.
     int GetSessionNumber() const { return m_sessionNumber; }
+    // The session object's current reference count, as trace lines show it.
+    LONG GetReferenceCount() const { return GetRefCount(); }
     // Whether the login has connected; a further Login then answers 0 at once.
     bool IsLoggedIn() const { return m_loggedIn; }
 
@@ -63,6 +105,11 @@ public:
     Configuration* GetConfigurationTree() const { return m_configuration.get(); }
     // The session's menu-command table, or null until the login made it.
     CMenuCommands* GetMenuCommands() const { return m_menuCommands.get(); }
+    // The session's object model, or null until the login made it. The session owns it (deleted
+    // by the destructor); the object model registers itself here when it is made and clears the
+    // pointer when it goes.
+    CObjectModel* GetObjectModel() const { return m_objectModel; }
+    void SetObjectModel(CObjectModel* objectModel) { m_objectModel = objectModel; }
     // The application object that made the session, or null. The session holds a counted
     // reference to it until its end, so the object outlives the client's own release of it.
     IUnknown* GetApplication() const { return m_application; }
@@ -93,35 +140,47 @@ public:
     // Whether the start options asked for the job server to start ("-JOBSERVER=START").
     bool IsJobServerStart() const { return m_jobServerStart; }
     CPerformanceManager& GetPerformanceManager() { return m_performanceManager; }
-    // The nesting depth of public-function calls.
+    // The nesting depth of public-function calls: the function tables raise it before each
+    // call and lower it after; DecCallDepth never goes below 0.
     int GetCallDepth() const { return m_callDepth; }
+    void IncCallDepth() { ++m_callDepth; }
+    void DecCallDepth() {
+        if (m_callDepth > 0)
+            --m_callDepth;
+    }
     // The flag a running per-record enumeration tests after each record: not 0 when the user
     // asked to break it.
     int GetBreakEnum() const { return m_stopEnumeration; }
     void SetBreakEnum(int set) { m_stopEnumeration = set; }
 
-    // The session's cache of record keys by text (document file names): the text is upper-cased
-    // and loses its trailing blanks before use. FindCachedKey: true and the key when present.
+    // The session's cache of record keys by text (document file names; session/key_cache.cpp):
+    // the text is upper-cased and loses its trailing blanks before use. FindCachedKey: true and
+    // the key when present. CacheKey stores the key without its trailing blanks, replacing an
+    // entry of the same text; RemoveCachedKey removes the text's entry when there is one.
     bool FindCachedKey(const std::string& text, std::string& key) const;
     void CacheKey(const std::string& text, const std::string& key);
+    void RemoveCachedKey(const std::string& text);
 
+    // The session's table of built-in public functions (functions/framework/
+    // internal_public_func.h), made with the session and owned by it; never null.
+    CInternalPublicFunc* GetInternalFunctions() const { return m_internalFunctions.get(); }
     // The built-in function list by name: CallInternalFunction the function's result (99 for an
     // unknown name), FindInternalFunction whether the name is known, CheckInternalFunctionCondition
-    // the function's condition result (-117 for an unknown name).
+    // the function's condition state (-117 for an unknown name).
     int CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,
                              const char* text);
     bool FindInternalFunction(const char* name) const;
-    int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name, int flags);
+    int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name, const char* argument);
     // Writes the built-in functions, the condition and expression functions and the object
     // model's modules to the file (replaced): 0; -1 and an error-log line when it cannot be opened.
     int DumpFunctions(const char* path);
 
     // Calls a function by name in a working-data context (argument and text may be null): the
-    // function's result; -117 while the session has no function dispatch.
+    // function's result through the object model; -117 while the session has none.
     int DispatchFunction(VTL_DB_WD* context, const char* name, const char* argument,
                          const char* text);
     // Whether a function of that name can be called in the context: false while the session has
-    // no function dispatch.
+    // no object model.
     bool FunctionExists(VTL_DB_WD* context, const char* name);
 
     // The product text of an id: 0 headline, 2 version text, 3/13/113/1113 the registry keys of
@@ -170,6 +229,37 @@ public:
     // dictionary; the id itself when the dictionary has no such text, "empty Utex-Id" for a
     // blank id.
     std::string GetUtexText(const char* id) const;
+    // A new heap text (freed with mem_free) in which every "#Tx" text id that the session's text
+    // dictionary knows is replaced by its text; unknown ids stay as written. Null for an empty
+    // text.
+    char* ExpandUtexTexts(const char* text) const { return m_texts.Expand(text); }
+    // Writes every loaded text dictionary to the stream, or to "tex_log.tmp" when it is null.
+    void DumpUtexTexts(std::FILE* stream, int entries) const;
+
+    // The user's environment (session/user_environment.cpp). Runs the environment statements
+    // (nothing for a blank text) for the user's own user-administration record through
+    // ___ForRela; what they give is not the caller's concern.
+    void LoadUserAdministrationEnvironment(const char* statements);
+    // Writes the rows of the session's configuration table to the file, one tab-separated line
+    // each: true when written; false before the login made the configuration.
+    bool DumpConfiguration(const char* fileName);
+
+    // Root views (session/root_views.cpp), looked up among the view definitions of the session's
+    // configuration. Whether a view of that name is defined: false for a blank name and before
+    // the login.
+    bool ViewExists(const char* name);
+    // ROOTVIEW_WEB becomes the first defined view of RootView_Web_User, RootView_Web_Group, the
+    // ROOTVIEW_WEB attribute of the entity type QEL.USER, RootView_Web_Default, "WebRootView" and
+    // "RootView"; empty when none is defined.
+    void SetWebRootView();
+    // ROOTVIEW_WIN stays when it names a defined view; else it becomes "RootView" when only that
+    // is defined, otherwise "RootViewQXV5".
+    void SetWinRootView();
+    // The view definition named by ROOTVIEW_WEB (web-server role) or ROOTVIEW_WIN, super
+    // components included; null when there is none.
+    CComPtr<IConfigurationComponent> GetRootViewComponent();
+    // The HRESULT of asking the component for its child "Header".
+    static HRESULT HasHeaderChild(IConfigurationComponent* component);
 
     // The client's callback (no reference added), or null.
     IUserInteraction* GetUserInteraction() const { return m_userInteraction; }
@@ -251,12 +341,13 @@ public:
     void ShowJobServerStatus(const char* text);
     LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record);
     // The root view's "Header" test: E_FAIL while the session has no root view component.
-    HRESULT CheckRootViewHeader() const;
+    HRESULT CheckRootViewHeader();
     // Sends "ShowFolderStructure" with the root view's name and the number: its result, or the
     // failing HRESULT of CheckRootViewHeader.
     LONG ShowFolderBar(int number);
-    // Sends "ShowFolderStructure" with "NavigationContainer " (or the web root view's GUI view
-    // name), a blank and the number: its result.
+    // Sends "ShowFolderStructure" with "NavigationContainer " (in the web-server role the
+    // "GUIViewName" of the root view's "Win2" when it has one), a blank and the number: its
+    // result; 0, and nothing sent, when the web root view has no header.
     LONG ShowFolderStructure(int number);
 
     // Reports a caught database error once per OLE DB error record of the thread's current error
@@ -290,10 +381,10 @@ public:
     std::string& GetUserPasswordRef() { return m_userPassword; }
     std::string& GetActiveGroupRef() { return m_activeGroup; }
     // The user's own password change: *result 0 done, -1 not (a null result is allowed); S_OK.
-    HRESULT ChangePassword(BSTR oldPassword, BSTR newPassword, LONG* result);
+    HRESULT ChangePassword(BSTR oldPassword, BSTR newPassword, LONG* result) override;
     // The database password change: *result -1 without a connection, else the change's status
     // (0 done, -2 no password file configured); the change's HRESULT; E_POINTER for no result.
-    HRESULT ChangeDbPassword(BSTR oldPassword, BSTR newPassword, LONG* result);
+    HRESULT ChangeDbPassword(BSTR oldPassword, BSTR newPassword, LONG* result) override;
 
     // Record writes (session/kernel_rights.cpp, session/data_sync_queue.cpp). The kernel-rights
     // counter counts the living KernelRights guards; while it is above 0 the record rights checks
@@ -331,10 +422,11 @@ public:
     // kept by upper-cased name until the session ends; a folder that cannot be made ready is not
     // kept. m_foldersMutex (recursive: a folder on a view opens its base tables' folders while it
     // is made) guards m_folders and m_foldersInCreation.
-    // The folder of that name (no reference added), or null.
+    // The folder of that name (no reference added), or null; no login check.
     CVantrelFolder* GetFolderByName(const std::string& name);
-    // The same with a reference for the caller: S_OK, E_POINTER, or E_FAIL when it cannot be had.
-    HRESULT GetFolder(const char16_t* name, IVantrelFolder** folder);
+    // The open folders by upper-cased name, and the lock that guards them.
+    std::map<std::string, CComPtr<IVantrelFolder>>& GetFolderMap() { return m_folders; }
+    std::recursive_mutex& GetCriticalSection() { return m_foldersMutex; }
 
     // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
     // session and reads its link table on first use.
@@ -365,6 +457,10 @@ public:
     // The capacity a new selection cache gets: SELECTION_CACHE_LEN when it is a whole number
     // from 0 to 2000, else 200.
     int GetSelectionCacheCapacity() const;
+
+    // The session's procedure call stack (types/proc_callstack.h), made with the session; null
+    // only once the destructor's steps have ended it.
+    PROC_CALLSTACK* GetProcCallStack() const { return m_procCallStack.get(); }
 
 private:
     CVANTRELUser();
@@ -409,6 +505,8 @@ private:
     std::unique_ptr<SubstFuncListNormal> m_substFuncListNormal;
     std::unique_ptr<SubstFuncListDBSpec> m_substFuncListDBSpec;
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
+    // Made after the substitution lists and gone before them.
+    std::unique_ptr<CInternalPublicFunc> m_internalFunctions;
     std::string m_userID;
     std::string m_fullUserName;
     std::unique_ptr<IniFile> m_iniFile;
@@ -442,6 +540,7 @@ private:
     // Made by the login; pending changes are saved when the session ends.
     std::unique_ptr<Configuration> m_configuration;
     std::unique_ptr<CMenuCommands> m_menuCommands;
+    CObjectModel* m_objectModel = nullptr; // owned; see GetObjectModel
     CComPtr<IUnknown> m_application;
     std::unique_ptr<CApplicationRole> m_applicationRole;
     SplitCmdLine m_startOptions;
@@ -450,4 +549,8 @@ private:
     bool m_dataSyncRunning = false; // keeps a data-change run from entering itself
     std::set<std::string> m_groups; // upper-case names from ALL_GROUPS
     int m_stopEnumeration = 0;
+    std::unique_ptr<PROC_CALLSTACK> m_procCallStack;
 };
+
+// Writes the text as one line of the database trace; the callers decide whether tracing is on.
+void DBTraceText(const char* text);

@@ -113,8 +113,9 @@ TEST_F(VantrelFolderTest, TheImplementingObjectIsReachedThroughTheInterface) {
     ASSERT_EQ(face->get_Class(&handle), S_OK);
     EXPECT_NE(handle, 0);
     IVantrelUser* user = reinterpret_cast<IVantrelUser*>(1);
-    EXPECT_EQ(face->get_User(&user), E_NOINTERFACE); // the session has no COM face yet
-    EXPECT_EQ(user, nullptr);
+    ASSERT_EQ(face->get_User(&user), S_OK);
+    EXPECT_EQ(user, static_cast<IVantrelUser*>(m_session));
+    user->Release();
     // Each folder has a handle of its own.
     CComPtr<CVantrelFolder> other = Folder(u"PARTS");
     LONG otherHandle = 0;

@@ -33,6 +33,31 @@ public:
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT Substitute(BSTR in, BSTR* out) override { return Run(in, out); }
+    HRESULT get_Application(IVantrelApplication**) override { return E_NOTIMPL; }
+    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFolder(BSTR, IVantrelFolder**) override { return E_NOTIMPL; }
+    HRESULT GetConfiguration(CONFIGTYPE, IConfigurationComponent**) override { return E_NOTIMPL; }
+    HRESULT Trace(LONG, BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT SetEnv(BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT GetEnv(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_ActiveGroup(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_AllGroups(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_AdditionalGroups(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_UserID(BSTR*) override { return E_NOTIMPL; }
+    HRESULT IsAdmin(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_UserInteractionCallback(IUserInteraction*) override { return E_NOTIMPL; }
+    HRESULT ChangePassword(BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT ChangeDbPassword(BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT CheckAccess(BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT isConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT CallFunction(BSTR, BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetText(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT DbDatasync() override { return E_NOTIMPL; }
+    HRESULT GetNamedRecord(BSTR, IRecordBuffer**) override { return E_NOTIMPL; }
+    HRESULT CopyToNamedRecord(IRecordBuffer*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT SetRootRecord(IRecordBuffer*) override { return E_NOTIMPL; }
+    HRESULT SetParentRecord(IRecordBuffer*) override { return E_NOTIMPL; }
 };
 
 class FolderDouble : public IVantrelFolder, public Scripted {

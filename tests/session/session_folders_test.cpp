@@ -34,18 +34,10 @@ TEST_F(SessionFoldersTest, FoldersAreMadeOnceAndKeptByTheirUpperCasedName) {
     EXPECT_TRUE(folder->IsReady());
     EXPECT_EQ(folder->GetNameRef().ToAnsi(), "DOCS");
     EXPECT_EQ(m_session->GetFolderByName("DOCS"), folder);
-
-    CComPtr<IVantrelFolder> face;
-    EXPECT_EQ(m_session->GetFolder(u"Docs", &face), S_OK);
-    EXPECT_EQ(CVantrelFolder::FromInterface(face), folder);
-    EXPECT_EQ(m_session->GetFolder(u"DOCS", nullptr), E_POINTER);
 }
 
 TEST_F(SessionFoldersTest, AFolderThatCannotBeMadeIsRefusedAndNotKept) {
     EXPECT_EQ(m_session->GetFolderByName("NO_SUCH_TABLE"), nullptr);
-    IVantrelFolder* face = reinterpret_cast<IVantrelFolder*>(1);
-    EXPECT_EQ(m_session->GetFolder(u"NO_SUCH_TABLE", &face), E_FAIL);
-    EXPECT_EQ(face, nullptr);
     // Made later, the table is found: a refusal is not remembered.
     Run("CREATE TABLE NO_SUCH_TABLE (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
     EXPECT_NE(m_session->GetFolderByName("no_such_table"), nullptr);
@@ -68,9 +60,12 @@ TEST_F(SessionFoldersTest, TheSessionsEndReleasesItsFoldersWhileHeldOnesSurvive)
     Run("CREATE TABLE PARTS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
     CComPtr<IVantrelFolder> held[3];
     ULONG before[3] = {};
-    const char16_t* kNames[] = {u"DOCS", u"NOTES", u"PARTS"};
+    const char* kNames[] = {"DOCS", "NOTES", "PARTS"};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(m_session->GetFolder(kNames[i], &held[i]), S_OK);
+        CVantrelFolder* folder = m_session->GetFolderByName(kNames[i]);
+        ASSERT_NE(folder, nullptr);
+        ASSERT_EQ(folder->QueryInterface(IID_IVantrelFolder, reinterpret_cast<void**>(&held[i])),
+                  S_OK);
         before[i] = held[i]->AddRef() - 1;
         held[i]->Release();
     }

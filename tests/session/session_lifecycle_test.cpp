@@ -41,7 +41,7 @@ TEST(SessionLifecycle, CreateHandsOutTheFirstReferenceOfACOMObject) {
     const Case kCases[] = {
         {"IUnknown", IID_IUnknown, S_OK},
         {"IDispatch", IID_IDispatch, S_OK},
-        {"IVantrelUser", IID_IVantrelUser, E_NOINTERFACE},
+        {"IVantrelUser", IID_IVantrelUser, S_OK},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

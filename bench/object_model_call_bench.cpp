@@ -1,0 +1,89 @@
+// A built-in function called by name through the session's object model, with a working-data
+// context that has a folder, against the floor: the same function object's Execute called
+// directly, then the same "Errorlevel=0" put into the session's environment. Between them, the
+// built-in list's call alone.
+#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_vtl.h"
+#include "platform/com/bstr.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_folder_interface.h"
+#include "session/vantrel_user.h"
+#include "types/object_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// A folder that gives its name and entity type; nothing else is asked of it on this road.
+class Folder : public IVantrelFolder {
+public:
+    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT get_Name(BSTR* pVal) override {
+        *pVal = SysAllocString(u"Documents");
+        return S_OK;
+    }
+    HRESULT get_EntityType(BSTR* pVal) override {
+        *pVal = SysAllocString(u"QEL.DOC");
+        return S_OK;
+    }
+    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
+    HRESULT GetFieldLen(LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
+    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
+    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
+    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
+};
+
+struct Setting {
+    Setting() : session(CVANTRELUser::Create()), objectModel(new CObjectModel(session.p)) {
+        context.setCU(session.p);
+        context.setIFolder(&folder);
+    }
+    Folder folder;
+    CComPtr<CVANTRELUser> session;
+    std::unique_ptr<CObjectModel> objectModel;
+    VTL_DB_WD context;
+};
+
+void BM_ObjectModelCall(benchmark::State& state) {
+    Setting setting;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            setting.objectModel->CallFunction(&setting.context, "___Return_0", nullptr, nullptr));
+}
+BENCHMARK(BM_ObjectModelCall);
+
+// The built-in list's own call path, without the object model: what the dispatch adds is the
+// difference to BM_ObjectModelCall.
+void BM_BuiltInListCall(benchmark::State& state) {
+    Setting setting;
+    CInternalPublicFunc* functions = setting.session->GetInternalFunctions();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            functions->Call(&setting.context, "___Return_0", nullptr, nullptr));
+}
+BENCHMARK(BM_BuiltInListCall);
+
+void BM_DirectExecuteFloor(benchmark::State& state) {
+    Setting setting;
+    CPublicFuncVTL* function = setting.session->GetInternalFunctions()->Find("___Return_0");
+    QELENV& environment = setting.session->GetEnvironment();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(function->Execute(&setting.context, nullptr, nullptr));
+        environment.put("Errorlevel=0", 10);
+    }
+}
+BENCHMARK(BM_DirectExecuteFloor);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,14 @@
+#pragma once
+// The argument of ___ForRela with which the login runs environment statements for the user's own
+// user-administration record. The user id is written into the record criterion's quoted literal
+// itself, so that no id (O'Brien, an id holding "$") can end the literal or be read as a reference.
+
+#include <string>
+
+namespace session {
+
+// "db=Folder_UserAdministration \"UPPER(USERID)=UPPER('<id>')\" ___Environment <statements>"
+// with the id's single quotes doubled and each of its "$" written "$$"; null statements as "".
+std::string UserAdministrationForRelaArgument(const std::string& userId, const char* statements);
+
+} // namespace session

@@ -1,0 +1,107 @@
+// IVantrelUser's calls of the system's functions by name (with the record of a client's key), of
+// string functions, and of the periodic tasks (DbDatasync).
+#include "session/vantrel_user.h"
+
+#include "base/error_log.h"
+#include "base/heap_text.h"
+#include "base/text_scan.h"
+#include "platform/com/code_page.h"
+#include "script/vtl_db_wd.h"
+#include "session/application_role.h"
+#include "session/lookup_key.h"
+
+#include <optional>
+
+namespace {
+
+// The result of a run of the periodic tasks after which a web server need not run them again.
+constexpr HRESULT kIntervalTasksIdle = 0x50000100;
+
+// The text for the log: "NULL" for a blank one.
+std::string LogText(const std::string& text) {
+    return empty(text.c_str()) ? "NULL" : text;
+}
+
+// Looks up the element of the client's key for the context. Only a key that is a plain decimal
+// number is looked up: it goes into the criteria of database statements. The key's "Where"
+// expansion names the base folder of the element's entity type; selecting the record on that
+// folder needs the folder's selections, which the session does not have yet, so the context
+// stays without a record.
+void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string& key) {
+    const std::optional<std::string> normalised = session::NormaliseLookupKey(key);
+    if (!normalised)
+        return;
+    const std::string where =
+        "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
+    char* folderName = session.SubstituteFunctions(&context, where.c_str());
+    str_free(&folderName);
+}
+
+// Runs the session's periodic tasks once: true and their result when a run took place. The
+// session has no periodic tasks yet, so no run takes place.
+bool RunIntervalTasks(CVANTRELUser&, HRESULT&) {
+    return false;
+}
+
+} // namespace
+
+HRESULT CVANTRELUser::CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
+                                   LONG* pRetval) {
+    if (pRetval == nullptr)
+        return E_POINTER;
+    const std::string key = platform::com::BstrToAnsi(qelkey);
+    const std::string name = platform::com::BstrToAnsi(FuncName);
+    const std::string argument = platform::com::BstrToAnsi(arg1);
+    const std::string text = platform::com::BstrToAnsi(argopt);
+    try {
+        VTL_DB_WD context;
+        context.setCU(this);
+        if (!empty(key.c_str()))
+            LookUpElement(*this, context, key);
+        *pRetval = DispatchFunction(&context, name.c_str(), argument.c_str(), text.c_str());
+        return S_OK;
+    } catch (...) {
+        errplog(1,
+                "Interface IVantrelUser, Function CallFunction(%s,%s,%s,%s), unhandled Exception",
+                LogText(key).c_str(), LogText(name).c_str(), LogText(argument).c_str(),
+                LogText(text).c_str());
+        return E_FAIL;
+    }
+}
+
+HRESULT CVANTRELUser::CallStrFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
+                                      BSTR* pRetval) {
+    if (pRetval == nullptr)
+        return E_POINTER;
+    *pRetval = nullptr;
+    {
+        // The string result of an earlier call must not show through.
+        VTL_DB_WD context;
+        context.setCU(this);
+        CallInternalFunction(&context, "___ReturnString", "", "");
+    }
+    LONG ignored = 0;
+    const HRESULT called = CallFunction(qelkey, FuncName, arg1, argopt, &ignored);
+    if (FAILED(called))
+        return called;
+    CComBSTR request(std::string_view("#(___Returnstring)"));
+    return Substitute(request, pRetval);
+}
+
+HRESULT CVANTRELUser::DbDatasync() {
+    // A run that leads back here must not start another one.
+    if (m_dataSyncRunning)
+        return 0;
+    m_dataSyncRunning = true;
+    HRESULT result = 0;
+    try {
+        // A web server runs the tasks until a run finds nothing more to do.
+        const bool repeat = m_applicationRole && m_applicationRole->IsWebServer();
+        while (RunIntervalTasks(*this, result) && repeat && result != kIntervalTasksIdle) {
+        }
+    } catch (...) {
+        // The run ends; the result kept so far stands.
+    }
+    m_dataSyncRunning = false;
+    return result;
+}

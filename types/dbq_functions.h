@@ -1,0 +1,24 @@
+#pragma once
+// The public-function declarations of procedure files (record type 106), read and checked into a
+// plain value.
+
+#include "types/dbq_reader.h"
+
+#include <cstdint>
+#include <string>
+
+struct VTL_DB_WD;
+
+struct DbqFunctionDecl {
+    std::string name;
+    std::string target;
+    std::string argument; // the default argument
+    std::string conditions[3];
+    std::uint32_t flags = 0; // from the rights letters; 0 for field version 1, which has none
+};
+
+// Reads the declaration of the current record: 0 with decl filled, or 0 with an empty name for a
+// declaration that registers nothing (empty name or target, or refused after a 10000 line naming
+// the context's module: a default argument beginning with "fkt" for the target "DBP"); -6 for a
+// field version above 2, -5.
+int dbq_read_function(DbqReader* reader, const VTL_DB_WD& context, DbqFunctionDecl& decl);

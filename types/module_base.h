@@ -1,0 +1,52 @@
+#pragma once
+// CModuleBase, one loadable unit of functions or menus (a procedure file, a function library, a
+// menu file or an assembly) owned by a type's module container. The object model and the
+// containers find, call, check and dump functions and build menus through these slots without
+// knowing the module's kind. A module is used on its session's calling thread only.
+
+#include "types/menu_interface.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CVANTRELUser;
+struct IConfigurationComponent;
+struct VTL_DB_WD;
+
+class CModuleBase {
+public:
+    // The module keeps the session (not owned) for its whole life.
+    explicit CModuleBase(CVANTRELUser* session) : m_session(session) {}
+    virtual ~CModuleBase() = default;
+    CModuleBase(const CModuleBase&) = delete;
+    CModuleBase& operator=(const CModuleBase&) = delete;
+
+    // The module's name; owned by the module.
+    virtual const char* Name() = 0;
+    // Reads the module component and loads the module's file: 0 or a negative code.
+    virtual int Create(IConfigurationComponent* component) = 0;
+    // The context of these slots is the caller's working-data context or null; a module tests
+    // its tag before it reads it.
+    // Runs a function of the module: the function's result code.
+    virtual int CallFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                             const char* text) = 0;
+    virtual bool FindFunction(VTL_DB_WD* context, const char* name) = 0;
+    // The function's state bits for menus, or a negative value when the module cannot answer
+    // (-117 for a function it does not know).
+    virtual int CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) = 0;
+    virtual bool FindMenu(VTL_DB_WD* context, const char* name) = 0;
+    // Builds the menu as a chain of items and hands out its first item: 0 built, 1 refused, 2 the
+    // menu is already being built (it is in menus), -1 from modules without menus.
+    virtual int BuildMenu(VTL_DB_WD* context, const char* name, IMenu** first,
+                          menu_stack& menus) = 0;
+    // Appends the names of the module's functions.
+    virtual void dump(std::vector<std::string>& names) = 0;
+    // Prints the module to an open text stream.
+    virtual void dump(std::FILE* stream) = 0;
+
+    CVANTRELUser* GetSession() const { return m_session; }
+
+private:
+    CVANTRELUser* m_session;
+};
