@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
+#include "platform/os/native_path.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -352,7 +353,7 @@ IniHandle* ini_open(const char* path, int readonly) {
     }
     std::memcpy(ini->tag, kTag, 4);
     ini->flags = readonly ? kReadOnly : 0;
-    std::ifstream file(ini->path, std::ios::binary);
+    std::ifstream file(platform::os::NativePath(ini->path), std::ios::binary);
     if (!file) {
         set_error(2010);
         return ini.release();
@@ -388,7 +389,7 @@ int ini_write(IniHandle* ini) {
     if (ini->flags & kReadOnly)
         return set_error(2005);
     try {
-        if (!base::ReplaceFileContents(ini->path, file_text(ini)))
+        if (!base::ReplaceFileContents(platform::os::NativePath(ini->path).c_str(), file_text(ini)))
             return set_error(2010);
     } catch (const std::bad_alloc&) {
         return set_error(-1);

@@ -12,6 +12,7 @@
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_login.h"
+#include "client/demo_menu.h"
 #include "client/demo_record_write.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
@@ -120,5 +121,6 @@ int RunDemo() {
     ShowClientInteraction();
     ShowFunctionCall();
     ShowSessionInterface();
+    ShowMenu();
     return 0;
 }

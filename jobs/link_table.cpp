@@ -1,7 +1,10 @@
 #include "jobs/link_table.h"
 
+#include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
+#include "types/entity_type_fit.h"
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -32,13 +35,6 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-// Whether an element of the given entity type may stand at an end of the entry defined for the
-// entry's type. The entity types match when they are equal without regard to case; types derived
-// from the entry's type fit as well once the entity-type hierarchy can be asked.
-bool TypeFits(const WCHAR* entryType, const WCHAR* givenType) {
-    return entryType && givenType && EqualNoCase(entryType, givenType);
-}
-
 } // namespace
 
 LinkTable::LinkTable(CVANTRELUser* session) : m_session(session) {
@@ -48,12 +44,29 @@ LinkTable::LinkTable(CVANTRELUser* session) : m_session(session) {
 
 LinkTable::~LinkTable() = default;
 
+int LinkTable::SideDistance(const WCHAR* entryType, const WCHAR* givenType) const {
+    if (entryType == nullptr || givenType == nullptr)
+        return -1;
+    if (EqualNoCase(entryType, givenType))
+        return 0;
+    // The entry's type is an element type and the given type lies below it.
+    const std::string ancestor = platform::com::WideToAnsi(entryType);
+    const std::string type = platform::com::WideToAnsi(givenType);
+    return EntityTypeFits(m_session, ancestor.c_str(), type.c_str(), false) ? 1 : -1;
+}
+
+int LinkTable::MatchDistance(const RelationshipTypeEntry& entry, const WCHAR* parentType,
+                             const WCHAR* childType) const {
+    const int parent = SideDistance(entry.parentType.get(), parentType);
+    if (parent < 0)
+        return -1;
+    const int child = SideDistance(entry.childType.get(), childType);
+    return child < 0 ? -1 : parent + child;
+}
+
 int LinkTable::Matches(const RelationshipTypeEntry& entry, const WCHAR* parentType,
                        const WCHAR* childType) const {
-    return TypeFits(entry.parentType.get(), parentType) &&
-                   TypeFits(entry.childType.get(), childType)
-               ? 0
-               : -1;
+    return MatchDistance(entry, parentType, childType) < 0 ? -1 : 0;
 }
 
 int LinkTable::CountMatches(const WCHAR* parentType, const WCHAR* childType) const {
@@ -72,4 +85,10 @@ const RelationshipTypeEntry* LinkTable::FindMatch(const WCHAR* parentType, const
             return entry;
     }
     return nullptr;
+}
+
+const WCHAR* LinkTable::GetMatchId(const WCHAR* parentType, const WCHAR* childType,
+                                   int index) const {
+    const RelationshipTypeEntry* entry = FindMatch(parentType, childType, index);
+    return entry != nullptr ? entry->id.get() : nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // LinkTable: the session's relationship definitions read from RELATIONSHIP_TYPE (through the
 // session's temporary default connection), in the table's order, looked up by the entity types
-// of the two elements to link. Owns its entries; used on the session's thread only.
+// of the two elements to link. A type fits an entry's type when it equals it (case ignored) or
+// derives from it in the session's entity-type hierarchy (equal types only without an object
+// model). Owns its entries; used on the session's thread only.
 
 #include "database/relationship_types.h"
 
@@ -19,13 +21,22 @@ public:
     // 0 when the entry fits both entity types, -1 when not.
     int Matches(const RelationshipTypeEntry& entry, const WCHAR* parentType,
                 const WCHAR* childType) const;
+    // 0 when both types equal the entry's, 1 or 2 when one or both fit only by derivation, -1
+    // when the entry does not fit.
+    int MatchDistance(const RelationshipTypeEntry& entry, const WCHAR* parentType,
+                      const WCHAR* childType) const;
     // The number of entries that fit the two entity types.
     int CountMatches(const WCHAR* parentType, const WCHAR* childType) const;
     // The index-th fitting entry (from 0) in the table's order; null when there is none.
     const RelationshipTypeEntry* FindMatch(const WCHAR* parentType, const WCHAR* childType,
                                            int index) const;
+    // The relationship id of FindMatch's entry (owned by the table); null when there is none.
+    const WCHAR* GetMatchId(const WCHAR* parentType, const WCHAR* childType, int index) const;
 
 private:
+    // 0 equal, 1 derived, -1 no fit, for one side.
+    int SideDistance(const WCHAR* entryType, const WCHAR* givenType) const;
+
     CVANTRELUser* m_session;
     RelationshipTypeArray m_entries; // never null: at least the terminator
 };

@@ -16,6 +16,7 @@
 #include "session/record_buffer_interface.h"
 #include "session/vantrel_user.h"
 #include "session/view_base_interface.h"
+#include "types/entity_type_fit.h"
 
 #include <cstring>
 #include <optional>
@@ -177,17 +178,9 @@ int chkobligatory(EvalState* state) {
     return state->setResultInt(state, SUCCEEDED(answer) ? 0 : 1);
 }
 
-// Whether the parent type is the child type or one of its ancestors. The type hierarchy comes
-// with the module containers; until then a type is its own and only parent (case ignored).
-bool entity_type_is_parent_of(const std::string& parent, const std::string& child) {
-    std::string a = parent;
-    std::string b = child;
-    ansi_upper(a);
-    ansi_upper(b);
-    return a == b;
-}
-
-int entity_type_test(EvalState* state, const ExprNode* type, const ExprNode* child) {
+// Whether the first argument names the child type (the second) or one of its ancestors in the
+// session's type hierarchy; anyKind lets the ancestor be a type of any kind.
+int entity_type_test(EvalState* state, const ExprNode* type, const ExprNode* child, bool anyKind) {
     state->setResultBool(state, 0);
     VTL_DB_WD* context = builtin_context(state);
     if (context == nullptr || context->getCU() == nullptr || !state->isString(state, type) ||
@@ -197,7 +190,16 @@ int entity_type_test(EvalState* state, const ExprNode* type, const ExprNode* chi
     const std::optional<std::string> parentType = trimmed_value(state, type);
     if (!childType || childType->empty() || !parentType)
         return kExprOk;
-    return state->setResultBool(state, entity_type_is_parent_of(*parentType, *childType));
+    return state->setResultBool(
+        state, EntityTypeFits(context->getCU(), parentType->c_str(), childType->c_str(), anyKind));
+}
+
+int isEtype(EvalState* state, const ExprNode* type, const ExprNode* child) {
+    return entity_type_test(state, type, child, false);
+}
+
+int isParentObj(EvalState* state, const ExprNode* type, const ExprNode* child) {
+    return entity_type_test(state, type, child, true);
 }
 
 int isEtype1(EvalState* state, const ExprNode* type) {
@@ -205,7 +207,7 @@ int isEtype1(EvalState* state, const ExprNode* type) {
     ExprNode* child = expr_newtext(kExprString, kRecordType, sizeof kRecordType);
     if (child == nullptr)
         return kExprOutOfMemory;
-    const int code = entity_type_test(state, type, child);
+    const int code = isEtype(state, type, child);
     expr_freenode(child);
     return code;
 }
@@ -249,10 +251,8 @@ const CondFuncDef kContextTable[] = {
     {"docexist", 1, cond_handler(docexist)},
     {"chkobligatory", 0, cond_handler(chkobligatory)},
     {"isEtype", 1, cond_handler(isEtype1)},
-    // isParentObj differs from isEtype in allowing parents of any kind, which only the type
-    // hierarchy tells apart.
-    {"isEtype", 2, cond_handler(entity_type_test)},
-    {"isParentObj", 2, cond_handler(entity_type_test)},
+    {"isEtype", 2, cond_handler(isEtype)},
+    {"isParentObj", 2, cond_handler(isParentObj)},
     {"GuiViewExist", 1, cond_handler(GuiViewExist)},
     {"mylock", 0, cond_handler(mylock)},
     {"islocked", 0, cond_handler(islocked)},

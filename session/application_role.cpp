@@ -7,6 +7,7 @@
 #include "script/vtl_db_wd.h"
 #include "session/product_identity.h"
 #include "session/vantrel_user.h"
+#include "types/entity_type_fit.h"
 
 #include <cctype>
 #include <cstring>
@@ -156,8 +157,8 @@ int CApplicationRole::SetJobServerRunning(bool running) {
 }
 
 bool CApplicationRole::IsEngineeringDocType(const char* entityType) const {
-    return entityType != nullptr &&
-           (strcasecmp(entityType, "QEL.DOC.ENG") == 0 || strcasecmp(entityType, "QEL.PART") == 0);
+    return EntityTypeFits(m_session, "QEL.DOC.ENG", entityType, false) ||
+           EntityTypeFits(m_session, "QEL.PART", entityType, false);
 }
 
 bool CApplicationRole::IsLocation(const char* site) const {

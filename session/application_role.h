@@ -33,8 +33,8 @@ public:
     // read-only value): the dictionary's result, 0 when written.
     int SetJobServerRunning(bool running);
     bool IsJobServerRunning() const { return m_jobServerRunning; }
-    // Whether the entity type counts as engineering data: "QEL.DOC.ENG" or "QEL.PART", case
-    // ignored; false for a null type.
+    // Whether the entity type counts as engineering data: "QEL.DOC.ENG" or "QEL.PART" or a type
+    // derived from either (the session's entity-type hierarchy); false for a null type.
     bool IsEngineeringDocType(const char* entityType) const;
     // Whether LOCATION is set and equals the site name, case ignored.
     bool IsLocation(const char* site) const;

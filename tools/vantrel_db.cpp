@@ -1,6 +1,6 @@
 // vantrel-db: the database set-up tool. "vantrel-db init <folder>" creates a new installation's
-// database in the folder (database file, server login, key file, vantrel.ini) and checks it with
-// one query through the data-access layer.
+// database in the folder (database file, server login, key file, vantrel.ini) with the demo user
+// and the demo configuration, and checks it with one query through the data-access layer.
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     platform::dbserver::DatabaseSetup setup;
     setup.folder = argv[2];
     setup.demo_user = "demo";
+    setup.demo_configuration = true;
     // The demo user's password is never shown: it is chosen through the environment (not the
     // command line, which other users can read) or made at random.
     if (const char* password = std::getenv("VANTREL_DEMO_PASSWORD"))

@@ -2,7 +2,10 @@
 
 #include "base/error_log.h"
 #include "script/vtl_db_wd.h"
+#include "types/dbp_public_func.h"
 #include "types/public_func_rights.h"
+
+#include <memory>
 
 int dbq_read_function(DbqReader* reader, const VTL_DB_WD& context, DbqFunctionDecl& decl) {
     unsigned version = 0;
@@ -35,4 +38,20 @@ int dbq_read_function(DbqReader* reader, const VTL_DB_WD& context, DbqFunctionDe
         decl.flags = public_func_rights(letters.c_str());
     }
     return 0;
+}
+
+void dbq_register_function(VTL_DB_WD& context, const DbqFunctionDecl& decl) {
+    if (context.functions == nullptr)
+        context.functions = new CDbpPublicFuncList(context.getCU(), &context);
+    if (context.functions->Find(decl.name.c_str()) != nullptr)
+        return;
+    auto function = std::make_unique<CPublicFuncDBP>(context.functions, decl.name.c_str(),
+                                                     static_cast<int>(decl.flags));
+    // The target first: the function's display name is built from it.
+    function->SetTarget(decl.target.c_str());
+    function->set_argDefault(decl.argument.c_str());
+    for (int i = 0; i < 3; ++i)
+        function->set_condition(i, decl.conditions[i].c_str());
+    if (context.functions->add(function.get()) == 0)
+        function.release();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The public-function declarations of procedure files (record type 106), read and checked into a
-// plain value.
+// plain value, and registered into the context's function list.
 
 #include "types/dbq_reader.h"
 
@@ -22,3 +22,6 @@ struct DbqFunctionDecl {
 // the context's module: a default argument beginning with "fkt" for the target "DBP"); -6 for a
 // field version above 2, -5.
 int dbq_read_function(DbqReader* reader, const VTL_DB_WD& context, DbqFunctionDecl& decl);
+// Registers a read declaration (one with a name) into the context's function list, making the
+// list when the context has none; a name the list holds already is not added again.
+void dbq_register_function(VTL_DB_WD& context, const DbqFunctionDecl& decl);

@@ -14,11 +14,13 @@ namespace {
 constexpr unsigned kDescriptionSkipped1 = 8;
 constexpr unsigned kDescriptionSkipped2 = 16;
 
-// A declaration is checked and read whole; the module's function list that would take it is not
-// built yet, so it is not kept.
-int read_function_record(DbqReader* reader, const VTL_DB_WD& context) {
+// A declaration is checked and read whole, then registered in the module's function list.
+int read_function_record(DbqReader* reader, VTL_DB_WD& context) {
     DbqFunctionDecl decl;
-    return dbq_read_function(reader, context, decl);
+    const int result = dbq_read_function(reader, context, decl);
+    if (result == 0 && !decl.name.empty())
+        dbq_register_function(context, decl);
+    return result;
 }
 
 int read_description(DbqReader* reader, VTL_DB_WD& context) {

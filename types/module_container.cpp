@@ -12,8 +12,6 @@ std::string SymbolKey(const char* name) {
     return key;
 }
 
-const std::string kRule(79, '=');
-
 } // namespace
 
 CModuleContainer::CModuleContainer(CVANTRELUser* session) : m_session(session) {}
@@ -84,34 +82,8 @@ bool CModuleContainer::CheckFuncSupported(VTL_DB_WD*, const char*, bool&) {
     return false;
 }
 
-void CModuleContainer::dump(std::FILE* stream) {
-    if (stream == nullptr)
-        return;
-    std::fprintf(stream, "\n%s\n%s\n", kRule.c_str(), kRule.c_str());
-    std::fprintf(stream, "Element=\"%s\" \t%d Modules\n", m_name.c_str(),
-                 static_cast<int>(m_modules.size()));
-    for (const auto& module : m_modules)
-        module->dump(stream);
-    std::fprintf(stream, "\n%s\n", kRule.c_str());
-    std::fprintf(stream, " %i Symbole definiert\n", static_cast<int>(m_symbols.size()));
-    for (const auto& [key, value] : m_symbols)
-        std::fprintf(stream, "%s:\t%s\n", key.c_str(), value.c_str());
-    std::fprintf(stream, "\n%s\n", kRule.c_str());
-    std::fputs("Hierarchie\n", stream);
-    DumpHierarchy(stream);
-    std::fputs("\n", stream);
-}
-
 const CObjectRights* CModuleContainer::GetObjectRights() {
     return nullptr;
 }
 
 void CModuleContainer::DumpRights(std::FILE*) {}
-
-void CModuleContainer::DumpHierarchy(std::FILE* stream) const {
-    if (m_parent != nullptr) {
-        m_parent->DumpHierarchy(stream);
-        std::fputs("->", stream);
-    }
-    std::fputs(m_name.c_str(), stream);
-}

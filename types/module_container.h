@@ -65,10 +65,23 @@ public:
     CModuleContainer* GetParent() const { return m_parent; }
     const std::string& GetName() const { return m_name; }
     bool IsAbstract() const { return m_abstract; }
+    // Writes the attribute into the type's component and its symbols. mode 0 sets the attribute,
+    // 1 only saves and publishes the component, 2 does both. False when the component's
+    // attributes cannot be read.
+    bool WriteSymbol(const char* name, const char* value, int mode);
     // Prints the parent chain, the root first: "ROOT->CHILD->THIS".
     void DumpHierarchy(std::FILE* stream) const;
 
 protected:
+    // The common initialisation that each kind's Init calls: keeps the component and the parent,
+    // reads the name, the own attributes, the Abstract flag and the modules of the "Modules"
+    // child. A type declaring "ISDEFAULT" as "1" or "TRUE" (any case) fills defaultSlot (the
+    // object model's default container of its kind) when that is still empty; "ISDEFAULT" is
+    // then dropped from the symbols whatever its value. False for a null component or unreadable
+    // attributes or modules list.
+    bool Init(IConfigurationComponent* component, CModuleContainer* parent,
+              CModuleContainer*& defaultSlot);
+
     CModuleContainer* m_parent = nullptr;
     std::string m_name;
     std::vector<std::unique_ptr<CModuleBase>> m_modules;

@@ -5,6 +5,7 @@
 // type lists, the type hierarchy and the rights records. The map owns its containers. It is used
 // on its session's calling thread only; nothing here is locked.
 
+#include "session/vantrel_user_interface.h"
 #include "types/menu_interface.h"
 
 #include <cstdio>
@@ -14,14 +15,22 @@
 #include <utility>
 #include <vector>
 
+class CDocumentType;
 class CModuleBase;
 class CModuleContainer;
 class CObjectRights;
 class CVANTRELUser;
+struct IConfigurationComponent;
 struct VTL_DB_WD;
 
 // A search's result: the container and its module that define a name; both null when none does.
 using FoundModule = std::pair<CModuleContainer*, CModuleBase*>;
+
+// The configuration part of a kind or structure name (any case): "FOLDER", "FOLDER_STRUCTURE",
+// "FILE_TYPE", "FILE_TYPE_STRUCTURE", "ENTITY_TYPE", "ENTITY_TYPE_STRUCTURE",
+// "APPLICATION_TYPE", "APPLICATION_TYPE_STRUCTURE", "VIEW_DEFINITION" and "STATUS". Any other
+// name gives CONFIGTYPE_None and false.
+bool ConfigTypeFromName(const char* name, CONFIGTYPE& type);
 
 class CModuleContainerMap {
 public:
@@ -30,9 +39,30 @@ public:
     CModuleContainerMap(const CModuleContainerMap&) = delete;
     CModuleContainerMap& operator=(const CModuleContainerMap&) = delete;
 
-    // Builds the map from the session's configuration. The configured types are not read yet:
-    // the map stays empty.
+    // A new container of the kind (any case): "APPLICATION_TYPE", "FOLDER", "FILE_TYPE" or
+    // "ENTITY_TYPE"; null for any other name.
+    static std::unique_ptr<CModuleContainer> CreateContainer(CVANTRELUser* session,
+                                                             const char* kindName);
+
+    // Builds the map from the session's configuration: the document types, element types,
+    // folders and application types, each kind with its hierarchy. A kind that cannot be read is
+    // logged and has no containers; the others are built all the same.
     void Initialize(CVANTRELUser* session);
+    // One kind: its types component and its structure component from the session; false (code
+    // 20014 logged) when they cannot be had. documentTypes, when given, receives the containers
+    // made.
+    bool InitializeSingleType(CVANTRELUser* session, const char* kindName,
+                              const char* structureName,
+                              std::vector<CDocumentType*>* documentTypes);
+    // One structure level: each attribute (in upper-cased name order) names a type of the kind,
+    // made below the previous one (the first below parent); each child structure continues
+    // below the last type made. Missing types (20012) are skipped, a name taken before (20011)
+    // keeps its first container. False when a container cannot be made or the structure cannot
+    // be read.
+    bool InternalRecursiveInitialize(const char* kindName, IConfigurationComponent* kindComponent,
+                                     IConfigurationComponent* structureComponent,
+                                     CModuleContainer* parent,
+                                     std::vector<CDocumentType*>* documentTypes);
 
     // The container of the name (any case), or defaultContainer when the map has none.
     CModuleContainer* FindContainer(const char* name, CModuleContainer* defaultContainer) const;
@@ -46,8 +76,10 @@ public:
                              CModuleContainer* defaultContainer);
     FoundModule FindMenu(const char* typeName, const char* name, VTL_DB_WD* context,
                          CModuleContainer* defaultContainer);
-    // The first application of the document type that supports the function or menu, searched
-    // with its parents. No type knows its applications yet: (null, null).
+    // The first application of the document type (or of its nearest parent document type that
+    // has applications; unknown names fall back to the default application type) that answers
+    // "supported", searched with its parents: its result, found or not, with the context's base
+    // application set to it. (null, null) when no application supports the name.
     FoundModule FindFunctionInApplications(const char* docTypeName, const char* name,
                                            VTL_DB_WD* context);
     FoundModule FindMenuInApplications(const char* docTypeName, const char* name,
@@ -55,20 +87,34 @@ public:
 
     // The symbol of the type or of its nearest parent that has it: true and its value.
     bool GetTypeSymbol(const char* typeName, const char* symbol, std::string& value) const;
-    // Writes an attribute of the type's component (mode 0 set, 1 publish, 2 both): false, as no
-    // type's component can be written yet.
+    // Writes an attribute of the type's component (CModuleContainer::WriteSymbol; mode 0 set,
+    // 1 publish, 2 both): false for an unknown type.
     bool WriteTypeSymbol(const char* typeName, const char* symbol, const char* value, int mode);
-    // The attribute of the types that the context stands for: false until types carry
-    // attributes for contexts.
+    // The attribute of the types that the context stands for: its folder type, its base
+    // application and document type (when it has a file type), then its element type, each
+    // with its parents. Logs 20002/20003 when the context's folder or its name cannot be had.
     bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value);
+    // Not offered yet: false.
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
                                     std::map<std::string, std::string>& properties);
 
-    // Type lists: the list's size afterwards; nothing is appended until the map knows the
-    // document and element types' details.
+    // Type lists, appended to the list given; the list's size afterwards.
+    // (name, info text) of each document type that is not abstract and has an info text, in
+    // creation order.
     int GetDocTypeNames(std::vector<std::pair<std::string, std::string>>& names);
+    // The same, selected by the symbol itemName (with parents): a null itemValue selects empty
+    // values, an empty one values above 0, any other the values equal to it (any case), or, with
+    // a "*" at its end, containing it. An empty itemName with a non-empty itemValue is logged
+    // (20004) and selects nothing.
     int GetDocTypeNamesWithInfo(std::vector<std::pair<std::string, std::string>>& names,
                                 const char* itemName, const char* itemValue);
+    // The containers of the kind (0: every kind), in name order; with attributeName only those
+    // whose symbol (with parents) is not empty, or, with attributeValue, whose upper-cased symbol
+    // equals it exactly.
+    int CollectContainers(std::vector<CModuleContainer*>& out, int kind, const char* attributeName,
+                          const char* attributeValue);
+    // The names of the element types that are not abstract (with a description only when
+    // asked), in upper-cased name order.
     int GetEntityTypeNames(std::vector<std::string>& names, bool withDescriptionOnly);
     // Whether the child type is the parent type or lies below it. Unknown or unfit types are
     // logged (20005 to 20009) and give false; the parent must be an element type unless
@@ -87,9 +133,14 @@ private:
     enum class Search { Function, Menu };
     FoundModule FindInChain(Search search, const char* typeName, const char* name,
                             VTL_DB_WD* context, CModuleContainer* defaultContainer);
+    FoundModule FindInApplications(Search search, const char* docTypeName, const char* name,
+                                   VTL_DB_WD* context);
+    // The object model's default container of a kind; null without an object model.
+    CModuleContainer* DefaultOf(int kind) const;
 
     std::map<std::string, CModuleContainer*> m_containers; // by upper-cased name
     // Every container made, also one whose name was taken before; they own their modules.
     std::vector<std::unique_ptr<CModuleContainer>> m_owned;
+    std::vector<CDocumentType*> m_documentTypes; // in creation order; not owned
     CVANTRELUser* m_session = nullptr;
 };

@@ -36,11 +36,21 @@ bool CObjectModel::GetPropertiesBeginningWith(VTL_DB_WD* context, const char* pr
 
 bool CObjectModel::WriteTypeSymbol(const char* typeName, const char* symbol, const char* value,
                                    int mode) {
+    bool written = false;
     try {
-        return m_containerMap->WriteTypeSymbol(typeName, symbol, value, mode);
+        written = m_containerMap->WriteTypeSymbol(typeName, symbol, value, mode);
     } catch (...) {
         return false;
     }
+    if (written)
+        ClearCaches();
+    return written;
+}
+
+void CObjectModel::ClearCaches() {
+    m_functionCache = std::make_unique<mapMepp>();
+    m_menuCache = std::make_unique<mapMepp>();
+    ++m_cacheGeneration;
 }
 
 int CObjectModel::GetDocTypeNames(std::vector<std::pair<std::string, std::string>>& names) {

@@ -58,7 +58,8 @@ public:
     bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value);
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
                                     std::map<std::string, std::string>& properties);
-    // False also when writing throws.
+    // False also when writing throws. A successful write empties both caches, since the searches
+    // read type symbols that decide where a name is found.
     bool WriteTypeSymbol(const char* typeName, const char* symbol, const char* value, int mode);
     int GetDocTypeNames(std::vector<std::pair<std::string, std::string>>& names);
     int GetDocTypeNamesWithInfo(std::vector<std::pair<std::string, std::string>>& names,
@@ -101,6 +102,8 @@ private:
     enum class Search { Function, Menu };
     FoundModule Resolve(Search search, VTL_DB_WD* context, const char* name);
     FoundModule SearchTypes(Search search, VTL_DB_WD* context, const char* name);
+    // Forgets every cached search result (a new generation of the caches).
+    void ClearCaches();
 
     int m_traceLevel = 0;
     int m_traceOutput = 0;
@@ -109,6 +112,7 @@ private:
     CVANTRELUser* m_session;
     std::unique_ptr<mapMepp> m_functionCache;
     std::unique_ptr<mapMepp> m_menuCache;
+    unsigned m_cacheGeneration = 0; // counts ClearCaches
     CModuleContainer* m_defaultElementType = nullptr;
     CModuleContainer* m_defaultApplicationType = nullptr;
     CModuleContainer* m_defaultDocumentType = nullptr;

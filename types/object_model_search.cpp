@@ -73,17 +73,23 @@ FoundModule CObjectModel::Resolve(Search search, VTL_DB_WD* context, const char*
                             '#' + rootEntity + '#' + ContainerName(context->GetActElement()) + '#' +
                             ContainerName(context->GetBaseApp());
 
-    mapMepp& cache = search == Search::Function ? *m_functionCache : *m_menuCache;
-    if (const PointerTuple* entry = cache.Lookup(key)) {
+    auto cache = [&]() -> mapMepp& {
+        return search == Search::Function ? *m_functionCache : *m_menuCache;
+    };
+    if (const PointerTuple* entry = cache().Lookup(key)) {
         context->SetBaseApp(entry->baseApp);
         context->SetActElement(entry->actElement);
         return {entry->container, entry->module};
     }
+    const unsigned generation = m_cacheGeneration;
     const FoundModule found = SearchTypes(search, context, name);
-    // A search that switched the record found the module for another record: not cached.
-    if (found.first != nullptr && context->getIRecordBuffer() == record)
-        cache.SetAt(key,
-                    {found.first, found.second, context->GetBaseApp(), context->GetActElement()});
+    // A search that switched the record found the module for another record, and one during
+    // which a type symbol was written (emptying the caches) may have read the old symbol: neither
+    // is cached.
+    if (found.first != nullptr && context->getIRecordBuffer() == record &&
+        generation == m_cacheGeneration)
+        cache().SetAt(key,
+                      {found.first, found.second, context->GetBaseApp(), context->GetActElement()});
     return found;
 }
 

@@ -4,6 +4,7 @@
 #include "base/crypt_text.h"
 #include "base/ini_file.h"
 #include "platform/crypto/key_file.h"
+#include "platform/dbserver/demo_configuration.h"
 #include "platform/dbserver/demo_users.h"
 #include "platform/dbserver/server_database.h"
 #include "platform/dbserver/server_error.h"
@@ -152,6 +153,8 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
         AddDemoUser(result.database_file,
                     DemoUser{result.demo_user, "Demo User", "DEMO", "Demo group",
                              Encipher(result.demo_password, result.key_file)});
+    if (setup.demo_configuration)
+        AddDemoConfiguration(result.database_file);
     CreatePrivateFile(result.ini_file);
     undo.Add(result.ini_file);
     WriteIni(result.ini_file, result.connect_string, result.login,

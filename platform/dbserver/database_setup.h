@@ -22,6 +22,8 @@ struct DatabaseSetup {
     // A demo user ("demo") in a demo group when set; its password is stored as cipher text.
     std::string demo_user;     // empty: no demo user
     std::string demo_password; // empty: a new random password; at most 31 characters
+    // The demo configuration (platform/dbserver/demo_configuration.h) when set.
+    bool demo_configuration = false;
 };
 
 struct DatabaseSetupResult {

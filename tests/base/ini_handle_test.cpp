@@ -153,14 +153,22 @@ TEST(IniHandleTest, FileNames) {
     WriteFile("dotted.", "[S]\nfrom=dotted.\n");
     WriteFile("other.cfg", "[S]\nfrom=other.cfg\n");
     WriteFile("Upper.ini", "[S]\nfrom=Upper.ini\n");
+    std::filesystem::create_directory("sub");
+    WriteFile("sub/inner.ini", "[S]\nfrom=sub/inner.ini\n");
     struct Case {
         const char* path;
         const char* from; // null: the file cannot be read
     };
     const Case kCases[] = {
-        {"plain", "plain.ini"}, {"  plain.ini\t", "plain.ini"},
-        {"dotted.", "dotted."}, {"other.cfg", "other.cfg"},
-        {"upper", nullptr},     {"Upper", "Upper.ini"},
+        {"plain", "plain.ini"},
+        {"  plain.ini\t", "plain.ini"},
+        {"dotted.", "dotted."},
+        {"other.cfg", "other.cfg"},
+        {"upper", nullptr},
+        {"Upper", "Upper.ini"},
+        // A "\\" written in a script or a configuration separates directories too.
+        {"sub\\inner", "sub/inner.ini"},
+        {"sub/inner.ini", "sub/inner.ini"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);

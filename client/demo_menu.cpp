@@ -1,0 +1,121 @@
+#include "client/demo_menu.h"
+
+#include "client/client_session.h"
+#include "client/terminal.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/record_buffer.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/code_page.h"
+#include "platform/crypto/key_file.h"
+#include "platform/dbserver/database_setup.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
+#include "types/menu_interface.h"
+#include "types/object_model.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<platform::dbserver::DatabaseSetupResult> MakeMenuDatabase() {
+    platform::dbserver::DatabaseSetup setup;
+    setup.folder = "demo-menu";
+    setup.demo_user = "demo";
+    setup.demo_configuration = true;
+    setup.key_file = platform::crypto::key_file_path();
+    try {
+        return platform::dbserver::CreateDatabase(setup);
+    } catch (const std::exception& e) {
+        PrintLine(std::string("cannot create the demo database: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+// A drawing in the element table, read back as a record of the demo folder; null when it cannot
+// be written or read.
+CComPtr<CRecordBuffer> DrawingRecord(CVANTRELUser& session, CVantrelFolder* folder) {
+    CVantrelConnection handle(&session, "QELDefaultConnection");
+    _ConnectionPtr connection = handle.GetADOConnection();
+    connection->Execute(CComBSTR(u"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) "
+                                 u"VALUES (1, 'DEMO.DRAWING', 'Gearbox housing')"),
+                        nullptr, adCmdText | adExecuteNoRecords);
+    _RecordsetPtr rows = connection->Execute(CComBSTR(u"SELECT * FROM ELEMENT WHERE QELKEY = 1"),
+                                             nullptr, adCmdText);
+    CRecordBuffer* made = nullptr;
+    if (rows->GetEOF() || FAILED(CRecordBuffer::CreateInstance(&made)))
+        return nullptr;
+    CComPtr<CRecordBuffer> record(made); // made with count 0
+    if (!record->SetFolderAndInit(folder, rows, true))
+        return nullptr;
+    record->SetStored();
+    return record;
+}
+
+void PrintItems(IMenu* item, const std::string& indent) {
+    for (CComPtr<IMenu> current = item; current != nullptr;) {
+        VARIANT_BOOL separator = VARIANT_FALSE;
+        current->IsSeparator(&separator);
+        if (separator) {
+            PrintLine(indent + "----");
+        } else {
+            CComBSTR text;
+            CComBSTR command;
+            LONG id = 0;
+            current->get_Text(&text);
+            current->get_CommandString(&command);
+            current->get_CommandId(&id);
+            PrintLine(indent + "\"" + platform::com::BstrToAnsi(text) + "\"  command " +
+                      platform::com::BstrToAnsi(command) + "  id " + std::to_string(id));
+        }
+        CComPtr<IMenu> submenu;
+        if (SUCCEEDED(current->get_SubMenu(&submenu)) && submenu != nullptr)
+            PrintItems(submenu, indent + "    ");
+        CComPtr<IMenu> next;
+        if (FAILED(current->get_Next(&next)))
+            break;
+        current = next;
+    }
+}
+
+} // namespace
+
+void ShowMenu() {
+    PrintSection("Menu");
+    const auto made = MakeMenuDatabase();
+    if (!made)
+        return;
+    const CComPtr<CVANTRELUser> session = NewClientSession();
+    const std::string folderPath = std::filesystem::path(made->ini_file).parent_path().string();
+    session->SetStartOptions(("-DVTLETC='" + folderPath + "'").c_str());
+    session->SetName(platform::com::AnsiToWide(made->demo_user).c_str());
+    if (session->Login(CComBSTR(std::string_view(made->demo_password))) != S_OK ||
+        session->GetObjectModel() == nullptr) {
+        PrintLine("the demo user cannot log in");
+        return;
+    }
+    try {
+        CComPtr<CVantrelFolder> folder;
+        folder.Attach(CVantrelFolder::CreateFolder(u"ELEMENT", session.p));
+        CComPtr<CRecordBuffer> record =
+            folder && folder->IsReady() ? DrawingRecord(*session, folder) : nullptr;
+        if (!record) {
+            PrintLine("no record of the demo folder ELEMENT (see errlog.err)");
+            return;
+        }
+        VTL_DB_WD context;
+        context.setCU(session.p);
+        context.setIRecordBuffer(record);
+        PrintLine(std::string("menu MAIN for a record of the folder ELEMENT, entity type ") +
+                  (context.getRootEntity() ? context.getRootEntity() : "(none)") + ":");
+        CComPtr<IMenu> first;
+        const int result = session->GetObjectModel()->BuildMenu(&context, "MAIN", &first);
+        PrintLine("BuildMenu -> " + std::to_string(result));
+        PrintItems(first, "  ");
+    } catch (const _com_error& e) {
+        PrintLine("database error: " + e.Description().ToAnsi());
+    }
+}

@@ -1,0 +1,39 @@
+-- The demo configuration of a demonstration database, in the global profile (PROFILE 2) below the
+-- type components of "QEL:vuv":
+-- - the element types DEMO.ITEM and, derived from it, DEMO.DRAWING, each with a menu module whose
+--   menu file ships in the module's etc folder (DEMO.DRAWING's menu MAIN includes "Super.MAIN");
+-- - the folder type ELEMENT, the demo folder on the element table, whose records are drawings.
+-- Keys are drawn from the key table QELKEY; a row's parent is the row at parent_offset, or the
+-- type component named by part.
+WITH vuv AS (
+    SELECT QELKEY FROM CONFIGURATION2 WHERE PROFILE = 2 AND TYPE = 'C' AND NAME = 'QEL:vuv'),
+part (name, key) AS (
+    SELECT c.NAME, c.QELKEY FROM CONFIGURATION2 c, vuv
+    WHERE c.PROFILE = 2 AND c.TYPE = 'C' AND c.PARENT = vuv.QELKEY),
+demo (offset, type, name, value, parent_offset, part) AS (VALUES
+    (1, 'C', 'DEMO.ITEM', NULL, NULL, 'EntityTypes'),
+    (2, 'A', 'Description', 'Demo item', 1, NULL),
+    (3, 'C', 'Modules', NULL, 1, NULL),
+    (4, 'C', 'Menus', NULL, 3, NULL),
+    (5, 'A', 'Type', 'MNU', 4, NULL),
+    (6, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_item.mnu', 4, NULL),
+    (7, 'C', 'DEMO.DRAWING', NULL, NULL, 'EntityTypes'),
+    (8, 'A', 'Description', 'Demo drawing', 7, NULL),
+    (9, 'C', 'Modules', NULL, 7, NULL),
+    (10, 'C', 'Menus', NULL, 9, NULL),
+    (11, 'A', 'Type', 'MNU', 10, NULL),
+    (12, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_drawing.mnu', 10, NULL),
+    (13, 'A', '1', 'DEMO.ITEM', NULL, 'EntityTypesStructure'),
+    (14, 'A', '2', 'DEMO.DRAWING', NULL, 'EntityTypesStructure'),
+    (15, 'C', 'ELEMENT', NULL, NULL, 'Folders'),
+    (16, 'A', 'Description', 'Demo folder of drawings', 15, NULL),
+    (17, 'A', 'EntityType', 'DEMO.DRAWING', 15, NULL),
+    (18, 'A', '1', 'ELEMENT', NULL, 'FolderStructure'))
+INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
+SELECT k.QELKEY + d.offset, 2, d.type, d.name, d.value,
+       CASE WHEN d.parent_offset IS NULL THEN (SELECT key FROM part WHERE part.name = d.part)
+            ELSE k.QELKEY + d.parent_offset END
+FROM demo d, QELKEY k
+ORDER BY d.offset;
+-- The key table moves past the 18 keys used.
+UPDATE QELKEY SET QELKEY = QELKEY + 18;

@@ -1,0 +1,46 @@
+#include "types/create_module.h"
+
+#include "configuration/configuration_interfaces.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+#include "types/module_dbq.h"
+#include "types/module_dll.h"
+#include "types/module_mnu.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::unique_ptr<CModuleBase> NewModule(const std::string& type, CVANTRELUser* session) {
+    if (type == "DLL")
+        return std::make_unique<CModuleDll>(session);
+    if (type == "MNU")
+        return std::make_unique<CModuleMnu>(session);
+    if (type == "DBQ")
+        return std::make_unique<CModuleDbq>(session);
+    // .NET modules ("NET") are not made on this platform yet; the container reports the type as
+    // it reports any other it cannot make.
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<CModuleBase> CreateModule(IConfigurationComponent* component,
+                                          CVANTRELUser* session) {
+    if (component == nullptr)
+        return nullptr;
+    CComBSTR text;
+    if (FAILED(component->GetAttribute(CComBSTR(std::string_view("Type")), VARIANT_FALSE, &text)))
+        return nullptr;
+    std::string type = platform::com::BstrToAnsi(text);
+    for (char& c : type) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    std::unique_ptr<CModuleBase> module = NewModule(type, session);
+    // A module whose file does not load is kept: it defines nothing.
+    if (module != nullptr)
+        module->Create(component);
+    return module;
+}

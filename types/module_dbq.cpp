@@ -1,0 +1,115 @@
+#include "types/module_dbq.h"
+
+#include "base/heap_text.h"
+#include "session/vantrel_user.h"
+#include "types/dbq_loader.h"
+#include "types/dbq_module.h"
+#include "types/module_support.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr int kTraceCall = 0x112;
+constexpr int kTraceCallSucceeded = 0x212;
+constexpr int kTraceCallFailed = 0x211;
+constexpr int kTraceFind = 0x22;
+
+int name_length(const char* name) {
+    return name ? static_cast<int>(std::strlen(name)) : 0;
+}
+
+// A compiled condition file: its symbols are shared by every module of the process.
+bool is_companion_name(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && strncasecmp(name.c_str() + dot + 1, "coq", 3) == 0;
+}
+
+} // namespace
+
+CModuleDbq::CModuleDbq(CVANTRELUser* session) : CModuleBase(session) {}
+
+CModuleDbq::~CModuleDbq() {
+    DbqModuleFree(&m_context);
+}
+
+const char* CModuleDbq::Name() {
+    return m_moduleName.c_str();
+}
+
+int CModuleDbq::Create(IConfigurationComponent* component) {
+    CVANTRELUser* session = GetSession();
+    if (!ReadModuleName(component, session, m_moduleName))
+        return -1;
+    if (m_moduleName.empty())
+        return 0;
+    if (m_context.getCU() == nullptr)
+        m_context.setCU(session);
+    if (is_companion_name(m_moduleName))
+        return dbq_load_coq(session, nullptr, m_moduleName.c_str());
+    return DbqModuleLoad(&m_context, m_moduleName.c_str());
+}
+
+void CModuleDbq::TakeOver(VTL_DB_WD& copy, VTL_DB_WD* caller, bool withSession) const {
+    VTL_DB_WD* from = as_vtl_db_wd(caller);
+    if (from == nullptr)
+        return;
+    copy.SetActElement(from->GetActElement());
+    // The record buffer brings its folder; the caller's folder stands when it has none. The
+    // folder-name cache belongs to the folder replaced.
+    copy.setIFolder(from->getIFolder());
+    copy.setIRecordBuffer(from->getIRecordBuffer());
+    str_free(&copy.folderName);
+    copy.setRootEntity(from->getRootEntity());
+    copy.setISelection(from->getISelection());
+    copy.setIView(from->getIView());
+    copy.SetBaseApp(from->GetBaseApp());
+    if (withSession)
+        copy.setCU(from->getCU());
+}
+
+int CModuleDbq::CallFunction(VTL_DB_WD* context, const char* name, const char* argument,
+                             const char* text) {
+    VTL_DB_WD copy(m_context);
+    TakeOver(copy, context, true);
+    TraceModule(GetSession(), kTraceCall, "CallFunction in ", m_moduleName, name);
+    const int result = DbqModuleCall(&copy, name, name_length(name), argument, text);
+    if (result >= 0)
+        TraceModule(GetSession(), kTraceCallSucceeded, "CallFunction succeeded in ", m_moduleName,
+                    name);
+    else
+        TraceModule(GetSession(), kTraceCallFailed, "CallFunction failed in ", m_moduleName, name);
+    return result;
+}
+
+bool CModuleDbq::FindFunction(VTL_DB_WD* context, const char* name) {
+    TraceModule(GetSession(), kTraceFind, "FindFunction in ", m_moduleName, name);
+    VTL_DB_WD copy(m_context);
+    TakeOver(copy, context, false);
+    return DbqModuleFuncExists(&copy, name, name_length(name));
+}
+
+int CModuleDbq::CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) {
+    VTL_DB_WD copy(m_context);
+    TakeOver(copy, context, false);
+    if (const VTL_DB_WD* from = as_vtl_db_wd(context))
+        copy.callFlags |= from->callFlags;
+    return DbqModuleCheck(&copy, name, name_length(name), argument);
+}
+
+bool CModuleDbq::FindMenu(VTL_DB_WD*, const char*) {
+    return false;
+}
+
+int CModuleDbq::BuildMenu(VTL_DB_WD*, const char*, IMenu**, menu_stack&) {
+    return -1;
+}
+
+void CModuleDbq::dump(std::vector<std::string>& names) {
+    DbqModuleCollectNames(&m_context, names);
+}
+
+void CModuleDbq::dump(std::FILE* stream) {
+    DbqModuleDump(&m_context, stream);
+}

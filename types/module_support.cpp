@@ -1,0 +1,30 @@
+#include "types/module_support.h"
+
+#include "base/heap_text.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
+#include "types/component_text.h"
+#include "types/object_model.h"
+
+bool ReadModuleName(IConfigurationComponent* component, CVANTRELUser* session, std::string& name) {
+    std::string value;
+    if (!ReadOwnAttribute(component, "ModuleName", value))
+        return false;
+    if (session == nullptr) {
+        name = value;
+        return true;
+    }
+    VTL_DB_WD context;
+    context.setCU(session);
+    char* substituted = session->SubstituteFunctions(&context, value.c_str());
+    name = substituted ? substituted : "";
+    str_free(&substituted);
+    return true;
+}
+
+void TraceModule(CVANTRELUser* session, int code, const char* what, const std::string& module,
+                 const char* name) {
+    CObjectModel* objectModel = session ? session->GetObjectModel() : nullptr;
+    if (objectModel != nullptr)
+        objectModel->Trace(code, (what + module).c_str(), name);
+}
