@@ -66,6 +66,9 @@ CVANTRELUser::~CVANTRELUser() {
     } catch (...) {
         errplog(2128, "Unhandled Exception in CVANTRELUser::~CVANTRELUser(...) (pos=%d)", pos);
     }
+    // The object model is held through a plain pointer (it registers itself with the session);
+    // when a step failed before its own, it goes here, with the members.
+    delete m_objectModel;
 }
 
 void CVANTRELUser::RunDestructorSteps(int& pos) {
