@@ -6,14 +6,13 @@
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
 #include "configuration/configuration_lock.h"
-#include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/dbserver/database_setup.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user.h"
 #include "support/dbq_writer.h"
+#include "support/folder_double.h"
+#include "support/record_double.h"
 #include "support/temp_dir.h"
 #include "types/dbq_module.h"
 #include "types/module_dbq.h"
@@ -31,83 +30,10 @@ namespace {
 
 constexpr const char* kFunction = "BENCH_F";
 
-HRESULT OutText(const char16_t* text, BSTR* out) {
-    *out = SysAllocString(text);
-    return S_OK;
-}
-
-// The folder of the record: its name, its entity type and the field "FILE_TYPE".
-class Folder : public IVantrelFolder {
-public:
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_Name(BSTR* pVal) override { return OutText(u"BENCH_FOLDER", pVal); }
-    HRESULT get_EntityType(BSTR* pVal) override { return OutText(u"BENCH_TYPE", pVal); }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG, LONG* length) override {
-        *length = 16;
-        return S_OK;
-    }
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR, LONG* number) override {
-        *number = 0;
-        return S_OK;
-    }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
-};
-
-// A record of the folder whose file type names no configured document type.
-class Record : public IRecordBuffer {
-public:
-    explicit Record(Folder& folder) : m_folder(folder) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT get_KeyWhere(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_FieldCount(LONG* count) override {
-        *count = 1;
-        return S_OK;
-    }
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT GetValue(VARIANT, VARIANT* value) override {
-        const CComVariant text{std::string_view("BENCH_DOC")};
-        return VariantCopy(value, &text);
-    }
-    HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Folder(IVantrelFolder** folder) override {
-        *folder = &m_folder;
-        return S_OK;
-    }
-    HRESULT get_EntityType(BSTR* pVal) override { return OutText(u"BENCH_TYPE", pVal); }
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-
-private:
-    Folder& m_folder;
-};
-
 // A logged-in session of a new database whose element type BENCH_TYPE has one procedure module
 // declaring BENCH_F, and a context on a record of a folder of that type.
 struct Setting {
-    Setting() : record(folder) {
+    Setting() {
         platform::dbserver::DatabaseSetup setup;
         setup.folder = directory.file("db");
         setup.demo_user = "demo";
@@ -163,8 +89,10 @@ struct Setting {
     }
 
     testsupport::TempDir directory;
-    Folder folder;
-    Record record;
+    // The folder of the record: its name, its entity type and the field "FILE_TYPE".
+    testsupport::FolderDouble folder{"BENCH_FOLDER", "BENCH_TYPE", true};
+    // A record of the folder whose file type names no configured document type.
+    testsupport::RecordDouble record{folder, "BENCH_DOC", "BENCH_TYPE"};
     CComPtr<CVANTRELUser> session;
     CObjectModel* model = nullptr;
     CModuleDbq* module = nullptr;

@@ -6,8 +6,8 @@
 #include "functions/framework/public_func_vtl.h"
 #include "platform/com/bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user.h"
+#include "support/folder_double.h"
 #include "types/object_model.h"
 
 #include <benchmark/benchmark.h>
@@ -16,39 +16,13 @@
 
 namespace {
 
-// A folder that gives its name and entity type; nothing else is asked of it on this road.
-class Folder : public IVantrelFolder {
-public:
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_Name(BSTR* pVal) override {
-        *pVal = SysAllocString(u"Documents");
-        return S_OK;
-    }
-    HRESULT get_EntityType(BSTR* pVal) override {
-        *pVal = SysAllocString(u"QEL.DOC");
-        return S_OK;
-    }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
-};
-
 struct Setting {
     Setting() : session(CVANTRELUser::Create()), objectModel(new CObjectModel(session.p)) {
         context.setCU(session.p);
         context.setIFolder(&folder);
     }
-    Folder folder;
+    // Only its name and entity type are asked on this road.
+    testsupport::FolderDouble folder{"Documents", "QEL.DOC"};
     CComPtr<CVANTRELUser> session;
     std::unique_ptr<CObjectModel> objectModel;
     VTL_DB_WD context;

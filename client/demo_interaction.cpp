@@ -3,11 +3,9 @@
 #include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
-#include "platform/com/code_page.h"
 #include "session/application_role.h"
 #include "session/vantrel_user.h"
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -32,14 +30,9 @@ void ShowClientInteraction() {
     if (!made)
         return;
     {
-        const CComPtr<CVANTRELUser> session = NewClientSession();
-        const std::string folder = std::filesystem::path(made->ini_file).parent_path().string();
-        session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-        session->SetName(platform::com::AnsiToWide(made->demo_user).c_str());
-        if (LoginClientSession(*session, CComBSTR(std::string_view(made->demo_password))) != S_OK) {
-            PrintLine("the demo user cannot log in");
+        const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+        if (!session)
             return;
-        }
         PrintLine("the demo user's session shows a message and asks a question:");
         session->InfoMessageF("Hello %s, 100%% of the demo is ready.", made->demo_user.c_str());
         PrintLine("AskYesNoCancel gives " +

@@ -1,39 +1,20 @@
 #include "client/demo_menu.h"
 
-#include "client/client_session.h"
+#include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
-#include "platform/crypto/key_file.h"
-#include "platform/dbserver/database_setup.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 #include "types/menu_interface.h"
 #include "types/object_model.h"
 
-#include <exception>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace {
-
-std::optional<platform::dbserver::DatabaseSetupResult> MakeMenuDatabase() {
-    platform::dbserver::DatabaseSetup setup;
-    setup.folder = "demo-menu";
-    setup.demo_user = "demo";
-    setup.demo_configuration = true;
-    setup.key_file = platform::crypto::key_file_path();
-    try {
-        return platform::dbserver::CreateDatabase(setup);
-    } catch (const std::exception& e) {
-        PrintLine(std::string("cannot create the demo database: ") + e.what());
-        return std::nullopt;
-    }
-}
 
 // A drawing in the element table, read back as a record of the demo folder; null when it cannot
 // be written or read.
@@ -85,15 +66,13 @@ void PrintItems(IMenu* item, const std::string& indent) {
 
 void ShowMenu() {
     PrintSection("Menu");
-    const auto made = MakeMenuDatabase();
+    const auto made = MakeDemoDatabase("demo-menu", false, "demo", true);
     if (!made)
         return;
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    const std::string folderPath = std::filesystem::path(made->ini_file).parent_path().string();
-    session->SetStartOptions(("-DVTLETC='" + folderPath + "'").c_str());
-    session->SetName(platform::com::AnsiToWide(made->demo_user).c_str());
-    if (session->Login(CComBSTR(std::string_view(made->demo_password))) != S_OK ||
-        session->GetObjectModel() == nullptr) {
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
+        return;
+    if (session->GetObjectModel() == nullptr) {
         PrintLine("the demo user cannot log in");
         return;
     }

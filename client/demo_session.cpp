@@ -1,21 +1,27 @@
 #include "client/demo_session.h"
 
 #include "base/ini_file.h"
+#include "client/client_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "platform/com/code_page.h"
 #include "platform/crypto/key_file.h"
 #include "session/vantrel_user.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 
-std::optional<platform::dbserver::DatabaseSetupResult>
-MakeDemoDatabase(const std::string& folder, bool oracle, const std::string& demoUser) {
+std::optional<platform::dbserver::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder,
+                                                                        bool oracle,
+                                                                        const std::string& demoUser,
+                                                                        bool demoConfiguration) {
     platform::dbserver::DatabaseSetup setup;
     setup.folder = folder;
     setup.oracle = oracle;
     setup.demo_user = demoUser;
+    setup.demo_configuration = demoConfiguration;
     setup.key_file = platform::crypto::key_file_path();
     try {
         return platform::dbserver::CreateDatabase(setup);
@@ -23,6 +29,18 @@ MakeDemoDatabase(const std::string& folder, bool oracle, const std::string& demo
         PrintLine(std::string("cannot create the demo database: ") + e.what());
         return std::nullopt;
     }
+}
+
+CComPtr<CVANTRELUser> LogInDemoUser(const platform::dbserver::DatabaseSetupResult& made) {
+    CComPtr<CVANTRELUser> session = NewClientSession();
+    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
+    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
+    if (LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password))) != S_OK) {
+        PrintLine("the demo user cannot log in");
+        return nullptr;
+    }
+    return session;
 }
 
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile) {

@@ -4,6 +4,7 @@
 // with the default connection entry as the login makes it, opened by a handle. The session owns
 // the entry; the caller owns the handle.
 
+#include "platform/com/com_ptr.h"
 #include "platform/dbserver/database_setup.h"
 
 #include <memory>
@@ -15,10 +16,15 @@ class CVANTRELUser;
 class CVantrelConnection;
 
 // A new demo database in the folder, with the installation's key file: an Oracle one when oracle
-// is set, with that demo user when one is named; none, with the reason printed, when it cannot be
-// made.
+// is set, with that demo user when one is named, with the demo configuration (types and menu)
+// when asked; none, with the reason printed, when it cannot be made.
 std::optional<platform::dbserver::DatabaseSetupResult>
-MakeDemoDatabase(const std::string& folder, bool oracle = false, const std::string& demoUser = "");
+MakeDemoDatabase(const std::string& folder, bool oracle = false, const std::string& demoUser = "",
+                 bool demoConfiguration = false);
+
+// A new client session of the database's demo user, logged in on its ini file (named by its
+// folder in the start options); null, with the failure printed, when the login fails.
+CComPtr<CVANTRELUser> LogInDemoUser(const platform::dbserver::DatabaseSetupResult& made);
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

@@ -1,13 +1,11 @@
 #include "client/demo_session_interface.h"
 
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -33,14 +31,9 @@ void ShowSessionInterface() {
     const auto made = MakeDemoDatabase("demo-session-interface", false, "demo");
     if (!made)
         return;
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    const std::string folder = std::filesystem::path(made->ini_file).parent_path().string();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session->SetName(platform::com::AnsiToWide(made->demo_user).c_str());
-    if (LoginClientSession(*session, Bstr(made->demo_password.c_str())) != S_OK) {
-        PrintLine("the demo user cannot log in");
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
         return;
-    }
     CComPtr<IVantrelUser> user;
     if (session->QueryInterface(IID_IVantrelUser, reinterpret_cast<void**>(&user)) != S_OK) {
         PrintLine("the session has no client interface");

@@ -62,6 +62,16 @@ int read_operands(DbqReader* reader, ProcStatement& statement, int depth) {
     }
 }
 
+// The version (at most 1) and kind that open a statement or procedure record: 0, or the error.
+int read_head(DbqReader* reader, unsigned& kind) {
+    unsigned version = 0;
+    if (dbq_get_u16(reader, version) != 0)
+        return kDbqShortBody;
+    if (version > 1)
+        return kDbqTooNew;
+    return dbq_get_u16(reader, kind) != 0 ? kDbqShortBody : 0;
+}
+
 int read_statement(DbqReader* reader, ProcStatementList& list, int depth, Read& outcome) {
     if (depth > kDbqMaxNesting)
         return kDbqInternal;
@@ -77,14 +87,9 @@ int read_statement(DbqReader* reader, ProcStatementList& list, int depth, Read& 
         outcome = Read::ListEnd;
         return 0;
     }
-    unsigned version = 0;
     unsigned kind = 0;
-    if (dbq_get_u16(reader, version) != 0)
-        return kDbqShortBody;
-    if (version > 1)
-        return kDbqTooNew;
-    if (dbq_get_u16(reader, kind) != 0)
-        return kDbqShortBody;
+    if (const int result = read_head(reader, kind); result != 0)
+        return result;
     const int statementType = static_cast<int>(kind);
     outcome = Read::Nothing;
     if (statementType == kDbqListEnd) {
@@ -107,14 +112,9 @@ int read_statement(DbqReader* reader, ProcStatementList& list, int depth, Read& 
 } // namespace
 
 int dbq_read_procedure(DbqReader* reader, VTL_DB_WD& context) {
-    unsigned version = 0;
     unsigned kind = 0;
-    if (dbq_get_u16(reader, version) != 0)
-        return kDbqShortBody;
-    if (version > 1)
-        return kDbqTooNew;
-    if (dbq_get_u16(reader, kind) != 0)
-        return kDbqShortBody;
+    if (const int result = read_head(reader, kind); result != 0)
+        return result;
     if (kind != kDbqProcedureHeader) {
         errplog(1, "DBQ_READ: PRODEF-Record without ProcName");
         return kDbqInternal;

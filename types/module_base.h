@@ -35,11 +35,11 @@ public:
     // The function's state bits for menus, or a negative value when the module cannot answer
     // (-117 for a function it does not know).
     virtual int CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) = 0;
-    virtual bool FindMenu(VTL_DB_WD* context, const char* name) = 0;
+    // A module without menus (the default) finds none.
+    virtual bool FindMenu(VTL_DB_WD*, const char*) { return false; }
     // Builds the menu as a chain of items and hands out its first item: 0 built, 1 refused, 2 the
-    // menu is already being built (it is in menus), -1 from modules without menus.
-    virtual int BuildMenu(VTL_DB_WD* context, const char* name, IMenu** first,
-                          menu_stack& menus) = 0;
+    // menu is already being built (it is in menus), -1 from modules without menus (the default).
+    virtual int BuildMenu(VTL_DB_WD*, const char*, IMenu**, menu_stack&) { return -1; }
     // Appends the names of the module's functions.
     virtual void dump(std::vector<std::string>& names) = 0;
     // Prints the module to an open text stream.

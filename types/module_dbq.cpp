@@ -6,19 +6,9 @@
 #include "types/dbq_module.h"
 #include "types/module_support.h"
 
-#include <cstring>
 #include <strings.h>
 
 namespace {
-
-constexpr int kTraceCall = 0x112;
-constexpr int kTraceCallSucceeded = 0x212;
-constexpr int kTraceCallFailed = 0x211;
-constexpr int kTraceFind = 0x22;
-
-int name_length(const char* name) {
-    return name ? static_cast<int>(std::strlen(name)) : 0;
-}
 
 // A compiled condition file: its symbols are shared by every module of the process.
 bool is_companion_name(const std::string& name) {
@@ -73,21 +63,22 @@ int CModuleDbq::CallFunction(VTL_DB_WD* context, const char* name, const char* a
                              const char* text) {
     VTL_DB_WD copy(m_context);
     TakeOver(copy, context, true);
-    TraceModule(GetSession(), kTraceCall, "CallFunction in ", m_moduleName, name);
-    const int result = DbqModuleCall(&copy, name, name_length(name), argument, text);
+    TraceModule(GetSession(), kTraceModuleCall, "CallFunction in ", m_moduleName, name);
+    const int result = DbqModuleCall(&copy, name, FunctionNameLength(name), argument, text);
     if (result >= 0)
-        TraceModule(GetSession(), kTraceCallSucceeded, "CallFunction succeeded in ", m_moduleName,
-                    name);
+        TraceModule(GetSession(), kTraceModuleCallSucceeded, "CallFunction succeeded in ",
+                    m_moduleName, name);
     else
-        TraceModule(GetSession(), kTraceCallFailed, "CallFunction failed in ", m_moduleName, name);
+        TraceModule(GetSession(), kTraceModuleCallFailed, "CallFunction failed in ", m_moduleName,
+                    name);
     return result;
 }
 
 bool CModuleDbq::FindFunction(VTL_DB_WD* context, const char* name) {
-    TraceModule(GetSession(), kTraceFind, "FindFunction in ", m_moduleName, name);
+    TraceModule(GetSession(), kTraceModuleFind, "FindFunction in ", m_moduleName, name);
     VTL_DB_WD copy(m_context);
     TakeOver(copy, context, false);
-    return DbqModuleFuncExists(&copy, name, name_length(name));
+    return DbqModuleFuncExists(&copy, name, FunctionNameLength(name));
 }
 
 int CModuleDbq::CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) {
@@ -95,15 +86,7 @@ int CModuleDbq::CheckFunction(VTL_DB_WD* context, const char* name, const char* 
     TakeOver(copy, context, false);
     if (const VTL_DB_WD* from = as_vtl_db_wd(context))
         copy.callFlags |= from->callFlags;
-    return DbqModuleCheck(&copy, name, name_length(name), argument);
-}
-
-bool CModuleDbq::FindMenu(VTL_DB_WD*, const char*) {
-    return false;
-}
-
-int CModuleDbq::BuildMenu(VTL_DB_WD*, const char*, IMenu**, menu_stack&) {
-    return -1;
+    return DbqModuleCheck(&copy, name, FunctionNameLength(name), argument);
 }
 
 void CModuleDbq::dump(std::vector<std::string>& names) {

@@ -27,9 +27,6 @@ public:
     bool FindFunction(VTL_DB_WD* context, const char* name) override;
     // The declaration's state bits (the caller's flag word is kept); -117 when unknown.
     int CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) override;
-    // Procedure modules have no menus: false and -1.
-    bool FindMenu(VTL_DB_WD* context, const char* name) override;
-    int BuildMenu(VTL_DB_WD* context, const char* name, IMenu** first, menu_stack& menus) override;
     void dump(std::vector<std::string>& names) override;
     void dump(std::FILE* stream) override;
 

@@ -5,21 +5,6 @@
 #include "session/vantrel_user.h"
 #include "types/module_support.h"
 
-#include <cstring>
-
-namespace {
-
-constexpr int kTraceCall = 0x112;
-constexpr int kTraceCallSucceeded = 0x212;
-constexpr int kTraceCallFailed = 0x211;
-constexpr int kTraceFind = 0x22;
-
-int name_length(const char* name) {
-    return name ? static_cast<int>(std::strlen(name)) : 0;
-}
-
-} // namespace
-
 CModuleDll::CModuleDll(CVANTRELUser* session) : CModuleBase(session) {}
 
 CModuleDll::~CModuleDll() {
@@ -41,31 +26,23 @@ int CModuleDll::Create(IConfigurationComponent* component) {
 
 int CModuleDll::CallFunction(VTL_DB_WD* context, const char* name, const char* argument,
                              const char* text) {
-    TraceModule(GetSession(), kTraceCall, "CallFunction in ", m_moduleName, name);
+    TraceModule(GetSession(), kTraceModuleCall, "CallFunction in ", m_moduleName, name);
     const int result =
-        dllmodule_callfunc(m_functions, context, name, name_length(name), argument, text);
+        dllmodule_callfunc(m_functions, context, name, FunctionNameLength(name), argument, text);
     // These two lines carry no blank before the module name.
-    TraceModule(GetSession(), result >= 0 ? kTraceCallSucceeded : kTraceCallFailed,
+    TraceModule(GetSession(), result >= 0 ? kTraceModuleCallSucceeded : kTraceModuleCallFailed,
                 result >= 0 ? "CallFunction succeeded in" : "CallFunction failed in", m_moduleName,
                 name);
     return result;
 }
 
 bool CModuleDll::FindFunction(VTL_DB_WD*, const char* name) {
-    TraceModule(GetSession(), kTraceFind, "FindFunction in ", m_moduleName, name);
-    return dllmodule_findfunc(m_functions, name, name_length(name));
+    TraceModule(GetSession(), kTraceModuleFind, "FindFunction in ", m_moduleName, name);
+    return dllmodule_findfunc(m_functions, name, FunctionNameLength(name));
 }
 
 int CModuleDll::CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) {
-    return dllmodule_checkcond(m_functions, context, name, name_length(name), argument);
-}
-
-bool CModuleDll::FindMenu(VTL_DB_WD*, const char*) {
-    return false;
-}
-
-int CModuleDll::BuildMenu(VTL_DB_WD*, const char*, IMenu**, menu_stack&) {
-    return -1;
+    return dllmodule_checkcond(m_functions, context, name, FunctionNameLength(name), argument);
 }
 
 void CModuleDll::dump(std::vector<std::string>&) {}

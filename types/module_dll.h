@@ -28,9 +28,6 @@ public:
     bool FindFunction(VTL_DB_WD* context, const char* name) override;
     // -117 without a table, for an empty name or an unknown function.
     int CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) override;
-    // Function modules have no menus: false and -1.
-    bool FindMenu(VTL_DB_WD* context, const char* name) override;
-    int BuildMenu(VTL_DB_WD* context, const char* name, IMenu** first, menu_stack& menus) override;
     // Names are not collected from libraries.
     void dump(std::vector<std::string>& names) override;
     // The library's table prints itself.

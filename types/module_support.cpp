@@ -6,6 +6,8 @@
 #include "types/component_text.h"
 #include "types/object_model.h"
 
+#include <cstring>
+
 bool ReadModuleName(IConfigurationComponent* component, CVANTRELUser* session, std::string& name) {
     std::string value;
     if (!ReadOwnAttribute(component, "ModuleName", value))
@@ -20,6 +22,10 @@ bool ReadModuleName(IConfigurationComponent* component, CVANTRELUser* session, s
     name = substituted ? substituted : "";
     str_free(&substituted);
     return true;
+}
+
+int FunctionNameLength(const char* name) {
+    return name ? static_cast<int>(std::strlen(name)) : 0;
 }
 
 void TraceModule(CVANTRELUser* session, int code, const char* what, const std::string& module,

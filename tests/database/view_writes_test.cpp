@@ -4,6 +4,7 @@
 #include "database/view_test_support.h"
 #include "dataobjects/dml_stmt_list.h"
 #include "session/kernel_rights.h"
+#include "support/record_double.h"
 
 #include <gtest/gtest.h>
 
@@ -246,14 +247,12 @@ TEST_F(ViewWritesTest, AFailingLookupOfTheRelatedElementThrows50203) {
 }
 
 // A record whose entity type cannot be read; everything else goes to the real record.
-class NoEntityType : public IRecordBuffer {
+class NoEntityType : public testsupport::RecordDouble {
 public:
     explicit NoEntityType(IRecordBuffer* real) : m_real(real) {}
     HRESULT QueryInterface(const IID& iid, void** out) override {
         return m_real->QueryInterface(iid, out);
     }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT get_EntityType(BSTR*) override { return E_FAIL; }
     HRESULT GetValue(VARIANT item, VARIANT* value) override {
         return m_real->GetValue(item, value);
@@ -262,20 +261,6 @@ public:
     HRESULT get_Folder(IVantrelFolder** folder) override { return m_real->get_Folder(folder); }
     HRESULT get_FieldCount(LONG* count) override { return m_real->get_FieldCount(count); }
     HRESULT get_KeyWhere(BSTR* where) override { return m_real->get_KeyWhere(where); }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
 
 private:
     IRecordBuffer* m_real;

@@ -1,9 +1,9 @@
 #include "script/substitute_complete.h"
 
 #include "platform/com/com_bstr.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user_interface.h"
+#include "support/folder_double.h"
+#include "support/record_double.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -60,51 +60,14 @@ public:
     HRESULT SetParentRecord(IRecordBuffer*) override { return E_NOTIMPL; }
 };
 
-class FolderDouble : public IVantrelFolder, public Scripted {
+class FolderDouble : public testsupport::FolderDouble, public Scripted {
 public:
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT Substitute(BSTR in, BSTR* out) override { return Run(in, out); }
-    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
 };
 
-class RecordDouble : public IRecordBuffer, public Scripted {
+class RecordDouble : public testsupport::RecordDouble, public Scripted {
 public:
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT Substitute(BSTR in, BSTR* out) override { return Run(in, out); }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT get_KeyWhere(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_FieldCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT GetValue(VARIANT, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
-    HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
 };
 
 // Runs one of the three repeated substitutions over a double that follows the rule.

@@ -10,9 +10,9 @@
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user.h"
+#include "support/folder_double.h"
+#include "support/record_double.h"
 #include "support/temp_dir.h"
 #include "types/menu_interface.h"
 #include "types/module_mnu.h"
@@ -67,35 +67,13 @@ inline HRESULT RunSubstitution(const Substitution& substitution, int& calls, BST
     return S_OK;
 }
 
-// A record that only substitutes, counting its calls; not reference counted.
-class RecordDouble : public IRecordBuffer {
+// A record or folder double that only substitutes, counting its calls; not reference counted.
+template <class Double> class Substituting : public Double {
 public:
-    explicit RecordDouble(Substitution substitution) : m_substitution(std::move(substitution)) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
+    explicit Substituting(Substitution substitution) : m_substitution(std::move(substitution)) {}
     HRESULT Substitute(BSTR in, BSTR* out) override {
         return RunSubstitution(m_substitution, calls, in, out);
     }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT get_KeyWhere(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_FieldCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT GetValue(VARIANT, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
-    HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
 
     int calls = 0;
 
@@ -103,34 +81,8 @@ private:
     Substitution m_substitution;
 };
 
-// A folder that only substitutes, counting its calls; not reference counted.
-class FolderDouble : public IVantrelFolder {
-public:
-    explicit FolderDouble(Substitution substitution) : m_substitution(std::move(substitution)) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
-    HRESULT Substitute(BSTR in, BSTR* out) override {
-        return RunSubstitution(m_substitution, calls, in, out);
-    }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
-
-    int calls = 0;
-
-private:
-    Substitution m_substitution;
-};
+using RecordDouble = Substituting<testsupport::RecordDouble>;
+using FolderDouble = Substituting<testsupport::FolderDouble>;
 
 inline std::string TextOf(BSTR text) {
     std::string result = text ? platform::com::BstrToAnsi(text) : "(null)";

@@ -1,7 +1,5 @@
 #include "types/module_config_support.h"
 
-#include "platform/com/code_page.h"
-#include "platform/com/com_variant.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -11,11 +9,6 @@
 namespace modconfig {
 
 namespace {
-
-HRESULT OutText(const std::string& text, BSTR* out) {
-    *out = SysAllocString(platform::com::AnsiToWide(text).c_str());
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
 
 const std::map<std::string, int> kTypeNumbers = {
     {"ETYPE_ROOT", 11},  {"ETYPE_MID", 12},   {"ETYPE_LEAF", 13}, {"DOC_PARENT", 21},
@@ -51,47 +44,6 @@ bool SetAttributes(CVANTRELUser& session, const std::string& path, const Attribu
             all = component->SetAttributeValue(name, value, 0) && all;
         return all;
     });
-}
-
-HRESULT FolderDouble::get_Name(BSTR* pVal) {
-    return OutText(m_name, pVal);
-}
-
-HRESULT FolderDouble::get_EntityType(BSTR* pVal) {
-    return OutText(m_entityType, pVal);
-}
-
-HRESULT FolderDouble::GetFieldNo(BSTR name, LONG* number) {
-    if (!m_withFileType || platform::com::BstrToAnsi(name) != "FILE_TYPE")
-        return E_FAIL;
-    *number = 0;
-    return S_OK;
-}
-
-HRESULT FolderDouble::GetFieldLen(LONG field, LONG* length) {
-    if (!m_withFileType || field != 0)
-        return E_FAIL;
-    *length = 64;
-    return S_OK;
-}
-
-HRESULT RecordDouble::get_FieldCount(LONG* count) {
-    *count = 1;
-    return S_OK;
-}
-
-HRESULT RecordDouble::GetValue(VARIANT, VARIANT* value) {
-    const CComVariant text{std::string_view(m_fileType)};
-    return VariantCopy(value, &text);
-}
-
-HRESULT RecordDouble::get_Folder(IVantrelFolder** folder) {
-    *folder = &m_folder;
-    return S_OK;
-}
-
-HRESULT RecordDouble::get_EntityType(BSTR* pVal) {
-    return OutText(m_entityType, pVal);
 }
 
 void ModuleConfigTest::SetUp() {

@@ -8,10 +8,10 @@
 
 #include "configuration/config_component.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/views_on_database.h"
 #include "support/dbq_writer.h"
+#include "support/folder_double.h"
+#include "support/record_double.h"
 #include "types/object_model.h"
 
 #include <string>
@@ -39,70 +39,9 @@ CConfigComponent* AddComponent(CVANTRELUser& session, const std::string& path);
 // Sets the attributes of the component at the path (made when missing): true when all were set.
 bool SetAttributes(CVANTRELUser& session, const std::string& path, const Attributes& attributes);
 
-// A folder that knows only its name, its entity type and, when it has a file type, the field
-// number of "FILE_TYPE" (0, 64 characters); everything else fails. Not counted.
-class FolderDouble : public IVantrelFolder {
-public:
-    FolderDouble(std::string name, std::string entityType, bool withFileType)
-        : m_name(std::move(name)), m_entityType(std::move(entityType)),
-          m_withFileType(withFileType) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_Name(BSTR* pVal) override;
-    HRESULT get_EntityType(BSTR* pVal) override;
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG field, LONG* length) override;
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR name, LONG* number) override;
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
-
-private:
-    std::string m_name;
-    std::string m_entityType;
-    bool m_withFileType;
-};
-
-// A record of the folder whose only field is "FILE_TYPE"; everything else fails. Not counted.
-class RecordDouble : public IRecordBuffer {
-public:
-    RecordDouble(FolderDouble& folder, std::string fileType, std::string entityType)
-        : m_folder(folder), m_fileType(std::move(fileType)), m_entityType(std::move(entityType)) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT get_KeyWhere(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_FieldCount(LONG* count) override;
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT GetValue(VARIANT item, VARIANT* value) override;
-    HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Folder(IVantrelFolder** folder) override;
-    HRESULT get_EntityType(BSTR* pVal) override;
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-
-private:
-    FolderDouble& m_folder;
-    std::string m_fileType;
-    std::string m_entityType;
-};
+// The folder and record doubles the contexts are made of.
+using testsupport::FolderDouble;
+using testsupport::RecordDouble;
 
 class ModuleConfigTest : public viewtest::ViewsOnDatabase {
 protected:

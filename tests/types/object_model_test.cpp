@@ -2,8 +2,8 @@
 
 #include "platform/com/com_bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user.h"
+#include "support/folder_double.h"
 #include "support/log_lines.h"
 #include "types/object_rights.h"
 
@@ -12,44 +12,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A folder that only knows its name and entity type; a name it cannot give fails get_Name.
-class FolderDouble : public IVantrelFolder {
-public:
-    explicit FolderDouble(const char16_t* name) : m_name(name) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT get_Name(BSTR* pVal) override {
-        if (m_name == nullptr)
-            return E_FAIL;
-        *pVal = SysAllocString(m_name);
-        return S_OK;
-    }
-    HRESULT get_EntityType(BSTR* pVal) override {
-        *pVal = SysAllocString(u"QEL.DOC");
-        return S_OK;
-    }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetFieldLen(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldType(LONG, FieldTypeEnum*) override { return E_NOTIMPL; }
-    HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetFieldNo(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
-    HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
-
-private:
-    const char16_t* m_name;
-};
+using testsupport::FolderDouble;
 
 class ObjectModelTest : public testing::Test {
 protected:
@@ -80,9 +50,9 @@ protected:
 
     std::string Errorlevel() { return m_session->GetEnvString("Errorlevel"); }
 
-    FolderDouble m_folder{u"Documents"};
-    FolderDouble m_unnamedFolder{nullptr};
-    FolderDouble m_stagingFolder{u"QEL_EXP_7"};
+    FolderDouble m_folder{"Documents", "QEL.DOC"};
+    FolderDouble m_unnamedFolder{std::nullopt, "QEL.DOC"}; // cannot give its name
+    FolderDouble m_stagingFolder{"QEL_EXP_7", "QEL.DOC"};
     CComPtr<CVANTRELUser> m_session;
     std::unique_ptr<CObjectModel> m_objectModel;
     VTL_DB_WD m_empty;

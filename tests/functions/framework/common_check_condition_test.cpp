@@ -3,9 +3,9 @@
 #include "framework_support.h"
 
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
 #include "session/vantrel_selection_interface.h"
 #include "session/vantrel_user.h"
+#include "support/record_double.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
@@ -37,35 +37,13 @@ private:
 };
 
 // A record whose element rights are given; everything else is not there.
-class RecordDouble : public IRecordBuffer {
+class RecordDouble : public testsupport::RecordDouble {
 public:
     explicit RecordDouble(LONG rights) : m_rights(rights) {}
-    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_RecID(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_RecID(LONG) override { return E_NOTIMPL; }
-    HRESULT get_KeyWhere(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_FieldCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
-    HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT GetValue(VARIANT, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
-    HRESULT get_EntityType(BSTR*) override { return E_NOTIMPL; }
-    HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
     HRESULT get_ElementRights(LONG* rights) override {
         *rights = m_rights;
         return S_OK;
     }
-    HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
 
 private:
     LONG m_rights;
