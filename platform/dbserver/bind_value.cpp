@@ -4,7 +4,11 @@
 
 namespace platform::dbserver {
 
-void BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value) {
+void BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool empty_text_is_null) {
+    if (empty_text_is_null && value.kind == SqlValue::Kind::Text && value.bytes.empty()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
     switch (value.kind) {
     case SqlValue::Kind::Null:
         sqlite3_bind_null(stmt, index);

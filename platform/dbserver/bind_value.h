@@ -8,7 +8,8 @@ struct sqlite3_stmt;
 
 namespace platform::dbserver {
 
-// index counts from 1, as SQLite numbers the markers.
-void BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value);
+// index counts from 1, as SQLite numbers the markers. An empty text binds as NULL when
+// empty_text_is_null (a server that holds no empty texts).
+void BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool empty_text_is_null);
 
 } // namespace platform::dbserver

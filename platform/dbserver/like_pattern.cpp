@@ -81,19 +81,13 @@ std::vector<Element> Compile(const std::u32string& pattern, std::optional<char32
     return elements;
 }
 
-} // namespace
-
-bool MatchesLike(std::string_view text, std::string_view pattern,
-                 std::optional<std::string_view> escape) {
-    std::optional<char32_t> escape_character;
-    if (escape && !escape->empty())
-        escape_character = FoldedCharacters(*escape)[0];
-    const std::vector<Element> elements = Compile(FoldedCharacters(pattern), escape_character);
-    const std::u32string subject = FoldedCharacters(text);
+// True when the first length characters of the subject match the elements.
+bool MatchesElements(const std::vector<Element>& elements, const std::u32string& subject,
+                     size_t length) {
     // Matching with a return to the last % on a mismatch.
     size_t e = 0, t = 0;
     size_t star = elements.size(), mark = 0;
-    while (t < subject.size()) {
+    while (t < length) {
         if (e < elements.size() && elements[e].kind == Element::Kind::Any) {
             star = e++;
             mark = t;
@@ -110,6 +104,28 @@ bool MatchesLike(std::string_view text, std::string_view pattern,
     while (e < elements.size() && elements[e].kind == Element::Kind::Any)
         ++e;
     return e == elements.size();
+}
+
+} // namespace
+
+bool MatchesLike(std::string_view text, std::string_view pattern,
+                 std::optional<std::string_view> escape) {
+    std::optional<char32_t> escape_character;
+    if (escape && !escape->empty())
+        escape_character = FoldedCharacters(*escape)[0];
+    const std::vector<Element> elements = Compile(FoldedCharacters(pattern), escape_character);
+    const std::u32string subject = FoldedCharacters(text);
+    // The text's trailing blanks need not be matched: the text matches when it does with any
+    // number of them left off.
+    size_t trimmed = subject.size();
+    while (trimmed > 0 && subject[trimmed - 1] == U' ')
+        --trimmed;
+    for (size_t length = subject.size();; --length) {
+        if (MatchesElements(elements, subject, length))
+            return true;
+        if (length == trimmed)
+            return false;
+    }
 }
 
 } // namespace platform::dbserver

@@ -1,8 +1,8 @@
 #pragma once
 // LIKE as MS SQL Server matches it under its default collation: % any characters, _ one
 // character, [abc] [a-c] one of a set, [^...] one not of it, the escape character making the next
-// character plain, and letters of code page 1252 without regard to case. Pure function; any
-// thread.
+// character plain, letters of code page 1252 without regard to case, and the text's trailing
+// blanks left unmatched (those of the pattern count). Pure function; any thread.
 
 #include <optional>
 #include <string_view>

@@ -91,11 +91,7 @@ void ToDateTime(sqlite3_context* context, const TargetType& type, sqlite3_value*
                     ? ParseServerTimeInStyle(ArgumentText(value), style)
                     : ServerTimeOfValue(value);
     if (!time)
-        return FailFunction(context,
-                            ServerError(ErrorKind::Conversion,
-                                        "Conversion failed when converting datetime from character "
-                                        "string.",
-                                        241));
+        return FailFunction(context, DateConversionError(value));
     if (type.name == "smalldatetime") // to the nearest minute
         *time = (*time + 30000) / 60000 * 60000;
     ResultText(context, FormatServerTime(*time));

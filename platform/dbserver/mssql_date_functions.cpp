@@ -9,11 +9,6 @@ namespace platform::dbserver {
 
 namespace {
 
-ServerError DateConversionFailed() {
-    return ServerError(ErrorKind::Conversion,
-                       "Conversion failed when converting datetime from character string.", 241);
-}
-
 void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
     ResultText(context, FormatServerTime(LocalServerNow()));
 }
@@ -25,7 +20,7 @@ void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const auto from = ServerTimeOfValue(argv[1]);
     const auto to = ServerTimeOfValue(argv[2]);
     if (!from || !to)
-        return FailFunction(context, DateConversionFailed());
+        return FailFunction(context, DateConversionError(from ? argv[2] : argv[1]));
     const std::string datepart = ArgumentText(argv[0]);
     const auto difference = ServerTimeDifference(datepart, *from, *to);
     if (!difference)
@@ -41,7 +36,7 @@ void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return sqlite3_result_null(context);
     const auto time = ServerTimeOfValue(argv[0]);
     if (!time)
-        return FailFunction(context, DateConversionFailed());
+        return FailFunction(context, DateConversionError(argv[0]));
     ResultText(context, FormatServerTime(*time));
 }
 
@@ -55,7 +50,7 @@ void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (!offset && sqlite3_value_numeric_type(argv[1]) != SQLITE_TEXT)
         offset = ServerTimeOfDays(sqlite3_value_double(argv[1]));
     if (!time || !offset)
-        return FailFunction(context, DateConversionFailed());
+        return FailFunction(context, DateConversionError(time ? argv[1] : argv[0]));
     ResultText(context, FormatServerTime(*time + sqlite3_value_int(argv[2]) * *offset));
 }
 
@@ -77,11 +72,32 @@ std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         return ServerTimeOfDays(sqlite3_value_double(value));
-    case SQLITE_TEXT:
-        return ParseServerTime(ArgumentText(value));
+    case SQLITE_TEXT: {
+        // The server reads an empty text (or blanks) as its first day, 1900-01-01.
+        const std::string text = ArgumentText(value);
+        if (text.find_first_not_of(' ') == std::string::npos)
+            return ServerTime{0};
+        return ParseServerTime(text);
+    }
     default:
         return std::nullopt;
     }
+}
+
+ServerError DateConversionError(sqlite3_value* value) {
+    // Digits and the separators of dates and times only: a time written in a form the server
+    // reads, whose fields are out of range (month 13, February 30, hour 25).
+    const std::string text = ArgumentText(value);
+    const bool numeric = sqlite3_value_type(value) == SQLITE_TEXT &&
+                         text.find_first_of("0123456789") != std::string::npos &&
+                         text.find_first_not_of("0123456789-./: T") == std::string::npos;
+    if (numeric)
+        return ServerError(ErrorKind::Conversion,
+                           "The conversion of a char data type to a datetime data type resulted "
+                           "in an out-of-range datetime value.",
+                           242);
+    return ServerError(ErrorKind::Conversion,
+                       "Conversion failed when converting datetime from character string.", 241);
 }
 
 } // namespace platform::dbserver

@@ -6,6 +6,7 @@
 // the texts of server_datetime.h. Throws ServerError.
 
 #include "platform/dbserver/server_datetime.h"
+#include "platform/dbserver/server_error.h"
 
 #include <optional>
 
@@ -17,8 +18,11 @@ class ServerConnection;
 
 void AttachMSSqlDateFunctions(ServerConnection& connection);
 
-// The time a value stands for: a text in a form of ParseServerTime, or a number of days since
-// 1900-01-01; none for anything else (NULL included).
+// The time a value stands for: a text in a form of ParseServerTime (an empty text or blanks as
+// 1900-01-01), or a number of days since 1900-01-01; none for anything else (NULL included).
 std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value);
+// The server's error for a value that is no time: 242 (out of range) for a text of a time's
+// digits and separators whose fields are impossible, else 241.
+ServerError DateConversionError(sqlite3_value* value);
 
 } // namespace platform::dbserver

@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_personality.h"
 
+#include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/mssql_catalogue.h"
 #include "platform/dbserver/mssql_convert_function.h"
 #include "platform/dbserver/mssql_date_functions.h"
@@ -10,6 +11,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
 #include "platform/dbserver/sqlite_messages.h"
+#include "platform/dbserver/unique_index.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -100,11 +102,19 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
                            "Violation of PRIMARY KEY constraint 'PK_" + table +
                                "'. Cannot insert duplicate key in object 'dbo." + table + "'.",
                            2627);
-    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_UNIQUE: {
+        // 2601 for an index made by CREATE UNIQUE INDEX, 2627 for a UNIQUE constraint.
+        const std::string index = UniqueIndexOf(message);
+        if (!index.empty())
+            return ServerError(ErrorKind::Integrity,
+                               "Cannot insert duplicate key row in object 'dbo." + table +
+                                   "' with unique index '" + index + "'.",
+                               2601);
         return ServerError(ErrorKind::Integrity,
-                           "Cannot insert duplicate key row in object 'dbo." + table +
-                               "' with unique index.",
-                           2601);
+                           "Violation of UNIQUE KEY constraint 'UQ_" + table +
+                               "'. Cannot insert duplicate key in object 'dbo." + table + "'.",
+                           2627);
+    }
     case SQLITE_CONSTRAINT_NOTNULL:
         return ServerError(ErrorKind::Integrity,
                            "Cannot insert the value NULL into column '" + column + "', table '" +
@@ -113,6 +123,20 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return ServerError(ErrorKind::Integrity,
                            "The statement conflicted with a FOREIGN KEY constraint.", 547);
+    case SQLITE_CONSTRAINT_CHECK:
+        switch (FitFailureOf(message)) {
+        case FitFailure::Text:
+            return ServerError(ErrorKind::Overflow, "String or binary data would be truncated.",
+                               8152);
+        case FitFailure::Number:
+            return ServerError(ErrorKind::Overflow,
+                               "Arithmetic overflow error converting numeric to data type "
+                               "numeric.",
+                               8115);
+        case FitFailure::None:
+            break;
+        }
+        [[fallthrough]];
     default:
         return ServerError(ErrorKind::Integrity,
                            "The statement conflicted with a constraint: " + std::string(message),

@@ -1,7 +1,8 @@
 #include "platform/dbserver/mssql_translator.h"
 
 #include "platform/com/code_page.h"
-#include "platform/dbserver/server_datetime.h"
+#include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -25,14 +26,16 @@ namespace platform::dbserver {
 //   order of & and | among + and - as the server evaluates it;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
-//   collation compares, and a DEFAULT value in parentheses; CREATE VIEW and DROP VIEW noted with
+//   collation compares, a check of each character column's length and each NUMERIC or DECIMAL
+//   column's precision, and a DEFAULT value in parentheses; CREATE VIEW and DROP VIEW noted with
 //   the view's creation text;
 // - a batch that begins with a procedure's name and its arguments (the call without EXEC) as
 //   SELECT vtl_exec('name', arguments), a bare word argument as a text;
-// - in INSERT, UPDATE and DELETE, a text literal that reads as a date and time, assigned to or
-//   compared with a column of the written table, as vtl_typed_literal('text', 'table',
-//   'column'), which gives a datetime column the literal's time in the one form the server
-//   stores, so that any spelling of a time finds the rows written with another.
+// - a text literal that meets a column of the statement's tables (INSERT's VALUES, a comparison,
+//   BETWEEN, IN) as vtl_typed_literal('text', 'tables', 'column'), which reads it as the
+//   column's type does: a datetime column gets the literal's time in the one form the server
+//   stores (any spelling of a time finds the rows written with another), or the server's
+//   conversion error for a text that is no time.
 // Refused: TOP, EXEC, other OPTION hints, @@ variables but @@SPID, names of other databases, ^,
 // DATEADD, DATEPART, DATENAME and named procedure arguments.
 
@@ -94,10 +97,32 @@ struct Operand {
     Type type = Type::Unknown;
     bool composite = false;     // operators at its top level: an operand of another needs ( )
     bool concatenation = false; // a chain of ||, which takes one more || without ( )
+    bool column = false;        // a column reference alone, which brings its own collation
 };
 
 std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
+}
+
+// What an operand brings to a comparison: the collation of its column, a text (or what may be
+// one) that compares under the database's default collation, or a number or time.
+enum class Collation { Column, Default, None };
+
+Collation CollationOf(const Operand& operand) {
+    if (operand.column)
+        return Collation::Column;
+    return operand.type == Type::Text || operand.type == Type::Unknown ? Collation::Default
+                                                                       : Collation::None;
+}
+
+// The database's default collation: code page 1252 letters without case, trailing blanks ignored.
+std::string Collated(const Operand& operand) {
+    return Parenthesized(operand) + " COLLATE NOCASE";
+}
+
+bool IsComparison(const Token& token) {
+    return token.kind == TokenKind::Symbol &&
+           IsOneOf(token.text, {"=", "<>", "!=", "<", ">", "<=", ">="});
 }
 
 Type TypeOfTypeName(const std::string& name) {
@@ -211,15 +236,31 @@ private:
         }
     }
 
-    // The items of [begin, end) translated, each with the blanks before it.
+    // The items of [begin, end) translated, each with the blanks before it. Two texts that
+    // neither is a column compare under the default collation (a column brings its own): a
+    // comparison, IN and BETWEEN of such operands get COLLATE NOCASE, as do such texts that
+    // ORDER BY and GROUP BY sort and group.
     std::string Range(size_t begin, size_t end) const {
         std::string out;
         bool after_operand = false;
+        Collation last = Collation::None; // of the operand that out ends with
+        size_t last_begin = 0;            // where its text begins in out
+        std::string last_collated;        // its text under the default collation
+        Collation left = Collation::None; // of the left operand of a comparison operator
+        bool sort_list = false;           // in the list of ORDER BY or GROUP BY
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
             const Token& token = item.token;
+            if (IsKeyword(token) && after_operand && last == Collation::Default &&
+                (token.Is("IN") || token.Is("BETWEEN") ||
+                 (token.Is("NOT") && (IsWord(i + 1, end, "IN") || IsWord(i + 1, end, "BETWEEN")))))
+                out.replace(last_begin, std::string::npos, last_collated);
             if (IsKeyword(token)) {
+                left = Collation::None;
+                sort_list = (token.Is("BY") && i > begin &&
+                             (IsWord(i - 1, end, "ORDER") || IsWord(i - 1, end, "GROUP"))) ||
+                            (sort_list && (token.Is("ASC") || token.Is("DESC")));
                 if (token.Is("TOP"))
                     Refuse("TOP n");
                 if (token.Is("EXEC") || token.Is("EXECUTE"))
@@ -245,18 +286,27 @@ private:
             if (!after_operand && StartsOperand(i, end)) {
                 Operand operand;
                 i = Chain(i, end, operand);
-                out += operand.lead + operand.body;
+                last = CollationOf(operand);
+                last_collated = Collated(operand);
+                out += operand.lead;
+                last_begin = out.size();
+                const bool compared = left == Collation::Default || sort_list;
+                out += compared && last == Collation::Default ? last_collated : operand.body;
+                left = Collation::None;
                 after_operand = true;
                 continue;
             }
+            left = Collation::None;
             if (token.Is("(")) { // a group behind an operand: a type's size, a column list
                 out += item.lead + "(" + Range(i + 1, item.match) + Lead(item.match) + ")";
                 i = item.match + 1;
                 after_operand = true;
+                last = Collation::None;
                 continue;
             }
             if (token.IsName()) { // an alias or a type behind an operand
                 out += item.lead + NameText(token);
+                last = Collation::None;
                 ++i;
                 continue;
             }
@@ -270,6 +320,8 @@ private:
             }
             if (token.Is("^"))
                 Refuse("'^' (exclusive or)");
+            if (after_operand && IsComparison(token))
+                left = last;
             out += item.lead + std::string(token.text);
             after_operand = false;
             ++i;
@@ -417,8 +469,8 @@ private:
             result.type = Type::Text;
             if (const auto typed = m_typed_literals.find(i); typed != m_typed_literals.end())
                 result.body = "vtl_typed_literal(" + result.body + ", " +
-                              StringLiteral(typed->second.table) + ", " +
-                              StringLiteral(typed->second.column) + ")";
+                              StringLiteral(typed->second.tables) + ", " + typed->second.column +
+                              ")";
             return result;
         case TokenKind::SystemVariable:
             if (!SameName(std::string(token.text), "@@SPID"))
@@ -470,6 +522,7 @@ private:
         size_t last = i;
         const std::vector<size_t> parts = NameChain(i, end, last);
         result.body = ChainOutput(parts);
+        result.column = true;
         next = last + 1;
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
@@ -605,15 +658,43 @@ private:
         const bool constraint = std::any_of(std::begin(kConstraints), std::end(kConstraints),
                                             [&](const char* w) { return IsWord(begin, end, w); });
         const size_t type = begin + 1;
-        if (constraint || type >= end || At(type).kind != TokenKind::Word ||
-            !IsCharacterType(std::string(At(type).text)))
+        if (constraint || type >= end || At(type).kind != TokenKind::Word)
             return Range(begin, end);
-        for (size_t k = begin; k < end; k = Skip(k)) {
-            if (IsWord(k, end, "COLLATE"))
-                return Range(begin, end);
-        }
         const size_t after = IsSymbol(type + 1, end, "(") ? Match(type + 1) + 1 : type + 1;
-        return Range(begin, after) + " COLLATE NOCASE" + Range(after, end);
+        const std::string fit = FitCheck(begin, type, after);
+        bool collated = !IsCharacterType(std::string(At(type).text));
+        for (size_t k = begin; k < end; k = Skip(k))
+            collated = collated || IsWord(k, end, "COLLATE");
+        if (collated)
+            return Range(begin, end) + fit;
+        return Range(begin, after) + " COLLATE NOCASE" + Range(after, end) + fit;
+    }
+
+    // The check that refuses a value the column's type (from item type to after) cannot hold, as
+    // the server refuses it: the length of a character type (1 when none is given), the
+    // precision and scale of NUMERIC and DECIMAL (18 and 0 when none are given).
+    std::string FitCheck(size_t column, size_t type, size_t after) const {
+        std::vector<long long> sizes;
+        if (after > type + 1) {
+            for (const auto& [first, stop] : Split(type + 2, after - 1)) {
+                if (stop != first + 1 || At(first).kind != TokenKind::Number ||
+                    At(first).text.find_first_not_of("0123456789") != std::string_view::npos ||
+                    At(first).text.size() > 9)
+                    return std::string(); // MAX or no plain size
+                sizes.push_back(std::stoll(std::string(At(first).text)));
+            }
+        }
+        const std::string name = NameText(At(column));
+        const std::string type_name(At(type).text);
+        if (IsOneOf(type_name, {"char", "varchar", "nchar", "nvarchar"}) && sizes.size() <= 1)
+            return TextFitCheck(name, sizes.empty() ? 1 : sizes[0]);
+        if (IsOneOf(type_name, {"numeric", "decimal"}) && sizes.size() <= 2) {
+            const long long precision = sizes.empty() ? 18 : sizes[0];
+            const long long scale = sizes.size() < 2 ? 0 : sizes[1];
+            if (precision >= 1 && precision <= 38 && scale <= precision)
+                return NumberFitCheck(name, static_cast<int>(precision), static_cast<int>(scale));
+        }
+        return std::string();
     }
 
     // A batch that begins with a name that no statement begins with, followed by nothing or by
@@ -650,60 +731,155 @@ private:
         return out + ")";
     }
 
-    bool IsTimeLiteral(size_t i, size_t end) const {
-        if (i >= end)
+    // The tables that a statement names (FROM and its list, JOIN, UPDATE, DELETE, INSERT INTO):
+    // in their order with the table of INSERT INTO last (the columns of a SELECT that fills it
+    // are its own), and by alias and by name, case ignored.
+    struct StatementTables {
+        std::vector<std::string> order;
+        std::string into;
+        std::unordered_map<std::string, std::string> by_name;
+    };
+
+    StatementTables TablesOf(size_t i, size_t end) const {
+        StatementTables tables;
+        for (size_t k = i; k < end; ++k) {
+            const bool list = IsWord(k, end, "FROM");
+            if (!(list || IsWord(k, end, "JOIN") || IsWord(k, end, "UPDATE") ||
+                  IsWord(k, end, "INTO") ||
+                  (IsWord(k, end, "DELETE") && !IsWord(k + 1, end, "FROM"))))
+                continue;
+            size_t name = k + 1;
+            while (name < end && At(name).IsName() && !IsKeyword(At(name))) {
+                size_t last = name;
+                const std::vector<size_t> parts = NameChain(name, end, last);
+                if (parts.back() == kNoItem)
+                    break;
+                const std::string table = NameOf(At(parts.back()));
+                if (IsWord(k, end, "INTO"))
+                    tables.into = table;
+                else
+                    tables.order.push_back(table);
+                tables.by_name[LowerCase1252(table)] = table;
+                size_t alias = IsWord(last + 1, end, "AS") ? last + 2 : last + 1;
+                if (alias < end && At(alias).IsName() && !IsKeyword(At(alias))) {
+                    tables.by_name[LowerCase1252(NameOf(At(alias)))] = table;
+                    last = alias;
+                }
+                if (!list || !IsSymbol(last + 1, end, ","))
+                    break;
+                name = last + 2;
+            }
+        }
+        if (!tables.into.empty())
+            tables.order.push_back(tables.into);
+        return tables;
+    }
+
+    // A column reference that begins at item k (not a function, not inside a dotted name): its
+    // column and its qualifier (empty when none), and its last item.
+    bool ColumnAt(size_t k, size_t begin, size_t end, std::string& column, std::string& qualifier,
+                  size_t& last) const {
+        if (k >= end || !At(k).IsName() || IsKeyword(At(k)) || At(k).Is("NULL") ||
+            (k > begin && IsSymbol(k - 1, end, ".")))
             return false;
-        const Token& token = At(i);
-        return (token.kind == TokenKind::String || token.kind == TokenKind::NationalString) &&
-               ParseServerTime(StringContent(token)).has_value();
+        const std::vector<size_t> parts = NameChain(k, end, last);
+        if (parts.back() == kNoItem || IsSymbol(last + 1, end, "(") || IsSymbol(last + 1, end, "."))
+            return false;
+        column = NameOf(At(parts.back()));
+        qualifier = parts.size() > 1 && parts[parts.size() - 2] != kNoItem
+                        ? NameOf(At(parts[parts.size() - 2]))
+                        : std::string();
+        return true;
     }
 
-    // The time literals of an INSERT, UPDATE or DELETE that meet a column of its table: in the
-    // VALUES of the column, or behind "column =", "column <>" or "column !=".
+    bool IsTextLiteral(size_t i, size_t end) const {
+        return i < end &&
+               (At(i).kind == TokenKind::String || At(i).kind == TokenKind::NationalString);
+    }
+
+    // The text literals of a statement that meet a column of its tables: an INSERT's VALUES of
+    // the column, a comparison with the column (either side), the bounds of BETWEEN and the
+    // items of IN behind it. Each is read at run time as the column's type reads it, so that a
+    // datetime column compares and stores times, whatever spelling the literal has.
     void NoteTypedLiterals(size_t i, size_t end) {
-        size_t name = kNoItem;
-        const bool insert = IsWord(i, end, "INSERT");
-        if (IsWord(i, end, "UPDATE"))
-            name = i + 1;
-        else if (insert)
-            name = IsWord(i + 1, end, "INTO") ? i + 2 : i + 1;
-        else if (IsWord(i, end, "DELETE"))
-            name = IsWord(i + 1, end, "FROM") ? i + 2 : i + 1;
-        if (name >= end || !At(name).IsName())
+        const StatementTables tables = TablesOf(i, end);
+        if (tables.order.empty())
             return;
-        size_t last = name;
-        const std::vector<size_t> parts = NameChain(name, end, last);
-        if (parts.back() == kNoItem)
-            return; // refused by the translation
-        const std::string table = NameOf(At(parts.back()));
-        if (insert) {
-            NoteInsertedLiterals(table, last + 1, end);
-            return;
-        }
-        for (size_t k = last + 1; k + 2 < end; ++k) {
-            if (At(k).IsName() && !IsKeyword(At(k)) &&
-                (IsSymbol(k + 1, end, "=") || IsSymbol(k + 1, end, "<>") ||
-                 IsSymbol(k + 1, end, "!=")) &&
-                IsTimeLiteral(k + 2, end))
-                m_typed_literals[k + 2] = TypedLiteral{table, NameOf(At(k))};
+        std::string all;
+        for (const std::string& table : tables.order)
+            all += (all.empty() ? "" : ",") + table;
+        const auto note = [&](size_t literal, const std::string& qualifier,
+                              const std::string& column) {
+            if (!IsTextLiteral(literal, end))
+                return;
+            std::string candidates = all;
+            if (!qualifier.empty()) {
+                const auto found = tables.by_name.find(LowerCase1252(qualifier));
+                candidates = found == tables.by_name.end() ? qualifier : found->second;
+            }
+            m_typed_literals.emplace(literal, TypedLiteral{candidates, StringLiteral(column)});
+        };
+        if (IsWord(i, end, "INSERT") && !tables.into.empty())
+            NoteInsertedLiterals(tables.into, i, end);
+        for (size_t k = i; k < end; ++k) {
+            std::string column, qualifier;
+            size_t last = k;
+            if (IsTextLiteral(k, end) && k + 1 < end && IsComparison(At(k + 1)) &&
+                ColumnAt(k + 2, i, end, column, qualifier, last)) {
+                note(k, qualifier, column);
+                continue;
+            }
+            if (!ColumnAt(k, i, end, column, qualifier, last))
+                continue;
+            size_t next = last + 1;
+            if (next < end && IsComparison(At(next))) {
+                note(next + 1, qualifier, column);
+                continue;
+            }
+            if (IsWord(next, end, "NOT"))
+                ++next;
+            if (IsWord(next, end, "BETWEEN")) {
+                note(next + 1, qualifier, column);
+                if (IsWord(next + 2, end, "AND"))
+                    note(next + 3, qualifier, column);
+            } else if (IsWord(next, end, "IN") && IsSymbol(next + 1, end, "(")) {
+                for (const auto& [item, item_end] : Split(next + 2, Match(next + 1))) {
+                    if (item_end == item + 1)
+                        note(item, qualifier, column);
+                }
+            }
         }
     }
 
-    // INSERT INTO table (columns) VALUES (values): each value that is a time literal alone.
-    void NoteInsertedLiterals(const std::string& table, size_t open, size_t end) {
-        if (!IsSymbol(open, end, "("))
+    // INSERT INTO table [(columns)] VALUES (values): each value that is a text literal alone,
+    // for its column by name, or by position when the INSERT names none.
+    void NoteInsertedLiterals(const std::string& table, size_t i, size_t end) {
+        size_t values_word = i + 1;
+        while (values_word < end && !IsWord(values_word, end, "VALUES"))
+            values_word = Skip(values_word);
+        if (!IsSymbol(values_word + 1, end, "("))
             return;
-        const size_t close = Match(open);
-        if (!IsWord(close + 1, end, "VALUES") || !IsSymbol(close + 2, end, "("))
-            return;
-        const auto columns = Split(open + 1, close);
-        const auto values = Split(close + 3, Match(close + 2));
-        for (size_t j = 0; j < columns.size() && j < values.size(); ++j) {
-            const auto [column, column_end] = columns[j];
+        std::vector<std::pair<size_t, size_t>> columns;
+        if (IsSymbol(values_word - 1, end, ")"))
+            for (size_t open = i + 1; open < values_word; open = Skip(open)) {
+                if (IsSymbol(open, end, "(") && Match(open) == values_word - 1)
+                    columns = Split(open + 1, values_word - 1);
+            }
+        const auto values = Split(values_word + 2, Match(values_word + 1));
+        for (size_t j = 0; j < values.size(); ++j) {
             const auto [value, value_end] = values[j];
-            if (column_end == column + 1 && At(column).IsName() && value_end == value + 1 &&
-                IsTimeLiteral(value, end))
-                m_typed_literals[value] = TypedLiteral{table, NameOf(At(column))};
+            if (value_end != value + 1 || !IsTextLiteral(value, end))
+                continue;
+            if (columns.empty()) {
+                m_typed_literals.emplace(value, TypedLiteral{table, std::to_string(j)});
+                continue;
+            }
+            if (j >= columns.size())
+                break;
+            const auto [column, column_end] = columns[j];
+            if (column_end == column + 1 && At(column).IsName())
+                m_typed_literals.emplace(value,
+                                         TypedLiteral{table, StringLiteral(NameOf(At(column)))});
         }
     }
 
@@ -730,8 +906,8 @@ private:
     }
 
     struct TypedLiteral {
-        std::string table;
-        std::string column;
+        std::string tables; // "T1,T2": searched for the column in their order
+        std::string column; // as SQL: its name as a text, or its position from 0
     };
 
     // The time literals meeting a column, by item.

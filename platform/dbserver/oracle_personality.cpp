@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_personality.h"
 
+#include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/oracle_catalogue.h"
 #include "platform/dbserver/oracle_date_functions.h"
@@ -58,6 +59,15 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
         return Ora(ErrorKind::Integrity, 2291,
                    "integrity constraint violated - parent key not found");
     case SQLITE_CONSTRAINT_CHECK:
+        switch (FitFailureOf(message)) {
+        case FitFailure::Text:
+            return Ora(ErrorKind::Overflow, 12899, "value too large for column");
+        case FitFailure::Number:
+            return Ora(ErrorKind::Overflow, 1438,
+                       "value larger than specified precision allowed for this column");
+        case FitFailure::None:
+            break;
+        }
         return Ora(ErrorKind::Integrity, 2290, "check constraint violated");
     default:
         return Ora(ErrorKind::Integrity, 2290, "constraint violated: " + std::string(message));
@@ -209,6 +219,8 @@ public:
     std::string SchemaOwner(const ServerConnection& connection) const override {
         return Upper(connection.login());
     }
+
+    bool empty_text_is_null() const override { return true; }
 
     void Attach(ServerConnection& connection) const override {
         AttachOracleTextFunctions(connection);

@@ -41,7 +41,7 @@ std::string Run(ServerConnection& connection, const std::string& sql,
     if (sqlite3_prepare_v2(connection.handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         connection.ThrowSqliteError();
     for (size_t i = 0; i < values.size(); ++i)
-        BindValue(stmt, static_cast<int>(i + 1), values[i]);
+        BindValue(stmt, static_cast<int>(i + 1), values[i], true);
     std::string first;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)

@@ -3,6 +3,7 @@
 #include "platform/com/code_page.h"
 #include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -113,11 +114,43 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                                         Characters(ArgumentText(argv[0])), 0, escape));
 }
 
+// REPLACE(text, search [, replacement]): a missing or NULL replacement removes the search text,
+// a NULL search text leaves the text as it is; an empty answer is NULL, as Oracle holds no empty
+// text.
+void ReplaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    std::string text = ArgumentText(argv[0]);
+    const std::string search = ArgumentText(argv[1]);
+    const std::string replacement = argc > 2 ? ArgumentText(argv[2]) : std::string();
+    if (!search.empty()) {
+        for (size_t at = text.find(search); at != std::string::npos;
+             at = text.find(search, at + replacement.size()))
+            text.replace(at, search.size(), replacement);
+    }
+    if (text.empty())
+        return sqlite3_result_null(context);
+    ResultText(context, text);
+}
+
+// Two texts as Oracle compares text literals: the shorter one padded with blanks, then byte by
+// byte.
+int BlankPaddedCollation(void*, int a_size, const void* a, int b_size, const void* b) {
+    const auto* left = static_cast<const unsigned char*>(a);
+    const auto* right = static_cast<const unsigned char*>(b);
+    for (int i = 0; i < a_size || i < b_size; ++i) {
+        const int l = i < a_size ? left[i] : ' ';
+        const int r = i < b_size ? right[i] : ' ';
+        if (l != r)
+            return l - r;
+    }
+    return 0;
+}
+
 constexpr SqlFunction kFunctions[] = {
-    {"chr", 1, true, ChrFunction},
-    {"like", 2, true, LikeFunction},
-    {"like", 3, true, LikeFunction},
-    {"vtl_ora_concat", 2, true, ConcatFunction},
+    {"chr", 1, true, ChrFunction},         {"like", 2, true, LikeFunction},
+    {"like", 3, true, LikeFunction},       {"vtl_ora_concat", 2, true, ConcatFunction},
+    {"replace", 2, true, ReplaceFunction}, {"replace", 3, true, ReplaceFunction},
 };
 
 } // namespace
@@ -125,6 +158,9 @@ constexpr SqlFunction kFunctions[] = {
 void AttachOracleTextFunctions(ServerConnection& connection) {
     AttachCaseFunctions(connection);
     RegisterFunctions(connection, kFunctions);
+    if (sqlite3_create_collation_v2(connection.handle(), "vtl_blank_padded", SQLITE_UTF8, nullptr,
+                                    BlankPaddedCollation, nullptr) != SQLITE_OK)
+        connection.ThrowSqliteError();
 }
 
 } // namespace platform::dbserver

@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_translator.h"
 
+#include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -13,6 +14,8 @@ namespace platform::dbserver {
 // - names: the owner of a table (owner.table, owner.table.column) dropped when it is the
 //   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
 // - SYSDATE as vtl_sysdate(); NVL( as ifnull(; MINUS as EXCEPT; N'..' texts as plain texts;
+//   the empty text '' as NULL, as Oracle holds no empty text, and so the empty answer of
+//   SUBSTR, LTRIM, RTRIM and TRIM;
 // - + and - whose operands the statement does not show as numbers as vtl_ora_add /
 //   vtl_ora_subtract, which do Oracle's date arithmetic at run time (date - date in days,
 //   date +- days); a || b as vtl_ora_concat(a, b), which takes NULL as an empty text;
@@ -20,10 +23,14 @@ namespace platform::dbserver {
 //   out of the condition and made a LIMIT of that query (refused where Oracle would count the
 //   rows before ordering, grouping or summing them);
 // - / as an exact division, not SQLite's integer division;
+// - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
+//   them blank-padded;
 // - CALL name(args) as SELECT vtl_call('name', args); ALTER USER u IDENTIFIED BY p as SELECT
 //   vtl_alter_user('u', 'p');
 // - CREATE [OR REPLACE] VIEW noted with the view's creation text (OR REPLACE drops the old view
-//   first), DROP VIEW noted likewise.
+//   first), DROP VIEW noted likewise;
+// - in CREATE TABLE, a check of each sized character column's length and each sized NUMBER,
+//   NUMERIC or DECIMAL column's precision.
 // Refused: ROWNUM elsewhere, names of other owners or of database links.
 
 namespace {
@@ -81,7 +88,16 @@ struct Operand {
     std::string body;
     Type type = Type::Unknown;
     bool composite = false; // operators at its top level
+    bool literal = false;   // a text literal alone
 };
+
+// A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
+// text for.
+std::string TextLiteral(const Token& token) {
+    const std::string_view text =
+        token.kind == TokenKind::NationalString ? token.text.substr(1) : token.text;
+    return text == "''" ? std::string("NULL") : std::string(text);
+}
 
 std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
@@ -116,7 +132,63 @@ private:
         const size_t view = replace ? i + 3 : i + 1;
         if ((create || IsWord(i, end, "DROP")) && IsWord(view, end, "VIEW"))
             return View(i, view, end, create, replace, views);
+        if (create && IsWord(i + 1, end, "TABLE") && i + 2 < end && At(i + 2).IsName())
+            return CreateTable(i, end);
         return Query(i, end);
+    }
+
+    // CREATE TABLE name (columns ...): each column whose type has a size gets the check that
+    // refuses a value it cannot hold.
+    std::string CreateTable(size_t i, size_t end) const {
+        size_t last = i + 2;
+        TableName(i + 2, end, last);
+        const size_t open = last + 1;
+        if (!IsSymbol(open, end, "("))
+            return Query(i, end);
+        const size_t close = Match(open);
+        std::string out = Range(i, open) + Lead(open) + "(";
+        bool first = true;
+        for (const auto& [begin, stop] : Split(open + 1, close)) {
+            if (!first)
+                out += Lead(begin - 1) + ",";
+            first = false;
+            out += Range(begin, stop) + FitCheck(begin, stop);
+        }
+        return out + Lead(close) + ")" + Range(close + 1, end);
+    }
+
+    // The check of the column defined by [begin, end), as Oracle refuses a value that does not
+    // fit: a text longer than the size of VARCHAR2, VARCHAR, CHAR, NVARCHAR2 or NCHAR (1 for
+    // CHAR without a size), a number beyond the precision and scale of NUMBER, NUMERIC or
+    // DECIMAL. None for a table constraint or a type without a size.
+    std::string FitCheck(size_t begin, size_t end) const {
+        const size_t type = begin + 1;
+        if (type >= end || At(type).kind != TokenKind::Word ||
+            IsOneOf(At(begin).text, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"}))
+            return std::string();
+        std::vector<long long> sizes;
+        if (IsSymbol(type + 1, end, "(")) {
+            for (const auto& [first, stop] : Split(type + 2, Match(type + 1))) {
+                if (stop != first + 1 || At(first).kind != TokenKind::Number ||
+                    At(first).text.find_first_not_of("0123456789") != std::string_view::npos ||
+                    At(first).text.size() > 9)
+                    return std::string();
+                sizes.push_back(std::stoll(std::string(At(first).text)));
+            }
+        }
+        const std::string column = NameText(At(begin));
+        const std::string_view name = At(type).text;
+        if (IsOneOf(name, {"CHAR", "NCHAR"}) && sizes.size() <= 1)
+            return TextFitCheck(column, sizes.empty() ? 1 : sizes[0]);
+        if (IsOneOf(name, {"VARCHAR2", "VARCHAR", "NVARCHAR2"}) && sizes.size() == 1)
+            return TextFitCheck(column, sizes[0]);
+        if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL"}) && !sizes.empty() &&
+            sizes.size() <= 2 && sizes[0] >= 1 && sizes[0] <= 38) {
+            const long long scale = sizes.size() < 2 ? 0 : sizes[1];
+            if (scale <= sizes[0])
+                return NumberFitCheck(column, static_cast<int>(sizes[0]), static_cast<int>(scale));
+        }
+        return std::string();
     }
 
     // CALL name(args): the procedure runs through vtl_call with the arguments' values.
@@ -264,6 +336,11 @@ private:
                        {"GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "OR"});
     }
 
+    bool IsComparison(size_t i, size_t end) const {
+        return i < end && At(i).kind == TokenKind::Symbol &&
+               IsOneOf(At(i).text, {"=", "<>", "!=", "<", ">", "<=", ">="});
+    }
+
     bool StartsOperand(size_t i, size_t end) const {
         if (i >= end)
             return false;
@@ -329,6 +406,15 @@ private:
                 i = Chain(i, end, operand);
                 out += operand.lead + operand.body;
                 after_operand = true;
+                if (operand.literal && IsComparison(i, end) && StartsOperand(i + 1, end)) {
+                    // Oracle compares two text literals blank-padded: 'a' = 'a ' holds.
+                    const size_t op = i;
+                    Operand right;
+                    i = Chain(i + 1, end, right);
+                    out += Lead(op) + std::string(At(op).text) + right.lead + right.body;
+                    if (right.literal)
+                        out += " COLLATE vtl_blank_padded";
+                }
                 continue;
             }
             if (token.Is("(")) { // a group behind an operand or a name: a column list
@@ -343,7 +429,7 @@ private:
                 continue;
             }
             if (token.kind == TokenKind::NationalString) {
-                out += item.lead + std::string(token.text.substr(1));
+                out += item.lead + TextLiteral(token);
                 after_operand = true;
                 ++i;
                 continue;
@@ -404,6 +490,7 @@ private:
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
                                                                                     : Type::Unknown;
             result.composite = true;
+            result.literal = false;
         }
         return i;
     }
@@ -435,12 +522,10 @@ private:
             result.type = Type::Number;
             return result;
         case TokenKind::String:
-            result.body = token.text;
-            result.type = Type::Text;
-            return result;
         case TokenKind::NationalString:
-            result.body = token.text.substr(1);
-            result.type = Type::Text;
+            result.body = TextLiteral(token);
+            result.type = result.body == "NULL" ? Type::Null : Type::Text;
+            result.literal = result.type == Type::Text;
             return result;
         case TokenKind::Marker:
             result.body = token.text;
@@ -533,6 +618,8 @@ private:
                 result.type = first.type;
         }
         result.body = function + Lead(open) + "(" + arguments + Lead(close) + ")";
+        if (IsOneOf(name.text, {"SUBSTR", "LTRIM", "RTRIM", "TRIM"}))
+            result.body = "nullif(" + result.body + ", '')";
         return result;
     }
 

@@ -80,6 +80,9 @@ public:
                                         const std::string& catalog) const = 0;
     // Sets up a newly opened connection: the server's functions, collations and catalogue.
     virtual void Attach(ServerConnection& connection) const = 0;
+    // True when the server holds an empty text as NULL (Oracle): an empty text bound to a
+    // statement or passed to a procedure is NULL.
+    virtual bool empty_text_is_null() const { return false; }
 };
 
 // The native numbers that a server gives the errors raised without one, by kind; other for the

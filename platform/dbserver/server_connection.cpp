@@ -5,6 +5,7 @@
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_batch.h"
 #include "platform/dbserver/statement_cache.h"
+#include "platform/dbserver/unique_index.h"
 #include "platform/dbserver/view_texts.h"
 #include "platform/os/computer_name.h"
 #include "platform/os/module_path.h"
@@ -185,6 +186,12 @@ int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
                                        parameters[i].name);
     }
     values.resize(parameters.size());
+    // A server that holds no empty text passes an empty text as NULL.
+    for (SqlValue& value : values) {
+        if (m_personality->empty_text_is_null() && value.kind == SqlValue::Kind::Text &&
+            value.bytes.empty())
+            value = SqlValue();
+    }
     ProcedureBody body =
         FindProcedureBody(std::string(m_personality->name()) + ":" + declaration.name);
     if (!body)
@@ -286,7 +293,15 @@ void ServerConnection::ThrowSqliteError() {
     noted.swap(m_function_error);
     if (noted && message == noted->what())
         throw *noted;
-    throw m_personality->FromSqlite(sqlite3_extended_errcode(m_db), message);
+    const int code = sqlite3_extended_errcode(m_db);
+    if (code == SQLITE_CONSTRAINT_UNIQUE) {
+        // The servers answer a duplicate in an index made by CREATE UNIQUE INDEX otherwise than
+        // one in a UNIQUE constraint; SQLite's message names the columns only.
+        const std::string index = CreatedUniqueIndex(m_db, message);
+        if (!index.empty())
+            throw m_personality->FromSqlite(code, WithUniqueIndex(message, index));
+    }
+    throw m_personality->FromSqlite(code, message);
 }
 
 void ServerConnection::NoteFunctionError(const ServerError& error) {

@@ -58,7 +58,8 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
                 if (next_value >= values.size())
                     throw connection.personality().Raise(Condition::MissingParameterValue,
                                                          std::string());
-                BindValue(stmt, marker, values[next_value]);
+                BindValue(stmt, marker, values[next_value],
+                          connection.personality().empty_text_is_null());
             }
             const bool counts = CountsRows(stmt);
             const std::int64_t changes_before = sqlite3_total_changes64(db);

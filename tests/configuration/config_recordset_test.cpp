@@ -89,7 +89,8 @@ TEST_P(ConfigRecordsetTest, RowsReadTheirKindValueAndCuts) {
         {root, 4, 0, "Root", "", 0.00001, adFldOK, adFldNull},
         {lower, 4, 0, "Lower", "", root, adFldOK, adFldNull},
         {color, 3, 1, "Color", "red", lower, adFldOK, adFldOK},
-        {odd, 2, 4, "Odd", "", lower, adFldOK, adFldOK},
+        // Oracle holds the empty text as NULL.
+        {odd, 2, 4, "Odd", "", lower, adFldOK, GetParam() ? adFldNull : adFldOK},
         {cut, 2, 1, longName.substr(0, 80), longValue.substr(0, 250), lower, adFldTruncated,
          adFldTruncated},
     };

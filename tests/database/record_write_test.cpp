@@ -186,6 +186,16 @@ TEST_P(RecordWriteTest, AChangeByAnotherClientMakesTheUpdateALostUpdate) {
     EXPECT_EQ(Journal(), "") << "the update's journal row is rolled back";
 }
 
+TEST_P(RecordWriteTest, AValueReadEmptyIsMatchedAsNullByTheUpdate) {
+    // Oracle holds the empty text as NULL, which the update's check of the value as read finds.
+    Other(std::string("INSERT INTO DOCS (QELKEY, NAME, PRICE) VALUES (6, ") +
+          (GetParam().oracle ? "''" : "NULL") + ", 2)");
+    CComPtr<CRecordBuffer> record = ReadRecord("6");
+    Set(record, u"NAME", CComVariant(u"named"));
+    EXPECT_EQ(record->Update(), 0);
+    EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE QELKEY=6"), "named");
+}
+
 TEST_P(RecordWriteTest, ADuplicateKeyFailsTheInsert) {
     // The next key the generator hands out is taken already.
     const int next = std::stoi(Single("SELECT QELKEY FROM QELKEY")) + 1;

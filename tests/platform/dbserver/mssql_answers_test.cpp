@@ -65,6 +65,7 @@ TEST_F(MSSqlAnswersTest, ExpressionsGiveTheServersAnswers) {
         {"SELECT cast(cast('20240301' as datetime)-'19000102' as datetime)", "2024-02-29 00:00:00"},
         {"SELECT cast('2024-05-17 12:00' as datetime) + 1.5", "2024-05-19 00:00:00"},
         {"SELECT cast(0 as datetime)", "1900-01-01 00:00:00"},
+        {"SELECT cast('' as datetime)", "1900-01-01 00:00:00"},
         {"SELECT DATEDIFF(mi, '2024-05-17 10:00:59', '2024-05-17 10:31:00')", "31"},
         {"SELECT DATEDIFF(minute, '2024-05-17 10:31:00', '2024-05-17 10:00:59')", "-31"},
         {"SELECT DATEDIFF(dd, '2024-12-31 23:59', '2025-01-01 00:01')", "1"},
@@ -93,7 +94,9 @@ TEST_F(MSSqlAnswersTest, FailuresCarryTheServersNumbers) {
         {"SELECT 'a' + 1", 245, ErrorKind::Conversion},
         {"SELECT 'a' - 'b'", 8117, ErrorKind::Conversion},
         {"SELECT cast('no date' as datetime)", 241, ErrorKind::Conversion},
-        {"SELECT cast('2024-02-30' as datetime)", 241, ErrorKind::Conversion},
+        {"SELECT cast('2024-02-30' as datetime)", 242, ErrorKind::Conversion},
+        {"SELECT cast('2024-05-17 25:00' as datetime)", 242, ErrorKind::Conversion},
+        {"SELECT convert(datetime, '31.02.2024', 104)", 242, ErrorKind::Conversion},
         {"SELECT DATEDIFF(xx, '2024-01-01', '2024-01-02')", 155, ErrorKind::Syntax},
         {"SELECT convert(foo, 1)", 243, ErrorKind::Syntax},
         {"SELECT convert(varchar, cast('2024-01-01' as datetime), 999)", 281, ErrorKind::Syntax},
@@ -179,6 +182,193 @@ TEST_F(MSSqlAnswersTest, CharacterColumnsCompareWithoutCaseAndTrailingBlanks) {
     EXPECT_EQ(Single(*m_connection, "SELECT group_concat(NAME, '/') FROM (SELECT NAME FROM P "
                                     "ORDER BY NAME)"),
               "b_x[1]/bax1/Müller/Šárka");
+    // Expressions sort and group as the column does.
+    Run(*m_connection, "INSERT INTO P VALUES ('Baz', 6)");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(N) FROM (SELECT N FROM P ORDER BY "
+                                    "ISNULL(NAME, '') DESC, N)"),
+              "3,1,6,4,2");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM (SELECT 1 FROM (SELECT 'a' AS X UNION "
+                                    "ALL SELECT 'A ') GROUP BY X + '')"),
+              "1");
+}
+
+// Texts compare as under the server's default collation wherever they meet, and LIKE leaves
+// the trailing blanks of the text unmatched while those of the pattern count.
+TEST_F(MSSqlAnswersTest, TextComparisonsFollowTheDefaultCollation) {
+    Run(*m_connection, "CREATE TABLE C (NAME varchar(20), PADDED char(8)); "
+                       "INSERT INTO C VALUES ('Zeta ', 'ab'); "
+                       "INSERT INTO VTL_USER (QELKEY, USERID) VALUES (1, 'Müller')");
+    struct Case {
+        const char* condition;
+        bool holds;
+    };
+    const Case kCases[] = {
+        {"'abc ' LIKE 'abc'", true},
+        {"'abc   ' LIKE 'ab_'", true},
+        {"'abc ' LIKE 'abc '", true},
+        {"'abc' LIKE 'abc '", false},
+        {"'abc ' LIKE '%c'", true},
+        {"'a bc ' LIKE 'a%c'", true},
+        {"' ' LIKE ''", true},
+        {"'abcd ' LIKE 'abc'", false},
+        {"(SELECT NAME FROM C) LIKE 'zeta'", true},
+        {"(SELECT PADDED FROM C) LIKE '%B'", true},
+        // Every comparison of texts: without case, trailing blanks ignored.
+        {"'abc' = 'abc '", true},
+        {"'ABC' = 'abc'", true},
+        {"'abc' < 'ABD'", true},
+        {"'abc' <> 'ABC  '", false},
+        {"'abc' != 'abd'", true},
+        {"N'Grüße' = 'GRÜSSE'", false},
+        {"'Ärger' >= 'ärger '", true},
+        {"UPPER('müller ') = 'MÜLLER'", true},
+        {"(SELECT ISNULL(NAME, '') FROM C) = 'ZETA'", true},
+        {"(SELECT NAME FROM C) = 'ZETA'", true},
+        {"'x' + 'Y' = 'XY'", true},
+        {"'b' IN ('A', 'B ')", true},
+        {"'b' NOT IN ('A', 'B ')", false},
+        {"'b' BETWEEN 'A' AND 'C'", true},
+        {"'abc' + ' ' NOT BETWEEN 'ABC' AND 'ABC'", false},
+        {"CASE WHEN 'a' = 'A' THEN 'y' END = 'Y'", true},
+        {"1 = 1.0", true},
+        {"LEN('ab ') = 2", true},
+        // The login's lookup of a user id typed with a trailing blank.
+        {"EXISTS (SELECT 1 FROM VTL_USER WHERE UPPER(USERID) = UPPER('müller '))", true},
+        {"EXISTS (SELECT 1 FROM VTL_USER WHERE UPPER(USERID) = UPPER(' müller'))", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(Single(*m_connection,
+                         std::string("SELECT CASE WHEN ") + c.condition + " THEN 1 ELSE 0 END"),
+                  c.holds ? "1" : "0");
+    }
+}
+
+// A value that its column cannot hold is refused and nothing of the statement is written: a text
+// longer than the column with 8152, a number beyond the precision of NUMERIC/DECIMAL with 8115.
+TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {
+    Run(*m_connection,
+        "CREATE TABLE F (ID int PRIMARY KEY, S varchar(5), C char(2), N nvarchar(3), "
+        "ONE char, M text, D decimal(5,2), K numeric(18,5), I numeric(3), "
+        "PLAIN decimal); INSERT INTO F (ID) VALUES (1)");
+    struct Case {
+        std::string assignment;
+        int native; // 0: written
+    };
+    const Case kCases[] = {
+        {"S = 'abcde'", 0},
+        {"S = 'abcdef'", 8152},
+        {"S = 'äöüßé'", 0}, // characters, not bytes
+        {"S = 'abcde '", 8152},
+        {"C = 'abc'", 8152},
+        {"N = 'xyz'", 0},
+        {"N = 'wxyz'", 8152},
+        {"ONE = 'x'", 0},
+        {"ONE = 'xy'", 8152},
+        {"M = '" + std::string(9000, 'm') + "'", 0},
+        {"D = 999.99", 0},
+        {"D = -999.994", 0},
+        {"D = 999.995", 8115}, // rounds to 1000.00
+        {"D = 1000", 8115},
+        {"D = '12.5'", 0},
+        {"K = 9999999999999.5", 0},
+        {"K = -9999999999999", 0},
+        {"K = 10000000000000", 8115},
+        {"I = 999", 0},
+        {"I = 1000", 8115},
+        {"PLAIN = 999999999999999999", 0},
+        {"PLAIN = 1e18", 8115},
+        {"S = NULL, D = NULL", 0},
+        {"S = 'ok', D = 12345", 8115},
+    };
+    for (const Case& c : kCases) {
+        const std::string statement = std::string("UPDATE F SET ") + c.assignment + " WHERE ID = 1";
+        SCOPED_TRACE(statement.substr(0, 80));
+        Run(*m_connection, "UPDATE F SET S = 'old' WHERE ID = 1");
+        if (c.native == 0) {
+            EXPECT_NO_THROW(Run(*m_connection, statement));
+            continue;
+        }
+        const ServerError error = FailureOf([&] { Run(*m_connection, statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+        EXPECT_EQ(error.kind(), ErrorKind::Overflow);
+        EXPECT_EQ(Single(*m_connection, "SELECT S FROM F"), "old");
+    }
+    EXPECT_EQ(FailureOf([&] {
+                  Run(*m_connection, "INSERT INTO F (ID, S) VALUES (2, 'toolong')");
+              }).native(),
+              8152);
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM F"), "1");
+}
+
+// A text literal that meets a datetime column is read as a time in every statement and for every
+// comparison; a text that is no time is the server's conversion error, never a text comparison.
+TEST_F(MSSqlAnswersTest, TextLiteralsMeetDatetimeColumnsAsTimes) {
+    Run(*m_connection, "CREATE TABLE DT (K int PRIMARY KEY, D datetime, S varchar(30)); "
+                       "INSERT INTO DT VALUES (1, '20090102', '20090102'); "
+                       "INSERT INTO DT VALUES (2, '2009-01-02 13:45:00', 'x'); "
+                       "INSERT INTO DT VALUES (3, '2026-12-15T08:00:00', 'y'); "
+                       "INSERT INTO DT (K) VALUES (4); CREATE TABLE DS (K int, S datetime); "
+                       "CREATE VIEW DV AS SELECT K FROM DT WHERE D >= '20090102' AND D < "
+                       "'20090103'");
+    struct Case {
+        const char* query;
+        const char* keys; // "241", "242": the server's conversion error; "written": no error
+    };
+    const Case kCases[] = {
+        {"SELECT K FROM DT WHERE D = '20090102'", "1"},
+        {"SELECT K FROM DT WHERE D = '2009-01-02 00:00:00'", "1"},
+        {"SELECT K FROM DT WHERE '2009-01-02' = D", "1"},
+        {"SELECT K FROM DT WHERE D >= '20090102' AND D < '20090103'", "1,2"},
+        {"SELECT K FROM DT WHERE D BETWEEN '20000101' AND '20991231'", "1,2,3"},
+        {"SELECT K FROM DT WHERE D NOT BETWEEN '20000101' AND '20091231'", "3"},
+        {"SELECT K FROM DT WHERE D > '20261214'", "3"},
+        {"SELECT K FROM DT WHERE D <= '2009-01-02 13:45'", "1,2"},
+        {"SELECT K FROM DT WHERE D <> '20090102'", "2,3"},
+        {"SELECT K FROM DT WHERE D IN ('20090102', '2026-12-15 08:00')", "1,3"},
+        {"SELECT t.K FROM DT t WHERE t.D = '20090102 13:45'", "2"},
+        {"SELECT K FROM DT WHERE K IN (SELECT K FROM DT x WHERE x.D < '2010-01-01')", "1,2"},
+        {"SELECT K FROM DV", "1,2"},
+        {"SELECT K FROM DT WHERE S = '20090102'", "1"}, // a text column compares texts
+        {"SELECT K FROM DT WHERE D = '2009-13-01'", "242"},
+        {"SELECT K FROM DT WHERE D = '20090230'", "242"},
+        {"SELECT K FROM DT WHERE D > 'yesterday'", "241"},
+        {"SELECT K FROM DT WHERE D > ''", "1,2,3"}, // the empty text is 1900-01-01
+        {"SELECT K FROM DT WHERE D = ' '", ""},
+        {"SELECT K FROM DT WHERE D BETWEEN '20090101' AND '2009-01-32'", "242"},
+        {"UPDATE DT SET D = '2009-02-30' WHERE K = 4", "242"},
+        {"UPDATE DT SET D = 'soon' WHERE K = 4", "241"},
+        {"INSERT INTO DT (K, D) VALUES (5, 'no date')", "241"},
+        // The condition of the SELECT that fills a table is about the SELECT's tables.
+        {"INSERT INTO DS (K, S) SELECT K, S FROM DT WHERE S = 'no date'", "written"},
+    };
+    const auto keys = [&](const std::string& query) {
+        return Single(*m_connection,
+                      "SELECT ifnull(group_concat(K), '') FROM (" + query + " ORDER BY K)");
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.query);
+        const std::string query = c.query;
+        if (std::string(c.keys) == "written") {
+            EXPECT_NO_THROW(Run(*m_connection, query));
+            continue;
+        }
+        const std::string answer = c.keys;
+        if (answer != "241" && answer != "242") {
+            EXPECT_EQ(keys(query), answer);
+            continue;
+        }
+        const ServerError error = FailureOf(
+            [&] { query.starts_with("SELECT") ? (void)keys(query) : Run(*m_connection, query); });
+        EXPECT_EQ(std::to_string(error.native()), answer) << error.what();
+        EXPECT_EQ(error.kind(), ErrorKind::Conversion);
+    }
+    // Writes and deletes find their rows by time as well.
+    Run(*m_connection, "UPDATE DT SET S = 'found' WHERE D > '20090101' AND D < '20090103'");
+    EXPECT_EQ(keys("SELECT K FROM DT WHERE S = 'found'"), "1,2");
+    Run(*m_connection, "DELETE FROM DT WHERE D >= '20090102' AND D < '20090103'");
+    EXPECT_EQ(keys("SELECT K FROM DT"), "3,4");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM DT WHERE D IS NULL"), "1");
 }
 
 // The date, rights and bit fragments of the dialect, spliced into queries as its callers do.
@@ -261,6 +451,52 @@ TEST_F(MSSqlAnswersTest, JournalIdsNeverStartAgainAfterThePurgeEmptiedTheTable) 
                                      "('T','QELKEY=1')");
               }).native(),
               109);
+}
+
+} // namespace
+
+namespace {
+
+using namespace servertest;
+
+class MSSqlConstraintAnswersTest : public ServerTest {};
+
+// A duplicate in a UNIQUE constraint is 2627 as for a primary key; only an index made by CREATE
+// UNIQUE INDEX answers 2601.
+TEST_F(MSSqlConstraintAnswersTest, DuplicatesAnswerByTheKindOfUniqueness) {
+    auto connection = Open();
+    Run(*connection,
+        "CREATE TABLE U (ID int PRIMARY KEY, CODE varchar(10) UNIQUE, A int, B int, "
+        "C int, D int, CONSTRAINT UQ_AB UNIQUE (A, B)); "
+        "CREATE UNIQUE INDEX U_CD ON U (C, D); INSERT INTO U VALUES (1, 'x', 1, 1, 1, 1)");
+    struct Case {
+        const char* statement;
+        int native;
+    };
+    const Case kCases[] = {
+        {"INSERT INTO U VALUES (1, 'y', 2, 2, 2, 2)", 2627},
+        {"INSERT INTO U VALUES (2, 'X ', 2, 2, 2, 2)", 2627},
+        {"INSERT INTO U VALUES (2, 'y', 1, 1, 2, 2)", 2627},
+        {"INSERT INTO U VALUES (2, 'y', 2, 2, 1, 1)", 2601},
+        {"INSERT INTO U VALUES (2, 'y', 1, 2, 1, 2)", 0},
+        {"UPDATE U SET CODE = 'x' WHERE ID = 2", 2627},
+        {"UPDATE U SET D = 1 WHERE ID = 2", 2601},
+        // The users' and groups' ids are unique constraints of their tables.
+        {"INSERT INTO VTL_USER (QELKEY, USERID) VALUES (1, 'Müller')", 0},
+        {"INSERT INTO VTL_USER (QELKEY, USERID) VALUES (2, 'MÜLLER ')", 2627},
+        {"INSERT INTO USER_GROUP (QELKEY, GROUPID) VALUES (1, 'Staff')", 0},
+        {"INSERT INTO USER_GROUP (QELKEY, GROUPID) VALUES (2, 'staff')", 2627},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.native == 0) {
+            EXPECT_NO_THROW(Run(*connection, c.statement));
+            continue;
+        }
+        const ServerError error = FailureOf([&] { Run(*connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+        EXPECT_EQ(error.kind(), ErrorKind::Integrity);
+    }
 }
 
 } // namespace

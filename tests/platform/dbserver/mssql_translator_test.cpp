@@ -20,13 +20,18 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
          "select id from sysobjects where id = object_id('[QELKEY]') and "
          "OBJECTPROPERTY(id, 'IsUserTable') = 1"},
         {"select @@SPID", "select spid()"},
-        {"SELECT * FROM dbo.T WHERE A = N'x''y'", "SELECT * FROM T WHERE A = 'x''y'"},
+        {"SELECT * FROM dbo.T WHERE A = N'x''y'",
+         "SELECT * FROM T WHERE A = vtl_typed_literal('x''y', 'T', 'A')"},
         {"SELECT [a b], [x]]y] FROM [dbo].[T]", "SELECT \"a b\", \"x]y\" FROM \"T\""},
         {"SELECT dbo.T.A FROM dbo . T", "SELECT T.A FROM T"},
         {"SELECT t.A, t.* FROM T t", "SELECT t.A, t.* FROM T t"},
         {"SELECT 'dbo.T', \"dbo\" FROM T -- note\n", "SELECT 'dbo.T', \"dbo\" FROM T  \n"},
         {"SELECT 1 /* a /* nested */ comment */ + 2", "SELECT 1   + 2"},
         {"UPDATE T SET A = ? WHERE B = ?", "UPDATE T SET A = ? WHERE B = ?"},
+        // Texts that are no column compare under the default collation.
+        {"SELECT * FROM T WHERE UPPER(A) = UPPER(?) OR UPPER(A) + 'x' IN (?)",
+         "SELECT * FROM T WHERE UPPER(A) = UPPER(?) COLLATE NOCASE OR (UPPER(A) || 'x') COLLATE "
+         "NOCASE IN (?)"},
         {"SELECT N'ü' FROM T", "SELECT 'ü' FROM T"},
         // Functions SQLite lacks or reads otherwise.
         {"SELECT ISNULL(A, 0) FROM T", "SELECT ifnull(A, 0) FROM T"},
@@ -62,15 +67,18 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
         // Character columns compare as under the server's default collation.
         {"CREATE TABLE T (A varchar(20) NOT NULL, B int, [C D] nvarchar(5), E char(2) COLLATE "
          "BINARY, PRIMARY KEY (A))",
-         "CREATE TABLE T (A varchar(20) COLLATE NOCASE NOT NULL, B int, \"C D\" nvarchar(5) "
-         "COLLATE NOCASE, E char(2) COLLATE BINARY, PRIMARY KEY (A))"},
+         "CREATE TABLE T (A varchar(20) COLLATE NOCASE NOT NULL CONSTRAINT vtl_text_fits CHECK "
+         "(length(A) <= 20), B int, \"C D\" nvarchar(5) COLLATE NOCASE CONSTRAINT vtl_text_fits "
+         "CHECK (length(\"C D\") <= 5), E char(2) COLLATE BINARY CONSTRAINT vtl_text_fits CHECK "
+         "(length(E) <= 2), PRIMARY KEY (A))"},
         {"CREATE TABLE T (D datetime DEFAULT GETDATE(), N int DEFAULT -1, S char(1) DEFAULT "
          "('x'))",
          "CREATE TABLE T (D datetime DEFAULT (GETDATE()), N int DEFAULT (-1), S char(1) COLLATE "
-         "NOCASE DEFAULT ('x'))"},
+         "NOCASE DEFAULT ('x') CONSTRAINT vtl_text_fits CHECK (length(S) <= 1))"},
         // Names with doubled quotes and brackets stay one name or one literal.
         {"SELECT [a]];DROP TABLE T;--] FROM T WHERE N = 'x'';DROP TABLE T;--'",
-         "SELECT \"a];DROP TABLE T;--\" FROM T WHERE N = 'x'';DROP TABLE T;--'"},
+         "SELECT \"a];DROP TABLE T;--\" FROM T WHERE N = vtl_typed_literal('x'';DROP TABLE "
+         "T;--', 'T', 'N')"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);

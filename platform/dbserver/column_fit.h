@@ -1,0 +1,23 @@
+#pragma once
+// The checks that keep a value out of a column it does not fit: a text longer than the length of
+// a character column, a number beyond the precision of a NUMERIC or DECIMAL column. A translated
+// CREATE TABLE adds them as named CHECK constraints; the personality reads SQLite's failure of
+// one as the server's error. Pure functions; any thread.
+
+#include <string>
+#include <string_view>
+
+namespace platform::dbserver {
+
+// The column constraint that refuses a text of more than length characters in the column (a
+// name as SQLite reads it).
+std::string TextFitCheck(const std::string& column, long long length);
+// The column constraint that refuses a number whose integer part, after rounding to scale
+// digits, has more than precision - scale digits.
+std::string NumberFitCheck(const std::string& column, int precision, int scale);
+
+enum class FitFailure { None, Text, Number };
+// What a failed CHECK constraint, by SQLite's message, refused.
+FitFailure FitFailureOf(std::string_view message);
+
+} // namespace platform::dbserver

@@ -1,0 +1,199 @@
+// Oracle SQL run against the personality: the empty text, trailing blanks and values that do not
+// fit their columns, each with the answer that the Oracle server gives.
+#include "oracle_test_support.h"
+#include "platform/dbserver/server_procedures.h"
+
+namespace {
+
+using namespace oracletest;
+using platform::dbserver::ProcedureCall;
+using platform::dbserver::SqlValue;
+
+// test_text_kind(P_TEXT, P_KIND OUT): P_KIND is "null" for a NULL text, else "text".
+int TextKind(ProcedureCall& call) {
+    call.values[1] = SqlValue::Text(call.values[0].IsNull() ? "null" : "text");
+    return 0;
+}
+
+class OracleAnswersTest : public OracleTest {
+protected:
+    void SetUp() override {
+        OracleTest::SetUp();
+        m_connection = Connect();
+        Run(m_connection, "CREATE TABLE T (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(10), "
+                          "REQ VARCHAR2(10) NOT NULL, AMOUNT NUMBER(5,2))");
+        Run(m_connection, "INSERT INTO T VALUES (1, 'Zeta ', 'x', 1.5)");
+        Run(m_connection, "INSERT INTO T VALUES (2, 'Zeta', 'y', NULL)");
+        Run(m_connection, "INSERT INTO T VALUES (3, '', 'z', NULL)");
+        Command(m_connection, "INSERT INTO T VALUES (4, ?, 'w', NULL)", "");
+    }
+
+    // Runs a statement with one bound text; its first column of every row.
+    static std::vector<std::string> Command(_ConnectionPtr& connection,
+                                            const std::string& statement, const std::string& text) {
+        _CommandPtr command;
+        command.CreateInstance("ADODB.Command");
+        command->PutRefActiveConnection(connection);
+        command->PutCommandText(B(statement));
+        command->GetParameters()->Append(command->CreateParameter(B("p"), adVarChar, adParamInput,
+                                                                  20, CComVariant(B(text).m_str)));
+        _RecordsetPtr rs = command->Execute(nullptr, nullptr, adCmdText);
+        std::vector<std::string> rows;
+        if (rs->GetState() == adStateClosed)
+            return rows;
+        for (; !rs->GetEOF(); rs->MoveNext()) {
+            CComVariant value = rs->GetFields()->GetItem(CComVariant(0L))->GetValue();
+            value.ChangeType(VT_BSTR);
+            rows.push_back(A(value.bstrVal));
+        }
+        return rows;
+    }
+
+    _ConnectionPtr m_connection;
+};
+
+TEST_F(OracleAnswersTest, ExpressionsGiveTheServersAnswers) {
+    struct Case {
+        const char* expression;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        // The empty text is NULL.
+        {"CASE WHEN '' IS NULL THEN 'null' ELSE 'text' END", "null"},
+        {"CASE WHEN N'' IS NULL THEN 'null' ELSE 'text' END", "null"},
+        {"CASE WHEN '' = '' THEN 'equal' WHEN NOT ('' = '') THEN 'unequal' ELSE 'unknown' END",
+         "unknown"},
+        {"CASE WHEN 'a' <> '' THEN 'unequal' ELSE 'unknown' END", "unknown"},
+        {"NVL('', 'none')", "none"},
+        {"LENGTH('')", "(null)"},
+        {"'a' || '' || 'b'", "ab"},
+        {"'' || ''", "(null)"},
+        {"UPPER('')", "(null)"},
+        {"NVL(SUBSTR('abc', 4), 'none')", "none"},
+        {"NVL(TRIM('  '), 'none')", "none"},
+        {"NVL(REPLACE('aa', 'a', ''), 'none')", "none"},
+        {"REPLACE('abc', 'b', '')", "ac"},
+        {"REPLACE('abc', 'b')", "ac"},
+        {"REPLACE('abcb', 'b', 'bb')", "abbcbb"},
+        {"REPLACE('abc', '', 'x')", "abc"},
+        {"NVL(REPLACE('', 'b'), 'none')", "none"},
+        {"NVL(RTRIM(' ab ') || LTRIM(' '), 'none')", " ab"},
+        // Two text literals compare blank-padded, with case.
+        {"CASE WHEN 'abc' = 'abc  ' THEN 1 ELSE 0 END", "1"},
+        {"CASE WHEN 'abc ' <> 'abc' THEN 1 ELSE 0 END", "0"},
+        {"CASE WHEN 'abc' < 'abd ' THEN 1 ELSE 0 END", "1"},
+        {"CASE WHEN 'ab ' >= 'ab' THEN 1 ELSE 0 END", "1"},
+        {"CASE WHEN 'ABC' = 'abc' THEN 1 ELSE 0 END", "0"},
+        {"CASE WHEN 'a' || ' ' = 'a' THEN 1 ELSE 0 END", "0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(Single(m_connection, std::string("SELECT ") + c.expression + " FROM DUAL"),
+                  c.answer);
+    }
+}
+
+TEST_F(OracleAnswersTest, ConditionsFindTheServersRows) {
+    struct Case {
+        const char* where;
+        const char* bound; // the text bound to ?, if any
+        std::vector<std::string> ids;
+    };
+    const Case kCases[] = {
+        // A stored empty text, literal or bound, is NULL; a comparison with it is unknown.
+        {"NAME IS NULL", nullptr, {"3", "4"}},
+        {"NAME = ''", nullptr, {}},
+        {"NAME <> ''", nullptr, {}},
+        {"NOT (NAME = '')", nullptr, {}},
+        {"NAME = ?", "", {}},
+        {"NVL(NAME, 'none') = 'none'", nullptr, {"3", "4"}},
+        {"NAME LIKE ''", nullptr, {}},
+        // VARCHAR2 columns compare without padding.
+        {"NAME = 'Zeta'", nullptr, {"2"}},
+        {"NAME = 'Zeta '", nullptr, {"1"}},
+        {"NAME = ?", "Zeta", {"2"}},
+        {"NAME = 'zeta'", nullptr, {}},
+        {"NAME > 'Zeta'", nullptr, {"1"}},
+        {"NAME LIKE 'Zeta'", nullptr, {"2"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.where);
+        const std::string query = std::string("SELECT ID FROM T WHERE ") + c.where + " ORDER BY ID";
+        EXPECT_EQ(c.bound ? Command(m_connection, query, c.bound) : Column(m_connection, query),
+                  c.ids);
+    }
+}
+
+TEST_F(OracleAnswersTest, AnEmptyTextPassedToAProcedureIsNull) {
+    platform::dbserver::RegisterProcedure("Oracle:test_text_kind", TextKind);
+    Run(m_connection,
+        "INSERT INTO server_procedures (name) VALUES ('test_text_kind'); "
+        "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+        "direction, size) VALUES ('test_text_kind', 1, 'P_TEXT', 200, 1, 20), "
+        "('test_text_kind', 2, 'P_KIND', 200, 2, 10)");
+    struct Case {
+        const char* text;
+        const char* kind;
+    };
+    const Case kCases[] = {{"", "null"}, {" ", "text"}, {"a", "text"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        _CommandPtr command;
+        command.CreateInstance("ADODB.Command");
+        command->PutCommandText(B("vantrel.test_text_kind"));
+        command->PutCommandType(adCmdStoredProc);
+        command->PutRefActiveConnection(m_connection);
+        command->GetParameters()->Append(command->CreateParameter(
+            B("P_TEXT"), adVarChar, adParamInput, 20, CComVariant(B(c.text).m_str)));
+        command->GetParameters()->Append(
+            command->CreateParameter(B("P_KIND"), adVarChar, adParamOutput, 10, CComVariant()));
+        command->Execute(nullptr, nullptr, adCmdStoredProc);
+        CComVariant kind = command->GetParameters()->GetItem(CComVariant(1L))->GetValue();
+        ASSERT_EQ(kind.ChangeType(VT_BSTR), S_OK);
+        EXPECT_EQ(A(kind.bstrVal), c.kind);
+    }
+}
+
+TEST_F(OracleAnswersTest, WritesThatDoNotFitAreRefusedWithNothingWritten) {
+    struct Case {
+        const char* statement;
+        const char* bound; // the text bound to ?, if any
+        LONG native;
+    };
+    const Case kCases[] = {
+        // The empty text into a NOT NULL column.
+        {"INSERT INTO T (ID, NAME, REQ) VALUES (9, 'a', '')", nullptr, 1400},
+        {"INSERT INTO T (ID, NAME, REQ) VALUES (9, 'a', ?)", "", 1400},
+        {"INSERT INTO T (ID, NAME) VALUES (9, 'a')", nullptr, 1400},
+        // A text longer than its column, a number beyond its precision.
+        {"INSERT INTO T (ID, NAME, REQ) VALUES (9, 'abcdefghijk', 'r')", nullptr, 12899},
+        {"INSERT INTO T (ID, NAME, REQ) VALUES (9, ?, 'r')", "abcdefghij ", 12899},
+        {"INSERT INTO T (ID, NAME, REQ) VALUES (9, 'a', 'r' || 'abcdefghij')", nullptr, 12899},
+        {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', 1000)", nullptr, 1438},
+        {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', -999.995)", nullptr, 1438},
+        {"INSERT INTO T (ID, REQ) VALUES (12345678901, 'r')", nullptr, 1438},
+        {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', 1), (10, 'r', 1000)", nullptr, 1438},
+        {"UPDATE T SET NAME = 'abcdefghijk' WHERE ID = 9 OR ID = 2", nullptr, 12899},
+        {"UPDATE T SET AMOUNT = AMOUNT * 1000 WHERE ID = 1", nullptr, 1438},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        const Failure failure = FailureOf([&] {
+            if (c.bound)
+                Command(m_connection, c.statement, c.bound);
+            else
+                Run(m_connection, c.statement);
+        });
+        EXPECT_EQ(failure.native, c.native) << failure.description;
+        EXPECT_EQ(failure.description.rfind("ORA-", 0), 0u) << failure.description;
+        EXPECT_EQ(Column(m_connection, "SELECT ID || NAME || REQ || AMOUNT FROM T ORDER BY ID"),
+                  (std::vector<std::string>{"1Zeta x1.5", "2Zetay", "3z", "4w"}));
+    }
+    // What fits is written: the full length, the largest number of the precision.
+    Run(m_connection, "INSERT INTO T (ID, NAME, REQ, AMOUNT) VALUES (9999999999, "
+                      "'abcdefghij', 'r', -999.994)");
+    EXPECT_EQ(Column(m_connection, "SELECT NAME || AMOUNT FROM T WHERE ID = 9999999999"),
+              std::vector<std::string>{"abcdefghij-999.994"});
+}
+
+} // namespace
