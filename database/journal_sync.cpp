@@ -14,6 +14,7 @@
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -172,8 +173,14 @@ HRESULT CConnectionBase::InsertJournalRow(CVantrelConnection* caller, const char
     const char* actionValue = action >= 1 && action <= 4 ? kActions[action - 1] : "";
     std::string statement;
     try {
-        statement = insertHead + database::QuoteLiteral(platform::com::BstrToAnsi(baseTable)) +
-                    "'" + actionValue + ",'" + ReplaceSingleQuotes(key).ToAnsi() + "')";
+        // The journal's columns hold 128 characters of the table and 1024 of the key; the server
+        // refuses a longer text, so the row is cut to them as the record writes cut their values.
+        std::string table = platform::com::BstrToAnsi(baseTable);
+        std::string keyText = platform::com::BstrToAnsi(key);
+        table.resize(std::min<size_t>(table.size(), 128));
+        keyText.resize(std::min<size_t>(keyText.size(), 1024));
+        statement = insertHead + database::QuoteLiteral(table) + "'" + actionValue + ",'" +
+                    database::QuoteLiteral(keyText) + "')";
         if (caller == nullptr)
             throw static_cast<long>(E_POINTER);
         if (database::TraceMask(caller->GetUser()) & kTraceStatements)

@@ -1,11 +1,90 @@
 #include "platform/dbserver/column_fit.h"
 
+#include <cctype>
+#include <regex>
+#include <vector>
+
 namespace platform::dbserver {
 
 namespace {
 
 constexpr std::string_view kTextCheck = "vtl_text_fits";
 constexpr std::string_view kNumberCheck = "vtl_number_fits";
+
+// The text with comments and the insides of quoted texts and names blanked out (same length), so
+// that words, brackets and commas are found only where they are code.
+std::string CodeOnly(const std::string& sql) {
+    std::string code = sql;
+    size_t i = 0;
+    while (i < code.size()) {
+        if (code.compare(i, 2, "--") == 0) {
+            for (; i < code.size() && code[i] != '\n'; ++i)
+                code[i] = ' ';
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const size_t close = code.find("*/", i + 2);
+            const size_t end = close == std::string::npos ? code.size() : close + 2;
+            for (; i < end; ++i)
+                code[i] = ' ';
+        } else if (code[i] == '\'' || code[i] == '"') {
+            const char quote = code[i++];
+            for (; i < code.size() && code[i] != quote; ++i)
+                code[i] = 'x';
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return code;
+}
+
+bool IsOneOf(std::string word, std::initializer_list<const char*> words) {
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* w : words) {
+        if (word == w)
+            return true;
+    }
+    return false;
+}
+
+// The fit check of one column definition (code is its CodeOnly form), or nothing for a table
+// constraint or a type without a limit.
+std::string FitCheckOf(const std::string& definition, const std::string& code) {
+    static const std::regex kColumn(
+        R"(^\s*("[^"]*"|\[[^\]]*\]|\w+)\s+(\w+)\s*(?:\(\s*(\d{1,9})\s*(?:,\s*(\d{1,9})\s*)?\))?)");
+    std::smatch match;
+    if (!std::regex_search(code, match, kColumn) ||
+        IsOneOf(match[1], {"constraint", "primary", "unique", "check", "foreign"}))
+        return std::string();
+    const std::string name = definition.substr(static_cast<size_t>(match.position(1)),
+                                               static_cast<size_t>(match.length(1)));
+    const std::string type = match[2];
+    if (IsOneOf(type, {"char", "varchar", "nchar", "nvarchar"}) && !match[4].matched)
+        return TextFitCheck(name, match[3].matched ? std::stoll(match[3]) : 1);
+    if (IsOneOf(type, {"numeric", "decimal"})) {
+        const int precision = match[3].matched ? std::stoi(match[3]) : 18;
+        const int scale = match[4].matched ? std::stoi(match[4]) : 0;
+        if (precision >= 1 && precision <= 38 && scale <= precision)
+            return NumberFitCheck(name, precision, scale);
+    }
+    return std::string();
+}
+
+// Where the column list of the CREATE TABLE statement at start begins (its "("), or npos for a
+// table made from a query.
+size_t ColumnListOf(const std::string& code, size_t start) {
+    static const std::regex kHead(R"(^CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?TABLE\s+[^(;]*?\()",
+                                  std::regex::icase);
+    std::smatch match;
+    const std::string rest = code.substr(start, 512);
+    if (!std::regex_search(rest, match, kHead))
+        return std::string::npos;
+    const std::string head = match[0];
+    static const std::regex kQuery(R"(\bAS\b)", std::regex::icase);
+    if (std::regex_search(head, kQuery))
+        return std::string::npos;
+    return start + head.size() - 1;
+}
 
 } // namespace
 
@@ -22,6 +101,37 @@ std::string NumberFitCheck(const std::string& column, int precision, int scale) 
     return " CONSTRAINT " + std::string(kNumberCheck) + " CHECK (CASE typeof(" + column +
            ") WHEN 'integer' THEN abs(" + column + ") < " + limit + " WHEN 'real' THEN abs(round(" +
            column + ", " + std::to_string(scale) + ")) < " + limit + " ELSE 1 END)";
+}
+
+std::string WithFitChecks(const std::string& sql) {
+    const std::string code = CodeOnly(sql);
+    std::vector<std::pair<size_t, std::string>> inserts;
+    static const std::regex kCreate(R"(\bCREATE\b)", std::regex::icase);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), kCreate);
+         it != std::sregex_iterator(); ++it) {
+        const size_t open = ColumnListOf(code, static_cast<size_t>(it->position()));
+        if (open == std::string::npos)
+            continue;
+        int depth = 0;
+        size_t begin = open + 1;
+        for (size_t i = open; i < code.size(); ++i) {
+            if (code[i] == '(') {
+                ++depth;
+            } else if ((code[i] == ',' && depth == 1) || (code[i] == ')' && --depth == 0)) {
+                const std::string check =
+                    FitCheckOf(sql.substr(begin, i - begin), code.substr(begin, i - begin));
+                if (!check.empty())
+                    inserts.emplace_back(i, check);
+                begin = i + 1;
+                if (depth == 0)
+                    break;
+            }
+        }
+    }
+    std::string out = sql;
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        out.insert(it->first, it->second);
+    return out;
 }
 
 FitFailure FitFailureOf(std::string_view message) {

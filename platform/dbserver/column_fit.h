@@ -2,7 +2,8 @@
 // The checks that keep a value out of a column it does not fit: a text longer than the length of
 // a character column, a number beyond the precision of a NUMERIC or DECIMAL column. A translated
 // CREATE TABLE adds them as named CHECK constraints; the personality reads SQLite's failure of
-// one as the server's error. Pure functions; any thread.
+// one as the server's error, and the set-up adds them to the tables of its schema files. Pure
+// functions; any thread.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ std::string TextFitCheck(const std::string& column, long long length);
 // The column constraint that refuses a number whose integer part, after rounding to scale
 // digits, has more than precision - scale digits.
 std::string NumberFitCheck(const std::string& column, int precision, int scale);
+
+// The SQL text with the fit check of every VARCHAR, CHAR, NVARCHAR, NCHAR, DECIMAL and NUMERIC
+// column of its CREATE TABLE statements appended to the column's definition (the length of a
+// character type 1 when none is given, precision and scale 18 and 0); the rest unchanged.
+std::string WithFitChecks(const std::string& sql);
 
 enum class FitFailure { None, Text, Number };
 // What a failed CHECK constraint, by SQLite's message, refused.

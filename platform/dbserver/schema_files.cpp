@@ -1,5 +1,7 @@
 #include "platform/dbserver/schema_files.h"
 
+#include "platform/dbserver/column_fit.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -22,7 +24,8 @@ Registry& TheRegistry() {
 void RegisterSchemaFile(const char* name, const char* sql) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    registry.files.push_back(SchemaFile{name, sql});
+    // The shared tables refuse a value that does not fit its column, as the translated ones do.
+    registry.files.push_back(SchemaFile{name, WithFitChecks(sql)});
 }
 
 std::vector<SchemaFile> SchemaFiles() {

@@ -13,7 +13,7 @@ struct SchemaFile {
     std::string sql;
 };
 
-// Registers one file's text.
+// Registers one file's text, with the fit checks of its columns (column_fit.h) added.
 void RegisterSchemaFile(const char* name, const char* sql);
 // Every registered file, ordered by name: the order in which a new database applies them.
 std::vector<SchemaFile> SchemaFiles();

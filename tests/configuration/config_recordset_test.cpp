@@ -4,6 +4,7 @@
 #include "configuration/profile_manager.h"
 #include "platform/com/hresult.h"
 #include "profile_table.h"
+#include "store_table.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST_P(ConfigRecordsetTest, SelectTextsNameTheLayersProfiles) {
 TEST_P(ConfigRecordsetTest, RowsReadTheirKindValueAndCuts) {
     const std::string longName(90, 'n');
     const std::string longValue(260, 'v');
+    cfgtest::WidenConfigurationTable(m_table.DatabaseFile());
     const double root = m_table.Row(4, "C", "Root", "NULL", 0.00001);
     const double lower = m_table.Row(4, "c", "Lower", "NULL", root);
     const double color = m_table.Row(3, "a", "Color", "red", lower);

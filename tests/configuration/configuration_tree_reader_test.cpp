@@ -150,6 +150,7 @@ TEST(ConfigurationTreeReaderTest, PlacesEveryRowOrKeepsItAside) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         cfgtest::StoreTable table;
+        cfgtest::WidenConfigurationTable(table.table().DatabaseFile());
         for (const Row& row : c.rows)
             table.Row(row.key, row.profile, row.type, row.name, row.value, row.parent);
         std::map<int, int> before;
@@ -201,6 +202,7 @@ TEST(ConfigurationTreeReaderTest, SuperWalksEndOnCyclesReadFromRows) {
 TEST(ConfigurationTreeReaderTest, RowsKeptAsideAreNeverWrittenBack) {
     cfgtest::StoreTable table;
     table.GlobalTree();
+    cfgtest::WidenConfigurationTable(table.table().DatabaseFile());
     table.Row(13, kGlobal, "A", "long", kLongValue, 12);
     table.Row(14, kGlobal, "C", kLongName, "NULL", 12);
     auto configuration = table.Open("USER:ANN");

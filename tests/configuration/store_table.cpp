@@ -158,4 +158,14 @@ void RunOnFile(const std::string& file, const std::string& statement) {
         throw std::runtime_error(statement + ": " + message);
 }
 
+void WidenConfigurationTable(const std::string& file) {
+    RunOnFile(file, "CREATE TABLE CONFIGURATION2_WIDE (QELKEY FLOAT NOT NULL PRIMARY KEY, "
+                    "PROFILE INT NOT NULL, TYPE VARCHAR(1) COLLATE NOCASE NOT NULL, "
+                    "NAME VARCHAR(200) COLLATE NOCASE NOT NULL, VALUE VARCHAR(500) COLLATE NOCASE, "
+                    "PARENT FLOAT NOT NULL); "
+                    "INSERT INTO CONFIGURATION2_WIDE SELECT * FROM CONFIGURATION2; "
+                    "DROP TABLE CONFIGURATION2; "
+                    "ALTER TABLE CONFIGURATION2_WIDE RENAME TO CONFIGURATION2");
+}
+
 } // namespace cfgtest

@@ -48,5 +48,8 @@ std::vector<std::string> Describe(CConfigComponent* component, int layer);
 
 // Runs a statement on the database file directly, beside the server layer (triggers).
 void RunOnFile(const std::string& file, const std::string& statement);
+// Widens NAME and VALUE of the configuration table in the database file (to 200 and 500
+// characters, rows kept), so that rows longer than the reader keeps can be written.
+void WidenConfigurationTable(const std::string& file);
 
 } // namespace cfgtest

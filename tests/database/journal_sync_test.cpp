@@ -156,8 +156,9 @@ TEST_F(JournalSyncTest, ASecondProcessChangesArriveInIdOrderAndOnlyOnce) {
 TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) {
     Connect();
     ASSERT_EQ(m_handle->DBDataSyncGetLastID(), S_OK);
-    const std::string longTable(200, 'T');
-    const std::string longKey(1500, 'k');
+    // The longest texts the columns hold; the key is cut to its field of 1023 characters.
+    const std::string longTable(128, 'T');
+    const std::string longKey(1024, 'k');
     struct Case {
         std::string baseTable, action, key; // "NULL" stands for a NULL value
         Change want;
@@ -168,7 +169,7 @@ TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) 
         {"DOCUMENTS", "delete", "3", {"DOCUMENTS", 0, "3"}},
         {"NULL", "NULL", "NULL", {"", 0, ""}},
         {"DOCUMENTS", "RESETFOLDERS", "\xe4 ' --", {"DOCUMENTS", 4, "\xe4 ' --"}},
-        {longTable, "UPDATE", longKey, {longTable.substr(0, 129), 3, longKey.substr(0, 1023)}},
+        {longTable, "UPDATE", longKey, {longTable, 3, longKey.substr(0, 1023)}},
     };
     std::vector<Change> want;
     for (const Case& c : kCases) {
@@ -186,6 +187,11 @@ TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) 
     }
     Write("AFTER", 2, "9");
     want.push_back({"AFTER", 2, "9"});
+    // The journal insert cuts a table and a key longer than their columns.
+    const std::string tooLongTable(140, 'U');
+    const std::string tooLongKey(1500, 'q');
+    Write(tooLongTable.c_str(), 2, tooLongKey.c_str());
+    want.push_back({tooLongTable.substr(0, 128), 2, tooLongKey.substr(0, 1023)});
 
     m_session->GetEnvironment().put("_DB_TRACE_=4096");
     EXPECT_EQ(m_entry->DBDataSyncAll(m_session.p), S_OK);

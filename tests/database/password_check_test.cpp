@@ -127,6 +127,8 @@ TEST_F(PasswordCheckTest, ACipherTextThatCannotBeDecipheredFailsAndIsKept) {
 
 TEST_F(PasswordCheckTest, UserPasswordChanges) {
     const std::string tooLong(32, 'n');
+    // The cipher text of the longest password fits the user table's password column.
+    const std::string longest(31, 'l');
     struct Case {
         const char* name;
         std::optional<std::string> stored; // the user's password column
@@ -143,6 +145,7 @@ TEST_F(PasswordCheckTest, UserPasswordChanges) {
         {"empty old password given", Cipher("old-pw"), "", "new-pw", E_ACCESSDENIED,
          Cipher("old-pw")},
         {"password removed", Cipher("old-pw"), "old-pw", "", S_OK, std::nullopt},
+        {"longest password", Cipher("old-pw"), "old-pw", longest.c_str(), S_OK, Cipher(longest)},
         {"new password too long", Cipher("old-pw"), "old-pw", tooLong.c_str(), E_INVALIDARG,
          Cipher("old-pw")},
     };

@@ -299,6 +299,15 @@ TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {
               }).native(),
               8152);
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM F"), "1");
+    // The shared tables of the set-up refuse the same way.
+    const Case kShared[] = {
+        {"INSERT INTO DML_LOG (BASETABLE) VALUES ('" + std::string(129, 't') + "')", 8152},
+        {"INSERT INTO QELKEY (QELKEY) VALUES (10000000000000)", 8115},
+    };
+    for (const Case& c : kShared) {
+        SCOPED_TRACE(c.assignment.substr(0, 60));
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.assignment); }).native(), c.native);
+    }
 }
 
 // A text literal that meets a datetime column is read as a time in every statement and for every

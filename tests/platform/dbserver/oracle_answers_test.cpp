@@ -175,6 +175,12 @@ TEST_F(OracleAnswersTest, WritesThatDoNotFitAreRefusedWithNothingWritten) {
         {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', 1), (10, 'r', 1000)", nullptr, 1438},
         {"UPDATE T SET NAME = 'abcdefghijk' WHERE ID = 9 OR ID = 2", nullptr, 12899},
         {"UPDATE T SET AMOUNT = AMOUNT * 1000 WHERE ID = 1", nullptr, 1438},
+        // The shared tables of the set-up refuse the same way.
+        {"INSERT INTO DML_LOG (BASETABLE) VALUES (?)",
+         "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk"
+         "lmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+         12899},
+        {"INSERT INTO QELKEY (QELKEY) VALUES (10000000000000)", nullptr, 1438},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
