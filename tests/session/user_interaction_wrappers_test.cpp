@@ -12,27 +12,10 @@
 
 namespace {
 
+using testsupport::Reply;
 using testsupport::ScriptedClient;
+using testsupport::WithClient;
 namespace fs = std::filesystem;
-
-// A scripted answer: the HRESULT, then the number or text to store (a null text with nullText).
-ScriptedClient::Answer Reply(HRESULT hr, std::optional<LONG> number = std::nullopt,
-                             std::optional<std::string> text = std::nullopt,
-                             bool nullText = false) {
-    ScriptedClient::Answer answer;
-    answer.hr = hr;
-    answer.number = number;
-    answer.text = std::move(text);
-    answer.nullText = nullText;
-    return answer;
-}
-
-CComPtr<CVANTRELUser> WithClient(CComPtr<ScriptedClient>& client) {
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    client = ScriptedClient::Create();
-    session->SetUserInteraction(client);
-    return session;
-}
 
 TEST(UserInteractionWrappers, EveryWrapperHasItsFixedResultWithoutAClient) {
     const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();

@@ -1,5 +1,7 @@
 #include "support/scripted_client.h"
 
+#include "session/vantrel_user.h"
+
 #include "platform/com/code_page.h"
 
 #include <utility>
@@ -168,6 +170,23 @@ HRESULT ScriptedClient::Substitute(IVantrelFolder* pIFolder, IVantrelSelection* 
                                 {pIFolder, pISelection, pIRecBuf}});
     StoreText(answer, retval);
     return answer.hr;
+}
+
+ScriptedClient::Answer Reply(HRESULT hr, std::optional<LONG> number,
+                             std::optional<std::string> text, bool nullText) {
+    ScriptedClient::Answer answer;
+    answer.hr = hr;
+    answer.number = number;
+    answer.text = std::move(text);
+    answer.nullText = nullText;
+    return answer;
+}
+
+CComPtr<CVANTRELUser> WithClient(CComPtr<ScriptedClient>& client) {
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    client = ScriptedClient::Create();
+    session->SetUserInteraction(client);
+    return session;
 }
 
 } // namespace testsupport

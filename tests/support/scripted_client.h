@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class CVANTRELUser;
+
 namespace testsupport {
 
 class ScriptedClient : public platform::com::ComObject<ScriptedClient, IUserInteraction> {
@@ -80,5 +82,12 @@ private:
     std::vector<Call> m_calls;
     std::map<std::string, std::deque<Answer>> m_script;
 };
+
+// A scripted answer: the HRESULT, then the number or text to store (a null text with nullText).
+ScriptedClient::Answer Reply(HRESULT hr, std::optional<LONG> number = std::nullopt,
+                             std::optional<std::string> text = std::nullopt, bool nullText = false);
+
+// A new session whose client callback is a new scripted client, handed out in client.
+CComPtr<CVANTRELUser> WithClient(CComPtr<ScriptedClient>& client);
 
 } // namespace testsupport
