@@ -21,17 +21,15 @@ std::string LockName(const void* lockMember) {
     return name;
 }
 
-ULONG Bucket(BSTR key) {
-    const UINT units = SysStringByteLen(key) / 2;
+// The hash runs over the blob's whole 16-bit units, as the blob's characters.
+ULONG Bucket(const unsigned char* bytes, UINT length) {
     std::uint32_t h = 0;
-    for (UINT i = 0; i < units; ++i)
-        h = h * 33 + key[i];
+    for (UINT i = 0; i + 1 < length; i += 2) {
+        OLECHAR unit;
+        std::memcpy(&unit, bytes + i, sizeof unit);
+        h = h * 33 + unit;
+    }
     return h % kBuckets;
-}
-
-bool SameKey(BSTR a, BSTR b) {
-    const UINT length = SysStringByteLen(a);
-    return length == SysStringByteLen(b) && std::memcmp(a, b, length) == 0;
 }
 
 } // namespace
@@ -59,28 +57,20 @@ public:
             return 2;
         if (!id)
             return 6;
-        const ULONG bucket = Bucket(*holder);
-        {
-            multiple_reader_guard guard(&m_lock);
-            if (const ULONG found = Lookup(*holder, bucket)) {
-                *id = found;
-                return 0;
-            }
-        }
-        single_writer_guard guard(&m_lock);
-        // Another thread may have added the key since the look under read access.
-        ULONG found = Lookup(*holder, bucket);
-        if (!found) {
-            found = m_count + 1;
-            m_keys.push_back(*holder);
-            m_related.emplace_back();
-            m_chain.push_back(m_buckets[bucket]);
-            m_buckets[bucket] = found;
-            m_count = found;
+        bool added = false;
+        Intern(reinterpret_cast<const unsigned char*>(*holder), SysStringByteLen(*holder), holder,
+               id, &added);
+        if (added)
             *holder = nullptr;
-        }
-        *id = found;
         return 0;
+    }
+
+    int AddBytes(const void* bytes, UINT length, ULONG* id, bool* added) {
+        if (!bytes || length == 0)
+            return 2;
+        if (!id || !added)
+            return 6;
+        return Intern(static_cast<const unsigned char*>(bytes), length, nullptr, id, added) ? 0 : 8;
     }
 
     void Relate(const std::set<ULONG>& ids, ULONG id) {
@@ -123,10 +113,45 @@ public:
     }
 
 private:
-    // The id of the key, or 0. Under read or write access.
-    ULONG Lookup(BSTR key, ULONG bucket) const {
+    // Stores the id of the key bytes through id, taking a new key into the table as blob (or as a
+    // copy of the bytes when blob is null); *added tells whether the key was new. False when the
+    // copy cannot be made. A known key, the usual case, costs one pass under read access and no
+    // allocation.
+    bool Intern(const unsigned char* bytes, UINT length, BSTR* blob, ULONG* id, bool* added) {
+        const ULONG bucket = Bucket(bytes, length);
+        *added = false;
+        {
+            multiple_reader_guard guard(&m_lock);
+            if (const ULONG found = Lookup(bytes, length, bucket)) {
+                *id = found;
+                return true;
+            }
+        }
+        single_writer_guard guard(&m_lock);
+        // Another thread may have added the key since the look under read access.
+        ULONG found = Lookup(bytes, length, bucket);
+        if (!found) {
+            const BSTR key =
+                blob ? *blob : SysAllocStringByteLen(reinterpret_cast<const char*>(bytes), length);
+            if (!key)
+                return false;
+            found = m_count + 1;
+            m_keys.push_back(key);
+            m_related.emplace_back();
+            m_chain.push_back(m_buckets[bucket]);
+            m_buckets[bucket] = found;
+            m_count = found;
+            *added = true;
+        }
+        *id = found;
+        return true;
+    }
+
+    // The id of the key bytes, or 0. Under read or write access.
+    ULONG Lookup(const unsigned char* bytes, UINT length, ULONG bucket) const {
         for (ULONG id = m_buckets[bucket]; id; id = m_chain[id - 1]) {
-            if (SameKey(m_keys[id - 1], key))
+            const BSTR key = m_keys[id - 1];
+            if (SysStringByteLen(key) == length && std::memcmp(key, bytes, length) == 0)
                 return id;
         }
         return 0;
@@ -152,6 +177,10 @@ VTL_RECID_ATOM_List& Table() {
 
 int recid_add(BSTR* holder, ULONG* id) {
     return Table().Add(holder, id);
+}
+
+int recid_add_bytes(const void* bytes, UINT length, ULONG* id, bool* added) {
+    return Table().AddBytes(bytes, length, id, added);
 }
 
 void recid_relate(const std::set<ULONG>& ids, ULONG id) {

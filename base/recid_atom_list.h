@@ -13,6 +13,10 @@
 // table then takes the blob over and nulls *holder (a known key leaves it with the caller).
 // 0; 2 for a null holder or blob; 6 for a null id.
 int recid_add(BSTR* holder, ULONG* id);
+// Stores the id of the key blob of length bytes through id as recid_add does, copying the bytes
+// into the table only for a new key (*added then true; a known key allocates nothing). 0; 2 for
+// null bytes or length 0; 6 for a null id or added; 8 when the copy cannot be made.
+int recid_add_bytes(const void* bytes, UINT length, ULONG* id, bool* added);
 // Adds id to the related set of every other member of ids that is a handed-out id.
 void recid_relate(const std::set<ULONG>& ids, ULONG id);
 // A copy of the related set of id; empty for an id never handed out.

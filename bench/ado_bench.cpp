@@ -1,6 +1,8 @@
 // The data-access layer beside the raw sqlite3 API on the same database file in the same run:
 // reading 100,000 rows of five columns through a Recordset, and inserting 10,000 rows through a
-// prepared Command with five parameters in one transaction.
+// prepared Command with five parameters in one transaction. The wall and CPU ratios to the raw
+// API are printed at the end.
+#include "bench/ratio_report.h"
 #include "platform/ado/command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
@@ -221,4 +223,7 @@ BENCHMARK(InsertCommand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(
+        argc, argv, {{"ReadRecordset", "ReadRaw", 1.3}, {"InsertCommand", "InsertRaw", 0}});
+}

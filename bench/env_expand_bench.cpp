@@ -1,7 +1,9 @@
 // Expanding a 200-character text with ten "$(VAR:fmt)" references against a dictionary of 500
 // variables, beside a plain find-and-replace of the same ten references by their values and the
-// cost of the dictionary's reader lock that every expansion takes once.
+// cost of the dictionary's reader lock that every expansion takes once. The wall and CPU ratios to
+// the find-and-replace are printed at the end.
 #include "base/swmrg.h"
+#include "bench/ratio_report.h"
 #include "script/format_letters.h"
 #include "script/qelenv.h"
 
@@ -91,4 +93,6 @@ BENCHMARK(BM_DictionaryReaderLock);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {{"BM_QelenvExpand", "BM_FindAndReplaceFloor", 2.0}});
+}

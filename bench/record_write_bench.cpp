@@ -3,8 +3,12 @@
 // Update (statement generation with the check of the values as read, staging in DML_TEMP,
 // qel_dml_exec running the statement and writing the journal row). By hand: the staging insert,
 // the update, the journal insert and the staging delete in one transaction per record. For
-// information, a bare UPDATE per record. Each runs 10,000 single-record updates; the ratios are
-// printed at the end. The count of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
+// information, a bare UPDATE per record. Each runs 10,000 single-record updates, first with the
+// library's default synchronous setting, then with every connection of the process at
+// "PRAGMA synchronous = OFF" (each pass on a database of its own, so every connection of the pass
+// is opened with its setting), which leaves the cost of the library and SQLite without the
+// disk's sync. The wall and CPU ratios are printed at the end. The count of records may be set by
+// VANTREL_BENCH_RECORDS (for a quick run).
 #include "base/ini_file.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sqlite3.h>
@@ -40,8 +45,18 @@ int RecordCount() {
 }
 constexpr int kSpid = 999;
 
-// One database for the whole run: DOCS for the full path, RAW_DOCS with the same rows for the
-// raw API.
+// Set for the pass without sync: every SQLite connection opened from then on, the library's and
+// the raw ones, runs with "PRAGMA synchronous = OFF".
+bool g_sync_off = false;
+
+int SyncSetting(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    if (g_sync_off)
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// One database for each pass: DOCS for the full path, RAW_DOCS with the same rows for the raw
+// API.
 struct Database {
     std::filesystem::path folder;
     platform::dbserver::DatabaseSetupResult setup;
@@ -77,21 +92,48 @@ struct Database {
     }
 };
 
+// The database of the pass that runs.
 Database& TheDatabase() {
-    static Database database;
-    return database;
+    static Database synced;
+    if (!g_sync_off)
+        return synced;
+    static Database unsynced;
+    return unsynced;
 }
 
-// Seconds of each benchmark's timed loop.
-std::map<std::string, double>& Durations() {
-    static std::map<std::string, double> durations;
+// The name of a benchmark's result in its pass.
+std::string Named(const char* name) {
+    return std::string(name) + (g_sync_off ? " (sync off)" : "");
+}
+
+// Wall and CPU seconds of each benchmark's timed loop.
+struct Duration {
+    double wall = 0;
+    double cpu = 0;
+};
+
+std::map<std::string, Duration>& Durations() {
+    static std::map<std::string, Duration> durations;
     return durations;
 }
 
 using Clock = std::chrono::steady_clock;
 
-void Note(const char* name, Clock::time_point start) {
-    Durations()[name] = std::chrono::duration<double>(Clock::now() - start).count();
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The clocks of a timed loop, from its start.
+struct Timer {
+    Clock::time_point wall = Clock::now();
+    double cpu = CpuSeconds();
+};
+
+void Note(const char* name, const Timer& start) {
+    Durations()[Named(name)] = {std::chrono::duration<double>(Clock::now() - start.wall).count(),
+                                CpuSeconds() - start.cpu};
 }
 
 void FullPath(benchmark::State& state) {
@@ -128,7 +170,7 @@ void FullPath(benchmark::State& state) {
         records.push_back(record);
     }
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Timer start;
         for (int i = 0; i < RecordCount(); ++i) {
             const std::u16string name = u"changed " + std::u16string(1, u'a' + i % 26);
             records[i]->SetValue(CComVariant(u"NAME"), CComVariant(name.c_str()));
@@ -178,14 +220,14 @@ void HandWritten(benchmark::State& state) {
     sqlite3_stmt* unstage = raw.Prepare("DELETE FROM DML_TEMP WHERE SPID = ?");
     sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = raw.Prepare("COMMIT");
-    std::printf("raw connection: PRAGMA synchronous = %d (library default, as the server's)\n",
+    std::printf("raw connection: PRAGMA synchronous = %d (as the server's connections have it)\n",
                 [&] {
                     sqlite3_stmt* pragma = raw.Prepare("PRAGMA synchronous");
                     sqlite3_step(pragma);
                     return sqlite3_column_int(pragma, 0);
                 }());
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Timer start;
         for (int i = 1; i <= RecordCount(); ++i) {
             const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
             const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
@@ -219,7 +261,7 @@ void BareUpdate(benchmark::State& state) {
     RawStatements raw{TheDatabase().OpenRaw(), {}};
     sqlite3_stmt* update = raw.Prepare("UPDATE RAW_DOCS SET NAME = ? WHERE QELKEY = ?");
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Timer start;
         for (int i = 1; i <= RecordCount(); ++i) {
             Text(update, 1, "bare " + std::to_string(i));
             sqlite3_bind_int(update, 2, i);
@@ -231,24 +273,52 @@ void BareUpdate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
+// The passes: as the library opens its connections, then without sync.
+void SyncOn(benchmark::State& state) {
+    g_sync_off = false;
+    for (auto _ : state) {
+    }
+}
+
+void SyncOff(benchmark::State& state) {
+    g_sync_off = true;
+    for (auto _ : state) {
+    }
+}
+
+BENCHMARK(SyncOn)->Iterations(1);
+BENCHMARK(FullPath)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SyncOff)->Iterations(1);
 BENCHMARK(FullPath)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The ratios of one pass (pass: "" or " (sync off)").
+void PrintPass(const std::string& pass) {
+    const std::map<std::string, Duration>& d = Durations();
+    const std::string full = "full" + pass, hand = "hand-written" + pass, bare = "bare" + pass;
+    if (!d.count(full) || !d.count(hand) || !d.count(bare))
+        return;
+    const Duration f = d.at(full), h = d.at(hand), b = d.at(bare);
+    std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written %.3f s "
+                "(CPU %.3f s), bare UPDATE %.3f s (CPU %.3f s)\n",
+                RecordCount(), pass.c_str(), f.wall, f.cpu, h.wall, h.cpu, b.wall, b.cpu);
+    std::printf("full path / hand-written%s = %.2f wall, %.2f CPU (goal <= 1.5)\n", pass.c_str(),
+                f.wall / h.wall, f.cpu / h.cpu);
+    std::printf("full path / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(), f.wall / b.wall,
+                f.cpu / b.cpu);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(SyncSetting));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const std::map<std::string, double>& d = Durations();
-    if (d.count("full") && d.count("hand-written") && d.count("bare")) {
-        std::printf("\n%d single-record updates: full path %.3f s, hand-written %.3f s, bare "
-                    "UPDATE %.3f s\n",
-                    RecordCount(), d.at("full"), d.at("hand-written"), d.at("bare"));
-        std::printf("full path / hand-written = %.2f (goal <= 1.5)\n",
-                    d.at("full") / d.at("hand-written"));
-        std::printf("full path / bare UPDATE  = %.2f\n", d.at("full") / d.at("bare"));
-    }
+    PrintPass("");
+    PrintPass(" (sync off)");
     return 0;
 }

@@ -8,9 +8,11 @@
 #include "client/demo_conditions.h"
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
+#include "client/demo_folder.h"
 #include "client/demo_function_call.h"
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
+#include "client/demo_key_gen.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
 #include "client/demo_record_write.h"
@@ -117,6 +119,8 @@ int RunDemo() {
     ShowConfiguration();
     ShowChangeJournal();
     ShowRecordWrite();
+    ShowFolder();
+    ShowKeyGeneration();
     ShowConditions();
     ShowClientInteraction();
     ShowFunctionCall();

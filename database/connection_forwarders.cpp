@@ -151,6 +151,14 @@ int CVantrelConnection::QELKEYObjectsExist() const {
     return m_entry ? m_entry->GetKeyObjectsFlag() : 0;
 }
 
+int CVantrelConnection::HasCreateKeyProc() const {
+    return m_entry ? m_entry->GetCreateKeyProcFlag() : 0;
+}
+
+int CVantrelConnection::HasKeyIncrementProc() const {
+    return m_entry ? m_entry->GetKeygenVincProcFlag() : 0;
+}
+
 HRESULT CVantrelConnection::ExecuteStoredProc(BSTR callText, CComBSTR& result) {
     if (m_entry == nullptr)
         return E_FAIL;

@@ -132,9 +132,7 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
         StoreConnectionNames();
         m_oleDbSession.Close();
         m_dataSource.Close();
-        platform::ado::Check(
-            m_dataSource.OpenFromInitializationString(m_entry->GetConnectString().m_str));
-        platform::ado::Check(m_oleDbSession.Open(m_dataSource));
+        m_oleDbSessionOpen = false;
         return 1;
     } catch (const _com_error& e) {
         m_connected = 0;
@@ -212,6 +210,7 @@ void CVantrelConnection::Close() {
         }
         m_oleDbSession.Close();
         m_dataSource.Close();
+        m_oleDbSessionOpen = false;
     } catch (...) {
         // Closing never fails the caller; what could not be closed goes with the objects.
     }
@@ -224,6 +223,12 @@ _ConnectionPtr& CVantrelConnection::GetADOConnection() {
 
 CSession& CVantrelConnection::GetSession() {
     ReconnectIfClosed();
+    if (m_connected && !m_oleDbSessionOpen && m_entry != nullptr) {
+        // A failed open leaves the session closed; its calls then fail with the reason.
+        m_oleDbSessionOpen = SUCCEEDED(m_dataSource.OpenFromInitializationString(
+                                 m_entry->GetConnectString().m_str)) &&
+                             SUCCEEDED(m_oleDbSession.Open(m_dataSource));
+    }
     return m_oleDbSession;
 }
 

@@ -49,7 +49,8 @@ public:
     int IsConnected() const { return m_connected; }
     // The ADO connection, reconnected first while the handle is not connected.
     _ConnectionPtr& GetADOConnection();
-    // The OLE DB session on the same connect string, reconnected first like GetADOConnection.
+    // The OLE DB session on the same connect string, reconnected first like GetADOConnection;
+    // opened at its first use after a connect, so that connects that never need it skip it.
     CSession& GetSession();
     // The session the handle works for (not owned), or null.
     CVANTRELUser* GetUser() const { return m_session; }
@@ -142,6 +143,10 @@ public:
     // The entry's flag of the key procedure qel_generate_qelkey with its table QELKEY; 0 without
     // an entry.
     int QELKEYObjectsExist() const;
+    // The entry's flags of the key procedures qel_create_key and tlvr_keygen_vinc, found at the
+    // connection's first use; 0 without an entry.
+    int HasCreateKeyProc() const;
+    int HasKeyIncrementProc() const;
     // A stored procedure given as a call text "name(arguments)": the dialect's run, the shared
     // run whatever the dialect (Direct), and the recursion check. E_FAIL without an entry.
     HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
@@ -169,6 +174,7 @@ private:
     std::string m_name;
     CDataSource m_dataSource;
     CSession m_oleDbSession;
+    bool m_oleDbSessionOpen = false; // the data source and session above, since the connect
     _ConnectionPtr m_connection;
     _CommandPtr m_command;
     int m_connected = 0;

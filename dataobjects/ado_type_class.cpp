@@ -11,3 +11,17 @@ bool is_ado_numeric(int type) {
     }
     return false;
 }
+
+bool is_ado_string(int type) {
+    switch (type) {
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+        return true;
+    }
+    return false;
+}

@@ -3,6 +3,7 @@
 #include "platform/com/code_page.h"
 #include "platform/com/variant_time.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -47,34 +48,68 @@ void ZeroPayload(CComVariant& value) {
     }
 }
 
-// The number text reshaped to exactly scale decimals after a point (see get_value). An exponent
-// form has been written out in full before. An empty text stays empty: decimals alone (".00")
-// would read as the number 0 where no number was given.
-std::string ReshapeNumber(const std::string& converted, LONG type, int scale) {
-    std::string text;
-    for (const char c : converted) {
-        if (c == '"' || c == '\'')
-            continue;
-        text += c == ',' ? '.' : c;
-    }
+// Reshapes the number text in place to exactly scale decimals after a point (see get_value):
+// quotes go, a comma becomes the point. An exponent form has been written out in full before. An
+// empty text stays empty: decimals alone (".00") would read as the number 0 where no number was
+// given.
+void ReshapeNumber(std::string& text, LONG type, int scale) {
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '\''; }),
+        text.end());
+    std::replace(text.begin(), text.end(), ',', '.');
     if (text.empty())
-        return text;
+        return;
     const size_t point = text.find('.');
     const bool variable = type == vtlVarNumeric;
-    if (point == std::string::npos) {
-        if (scale > 0)
-            text += "." + std::string(static_cast<size_t>(scale), '0');
-        return text;
-    }
-    if (scale == 0 && !variable)
-        return point == 0 ? "0" : text.substr(0, point);
-    const size_t decimals = text.size() - point - 1;
     const size_t wanted = static_cast<size_t>(scale);
+    if (point == std::string::npos) {
+        if (scale > 0) {
+            text += '.';
+            text.append(wanted, '0');
+        }
+        return;
+    }
+    if (scale == 0 && !variable) {
+        if (point == 0)
+            text = "0";
+        else
+            text.resize(point);
+        return;
+    }
+    const size_t decimals = text.size() - point - 1;
     if (decimals < wanted)
         text.append(wanted - decimals, '0');
     else if (decimals > wanted && !variable)
         text.resize(point + 1 + wanted);
-    return text;
+}
+
+// The stored text as the code page gives it, when it holds only the characters of a plain number
+// (digits, signs, points), the form a number keeps once it has been read as text: such a text
+// has the same bytes in both forms and no exponent to write out. False (out empty) for any other
+// text.
+bool PlainNumberText(BSTR stored, std::string& out) {
+    const UINT length = SysStringLen(stored);
+    if (length == 0)
+        return false;
+    out.resize(length);
+    for (UINT i = 0; i < length; ++i) {
+        const OLECHAR c = stored[i];
+        if ((c < u'0' || c > u'9') && c != u'-' && c != u'+' && c != u'.') {
+            out.clear();
+            return false;
+        }
+        out[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
+// A new BSTR of a text of ASCII characters, which every code page reads as themselves; null when
+// there is no memory.
+BSTR AsciiToBstr(const std::string& text) {
+    const BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+    if (wide != nullptr)
+        std::copy(text.begin(), text.end(), wide);
+    return wide;
 }
 
 // One part of a YYYYMMDD text: the characters [start, start + count) that the text has, read as
@@ -303,19 +338,34 @@ HRESULT CField::get_value(VARIANT* pValue) {
     return VariantCopy(pValue, &m_value);
 }
 
+bool CField::GetPlainNumberText(std::string& out) const {
+    if (m_value.vt != VT_BSTR || !IsNumericType(m_type) || !PlainNumberText(m_value.bstrVal, out))
+        return false;
+    ReshapeNumber(out, m_type, m_numericScale);
+    return true;
+}
+
 HRESULT CField::GetNumericValue(VARIANT* pValue) {
-    const HRESULT hr = VariantChangeType(&m_value, &m_value, 0, VT_BSTR);
-    if (FAILED(hr))
-        return hr;
-    std::string text = platform::com::BstrToAnsi(m_value.bstrVal);
-    // A number written with an exponent ("1.5E-07") is reshaped from its full form; one too
-    // large for that keeps the exponent.
-    if (text.find_first_of("Ee") != std::string::npos) {
-        CComVariant full;
-        if (SUCCEEDED(full.ChangeType(VT_DECIMAL, &m_value)) && SUCCEEDED(full.ChangeType(VT_BSTR)))
-            text = platform::com::BstrToAnsi(full.bstrVal);
+    // A value stored as a plain number text, as every read but the first leaves it, is reshaped
+    // without the conversions.
+    std::string text;
+    const bool plain = GetPlainNumberText(text);
+    if (!plain) {
+        const HRESULT hr = VariantChangeType(&m_value, &m_value, 0, VT_BSTR);
+        if (FAILED(hr))
+            return hr;
+        text = platform::com::BstrToAnsi(m_value.bstrVal);
+        // A number written with an exponent ("1.5E-07") is reshaped from its full form; one too
+        // large for that keeps the exponent.
+        if (text.find_first_of("Ee") != std::string::npos) {
+            CComVariant full;
+            if (SUCCEEDED(full.ChangeType(VT_DECIMAL, &m_value)) &&
+                SUCCEEDED(full.ChangeType(VT_BSTR)))
+                text = platform::com::BstrToAnsi(full.bstrVal);
+        }
+        ReshapeNumber(text, m_type, m_numericScale);
     }
-    const BSTR shaped = platform::com::AnsiToBstr(ReshapeNumber(text, m_type, m_numericScale));
+    const BSTR shaped = plain ? AsciiToBstr(text) : platform::com::AnsiToBstr(text);
     if (shaped == nullptr)
         return E_OUTOFMEMORY;
     pValue->vt = VT_BSTR;

@@ -11,6 +11,8 @@
 #include "platform/com/com_variant.h"
 #include "session/wyd_field_interface.h"
 
+#include <string>
+
 class CRecordBuffer;
 
 class CField : public platform::com::ComObject<CField, IWydField> {
@@ -28,6 +30,11 @@ public:
     int FetchValue(IWydField* source, CRecordBuffer* owner, bool withValues);
     // A copy of value becomes the original value; the modified flag stays.
     HRESULT PutOriginalValue(VARIANT value);
+    // The text get_value gives, as a narrow text, when it needs no conversion: the value of a
+    // numeric type already stored as a plain number text (digits, signs, points), as get_value
+    // leaves it. False (out empty) for any other value, which only get_value gives. Changes
+    // nothing.
+    bool GetPlainNumberText(std::string& out) const;
     int GetModifiedFlag(short* out);
     int SetModifiedFlag(short flag);
 

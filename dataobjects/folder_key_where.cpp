@@ -4,7 +4,9 @@
 
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "database/sql_literal.h"
 #include "dataobjects/ado_type_class.h"
+#include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
 #include "session/vantrel_user.h"
@@ -136,7 +138,15 @@ HRESULT CVantrelFolder::buildwhere(IRecordBuffer* record, BSTR* out) {
             } else if (IsStringType(type)) {
                 where += Quoted(text);
             } else if (plainNumber) {
-                where += text;
+                // Only a plain decimal number may stand in the condition; anything else (a
+                // condition of its own, say) refuses the whole condition.
+                std::u16string number;
+                if (!database::OriginalNumber(text, number)) {
+                    errplog(2038, "buildwhere: key field %s of Folder %s holds no number",
+                            platform::com::WideToAnsi(name).c_str(), m_name.ToAnsi().c_str());
+                    return E_INVALIDARG;
+                }
+                where += number;
             }
         }
         *out = SysAllocStringLen(where.data(), static_cast<UINT>(where.size()));

@@ -239,7 +239,18 @@ HRESULT CRecordBuffer::get_RecID(LONG* pVal) {
     if (pVal == nullptr)
         return E_INVALIDARG;
     *pVal = 0;
-    return E_NOTIMPL;
+    try {
+        CVantrelFolder* folder = FolderObject();
+        if (folder == nullptr) {
+            errplog(2018, "CRecordBuffer::get_RecID(): could not get Folder-Class");
+            return E_FAIL;
+        }
+        return folder->buildRecID(this, pVal);
+    } catch (...) {
+        errplog(2018, "Unhandled Exception in CRecordBuffer::get_RecID");
+        *pVal = 0;
+        return E_FAIL;
+    }
 }
 
 HRESULT CRecordBuffer::put_RecID(LONG) {

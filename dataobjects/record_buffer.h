@@ -66,8 +66,10 @@ public:
     HRESULT get_ModifiedFlag(VARIANT item, short* out);
     HRESULT put_ModifiedFlag(VARIANT item, short flag);
 
-    // IRecordBuffer. The methods of the record ids, the script context, loading, merging, the
-    // calls and the element rights answer E_NOTIMPL until those services exist.
+    // IRecordBuffer. get_RecID is the folder's buildRecID of the current key values (E_FAIL and
+    // 0 while a key field is null; code 2018 without folder object); put_RecID is E_NOTIMPL. The
+    // methods of the script context, loading, merging, the calls and the element rights answer
+    // E_NOTIMPL until those services exist.
     HRESULT get_RecID(LONG* pVal) override;
     HRESULT put_RecID(LONG newVal) override;
     HRESULT get_KeyWhere(BSTR* pVal) override;

@@ -8,13 +8,17 @@
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/comma_list.h"
+#include "dataobjects/folder_by_name.h"
+#include "exchange/staging_etype_folder.h"
 #include "platform/ado/ado_error.h"
 #include "platform/com/code_page.h"
 #include "platform/com/object_handles.h"
 #include "script/ansi_case.h"
 #include "session/vantrel_user.h"
+#include "types/object_model.h"
 
 #include <new>
+#include <strings.h>
 
 namespace {
 
@@ -29,11 +33,14 @@ constexpr int kTraceTimers = 0x8000;
 } // namespace
 
 CVantrelFolder::CVantrelFolder()
-    : m_classHandle(platform::com::RegisterObjectHandle(this, kFolderKind)) {}
+    : m_classHandle(platform::com::RegisterObjectHandle(this, kFolderKind)),
+      m_recordCache(std::make_unique<CFolderRecordCache>(SetCacheSize(0))) {}
 
 CVantrelFolder::~CVantrelFolder() {
-    m_templateRecord.Release();
-    m_dbObjDef.reset();
+    // The session's folder map holds a reference to each of its folders, so a folder dies only
+    // after it has left the map; the session's end has already made it forget the session.
+    ReleaseResources();
+    m_baseFields.reset();
     platform::com::RevokeObjectHandle(m_classHandle);
 }
 
@@ -42,19 +49,33 @@ CVantrelFolder* CVantrelFolder::CreateFolder(const char16_t* name, CVANTRELUser*
     script::ansi_upper(upper);
     const CDBTraceTimer timer("CVantrelFolder::GetFolder()", upper.c_str(), kTraceTimers,
                               session ? session->GetDBTraceFlags() : 0);
+    CVantrelFolder* folder = NewFolder(upper, session);
+    if (folder != nullptr)
+        folder->OpenOnDatabase();
+    return folder;
+}
+
+CVantrelFolder* CVantrelFolder::NewFolder(const std::string& upperName, CVANTRELUser* session) {
     CVantrelFolder* folder = new (std::nothrow) CVantrelFolder();
     if (folder == nullptr)
         return nullptr;
     folder->AddRef();
     folder->SetUser(session);
-    folder->ReadDefinition(CComBSTR(std::string_view(upper)));
-    if (folder->m_connectionHandle == -1 && !folder->m_handleObtained)
-        folder->ObtainConnectionHandle();
-    if (!folder->CheckConnection())
-        return folder;
-    if (!folder->ReadPrimaryKeys())
-        errplog(2141, "Folder %s could not be created", upper.c_str());
+    folder->ReadDefinition(CComBSTR(std::string_view(upperName)));
     return folder;
+}
+
+void CVantrelFolder::OpenOnDatabase() {
+    if (m_connectionHandle == -1 && !m_handleObtained)
+        ObtainConnectionHandle();
+    if (!CheckConnection())
+        return;
+    if (!ReadPrimaryKeys()) {
+        errplog(2141, "Folder %s could not be created", m_name.ToAnsi().c_str());
+        return;
+    }
+    // A folder whose command cannot be prepared reads by literal key values.
+    PrepareADOCommand();
 }
 
 CVantrelFolder* CVantrelFolder::FromInterface(IVantrelFolder* folder) {
@@ -82,9 +103,26 @@ void CVantrelFolder::ObtainConnectionHandle() {
 bool CVantrelFolder::ReadDefinition(const CComBSTR& name) {
     m_viewName.Empty();
     m_keyList.Empty();
+    m_title.Empty();
     m_name = name;
-    // Without a folder configuration the view is the table or view of the folder's name.
-    m_viewName = name;
+    if (CObjectModel* model = GetObjectModel()) {
+        const std::string type = name.ToAnsi();
+        std::string value;
+        if (model->GetTypeSymbol(type.c_str(), "DBVIEW", value))
+            m_viewName = CComBSTR(std::string_view(value));
+        value.clear();
+        model->GetTypeSymbol(type.c_str(), "ENTITY_TYPE", value);
+        m_entityType = CComBSTR(std::string_view(value));
+        value.clear();
+        if (model->GetTypeSymbol(type.c_str(), "TITLE", value)) {
+            CComBSTR expanded;
+            if (SUCCEEDED(m_session->Substitute(CComBSTR(std::string_view(value)), &expanded)))
+                m_title.Attach(expanded.Detach());
+        }
+    }
+    // Without a configured view the view is the table or view of the folder's name.
+    if (m_viewName.Length() == 0)
+        m_viewName = name;
     return true;
 }
 
@@ -105,7 +143,8 @@ bool CVantrelFolder::ReadPrimaryKeys() {
         return false;
     }
     m_keyList.Empty();
-    if (FAILED(m_dbObjDef->GetDBKeyFieldNames(m_keyList))) {
+    // A view none of whose base tables gives a key has no key either.
+    if (FAILED(m_dbObjDef->GetDBKeyFieldNames(m_keyList)) || m_keyList.Length() == 0) {
         errplog(2142,
                 "Error retrieving KeyFields for Folder %s, Table/View %s\nCheck primary keys !",
                 m_name.ToAnsi().c_str(), m_viewName.ToAnsi().c_str());
@@ -242,6 +281,35 @@ bool CVantrelFolder::BaseTableInViewDef(const std::string& table) {
     return definition != nullptr && definition->BaseTableInViewDef(table);
 }
 
+bool CVantrelFolder::GetKeyFieldNames(bool mapToBase, std::set<std::u16string>& names) {
+    bool last = false;
+    for (const std::u16string& key : m_keyFieldNames) {
+        const CComBSTR name(static_cast<UINT>(key.size()), key.data());
+        if (mapToBase) {
+            CComBSTR base;
+            last = MapFieldToBaseTable(name, base);
+            if (last)
+                names.emplace(base.m_str ? base.m_str : u"", base.Length());
+        } else {
+            last = names.insert(key).second;
+        }
+    }
+    return last;
+}
+
+void CVantrelFolder::ResolveKeyTableName(std::string& out) {
+    CVantrelConnection connection(m_session, m_connectionHandle, kFolderCommandTimeout);
+    const std::string view = m_viewName.ToAnsi();
+    const CRemoteDBUtils parts(view.c_str(), connection.GetDatabaseName().c_str(),
+                               connection.GetServerName().c_str());
+    if (!empty_str(parts.GetOwner()))
+        out = parts.GetOwner() + ".";
+}
+
+CObjectModel* CVantrelFolder::GetObjectModel() const {
+    return m_session ? m_session->GetObjectModel() : nullptr;
+}
+
 int CVantrelFolder::GetTraceFlags() const {
     return m_session ? m_session->GetDBTraceFlags() : 0;
 }
@@ -256,10 +324,6 @@ HRESULT CVantrelFolder::get_Name(BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
     return m_name.CopyTo(pVal);
-}
-
-HRESULT CVantrelFolder::Substitute(BSTR, BSTR*) {
-    return E_NOTIMPL;
 }
 
 HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {
@@ -280,17 +344,17 @@ HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {
 HRESULT CVantrelFolder::get_EntityType(BSTR* pVal) {
     if (pVal == nullptr)
         return E_INVALIDARG;
+    // The export and import staging folders are typed as the folder that stands for them all.
+    std::string staging;
+    if (m_session != nullptr && GetStagingEtypeFolder(m_name.ToAnsi().c_str(), staging) &&
+        strcasecmp(staging.c_str(), m_name.ToAnsi().c_str()) != 0) {
+        CComPtr<IVantrelUser> user;
+        CComPtr<IVantrelFolder> stagingFolder;
+        if (SUCCEEDED(get_User(&user)) && SUCCEEDED(GetFolderA(user, staging, &stagingFolder)) &&
+            stagingFolder != nullptr)
+            return stagingFolder->get_EntityType(pVal);
+    }
     return m_entityType.CopyTo(pVal);
-}
-
-HRESULT CVantrelFolder::GetRecordAtRecId(LONG, IRecordBuffer** ppBuffer) {
-    if (ppBuffer != nullptr)
-        *ppBuffer = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CVantrelFolder::InvalidateCacheAtRecId(IViewBase*, LONG) {
-    return E_NOTIMPL;
 }
 
 HRESULT CVantrelFolder::get_Class(LONG* pVal) {

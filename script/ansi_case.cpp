@@ -28,19 +28,27 @@ struct CaseTables {
 
 const CaseTables kTables;
 
-void map(std::string& text, const unsigned char* table) {
-    for (char& c : text)
-        c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+void map(char* text, std::size_t length, const unsigned char* table) {
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
 }
 
 } // namespace
 
+void ansi_upper(char* text, std::size_t length) {
+    map(text, length, kTables.upper);
+}
+
+void ansi_lower(char* text, std::size_t length) {
+    map(text, length, kTables.lower);
+}
+
 void ansi_upper(std::string& text) {
-    map(text, kTables.upper);
+    ansi_upper(text.data(), text.size());
 }
 
 void ansi_lower(std::string& text) {
-    map(text, kTables.lower);
+    ansi_lower(text.data(), text.size());
 }
 
 } // namespace script

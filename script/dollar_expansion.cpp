@@ -163,8 +163,6 @@ struct QELENV::Expansion {
     bool stopped = false;
     bool reportedParenthesis = false;
     bool reportedName = false;
-    // The value of the reference at hand; kept to reuse its memory.
-    std::string value;
 
     // Takes n characters of the budget; false (logged once) when it is spent.
     bool spend(std::size_t n, const char* text) {
@@ -180,12 +178,15 @@ struct QELENV::Expansion {
         stopped = true;
         return false;
     }
-    // Applies the format letters to value within the remaining budget, then takes what the value
-    // holds beyond the characters already paid for; false (logged once) when it does not fit.
-    bool format(std::string& value, const char* letters, std::size_t paid, const char* text) {
-        if (!fmt_apply(value, letters, budget))
+    // Applies the format letters to the value that ends buffer from position from on, within the
+    // remaining budget, then takes what the value holds beyond the characters already paid for;
+    // false (logged once) when it does not fit, and the caller drops the value.
+    bool format(std::string& buffer, std::size_t from, const char* letters, std::size_t paid,
+                const char* text) {
+        if (!fmt_apply(buffer, from, letters, budget))
             return overBudget(text);
-        return spend(value.size() > paid ? value.size() - paid : 0, text);
+        const std::size_t size = buffer.size() - from;
+        return spend(size > paid ? size - paid : 0, text);
     }
     void missingParenthesis(const char* text) {
         if (reportedParenthesis)
@@ -367,7 +368,7 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
         if (q < close && *q == '-') {
             std::string result;
             expandText(state, std::string(q + 1, close).c_str(), result);
-            if (!result.empty() && state.format(result, format, result.size(), inner))
+            if (!result.empty() && state.format(result, 0, format, result.size(), inner))
                 out += result;
             return close + 1;
         }
@@ -381,10 +382,11 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
             out += *found;
         return close + 1;
     }
-    std::string& value = state.value;
-    value.assign(*found);
-    if (state.format(value, format, 0, inner))
-        out += value;
+    // The letters work on the value where it is appended: no copy of it is made.
+    const std::size_t from = out.size();
+    out += *found;
+    if (!state.format(out, from, format, 0, inner))
+        out.resize(from);
     return close + 1;
 }
 
@@ -416,7 +418,7 @@ const char* QELENV::reexpand(Expansion& state, ParenMatcher& parens, const char*
         text = std::move(next);
     }
     if (colon == nullptr ||
-        state.format(text, static_cast<const char*>(colon) + 1, text.size(), open))
+        state.format(text, 0, static_cast<const char*>(colon) + 1, text.size(), open))
         out += text;
     return outerClose + 1;
 }

@@ -43,12 +43,16 @@ std::uint32_t name_hash(const char* name, std::size_t length) {
     return h;
 }
 
+// The key of a name in its bucket: its hash and its length.
+std::uint64_t name_key(std::uint32_t hash, std::size_t length) {
+    return std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(length);
+}
+
 bool same_name(const char* a, const char* b, std::size_t length) {
-    // Names are mostly written as they were set: the exact comparison then decides at once.
-    if (std::memcmp(a, b, length) == 0)
-        return true;
+    // Names are short and mostly written as they were set: one inline pass, the case folded only
+    // where the bytes differ.
     for (std::size_t i = 0; i < length; ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
             return false;
     return true;
 }
@@ -122,12 +126,25 @@ EnvDic::EnvDic() : m_lock(lock_name(&m_lock).c_str()) {}
 
 EnvDic::~EnvDic() = default;
 
-const EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) const {
-    for (const EnvOne& entry : m_buckets[hash % kBuckets].entries)
-        if (entry.hash == hash && static_cast<std::size_t>(entry.nameLength) == length &&
-            length > 0 && same_name(entry.text.data(), name, length))
-            return &entry;
+namespace {
+
+// The variable of the name in its bucket; a plain function, so that the readers of this file call
+// it directly.
+const EnvOne* find_in(const EnvSet& bucket, const char* name, std::size_t length,
+                      std::uint32_t hash) {
+    if (length == 0 || length > INT32_MAX)
+        return nullptr;
+    const std::uint64_t key = name_key(hash, length);
+    for (std::size_t i = 0; i < bucket.keys.size(); ++i)
+        if (bucket.keys[i] == key && same_name(bucket.entries[i].text.data(), name, length))
+            return &bucket.entries[i];
     return nullptr;
+}
+
+} // namespace
+
+const EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) const {
+    return find_in(m_buckets[hash % kBuckets], name, length, hash);
 }
 
 EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) {
@@ -137,7 +154,7 @@ EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) {
 std::optional<std::string_view> EnvDic::lookup(const char* name, std::size_t length,
                                                std::uint32_t hash) const {
     count_read(m_reads);
-    const EnvOne* entry = find(name, length, hash);
+    const EnvOne* entry = find_in(m_buckets[hash % kBuckets], name, length, hash);
     if (entry == nullptr)
         return std::nullopt;
     count_read(m_successfulReads);
@@ -169,17 +186,22 @@ bool EnvDic::store(const char* text, int nameLength, bool force, std::string* st
     EnvOne* entry = find(text, length, hash);
     if (entry != nullptr && !force && (entry->flags & kReadonly))
         return false;
+    EnvSet& bucket = m_buckets[hash % kBuckets];
     if (entry == nullptr) {
-        std::vector<EnvOne>& entries = m_buckets[hash % kBuckets].entries;
+        std::vector<EnvOne>& entries = bucket.entries;
         try {
             if (entries.size() + 1 >= entries.capacity())
                 entries.reserve(entries.capacity() + 16);
+            // Both have room before either grows, so they grow together.
+            bucket.keys.reserve(entries.capacity());
             entries.emplace_back();
+            bucket.keys.push_back(0);
         } catch (const std::bad_alloc&) {
             return false;
         }
         entry = &entries.back();
     }
+    std::uint64_t& key = bucket.keys[static_cast<std::size_t>(entry - bucket.entries.data())];
     try {
         if (textLength < entry->allocated) {
             // Fits the existing block: only the value is copied, the stored name stays.
@@ -188,13 +210,14 @@ bool EnvDic::store(const char* text, int nameLength, bool force, std::string* st
             entry->text.assign(text, textLength);
             entry->allocated = static_cast<std::uint32_t>(textLength + 1);
         }
-        entry->hash = hash;
         entry->nameLength = static_cast<std::int32_t>(length);
+        key = name_key(hash, length);
         normalise(entry->text, length);
         if (storedText != nullptr)
             *storedText = entry->text;
     } catch (const std::bad_alloc&) {
         *entry = EnvOne{};
+        key = 0;
         return false;
     }
     entry->sequence = ++g_setCounter;

@@ -17,7 +17,6 @@
 // One variable of a dictionary.
 struct EnvOne {
     std::uint32_t sequence = 0; // the process-wide set counter at its last store; 0: cleared
-    std::uint32_t hash = 0;     // name hash
     std::int32_t nameLength = 0;
     std::uint32_t allocated = 0; // room of the text's block: a later text shorter than this
                                  // keeps the stored name (and its case)
@@ -25,10 +24,16 @@ struct EnvOne {
     std::string text;            // NAME=value
 };
 
-// One hash bucket: its variables in the order they were added.
+// One hash bucket: its variables in the order they were added, and beside them each one's name
+// hash and name length in one word (0 for a cleared entry), so that a look-up scans a short
+// compact array and compares a name only where both agree.
 struct EnvSet {
-    EnvSet() { entries.reserve(8); }
+    EnvSet() {
+        entries.reserve(8);
+        keys.reserve(8);
+    }
     std::vector<EnvOne> entries;
+    std::vector<std::uint64_t> keys;
 };
 
 // Sorting of two EnvOne pointers (qsort style, arguments point at the pointers) by their whole

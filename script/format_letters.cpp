@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -72,7 +73,38 @@ bool path_exists(const std::string& path) {
     return f_access(native.c_str(), 0) == 0;
 }
 
-void trim_value(std::string& value, bool leading, bool trailing) {
+// The value the letters work on: the end of a buffer from a position on, so that a value is
+// formatted where it was appended. The text before it is never touched.
+class ValueText {
+public:
+    ValueText(std::string& buffer, size_t from) : m_buffer(buffer), m_from(from) {}
+
+    size_t size() const { return m_buffer.size() - m_from; }
+    bool empty() const { return size() == 0; }
+    char* data() { return m_buffer.data() + m_from; }
+    const char* c_str() const { return m_buffer.c_str() + m_from; }
+    std::string_view view() const { return std::string_view(m_buffer).substr(m_from); }
+    std::string str() const { return std::string(view()); }
+    char* begin() { return data(); }
+    char* end() { return m_buffer.data() + m_buffer.size(); }
+    char operator[](size_t i) const { return m_buffer[m_from + i]; }
+    char back() const { return m_buffer.back(); }
+    void pop_back() { m_buffer.pop_back(); }
+    void append(char c) { m_buffer += c; }
+    void resize(size_t n) { m_buffer.resize(m_from + n); }
+    void clear() { m_buffer.resize(m_from); }
+    void erase_front(size_t n) { m_buffer.erase(m_from, n); }
+    // text may be a part of the value itself.
+    void assign(std::string_view text) {
+        m_buffer.replace(m_from, std::string::npos, text.data(), text.size());
+    }
+
+private:
+    std::string& m_buffer;
+    size_t m_from;
+};
+
+void trim_value(ValueText& value, bool leading, bool trailing) {
     size_t end = value.size();
     if (trailing)
         while (end > 0 && is_blank_like(value[end - 1]))
@@ -82,13 +114,13 @@ void trim_value(std::string& value, bool leading, bool trailing) {
     if (leading)
         while (start < end && is_blank_like(value[start]))
             ++start;
-    value.erase(0, start);
+    value.erase_front(start);
 }
 
 // The words of a value (white space outside quotes and parentheses ends one), with or without
 // their quotes.
-std::vector<std::string> split_words(const std::string& value, bool keepQuotes) {
-    std::string copy = value;
+std::vector<std::string> split_words(std::string_view value, bool keepQuotes) {
+    std::string copy(value);
     std::vector<std::string> words;
     char* cursor = copy.data();
     while (cursor != nullptr) {
@@ -100,7 +132,7 @@ std::vector<std::string> split_words(const std::string& value, bool keepQuotes) 
     return words;
 }
 
-void replace_all(std::string& value, char from, char to) {
+template <class Text> void replace_all(Text& value, char from, char to) {
     for (char& c : value)
         if (c == from)
             c = to;
@@ -120,7 +152,8 @@ void program_part(std::string& value) {
     while (*end != '\0') {
         end = skip_arg(end);
         std::string prefix(start, static_cast<size_t>(end - start));
-        trim_value(prefix, true, true);
+        ValueText trimmed(prefix, 0);
+        trim_value(trimmed, true, true);
         if (prefix.size() >= kProgramPrefixLimit) {
             errplog(4719, "buffer offerflow with format 'X' on \"%s\"", value.c_str());
             return;
@@ -149,7 +182,7 @@ enum class Mode { Skip, Growth, Apply };
 // is applied to the value and its growth counted, and apply() tells whether it kept to the limit.
 class FormatRun {
 public:
-    FormatRun(std::string* value, Mode mode, size_t limit = kFormatValueLimit)
+    FormatRun(ValueText* value, Mode mode, size_t limit = kFormatValueLimit)
         : m_value(value), m_mode(mode), m_limit(limit) {}
 
     const char* run(const char* format) {
@@ -180,7 +213,7 @@ private:
     // Sets the value to text and counts what it added.
     void set(std::string text) {
         grow(static_cast<long long>(text.size()) - static_cast<long long>(size()));
-        *m_value = std::move(text);
+        m_value->assign(text);
     }
 
     bool step();
@@ -194,7 +227,7 @@ private:
     void text_letter(char letter);
     void path_letter(char letter);
 
-    std::string* m_value;
+    ValueText* m_value;
     Mode m_mode;
     size_t m_limit;
     const char* m_p = nullptr;
@@ -284,7 +317,7 @@ bool FormatRun::step() {
 }
 
 void FormatRun::text_letter(char letter) {
-    std::string& v = *m_value;
+    ValueText& v = *m_value;
     switch (letter) {
     case 'A':
         strupr_oem_n(v.data(), static_cast<unsigned>(v.size()));
@@ -293,10 +326,10 @@ void FormatRun::text_letter(char letter) {
         strlwr_oem_n(v.data(), static_cast<unsigned>(v.size()));
         break;
     case 'B':
-        script::ansi_upper(v);
+        script::ansi_upper(v.data(), v.size());
         break;
     case 'b':
-        script::ansi_lower(v);
+        script::ansi_lower(v.data(), v.size());
         break;
     case 'r':
         trim_value(v, false, true);
@@ -326,7 +359,7 @@ void FormatRun::text_letter(char letter) {
             out += v[i];
         }
         grow(static_cast<long long>(std::count(v.begin(), v.end(), '\n')));
-        v = std::move(out);
+        v.assign(out);
         break;
     }
     case 'Q':
@@ -343,20 +376,26 @@ void FormatRun::text_letter(char letter) {
             set(std::move(out));
         }
         break;
-    case 'S':
+    case 'S': {
         grow(static_cast<long long>(kShortPathLimit) - static_cast<long long>(v.size()));
-        short_path(v);
+        std::string path = v.str();
+        short_path(path);
+        v.assign(path);
         break;
-    case 'X':
-        program_part(v);
+    }
+    case 'X': {
+        std::string line = v.str();
+        program_part(line);
+        v.assign(line);
         break;
+    }
     }
 }
 
 void FormatRun::path_letter(char letter) {
-    std::string& v = *m_value;
+    ValueText& v = *m_value;
     const auto from = [&v](const char* start) {
-        v.erase(0, static_cast<size_t>(start - v.c_str()));
+        v.erase_front(static_cast<size_t>(start - v.c_str()));
     };
     switch (letter) {
     case 'p':
@@ -392,12 +431,11 @@ void FormatRun::substring() {
     }
     if (skipping())
         return;
-    std::string& v = *m_value;
+    ValueText& v = *m_value;
     if (start >= static_cast<long long>(v.size()) || count <= 0)
         v.clear();
     else
-        v = v.substr(static_cast<size_t>(start), static_cast<size_t>(std::min<long long>(
-                                                     count, static_cast<long long>(v.size()))));
+        v.assign(v.view().substr(static_cast<size_t>(start), static_cast<size_t>(count)));
 }
 
 // "\" or "|" (to backslashes) and "/" (to slashes), each with an optional + or -.
@@ -406,12 +444,12 @@ void FormatRun::separators(char from, char to) {
     m_p += modifier != '\0' ? 2 : 1;
     if (skipping())
         return;
-    std::string& v = *m_value;
+    ValueText& v = *m_value;
     replace_all(v, from, to);
     if (modifier != '\0')
         grow(1);
     if (modifier == '+' && (v.empty() || v.back() != to))
-        v += to;
+        v.append(to);
     else if (modifier == '-' && !v.empty() && v.back() == to)
         v.pop_back();
 }
@@ -424,7 +462,7 @@ bool FormatRun::date_letter() {
     const bool longEnough = skipping() || size() >= 8;
     if (next == '6') {
         if (!skipping() && size() >= 8)
-            *m_value = m_value->substr(2, 6);
+            m_value->assign(m_value->view().substr(2, 6));
         m_p += 2;
         return true;
     }
@@ -432,7 +470,7 @@ bool FormatRun::date_letter() {
         if (!skipping()) {
             if (ten)
                 grow(2);
-            *m_value = ten ? fmt_date10(m_value->c_str()) : fmt_date8(m_value->c_str());
+            m_value->assign(ten ? fmt_date10(m_value->c_str()) : fmt_date8(m_value->c_str()));
         }
         m_p += ten ? 3 : 2;
         return true;
@@ -440,7 +478,7 @@ bool FormatRun::date_letter() {
     if (!skipping()) {
         grow(2);
         if (size() >= 8)
-            *m_value = fmt_date(m_value->c_str());
+            m_value->assign(fmt_date(m_value->c_str()));
     }
     ++m_p;
     return true;
@@ -453,15 +491,16 @@ bool FormatRun::time_letter() {
     if (needed == 0 || (!skipping() && size() < needed))
         return false;
     if (!skipping()) {
-        std::string& v = *m_value;
+        ValueText& v = *m_value;
+        const std::string t = v.str();
         if (kind == '8') {
             grow(2);
-            v = v.substr(0, 2) + ':' + v.substr(2, 2) + ':' + v.substr(4, 2);
+            v.assign(t.substr(0, 2) + ':' + t.substr(2, 2) + ':' + t.substr(4, 2));
         } else if (kind == '5') {
-            v = v.substr(0, 2) + ':' + v.substr(2, 2);
+            v.assign(t.substr(0, 2) + ':' + t.substr(2, 2));
         } else {
             grow(5);
-            v = fmt_datetime(v.c_str());
+            v.assign(fmt_datetime(t.c_str()));
         }
     }
     m_p += 2;
@@ -505,14 +544,14 @@ bool FormatRun::words() {
     }
     if (skipping())
         return true;
-    std::string& v = *m_value;
+    ValueText& v = *m_value;
     if (first == 0) {
         const bool blank = empty(v.c_str()) != 0;
         grow(blank ? 1 : v.size() < 3 ? 2 : 0);
-        v = blank ? "0" : std::to_string(split_words(v, keepQuotes).size());
+        v.assign(blank ? "0" : std::to_string(split_words(v.view(), keepQuotes).size()));
         return true;
     }
-    const std::vector<std::string> list = split_words(v, keepQuotes);
+    const std::vector<std::string> list = split_words(v.view(), keepQuotes);
     const long long count = static_cast<long long>(list.size());
     if (toEnd)
         last = count;
@@ -522,7 +561,7 @@ bool FormatRun::words() {
             out += ' ';
         out += list[static_cast<size_t>(i - 1)];
     }
-    v = std::move(out);
+    v.assign(out);
     return true;
 }
 
@@ -570,18 +609,25 @@ size_t fmt_growth(const char* value, const char* format, size_t limit) {
         return 0;
     std::string copy = value != nullptr ? value : "";
     const size_t length = copy.size();
-    FormatRun run(&copy, Mode::Growth, limit);
+    ValueText text(copy, 0);
+    FormatRun run(&text, Mode::Growth, limit);
     if (!run.apply(format))
         return (limit > length ? limit - length : 0) + 1;
     return run.growth();
 }
 
 bool fmt_apply(std::string& value, const char* format, size_t limit) {
+    return fmt_apply(value, 0, format, limit);
+}
+
+bool fmt_apply(std::string& buffer, size_t from, const char* format, size_t limit) {
     if (format == nullptr)
         return true;
+    ValueText value(buffer, from);
     if (FormatRun(&value, Mode::Apply, limit).apply(format))
         return true;
-    std::string().swap(value);
+    buffer.resize(from);
+    buffer.shrink_to_fit();
     return false;
 }
 
@@ -589,7 +635,8 @@ void fmt_apply(char* value, const char* format) {
     if (value == nullptr || format == nullptr)
         return;
     std::string copy = value;
-    FormatRun run(&copy, Mode::Apply);
+    ValueText text(copy, 0);
+    FormatRun run(&text, Mode::Apply);
     if (!run.apply(format))
         return;
     // The caller's block holds length + growth + 2 bytes; letters whose announced growth falls

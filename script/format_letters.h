@@ -19,6 +19,9 @@ std::size_t fmt_growth(const char* value, const char* format,
 // Applies the letters one by one to value. False, and the value emptied, when they grow it beyond
 // limit; a letter that doubles the value (Q) stops the run before it takes the room.
 bool fmt_apply(std::string& value, const char* format, std::size_t limit = kFormatValueLimit);
+// fmt_apply for the value that ends buffer from position from on: a value is formatted where it
+// was appended, the text before it stays as it is; on failure only the value is removed.
+bool fmt_apply(std::string& buffer, std::size_t from, const char* format, std::size_t limit);
 // Applies the letters in place to a heap value whose block holds at least its length +
 // fmt_growth + 2 bytes; the result never goes beyond that. A run that would grow the value beyond
 // kFormatValueLimit leaves it unchanged.

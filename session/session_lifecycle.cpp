@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/shipped_texts.h"
 #include "configuration/configuration.h"
+#include "dataobjects/vantrel_folder.h"
 #include "functions/framework/internal_public_func.h"
 #include "session/application_role.h"
 #include "types/menu_commands.h"
@@ -126,7 +127,7 @@ void CVANTRELUser::ReleaseFolders(int& pos) {
     }
     pos = 1000;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        pos = 1000 + 10 * static_cast<int>(i) + 2;
+        pos = 1000 + 10 * static_cast<int>(i) + 1;
         CComPtr<IVantrelFolder> folder;
         {
             std::lock_guard lock(m_foldersMutex);
@@ -134,6 +135,10 @@ void CVANTRELUser::ReleaseFolders(int& pos) {
             if (found != m_folders.end())
                 folder = std::move(found->second);
         }
+        // A folder a client still holds must not reach this session any more.
+        if (CVantrelFolder* object = CVantrelFolder::FromInterface(folder))
+            object->ReleaseResources();
+        pos = 1000 + 10 * static_cast<int>(i) + 2;
         folder.Release();
     }
 }

@@ -418,11 +418,12 @@ public:
     std::set<std::string> GetSyncedBaseTables() const;
     std::set<std::string> GetClientDBDataSyncItemsDone() const;
 
-    // The session's folders (session/session_folders.cpp), made from their names on first use and
-    // kept by upper-cased name until the session ends; a folder that cannot be made ready is not
-    // kept. m_foldersMutex (recursive: a folder on a view opens its base tables' folders while it
-    // is made) guards m_folders and m_foldersInCreation.
-    // The folder of that name (no reference added), or null; no login check.
+    // The session's folders (session/session_folders.cpp), made from their names on first use by
+    // CVantrelFolder::GetFolder and kept by upper-cased name until the session ends, a folder that
+    // cannot be made ready too (it answers null for the rest of the session). m_foldersMutex
+    // (recursive: a folder on a view opens its base tables' folders while it is made) guards
+    // m_folders.
+    // The ready folder of that name (no reference added), or null; no login check.
     CVantrelFolder* GetFolderByName(const std::string& name);
     // The open folders by upper-cased name, and the lock that guards them.
     std::map<std::string, CComPtr<IVantrelFolder>>& GetFolderMap() { return m_folders; }
@@ -520,7 +521,6 @@ private:
     UtexRef m_texts;
     std::recursive_mutex m_foldersMutex;
     std::map<std::string, CComPtr<IVantrelFolder>> m_folders; // m_foldersMutex
-    std::set<std::string> m_foldersInCreation;                // m_foldersMutex
     std::atomic<int> m_kernelRightsCounter{0};
     mutable std::mutex m_dataSyncMutex;
     std::vector<DBDataSyncRequest> m_queuedDBDataSync; // m_dataSyncMutex

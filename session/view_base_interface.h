@@ -19,6 +19,8 @@ struct IViewBase : IDispatch {
     virtual HRESULT get_Name(BSTR* pVal) = 0;
     // The records selected in the view; the view passes itself as pView.
     virtual HRESULT get_Selected(IViewBase* pView, IVantrelSelection** pVal) = 0;
+    // The view's focused records; the view passes itself as pView.
+    virtual HRESULT get_Focus(IViewBase* pView, IVantrelSelection** pVal) = 0;
     // The view that holds this one; null for a top-most view.
     virtual HRESULT get_Parent(IViewBase** pVal) = 0;
     // Asks the view to carry out an action (4: check the mandatory fields) for the table and the

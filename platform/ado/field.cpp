@@ -16,7 +16,7 @@ constexpr ErrorContext kContext{"ADODB.Field", nullptr, nullptr};
 class FieldObject : public platform::com::ComObject<FieldObject, Field> {
 public:
     FieldObject(std::shared_ptr<RecordsetState> state, size_t index)
-        : m_state(std::move(state)), m_index(index) {}
+        : m_state(std::move(state)), m_index(index), m_column(&m_state->columns()[index]) {}
 
     HRESULT get_Name(BSTR* name) override { return Column().name.CopyTo(name); }
     HRESULT get_Type(LONG* type) override { return Put(type, Column().type.type); }
@@ -33,9 +33,8 @@ public:
         if (m_state->at_end())
             return ResultOfAdoError(adErrNoCurrentRecord, "ADODB.Field");
         try {
-            const ColumnInfo& column = Column();
-            column.reader(m_state->run().statement(), static_cast<int>(m_index), column.type.type,
-                          column.type.scale, value);
+            m_column->reader(m_state->statement(), static_cast<int>(m_index), m_column->type.type,
+                             m_column->type.scale, value);
             return S_OK;
         } catch (...) {
             return ResultOfCurrentException(kContext);
@@ -49,10 +48,12 @@ private:
         *out = static_cast<T>(value);
         return S_OK;
     }
-    const ColumnInfo& Column() const { return m_state->columns()[m_index]; }
+    const ColumnInfo& Column() const { return *m_column; }
 
     std::shared_ptr<RecordsetState> m_state;
     size_t m_index;
+    // The columns stay described for the state's life, so the field keeps its own.
+    const ColumnInfo* m_column;
 };
 
 class FieldsObject : public platform::com::ComObject<FieldsObject, Fields> {

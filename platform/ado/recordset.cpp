@@ -191,6 +191,7 @@ RecordsetState::RecordsetState(std::unique_ptr<platform::dbserver::StatementRun>
     if (!m_run)
         return;
     sqlite3_stmt* stmt = m_run->statement();
+    m_statement = stmt;
     const int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
         ColumnInfo column;
@@ -217,7 +218,8 @@ void RecordsetState::MoveNext() {
     m_run->Next();
     m_at_beginning = false;
     m_at_end = !m_run->has_row();
-    FillBoundRow();
+    if (!m_binding.empty())
+        FillBoundRow();
 }
 
 void RecordsetState::MoveFirst() {
@@ -227,6 +229,7 @@ void RecordsetState::MoveFirst() {
 }
 
 void RecordsetState::Close() {
+    m_statement = nullptr;
     m_run.reset();
 }
 

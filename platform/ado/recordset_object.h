@@ -39,9 +39,10 @@ public:
 
     bool open() const { return m_run != nullptr; }
     bool at_end() const { return m_at_end; }
+    // The statement whose current row the fields read; null once closed.
+    sqlite3_stmt* statement() const { return m_statement; }
     bool at_beginning() const { return m_at_beginning; }
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
-    platform::dbserver::StatementRun& run() { return *m_run; }
 
     void MoveNext();
     void MoveFirst();
@@ -54,6 +55,7 @@ private:
     void FillBoundRow();
 
     std::unique_ptr<platform::dbserver::StatementRun> m_run;
+    sqlite3_stmt* m_statement = nullptr; // the run's last statement, kept for the field reads
     std::vector<ColumnInfo> m_columns;
     bool m_at_end = true;
     bool m_at_beginning = true;

@@ -1,10 +1,12 @@
 #include "platform/dbserver/mssql_statement_functions.h"
 
 #include "platform/dbserver/mssql_date_functions.h"
+#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 #include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -29,9 +31,36 @@ bool IsDateTimeType(const char* declared) {
            (strcasecmp(declared, "DATETIME") == 0 || strcasecmp(declared, "SMALLDATETIME") == 0);
 }
 
+// The declared type of the column at a position of the table's rows; none when there is none.
+// The connection keeps the statement of the table's rows: a step, which reads no row, brings it
+// up to date with the schema; a statement that cannot run is prepared anew.
+std::string DeclaredTypeAt(StatementCache& statements, const std::string& table, int index) {
+    const std::string rows = "SELECT * FROM " + QuotedName(table);
+    const char* declared = nullptr;
+    {
+        const StatementCache::Lease kept(statements, (rows + " LIMIT 0").c_str());
+        if (kept.stmt() && sqlite3_step(kept.stmt()) == SQLITE_DONE) {
+            if (index >= 0 && index < sqlite3_column_count(kept.stmt()))
+                declared = sqlite3_column_decltype(kept.stmt(), index);
+            return declared ? declared : "";
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    std::string type;
+    if (sqlite3_prepare_v2(statements.db(), rows.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        index >= 0 && index < sqlite3_column_count(stmt)) {
+        declared = sqlite3_column_decltype(stmt, index);
+        type = declared ? declared : "";
+    }
+    sqlite3_finalize(stmt);
+    return type;
+}
+
 // The declared type of the column (a name, or a position counted from 0) in the first of the
 // tables ("T1,T2") that has it; none when none has.
-std::string DeclaredType(sqlite3* db, const std::string& tables, sqlite3_value* column) {
+std::string DeclaredType(StatementCache& statements, const std::string& tables,
+                         sqlite3_value* column) {
+    sqlite3* db = statements.db();
     const bool position = sqlite3_value_type(column) == SQLITE_INTEGER;
     const std::string name = ArgumentText(column);
     size_t begin = 0;
@@ -46,16 +75,7 @@ std::string DeclaredType(sqlite3* db, const std::string& tables, sqlite3_value* 
                 return declared ? declared : "";
             continue;
         }
-        sqlite3_stmt* stmt = nullptr;
-        std::string type;
-        const int index = sqlite3_value_int(column);
-        if (sqlite3_prepare_v2(db, ("SELECT * FROM " + QuotedName(table)).c_str(), -1, &stmt,
-                               nullptr) == SQLITE_OK &&
-            index >= 0 && index < sqlite3_column_count(stmt)) {
-            declared = sqlite3_column_decltype(stmt, index);
-            type = declared ? declared : "";
-        }
-        sqlite3_finalize(stmt);
+        const std::string type = DeclaredTypeAt(statements, table, sqlite3_value_int(column));
         if (!type.empty())
             return type;
     }
@@ -67,7 +87,7 @@ std::string DeclaredType(sqlite3* db, const std::string& tables, sqlite3_value* 
 void TypedLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL ||
         !IsDateTimeType(
-            DeclaredType(sqlite3_context_db_handle(context), ArgumentText(argv[1]), argv[2])
+            DeclaredType(ConnectionOf(context).statements(), ArgumentText(argv[1]), argv[2])
                 .c_str()))
         return sqlite3_result_value(context, argv[0]);
     const auto time = ServerTimeOfValue(argv[0]);

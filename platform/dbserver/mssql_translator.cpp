@@ -8,7 +8,9 @@
 #include "platform/dbserver/statement_items.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::dbserver {
@@ -49,20 +51,27 @@ namespace {
 // Reserved words of Transact-SQL that never begin an operand (NULL and CASE do; they are
 // operands of their own).
 bool IsKeyword(const Token& token) {
-    return token.kind == TokenKind::Word &&
-           IsOneOf(token.text,
-                   {"ALL",         "ALTER",        "AND",     "AS",         "ASC",     "BEGIN",
-                    "BETWEEN",     "BY",           "CHECK",   "CLUSTERED",  "COLLATE", "COMMIT",
-                    "CONSTRAINT",  "CREATE",       "CROSS",   "DEFAULT",    "DELETE",  "DESC",
-                    "DISTINCT",    "DROP",         "ELSE",    "END",        "ESCAPE",  "EXCEPT",
-                    "EXEC",        "EXECUTE",      "EXISTS",  "FOREIGN",    "FROM",    "FULL",
-                    "GROUP",       "HAVING",       "IN",      "INDEX",      "INNER",   "INSERT",
-                    "INTERSECT",   "INTO",         "IS",      "JOIN",       "KEY",     "LEFT",
-                    "LIKE",        "NONCLUSTERED", "NOT",     "ON",         "OPTION",  "OR",
-                    "ORDER",       "OUTER",        "PRIMARY", "REFERENCES", "RIGHT",   "ROLLBACK",
-                    "SELECT",      "SET",          "TABLE",   "THEN",       "TOP",     "TRAN",
-                    "TRANSACTION", "UNION",        "UNIQUE",  "UPDATE",     "VALUES",  "VIEW",
-                    "WHEN",        "WHERE",        "WITH"});
+    // Asked of every word of every statement: one lookup of the word in capitals.
+    static const std::unordered_set<std::string_view> kKeywords = {
+        "ALL",    "ALTER",        "AND",        "AS",      "ASC",         "BEGIN",      "BETWEEN",
+        "BY",     "CHECK",        "CLUSTERED",  "COLLATE", "COMMIT",      "CONSTRAINT", "CREATE",
+        "CROSS",  "DEFAULT",      "DELETE",     "DESC",    "DISTINCT",    "DROP",       "ELSE",
+        "END",    "ESCAPE",       "EXCEPT",     "EXEC",    "EXECUTE",     "EXISTS",     "FOREIGN",
+        "FROM",   "FULL",         "GROUP",      "HAVING",  "IN",          "INDEX",      "INNER",
+        "INSERT", "INTERSECT",    "INTO",       "IS",      "JOIN",        "KEY",        "LEFT",
+        "LIKE",   "NONCLUSTERED", "NOT",        "ON",      "OPTION",      "OR",         "ORDER",
+        "OUTER",  "PRIMARY",      "REFERENCES", "RIGHT",   "ROLLBACK",    "SELECT",     "SET",
+        "TABLE",  "THEN",         "TOP",        "TRAN",    "TRANSACTION", "UNION",      "UNIQUE",
+        "UPDATE", "VALUES",       "VIEW",       "WHEN",    "WHERE",       "WITH"};
+    constexpr size_t kLongest = 12; // NONCLUSTERED
+    if (token.kind != TokenKind::Word || token.text.size() > kLongest)
+        return false;
+    char upper[kLongest];
+    for (size_t i = 0; i < token.text.size(); ++i) {
+        const char c = token.text[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return kKeywords.count(std::string_view(upper, token.text.size())) != 0;
 }
 
 // Words that begin a Transact-SQL statement although they are no keywords of the translation: a

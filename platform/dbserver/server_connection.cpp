@@ -3,7 +3,6 @@
 #include "platform/dbserver/database_location.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
-#include "platform/dbserver/statement_batch.h"
 #include "platform/dbserver/statement_cache.h"
 #include "platform/dbserver/unique_index.h"
 #include "platform/dbserver/view_texts.h"
@@ -19,9 +18,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-// Statement texts whose prepared statements a connection keeps.
-constexpr size_t kCacheSize = 64;
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -91,6 +87,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
     }
     try {
         m_statements = std::make_unique<StatementCache>(m_db);
+        m_batches = std::make_unique<StatementBatchCache>(m_db);
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM server_logins", -1, &probe, nullptr);
@@ -109,6 +106,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
         m_session_id =
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
+        m_batches.reset();
         m_statements.reset();
         sqlite3_close_v2(m_db);
         throw;
@@ -116,8 +114,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
 }
 
 ServerConnection::~ServerConnection() {
-    m_batch_index.clear();
-    m_batches.clear();
+    m_batches.reset();
     m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);
@@ -309,41 +306,13 @@ void ServerConnection::NoteFunctionError(const ServerError& error) {
 }
 
 BatchLease ServerConnection::CheckOut(std::string_view text) {
-    const auto found = m_batch_index.find(text);
-    if (found != m_batch_index.end()) {
-        StatementBatch* batch = found->second->get();
-        if (batch->in_use) // a second run of the same text at once gets a batch of its own
-            return BatchLease{
-                new StatementBatch(batch->text(), m_personality->TranslateFor(*this, text)), true};
-        m_batches.splice(m_batches.begin(), m_batches, found->second);
-        batch->in_use = true;
-        return BatchLease{batch, false};
-    }
-    auto made = std::make_unique<StatementBatch>(std::string(text),
-                                                 m_personality->TranslateFor(*this, text));
-    // The least recently used idle batch makes room.
-    if (m_batches.size() >= kCacheSize) {
-        for (auto it = m_batches.end(); it != m_batches.begin();) {
-            --it;
-            if (!(*it)->in_use) {
-                m_batch_index.erase((*it)->text());
-                m_batches.erase(it);
-                break;
-            }
-        }
-    }
-    m_batches.push_front(std::move(made));
-    StatementBatch* batch = m_batches.front().get();
-    m_batch_index.emplace(batch->text(), m_batches.begin());
-    batch->in_use = true;
-    return BatchLease{batch, false};
+    return m_batches->CheckOut(text, [this](std::string_view statement) {
+        return m_personality->TranslateFor(*this, statement);
+    });
 }
 
 void ServerConnection::CheckIn(const BatchLease& lease) {
-    if (lease.owned)
-        delete lease.batch;
-    else
-        lease.batch->in_use = false;
+    m_batches->CheckIn(lease);
 }
 
 void ServerConnection::CreateServerTempObject(const char* sql) {
@@ -357,6 +326,15 @@ void ServerConnection::CreateServerTempObject(const char* sql) {
 bool ServerConnection::Suspend() {
     if (!sqlite3_get_autocommit(m_db) || TempSchemaVersion(*m_statements) != m_temp_schema)
         return false;
+    if (sqlite3_total_changes64(m_db) != m_changes_when_emptied && !EmptyTempTables())
+        return false;
+    m_session_id->End();
+    m_function_error.reset();
+    m_transaction_level = 0;
+    return true;
+}
+
+bool ServerConnection::EmptyTempTables() {
     // The server's own connection-local tables hold rows of this session only.
     std::vector<std::string> tables;
     {
@@ -374,9 +352,7 @@ bool ServerConnection::Suspend() {
         if (m_statements->Run(("DELETE FROM temp." + quoted + "\"").c_str()) != SQLITE_OK)
             return false;
     }
-    m_session_id->End();
-    m_function_error.reset();
-    m_transaction_level = 0;
+    m_changes_when_emptied = sqlite3_total_changes64(m_db);
     return true;
 }
 

@@ -3,20 +3,20 @@
 // the server and catalog, opened after the login was checked, in WAL mode so that several
 // processes share the file, with its server session (id, host and program, listed in the
 // server's process list) and the translated, prepared statements of the texts it ran (kept per
-// connection, keyed by the text). A connection is used by one thread at a time and takes no
-// lock; every failure is thrown as ServerError.
+// connection, keyed by the text or by its shape; see statement_batch_cache.h). A connection is used
+// by one thread at a time and takes no lock; every failure is thrown as ServerError.
 
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
 #include "platform/dbserver/sql_value.h"
+#include "platform/dbserver/statement_batch_cache.h"
 
-#include <list>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -24,15 +24,7 @@ struct sqlite3;
 namespace platform::dbserver {
 
 class SessionId;
-class StatementBatch;
 class StatementCache;
-
-// A batch lent to one run: the connection's cached one, or one made for this run alone (owned)
-// while the cached one is in use.
-struct BatchLease {
-    StatementBatch* batch = nullptr;
-    bool owned = false;
-};
 
 struct ConnectRequest {
     std::string provider;
@@ -124,8 +116,8 @@ public:
     [[noreturn]] void ThrowSqliteError();
     void NoteFunctionError(const ServerError& error);
 
-    // The translated and prepared batch of a statement text, lent from the cache (or made);
-    // CheckIn gives it back for the next run of the same text.
+    // The translated and prepared batch of a statement text, lent from the cache (or made; see
+    // statement_batch_cache.h); CheckIn gives it back for the next run of the same text.
     BatchLease CheckOut(std::string_view text);
     void CheckIn(const BatchLease& lease);
 
@@ -141,7 +133,8 @@ public:
     void Resume(const ConnectRequest& request);
 
 private:
-    using CacheList = std::list<std::unique_ptr<StatementBatch>>;
+    // Empties the server's own connection-local tables; false when one cannot be emptied.
+    bool EmptyTempTables();
 
     const Personality* m_personality = nullptr;
     sqlite3* m_db = nullptr;
@@ -159,9 +152,11 @@ private:
     int m_transaction_level = 0;
     // The version of the connection-local schema as the server made it.
     int m_temp_schema = 0;
-    // Batches by text, most recently used first; at most kCacheSize idle ones are kept.
-    CacheList m_batches;
-    std::unordered_map<std::string_view, CacheList::iterator> m_batch_index;
+    // The connection's count of changed rows when Suspend last emptied its connection-local
+    // tables: while it stays the same, they are still empty.
+    std::int64_t m_changes_when_emptied = -1;
+    // The batches of the statement texts it ran; ends before m_db closes.
+    std::unique_ptr<StatementBatchCache> m_batches;
 };
 
 } // namespace platform::dbserver

@@ -50,6 +50,16 @@ bool StatementBatch::IsLast(size_t i) const {
     return IsBlankFrom(m_sql, m_statements[i].end);
 }
 
+size_t StatementBatch::memory() const {
+    size_t bytes = sizeof *this + m_text.capacity() + m_sql.capacity();
+    for (const ViewTextChange& change : m_view_texts)
+        bytes += change.view.capacity() + change.text.capacity();
+    for (const Prepared& prepared : m_statements)
+        bytes +=
+            static_cast<size_t>(sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_MEMUSED, 0));
+    return bytes;
+}
+
 void StatementBatch::Reset() {
     for (const Prepared& prepared : m_statements)
         sqlite3_reset(prepared.stmt);

@@ -35,6 +35,8 @@ public:
     bool IsLast(size_t i) const;
     // Resets every prepared statement, so none holds a read snapshot or a lock.
     void Reset();
+    // Bytes held by the texts and the statements prepared so far.
+    size_t memory() const;
 
 private:
     struct Prepared {

@@ -3,6 +3,7 @@
 #include "platform/dbserver/server_error.h"
 
 #include <algorithm>
+#include <cstring>
 #include <strings.h>
 
 namespace platform::dbserver {
@@ -12,8 +13,12 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool IsOneOf(std::string_view word, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* w) { return SameName(word, w); });
+    // Only words of the same length are compared; their length is found without reading them
+    // whole (translations ask this of every token).
+    return std::any_of(words.begin(), words.end(), [&](const char* w) {
+        return strnlen(w, word.size() + 1) == word.size() &&
+               strncasecmp(word.data(), w, word.size()) == 0;
+    });
 }
 
 StatementItems::StatementItems(std::string_view statement, const ParenthesisErrors& errors)

@@ -46,6 +46,9 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
         // A text of several statements, or one that keeps view texts, runs as one.
         if (first && (!batch.IsLast(0) || !batch.view_texts().empty()))
             own = connection.BeginUnit(kSavepoint);
+        // The values of a shape's markers are its literals, read as SQLite reads them.
+        const bool lifted = !m_lease.literals.empty();
+        const std::vector<SqlValue>& bound = lifted ? m_lease.literals : values;
         size_t next_value = 0;
         for (size_t i = 0;; ++i) {
             sqlite3_stmt* stmt = i == 0 ? first : batch.At(db, i, rc);
@@ -55,11 +58,11 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
                 break;
             const int markers = sqlite3_bind_parameter_count(stmt);
             for (int marker = 1; marker <= markers; ++marker, ++next_value) {
-                if (next_value >= values.size())
+                if (next_value >= bound.size())
                     throw connection.personality().Raise(Condition::MissingParameterValue,
                                                          std::string());
-                BindValue(stmt, marker, values[next_value],
-                          connection.personality().empty_text_is_null());
+                BindValue(stmt, marker, bound[next_value],
+                          !lifted && connection.personality().empty_text_is_null());
             }
             const bool counts = CountsRows(stmt);
             const std::int64_t changes_before = sqlite3_total_changes64(db);

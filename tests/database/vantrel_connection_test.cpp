@@ -1,6 +1,7 @@
 #include "database/vantrel_connection.h"
 
 #include "database/mssql_connection.h"
+#include "platform/ado/oledb_consumer.h"
 #include "platform/com/code_page.h"
 #include "session_on_database.h"
 
@@ -239,6 +240,21 @@ TEST_F(VantrelConnectionTest, AFullyQualifiedNameOpensItsOwnConnectionAndChecksI
     EXPECT_EQ(LinesWithCode("dw_error.err", 2088), 0);
     EXPECT_EQ(entry->GetKeyObjectsFlag(), 1);
     EXPECT_EQ(ReadFile("errlog.err").find(second.password), std::string::npos);
+}
+
+// The OLE DB session opens at its first use, also again after the handle was closed.
+TEST_F(VantrelConnectionTest, TheOleDbSessionOpensAtItsFirstUse) {
+    DefaultEntryWithLogin();
+    CVantrelConnection handle(m_session.p, "QELDefaultConnection");
+    ASSERT_TRUE(handle.Reconnect());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CPrimaryKeys keys;
+        ASSERT_EQ(keys.Open(handle.GetSession(), nullptr, nullptr, "DEMO_DOCUMENT"), S_OK);
+        ASSERT_EQ(keys.MoveNext(), S_OK);
+        EXPECT_STREQ(keys.m_szColumnName, "QELKEY");
+        handle.Close();
+    }
 }
 
 } // namespace

@@ -263,8 +263,18 @@ TEST_F(RecordBufferTest, QueryInterfaceWithTheNullIdReachesTheObject) {
     LONG id = 5;
     EXPECT_EQ(buffer->put_RecID(1), E_NOTIMPL);
     EXPECT_EQ(buffer->get_RecID(nullptr), E_INVALIDARG);
-    EXPECT_EQ(buffer->get_RecID(&id), E_NOTIMPL);
+    EXPECT_EQ(buffer->get_RecID(&id), E_FAIL); // a new record's key is null
     EXPECT_EQ(id, 0);
+}
+
+TEST_F(RecordBufferTest, ARecordWithoutFolderObjectHasNoRecordId) {
+    CRecordBuffer* made = nullptr;
+    ASSERT_EQ(CRecordBuffer::CreateInstance(&made), S_OK);
+    CComPtr<CRecordBuffer> record(made);
+    LONG id = 5;
+    EXPECT_EQ(record->get_RecID(&id), E_FAIL);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(dbtest::LinesWithCode("errlog.err", 2018), 1);
 }
 
 } // namespace

@@ -279,6 +279,31 @@ TEST_F(DollarExpansion, NestedDefaultsStopAtTheirLimit) {
               std::string::npos);
 }
 
+TEST_F(DollarExpansion, LettersFormatOnlyTheirOwnReference) {
+    // Each value is formatted where it lands in the result: the text before it and the values of
+    // earlier references stay as they are, and a changed variable is read anew by the next text.
+    struct Case {
+        const char* statement;
+        const char* text;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"V=  Mixed/Case\\x  ", "<$(V:t)|$(V:l)|$(V:r)>",
+         "<Mixed/Case\\x|Mixed/Case\\x  |  Mixed/Case\\x>"},
+        {"V=  Mixed/Case\\x  ", "$A$(V:tA)$(V:tb)$A", "abcMIXED/CASE\\Xmixed/case\\xabc"},
+        {"V=  Mixed/Case\\x  ", "[$(V:s2:5)][$(V:s40)][$(V:t/+)]", "[Mixed][][Mixed/Case/x/]"},
+        {"V=ab/", "$(V:/-)$(V:|+)", "abab\\"},
+        {"V=a longer value than the one before", "x$(V:s2:6)x$(V:t)",
+         "xlongerxa longer value than the one before"},
+        {"V=", "x$(V:t)x$(V:t-dflt)x", "xxdfltx"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(env.put(c.statement), 0);
+        EXPECT_EQ(env.expand(c.text), c.want);
+    }
+}
+
 TEST_F(DollarExpansion, FormatLettersStopAtTheBudget) {
     env.put(("BACKSLASHES=" + std::string(size_t{1} << 20, '\\')).c_str());
     const std::string doubling = std::string(40, 'Q');

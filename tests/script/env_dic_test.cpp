@@ -64,6 +64,35 @@ TEST(EnvDicStore, ConvenienceForms) {
     EXPECT_EQ(env.isReadonly("MISSING"), 0);
 }
 
+TEST(EnvDicStore, NamesOfOneHashAndLengthStayApart) {
+    // "AC" and "BA" have the same name hash and length; so have "ACAC" and "BABA".
+    EnvDic env;
+    for (const char* text : {"AC=1", "BA=2", "ACAC=3", "BABA=4"})
+        ASSERT_EQ(env.put(text), 0) << text;
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"AC", "1"}, {"ba", "2"}, {"AcAc", "3"}, {"BABA", "4"}, {"CA", "<unset>"}};
+    for (const Case& c : kCases)
+        EXPECT_EQ(env.get(c.name).value_or("<unset>"), c.want) << c.name;
+}
+
+TEST(EnvDicStore, EveryVariableIsFoundAfterManyStoresAndChanges) {
+    // More variables than a bucket first has room for, then each value made longer and shorter.
+    EnvDic env;
+    const auto name = [](int i) { return "VAR_" + std::to_string(i * 7919); };
+    for (const char* value : {"v", "a much longer value than before", ""}) {
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ(env.put((name(i) + "=" + value + std::to_string(i)).c_str()), 0);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ(env.get(name(i).c_str()).value_or("<unset>"), value + std::to_string(i))
+                << name(i);
+    }
+    EXPECT_EQ(env.count(), 400);
+}
+
 TEST(EnvDicStatement, Grammar) {
     struct Case {
         const char* before; // statements run first, separated by '|'

@@ -126,9 +126,10 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     EXPECT_EQ(price, std::string(static_cast<std::size_t>(m_context.getFieldLen(2)), ' '));
     EXPECT_EQ(Take(m_context.getFieldValueAt(4)), "(null)");
     EXPECT_EQ(m_context.getFileType(), ""); // no FILE_TYPE field: the cached value
-    EXPECT_EQ(m_context.getRecId(), 0);
-    EXPECT_EQ(m_context.rereadRecord(), -1);
-    EXPECT_EQ(m_context.rereadRecordAll(), -1);
+    // The stored record has an id, under which it is read again.
+    EXPECT_NE(m_context.getRecId(), 0);
+    EXPECT_EQ(m_context.rereadRecord(), 0);
+    EXPECT_EQ(m_context.rereadRecordAll(), 0);
 }
 
 TEST_F(ContextOnDatabase, LongTextsAreHandedOverWhole) {

@@ -9,7 +9,9 @@
 #include "session/vantrel_user.h"
 #include "session/view_base_interface.h"
 #include "support/log_lines.h"
+#include "support/selection_double.h"
 #include "support/temp_dir.h"
+#include "support/view_double.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ namespace {
 using scripttest::Evaluate;
 using scripttest::Evaluated;
 
-class SelectionDouble : public IVantrelSelection {
+class SelectionDouble : public testsupport::SelectionDouble {
 public:
     explicit SelectionDouble(LONG count) : m_count(count) {}
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
@@ -42,7 +44,7 @@ private:
 };
 
 // A client view with an optional parent; it records the actions it is asked for.
-class ViewDouble : public IViewBase {
+class ViewDouble : public testsupport::ViewDouble {
 public:
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return ++refs; }

@@ -36,22 +36,39 @@ TEST_F(SessionFoldersTest, FoldersAreMadeOnceAndKeptByTheirUpperCasedName) {
     EXPECT_EQ(m_session->GetFolderByName("DOCS"), folder);
 }
 
-TEST_F(SessionFoldersTest, AFolderThatCannotBeMadeIsRefusedAndNotKept) {
-    EXPECT_EQ(m_session->GetFolderByName("NO_SUCH_TABLE"), nullptr);
-    // Made later, the table is found: a refusal is not remembered.
-    Run("CREATE TABLE NO_SUCH_TABLE (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
-    EXPECT_NE(m_session->GetFolderByName("no_such_table"), nullptr);
-}
-
-TEST_F(SessionFoldersTest, ViewsThatReachThemselvesDoNotOpenFoldersWithoutEnd) {
+TEST_F(SessionFoldersTest, AFolderThatCannotBeMadeAnswersNullForTheRestOfTheSession) {
+    // Two views that reach each other through their base tables: neither gets a key.
     Run("CREATE VIEW V_A AS SELECT d.QELKEY FROM DOCS d");
     Run("CREATE VIEW V_B AS SELECT a.QELKEY FROM V_A a");
     Run("DROP VIEW V_A");
     Run("CREATE VIEW V_A AS SELECT b.QELKEY FROM V_B b");
-    m_session->GetFolderByName("V_A");
-    EXPECT_GE(LinesWithCode("errlog.err", 2141), 1);
-    EXPECT_NE(testsupport::ReadFile("errlog.err")
-                  .find("Folder V_A is opened again while it is being made; check its views"),
+    struct Case {
+        const char* name;
+        const char* again; // the same folder in other letters
+        int refused;       // folders refused by the first request (2141 lines)
+    } cases[] = {
+        {"NO_SUCH_TABLE", "no_such_table", 1},
+        {"", "", 1},
+        {"V_A", "v_a", 2}, // V_B is refused while V_A is made
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before2141 = LinesWithCode("errlog.err", 2141);
+        const int before2142 = LinesWithCode("errlog.err", 2142);
+        EXPECT_EQ(m_session->GetFolderByName(c.name), nullptr);
+        EXPECT_EQ(LinesWithCode("errlog.err", 2141), before2141 + c.refused);
+        EXPECT_GE(LinesWithCode("errlog.err", 2142), before2142 + c.refused);
+        const int after2142 = LinesWithCode("errlog.err", 2142);
+        // No second attempt: nothing more is logged.
+        EXPECT_EQ(m_session->GetFolderByName(c.again), nullptr);
+        EXPECT_EQ(LinesWithCode("errlog.err", 2141), before2141 + c.refused);
+        EXPECT_EQ(LinesWithCode("errlog.err", 2142), after2142);
+    }
+    EXPECT_EQ(m_session->GetFolderByName("V_B"), nullptr);
+    // Made later, the table stays refused in this session.
+    Run("CREATE TABLE NO_SUCH_TABLE (QELKEY numeric(18,5) NOT NULL PRIMARY KEY)");
+    EXPECT_EQ(m_session->GetFolderByName("NO_SUCH_TABLE"), nullptr);
+    EXPECT_NE(testsupport::ReadFile("errlog.err").find("Folder V_A could not be created"),
               std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include "session/vantrel_selection_interface.h"
 #include "session/vantrel_user.h"
 #include "support/record_double.h"
+#include "support/selection_double.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using frameworktest::ProbeFunc;
 namespace {
 
 // A selection of a given number of records.
-class SelectionDouble : public IVantrelSelection {
+class SelectionDouble : public testsupport::SelectionDouble {
 public:
     explicit SelectionDouble(LONG count) : m_count(count) {}
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }

@@ -299,4 +299,56 @@ TEST_F(CommandTest, EveryParameterTypeKeepsItsValue) {
     }
 }
 
+// A prepared select moved between connections (of both personalities, an open one after a closed
+// one) runs on the connection it has at each execution, with the values of that execution; a
+// value that does not convert to the parameter's type fails with DB_E_CANTCONVERTVALUE there.
+TEST_F(CommandTest, APreparedCommandRunsOnTheConnectionItHasAtEachExecution) {
+    testsupport::TestDatabase oracleDb(true);
+    _ConnectionPtr oracle = Open(oracleDb.ConnectString());
+    oracle->Execute(B("CREATE TABLE T (ID NUMBER(10))"), nullptr, adCmdText);
+    oracle->Execute(B("INSERT INTO T VALUES (2)"), nullptr, adCmdText);
+    m_connection->Execute(B("INSERT INTO T VALUES (1)"), nullptr, adCmdText);
+    _CommandPtr select;
+    select.CreateInstance("ADODB.Command");
+    select->PutPrepared(VARIANT_TRUE);
+    select->PutCommandText(B("SELECT ID FROM T WHERE ID = ?"));
+    _ParameterPtr id = select->CreateParameter(B("ID"), adNumeric, adParamInput, 10, CComVariant());
+    id->PutPrecision(10);
+    select->GetParameters()->Append(id);
+    const auto found = [&](_Connection* connection, const CComVariant& value) {
+        select->PutRefActiveConnection(connection);
+        id->PutValue(value);
+        _RecordsetPtr rows = select->Execute(nullptr, nullptr, adCmdText);
+        const bool any = !rows->GetEOF();
+        rows->Close();
+        return any;
+    };
+    struct Case {
+        _Connection* connection;
+        double id;
+        bool found;
+    };
+    const Case kCases[] = {{m_connection, 1, true},
+                           {oracle, 1, false},
+                           {oracle, 2, true},
+                           {m_connection, 2, false},
+                           {m_connection, 1, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(found(c.connection, CComVariant(c.id)), c.found);
+    }
+    // The first connection closes; a new one on its database takes its place.
+    m_connection->Close();
+    const Failure closed = FailureOf([&] { found(m_connection, CComVariant(1.0)); });
+    EXPECT_EQ(closed.result, MakeHResult(0x800A0E7Du)) << closed.description;
+    _ConnectionPtr reopened = Open(m_db.ConnectString());
+    EXPECT_TRUE(found(reopened, CComVariant(1.0)));
+    for (_Connection* connection : {reopened.p, oracle.p}) {
+        const Failure failure = FailureOf([&] { found(connection, CComVariant(B("abc"))); });
+        EXPECT_EQ(failure.result, DB_E_CANTCONVERTVALUE) << failure.description;
+        EXPECT_EQ(failure.native, connection == oracle.p ? 1722 : 8114);
+        EXPECT_TRUE(found(connection, CComVariant(connection == oracle.p ? 2.0 : 1.0)));
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,45 @@ TEST_F(RecordsetTest, ValuesArriveAsTheVariantsOfTheirTypes) {
     EXPECT_EQ(A(id->GetName()), "ID");
     EXPECT_EQ(FailureOf([&] { id->GetValue(); }).result, AdoErrorResult(adErrObjectClosed));
     EXPECT_EQ(FailureOf([&] { rs->GetEOF(); }).result, AdoErrorResult(adErrObjectClosed));
+}
+
+TEST_F(RecordsetTest, FieldsTakenOnceReadTheCurrentRowAtEveryRead) {
+    // The field objects are taken once; each read converts the value of the row the recordset
+    // stands on, as often as it is asked for.
+    _RecordsetPtr rs = Select("SELECT QELKEY, ID, NAME, WNAME, AMOUNT FROM R ORDER BY QELKEY");
+    FieldsPtr fields = rs->GetFields();
+    std::vector<FieldPtr> columns;
+    for (LONG i = 0; i < fields->GetCount(); ++i)
+        columns.push_back(fields->GetItem(CComVariant(i)));
+    const auto text = [](const CComVariant& value) {
+        CComVariant copy(value);
+        return copy.vt == VT_NULL ? std::string("<null>")
+                                  : (copy.ChangeType(VT_BSTR), A(copy.bstrVal));
+    };
+    const std::vector<std::vector<std::string>> kRows = {
+        {"1.5", "1", "eins", "one", "0.5"},
+        {"2.25", "2", "zwei-zwei-zwei", "<null>", "<null>"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::vector<std::string>& row : kRows) {
+            ASSERT_FALSE(rs->GetEOF());
+            for (size_t i = 0; i < columns.size(); ++i) {
+                SCOPED_TRACE(row[i]);
+                const CComVariant first = columns[i]->GetValue();
+                const CComVariant second = columns[i]->GetValue();
+                EXPECT_EQ(text(first), row[i]);
+                EXPECT_EQ(text(second), row[i]);
+                if (first.vt == VT_BSTR) {
+                    EXPECT_NE(first.bstrVal, second.bstrVal); // each read owns its text
+                }
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->GetEOF());
+        EXPECT_EQ(FailureOf([&] { columns[2]->GetValue(); }).result,
+                  AdoErrorResult(adErrNoCurrentRecord));
+        rs->MoveFirst();
+    }
 }
 
 TEST_F(RecordsetTest, AnEmptyResultIsAtItsBeginningAndEndAtOnce) {

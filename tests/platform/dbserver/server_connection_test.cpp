@@ -156,7 +156,8 @@ TEST_F(ServerConnectionTest, CatalogueFunctionsAnswerAsTheServerDoes) {
     EXPECT_TRUE(exists("sp_password", "isProcedure"));
     EXPECT_TRUE(exists("qel_generate_qelkey", "isProcedure"));
     EXPECT_TRUE(exists("qel_dml_exec", "isProcedure"));
-    EXPECT_FALSE(exists("qel_create_key", "isProcedure"));
+    EXPECT_TRUE(exists("qel_create_key", "isProcedure"));
+    EXPECT_TRUE(exists("tlvr_keygen_vinc", "isProcedure"));
     EXPECT_TRUE(exists("DML_LOG", "IsUserTable"));
     EXPECT_FALSE(exists("server_logins", "IsUserTable"));
     EXPECT_FALSE(exists("NOSUCH", "IsUserTable"));

@@ -1,0 +1,197 @@
+// Records read by record id through a folder beside the same reads written by hand against the
+// raw sqlite3 API, on one database file in the same run. The folder: GetRecordAtRecId on a table
+// of 10,000 records (numeric key, text, number and date columns), each id once (every read a
+// cache miss: the prepared select by key, a record buffer filled from the row), then one id again
+// and again (cache hits). By hand: a prepared "SELECT * FROM T WHERE QELKEY=?" per record,
+// every column copied out. The times per read and their ratios are printed at the end. The count
+// of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
+#include "base/ini_file.h"
+#include "base/recid_atom_list.h"
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/rec_id_key_helper.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/dbserver/database_setup.h"
+#include "session/vantrel_user.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records of the table: VANTREL_BENCH_RECORDS when it is a positive number, else 10,000.
+int RecordCount() {
+    static const int count = [] {
+        const char* given = std::getenv("VANTREL_BENCH_RECORDS");
+        const int n = given ? std::atoi(given) : 0;
+        return n > 0 ? n : 10000;
+    }();
+    return count;
+}
+// Reads of the one id served by the cache.
+constexpr int kHits = 200000;
+
+struct Database {
+    std::filesystem::path folder;
+    platform::dbserver::DatabaseSetupResult setup;
+
+    Database() {
+        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        platform::dbserver::DatabaseSetup request;
+        request.folder = folder.string();
+        setup = platform::dbserver::CreateDatabase(request);
+        setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
+        sqlite3* db = OpenRaw();
+        const std::string create =
+            "CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+            "PRICE DECIMAL(10,2), CREATED DATETIME);"
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+            std::to_string(RecordCount()) +
+            ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
+            "'2009-01-14 10:30:00' FROM k;";
+        sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ~Database() { std::filesystem::remove_all(folder); }
+
+    sqlite3* OpenRaw() const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        return db;
+    }
+};
+
+Database& TheDatabase() {
+    static Database database;
+    return database;
+}
+
+// Seconds per read of each benchmark's timed loop.
+std::map<std::string, double>& PerRead() {
+    static std::map<std::string, double> perRead;
+    return perRead;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void Note(const char* name, Clock::time_point start, int reads) {
+    PerRead()[name] = std::chrono::duration<double>(Clock::now() - start).count() / reads;
+}
+
+// The id of a record of T, interned as the folder interns it.
+LONG IdOf(int key) {
+    RecIdKeyHelper packed;
+    packed.AppendDouble(key, false);
+    BSTR blob = nullptr;
+    packed.ToBstr(&blob);
+    ULONG id = 0;
+    recid_add(&blob, &id);
+    SysFreeString(blob);
+    return static_cast<LONG>(id);
+}
+
+// A session with the database's default connection, as the login makes it.
+CComPtr<CVANTRELUser> NewSession() {
+    const Database& database = TheDatabase();
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
+    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
+    CConnectionList& connections = session->GetConnectionHandles();
+    connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
+                                  session.p, database::kDefaultConnectionName),
+                              database::kDefaultConnectionName);
+    CConnectionBase* entry = connections.GetConnectionById(0);
+    entry->ReadConnectString(session.p);
+    entry->ReadDBUserFromIni(session.p);
+    return session;
+}
+
+void FolderReads(benchmark::State& state) {
+    CComPtr<CVANTRELUser> session = NewSession();
+    CVantrelFolder* folder = session->GetFolderByName("T");
+    if (folder == nullptr)
+        return state.SkipWithError("no folder");
+    std::vector<LONG> ids;
+    for (int i = 1; i <= RecordCount(); ++i)
+        ids.push_back(IdOf(i));
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (const LONG id : ids) {
+            CComPtr<IRecordBuffer> record;
+            if (folder->GetRecordAtRecId(id, &record) != S_OK || record == nullptr)
+                return state.SkipWithError("read failed");
+        }
+        Note("miss", start, RecordCount());
+        start = Clock::now();
+        for (int i = 0; i < kHits; ++i) {
+            CComPtr<IRecordBuffer> record;
+            if (folder->GetRecordAtRecId(ids.back(), &record) != S_OK)
+                return state.SkipWithError("read failed");
+        }
+        Note("hit", start, kHits);
+    }
+    state.SetItemsProcessed(state.iterations() * (RecordCount() + kHits));
+}
+
+void HandWritten(benchmark::State& state) {
+    sqlite3* db = TheDatabase().OpenRaw();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v3(db, "SELECT * FROM T WHERE QELKEY=?", -1, SQLITE_PREPARE_PERSISTENT, &select,
+                       nullptr);
+    std::string name, created;
+    double key = 0, price = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 1; i <= RecordCount(); ++i) {
+            sqlite3_bind_double(select, 1, i);
+            if (sqlite3_step(select) != SQLITE_ROW)
+                return state.SkipWithError("no row");
+            key = sqlite3_column_double(select, 0);
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                        static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+            price = sqlite3_column_double(select, 2);
+            created.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 3)),
+                           static_cast<size_t>(sqlite3_column_bytes(select, 3)));
+            sqlite3_reset(select);
+            benchmark::DoNotOptimize(key + price);
+        }
+        Note("raw", start, RecordCount());
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * RecordCount());
+}
+
+BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FolderReads)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PrintRatios() {
+    const std::map<std::string, double>& t = PerRead();
+    if (!t.count("raw") || !t.count("miss") || !t.count("hit"))
+        return;
+    const double raw = t.at("raw"), miss = t.at("miss"), hit = t.at("hit");
+    std::printf("\n%d records: raw select %.2f us, folder miss %.2f us, folder hit %.3f us per "
+                "read\n",
+                RecordCount(), raw * 1e6, miss * 1e6, hit * 1e6);
+    std::printf("miss / raw = %.2f (goal <= 3), hit / raw = %.3f (goal < 0.1)\n", miss / raw,
+                hit / raw);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

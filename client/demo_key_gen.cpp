@@ -1,0 +1,52 @@
+#include "client/demo_key_gen.h"
+
+#include "client/client_session.h"
+#include "client/demo_session.h"
+#include "client/terminal.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/vantrel_folder.h"
+#include "session/vantrel_user.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+void DrawKeys(CVANTRELUser& session) {
+    CComPtr<CVantrelFolder> folder;
+    folder.Attach(CVantrelFolder::CreateFolder(u"DEMO_DOCUMENT", &session));
+    if (!folder || !folder->IsReady()) {
+        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        return;
+    }
+    for (const char* argument : {"TITLE='DOC-0000',D0:4:4", "TITLE='DOC-0000',D0:4:4",
+                                 "TITLE='Manual',X", "TITLE='Manual',X"}) {
+        CComBSTR key;
+        const HRESULT result = folder->GetNewKey(CComBSTR(std::string_view(argument)), &key);
+        const std::string errorlevel =
+            session.GetEnvironment().get("Errorlevel").value_or("(unset)");
+        PrintLine(std::string("  ") + argument + " -> " +
+                  (SUCCEEDED(result) ? "\"" + key.ToAnsi() + "\", Errorlevel " + errorlevel
+                                     : "failed (see errlog.err)"));
+    }
+}
+
+void DrawOnNewDatabase(bool oracle) {
+    PrintSection(oracle ? "Key generation (Oracle)" : "Key generation (MS SQL)");
+    const auto made = MakeDemoDatabase(oracle ? "demo-keygen-oracle" : "demo-keygen-mssql", oracle);
+    if (!made)
+        return;
+    const CComPtr<CVANTRELUser> session = NewClientSession();
+    std::unique_ptr<CVantrelConnection> handle;
+    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
+        return;
+    PrintLine("new keys of DEMO_DOCUMENT.TITLE (a second request starts from the last key):");
+    DrawKeys(*session);
+}
+
+} // namespace
+
+void ShowKeyGeneration() {
+    DrawOnNewDatabase(false);
+    DrawOnNewDatabase(true);
+}

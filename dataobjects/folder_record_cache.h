@@ -1,0 +1,27 @@
+#pragma once
+// CFolderRecordCache: a folder's record buffers by record id, in an LruCache of as many slots as
+// the process-wide record-cache size when the folder was made. A hit hands out the cached buffer
+// itself, so every reader of an id gets the same record buffer until it leaves the cache. Any
+// thread: the LruCache's own lock guards the slots; buffers are released outside it.
+
+#include "base/lru_cache.h"
+#include "platform/com/com_ptr.h"
+#include "session/record_buffer_interface.h"
+
+class CFolderRecordCache {
+public:
+    // A cache of slotCount slots (at least one).
+    explicit CFolderRecordCache(int slotCount);
+
+    // The cached record of the id with a reference of the caller's, or null.
+    CComPtr<IRecordBuffer> Find(LONG recId);
+    // Caches the record under the id; an id already cached gets the record in its own slot.
+    void Store(LONG recId, IRecordBuffer* record);
+    // Drops the id's record (nothing when it is not cached); -1 drops every record.
+    void Invalidate(LONG recId);
+    // Drops every record.
+    void Clear();
+
+private:
+    LruCache m_cache;
+};

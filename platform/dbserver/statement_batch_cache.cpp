@@ -1,0 +1,104 @@
+#include "platform/dbserver/statement_batch_cache.h"
+
+#include "platform/dbserver/statement_batch.h"
+#include "platform/dbserver/statement_shape.h"
+
+#include <sqlite3.h>
+
+namespace platform::dbserver {
+
+StatementBatchCache::StatementBatchCache(sqlite3* db) : m_db(db) {}
+
+StatementBatchCache::~StatementBatchCache() = default;
+
+BatchLease StatementBatchCache::Lend(KeptList::iterator kept) {
+    m_kept.splice(m_kept.begin(), m_kept, kept);
+    kept->batch->in_use = true;
+    return BatchLease{kept->batch.get(), false, {}};
+}
+
+BatchLease StatementBatchCache::Keep(std::unique_ptr<StatementBatch> batch, bool shape) {
+    m_kept.push_front(Kept{std::move(batch), shape, 0});
+    (shape ? m_shapes : m_texts).emplace(m_kept.front().batch->text(), m_kept.begin());
+    m_kept.front().batch->in_use = true;
+    return BatchLease{m_kept.front().batch.get(), false, {}};
+}
+
+BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator& translate) {
+    const auto found = m_texts.find(text);
+    if (found != m_texts.end()) {
+        StatementBatch* batch = found->second->batch.get();
+        if (batch->in_use) // a second run of the same text at once gets a batch of its own
+            return BatchLease{new StatementBatch(batch->text(), translate(text)), true, {}};
+        return Lend(found->second);
+    }
+    Translation translation = translate(text);
+    if (translation.view_texts.empty()) {
+        if (std::optional<StatementShape> shape = LiftLiterals(translation.sql)) {
+            BatchLease lease = CheckOutShape(shape->sql, shape->literals);
+            if (lease.batch)
+                return lease;
+        }
+    }
+    return Keep(std::make_unique<StatementBatch>(std::string(text), std::move(translation)), false);
+}
+
+BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
+                                              std::vector<SqlValue>& literals) {
+    BatchLease lease;
+    const auto found = m_shapes.find(sql);
+    if (found != m_shapes.end()) {
+        if (found->second->batch->in_use)
+            return lease; // the text runs on a batch of its own
+        lease = Lend(found->second);
+    } else {
+        if (m_refused.count(sql))
+            return lease;
+        auto made = std::make_unique<StatementBatch>(sql, Translation{sql, {}});
+        // A shape stands for its texts only as one statement that writes and returns no rows;
+        // the text itself gives the error of one that does not prepare.
+        int rc = SQLITE_OK;
+        sqlite3_stmt* stmt = made->At(m_db, 0, rc);
+        if (!stmt || !made->IsLast(0) || sqlite3_column_count(stmt) != 0 ||
+            sqlite3_stmt_readonly(stmt) ||
+            sqlite3_bind_parameter_count(stmt) != static_cast<int>(literals.size())) {
+            if (m_refused.size() >= kMaxBatches)
+                m_refused.clear();
+            m_refused.insert(sql);
+            return lease;
+        }
+        lease = Keep(std::move(made), true);
+    }
+    lease.literals = std::move(literals);
+    return lease;
+}
+
+void StatementBatchCache::CheckIn(const BatchLease& lease) {
+    if (lease.owned) {
+        delete lease.batch;
+        return;
+    }
+    lease.batch->in_use = false;
+    // Statements are prepared as runs reach them: the batch's memory is counted again here. A
+    // lease of a shape always carries its literals.
+    const Index& index = lease.literals.empty() ? m_texts : m_shapes;
+    Kept& kept = *index.at(lease.batch->text());
+    m_bytes -= kept.bytes;
+    kept.bytes = lease.batch->memory();
+    m_bytes += kept.bytes;
+    Trim();
+}
+
+void StatementBatchCache::Trim() {
+    for (auto it = m_kept.end();
+         it != m_kept.begin() && (m_kept.size() > kMaxBatches || m_bytes > kMaxBytes);) {
+        --it;
+        if (it->batch->in_use)
+            continue;
+        (it->shape ? m_shapes : m_texts).erase(it->batch->text());
+        m_bytes -= it->bytes;
+        it = m_kept.erase(it);
+    }
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,78 @@
+#pragma once
+// The statement batches a connection keeps: by the client's text, and by shape for the texts
+// whose literals a lease binds as values (statement_shape.h), so that statements differing only
+// in their values are prepared once. Bounded by a count of batches and by the memory of their
+// prepared statements; the least recently used idle batches go first. Belongs to one connection
+// (and its thread); takes no lock; must end before its SQLite connection closes.
+
+#include "platform/dbserver/personality.h"
+#include "platform/dbserver/sql_value.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::dbserver {
+
+class StatementBatch;
+
+// A batch lent to one run: the cache's, or one made for this run alone (owned) while the cached
+// one is in use. For a batch of a shape, literals holds the values of its ? markers, which the
+// run binds in place of the caller's values.
+struct BatchLease {
+    StatementBatch* batch = nullptr;
+    bool owned = false;
+    std::vector<SqlValue> literals;
+};
+
+class StatementBatchCache {
+public:
+    // Batches kept at most, and the memory of their prepared statements and texts.
+    static constexpr size_t kMaxBatches = 64;
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+
+    explicit StatementBatchCache(sqlite3* db);
+    ~StatementBatchCache();
+    StatementBatchCache(const StatementBatchCache&) = delete;
+    StatementBatchCache& operator=(const StatementBatchCache&) = delete;
+
+    // The batch of a text: translate gives its translation when the text is not kept (it may
+    // throw ServerError, which passes through).
+    using Translator = std::function<Translation(std::string_view)>;
+    BatchLease CheckOut(std::string_view text, const Translator& translate);
+    // Gives the batch back (resets nothing: the run did) and keeps the cache in its bounds.
+    void CheckIn(const BatchLease& lease);
+
+private:
+    struct Kept {
+        std::unique_ptr<StatementBatch> batch;
+        bool shape = false; // kept by shape, not by text
+        size_t bytes = 0;   // the memory counted for it
+    };
+    using KeptList = std::list<Kept>;
+    using Index = std::unordered_map<std::string_view, KeptList::iterator>;
+
+    BatchLease Lend(KeptList::iterator kept);
+    BatchLease Keep(std::unique_ptr<StatementBatch> batch, bool shape);
+    // The lease of a shape's batch; none (null batch) when the shape cannot serve the text.
+    BatchLease CheckOutShape(const std::string& sql, std::vector<SqlValue>& literals);
+    void Trim();
+
+    sqlite3* m_db;
+    KeptList m_kept; // most recently used first
+    Index m_texts;
+    Index m_shapes;
+    size_t m_bytes = 0;
+    // Shapes that cannot stand for their texts (they do not prepare, or return rows); emptied
+    // when it grows past kMaxBatches.
+    std::unordered_set<std::string> m_refused;
+};
+
+} // namespace platform::dbserver

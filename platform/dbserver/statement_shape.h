@@ -1,0 +1,26 @@
+#pragma once
+// The shape of a translated statement: its literals lifted into ? markers with their values, so
+// that statements differing only in their values share one prepared statement (what a server
+// calls simple parameterization). Only what a bound value reads exactly as its literal is lifted:
+// texts, integers of up to 18 digits and whole decimals such as 1.00000 (as REAL), in one INSERT,
+// UPDATE or DELETE without markers of its own, result columns, ORDER BY, GROUP BY, CAST,
+// comments or blob literals. Pure functions; any thread.
+
+#include "platform/dbserver/sql_value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::dbserver {
+
+struct StatementShape {
+    std::string sql;                // the statement with ? in place of each lifted literal
+    std::vector<SqlValue> literals; // the lifted values, in the order of their markers
+};
+
+// The shape of a statement in SQLite's terms, or none when nothing may be lifted from it.
+std::optional<StatementShape> LiftLiterals(std::string_view sql);
+
+} // namespace platform::dbserver

@@ -1,0 +1,60 @@
+#pragma once
+// A client view for tests with a name, a focus and selected records, and the selections it hands
+// out: fixed lists of records answering get_Count and GetRecordAt. Both count the references the
+// server takes and gives back (References), and the view remembers the view argument of its
+// focus and selection calls. Not deleted at zero: the test owns them.
+
+#include "support/selection_double.h"
+#include "support/view_double.h"
+
+#include <string>
+#include <vector>
+
+struct IRecordBuffer;
+
+namespace testsupport {
+
+class RecordListSelection : public SelectionDouble {
+public:
+    explicit RecordListSelection(std::vector<IRecordBuffer*> records = {});
+
+    ULONG AddRef() override { return static_cast<ULONG>(++m_references); }
+    ULONG Release() override { return static_cast<ULONG>(--m_references); }
+    // References taken and not yet given back.
+    LONG References() const { return m_references; }
+    HRESULT get_Count(LONG* pVal) override;
+    // The record at the position with a reference; E_INVALIDARG outside the list.
+    HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
+
+private:
+    std::vector<IRecordBuffer*> m_records;
+    LONG m_references = 0;
+};
+
+class ClientView : public ViewDouble {
+public:
+    // A view of that name whose focus and selected records are the selections (null: the call
+    // fails with E_FAIL).
+    ClientView(std::string name, IVantrelSelection* focus, IVantrelSelection* selected);
+
+    ULONG AddRef() override { return static_cast<ULONG>(++m_references); }
+    ULONG Release() override { return static_cast<ULONG>(--m_references); }
+    LONG References() const { return m_references; }
+    HRESULT get_Name(BSTR* pVal) override;
+    HRESULT get_Focus(IViewBase* pView, IVantrelSelection** pVal) override;
+    HRESULT get_Selected(IViewBase* pView, IVantrelSelection** pVal) override;
+
+    // The view argument of the last focus and selection calls.
+    IViewBase* focusAskedWith = nullptr;
+    IViewBase* selectedAskedWith = nullptr;
+
+private:
+    static HRESULT HandOut(IVantrelSelection* selection, IVantrelSelection** out);
+
+    std::string m_name;
+    IVantrelSelection* m_focus;
+    IVantrelSelection* m_selected;
+    LONG m_references = 0;
+};
+
+} // namespace testsupport

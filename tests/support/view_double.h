@@ -1,0 +1,21 @@
+#pragma once
+// A stand-in client view for tests: every method answers E_NOTIMPL unless a derived double
+// overrides it. Not reference counted: the owner keeps it alive.
+
+#include "session/view_base_interface.h"
+
+namespace testsupport {
+
+class ViewDouble : public IViewBase {
+public:
+    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_Selected(IViewBase*, IVantrelSelection**) override { return E_NOTIMPL; }
+    HRESULT get_Focus(IViewBase*, IVantrelSelection**) override { return E_NOTIMPL; }
+    HRESULT get_Parent(IViewBase**) override { return E_NOTIMPL; }
+    HRESULT NotifyAction(LONG, BSTR, LONG) override { return E_NOTIMPL; }
+};
+
+} // namespace testsupport
