@@ -48,21 +48,26 @@ void ZeroPayload(CComVariant& value) {
     }
 }
 
-// Reshapes the number text in place to exactly scale decimals after a point (see get_value):
-// quotes go, a comma becomes the point. An exponent form has been written out in full before. An
-// empty text stays empty: decimals alone (".00") would read as the number 0 where no number was
-// given.
-void ReshapeNumber(std::string& text, LONG type, int scale) {
+// The number text as the locale and the database may write it, in place: quotes go, a comma
+// becomes the point.
+void UnquoteNumber(std::string& text) {
     text.erase(
         std::remove_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '\''; }),
         text.end());
     std::replace(text.begin(), text.end(), ',', '.');
+}
+
+// Reshapes the unquoted number text in place to exactly scale decimals after a point (see
+// get_value). An exponent form has been written out in full before. An empty text stays empty:
+// decimals alone (".00") would read as the number 0 where no number was given.
+void ReshapeNumber(std::string& text, LONG type, int scale) {
     if (text.empty())
         return;
-    const size_t point = text.find('.');
+    const size_t point =
+        static_cast<size_t>(std::find(text.begin(), text.end(), '.') - text.begin());
     const bool variable = type == vtlVarNumeric;
     const size_t wanted = static_cast<size_t>(scale);
-    if (point == std::string::npos) {
+    if (point == text.size()) {
         if (scale > 0) {
             text += '.';
             text.append(wanted, '0');
@@ -85,8 +90,8 @@ void ReshapeNumber(std::string& text, LONG type, int scale) {
 
 // The stored text as the code page gives it, when it holds only the characters of a plain number
 // (digits, signs, points), the form a number keeps once it has been read as text: such a text
-// has the same bytes in both forms and no exponent to write out. False (out empty) for any other
-// text.
+// has the same bytes in both forms, no quotes or commas and no exponent to write out. False (out
+// empty) for any other text.
 bool PlainNumberText(BSTR stored, std::string& out) {
     const UINT length = SysStringLen(stored);
     if (length == 0)
@@ -339,6 +344,7 @@ HRESULT CField::get_value(VARIANT* pValue) {
 }
 
 bool CField::GetPlainNumberText(std::string& out) const {
+    out.clear();
     if (m_value.vt != VT_BSTR || !IsNumericType(m_type) || !PlainNumberText(m_value.bstrVal, out))
         return false;
     ReshapeNumber(out, m_type, m_numericScale);
@@ -363,6 +369,7 @@ HRESULT CField::GetNumericValue(VARIANT* pValue) {
                 SUCCEEDED(full.ChangeType(VT_BSTR)))
                 text = platform::com::BstrToAnsi(full.bstrVal);
         }
+        UnquoteNumber(text);
         ReshapeNumber(text, m_type, m_numericScale);
     }
     const BSTR shaped = plain ? AsciiToBstr(text) : platform::com::AnsiToBstr(text);

@@ -57,7 +57,10 @@ bool PlainKeyNumberText(IRecordBuffer* record, LONG number, std::string& text) {
     void* object = nullptr;
     if (FAILED(record->QueryInterface(IID_NULL, &object)) || object == nullptr)
         return false;
-    IWydField* field = static_cast<CRecordBuffer*>(object)->FindFieldByItem(CComVariant(number));
+    VARIANT item{};
+    item.vt = VT_I4;
+    item.lVal = number;
+    IWydField* field = static_cast<CRecordBuffer*>(object)->FindFieldByItem(item);
     object = nullptr;
     if (field == nullptr || FAILED(field->QueryInterface(IID_NULL, &object)) || object == nullptr)
         return false;
@@ -274,7 +277,9 @@ HRESULT CVantrelFolder::buildRecIDFromRow(const dataobjects::RecordRow& row, LON
     *id = 0;
     constexpr int kCode = 2116;
     try {
-        const int count = GetKeyCount();
+        // The row's own key count: a reset or the session's end may change the folder's own
+        // while a reader is reading.
+        const int count = row.KeyColumnCount();
         if (count > static_cast<int>(RecIdKeyHelper::kMaxValues)) {
             LogRefusedKey(kCode, RecIdKeyHelper::kTooMany, m_name.ToAnsi());
             return E_FAIL;

@@ -117,7 +117,7 @@ private:
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock
     LONG m_fieldCount = -1;
-    IVantrelFolder* m_folder = nullptr;         // the record's folder
+    IVantrelFolder* m_folder = nullptr;        // the record's folder
     CComPtr<IVantrelFolder> m_folderReference; // holds m_folder, except in a template record
     FieldVector m_fields;
     int m_newRecord = 1;

@@ -1,8 +1,8 @@
 #pragma once
 // dataobjects::RecordRow: the current row of a rowset as a reader has bound it, column by column
-// (counted from 1), each column bound as a narrow text (kText) or an 8-byte float (kDouble). The
-// folder forms a row's record id through it; the reader implements it. Calls come from the
-// reader's thread, one at a time.
+// (counted from 1), each column bound as a narrow text (kText) or an 8-byte float (kDouble), the
+// key columns first. The folder forms a row's record id through it; the reader implements it. Calls
+// come from the reader's thread, one at a time.
 
 namespace dataobjects {
 
@@ -15,6 +15,10 @@ public:
     static constexpr long kStatusOk = 0;
 
     virtual ~RecordRow() = default;
+
+    // How many columns at the row's start (1 to n) hold the key fields, in key order. Fixed when
+    // the reader began, so that the folder's key description may change during the read.
+    virtual int KeyColumnCount() const = 0;
 
     // The column's status in *status (kStatusOk, or a code saying why there is no value, such as
     // a null); false when the status cannot be read.

@@ -9,6 +9,7 @@
 #include "database/vantrel_connection.h"
 #include "dataobjects/comma_list.h"
 #include "dataobjects/folder_by_name.h"
+#include "dataobjects/vantrel_selection.h"
 #include "exchange/staging_etype_folder.h"
 #include "platform/ado/ado_error.h"
 #include "platform/com/code_page.h"
@@ -324,6 +325,18 @@ HRESULT CVantrelFolder::get_Name(BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
     return m_name.CopyTo(pVal);
+}
+
+HRESULT CVantrelFolder::CreateSelection(IVantrelSelection** ppSelection) {
+    if (ppSelection == nullptr)
+        return E_POINTER;
+    *ppSelection = nullptr;
+    CComPtr<CVantrelSelection> selection;
+    selection.Attach(CVantrelSelection::Create());
+    if (selection == nullptr)
+        return E_OUTOFMEMORY;
+    selection->SetFolder(this);
+    return selection->QueryInterface(IID_IVantrelSelection, reinterpret_cast<void**>(ppSelection));
 }
 
 HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {

@@ -1,10 +1,6 @@
 // The folder's interface methods that are not available: each answers E_NOTIMPL.
 #include "dataobjects/vantrel_folder.h"
 
-HRESULT CVantrelFolder::CreateSelection(IVantrelSelection**) {
-    return E_NOTIMPL;
-}
-
 HRESULT CVantrelFolder::GetTextListFromID(BSTR, LONG*, BSTR*) {
     return E_NOTIMPL;
 }

@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/shipped_texts.h"
 #include "configuration/configuration.h"
+#include "dataobjects/read_rec_thread.h"
 #include "dataobjects/vantrel_folder.h"
 #include "functions/framework/internal_public_func.h"
 #include "session/application_role.h"
@@ -57,6 +58,8 @@ void CVANTRELUser::TraceLifecycle(int event) const {
 }
 
 void CVANTRELUser::FinalRelease() {
+    // Selection readers that still read must not reach a session that is going.
+    CReadRecThread::ForgetSession(this);
     m_defaultConnection.reset();
 }
 

@@ -49,6 +49,7 @@ HRESULT CDataSource::OpenFromInitializationString(LPCOLESTR initialization) {
         request.password = value(platform::ado::ConnectKey::Password);
         m_provider = request.provider;
         m_server = platform::dbserver::OpenServerConnection(request);
+        m_request = std::make_shared<const platform::dbserver::ConnectRequest>(std::move(request));
         return S_OK;
     } catch (...) {
         return platform::ado::ResultOfCurrentException(
@@ -58,6 +59,7 @@ HRESULT CDataSource::OpenFromInitializationString(LPCOLESTR initialization) {
 
 void CDataSource::Close() {
     m_server.reset();
+    m_request.reset();
 }
 
 CSession::CSession() = default;
@@ -75,11 +77,13 @@ HRESULT CSession::Open(const CDataSource& source) {
     }
     m_provider = source.m_provider;
     m_server = source.m_server;
+    m_request = source.m_request;
     return S_OK;
 }
 
 void CSession::Close() {
     m_server.reset();
+    m_request.reset();
 }
 
 CPrimaryKeys::CPrimaryKeys() {

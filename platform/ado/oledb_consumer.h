@@ -13,6 +13,7 @@
 
 namespace platform::dbserver {
 class ServerConnection;
+struct ConnectRequest;
 struct PrimaryKeyColumn;
 } // namespace platform::dbserver
 
@@ -27,6 +28,8 @@ private:
     friend class CSession;
     std::string m_provider;
     std::shared_ptr<platform::dbserver::ServerConnection> m_server;
+    // The login the connection was opened with, for the connections of commands.
+    std::shared_ptr<const platform::dbserver::ConnectRequest> m_request;
 };
 
 class CSession {
@@ -39,8 +42,10 @@ public:
 
 private:
     friend class CPrimaryKeys;
+    friend class CBulkCommand;
     std::string m_provider;
     std::shared_ptr<platform::dbserver::ServerConnection> m_server;
+    std::shared_ptr<const platform::dbserver::ConnectRequest> m_request;
 };
 
 // The primary-key columns of tables, one row per column in table and key order; restrictions

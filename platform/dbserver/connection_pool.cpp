@@ -1,13 +1,17 @@
 #include "platform/dbserver/connection_pool.h"
 
+#include "platform/dbserver/database_location.h"
 #include "platform/dbserver/personality.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform::dbserver {
 
@@ -17,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // Idle connections kept at most, and how long one waits before it is closed.
 constexpr size_t kMaxIdle = 16;
+// Addresses whose database files are remembered at most.
+constexpr size_t kMaxLocated = 64;
 constexpr std::chrono::seconds kIdleLifetime{60};
 
 // What a pooled connection is bound to: the file's identity too, so that a database file made
@@ -38,6 +44,20 @@ struct Idle {
 
 std::string KeyPart(const std::string& part) {
     return std::to_string(part.size()) + ":" + part;
+}
+
+// What a request's database file is found from: the personality, the server and catalog, the
+// login (a service's database is the user's) and the database root of the environment.
+std::string AddressOf(const Personality& personality, const ConnectRequest& request) {
+    const char* root = std::getenv("VANTREL_DATABASE_ROOT");
+    return KeyPart(personality.name()) + KeyPart(request.data_source) + KeyPart(request.catalog) +
+           KeyPart(request.login) + (root ? KeyPart(root) : std::string("-"));
+}
+
+std::string BindingKey(const Personality& personality, const DatabaseLocation& location,
+                       const ConnectRequest& request) {
+    return KeyPart(personality.name()) + KeyPart(location.file) + KeyPart(location.database) +
+           KeyPart(request.data_source) + KeyPart(request.login);
 }
 
 bool FileIdentity(const std::string& file, Binding& binding) {
@@ -82,6 +102,20 @@ public:
         return taken;
     }
 
+    // Where the address led the last time its file was found by its exact name.
+    std::optional<DatabaseLocation> Located(const std::string& address) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_located.find(address);
+        return found == m_located.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void Remember(const std::string& address, const DatabaseLocation& location) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_located.size() >= kMaxLocated)
+            m_located.clear();
+        m_located.insert_or_assign(address, location);
+    }
+
     void Give(Binding binding, std::unique_ptr<ServerConnection> connection) {
         std::list<Idle> expired; // closed after the lock is let go
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -117,6 +151,7 @@ private:
 
     std::mutex m_mutex;
     std::list<Idle> m_idle; // guarded by m_mutex; most recently given back first
+    std::unordered_map<std::string, DatabaseLocation> m_located; // guarded by m_mutex
 };
 
 Pool& ThePool() {
@@ -144,16 +179,32 @@ void GiveBack(const Binding& binding, ServerConnection* connection) {
 
 std::shared_ptr<ServerConnection> OpenServerConnection(const ConnectRequest& request) {
     const Personality& personality = PersonalityOf(request.provider);
-    const DatabaseLocation location = personality.Locate(request);
-    Binding binding;
-    binding.key = KeyPart(personality.name()) + KeyPart(location.file) +
-                  KeyPart(location.database) + KeyPart(request.data_source) +
-                  KeyPart(request.login);
     Pool& pool = ThePool();
+    // An idle connection to the file the address led to before serves while that file is still
+    // the one at its path (a file of that exact name is what a new search finds first); else the
+    // file is searched for anew.
+    const std::string address = AddressOf(personality, request);
+    std::optional<DatabaseLocation> location = pool.Located(address);
+    Binding binding;
+    bool identified = false;
     std::unique_ptr<ServerConnection> connection;
-    const bool identified = FileIdentity(location.file, binding);
-    if (identified)
-        connection = pool.Take(binding);
+    if (location) {
+        binding.key = BindingKey(personality, *location, request);
+        identified = FileIdentity(location->file, binding);
+        if (identified)
+            connection = pool.Take(binding);
+    }
+    if (!connection) {
+        location = personality.Locate(request);
+        binding = Binding();
+        binding.key = BindingKey(personality, *location, request);
+        identified = FileIdentity(location->file, binding);
+        if (identified) {
+            connection = pool.Take(binding);
+            if (location->exact_name)
+                pool.Remember(address, *location);
+        }
+    }
     if (connection) {
         try {
             connection->Resume(request);
@@ -165,7 +216,7 @@ std::shared_ptr<ServerConnection> OpenServerConnection(const ConnectRequest& req
         connection = std::make_unique<ServerConnection>(request);
         // Pooled only when the file at the path was the same before and after the open.
         Binding after = binding;
-        if (!identified || !FileIdentity(location.file, after) || after.device != binding.device ||
+        if (!identified || !FileIdentity(location->file, after) || after.device != binding.device ||
             after.inode != binding.inode)
             return std::shared_ptr<ServerConnection>(std::move(connection));
     }

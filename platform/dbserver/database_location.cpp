@@ -25,16 +25,16 @@ void CheckName(const std::string& name, const char* what) {
                           std::string("The ") + what + " name '" + name + "' is not a valid name.");
 }
 
-std::string FileInFolder(const fs::path& folder, const std::string& name) {
+DatabaseLocation FileInFolder(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (fs::exists(folder / name, ec))
-        return (folder / name).string();
+        return DatabaseLocation{folder.string(), (folder / name).string(), std::string()};
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (strcasecmp(entry.c_str(), name.c_str()) == 0)
-            return it->path().string();
+            return DatabaseLocation{folder.string(), it->path().string(), std::string(), false};
     }
-    return (folder / name).string();
+    return DatabaseLocation{folder.string(), (folder / name).string(), std::string()};
 }
 
 } // namespace
@@ -57,7 +57,7 @@ DatabaseLocation LocateDatabase(const std::string& data_source, const std::strin
     }
     const std::string name = catalog.empty() ? std::string("master") : catalog;
     CheckName(name, "database");
-    return DatabaseLocation{folder.string(), FileInFolder(folder, name + ".db"), std::string()};
+    return FileInFolder(folder, name + ".db");
 }
 
 } // namespace platform::dbserver

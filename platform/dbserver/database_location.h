@@ -14,6 +14,9 @@ struct DatabaseLocation {
     std::string folder;   // the server's folder; empty when the Data Source names the file
     std::string file;     // the database file, which may not exist
     std::string database; // the connected database's name, as the personality reports it
+    // False when the file was found by a case-blind search of the folder: a file of the exact
+    // name made later is found instead.
+    bool exact_name = true;
 };
 
 // Throws ServerError (no database) for a catalog or server name that is a path ("..", "a/b").

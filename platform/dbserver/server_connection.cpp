@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_connection.h"
 
 #include "platform/dbserver/database_location.h"
+#include "platform/dbserver/procedure_declarations.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_cache.h"
@@ -87,6 +88,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
     }
     try {
         m_statements = std::make_unique<StatementCache>(m_db);
+        m_procedures = std::make_unique<ProcedureDeclarations>(*m_statements);
         m_batches = std::make_unique<StatementBatchCache>(m_db);
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
@@ -107,6 +109,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
         m_batches.reset();
+        m_procedures.reset();
         m_statements.reset();
         sqlite3_close_v2(m_db);
         throw;
@@ -115,6 +118,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
 
 ServerConnection::~ServerConnection() {
     m_batches.reset();
+    m_procedures.reset();
     m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);
@@ -166,7 +170,7 @@ ProcedureDeclaration ServerConnection::FindProcedure(const std::string& name) {
     const std::string local = m_personality->LocalObjectName(name, m_catalog);
     std::optional<ProcedureDeclaration> declaration;
     if (!local.empty())
-        declaration = ReadProcedureDeclaration(*m_statements, local);
+        declaration = m_procedures->Find(local);
     if (!declaration)
         throw m_personality->Raise(Condition::ProcedureNotFound, name);
     return *declaration;
@@ -335,21 +339,25 @@ bool ServerConnection::Suspend() {
 }
 
 bool ServerConnection::EmptyTempTables() {
-    // The server's own connection-local tables hold rows of this session only.
-    std::vector<std::string> tables;
-    {
+    // The server's own connection-local tables hold rows of this session only. Their list is
+    // read again only when the connection-local schema changed since it was read.
+    if (m_temp_table_deletes_schema != m_temp_schema) {
+        m_temp_table_deletes.clear();
+        m_temp_table_deletes_schema.reset();
         const StatementCache::Lease list(
             *m_statements, "SELECT name FROM temp.sqlite_master WHERE type = 'table'");
         if (!list.stmt())
             return false;
-        while (sqlite3_step(list.stmt()) == SQLITE_ROW)
-            tables.push_back(ColumnText(list.stmt(), 0));
+        while (sqlite3_step(list.stmt()) == SQLITE_ROW) {
+            std::string quoted = "\"";
+            for (const char c : ColumnText(list.stmt(), 0))
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            m_temp_table_deletes.push_back("DELETE FROM temp." + quoted + "\"");
+        }
+        m_temp_table_deletes_schema = m_temp_schema;
     }
-    for (const std::string& table : tables) {
-        std::string quoted = "\"";
-        for (const char c : table)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        if (m_statements->Run(("DELETE FROM temp." + quoted + "\"").c_str()) != SQLITE_OK)
+    for (const std::string& deletion : m_temp_table_deletes) {
+        if (m_statements->Run(deletion.c_str()) != SQLITE_OK)
             return false;
     }
     m_changes_when_emptied = sqlite3_total_changes64(m_db);

@@ -23,6 +23,7 @@ struct sqlite3;
 
 namespace platform::dbserver {
 
+class ProcedureDeclarations;
 class SessionId;
 class StatementCache;
 
@@ -140,6 +141,8 @@ private:
     sqlite3* m_db = nullptr;
     // Ends before m_db closes.
     std::unique_ptr<StatementCache> m_statements;
+    // The procedure declarations read on this connection; ends before m_statements.
+    std::unique_ptr<ProcedureDeclarations> m_procedures;
     std::unique_ptr<SessionId> m_session_id;
     std::string m_login;
     std::string m_catalog;
@@ -155,6 +158,10 @@ private:
     // The connection's count of changed rows when Suspend last emptied its connection-local
     // tables: while it stays the same, they are still empty.
     std::int64_t m_changes_when_emptied = -1;
+    // The statements that empty the connection-local tables, as listed when the
+    // connection-local schema had the version m_temp_table_deletes_schema (none: not listed).
+    std::vector<std::string> m_temp_table_deletes;
+    std::optional<int> m_temp_table_deletes_schema;
     // The batches of the statement texts it ran; ends before m_db closes.
     std::unique_ptr<StatementBatchCache> m_batches;
 };

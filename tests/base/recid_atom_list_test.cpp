@@ -77,6 +77,43 @@ TEST(RecidAtomList, BadArgumentsGiveTheirCodes) {
     EXPECT_EQ(recid_count(), 1u);
 }
 
+TEST(RecidAtomList, BytesFindTheirBlobsIdAndOnlyANewKeyIsCopied) {
+    ASSERT_EQ(Add("key-1"), 1u);
+    struct Case {
+        std::string bytes;
+        ULONG id;
+        bool added;
+    } cases[] = {
+        {"key-1", 1, false},
+        {"key-2", 2, true},
+        {"key-2", 2, false},
+        {std::string("key-2\0", 6), 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ULONG id = 0;
+        bool added = !c.added;
+        ASSERT_EQ(recid_add_bytes(c.bytes.data(), static_cast<UINT>(c.bytes.size()), &id, &added),
+                  0);
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(added, c.added);
+        BSTR stored = nullptr;
+        ASSERT_EQ(recid_getkey(id, &stored), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), SysStringByteLen(stored)),
+                  c.bytes);
+    }
+    // A blob added as bytes is the same key to recid_add.
+    EXPECT_EQ(Add("key-2"), 2u);
+
+    ULONG id = 0;
+    bool added = false;
+    EXPECT_EQ(recid_add_bytes(nullptr, 3, &id, &added), 2);
+    EXPECT_EQ(recid_add_bytes("key", 0, &id, &added), 2);
+    EXPECT_EQ(recid_add_bytes("key", 3, nullptr, &added), 6);
+    EXPECT_EQ(recid_add_bytes("key", 3, &id, nullptr), 6);
+    EXPECT_EQ(recid_count(), 3u);
+}
+
 TEST(RecidAtomList, RelateAddsTheIdToTheOthers) {
     for (const char* key : {"a", "b", "c"})
         Add(key);

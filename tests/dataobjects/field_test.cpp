@@ -82,6 +82,42 @@ TEST(FieldTest, NumbersReadAsTextsWithTheScalesDecimals) {
     }
 }
 
+TEST(FieldTest, NumbersReadAgainGiveTheSameTextAsThePlainNumberText) {
+    struct Case {
+        const char* what;
+        LONG type;
+        BYTE scale;
+        CComVariant stored;
+        const char* read;
+        bool plain; // stored as a plain number text once read
+    } cases[] = {
+        {"double, padded", vtlNumeric, 5, CComVariant(1000.25), "1000.25000", true},
+        {"text, padded", vtlNumeric, 2, Text("12.5"), "12.50", true},
+        {"text, cut to scale 0", vtlDecimal, 0, Text("-12.99"), "-12", true},
+        {"text, leading point", vtlNumeric, 0, Text(".75"), "0", true},
+        {"text, plus sign", vtlDouble, 2, Text("+4"), "+4.00", true},
+        {"text, two points cut", vtlNumeric, 1, Text("1.2.3"), "1.2", true},
+        {"variable keeps its decimals", vtlVarNumeric, 1, Text("3.14159"), "3.14159", true},
+        {"quotes and comma", vtlSingle, 2, Text("'1,5\""), "1.50", false},
+        {"exponent", vtlDouble, 2, Text("1.5E-07"), "0.00", false},
+        {"empty", vtlNumeric, 2, Text(""), "", false},
+        {"text type", vtlVarChar, 2, Text("12"), "12", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComPtr<CField> field = NewField(c.type, c.scale, c.stored);
+        for (int read = 1; read <= 2; ++read) {
+            SCOPED_TRACE(read);
+            CComVariant value;
+            ASSERT_EQ(field->get_value(&value), S_OK);
+            EXPECT_EQ(Describe(value), c.read);
+            std::string plain = "unchanged";
+            EXPECT_EQ(field->GetPlainNumberText(plain), c.plain);
+            EXPECT_EQ(plain, c.plain ? c.read : "");
+        }
+    }
+}
+
 TEST(FieldTest, ADecimalCommaUserStillReadsAPointWhileTheStoredValueTakesTheLocalesText) {
     testsupport::ThreadLocale german("de_DE.UTF-8");
     if (!german.ok())

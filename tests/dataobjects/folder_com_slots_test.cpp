@@ -97,9 +97,13 @@ TEST_F(FolderComSlotsTest, EverySlotWorksOrIsNotOfferedYet) {
         {3, "CreateSelection",
          [&] {
              CComPtr<IVantrelSelection> selection;
-             return folder->CreateSelection(&selection);
+             const HRESULT hr = folder->CreateSelection(&selection);
+             CComPtr<IVantrelFolder> owner;
+             EXPECT_EQ(selection->get_Folder(&owner), S_OK);
+             EXPECT_EQ(owner.p, folder);
+             return hr;
          },
-         E_NOTIMPL, nullptr},
+         S_OK, nullptr},
         {4, "CreateBuffer",
          [&] {
              CComPtr<IRecordBuffer> buffer;

@@ -33,6 +33,7 @@ public:
 
     explicit TestRow(std::vector<Column> columns) : m_columns(std::move(columns)) {}
 
+    int KeyColumnCount() const override { return static_cast<int>(m_columns.size()); }
     bool ColumnStatus(int column, long* status) const override {
         *status = At(column).status;
         return At(column).statusReadable;
@@ -185,6 +186,12 @@ TEST_F(FolderRecIdTest, ARecordAndTheSameRowOfAReaderShareOneId) {
         {"decimal number", nullptr, u"DOCS", {{u"QELKEY", N(12.5)}}, {Number(12.5)}},
         {"decimal comma locale", "de_DE.utf8", u"DOCS", {{u"QELKEY", N(12.5)}}, {Number(12.5)}},
         {"float key", nullptr, u"FLOATKEYS", {{u"F", N(0.125)}}, {Number(0.125)}},
+        // The record's number is read at the column's scale, as the database holds it.
+        {"decimals beyond the scale",
+         nullptr,
+         u"DOCS",
+         {{u"QELKEY", N(1000.123456)}},
+         {Number(1000.12345)}},
         {"text with code page letters",
          nullptr,
          u"CODES",
@@ -199,11 +206,15 @@ TEST_F(FolderRecIdTest, ARecordAndTheSameRowOfAReaderShareOneId) {
             ASSERT_TRUE(locale->ok());
         }
         CComPtr<CVantrelFolder> folder = Folder(c.folder);
-        LONG fromRecord = 0, fromRow = 0;
-        ASSERT_EQ(Record(folder, c.values)->get_RecID(&fromRecord), S_OK);
+        LONG fromRecord = 0, fromRow = 0, readAgain = 0;
+        CComPtr<CRecordBuffer> record = Record(folder, c.values);
+        ASSERT_EQ(record->get_RecID(&fromRecord), S_OK);
         ASSERT_EQ(folder->buildRecIDFromRow(TestRow(c.row), &fromRow), S_OK);
+        // The record's values are texts once read: read again, they give the same id.
+        ASSERT_EQ(folder->buildRecID(record, &readAgain), S_OK);
         EXPECT_NE(fromRecord, 0);
         EXPECT_EQ(fromRow, fromRecord);
+        EXPECT_EQ(readAgain, fromRecord);
     }
     // 12.5 and 12 are two records, whatever the decimal separator.
     testsupport::ThreadLocale german("de_DE.utf8");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ TEST(RecIdKeyHelperTest, PacksKeysByteForByteAndReadsThemBack) {
         RecIdKeyHelper writer;
         const std::vector<unsigned char> bytes = Pack(c.values, writer);
         EXPECT_EQ(bytes, c.want);
+        const std::span<const unsigned char> inPlace = writer.Bytes();
+        EXPECT_EQ(std::vector<unsigned char>(inPlace.begin(), inPlace.end()), c.want);
 
         BSTR blob = Blob(bytes);
         RecIdKeyHelper reader;
@@ -178,6 +181,8 @@ TEST(RecIdKeyHelperTest, WritersAndReadersRefuseTheOtherRole) {
     BSTR out = nullptr;
     EXPECT_EQ(reader.ToBstr(&out), RecIdKeyHelper::kNotWriter);
     EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(reader.Bytes().empty());
+    EXPECT_TRUE(RecIdKeyHelper().Bytes().empty()) << "a writer without values has no blob";
     // A number is not read as a text, and reading it as one leaves the cursor where it was.
     EXPECT_EQ(reader.NextString(), nullptr);
     EXPECT_EQ(reader.NextDouble(), 12.0);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +124,71 @@ TEST_F(ConnectionPoolTest, ADatabaseMadeAnewAtTheSamePathGetsAConnectionOfItsOwn
     CreateServerDatabase(File(), "owner", "Secret-1");
     const std::shared_ptr<ServerConnection> fresh = OpenServerConnection(Request());
     EXPECT_EQ(Single(*fresh, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ONLY_IN_OLD'"), "0");
+}
+
+TEST_F(ConnectionPoolTest, TheServersOwnTablesAreEmptiedAtEveryReuse) {
+    // Each round may add a table of the server's own, fills all of them and gives the
+    // connection back; the next user finds every one of them empty.
+    const std::vector<std::string> kAdded = {"KEEP_A", "", "KEEP_B", ""};
+    std::vector<std::string> tables;
+    sqlite3* handle = nullptr;
+    for (const std::string& added : kAdded) {
+        SCOPED_TRACE("round adding '" + added + "'");
+        {
+            const std::shared_ptr<ServerConnection> user = OpenServerConnection(Request());
+            if (handle)
+                EXPECT_EQ(user->handle(), handle);
+            handle = user->handle();
+            for (const std::string& table : tables)
+                EXPECT_EQ(Single(*user, "SELECT COUNT(*) FROM temp." + table), "0") << table;
+            if (!added.empty()) {
+                user->CreateServerTempObject(("CREATE TEMP TABLE " + added + " (N INT)").c_str());
+                tables.push_back(added);
+            }
+            for (const std::string& table : tables)
+                user->ExecuteInternal(("INSERT INTO temp." + table + " VALUES (1)").c_str());
+        }
+    }
+    const std::shared_ptr<ServerConnection> last = OpenServerConnection(Request());
+    for (const std::string& table : tables)
+        EXPECT_EQ(Single(*last, "SELECT COUNT(*) FROM temp." + table), "0") << table;
+}
+
+TEST_F(ConnectionPoolTest, AFileFoundByItsNameInAnotherCaseGivesWayToTheExactName) {
+    ConnectRequest lower = Request();
+    lower.catalog = "sales";
+    {
+        const std::shared_ptr<ServerConnection> blind = OpenServerConnection(lower);
+        EXPECT_EQ(blind->database_file(), File());
+        Run(*blind, "CREATE TABLE ONLY_IN_UPPER (N INT)");
+    }
+    CreateServerDatabase(m_dir.file("srv/sales.db"), "owner", "Secret-1");
+    const std::shared_ptr<ServerConnection> exact = OpenServerConnection(lower);
+    EXPECT_EQ(exact->database_file(), m_dir.file("srv/sales.db"));
+    EXPECT_EQ(Single(*exact, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ONLY_IN_UPPER'"),
+              "0");
+}
+
+TEST_F(ConnectionPoolTest, AReusedConnectionSeesProceduresAsDeclaredNow) {
+    const std::string name = "qel_generate_qelkey";
+    sqlite3* handle = nullptr;
+    {
+        const std::shared_ptr<ServerConnection> first = OpenServerConnection(Request());
+        handle = first->handle();
+        ASSERT_EQ(first->FindProcedure(name).parameters.size(), 1u);
+    }
+    // Redeclared by another connection while the first waited idle.
+    Run(*Open(), "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, "
+                 "ado_type) VALUES ('qel_generate_qelkey', 2, '@EXTRA', 3)");
+    const std::shared_ptr<ServerConnection> again = OpenServerConnection(Request());
+    ASSERT_EQ(again->handle(), handle);
+    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 2u);
+    // A redeclaration of its own that it rolls back leaves the declaration as it was.
+    again->BeginTransaction();
+    Run(*again, "DELETE FROM server_procedure_parameters WHERE ordinal = 2");
+    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 1u);
+    again->RollbackTransaction();
+    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 2u);
 }
 
 } // namespace

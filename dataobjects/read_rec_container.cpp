@@ -1,0 +1,331 @@
+// The selection's reader side: the column binding of the open query, the reading loop on the
+// reader thread with its sort values, and the wait of a caller for a position not read yet.
+#include "dataobjects/vantrel_selection.h"
+
+#include "base/crit_sec_guard.h"
+#include "base/error_log.h"
+#include "dataobjects/comma_list.h"
+#include "dataobjects/read_rec_settings.h"
+#include "dataobjects/read_rec_thread.h"
+#include "dataobjects/record_row.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "session/vantrel_user.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// Trace bit of the folder that asks for a line about columns bound as text for want of a
+// better binding.
+constexpr int kTraceSpecialTypes = 0x2;
+// The longest sort value a number may give.
+constexpr int kMaxNumberText = 255;
+// The scale of a column where none applies.
+constexpr int kNoScale = 255;
+
+// The current row of the open query as the folder reads a record id from it: the key columns
+// come first, bound as text or double.
+class BulkRecordRow : public dataobjects::RecordRow {
+public:
+    BulkRecordRow(const CBulkCommand& command, int keyColumnCount)
+        : m_command(command), m_keyColumnCount(keyColumnCount) {}
+
+    int KeyColumnCount() const override { return m_keyColumnCount; }
+
+    bool ColumnStatus(int column, long* status) const override {
+        DBSTATUS value = 0;
+        if (!m_command.GetStatus(static_cast<DBORDINAL>(column), &value))
+            return false;
+        *status = static_cast<long>(value);
+        return true;
+    }
+    int ColumnType(int column) const override {
+        return m_command.GetColumnType(static_cast<DBORDINAL>(column));
+    }
+    const char* ColumnText(int column) const override {
+        return m_command.GetText(static_cast<DBORDINAL>(column));
+    }
+    double ColumnDouble(int column) const override {
+        return m_command.GetDouble(static_cast<DBORDINAL>(column));
+    }
+
+private:
+    const CBulkCommand& m_command;
+    int m_keyColumnCount;
+};
+
+// How a column of the reported type is bound: numbers of every kind that a key may hold as
+// doubles (so that a row's key packs as a record buffer's does), texts and timestamps as they
+// are, everything else as text.
+DBCOLUMNINFO BindingOf(const DBCOLUMNINFO& column, int traceFlags) {
+    DBCOLUMNINFO binding = column;
+    switch (column.wType) {
+    case DBTYPE_NUMERIC:
+    case DBTYPE_R4:
+    case DBTYPE_R8:
+        binding.wType = DBTYPE_R8;
+        binding.ulColumnSize = 8;
+        break;
+    case DBTYPE_VARNUMERIC:
+        binding.wType = DBTYPE_R8;
+        binding.ulColumnSize = 8;
+        binding.bPrecision = 17;
+        binding.bScale = 5;
+        break;
+    case DBTYPE_STR:
+        // The buffer holds the characters and the closing NUL.
+        binding.ulColumnSize = column.ulColumnSize + 1;
+        break;
+    case DBTYPE_DBTIMESTAMP:
+        break;
+    case DBTYPE_NULL:
+    case DBTYPE_IDISPATCH:
+    case DBTYPE_ERROR:
+    case DBTYPE_IUNKNOWN:
+        errplog(2123,
+                "InitializeRecordContainer: Unsupported Datatype for ColumnBinding %d, trying to "
+                "bind as DBTYPE_STR",
+                static_cast<int>(column.wType));
+        binding.wType = DBTYPE_STR;
+        binding.ulColumnSize = 0;
+        break;
+    default:
+        if (traceFlags & kTraceSpecialTypes)
+            dw_errplog(2122, "InitializeRecordContainer:ColumnBinding ->Special Datatype !!");
+        binding.wType = DBTYPE_STR;
+        binding.ulColumnSize = 0;
+        break;
+    }
+    return binding;
+}
+
+// A number as a sort value: fixed-point with the scale's decimals ("?" for what is no number,
+// an empty text when it does not fit); where no scale applies (a float column), with the
+// fewest decimals that give the number back.
+std::string NumberSortValue(double value, int scale) {
+    if (!std::isfinite(value))
+        return "?";
+    if (value == 0)
+        value = 0; // no "-0.00"
+    char text[kMaxNumberText + 1];
+    const std::to_chars_result written =
+        scale == kNoScale
+            ? std::to_chars(text, text + kMaxNumberText, value, std::chars_format::fixed)
+            : std::to_chars(text, text + kMaxNumberText, value, std::chars_format::fixed, scale);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
+}
+
+// A timestamp as a sort value that sorts as the timestamps do.
+std::string TimestampSortValue(const DBTIMESTAMP& at) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", at.year, at.month, at.day,
+                  at.hour, at.minute, at.second);
+    return text;
+}
+
+// The sort value of the current row's column; empty for a null or unreadable value.
+std::string SortValueOf(const CBulkCommand& command, DBORDINAL column, DBTYPE type, int scale) {
+    DBSTATUS status = 0;
+    if (!command.GetStatus(column, &status) || status != DBSTATUS_S_OK)
+        return {};
+    switch (type) {
+    case DBTYPE_STR:
+        return command.GetText(column);
+    case DBTYPE_R8:
+        return NumberSortValue(command.GetDouble(column), scale);
+    case DBTYPE_DBTIMESTAMP:
+        return TimestampSortValue(command.GetTimestamp(column));
+    default:
+        errplog(2119, "InitializeRecordContainer:GetValue ->Unsupported DataType");
+        return {};
+    }
+}
+
+void Check(HRESULT hr) {
+    if (FAILED(hr))
+        _com_issue_error(hr);
+}
+
+// Reports the exception being handled as the selection's other steps do (code 2021): to the
+// session when there is one, else COM errors go unreported.
+void ReportReadFailure(CVANTRELUser* session, CVantrelFolder* folder, const char* method) {
+    try {
+        throw;
+    } catch (const _com_error& e) {
+        if (session != nullptr)
+            session->ReportComError(e, 2021);
+    } catch (long) {
+        if (session != nullptr)
+            session->ReportErrorInfo(2021);
+    } catch (...) {
+        if (folder != nullptr)
+            errplog(2021, "Unhandled Exception in CVantrelSelection::%s; Folder=%s", method,
+                    folder->GetNameRef().ToAnsi().c_str());
+        else
+            errplog(2021, "Unhandled Exception in CVantrelSelection::%s", method);
+    }
+}
+
+} // namespace
+
+HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countText) {
+    CVantrelFolder* folder = GetFolderObject();
+    if (folder == nullptr)
+        return E_FAIL;
+    try {
+        {
+            const CritSecGuard guard(&m_stateLock);
+            m_total = 0;
+        }
+        std::vector<DBCOLUMNINFO> columns;
+        Check(m_command.GetColumnInfo(columns));
+        const int traceFlags = folder->GetTraceFlags();
+        for (DBCOLUMNINFO& column : columns)
+            column = BindingOf(column, traceFlags);
+        Check(m_command.CreateAccessor(columns));
+        RemoveAll();
+
+        auto reader = std::make_unique<CReadRecThread>();
+        reader->SetOwner(this);
+        reader->SetSession(folder->GetUser());
+        CReadRecThread* started = reader.get();
+        // The key fields the query selects first, fixed for the reader before it starts.
+        m_keyColumnCount = static_cast<int>(splitcommalist(m_keyFieldList.ToAnsi().c_str()).size());
+        std::unique_ptr<CReadRecThread> previous;
+        {
+            const CritSecGuard guard(&m_stateLock);
+            previous = std::move(m_reader);
+            m_reader = std::move(reader);
+        }
+        // An earlier reader is joined outside the lock its reading loop takes.
+        previous.reset();
+        if (!started->Start())
+            return E_FAIL;
+        if (FAILED(WaitForPosition(dataobjects::SelectionReadBlockSize() - 1)))
+            return E_FAIL;
+        if (started->IsRunning()) {
+            if (FAILED(GetCountFromDB(countText)))
+                return E_FAIL;
+        } else {
+            const CritSecGuard guard(&m_stateLock);
+            m_total = m_readCount;
+        }
+        return S_OK;
+    } catch (...) {
+        ReportReadFailure(folder->GetUser(), folder, "InitializeRecordContainer");
+    }
+    return E_FAIL;
+}
+
+HRESULT CVantrelSelection::ThreadReadRecContainer() {
+    CReadRecThread* reader = nullptr;
+    {
+        const CritSecGuard guard(&m_stateLock);
+        reader = m_reader.get();
+    }
+    if (reader == nullptr)
+        return E_FAIL;
+    CVantrelFolder* folder = GetFolderObject();
+    HRESULT result = S_OK;
+    try {
+        if (folder == nullptr)
+            _com_issue_error(E_FAIL);
+        DBORDINAL sortColumn = 0;
+        DBTYPE sortType = DBTYPE_EMPTY;
+        int sortScale = 0;
+        if (!GetSortText().empty()) {
+            const std::string name = platform::com::WideToAnsi(GetSortFieldName());
+            if (m_command.GetOrdinal(name.c_str(), &sortColumn)) {
+                sortType = m_command.GetColumnType(sortColumn);
+                sortScale = m_command.GetColumnScale(sortColumn);
+            } else {
+                errplog(2117, "InitializeRecordContainer:GetOrdinal->Error");
+                sortColumn = 0;
+            }
+        }
+        const BulkRecordRow row(m_command, m_keyColumnCount);
+        long rowIndex = 0;
+        HRESULT fetched = S_OK;
+        while (!reader->IsStopRequested() && (fetched = m_command.MoveNext()) == S_OK) {
+            if (const long sleep = dataobjects::SelectionReadThreadSleep(); sleep > 0) {
+                if (dataobjects::IsPacedRow(rowIndex))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
+                ++rowIndex;
+            }
+            LONG recId = 0;
+            Check(folder->buildRecIDFromRow(row, &recId));
+            AppendEntry(recId, sortColumn != 0
+                                   ? SortValueOf(m_command, sortColumn, sortType, sortScale)
+                                   : std::string());
+            const CritSecGuard guard(&m_stateLock);
+            if (m_breakRequested)
+                break;
+            ++m_readCount;
+            if (m_total < m_readCount)
+                m_total = m_readCount;
+            if (m_readCount == m_waitPosition && m_readEvent != nullptr)
+                m_readEvent->Set();
+        }
+        // Only a rowset read to its end is the whole result; a stop, a break or a failing fetch
+        // leave it cut short.
+        if (fetched == DB_S_ENDOFROWSET) {
+            const CritSecGuard guard(&m_stateLock);
+            m_total = m_readCount;
+        }
+    } catch (...) {
+        // Through the reader: a session that has ended is not reached.
+        reader->ReachSession([folder](CVANTRELUser* session) {
+            ReportReadFailure(session, folder, "ThreadReadRecContainer");
+        });
+        result = E_FAIL;
+    }
+    reader->SetRunning(false);
+    {
+        const CritSecGuard guard(&m_stateLock);
+        if (m_readEvent != nullptr)
+            m_readEvent->Set();
+    }
+    m_command.Close();
+    return result;
+}
+
+HRESULT CVantrelSelection::WaitForPosition(LONG position) {
+    const auto started = std::chrono::steady_clock::now();
+    const DWORD timeout = dataobjects::SelectionReadTimeout();
+    for (;;) {
+        {
+            const CritSecGuard guard(&m_stateLock);
+            if (m_readEvent == nullptr)
+                m_readEvent = std::make_unique<platform::os::ManualResetEvent>();
+            const long blockSize = dataobjects::SelectionReadBlockSize();
+            if (position >= m_total && position >= blockSize)
+                return S_OK;
+            if (position < m_readCount || m_reader == nullptr || !m_reader->IsRunning())
+                return S_OK;
+            m_readEvent->Reset();
+            m_waitPosition =
+                position >= blockSize && position + dataobjects::kSelectionLookAhead < m_total - 1
+                    ? position + dataobjects::kSelectionLookAhead + 1
+                    : position + 1;
+        }
+        // Another waiter may have moved the wait position below this one's, so a wake-up is
+        // checked again under the lock; the time limit holds for the whole wait.
+        DWORD left = timeout;
+        if (timeout != INFINITE) {
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started)
+                                   .count();
+            if (spent >= static_cast<long long>(timeout))
+                return E_FAIL;
+            left = timeout - static_cast<DWORD>(spent);
+        }
+        if (m_readEvent->Wait(left) != WAIT_OBJECT_0)
+            return E_FAIL;
+    }
+}

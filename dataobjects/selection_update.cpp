@@ -1,0 +1,242 @@
+// The selection's query: DoUpdate builds the select and count texts over the folder's view,
+// limited to what the session user may read, opens the query and hands it to the reader; the
+// count query sizes the result.
+#include "dataobjects/vantrel_selection.h"
+
+#include "base/crit_sec_guard.h"
+#include "base/error_log.h"
+#include "base/time_trace.h"
+#include "database/db_trace.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/read_rec_thread.h"
+#include "dataobjects/selection_criteria.h"
+#include "dataobjects/selection_query.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "session/vantrel_user.h"
+
+namespace {
+
+// Database trace bit of the folder's reads, and the session's trace bit of the timing trace.
+constexpr int kTraceReads = 0x4;
+constexpr DWORD kTimingTraceBit = 0x1000;
+// Performance timer categories: single timings and minimum-maximum timings.
+constexpr DWORD kPerfTimings = 2;
+constexpr DWORD kPerfMinMax = 4;
+// Rows fetched per call of the open query.
+constexpr DBROWCOUNT kRowsPerFetch = 37;
+
+// A session's performance timer of the category, started; null when the category is off.
+CPerfTimer* StartTimer(CVANTRELUser* session, DWORD mask, const std::string& name) {
+    CPerfTimer* timer = session != nullptr
+                            ? session->GetPerformanceManager().NewTimer(mask, name.c_str())
+                            : nullptr;
+    if (timer != nullptr)
+        timer->Start();
+    return timer;
+}
+
+CPerfMinMaxTimer* StartMinMaxTimer(CVANTRELUser* session, const std::string& name) {
+    return session != nullptr
+               ? session->GetPerformanceManager().StartMinMaxTimer(kPerfMinMax, name.c_str())
+               : nullptr;
+}
+
+void StopTimer(CPerfTimer* timer, const std::string* rename = nullptr) {
+    if (timer == nullptr)
+        return;
+    timer->Stop();
+    if (rename != nullptr)
+        timer->SetName(rename->c_str());
+}
+
+// Reports a failure caught by one of the selection's database steps: a database error and a
+// failed HRESULT go to the session's reports, anything else to the error log under the step's
+// unhandled-exception text (with the folder's name when there is a folder).
+void ReportCaught(std::exception_ptr caught, CVANTRELUser* session, const CVantrelFolder* folder,
+                  int code, const char* what) {
+    try {
+        std::rethrow_exception(caught);
+    } catch (const _com_error& e) {
+        if (session != nullptr)
+            session->ReportComError(e, code);
+    } catch (long) {
+        if (session != nullptr)
+            session->ReportErrorInfo(code);
+    } catch (...) {
+        if (folder != nullptr)
+            errplog(code, "Unhandled Exception in %s Folder=%s", what,
+                    folder->GetNameRef().ToAnsi().c_str());
+        else
+            errplog(code, "Unhandled Exception in %s", what);
+    }
+}
+
+} // namespace
+
+HRESULT CVantrelSelection::DoUpdate() {
+    const CritSecGuard update(&m_updateLock);
+    CVantrelFolder* folder = GetFolderObject();
+    if (folder == nullptr)
+        return E_FAIL;
+    {
+        const CritSecGuard state(&m_stateLock);
+        m_updateRunning = true;
+        m_breakRequested = false;
+    }
+    CVANTRELUser* session = folder->GetUser();
+    const std::string folderName = folder->GetNameRef().ToAnsi();
+    TimeTrace trace(2019, "Selection::DoUpdate", folderName.c_str(), kTimingTraceBit,
+                    session != nullptr ? static_cast<DWORD>(session->GetTestMask()) : 0);
+    CPerfTimer* updateTimer = StartTimer(session, kPerfTimings, "Selection::DoUpdate() ");
+    const auto finish = [&](HRESULT hr) {
+        StopTimer(updateTimer);
+        const CritSecGuard state(&m_stateLock);
+        m_updateRunning = false;
+        return hr;
+    };
+
+    CComPtr<IVantrelFolder> folderInterface;
+    if (FAILED(get_Folder(&folderInterface)) || folderInterface == nullptr)
+        return finish(E_FAIL);
+    const bool viewRead = folder->GetViewNameBstr(m_viewName);
+    const bool keysRead = folder->GetKeyFieldList(m_keyFieldList);
+    if (!viewRead || !keysRead)
+        dw_errplog(2054, "Fehler beim Auslesen der Selection-Parameter in "
+                         "CVantrelSelection::DoUpdate");
+    if (!folder->CheckConnection())
+        return finish(E_FAIL);
+
+    std::string select;
+    std::string countText;
+    std::string criteria;
+    HRESULT hr = S_OK;
+    try {
+        dataobjects::SelectionQueryInput input;
+        {
+            const CritSecGuard definition(&m_definitionLock);
+            m_cacheKey.clear();
+            LONG fieldNo = -1;
+            folderInterface->GetFieldNo(CComBSTR(u"RIGHTS"), &fieldNo);
+            input.rightsCheck = fieldNo != -1 && IsReadRightsCheckOn();
+            if (input.rightsCheck) {
+                fieldNo = -1;
+                folderInterface->GetFieldNo(CComBSTR(u"WORLD_GROUP"), &fieldNo);
+                CVantrelConnection connection(session, folder->GetConnectionHandle());
+                input.rightsClause = platform::com::WideToAnsi(
+                    BuildReadRightsWhere(session, connection, fieldNo >= 0));
+            }
+            input.keyList = m_keyFieldList.ToAnsi();
+            input.viewName = m_viewName.ToAnsi();
+            input.sortText = m_sortText.ToAnsi();
+            input.sortColumn = platform::com::WideToAnsi(GetSortFieldName());
+            input.criteria = m_criteria.ToAnsi();
+            const dataobjects::SelectionQueryTexts texts = dataobjects::BuildSelectionQuery(input);
+            if (texts.sortOrder != 0)
+                m_sortOrder = texts.sortOrder;
+            m_cacheKey = texts.cacheKey;
+            select = texts.select;
+            countText = texts.count;
+            criteria = input.criteria;
+        }
+        trace.SetText(select.c_str());
+        // Criteria are one condition: text that would end it (and so widen the read-rights
+        // clause or start a statement of its own) is refused before anything is sent.
+        if (!dataobjects::CriteriaStayEnclosed(platform::com::AnsiToWide(criteria))) {
+            dw_errplog(2019,
+                       "Selection DoUpdate: criteria refused, they would end their "
+                       "condition: %s",
+                       criteria.c_str());
+            dw_errplog(2019, "Selection DoUpdate: Query=%s", select.c_str());
+            return finish(E_FAIL);
+        }
+
+        if (session == nullptr ||
+            session->GetEnvironment().getInt("DisableFastFirstRowHint", 0) < 1) {
+            CVantrelConnection connection(session, folder->GetConnectionHandle());
+            CComBSTR hinted{std::string_view(select)};
+            connection.AppendQueryHint(hinted);
+            select = hinted.ToAnsi();
+        }
+        if ((folder->GetTraceFlags() & kTraceReads) != 0)
+            DBTrace("Execute:" + select);
+        const bool checkOn = IsReadRightsCheckOn();
+        const std::string minMaxName =
+            "open " + input.viewName + (checkOn ? "" : " (ignore read-rights)");
+        CPerfTimer* openTimer =
+            StartTimer(session, kPerfTimings, "Selection::DoUpdate()        OLE DB command.open");
+        CPerfMinMaxTimer* openMinMax = StartMinMaxTimer(session, minMaxName);
+        // The reader of an earlier read still uses the command until it has stopped.
+        StopReader();
+        m_command.SetRows(kRowsPerFetch);
+        CVantrelConnection connection(session, folder->GetConnectionHandle());
+        connection.Reconnect();
+        const HRESULT opened = m_command.Open(connection.GetSession(), select.c_str());
+        if (FAILED(opened))
+            _com_issue_error(opened);
+        const std::string checkedOpen =
+            "Selection::DoUpdate()        OLE DB command.open (check read-right)";
+        StopTimer(openTimer, input.rightsCheck ? &checkedOpen : nullptr);
+        StopTimer(openMinMax);
+        CPerfTimer* readTimer =
+            StartTimer(session, kPerfTimings, "Selection::DoUpdate()        Read all Records");
+        CPerfMinMaxTimer* readMinMax = StartMinMaxTimer(session, "read" + minMaxName.substr(4));
+        const HRESULT initialized = InitializeRecordContainer(countText);
+        if (FAILED(initialized))
+            throw static_cast<long>(initialized);
+        LONG total = 0;
+        get_Count(&total);
+        const std::string readName =
+            "Selection::DoUpdate()        Read " + std::to_string(total) + " Records";
+        StopTimer(readTimer, &readName);
+        StopTimer(readMinMax);
+        trace.Mark(("Read " + std::to_string(total) + " Records").c_str());
+        if (updateTimer != nullptr)
+            updateTimer->SetName(
+                ("Selection::DoUpdate() " + std::string(7, ' ') + m_cacheKey).c_str());
+    } catch (...) {
+        ReportCaught(std::current_exception(), session, folder, 2019,
+                     "CVantrelSelection::DoUpdate");
+        dw_errplog(2019, "Selection DoUpdate: Query=%s", select.c_str());
+        dw_errplog(2019, "Selection DoUpdate: Foldername=%s", folderName.c_str());
+        hr = E_FAIL;
+    }
+    return finish(hr);
+}
+
+HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
+    CVantrelFolder* folder = GetFolderObject();
+    if (folder == nullptr)
+        return E_FAIL;
+    CVANTRELUser* session = folder->GetUser();
+    try {
+        CVantrelConnection connection(session, folder->GetConnectionHandle());
+        connection.Reconnect();
+        CBulkCommand command;
+        command.SetRows(kRowsPerFetch);
+        HRESULT hr = command.Open(connection.GetSession(), countText.c_str());
+        if (FAILED(hr))
+            _com_issue_error(hr);
+        std::vector<DBCOLUMNINFO> columns;
+        if (FAILED(hr = command.GetColumnInfo(columns)) || columns.empty())
+            _com_issue_error(FAILED(hr) ? hr : E_FAIL);
+        columns[0].wType = DBTYPE_UI8;
+        if (FAILED(hr = command.CreateAccessor(columns)))
+            _com_issue_error(hr);
+        if (command.MoveNext() == S_OK) {
+            const ULONGLONG value = command.GetUI8(1);
+            const CritSecGuard state(&m_stateLock);
+            m_total = static_cast<LONG>(static_cast<uint32_t>(value));
+        }
+        command.Close();
+        return S_OK;
+    } catch (...) {
+        ReportCaught(std::current_exception(), session, folder, 2019,
+                     "CVantrelSelection::GetCountFromDB");
+        dw_errplog(2019, "Selection GetCountFromDB: Query=%s", countText.c_str());
+        dw_errplog(2019, "Selection GetCountFromDB: Foldername=%s",
+                   folder->GetNameRef().ToAnsi().c_str());
+        return E_FAIL;
+    }
+}

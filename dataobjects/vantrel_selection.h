@@ -1,0 +1,154 @@
+#pragma once
+// CVantrelSelection: an ordered set of record ids of one folder, defined by criteria and one sort
+// field, filled by DoUpdate from the folder's view (first block before it returns, the rest by a
+// reader thread) and limited to the records the session user may read. Callers may use it from
+// several threads; the four critical sections below say what each guards.
+
+#include "platform/ado/bulk_command.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_object.h"
+#include "platform/os/critical_section.h"
+#include "platform/os/manual_reset_event.h"
+#include "session/vantrel_selection_interface.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CReadRecThread;
+class CVantrelConnection;
+class CVantrelFolder;
+class CVANTRELUser;
+
+class CVantrelSelection : public platform::com::ComObject<CVantrelSelection, IVantrelSelection> {
+public:
+    // One record of the result: its record id and its sort value as text (empty without a sort
+    // field or for a null value).
+    struct Entry {
+        LONG recId;
+        std::string sortValue;
+    };
+
+    // A new selection with one reference, or null when memory runs out.
+    static CVantrelSelection* Create();
+    // Binds a new selection to its folder (one reference held until FinalRelease).
+    void SetFolder(IVantrelFolder* folder);
+
+    // IVantrelSelection, in the interface's order. Every method returns an HRESULT and lets no
+    // exception out.
+    HRESULT RemoveRecId(LONG RecID) override;
+    HRESULT Remove(LONG Pos) override;
+    HRESULT RemoveAll() override;
+    HRESULT GetPosAtRecId(LONG RecID, LONG* pPos) override;
+    HRESULT GetSortValueAt(LONG Pos, BSTR* pSortValue) override;
+    HRESULT GetPosNearSortValue(BSTR SortValue, LONG* pPos) override;
+    HRESULT AddANDCriterium(BSTR Field, BSTR value, BSTR Operator) override;
+    HRESULT AddORCriterium(BSTR Field, BSTR value, BSTR Operator) override;
+    HRESULT ClearCriteria() override;
+    HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) override;
+    HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) override;
+    HRESULT DoUpdate() override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT get_Folder(IVantrelFolder** pVal) override;
+    HRESULT put_Folder(IVantrelFolder* newVal) override;
+    HRESULT Clone(IVantrelSelection** ppSelection) override;
+    HRESULT GetRecId(LONG Pos, LONG* pRecId) override;
+    HRESULT PutRecId(LONG Pos, LONG RecID) override;
+    HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
+    HRESULT PutRecordAt(LONG Pos, IRecordBuffer* ppBuffer) override;
+    HRESULT GetRecordByKey(IRecordBuffer* pBuffer, IRecordBuffer** ppBuffer,
+                           LONG* pCountRecBuf) override;
+    HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
+    HRESULT And(BSTR Criterium) override;
+    HRESULT Or(BSTR Criterium) override;
+    HRESULT BreakUpdate() override;
+    HRESULT EnumSelection(IRecBufFunction* pRecBufFunc) override;
+    HRESULT Serialize(LONG pObjectList) override;
+    HRESULT DeSerialize(LONG pOb) override;
+    HRESULT HasHiddenElements(VARIANT_BOOL* pRetval) override;
+
+    // Last release: stops and deletes the reader (waiting for its thread), closes the read
+    // event, releases the folder and clears the entries.
+    void FinalRelease();
+
+    // The read-rights clause over the view aliased e for the session's USERID and ALL_GROUPS
+    // (texts quoted, quotes doubled); throws a _com_error of E_INVALIDARG when USERID cannot be
+    // read or is unset. ALL_GROUPS unset gives group conditions that are never true.
+    static std::u16string BuildReadRightsWhere(CVANTRELUser* session,
+                                               CVantrelConnection& connection, bool withWorldGroup);
+    // The process-wide read-rights switch, read once from the [PATH] entry CheckReadRights of
+    // the ini file of the session that owns the folder, else from the process environment; on
+    // unless that value is 0. The owner comparison switch CheckOwnerWithCase is read the same way
+    // (off unless not 0).
+    bool IsReadRightsCheckOn();
+    // Runs the count text (ANSI code page) on a connection of its own and stores its value as
+    // total: S_OK or E_FAIL (reported, code 2019).
+    HRESULT GetCountFromDB(const std::string& countText);
+    // The sort field name: the sort text without its direction.
+    std::u16string GetSortFieldName();
+
+    // The reader's side (dataobjects/read_rec_container.cpp): binds the open command's columns,
+    // starts the reader and waits for the first block, then sets the total; the reading loop on
+    // the reader thread; the wait for a position (S_OK when read or nothing is left to wait
+    // for, E_FAIL on a time-out).
+    HRESULT InitializeRecordContainer(const std::string& countText);
+    HRESULT ThreadReadRecContainer();
+    HRESULT WaitForPosition(LONG position);
+
+    // Copies of the sort text (definition lock) and of the entries (entries lock).
+    std::u16string GetSortText();
+    std::vector<Entry> GetEntries();
+
+private:
+    CVantrelSelection();
+    ~CVantrelSelection() override;
+
+    // Appends the entry under the entries lock and maps its record id to its position.
+    void AppendEntry(LONG recId, std::string sortValue);
+    // The folder's implementing object, or null.
+    CVantrelFolder* GetFolderObject();
+    // Stops and deletes the reader of an earlier read, waiting for its thread.
+    void StopReader();
+    // Waits for the whole result (position total - 1) when total is above 0.
+    HRESULT WaitForAll();
+
+    // Definition, in the declared order of the object.
+    IVantrelFolder* m_folder = nullptr; // one reference
+    LONG m_reserved = 0;
+    CComBSTR m_criteria;
+    CComBSTR m_sortText;
+    CComBSTR m_sortDirection;
+    LONG m_directionGiven = 0;
+    // The reader of the last read from the database; null until then.
+    std::unique_ptr<CReadRecThread> m_reader;
+    std::string m_cacheKey;
+    // The result: the entries in result order and each record id's position (entries lock).
+    std::vector<Entry> m_entries;
+    std::unordered_map<LONG, LONG> m_positions;
+    // The open query of the last read, closed by the reader when it ends.
+    CBulkCommand m_command;
+    LONG m_sortOrder = 0;
+    CComBSTR m_viewName;
+    CComBSTR m_keyFieldList;
+    // Total, read count and wait position (state lock).
+    LONG m_total = 0;
+    LONG m_readCount = 0;
+    LONG m_waitPosition = 0;
+    // The event the reader sets at the wait position and at its end; made unsignalled under the
+    // state lock by the first wait.
+    std::unique_ptr<platform::os::ManualResetEvent> m_readEvent;
+    // Guards total, read count, wait position, break requested and update running.
+    CRITICAL_SECTION m_stateLock;
+    bool m_breakRequested = false;
+    bool m_updateRunning = false;
+    // Held for the whole of DoUpdate and by PutRecId; taken first when two are held.
+    CRITICAL_SECTION m_updateLock;
+    // Guards the entries and the position map.
+    CRITICAL_SECTION m_entriesLock;
+    // Guards criteria, sort text, sort direction, direction given and cache key.
+    CRITICAL_SECTION m_definitionLock;
+    // How many key columns the open query selects first: set before its reader starts and read
+    // by it, so that a change of the folder's key fields during the read leaves the read alone.
+    int m_keyColumnCount = 0;
+};
