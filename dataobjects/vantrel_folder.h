@@ -134,7 +134,9 @@ public:
     // (RecIdKeyHelper) and interned in the process-wide record-id table, so that equal keys get
     // one id across sessions and threads; for a key of several fields each field's blob is
     // interned too and related to the whole key's id. The table locks itself; of the folder,
-    // buildRecIDFromRow reads only the key count and the name, so a reader thread may call it.
+    // buildRecIDFromRow reads only the name (the key count comes with the row), so a reader
+    // thread may call it.
+    //
     // The id of the record's current key values: S_OK, or E_FAIL with id 0 when a key field is
     // null, of a type neither numeric nor text (code 2117), the key has more than 32 fields or
     // packs to more than 8192 bytes.

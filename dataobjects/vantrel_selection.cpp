@@ -47,10 +47,15 @@ void CVantrelSelection::FinalRelease() {
 }
 
 void CVantrelSelection::StopReader() {
-    if (m_reader == nullptr)
-        return;
-    m_reader->Stop();
-    m_reader.reset();
+    // Taken out under the state lock, which waiters read it under; stopped and joined outside it,
+    // because the reading loop takes that lock too.
+    std::unique_ptr<CReadRecThread> reader;
+    {
+        const CritSecGuard guard(&m_stateLock);
+        reader = std::move(m_reader);
+    }
+    if (reader != nullptr)
+        reader->Stop();
 }
 
 CVantrelFolder* CVantrelSelection::GetFolderObject() {

@@ -1,7 +1,6 @@
 #include "platform/dbserver/server_connection.h"
 
 #include "platform/dbserver/database_location.h"
-#include "platform/dbserver/procedure_declarations.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_cache.h"
@@ -88,7 +87,6 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
     }
     try {
         m_statements = std::make_unique<StatementCache>(m_db);
-        m_procedures = std::make_unique<ProcedureDeclarations>(*m_statements);
         m_batches = std::make_unique<StatementBatchCache>(m_db);
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
@@ -109,7 +107,6 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
         m_batches.reset();
-        m_procedures.reset();
         m_statements.reset();
         sqlite3_close_v2(m_db);
         throw;
@@ -118,7 +115,6 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
 
 ServerConnection::~ServerConnection() {
     m_batches.reset();
-    m_procedures.reset();
     m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);
@@ -170,7 +166,7 @@ ProcedureDeclaration ServerConnection::FindProcedure(const std::string& name) {
     const std::string local = m_personality->LocalObjectName(name, m_catalog);
     std::optional<ProcedureDeclaration> declaration;
     if (!local.empty())
-        declaration = m_procedures->Find(local);
+        declaration = ReadProcedureDeclaration(*m_statements, local);
     if (!declaration)
         throw m_personality->Raise(Condition::ProcedureNotFound, name);
     return *declaration;

@@ -23,7 +23,6 @@ struct sqlite3;
 
 namespace platform::dbserver {
 
-class ProcedureDeclarations;
 class SessionId;
 class StatementCache;
 
@@ -141,8 +140,6 @@ private:
     sqlite3* m_db = nullptr;
     // Ends before m_db closes.
     std::unique_ptr<StatementCache> m_statements;
-    // The procedure declarations read on this connection; ends before m_statements.
-    std::unique_ptr<ProcedureDeclarations> m_procedures;
     std::unique_ptr<SessionId> m_session_id;
     std::string m_login;
     std::string m_catalog;

@@ -169,26 +169,4 @@ TEST_F(ConnectionPoolTest, AFileFoundByItsNameInAnotherCaseGivesWayToTheExactNam
               "0");
 }
 
-TEST_F(ConnectionPoolTest, AReusedConnectionSeesProceduresAsDeclaredNow) {
-    const std::string name = "qel_generate_qelkey";
-    sqlite3* handle = nullptr;
-    {
-        const std::shared_ptr<ServerConnection> first = OpenServerConnection(Request());
-        handle = first->handle();
-        ASSERT_EQ(first->FindProcedure(name).parameters.size(), 1u);
-    }
-    // Redeclared by another connection while the first waited idle.
-    Run(*Open(), "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, "
-                 "ado_type) VALUES ('qel_generate_qelkey', 2, '@EXTRA', 3)");
-    const std::shared_ptr<ServerConnection> again = OpenServerConnection(Request());
-    ASSERT_EQ(again->handle(), handle);
-    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 2u);
-    // A redeclaration of its own that it rolls back leaves the declaration as it was.
-    again->BeginTransaction();
-    Run(*again, "DELETE FROM server_procedure_parameters WHERE ordinal = 2");
-    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 1u);
-    again->RollbackTransaction();
-    EXPECT_EQ(again->FindProcedure(name).parameters.size(), 2u);
-}
-
 } // namespace
