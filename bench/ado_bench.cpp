@@ -2,6 +2,7 @@
 // reading 100,000 rows of five columns through a Recordset, and inserting 10,000 rows through a
 // prepared Command with five parameters in one transaction. The wall and CPU ratios to the raw
 // API are printed at the end.
+#include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "platform/ado/command.h"
 #include "platform/ado/connection.h"
@@ -9,12 +10,9 @@
 #include "platform/ado/parameter.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_variant.h"
-#include "platform/dbserver/database_setup.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -31,37 +29,25 @@ CComBSTR B(const std::string& text) {
 }
 
 // One database for the whole run: table R with the rows to read, table W to insert into.
-struct Database {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
+struct Database : bench::TempDatabase {
     std::string connect_string;
 
     Database() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        setup = platform::dbserver::CreateDatabase(request);
         connect_string =
             setup.connect_string + ";User ID=" + setup.login + ";Password=" + setup.password;
-        sqlite3* db = OpenRaw();
-        sqlite3_exec(
-            db,
-            "CREATE TABLE R (QELKEY DECIMAL(18,5) PRIMARY KEY, ID INT, NAME VARCHAR(80), "
-            "AMOUNT FLOAT, NOTE NVARCHAR(40));"
-            "CREATE TABLE W (QELKEY DECIMAL(18,5) PRIMARY KEY, ID INT, NAME VARCHAR(80), "
-            "AMOUNT FLOAT, NOTE NVARCHAR(40));"
-            "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO R SELECT i + 0.00001 * (i % 1000), i, 'name of row ' || i, "
-            "i * 0.25, 'Notiz ' || i FROM n;"
-            "COMMIT;",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        Exec("CREATE TABLE R (QELKEY DECIMAL(18,5) PRIMARY KEY, ID INT, NAME VARCHAR(80), "
+             "AMOUNT FLOAT, NOTE NVARCHAR(40));"
+             "CREATE TABLE W (QELKEY DECIMAL(18,5) PRIMARY KEY, ID INT, NAME VARCHAR(80), "
+             "AMOUNT FLOAT, NOTE NVARCHAR(40));"
+             "BEGIN;"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+             "INSERT INTO R SELECT i + 0.00001 * (i % 1000), i, 'name of row ' || i, "
+             "i * 0.25, 'Notiz ' || i FROM n;"
+             "COMMIT;");
     }
-    ~Database() { std::filesystem::remove_all(folder); }
 
-    sqlite3* OpenRaw() const {
+    // A raw connection opened as the layer opens its own: no mutex, a busy wait, foreign keys.
+    sqlite3* OpenLikeLayer() const {
         sqlite3* db = nullptr;
         sqlite3_open_v2(setup.database_file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -109,7 +95,7 @@ void ReadRecordset(benchmark::State& state) {
 }
 
 void ReadRaw(benchmark::State& state) {
-    sqlite3* db = TheDatabase().OpenRaw();
+    sqlite3* db = TheDatabase().OpenLikeLayer();
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
@@ -189,7 +175,7 @@ void InsertCommand(benchmark::State& state) {
 }
 
 void InsertRaw(benchmark::State& state) {
-    sqlite3* db = TheDatabase().OpenRaw();
+    sqlite3* db = TheDatabase().OpenLikeLayer();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     for (auto _ : state) {

@@ -5,21 +5,15 @@
 // and again (cache hits). By hand: a prepared "SELECT * FROM T WHERE QELKEY=?" per record,
 // every column copied out. The times per read and their ratios are printed at the end. The count
 // of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
-#include "base/ini_file.h"
 #include "base/recid_atom_list.h"
-#include "database/connection_factory.h"
-#include "database/vantrel_connection.h"
+#include "bench/bench_support.h"
 #include "dataobjects/rec_id_key_helper.h"
 #include "dataobjects/vantrel_folder.h"
-#include "platform/dbserver/database_setup.h"
-#include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -29,44 +23,20 @@ namespace {
 
 // Records of the table: VANTREL_BENCH_RECORDS when it is a positive number, else 10,000.
 int RecordCount() {
-    static const int count = [] {
-        const char* given = std::getenv("VANTREL_BENCH_RECORDS");
-        const int n = given ? std::atoi(given) : 0;
-        return n > 0 ? n : 10000;
-    }();
+    static const int count = bench::CountFromEnv("VANTREL_BENCH_RECORDS", 10000);
     return count;
 }
 // Reads of the one id served by the cache.
 constexpr int kHits = 200000;
 
-struct Database {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
-
+struct Database : bench::TempDatabase {
     Database() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        setup = platform::dbserver::CreateDatabase(request);
-        setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
-        sqlite3* db = OpenRaw();
-        const std::string create =
-            "CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
-            "PRICE DECIMAL(10,2), CREATED DATETIME);"
-            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-            std::to_string(RecordCount()) +
-            ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
-            "'2009-01-14 10:30:00' FROM k;";
-        sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    ~Database() { std::filesystem::remove_all(folder); }
-
-    sqlite3* OpenRaw() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        return db;
+        Exec("CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+             "PRICE DECIMAL(10,2), CREATED DATETIME);"
+             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+             std::to_string(RecordCount()) +
+             ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
+             "'2009-01-14 10:30:00' FROM k;");
     }
 };
 
@@ -99,24 +69,8 @@ LONG IdOf(int key) {
     return static_cast<LONG>(id);
 }
 
-// A session with the database's default connection, as the login makes it.
-CComPtr<CVANTRELUser> NewSession() {
-    const Database& database = TheDatabase();
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    session->SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
-    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
-    CConnectionList& connections = session->GetConnectionHandles();
-    connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
-                                  session.p, database::kDefaultConnectionName),
-                              database::kDefaultConnectionName);
-    CConnectionBase* entry = connections.GetConnectionById(0);
-    entry->ReadConnectString(session.p);
-    entry->ReadDBUserFromIni(session.p);
-    return session;
-}
-
 void FolderReads(benchmark::State& state) {
-    CComPtr<CVANTRELUser> session = NewSession();
+    CComPtr<CVANTRELUser> session = bench::NewDefaultSession(TheDatabase().setup);
     CVantrelFolder* folder = session->GetFolderByName("T");
     if (folder == nullptr)
         return state.SkipWithError("no folder");

@@ -8,20 +8,16 @@
 // process sets up before the clock starts. The run fails when any two keys of a run are equal.
 // Wall and CPU ratios are printed at the end; VANTREL_BENCH_KEYS sets the keys per process
 // (default 2,000).
-#include "base/ini_file.h"
+#include "bench/bench_support.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
-#include "platform/dbserver/database_setup.h"
-#include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -35,42 +31,24 @@
 namespace {
 
 int KeysPerProcess() {
-    static const int count = [] {
-        const char* given = std::getenv("VANTREL_BENCH_KEYS");
-        const int n = given ? std::atoi(given) : 0;
-        return n > 0 ? n : 2000;
-    }();
+    static const int count = bench::CountFromEnv("VANTREL_BENCH_KEYS", 2000);
     return count;
 }
 
 // The database of the run: BENCH_DOC with 10,000 rows and an index on IDENT.
-struct Database {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
-
+struct Database : bench::TempDatabase {
     Database() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        setup = platform::dbserver::CreateDatabase(request);
-        setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
-        sqlite3* db = OpenRaw();
-        sqlite3_exec(db,
-                     "CREATE TABLE BENCH_DOC (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, IDENT "
-                     "VARCHAR(20) COLLATE NOCASE);"
-                     "CREATE INDEX BENCH_DOC_IDENT ON BENCH_DOC (IDENT);"
-                     "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < "
-                     "10000) INSERT INTO BENCH_DOC SELECT i, printf('Q-%07d', i) FROM k;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        Exec("CREATE TABLE BENCH_DOC (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, IDENT "
+             "VARCHAR(20) COLLATE NOCASE);"
+             "CREATE INDEX BENCH_DOC_IDENT ON BENCH_DOC (IDENT);"
+             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < "
+             "10000) INSERT INTO BENCH_DOC SELECT i, printf('Q-%07d', i) FROM k;");
     }
-    ~Database() { std::filesystem::remove_all(folder); }
 
-    // A raw connection as the server's connections are opened (the file is in WAL mode).
-    sqlite3* OpenRaw() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A raw connection that waits for the other process's writes, as the server's connections
+    // are opened (the file is in WAL mode).
+    sqlite3* OpenWaiting() const {
+        sqlite3* db = OpenRaw();
         sqlite3_busy_timeout(db, 30000);
         return db;
     }
@@ -90,23 +68,17 @@ struct Drawn {
 // Sets up for drawing (unclocked) and returns the drawing of one key ("" on failure).
 using Drawer = std::function<std::function<std::string()>()>;
 
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The child's part: set up, tell the parent, wait for the start, draw, report.
 [[noreturn]] void DrawInChild(const Drawer& drawer, int ready, int go, int report) {
     const std::function<std::string()> draw = drawer();
     char byte = 1;
     if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1)
         _exit(2);
-    const double start = CpuSeconds();
+    const double start = bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     std::string keys;
     for (int i = 0; i < KeysPerProcess(); ++i)
         keys += draw() + "\n";
-    const double cpu = CpuSeconds() - start;
+    const double cpu = bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
     const std::string text = std::to_string(cpu) + "\n" + keys;
     _exit(write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
 }
@@ -167,17 +139,6 @@ bool DrawInProcesses(int n, const Drawer& drawer, double& wall, std::vector<Draw
     return ok;
 }
 
-// Wall and summed CPU seconds of each measurement, by name.
-struct Duration {
-    double wall = 0;
-    double cpu = 0;
-};
-
-std::map<std::string, Duration>& Durations() {
-    static std::map<std::string, Duration> durations;
-    return durations;
-}
-
 bool g_failed = false;
 
 void Measure(benchmark::State& state, const std::string& name, const Drawer& drawer) {
@@ -210,9 +171,9 @@ void Measure(benchmark::State& state, const std::string& name, const Drawer& dra
         }
         state.SetIterationTime(wall);
         const std::string label = name + " x" + std::to_string(processes);
-        Duration& best = Durations()[label];
-        best = best.wall == 0 ? Duration{wall, cpu}
-                              : Duration{std::min(best.wall, wall), std::min(best.cpu, cpu)};
+        bench::Duration& best = bench::Durations()[label];
+        best = best.wall == 0 ? bench::Duration{wall, cpu}
+                              : bench::Duration{std::min(best.wall, wall), std::min(best.cpu, cpu)};
     }
     state.SetItemsProcessed(state.iterations() * processes * KeysPerProcess());
 }
@@ -223,16 +184,8 @@ std::function<std::string()> FolderDrawer() {
     static CComPtr<CVANTRELUser> session; // lives until the process ends
     static CComPtr<CVantrelFolder> folder;
     static std::unique_ptr<CVantrelConnection> handle;
-    session = CVANTRELUser::Create();
-    session->SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
-    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
-    CConnectionList& connections = session->GetConnectionHandles();
-    connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
-                                  session.p, database::kDefaultConnectionName),
-                              database::kDefaultConnectionName);
-    CConnectionBase* entry = connections.GetConnectionById(0);
-    entry->ReadConnectString(session.p);
-    entry->ReadDBUserFromIni(session.p);
+    session = bench::NewDefaultSession(database.setup);
+    CConnectionBase* entry = session->GetConnectionHandles().GetConnectionById(0);
     handle = std::make_unique<CVantrelConnection>(session.p, database::kDefaultConnectionName);
     if (!handle->Reconnect())
         return [] { return std::string(); };
@@ -250,7 +203,7 @@ std::function<std::string()> FolderDrawer() {
 
 // The floor: the procedure's work by hand on a raw connection.
 std::function<std::string()> RawDrawer() {
-    static sqlite3* db = TheDatabase().OpenRaw();
+    static sqlite3* db = TheDatabase().OpenWaiting();
     auto prepare = [](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -317,7 +270,7 @@ BENCHMARK(RawFloor)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchm
 
 void PrintRatio(int processes) {
     const std::string suffix = " x" + std::to_string(processes);
-    const auto& d = Durations();
+    const auto& d = bench::Durations();
     const auto path = d.find("GetNewKey" + suffix);
     const auto floor = d.find("raw sqlite3" + suffix);
     if (path == d.end() || floor == d.end())

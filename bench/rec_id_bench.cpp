@@ -4,14 +4,10 @@
 // a std::mutex, as many lookups per record as the folder makes: one for a key of one number
 // field, three (the whole key and each field) for a key of a text and a number. All keys are
 // known before the clock runs, as for records read again. The ratios are printed at the end.
-#include "base/ini_file.h"
-#include "database/connection_factory.h"
-#include "database/vantrel_connection.h"
+#include "bench/bench_support.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/com_variant.h"
-#include "platform/dbserver/database_setup.h"
-#include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -36,41 +30,15 @@ constexpr int kRecords = 10000;
 // One database and session for the whole run, with the tables NUMKEY (a numeric key) and TEXTKEY
 // (a text and a numeric key field).
 struct Setup {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult database;
-    CComPtr<CVANTRELUser> session;
+    bench::TempDatabase database;
+    CComPtr<CVANTRELUser> session; // released before the database's folder goes
 
     Setup() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        database = platform::dbserver::CreateDatabase(request);
-        setenv("VANTREL_KEYFILE", database.key_file.c_str(), 1);
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE NUMKEY (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
-                     "VARCHAR(40));"
-                     "CREATE TABLE TEXTKEY (PARTNO VARCHAR(20) NOT NULL, REV DECIMAL(5,0) NOT "
-                     "NULL, NAME VARCHAR(40), PRIMARY KEY (PARTNO, REV));",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-
-        session = CVANTRELUser::Create();
-        session->SetIniFile(std::make_unique<IniFile>(database.ini_file.c_str(), 1));
-        session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
-        CConnectionList& connections = session->GetConnectionHandles();
-        connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
-                                      session.p, database::kDefaultConnectionName),
-                                  database::kDefaultConnectionName);
-        CConnectionBase* entry = connections.GetConnectionById(0);
-        entry->ReadConnectString(session.p);
-        entry->ReadDBUserFromIni(session.p);
-    }
-    ~Setup() {
-        session.Release();
-        std::filesystem::remove_all(folder);
+        database.Exec("CREATE TABLE NUMKEY (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
+                      "VARCHAR(40));"
+                      "CREATE TABLE TEXTKEY (PARTNO VARCHAR(20) NOT NULL, REV DECIMAL(5,0) NOT "
+                      "NULL, NAME VARCHAR(40), PRIMARY KEY (PARTNO, REV));");
+        session = bench::NewDefaultSession(database.setup);
     }
 };
 
@@ -90,23 +58,6 @@ double Rev(int i) {
     return i % 7;
 }
 
-// Wall and CPU seconds per pass over the records.
-struct Duration {
-    double wall = 0;
-    double cpu = 0;
-};
-
-std::map<std::string, Duration>& Durations() {
-    static std::map<std::string, Duration> durations;
-    return durations;
-}
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Runs pass once unclocked (so that every key is known) and then once per iteration, noting the
 // time of a pass.
 template <typename Pass> void Clocked(benchmark::State& state, const char* name, Pass pass) {
@@ -114,13 +65,13 @@ template <typename Pass> void Clocked(benchmark::State& state, const char* name,
     double wall = 0, cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = CpuSeconds();
+        const double startCpu = bench::CpuSeconds();
         pass();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += CpuSeconds() - startCpu;
+        cpu += bench::CpuSeconds() - startCpu;
     }
     const double n = static_cast<double>(state.iterations());
-    Durations()[name] = {wall / n, cpu / n};
+    bench::Durations()[name] = {wall / n, cpu / n};
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -234,11 +185,11 @@ BENCHMARK(FolderTextAndNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandTextAndNumber)->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* key) {
-    const std::map<std::string, Duration>& d = Durations();
+    const std::map<std::string, bench::Duration>& d = bench::Durations();
     const std::string folder = std::string("folder, ") + key, hand = std::string("hand, ") + key;
     if (!d.count(folder) || !d.count(hand))
         return;
-    const Duration f = d.at(folder), h = d.at(hand);
+    const bench::Duration f = d.at(folder), h = d.at(hand);
     std::printf("%s key, %d records: folder %.3f ms (CPU %.3f ms), by hand %.3f ms (CPU %.3f "
                 "ms); folder / by hand = %.2f wall, %.2f CPU (goal <= 3)\n",
                 key, kRecords, f.wall * 1e3, f.cpu * 1e3, h.wall * 1e3, h.cpu * 1e3,

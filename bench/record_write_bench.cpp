@@ -9,13 +9,12 @@
 // is opened with its setting), which leaves the cost of the library and SQLite without the
 // disk's sync. The wall and CPU ratios are printed at the end. The count of records may be set by
 // VANTREL_BENCH_RECORDS (for a quick run).
-#include "base/ini_file.h"
+#include "bench/bench_support.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
@@ -23,9 +22,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -36,11 +32,7 @@ namespace {
 // Records updated by each benchmark: VANTREL_BENCH_RECORDS when it is a positive number, else
 // 10,000.
 int RecordCount() {
-    static const int count = [] {
-        const char* given = std::getenv("VANTREL_BENCH_RECORDS");
-        const int n = given ? std::atoi(given) : 0;
-        return n > 0 ? n : 10000;
-    }();
+    static const int count = bench::CountFromEnv("VANTREL_BENCH_RECORDS", 10000);
     return count;
 }
 constexpr int kSpid = 999;
@@ -57,18 +49,8 @@ int SyncSetting(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
 
 // One database for each pass: DOCS for the full path, RAW_DOCS with the same rows for the raw
 // API.
-struct Database {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
-
+struct Database : bench::TempDatabase {
     Database() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        setup = platform::dbserver::CreateDatabase(request);
-        setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
-        sqlite3* db = OpenRaw();
         for (const char* table : {"DOCS", "RAW_DOCS"}) {
             const std::string create = std::string("CREATE TABLE ") + table +
                                        " (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
@@ -77,18 +59,8 @@ struct Database {
                                        "FROM k WHERE i < " +
                                        std::to_string(RecordCount()) + ") INSERT INTO " + table +
                                        " SELECT i, 'name ' || i, i FROM k;";
-            sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+            Exec(create);
         }
-        sqlite3_close(db);
-    }
-    ~Database() { std::filesystem::remove_all(folder); }
-
-    // A raw connection with the library's defaults, as the server's connections have them (the
-    // file is in WAL mode).
-    sqlite3* OpenRaw() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        return db;
     }
 };
 
@@ -106,48 +78,24 @@ std::string Named(const char* name) {
     return std::string(name) + (g_sync_off ? " (sync off)" : "");
 }
 
-// Wall and CPU seconds of each benchmark's timed loop.
-struct Duration {
-    double wall = 0;
-    double cpu = 0;
-};
-
-std::map<std::string, Duration>& Durations() {
-    static std::map<std::string, Duration> durations;
-    return durations;
-}
-
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The clocks of a timed loop, from its start.
 struct Timer {
     Clock::time_point wall = Clock::now();
-    double cpu = CpuSeconds();
+    double cpu = bench::CpuSeconds();
 };
 
 void Note(const char* name, const Timer& start) {
-    Durations()[Named(name)] = {std::chrono::duration<double>(Clock::now() - start.wall).count(),
-                                CpuSeconds() - start.cpu};
+    bench::Durations()[Named(name)] = {
+        std::chrono::duration<double>(Clock::now() - start.wall).count(),
+        bench::CpuSeconds() - start.cpu};
 }
 
 void FullPath(benchmark::State& state) {
     const Database& database = TheDatabase();
-    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    session->SetIniFile(std::make_unique<IniFile>(database.setup.ini_file.c_str(), 1));
-    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
-    CConnectionList& connections = session->GetConnectionHandles();
-    connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
-                                  session.p, database::kDefaultConnectionName),
-                              database::kDefaultConnectionName);
-    CConnectionBase* entry = connections.GetConnectionById(0);
-    entry->ReadConnectString(session.p);
-    entry->ReadDBUserFromIni(session.p);
+    const CComPtr<CVANTRELUser> session = bench::NewDefaultSession(database.setup);
+    CConnectionBase* entry = session->GetConnectionHandles().GetConnectionById(0);
     CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     if (!handle.Reconnect())
         return state.SkipWithError("no connection");
@@ -297,11 +245,11 @@ BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ratios of one pass (pass: "" or " (sync off)").
 void PrintPass(const std::string& pass) {
-    const std::map<std::string, Duration>& d = Durations();
+    const std::map<std::string, bench::Duration>& d = bench::Durations();
     const std::string full = "full" + pass, hand = "hand-written" + pass, bare = "bare" + pass;
     if (!d.count(full) || !d.count(hand) || !d.count(bare))
         return;
-    const Duration f = d.at(full), h = d.at(hand), b = d.at(bare);
+    const bench::Duration f = d.at(full), h = d.at(hand), b = d.at(bare);
     std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written %.3f s "
                 "(CPU %.3f s), bare UPDATE %.3f s (CPU %.3f s)\n",
                 RecordCount(), pass.c_str(), f.wall, f.cpu, h.wall, h.cpu, b.wall, b.cpu);

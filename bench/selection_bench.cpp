@@ -5,6 +5,7 @@
 // of the last position answers). By hand: the statements the MS SQL personality hands to SQLite
 // for the same select and count texts, prepared and stepped: the first 2000 rows and the count,
 // then all rows and the count. The count of records may be set by VANTREL_BENCH_RECORDS.
+#include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/read_rec_settings.h"
@@ -12,7 +13,6 @@
 #include "dataobjects/vantrel_folder.h"
 #include "dataobjects/vantrel_selection.h"
 #include "platform/com/code_page.h"
-#include "platform/dbserver/database_setup.h"
 #include "platform/dbserver/mssql_personality.h"
 #include "platform/dbserver/personality.h"
 #include "session/vantrel_user.h"
@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sqlite3.h>
 #include <string>
@@ -29,28 +28,20 @@ namespace {
 
 // Records of the table: VANTREL_BENCH_RECORDS when it is a positive number, else 100,000.
 int RecordCount() {
-    static const int count = [] {
-        const char* given = std::getenv("VANTREL_BENCH_RECORDS");
-        const int n = given ? std::atoi(given) : 0;
-        return n > 0 ? n : 100000;
-    }();
+    static const int count = bench::CountFromEnv("VANTREL_BENCH_RECORDS", 100000);
     return count;
 }
 constexpr int kFirstBlock = 2000;
 
-struct Database {
-    std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
+// The demo user's database.
+platform::dbserver::DatabaseSetup WithDemoUser() {
+    platform::dbserver::DatabaseSetup request;
+    request.demo_user = "demo";
+    return request;
+}
 
-    Database() {
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
-        request.folder = folder.string();
-        request.demo_user = "demo";
-        setup = platform::dbserver::CreateDatabase(request);
-        setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
-        sqlite3* db = OpenRaw();
+struct Database : bench::TempDatabase {
+    Database() : TempDatabase(WithDemoUser()) {
         // A third of the records owned by the user, a third readable by everybody in one of the
         // user's groups, the rest by another group only; the names in no order of the keys.
         const std::string create =
@@ -63,15 +54,7 @@ struct Database {
             "CASE i % 3 WHEN 2 THEN 'SALES' ELSE 'ENG' END, "
             "CASE i % 3 WHEN 1 THEN 'ENG' ELSE NULL END, "
             "CASE i % 3 WHEN 0 THEN 1 WHEN 1 THEN 1048576 ELSE 1024 END FROM k;";
-        sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    ~Database() { std::filesystem::remove_all(folder); }
-
-    sqlite3* OpenRaw() const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        return db;
+        Exec(create);
     }
 };
 

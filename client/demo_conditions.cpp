@@ -1,6 +1,5 @@
 #include "client/demo_conditions.h"
 
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -16,7 +15,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -90,13 +88,10 @@ void Evaluate(VTL_DB_WD& context, const char* condition) {
 
 void ShowConditions() {
     PrintSection("Conditions");
-    const auto made = MakeDemoDatabase("demo-conditions");
-    if (!made)
+    const auto demo = ConnectNewDemoDatabase("demo-conditions");
+    if (!demo)
         return;
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    std::unique_ptr<CVantrelConnection> handle;
-    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
-        return;
+    const auto& [session, handle] = *demo;
     try {
         CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
         CComPtr<IRecordBuffer> record =

@@ -1,6 +1,5 @@
 #include "client/demo_folder.h"
 
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -8,7 +7,6 @@
 #include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -83,13 +81,10 @@ void ReadBack(CVANTRELUser& session) {
 
 void ShowFolder() {
     PrintSection("Folder");
-    const auto made = MakeDemoDatabase("demo-folder");
-    if (!made)
+    const auto demo = ConnectNewDemoDatabase("demo-folder");
+    if (!demo)
         return;
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    std::unique_ptr<CVantrelConnection> handle;
-    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
-        return;
+    const auto& [session, handle] = *demo;
     try {
         handle->GetADOConnection()->Execute(
             CComBSTR(u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, PRICE, RELEASED) VALUES (4711, "

@@ -1,13 +1,11 @@
 #include "client/demo_key_gen.h"
 
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "session/vantrel_user.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -33,13 +31,11 @@ void DrawKeys(CVANTRELUser& session) {
 
 void DrawOnNewDatabase(bool oracle) {
     PrintSection(oracle ? "Key generation (Oracle)" : "Key generation (MS SQL)");
-    const auto made = MakeDemoDatabase(oracle ? "demo-keygen-oracle" : "demo-keygen-mssql", oracle);
-    if (!made)
+    const auto demo =
+        ConnectNewDemoDatabase(oracle ? "demo-keygen-oracle" : "demo-keygen-mssql", oracle);
+    if (!demo)
         return;
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    std::unique_ptr<CVantrelConnection> handle;
-    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
-        return;
+    const auto& [session, handle] = *demo;
     PrintLine("new keys of DEMO_DOCUMENT.TITLE (a second request starts from the last key):");
     DrawKeys(*session);
 }

@@ -1,6 +1,5 @@
 #include "client/demo_record_write.h"
 
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -10,7 +9,6 @@
 #include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -102,15 +100,11 @@ void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
 
 void WriteOnNewDatabase(bool oracle) {
     PrintSection(oracle ? "Record write (Oracle)" : "Record write (MS SQL)");
-    const auto made = MakeDemoDatabase(oracle ? "demo-write-oracle" : "demo-write-mssql", oracle);
-    if (!made)
+    const auto demo =
+        ConnectNewDemoDatabase(oracle ? "demo-write-oracle" : "demo-write-mssql", oracle);
+    if (!demo)
         return;
-
-    // A session with the ini file and its default connection, as the login makes them.
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    std::unique_ptr<CVantrelConnection> handle;
-    if (ConnectDemoSession(*session, made->ini_file, handle) == nullptr)
-        return;
+    const auto& [session, handle] = *demo;
     try {
         WriteDocument(*session, *handle);
         PrintJournal(*handle);

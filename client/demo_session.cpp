@@ -72,3 +72,13 @@ CConnectionBase* ConnectDemoSession(CVANTRELUser& session, const std::string& in
     entry->CheckSystemObjects(&session, handle->GetADOConnection());
     return entry;
 }
+
+std::optional<DemoConnection> ConnectNewDemoDatabase(const std::string& folder, bool oracle) {
+    const auto made = MakeDemoDatabase(folder, oracle);
+    if (!made)
+        return std::nullopt;
+    DemoConnection demo{NewClientSession(), nullptr};
+    if (ConnectDemoSession(*demo.session, made->ini_file, demo.handle) == nullptr)
+        return std::nullopt;
+    return demo;
+}

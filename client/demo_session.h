@@ -35,3 +35,14 @@ CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFi
 // cannot be made or its connection cannot be opened.
 CConnectionBase* ConnectDemoSession(CVANTRELUser& session, const std::string& iniFile,
                                     std::unique_ptr<CVantrelConnection>& handle);
+
+// A new client session and the handle of its open default connection.
+struct DemoConnection {
+    CComPtr<CVANTRELUser> session;
+    std::unique_ptr<CVantrelConnection> handle;
+};
+
+// A new client session connected as by ConnectDemoSession to a new demo database made as by
+// MakeDemoDatabase; none, with the reason printed, when either step fails.
+std::optional<DemoConnection> ConnectNewDemoDatabase(const std::string& folder,
+                                                     bool oracle = false);

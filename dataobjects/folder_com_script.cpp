@@ -58,6 +58,16 @@ HRESULT InFreshContext(const CVANTRELUser* session, Setup&& setup, Step&& step) 
     }
 }
 
+// The setup of a fresh context from a client view, or from a record and a selection.
+auto FromView(IViewBase* view, IVantrelFolder* folder) {
+    return [=](VTL_DB_WD& context) { CVantrelFolder::SetupScriptContext(view, folder, &context); };
+}
+auto FromRecord(IRecordBuffer* focused, IVantrelSelection* selected, IVantrelFolder* folder) {
+    return [=](VTL_DB_WD& context) {
+        CVantrelFolder::SetupScriptContextRec(focused, selected, folder, &context);
+    };
+}
+
 // The confirmation text of a command: folder, view, function and its argument.
 std::string ConfirmationText(VTL_DB_WD& context, const std::string& function,
                              const std::string& argument) {
@@ -171,9 +181,8 @@ HRESULT CVantrelFolder::GetMenu(IViewBase* pView, BSTR Name, IMenu** ppMenu) {
     *ppMenu = nullptr;
     if (Name == nullptr)
         return E_FAIL;
-    return InFreshContext(
-        m_session, [&](VTL_DB_WD& context) { SetupScriptContext(pView, this, &context); },
-        [&](VTL_DB_WD& context) { return MenuStep(context, Name, ppMenu); });
+    return InFreshContext(m_session, FromView(pView, this),
+                          [&](VTL_DB_WD& context) { return MenuStep(context, Name, ppMenu); });
 }
 
 HRESULT CVantrelFolder::GetMenuRec(IRecordBuffer* pFocusedRecord, IVantrelSelection* pSelected,
@@ -183,36 +192,26 @@ HRESULT CVantrelFolder::GetMenuRec(IRecordBuffer* pFocusedRecord, IVantrelSelect
     *ppMenu = nullptr;
     if (Name == nullptr)
         return E_FAIL;
-    return InFreshContext(
-        m_session,
-        [&](VTL_DB_WD& context) {
-            SetupScriptContextRec(pFocusedRecord, pSelected, this, &context);
-        },
-        [&](VTL_DB_WD& context) { return MenuStep(context, Name, ppMenu); });
+    return InFreshContext(m_session, FromRecord(pFocusedRecord, pSelected, this),
+                          [&](VTL_DB_WD& context) { return MenuStep(context, Name, ppMenu); });
 }
 
 HRESULT CVantrelFolder::DoMenuCommand(IViewBase* pView, BSTR, LONG Command) {
-    return InFreshContext(
-        m_session, [&](VTL_DB_WD& context) { SetupScriptContext(pView, this, &context); },
-        [&](VTL_DB_WD& context) { return CommandStep(context, Command); });
+    return InFreshContext(m_session, FromView(pView, this),
+                          [&](VTL_DB_WD& context) { return CommandStep(context, Command); });
 }
 
 HRESULT CVantrelFolder::DoMenuCommandRec(IRecordBuffer* pFocusedRecord,
                                          IVantrelSelection* pSelected, BSTR, LONG Command) {
-    return InFreshContext(
-        m_session,
-        [&](VTL_DB_WD& context) {
-            SetupScriptContextRec(pFocusedRecord, pSelected, this, &context);
-        },
-        [&](VTL_DB_WD& context) { return CommandStep(context, Command); });
+    return InFreshContext(m_session, FromRecord(pFocusedRecord, pSelected, this),
+                          [&](VTL_DB_WD& context) { return CommandStep(context, Command); });
 }
 
 HRESULT CVantrelFolder::GetChkMenuCommand(IViewBase* pView, BSTR, LONG Command, LONG* pState) {
     if (pState == nullptr)
         return E_POINTER;
-    return InFreshContext(
-        m_session, [&](VTL_DB_WD& context) { SetupScriptContext(pView, this, &context); },
-        [&](VTL_DB_WD& context) { return StateStep(context, Command, pState); });
+    return InFreshContext(m_session, FromView(pView, this),
+                          [&](VTL_DB_WD& context) { return StateStep(context, Command, pState); });
 }
 
 HRESULT CVantrelFolder::GetChkMenuCommandRec(IRecordBuffer* pFocusedRecord,
@@ -220,12 +219,8 @@ HRESULT CVantrelFolder::GetChkMenuCommandRec(IRecordBuffer* pFocusedRecord,
                                              LONG* pState) {
     if (pState == nullptr)
         return E_POINTER;
-    return InFreshContext(
-        m_session,
-        [&](VTL_DB_WD& context) {
-            SetupScriptContextRec(pFocusedRecord, pSelected, this, &context);
-        },
-        [&](VTL_DB_WD& context) { return StateStep(context, Command, pState); });
+    return InFreshContext(m_session, FromRecord(pFocusedRecord, pSelected, this),
+                          [&](VTL_DB_WD& context) { return StateStep(context, Command, pState); });
 }
 
 HRESULT CVantrelFolder::CallFunction(IViewBase* pView, BSTR FuncName, BSTR Arg, BSTR Text,

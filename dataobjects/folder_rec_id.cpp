@@ -140,6 +140,24 @@ void LogUnsupportedType(int code, const std::string& folder) {
             folder.c_str());
 }
 
+// The end of a record-id build that threw, called inside its catch: a COM error or a raised code
+// reported through the session (when there is one), anything else logged; the id zeroed.
+HRESULT FailBuild(CVANTRELUser* session, int code, const CComBSTR& folder, LONG* id) {
+    try {
+        throw;
+    } catch (const _com_error& e) {
+        if (session)
+            session->ReportComError(e, code);
+    } catch (long) {
+        if (session)
+            session->ReportErrorInfo(code);
+    } catch (...) {
+        errplog(code, "Unhandled Exception in buildRecID() Folder %s", folder.ToAnsi().c_str());
+    }
+    *id = 0;
+    return E_FAIL;
+}
+
 // The text a key condition gives one field: a value between single quotes is the exact text
 // between them, a doubled quote standing for one; a sign before a number belongs to it; any other
 // value is its one token. The scanner is left on the token after the value. False when a quote
@@ -258,17 +276,9 @@ HRESULT CVantrelFolder::buildRecID(IRecordBuffer* record, LONG* id) {
             }
         }
         return packer.Finish(id);
-    } catch (const _com_error& e) {
-        if (m_session)
-            m_session->ReportComError(e, kCode);
-    } catch (long) {
-        if (m_session)
-            m_session->ReportErrorInfo(kCode);
     } catch (...) {
-        errplog(kCode, "Unhandled Exception in buildRecID() Folder %s", m_name.ToAnsi().c_str());
+        return FailBuild(m_session, kCode, m_name, id);
     }
-    *id = 0;
-    return E_FAIL;
 }
 
 HRESULT CVantrelFolder::buildRecIDFromRow(const dataobjects::RecordRow& row, LONG* id) {
@@ -312,17 +322,9 @@ HRESULT CVantrelFolder::buildRecIDFromRow(const dataobjects::RecordRow& row, LON
             }
         }
         return packer.Finish(id);
-    } catch (const _com_error& e) {
-        if (m_session)
-            m_session->ReportComError(e, kCode);
-    } catch (long) {
-        if (m_session)
-            m_session->ReportErrorInfo(kCode);
     } catch (...) {
-        errplog(kCode, "Unhandled Exception in buildRecID() Folder %s", m_name.ToAnsi().c_str());
+        return FailBuild(m_session, kCode, m_name, id);
     }
-    *id = 0;
-    return E_FAIL;
 }
 
 bool CVantrelFolder::BuildSyncWhere(const char* keyText, RecIdKeyHelper& key) {

@@ -33,6 +33,9 @@ const TypeName kTypeNames[] = {
     {"DOUBLE PRECISION", {adDouble, 8, 15, 255}},
     {"DECIMAL", {adNumeric, 19, 18, 0}},
     {"NUMERIC", {adNumeric, 19, 18, 0}},
+    // Oracle's NUMBER only with its precision: without one it holds any number, which a
+    // fixed scale would round.
+    {"NUMBER", {adNumeric, 19, 38, 0}},
     {"MONEY", {adCurrency, 8, 19, 255}},
     {"SMALLMONEY", {adCurrency, 8, 10, 255}},
     {"DATETIME", {adDBTimeStamp, 16, 23, 3}},
@@ -40,9 +43,11 @@ const TypeName kTypeNames[] = {
     {"DATE", {adDBDate, 6, 10, 0}},
     {"CHAR", {adChar, 1, 255, 255}},
     {"VARCHAR", {adVarChar, 1, 255, 255}},
+    {"VARCHAR2", {adVarChar, 1, 255, 255}},
     {"TEXT", {adLongVarChar, kLongSize, 255, 255}},
     {"NCHAR", {adWChar, 1, 255, 255}},
     {"NVARCHAR", {adVarWChar, 1, 255, 255}},
+    {"NVARCHAR2", {adVarWChar, 1, 255, 255}},
     {"NTEXT", {adLongVarWChar, kLongSize, 255, 255}},
     {"UNIQUEIDENTIFIER", {adGUID, 16, 255, 255}},
     {"BINARY", {adBinary, 1, 255, 255}},
@@ -82,6 +87,8 @@ ColumnType ColumnTypeOfDeclaration(const char* declared) {
     for (const TypeName& candidate : kTypeNames) {
         if (name != candidate.name)
             continue;
+        if (*p != '(' && name == "NUMBER")
+            break;
         ColumnType type = candidate.type;
         if (*p != '(')
             return type;

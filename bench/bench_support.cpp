@@ -1,0 +1,66 @@
+#include "bench/bench_support.h"
+
+#include "base/ini_file.h"
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
+
+#include <cstdlib>
+
+namespace bench {
+
+int CountFromEnv(const char* variable, int fallback) {
+    const char* given = std::getenv(variable);
+    const int n = given ? std::atoi(given) : 0;
+    return n > 0 ? n : fallback;
+}
+
+TempDatabase::TempDatabase(platform::dbserver::DatabaseSetup request) {
+    char pattern[] = "/tmp/vantrel-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    request.folder = folder.string();
+    setup = platform::dbserver::CreateDatabase(request);
+    setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
+}
+
+TempDatabase::~TempDatabase() {
+    std::filesystem::remove_all(folder);
+}
+
+sqlite3* TempDatabase::OpenRaw() const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    return db;
+}
+
+void TempDatabase::Exec(const std::string& sql) const {
+    sqlite3* db = OpenRaw();
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup) {
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->SetIniFile(std::make_unique<IniFile>(setup.ini_file.c_str(), 1));
+    session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
+    CConnectionList& connections = session->GetConnectionHandles();
+    connections.AddConnection(CConnectionFactory::GetInstance().CreateConnection(
+                                  session.p, database::kDefaultConnectionName),
+                              database::kDefaultConnectionName);
+    CConnectionBase* entry = connections.GetConnectionById(0);
+    entry->ReadConnectString(session.p);
+    entry->ReadDBUserFromIni(session.p);
+    return session;
+}
+
+double CpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::map<std::string, Duration>& Durations() {
+    static std::map<std::string, Duration> durations;
+    return durations;
+}
+
+} // namespace bench

@@ -1,0 +1,51 @@
+#pragma once
+// Set-up shared by the benchmarks: counts from the environment, a fresh database in a temporary
+// folder (removed on destruction), a session on its default connection, and CPU clocks.
+
+#include "platform/dbserver/database_setup.h"
+#include "session/vantrel_user.h"
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+
+namespace bench {
+
+// The environment variable's value when it is a positive number, else fallback.
+int CountFromEnv(const char* variable, int fallback);
+
+// A database made by the set-up tool's library function in a new folder under /tmp; its key file
+// becomes the process's VANTREL_KEYFILE. The folder and everything in it go on destruction.
+struct TempDatabase {
+    std::filesystem::path folder;
+    platform::dbserver::DatabaseSetupResult setup;
+
+    explicit TempDatabase(platform::dbserver::DatabaseSetup request = {});
+    ~TempDatabase();
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    // A raw read-write connection to the file with the library's defaults; the caller closes it.
+    sqlite3* OpenRaw() const;
+    // Runs statements on a raw connection of their own.
+    void Exec(const std::string& sql) const;
+};
+
+// A session with the database's default connection (entry 0), as the login makes it.
+CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup);
+
+// Seconds of CPU used so far by the calling thread or the whole process, by clock.
+double CpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);
+
+// Wall and CPU seconds of a measurement.
+struct Duration {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The measurements of the run, by name.
+std::map<std::string, Duration>& Durations();
+
+} // namespace bench
