@@ -1,6 +1,6 @@
 #pragma once
 // KeyGenStartValueCache: a folder's memory of the keys it was handed, so that the next request
-// with the same argument starts from the last key. Groups by field-name list and generation spec,
+// with the same argument starts from the last key. Groups by field-name list and generation type,
 // entries by start-value list; a group that grows past 100 entries of few hits is pruned at a
 // miss. Lives with its folder, in memory only; used on the folder's thread without a lock.
 

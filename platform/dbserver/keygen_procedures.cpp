@@ -1,12 +1,12 @@
 // The server's procedures that make the new keys of the folders' records:
 //   tlvr_keygen_vinc  counts up a counter at a fixed place of the start value
-//                     (spec "[0]:offset:length:step", "0" for zero fill);
+//                     (counter description "[0]:offset:length:step", "0" for zero fill);
 //   qel_create_key    with "X" or "x" makes the start value unique by a decimal suffix.
-// Both take (start values IN OUT, view, spec, field names, field lengths) and return a status:
-// 0 the new key is in the first parameter; 1 the counter or the suffix no longer fits; negative
-// for a request they cannot serve (kStatus* below). On 1 and below 0 the first parameter is the
-// first start value as sent. Names are looked up in the catalogue and quoted, values bound. A key
-// is drawn and recorded in KEYGEN_ISSUED inside the call's own transaction, which holds the
+// Both take (start values IN OUT, view, generation type, field names, field lengths) and return a
+// status: 0 the new key is in the first parameter; 1 the counter or the suffix no longer fits;
+// negative for a request they cannot serve (kStatus* below). On 1 and below 0 the first parameter
+// is the first start value as sent. Names are looked up in the catalogue and quoted, values bound.
+// A key is drawn and recorded in KEYGEN_ISSUED inside the call's own transaction, which holds the
 // database's write lock from before the first read (ServerConnection::CallProcedure), so no two
 // callers, in any process, get the same key.
 #include "platform/dbserver/bind_value.h"

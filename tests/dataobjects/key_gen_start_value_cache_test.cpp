@@ -32,7 +32,8 @@ TEST(KeyGenStartValueCacheTest, HitsOnlyValuesWithContent) {
     cache.Store(u"NAME,REV", u"0:4:4:1", u"DOC-0000", u"DOC-0001");
     EXPECT_TRUE(cache.Lookup(u"NAME", u"X", u"A", value));
     EXPECT_EQ(value, u"A1");
-    EXPECT_FALSE(cache.Lookup(u"NAME", u"x", u"A", value)) << "the spec is part of the group";
+    EXPECT_FALSE(cache.Lookup(u"NAME", u"x", u"A", value))
+        << "the generation type is part of the group";
     EXPECT_FALSE(cache.Lookup(u"NAME", u"X", u"C", value));
     cache.Store(u"NAME", u"X", u"A", u"A2");
     EXPECT_TRUE(cache.Lookup(u"NAME", u"X", u"A", value));
