@@ -1,27 +1,30 @@
-// Record updates through the full write path beside the same work written by hand against the
-// raw sqlite3 API, on one database file in the same run. The full path: a record buffer's
-// Update (statement generation with the check of the values as read, staging in DML_TEMP,
-// qel_dml_exec running the statement and writing the journal row). By hand: the staging insert,
-// the update, the journal insert and the staging delete in one transaction per record. For
-// information, a bare UPDATE per record. Each runs 10,000 single-record updates, first with the
-// library's default synchronous setting, then with every connection of the process at
-// "PRAGMA synchronous = OFF" (each pass on a database of its own, so every connection of the pass
-// is opened with its setting), which leaves the cost of the library and SQLite without the
-// disk's sync. The wall and CPU ratios are printed at the end. The count of records may be set by
-// VANTREL_BENCH_RECORDS (for a quick run).
+// Record updates by the logged-in demo user through the full write path beside the same work
+// written by hand against the raw sqlite3 API, on one database file in the same run. The full
+// path: a record buffer's SetValue and Update, each asking the record's rights (the rights word
+// is computed once per record), then the statement generation with the check of the values as
+// read, staging in DML_TEMP, qel_dml_exec running the statement and writing the journal row, and
+// the event-log row of the update; measured again on a database whose configuration switches the
+// event log off ("LogEvents" with "Default" false), which leaves the record write itself. By
+// hand: the staging insert, the update, the journal insert and the staging delete in one
+// transaction per record. For information, a bare UPDATE per record. Each runs 10,000
+// single-record updates, first with the library's default synchronous setting, then with every
+// connection of the process at "PRAGMA synchronous = OFF" (each pass on a database of its own, so
+// every connection of the pass is opened with its setting), which leaves the cost of the library
+// and SQLite without the disk's sync. The wall and CPU ratios are printed at the end. The count
+// of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
 #include "bench/bench_support.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -47,10 +50,30 @@ int SyncSetting(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
     return SQLITE_OK;
 }
 
-// One database for each pass: DOCS for the full path, RAW_DOCS with the same rows for the raw
-// API.
+// The demo user's database.
+platform::dbserver::DatabaseSetup WithDemoUser() {
+    platform::dbserver::DatabaseSetup request;
+    request.demo_user = "demo";
+    return request;
+}
+
+// The configuration component "LogEvents" with "Default" false in the global profile below
+// "QEL:vuv": no event is written to the event log. Keys are drawn from the key table QELKEY.
+constexpr const char* kLogEventsOff =
+    "INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT) "
+    "SELECT k.QELKEY + 1, 2, 'C', 'LogEvents', NULL, (SELECT QELKEY FROM CONFIGURATION2 "
+    "WHERE PROFILE = 2 AND TYPE = 'C' AND NAME = 'QEL:vuv') FROM QELKEY k;"
+    "INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT) "
+    "SELECT k.QELKEY + 2, 2, 'A', 'Default', 'false', k.QELKEY + 1 FROM QELKEY k;"
+    "UPDATE QELKEY SET QELKEY = QELKEY + 2;";
+
+// One database for each pass and event-log setting: DOCS for the full path, RAW_DOCS with the
+// same rows for the raw API. Without logEvents the configuration switches the event log off, so
+// that an update writes no event-log row.
 struct Database : bench::TempDatabase {
-    Database() {
+    explicit Database(bool logEvents) : TempDatabase(WithDemoUser()) {
+        if (!logEvents)
+            Exec(kLogEventsOff);
         for (const char* table : {"DOCS", "RAW_DOCS"}) {
             const std::string create = std::string("CREATE TABLE ") + table +
                                        " (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
@@ -64,13 +87,23 @@ struct Database : bench::TempDatabase {
     }
 };
 
-// The database of the pass that runs.
-Database& TheDatabase() {
-    static Database synced;
-    if (!g_sync_off)
-        return synced;
-    static Database unsynced;
-    return unsynced;
+// The database of the pass that runs, with or without the event log; each is made at its first
+// use, so that its connections are opened with the pass's setting.
+Database& TheDatabase(bool logEvents = true) {
+    if (!g_sync_off) {
+        if (logEvents) {
+            static Database synced(true);
+            return synced;
+        }
+        static Database syncedQuiet(false);
+        return syncedQuiet;
+    }
+    if (logEvents) {
+        static Database unsynced(true);
+        return unsynced;
+    }
+    static Database unsyncedQuiet(false);
+    return unsyncedQuiet;
 }
 
 // The name of a benchmark's result in its pass.
@@ -92,15 +125,30 @@ void Note(const char* name, const Timer& start) {
         bench::CpuSeconds() - start.cpu};
 }
 
-void FullPath(benchmark::State& state) {
-    const Database& database = TheDatabase();
-    const CComPtr<CVANTRELUser> session = bench::NewDefaultSession(database.setup);
-    CConnectionBase* entry = session->GetConnectionHandles().GetConnectionById(0);
+// A logged-in session of the demo user: the login gives the user, groups and object model from
+// which each record's rights are computed.
+CComPtr<CVANTRELUser> NewSession(const platform::dbserver::DatabaseSetupResult& setup) {
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
+    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetName(u"DEMO");
+    if (session->Login(CComBSTR(std::string_view(setup.demo_password))) != 0)
+        return nullptr;
+    return session;
+}
+
+// The full path with the event log as the configuration leaves it (every event written), or
+// switched off by the configuration.
+void FullPath(benchmark::State& state, bool logEvents) {
+    const Database& database = TheDatabase(logEvents);
+    const CComPtr<CVANTRELUser> session = NewSession(database.setup);
+    if (session == nullptr)
+        return state.SkipWithError("the demo user cannot log in");
     CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     if (!handle.Reconnect())
         return state.SkipWithError("no connection");
-    entry->CheckSystemObjects(session.p, handle.GetADOConnection());
-    const KernelRights rights(session->GetKernelRightsCounter());
+    session->GetConnectionHandles().GetConnectionById(0)->CheckSystemObjects(
+        session.p, handle.GetADOConnection());
     CComPtr<CVantrelFolder> folder;
     folder.Attach(CVantrelFolder::CreateFolder(u"DOCS", session.p));
 
@@ -121,11 +169,11 @@ void FullPath(benchmark::State& state) {
         const Timer start;
         for (int i = 0; i < RecordCount(); ++i) {
             const std::u16string name = u"changed " + std::u16string(1, u'a' + i % 26);
-            records[i]->SetValue(CComVariant(u"NAME"), CComVariant(name.c_str()));
-            if (records[i]->Update() != 0)
+            if (records[i]->SetValue(CComVariant(u"NAME"), CComVariant(name.c_str())) != S_OK ||
+                records[i]->Update() != 0)
                 return state.SkipWithError("update failed");
         }
-        Note("full", start);
+        Note(logEvents ? "full" : "full, log off", start);
     }
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
@@ -235,26 +283,33 @@ void SyncOff(benchmark::State& state) {
 }
 
 BENCHMARK(SyncOn)->Iterations(1);
-BENCHMARK(FullPath)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SyncOff)->Iterations(1);
-BENCHMARK(FullPath)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ratios of one pass (pass: "" or " (sync off)").
 void PrintPass(const std::string& pass) {
     const std::map<std::string, bench::Duration>& d = bench::Durations();
-    const std::string full = "full" + pass, hand = "hand-written" + pass, bare = "bare" + pass;
-    if (!d.count(full) || !d.count(hand) || !d.count(bare))
+    const std::string full = "full" + pass, quiet = "full, log off" + pass,
+                      hand = "hand-written" + pass, bare = "bare" + pass;
+    if (!d.count(full) || !d.count(quiet) || !d.count(hand) || !d.count(bare))
         return;
-    const bench::Duration f = d.at(full), h = d.at(hand), b = d.at(bare);
-    std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written %.3f s "
-                "(CPU %.3f s), bare UPDATE %.3f s (CPU %.3f s)\n",
-                RecordCount(), pass.c_str(), f.wall, f.cpu, h.wall, h.cpu, b.wall, b.cpu);
+    const bench::Duration f = d.at(full), q = d.at(quiet), h = d.at(hand), b = d.at(bare);
+    std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), with the event log "
+                "off %.3f s (CPU %.3f s), hand-written %.3f s (CPU %.3f s), bare UPDATE %.3f s "
+                "(CPU %.3f s)\n",
+                RecordCount(), pass.c_str(), f.wall, f.cpu, q.wall, q.cpu, h.wall, h.cpu, b.wall,
+                b.cpu);
     std::printf("full path / hand-written%s = %.2f wall, %.2f CPU (goal <= 1.5)\n", pass.c_str(),
                 f.wall / h.wall, f.cpu / h.cpu);
+    std::printf("full path, event log off / hand-written%s = %.2f wall, %.2f CPU (goal <= 1.5)\n",
+                pass.c_str(), q.wall / h.wall, q.cpu / h.cpu);
     std::printf("full path / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(), f.wall / b.wall,
                 f.cpu / b.cpu);
 }

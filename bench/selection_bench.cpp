@@ -5,10 +5,15 @@
 // of the last position answers). By hand: the statements the MS SQL personality hands to SQLite
 // for the same select and count texts, prepared and stepped: the first 2000 rows and the count,
 // then all rows and the count. The count of records may be set by VANTREL_BENCH_RECORDS.
+// Then the cache hit: DoUpdate at the outermost level answered from the session's cached complete
+// result of every record (a user who may read them all), in the same direction and reversed,
+// beside the floor that copies the same {record id, text} entries and their id-to-position map
+// by hand.
 #include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/read_rec_settings.h"
+#include "dataobjects/selection_cache.h"
 #include "dataobjects/selection_query.h"
 #include "dataobjects/vantrel_folder.h"
 #include "dataobjects/vantrel_selection.h"
@@ -19,10 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -63,8 +73,9 @@ Database& TheDatabase() {
     return database;
 }
 
-// A logged-in session of the demo user, acting as the user BENCH of the groups ENG and ADMIN.
-CComPtr<CVANTRELUser> NewSession() {
+// A logged-in session of the demo user, acting as the user BENCH of the groups (ENG and ADMIN:
+// two thirds of the records readable; ENG and SALES: all).
+CComPtr<CVANTRELUser> NewSession(const char* groups = "ENG.ADMIN") {
     const Database& database = TheDatabase();
     CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     const std::string folder = std::filesystem::path(database.setup.ini_file).parent_path();
@@ -73,15 +84,15 @@ CComPtr<CVANTRELUser> NewSession() {
     if (session->Login(CComBSTR(std::string_view(database.setup.demo_password))) != 0)
         return nullptr;
     session->GetEnvironment().putReadonly("USERID=BENCH");
-    session->GetEnvironment().setForce("ALL_GROUPS=ENG.ADMIN");
+    session->GetEnvironment().setForce((std::string("ALL_GROUPS=") + groups).c_str());
     return session;
 }
 
-CComPtr<CVantrelSelection> NewSelection(CVantrelFolder* folder) {
+CComPtr<CVantrelSelection> NewSelection(CVantrelFolder* folder, const char16_t* direction = u"") {
     CComPtr<CVantrelSelection> selection;
     selection.Attach(CVantrelSelection::Create());
     selection->SetFolder(folder);
-    selection->SetSortFields(CComBSTR(u"NAME"), CComBSTR(u""));
+    selection->SetSortFields(CComBSTR(u"NAME"), CComBSTR(direction));
     return selection;
 }
 
@@ -170,6 +181,8 @@ void SelectionRead(benchmark::State& state, bool whole) {
         }
         state.PauseTiming();
         selection.Release(); // stops a reader still reading
+        // Every round reads the database: a complete read was cached.
+        session->GetSelectionCache()->Invalidate("");
         state.ResumeTiming();
     }
 }
@@ -187,10 +200,86 @@ void SelectionWholeRead(benchmark::State& state) {
     SelectionRead(state, true);
 }
 
+// A session whose cache holds the complete result of the selection sorted by NAME upwards, of
+// every record; null when it cannot be had.
+CComPtr<CVANTRELUser> SessionWithCachedResult() {
+    dataobjects::SetSelectionReadSettings(-1, kFirstBlock, 0);
+    CComPtr<CVANTRELUser> session = NewSession("ENG.SALES");
+    CVantrelFolder* folder = session ? session->GetFolderByName("T") : nullptr;
+    if (folder == nullptr)
+        return nullptr;
+    CComPtr<CVantrelSelection> selection = NewSelection(folder);
+    LONG count = 0, id = 0;
+    if (selection->DoUpdate() != S_OK || selection->get_Count(&count) != S_OK ||
+        count != RecordCount() || selection->GetRecId(count - 1, &id) != S_OK)
+        return nullptr;
+    // The reader puts the result into the cache just after its last row.
+    for (int i = 0; i < 3000; ++i) {
+        CComPtr<CVantrelSelection> cached;
+        if (session->GetSelectionCache()->Lookup("T NAME", &cached, 0))
+            return session;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
+void CacheHit(benchmark::State& state, const char16_t* direction) {
+    CComPtr<CVANTRELUser> session = SessionWithCachedResult();
+    if (session == nullptr)
+        return state.SkipWithError("no cached result");
+    CVantrelFolder* folder = session->GetFolderByName("T");
+    for (auto _ : state) {
+        state.PauseTiming();
+        CComPtr<CVantrelSelection> selection = NewSelection(folder, direction);
+        state.ResumeTiming();
+        LONG count = 0;
+        if (selection->DoUpdate() != S_OK || selection->get_Count(&count) != S_OK ||
+            count != RecordCount()) {
+            state.SkipWithError("not answered from the cache");
+            break;
+        }
+        state.PauseTiming();
+        selection.Release();
+        state.ResumeTiming();
+    }
+}
+
+void SelectionCacheHit(benchmark::State& state) {
+    CacheHit(state, u"");
+}
+void SelectionCacheHitReversed(benchmark::State& state) {
+    CacheHit(state, u"DESC");
+}
+
+// The floor: the cached entries and their position map copied by hand.
+void CopyByHand(benchmark::State& state) {
+    CComPtr<CVANTRELUser> session = SessionWithCachedResult();
+    if (session == nullptr)
+        return state.SkipWithError("no cached result");
+    CComPtr<CVantrelSelection> cached;
+    session->GetSelectionCache()->Lookup("T NAME", &cached, 0);
+    const std::vector<CVantrelSelection::Entry> entries = cached->GetEntries();
+    std::unordered_map<LONG, LONG> positions;
+    for (size_t i = 0; i < entries.size(); ++i)
+        positions.emplace(entries[i].recId, static_cast<LONG>(i));
+    for (auto _ : state) {
+        auto copies = std::make_unique<
+            std::pair<std::vector<CVantrelSelection::Entry>, std::unordered_map<LONG, LONG>>>(
+            entries, positions);
+        benchmark::DoNotOptimize(copies.get());
+        state.PauseTiming();
+        copies.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(RawFirstBlock)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectionFirstBlock)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWholeRead)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectionWholeRead)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyByHand)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectionCacheHit)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectionCacheHitReversed)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -198,5 +287,7 @@ int main(int argc, char** argv) {
     return bench::RunWithRatios(
         argc, argv,
         {{"SelectionFirstBlock/iterations:5", "RawFirstBlock/iterations:5", 1.5},
-         {"SelectionWholeRead/iterations:3", "RawWholeRead/iterations:3", 2.0}});
+         {"SelectionWholeRead/iterations:3", "RawWholeRead/iterations:3", 2.0},
+         {"SelectionCacheHit/iterations:20", "CopyByHand/iterations:20", 1.5},
+         {"SelectionCacheHitReversed/iterations:20", "CopyByHand/iterations:20", 0}});
 }

@@ -5,40 +5,76 @@
 #include "client/terminal.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "dataobjects/vantrel_folder.h"
+#include "jobs/interval_task_db_datasync.h"
+#include "jobs/interval_task_list.h"
+#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Session A in a process of its own: a record inserted, updated and deleted, and the folders of
-// another base table reset. Ends the process: 0 when every change was written.
-[[noreturn]] void WriteChangesAsAnotherProcess(const std::string& iniFile) {
+constexpr const char* kSyncLog = "SyncLog.txt";
+// The journal task's interval: its first run is due this long after it is added.
+constexpr int kJournalInterval = 200;
+
+// Session A in a process of its own: journals an update of the demo record. Ends the process: 0
+// when the row was written.
+[[noreturn]] void JournalUpdateAsAnotherProcess(const std::string& iniFile) {
     const CComPtr<CVANTRELUser> session = NewClientSession();
     int failed = OpenDemoSession(*session, iniFile) == nullptr ? 1 : 0;
     if (failed == 0) {
         CVantrelConnection handle(session.p, database::kDefaultConnectionName);
-        const CComBSTR table(u"DOCUMENTS");
-        const CComBSTR key(u"4711.00000");
-        for (const int action : {2, 3})
-            failed |= handle.WriteDMLLog(table, action, key) != S_OK;
-        failed |= session->ResetFolder("PARTS", false) != 0;
-        failed |= handle.WriteDMLLog(table, 1, key) != S_OK;
+        failed =
+            handle.WriteDMLLog(CComBSTR(u"DEMO_DOCUMENT"), 3, CComBSTR(u"QELKEY=4711")) != S_OK;
     }
     PrintLine("process " + std::to_string(getpid()) +
-              (failed ? " could not write its changes (see dw_error.err)"
-                      : " wrote: insert, update and delete of DOCUMENTS 4711, reset of PARTS"));
+              (failed ? " could not journal its change (see dw_error.err)"
+                      : " journalled: update of DEMO_DOCUMENT 4711"));
     std::fflush(stdout);
     _exit(failed);
 }
 
-const char* ActionName(int action) {
-    static const char* const kNames[] = {"(unknown)", "DELETE", "INSERT", "UPDATE", "RESETFOLDERS"};
-    return action >= 0 && action <= 4 ? kNames[action] : kNames[0];
+// Reads the record through the folder, so that the folder's cache holds it: true when read.
+bool CacheDemoRecord(CVANTRELUser& session, CVantrelFolder& folder) {
+    const KernelRights rights(session.GetKernelRightsCounter());
+    CComPtr<IRecordBuffer> probe;
+    LONG id = 0;
+    CComPtr<IRecordBuffer> cached;
+    return folder.CreateBuffer(&probe) == S_OK &&
+           probe->SetValue(CComVariant(u"QELKEY"), CComVariant(4711.0)) == S_OK &&
+           folder.buildRecID(probe, &id) == S_OK && folder.GetRecordAtRecId(id, &cached) == S_OK;
+}
+
+std::string Code(HRESULT code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+// The lines of the file from the byte offset on.
+void PrintLinesFrom(const char* path, std::streamoff offset) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(offset);
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            PrintLine("  " + line);
+    }
+}
+
+std::streamoff FileSize(const char* path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file ? static_cast<std::streamoff>(file.tellg()) : 0;
 }
 
 } // namespace
@@ -59,26 +95,41 @@ void ShowChangeJournal() {
         PrintLine("this database has no qel_dml_exec and DML_TEMP: it keeps no journal");
         return;
     }
+    handle->GetADOConnection()->Execute(
+        CComBSTR(u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (4711, 'Pump')"), nullptr,
+        adCmdText | adExecuteNoRecords);
+    CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
+    if (folder == nullptr || !CacheDemoRecord(*session, *folder)) {
+        PrintLine("no record of the folder DEMO_DOCUMENT (see errlog.err)");
+        return;
+    }
     handle->DBDataSyncGetLastID();
-    PrintLine("this process (" + std::to_string(getpid()) + ") starts at journal id " +
+    PrintLine("this process (" + std::to_string(getpid()) +
+              ") holds DEMO_DOCUMENT 4711 in its folder and starts at journal id " +
               std::to_string(entry->GetLastJournalID()));
+    CIntervalTaskList& tasks = session->GetIntervalTaskList();
+    tasks.SetTrace(true);
+    tasks.AddTask(std::make_unique<CIntervalTaskDbDatasync>(kJournalInterval), false);
 
     std::fflush(stdout);
     const pid_t writer = fork();
     if (writer == 0)
-        WriteChangesAsAnotherProcess(made->ini_file);
+        JournalUpdateAsAnotherProcess(made->ini_file);
     int status = 0;
     if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        PrintLine("the second process did not write its changes");
+        PrintLine("the second process did not journal its change");
         return;
     }
 
-    const HRESULT synced = handle->SyncAllConnections();
-    PrintLine(std::string("data-sync run: ") + (synced == S_OK ? "S_OK" : "E_FAIL") +
-              ", received in journal order:");
-    for (const session::ReceivedDataChange& change : session->GetReceivedDataChanges())
-        PrintLine("  " + change.baseTable + "  " + ActionName(change.action) + "  key '" +
-                  change.key + "'");
+    // The first call runs the journal task, which turns the row into a task for the folder; the
+    // second runs that task.
+    const std::streamoff logStart = FileSize(kSyncLog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kJournalInterval + 20));
+    PrintLine("DbDatasync (journal) gives " + Code(session->DbDatasync()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    PrintLine("DbDatasync (folder) gives " + Code(session->DbDatasync()));
+    PrintLine(std::string(kSyncLog) + ":");
+    PrintLinesFrom(kSyncLog, logStart);
     PrintLine("journal position now " + std::to_string(entry->GetLastJournalID()));
 }

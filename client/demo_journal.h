@@ -1,5 +1,7 @@
 #pragma once
-// The change-journal part of the demonstration session: a second process writes changes into the
-// journal of a demo database, and this session receives them with its next data-sync run.
+// The change-journal part of the demonstration session: this session holds a record of the demo
+// folder, a second process journals an update of that record, and the session's data-sync calls
+// carry the change to the folder, with the interval tasks' trace lines and the client's
+// notification shown.
 
 void ShowChangeJournal();

@@ -2,11 +2,11 @@
 
 #include "client/demo_session.h"
 #include "client/terminal.h"
+#include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <string>
@@ -67,7 +67,6 @@ void PrintJournal(CVantrelConnection& handle) {
 }
 
 void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
-    const KernelRights rights(session.GetKernelRightsCounter());
     CComPtr<CVantrelFolder> folder;
     folder.Attach(CVantrelFolder::CreateFolder(kTable.m_str, &session));
     CComPtr<IRecordBuffer> buffer;
@@ -100,14 +99,23 @@ void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
 
 void WriteOnNewDatabase(bool oracle) {
     PrintSection(oracle ? "Record write (Oracle)" : "Record write (MS SQL)");
-    const auto demo =
-        ConnectNewDemoDatabase(oracle ? "demo-write-oracle" : "demo-write-mssql", oracle);
-    if (!demo)
+    // The demo user's login gives the session the user, groups and object model from which the
+    // record's rights are computed.
+    const auto made =
+        MakeDemoDatabase(oracle ? "demo-write-oracle" : "demo-write-mssql", oracle, "demo");
+    if (!made)
         return;
-    const auto& [session, handle] = *demo;
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
+        return;
+    CVantrelConnection handle(session.p, database::kDefaultConnectionName);
+    if (!handle.Reconnect()) {
+        PrintLine("the connection could not be opened (see errlog.err)");
+        return;
+    }
     try {
-        WriteDocument(*session, *handle);
-        PrintJournal(*handle);
+        WriteDocument(*session, handle);
+        PrintJournal(handle);
     } catch (const _com_error& e) {
         PrintLine("database error: " + e.Description().ToAnsi());
     }

@@ -1,29 +1,41 @@
 // The console client "vantrel": runs what the user asks of the server module.
 
+#include "client/client_options.h"
 #include "client/client_session.h"
+#include "client/commands.h"
 #include "client/demo.h"
+#include "client/exit_status.h"
+#include "client/secret_text.h"
 
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
-
-namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: vantrel demo\n"
-                         "  demo   run the demonstration session in the current directory\n");
-    return 2;
-}
-
-} // namespace
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage();
-    // The client asks its user only at a terminal; the demonstration runs on its defaults.
-    const bool demo = std::strcmp(argv[1], "demo") == 0;
-    InitClientInteraction(!demo && isatty(STDIN_FILENO));
-    if (demo)
+    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) {
+        // The demonstration runs on its defaults.
+        InitClientInteraction(false);
         return RunDemo();
-    return Usage();
+    }
+    const ParsedClientOptions parsed =
+        ParseClientOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options)
+        return FailUsage(parsed.error);
+    const ClientOptions& options = *parsed.options;
+    InstallSecretGuards();
+    switch (options.command) {
+    case ClientCommand::kHelp:
+        return RunHelp();
+    case ClientCommand::kLogin:
+        return RunLogin(options);
+    case ClientCommand::kSelect:
+        return RunSelect(options);
+    case ClientCommand::kPasswd:
+        return RunPasswd(options);
+    case ClientCommand::kRegister:
+        return RunRegister(options, false);
+    case ClientCommand::kUnregister:
+        return RunRegister(options, true);
+    }
+    return kExitOther;
 }

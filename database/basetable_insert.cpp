@@ -5,6 +5,7 @@
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
+#include "database/password_mask.h"
 #include "database/statement_field.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/dml_stmt_list.h"
@@ -24,7 +25,7 @@ HRESULT CDBObjDefBasetable::SetRecordKey(CVantrelConnection& connection, IRecord
                                          CDMLStmtList& list) {
     HResultCheck hr;
     std::u16string key;
-    if (list.GetQELKEY(key) != 0) {
+    if (list.GetKey(key) != 0) {
         if (!connection.Reconnect()) {
             errplog(2089, "fatal error calling 'qel_generate_qelkey': not able to connect to "
                           "Database !\n");
@@ -41,7 +42,7 @@ HRESULT CDBObjDefBasetable::SetRecordKey(CVantrelConnection& connection, IRecord
             return kNoKey;
         }
         key.assign(generated.m_str, generated.Length());
-        list.SetQELKEY(key);
+        list.SetKey(key);
     }
     hr = record->SetValue(CComVariant(u"QELKEY"), CComVariant(key.c_str()));
     return S_OK;
@@ -68,6 +69,7 @@ HRESULT CDBObjDefBasetable::Insert(IRecordBuffer* record, CDMLStmtList& list) {
         }
         std::u16string columns;
         std::u16string values;
+        std::u16string logValues; // the values as the log shows them
         LONG count = 0;
         hr = record->get_FieldCount(&count);
         reached = 5;
@@ -101,16 +103,18 @@ HRESULT CDBObjDefBasetable::Insert(IRecordBuffer* record, CDMLStmtList& list) {
             if (written++ > 0) {
                 columns += u",";
                 values += u",";
+                logValues += u",";
             }
             columns += field.name;
             values += literal;
+            logValues += database::LogLiteral(field.name, literal);
         }
         reached = 6;
-        const std::u16string statement =
-            u"INSERT INTO " + Name() + u" (" + columns + u")" + u" VALUES " + u" (" + values + u")";
+        const std::u16string head = u"INSERT INTO " + Name() + u" (" + columns + u")" + u" VALUES ";
+        const std::u16string statement = head + u" (" + values + u")";
         reached = 7;
         TraceStatement(statement);
-        AppendItem(record, list, statement, CDMLStmtItem::kInsert);
+        AppendItem(record, list, statement, CDMLStmtItem::kInsert, head + u" (" + logValues + u")");
         reached = 8;
         return S_OK;
     } catch (long) {

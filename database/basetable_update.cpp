@@ -6,6 +6,7 @@
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
+#include "database/password_mask.h"
 #include "database/statement_field.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/dml_stmt_list.h"
@@ -70,20 +71,31 @@ bool BeginsWithAnd(const std::u16string& text) {
     return true;
 }
 
-// The WHERE part of the changed fields' values as read, joined by " AND ".
+// The WHERE part of the changed fields' values as read, joined by " AND ", and its log form.
 class Conditions {
 public:
     // name=old, or name IS NULL for an empty old value.
     void Add(const std::u16string& name, const std::u16string& oldLiteral) {
-        if (m_count++ > 0)
+        if (m_count++ > 0) {
             m_text += u" AND ";
+            m_logText += u" AND ";
+        }
         m_text += name;
-        m_text += oldLiteral.empty() ? u" IS NULL" : u"=" + oldLiteral;
+        m_logText += name;
+        if (oldLiteral.empty()) {
+            m_text += u" IS NULL";
+            m_logText += u" IS NULL";
+        } else {
+            m_text += u"=" + oldLiteral;
+            m_logText += u"=" + database::LogLiteral(name, oldLiteral);
+        }
     }
     const std::u16string& Text() const { return m_text; }
+    const std::u16string& LogText() const { return m_logText; }
 
 private:
     std::u16string m_text = u" ";
+    std::u16string m_logText = u" ";
     int m_count = 0;
 };
 
@@ -103,6 +115,7 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
         const bool trace = (traceFlags & kTraceStatements) != 0;
 
         std::u16string assignments;
+        std::u16string logAssignments; // the assignments as the log shows them
         Conditions conditions;
         bool changed = false;
         LONG count = 0;
@@ -179,9 +192,15 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
                 }
             }
             if (!unchanged) {
-                if (changed)
+                if (changed) {
                     assignments += u",";
+                    logAssignments += u",";
+                }
                 assignments += field.name + u"=" + newLiteral;
+                logAssignments +=
+                    field.name + u"=" +
+                    (newLiteral == u"NULL" ? newLiteral
+                                           : database::LogLiteral(field.name, newLiteral));
                 conditions.Add(field.name, oldLiteral);
                 changed = true;
             } else if (isKey) {
@@ -193,6 +212,7 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
 
         // The keys that kept their values, as the record holds them now.
         std::u16string keyPart;
+        std::u16string logKeyPart; // the key part as the log shows it
         CComBSTR keyList;
         folder->GetKeyFieldList(keyList);
         const std::vector<std::u16string> keys = SplitNames(keyList);
@@ -200,9 +220,11 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
             const std::u16string& name = keys[position];
             if (database::IsFieldModified(record, name))
                 continue;
+            const size_t partStart = keyPart.size();
             if (position > 0)
                 keyPart += u" AND ";
             keyPart += name + u"=";
+            const size_t valueStart = keyPart.size();
             const std::u16string text = database::CurrentValueText(record, name);
             LONG number = -1;
             folder->GetFieldNo(CComBSTR(name.c_str()), &number);
@@ -220,17 +242,25 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
             } else {
                 keyPart += Quoted(text);
             }
+            const std::u16string value = keyPart.substr(valueStart);
+            logKeyPart += keyPart.substr(partStart, valueStart - partStart) +
+                          (value == u"NULL" ? value : database::LogLiteral(name, value));
         }
 
         std::u16string statement =
             u"UPDATE " + Name() + u" SET " + assignments + u" WHERE " + conditions.Text();
+        std::u16string logText =
+            u"UPDATE " + Name() + u" SET " + logAssignments + u" WHERE " + conditions.LogText();
         if (!keyPart.empty()) {
-            if (!BeginsWithAnd(keyPart))
+            if (!BeginsWithAnd(keyPart)) {
                 statement += u" AND ";
+                logText += u" AND ";
+            }
             statement += keyPart;
+            logText += logKeyPart;
         }
         TraceStatement(statement);
-        AppendItem(record, list, statement, CDMLStmtItem::kUpdate);
+        AppendItem(record, list, statement, CDMLStmtItem::kUpdate, logText);
         return S_OK;
     } catch (long) {
         throw;

@@ -188,6 +188,13 @@ bool CVantrelConnection::ReadRelationshipTypes(RelationshipTypeArray& entries) {
     return m_entry->ReadRelationshipTypes(m_connection, entries);
 }
 
+std::string CVantrelConnection::GetCurrentCatalog() {
+    if (m_entry == nullptr)
+        return std::string();
+    ReconnectIfClosed();
+    return m_entry->GetCurrentCatalog();
+}
+
 CComBSTR CVantrelConnection::GetConnectString() const {
     return m_entry ? m_entry->GetConnectString() : CComBSTR();
 }

@@ -102,13 +102,14 @@ int CDBObjDefBasetable::ConvertKey(const std::string&, const std::string& baseKe
 }
 
 void CDBObjDefBasetable::AppendItem(IRecordBuffer* record, CDMLStmtList& list,
-                                    const std::u16string& statement, int kind) const {
+                                    const std::u16string& statement, int kind,
+                                    const std::u16string& logText) const {
     HResultCheck hr;
     CComBSTR keyWhere;
     hr = record->get_KeyWhere(&keyWhere);
     list.Append(CDMLStmtItem(
         Name(), std::u16string(keyWhere.m_str ? keyWhere.m_str : u"", keyWhere.Length()), statement,
-        kind));
+        kind, logText));
 }
 
 CComBSTR CDBObjDefBasetable::ReplaceSingleQuotes(BSTR text) {

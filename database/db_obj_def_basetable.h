@@ -56,9 +56,10 @@ private:
                                         CComPtr<IVantrelFolder>& folderInterface);
     // Writes the statement to the database trace when the statement traces are on.
     void TraceStatement(const std::u16string& statement) const;
-    // Appends the statement of the kind with the definition's name and the record's KeyWhere.
+    // Appends the statement of the kind with the definition's name, the record's KeyWhere and
+    // the statement's log form (empty: the statement shows as it is).
     void AppendItem(IRecordBuffer* record, CDMLStmtList& list, const std::u16string& statement,
-                    int kind) const;
+                    int kind, const std::u16string& logText = {}) const;
     // Gives a record of a folder with a QELKEY column the write's key: the list's, or a new one
     // that the list keeps. S_OK or 0x8000C354 (logged).
     HRESULT SetRecordKey(CVantrelConnection& connection, IRecordBuffer* record, CDMLStmtList& list);

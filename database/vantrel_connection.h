@@ -155,6 +155,9 @@ public:
     // The relationship types of RELATIONSHIP_TYPE on the handle's connection into a new
     // terminated array (null after a failure); false after a failure or without an entry.
     bool ReadRelationshipTypes(RelationshipTypeArray& entries);
+    // The catalog the entry's connection works in (as the login's connect found it); empty
+    // without an entry.
+    std::string GetCurrentCatalog();
     // Copies of the entry's connect string, database user and plain database password; empty
     // without an entry. The password is for opening connections only, never to be written out.
     CComBSTR GetConnectString() const;

@@ -33,6 +33,9 @@ constexpr const char16_t* kRelationIdSymbol = u"..QEL_XREF_RELAID";
 
 enum class TableKind { kPlain, kGroup, kRelation };
 
+// The read right of a record's element rights.
+constexpr LONG kReadRight = 0x01;
+
 // The fields a new base record takes from the statement list when the view does not show them.
 constexpr std::pair<const char16_t*, CDMLStmtList::DefaultField> kDefaultFields[] = {
     {u"OWNER", CDMLStmtList::kOwner},
@@ -93,6 +96,13 @@ TableKind Classify(CVantrelFolder& folder, CVANTRELUser* session) {
     return object == "XREF_ELEMENT" ? TableKind::kRelation : TableKind::kPlain;
 }
 
+CComPtr<IRecordBuffer> NewRecord(CVantrelFolder& folder) {
+    CComPtr<IRecordBuffer> record;
+    if (FAILED(folder.CreateBuffer(&record)))
+        record.Release();
+    return record;
+}
+
 // One base table of a view record's write.
 struct BaseWrite {
     CVANTRELUser* session;
@@ -118,8 +128,27 @@ struct BaseWrite {
         }
     }
 
-    // The entity type of the element with the key, read on the base folder's connection. No
-    // read right on that element is asked for yet: records have no rights of their own so far.
+    // Whether the user may read the element with the key: it is read as a record of the
+    // session's ELEMENT folder, and its element rights must hold R.
+    bool ElementReadable(double key) const {
+        CVantrelFolder* elements = session->GetFolderByName("ELEMENT");
+        if (elements == nullptr)
+            return false;
+        const CComPtr<IRecordBuffer> wanted = NewRecord(*elements);
+        if (wanted == nullptr)
+            return false;
+        Set(wanted, u"QELKEY", CComVariant(key));
+        CComPtr<IRecordBuffer> element;
+        LONG count = 0;
+        LONG rights = 0;
+        return SUCCEEDED(elements->GetRecordByKey(wanted, &element, &count)) &&
+               element != nullptr && SUCCEEDED(element->get_ElementRights(&rights)) &&
+               (rights & kReadRight) != 0;
+    }
+
+    // The entity type of the element with the key, read on the base folder's connection. An
+    // element the user may not read counts as missing, so that the write does not tell whether
+    // it exists.
     std::u16string RelatedEntityType(double key, int code) const {
         CVantrelConnection connection(session, folder.GetConnectionHandle());
         connection.Reconnect();
@@ -137,6 +166,8 @@ struct BaseWrite {
             }
             CComVariant type = records->GetFields()->GetItem(CComVariant(0L))->GetValue();
             records->Close();
+            if (!ElementReadable(key))
+                throw 50204;
             if (type.vt == VT_NULL || type.vt == VT_EMPTY || FAILED(type.ChangeType(VT_BSTR)))
                 return {};
             return std::u16string(type.bstrVal ? type.bstrVal : u"", SysStringLen(type.bstrVal));
@@ -231,13 +262,6 @@ CVANTRELUser* SessionOf(IRecordBuffer* record) {
         return nullptr;
     const CVantrelFolder* object = CVantrelFolder::FromInterface(folder);
     return object ? object->GetUser() : nullptr;
-}
-
-CComPtr<IRecordBuffer> NewRecord(CVantrelFolder& folder) {
-    CComPtr<IRecordBuffer> record;
-    if (FAILED(folder.CreateBuffer(&record)))
-        record.Release();
-    return record;
 }
 
 } // namespace

@@ -28,3 +28,9 @@ void CFolderRecordCache::Invalidate(LONG recId) {
 void CFolderRecordCache::Clear() {
     m_cache.Clear();
 }
+
+ULONG CFolderRecordCache::GetPutCount() const {
+    ULONG puts = 0;
+    m_cache.GetStats(nullptr, nullptr, &puts, nullptr, nullptr);
+    return puts;
+}

@@ -21,6 +21,8 @@ public:
     void Invalidate(LONG recId);
     // Drops every record.
     void Clear();
+    // How many records the cache has stored since it was made (drops do not lower it).
+    ULONG GetPutCount() const;
 
 private:
     LruCache m_cache;

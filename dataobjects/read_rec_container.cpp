@@ -8,6 +8,7 @@
 #include "dataobjects/read_rec_settings.h"
 #include "dataobjects/read_rec_thread.h"
 #include "dataobjects/record_row.h"
+#include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
@@ -197,6 +198,10 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
         CReadRecThread* started = reader.get();
         // The key fields the query selects first, fixed for the reader before it starts.
         m_keyColumnCount = static_cast<int>(splitcommalist(m_keyFieldList.ToAnsi().c_str()).size());
+        {
+            const CritSecGuard guard(&m_definitionLock);
+            m_readCacheKey = m_cacheKey;
+        }
         std::unique_ptr<CReadRecThread> previous;
         {
             const CritSecGuard guard(&m_stateLock);
@@ -272,11 +277,17 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
             if (m_readCount == m_waitPosition && m_readEvent != nullptr)
                 m_readEvent->Set();
         }
-        // Only a rowset read to its end is the whole result; a stop, a break or a failing fetch
-        // leave it cut short.
+        // Only a rowset read to its end is the whole result, and only that goes to the session's
+        // cache; a stop, a break or a failing fetch leave it cut short.
         if (fetched == DB_S_ENDOFROWSET) {
-            const CritSecGuard guard(&m_stateLock);
-            m_total = m_readCount;
+            {
+                const CritSecGuard guard(&m_stateLock);
+                m_total = m_readCount;
+            }
+            reader->ReachSession([this](CVANTRELUser* session) {
+                if (session != nullptr)
+                    session->GetSelectionCache()->Insert(m_readCacheKey, *this);
+            });
         }
     } catch (...) {
         // Through the reader: a session that has ended is not reached.

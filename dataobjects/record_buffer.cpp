@@ -11,6 +11,7 @@
 #include "platform/com/com_variant.h"
 #include "script/ansi_case.h"
 #include "session/vantrel_user.h"
+#include "types/object_rights.h"
 
 #include <new>
 
@@ -199,40 +200,56 @@ HRESULT CRecordBuffer::GetSymbol(const OLECHAR* name, VARIANT* out) {
     return S_OK;
 }
 
-HRESULT CRecordBuffer::get_Value(VARIANT item, VARIANT* out) {
+HRESULT CRecordBuffer::Accessor(int code, const char* name, const std::function<HRESULT()>& body) {
     try {
+        return body();
+    } catch (long) {
+        if (CVANTRELUser* session = Session())
+            session->ReportErrorInfo(code);
+    } catch (...) {
+        errplog(code, "Unhandled Exception in CRecordBuffer::%s", name);
+    }
+    // A failure is never reported as success.
+    return E_FAIL;
+}
+
+HRESULT CRecordBuffer::get_Value(VARIANT item, VARIANT* out) {
+    return Accessor(2052, "get_Value", [&] {
         IWydField* field = FindFieldByItem(item);
         if (field == nullptr || out == nullptr)
             return E_FAIL;
         field->get_OriginalValue(out);
         return S_OK;
-    } catch (...) {
-        errplog(2052, "Unhandled Exception in CRecordBuffer::get_Value");
-        return S_OK;
-    }
+    });
 }
 
 HRESULT CRecordBuffer::put_OriginalValue(VARIANT item, VARIANT value) {
-    CField* field = FieldObject(FindFieldByItem(item));
-    return field ? field->PutOriginalValue(value) : E_FAIL;
+    return Accessor(2051, "put_OriginalValue", [&] {
+        CField* field = FieldObject(FindFieldByItem(item));
+        return field ? field->PutOriginalValue(value) : E_FAIL;
+    });
 }
 
 HRESULT CRecordBuffer::get_ModifiedFlag(VARIANT item, short* out) {
-    CField* field = FieldObject(FindFieldByItem(item));
-    if (field == nullptr || out == nullptr)
-        return E_FAIL;
-    short flag = 0;
-    field->GetModifiedFlag(&flag);
-    *out = flag == -1 ? -1 : 0;
-    return S_OK;
+    return Accessor(2051, "get_ModifiedFlag", [&] {
+        CField* field = FieldObject(FindFieldByItem(item));
+        if (field == nullptr || out == nullptr)
+            return E_FAIL;
+        short flag = 0;
+        field->GetModifiedFlag(&flag);
+        *out = flag == -1 ? -1 : 0;
+        return S_OK;
+    });
 }
 
 HRESULT CRecordBuffer::put_ModifiedFlag(VARIANT item, short flag) {
-    CField* field = FieldObject(FindFieldByItem(item));
-    if (field == nullptr)
-        return E_FAIL;
-    field->SetModifiedFlag(flag);
-    return S_OK;
+    return Accessor(2051, "put_ModifiedFlag", [&] {
+        CField* field = FieldObject(FindFieldByItem(item));
+        if (field == nullptr)
+            return E_FAIL;
+        field->SetModifiedFlag(flag);
+        return S_OK;
+    });
 }
 
 HRESULT CRecordBuffer::get_RecID(LONG* pVal) {
@@ -299,44 +316,6 @@ HRESULT CRecordBuffer::GetField(VARIANT Item, IWydField** ppField) {
     }
 }
 
-HRESULT CRecordBuffer::Substitute(BSTR, BSTR*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::CheckCondition(BSTR, VARIANT_BOOL*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::Load(IRecordBuffer*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::Merge(IRecordBuffer*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::Duplicate(IRecordBuffer** ppBuffer) {
-    if (ppBuffer == nullptr)
-        return E_POINTER;
-    *ppBuffer = nullptr;
-    try {
-        CRecordBuffer* created = nullptr;
-        HResultCheck hr;
-        hr = CreateInstance(&created);
-        const CComPtr<CRecordBuffer> copy(created);
-        copy->SetFolder(m_folder);
-        if (!copy->CopyFieldsFrom(&m_fields))
-            hr = E_FAIL;
-        return copy->QueryInterface(IRecordBuffer::kIid, reinterpret_cast<void**>(ppBuffer));
-    } catch (long) {
-        if (CVANTRELUser* session = Session())
-            session->ReportErrorInfo(2013);
-    } catch (...) {
-        errplog(2013, "Unhandled Exception in CRecordBuffer::Duplicate");
-    }
-    return E_FAIL;
-}
-
 HRESULT CRecordBuffer::GetValue(VARIANT Item, VARIANT* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
@@ -361,27 +340,8 @@ HRESULT CRecordBuffer::GetValue(VARIANT Item, VARIANT* pVal) {
         else
             errplog(2052, "Unhandled Exception in CRecordBuffer::get_Value; Folder=%s",
                     folder.c_str());
-        return S_OK;
-    }
-}
-
-HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
-    CritSecGuard values(&m_valuesLock);
-    if (IsSymbolName(TextOf(Item))) {
-        if (newVal.vt == VT_BSTR)
-            return SetSymbol(Item.bstrVal, newVal.bstrVal);
-        if (newVal.vt == VT_EMPTY)
-            return SetSymbol(Item.bstrVal, u"");
         return E_FAIL;
     }
-    IWydField* field = FindFieldByItem(Item);
-    if (field == nullptr)
-        return E_FAIL;
-    // The record's rights are not computed yet: only kernel-rights mode grants a change.
-    const CVANTRELUser* session = Session();
-    if (session == nullptr || !session->HasKernelRights())
-        return E_ACCESSDENIED;
-    return field->put_value(newVal);
 }
 
 HRESULT CRecordBuffer::get_Folder(IVantrelFolder** pVal) {
@@ -407,16 +367,4 @@ HRESULT CRecordBuffer::get_EntityType(BSTR* pVal) {
     if (*pVal == nullptr)
         *pVal = SysAllocString(u"");
     return S_OK;
-}
-
-HRESULT CRecordBuffer::CallFunction(BSTR, BSTR, BSTR, LONG*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::get_ElementRights(LONG* pVal) {
-    return pVal == nullptr ? E_POINTER : E_NOTIMPL;
-}
-
-HRESULT CRecordBuffer::CallStrFunction(BSTR, BSTR, BSTR, BSTR*) {
-    return E_NOTIMPL;
 }

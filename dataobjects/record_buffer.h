@@ -15,11 +15,14 @@
 #include "session/vantrel_folder_interface.h"
 #include "session/wyd_field_interface.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CObjectRights;
 class CVantrelFolder;
 class CVANTRELUser;
 
@@ -49,6 +52,25 @@ public:
     bool IsNew() const { return m_newRecord != 0; }
     void SetStored() { m_newRecord = 0; }
 
+    // Record rights (dataobjects/record_rights.cpp). The element rights of the logged-in user:
+    // bits 0 to 7 R, W, D, C, O, G, A, L; 0x3FF all. 0x3FF in the session's kernel-rights mode;
+    // otherwise the kept rights word (a word with bit 30 answers 0x3FF), or 0 when the
+    // computation failed. Any thread: the values lock guards the kept word.
+    std::uint32_t GetRights();
+    // Computes and keeps the record's rights word unless one is kept. Fetches the entity type's
+    // rights record anew on every computation.
+    void RefreshRights();
+    // Forgets the kept rights word, so that the next question computes it again.
+    void DiscardRights();
+    // The rights record of the record's entity type as fetched by the last computation
+    // (borrowed from the session's object model, never to be freed), or null before the first
+    // computation or when it failed before the record was fetched.
+    const CObjectRights* GetEntityTypeRights() const { return m_entityTypeRights; }
+    // A RIGHTS value as a number: a text by the decimal value of its leading digits (after
+    // blanks and a sign; none: 0), a 32-bit integer unchanged, a 16-bit integer sign-extended,
+    // any other type 0.
+    static std::uint32_t RightsNumber(const VARIANT& value);
+
     // The field an item names (no reference added): a VT_I4 position 0 to count - 1, or a VT_BSTR
     // name as the folder's GetFieldNo finds it (exact, letter case included); else null.
     IWydField* FindFieldByItem(const VARIANT& item);
@@ -60,16 +82,19 @@ public:
     HRESULT GetSymbol(const OLECHAR* name, VARIANT* out);
 
     // For the view writes of the database layer: the field's original value, its original value
-    // replaced, its modified flag (-1 or 0) read and set. E_FAIL when the item names no field.
+    // replaced, its modified flag (-1 or 0) read and set. E_FAIL when the item names no field
+    // and after an exception (logged, or reported to the session).
     HRESULT get_Value(VARIANT item, VARIANT* out);
     HRESULT put_OriginalValue(VARIANT item, VARIANT value);
     HRESULT get_ModifiedFlag(VARIANT item, short* out);
     HRESULT put_ModifiedFlag(VARIANT item, short flag);
 
     // IRecordBuffer. get_RecID is the folder's buildRecID of the current key values (E_FAIL and
-    // 0 while a key field is null; code 2018 without folder object); put_RecID is E_NOTIMPL. The
-    // methods of the script context, loading, merging, the calls and the element rights answer
-    // E_NOTIMPL until those services exist.
+    // 0 while a key field is null; code 2018 without folder object); put_RecID is E_NOTIMPL.
+    // Substitute and CheckCondition (dataobjects/record_script.cpp) run in a working-data context
+    // of this record: Substitute gives "" for nothing, E_FAIL after an exception; CheckCondition
+    // asks "___ChkCondition": 1 gives VARIANT_TRUE, 0 VARIANT_FALSE, anything else E_FAIL and
+    // VARIANT_FALSE.
     HRESULT get_RecID(LONG* pVal) override;
     HRESULT put_RecID(LONG newVal) override;
     HRESULT get_KeyWhere(BSTR* pVal) override;
@@ -77,26 +102,49 @@ public:
     HRESULT GetField(VARIANT Item, IWydField** ppField) override;
     HRESULT Substitute(BSTR TextIn, BSTR* pTextOut) override;
     HRESULT CheckCondition(BSTR Name, VARIANT_BOOL* pValue) override;
+    // Whole-record operations (dataobjects/record_load.cpp), under the values lock and in
+    // kernel-rights mode. Load(null) reads the stored row again by the current key: every field
+    // takes the row's value and is left unmodified (an unmodified field keeps its earlier value
+    // as original value); E_FAIL while a key field is null, when the row is gone or after a
+    // database error (code 2401). Load with the pointer of all bits set gives a new record the
+    // entity type's default owner, groups and rights word and FILE_ORIG_AT the session's
+    // LOCATION; any other pointer changes nothing. Both S_OK otherwise.
     HRESULT Load(IRecordBuffer* pRec) override;
+    // Takes over the source's values that are neither null nor empty, except the owner, groups,
+    // rights and replication fields; names this record lacks are passed over, and every name of
+    // the source is left unmodified here. E_INVALIDARG for null, E_ACCESSDENIED without W,
+    // E_FAIL after an exception (code 2129).
     HRESULT Merge(IRecordBuffer* pRec) override;
+    // A new, unsaved copy of the record's fields bound to the same folder (no symbols, no rights).
     HRESULT Duplicate(IRecordBuffer** ppBuffer) override;
     // The record writes (dataobjects/record_write.cpp): the folder's definition fills a statement
-    // list that a connection on the folder's entry runs as one unit. 0 on success, else the
-    // connection's mapping of the failure (a system error number, or -1 logged with its native
-    // number). The record rights are not computed yet: outside kernel-rights mode
-    // (KernelRights) every write is refused with E_ACCESSDENIED. A successful Insert marks the
-    // record as stored.
+    // list that a connection on the folder's entry runs as one unit. 0 on success; E_ACCESSDENIED
+    // without the right (Insert C, Update W, Delete D) and nothing written; E_FAIL without folder
+    // or session; else the connection's mapping of the failure (a system error number, or -1
+    // logged with its native number). Insert first sets the entity type's defaults for a new
+    // record, marks the record as stored and reads it back; after an exception its QELKEY is
+    // empty. Each success writes its log event and drops the record from the folder's record
+    // cache (Insert, and a write whose key field was changed, clear the whole cache).
     HRESULT Insert() override;
     HRESULT Update() override;
     HRESULT Delete() override;
     HRESULT GetValue(VARIANT Item, VARIANT* pVal) override;
-    // A symbol is stored without a rights check. A field needs the record's rights, which are not
-    // computed yet: a field is written only in the session's kernel-rights mode (KernelRights),
-    // else refused with E_ACCESSDENIED.
+    // GetValue: E_FAIL also after an exception. SetValue (dataobjects/record_set_value.cpp): a
+    // symbol is stored without a rights check; a field needs a right of GetRights (RIGHTS A,
+    // OWNER_GROUP and WORLD_GROUP G, OWNER O, any other W, or C while the key is incomplete),
+    // else E_ACCESSDENIED and the field is untouched; the field's result otherwise. E_FAIL after
+    // an exception that came before any result.
     HRESULT SetValue(VARIANT Item, VARIANT newVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT get_EntityType(BSTR* pVal) override;
+    // Calls (dataobjects/record_calls.cpp): the function of that name with the record as the
+    // current record; null texts reach the function as null. CallFunction: S_OK and the
+    // function's number in *ret (99 for a name nobody knows), E_UNEXPECTED without folder object,
+    // E_FAIL after an exception (code 2056). CallStrFunction: the text the function left with
+    // "___ReturnString" ("" when it left none); a failing call or expansion is logged (2053 to
+    // 2055) and its result returned.
     HRESULT CallFunction(BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) override;
+    // E_POINTER for null, else GetRights and S_OK (dataobjects/record_rights.cpp).
     HRESULT get_ElementRights(LONG* pVal) override;
     HRESULT CallStrFunction(BSTR FuncName, BSTR Arg, BSTR Text, BSTR* ret) override;
 
@@ -110,10 +158,12 @@ private:
     CVANTRELUser* Session() const;
     // The folder's name for log lines; empty without a folder.
     std::string FolderName() const;
-    // The write of the kind (CDMLStmtItem::kDelete, kInsert, kUpdate) behind Insert, Update and
-    // Delete.
-    HRESULT WriteRecord(int kind);
+    // Runs an internal accessor's body: an exception is reported with the code and gives E_FAIL.
+    HRESULT Accessor(int code, const char* name, const std::function<HRESULT()>& body);
 
+    // The record rights object: kept until a field the rights depend on changes.
+    std::unique_ptr<CObjectRights> m_rights;
+    const CObjectRights* m_entityTypeRights = nullptr; // borrowed from the object model
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock
     LONG m_fieldCount = -1;

@@ -9,6 +9,7 @@
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/read_rec_thread.h"
+#include "dataobjects/selection_cache.h"
 #include "dataobjects/selection_criteria.h"
 #include "dataobjects/selection_query.h"
 #include "dataobjects/vantrel_folder.h"
@@ -150,6 +151,20 @@ HRESULT CVantrelSelection::DoUpdate() {
                        criteria.c_str());
             dw_errplog(2019, "Selection DoUpdate: Query=%s", select.c_str());
             return finish(E_FAIL);
+        }
+
+        // Inside a public function (call depth 1 or more) the cached result is dropped and the
+        // database read; at the outermost level a cached result answers, in either direction.
+        CComPtr<CVantrelSelection> cached;
+        if (session != nullptr &&
+            session->GetSelectionCache()->Lookup(m_cacheKey, &cached, session->GetCallDepth())) {
+            StopReader();
+            hr = CopyFrom(*cached, true);
+            if ((folder->GetTraceFlags() & kTraceReads) != 0)
+                DBTrace("(Cache!)" + select + " (Result found in Cache!)");
+            if (updateTimer != nullptr)
+                updateTimer->SetName(("Selection::DoUpdate() Cache! " + m_cacheKey).c_str());
+            return finish(hr);
         }
 
         if (session == nullptr ||

@@ -182,6 +182,15 @@ public:
     bool ResetFolder(const std::string& baseTable);
     // Whether the folder type's symbol "ExcludeFromDBDataSync" is true or 1; read once.
     bool IsExcludedFromDBDataSync();
+    // A change of a base-table row (action 1 delete, 2 insert, 3 update) carried to the folder
+    // (dataobjects/folder_data_sync.cpp). DBDataSyncOneCheck answers true. DBDataSyncOne, when the
+    // folder's view reads the base table and the action is one of the three, empties the record
+    // cache and tells the client once (action 10, the folder's name, record id 0); always 0.
+    bool DBDataSyncOneCheck(const std::string& baseTable, int action, const std::string& key);
+    int DBDataSyncOne(const std::string& baseTable, int action, const std::string& key);
+    // How many records the folder's record cache has stored since the folder was made; 0 once
+    // its resources are released.
+    ULONG GetRecordCachePutCount();
     // Drops the key field names, the template record, the record cache and the object definition
     // and forgets the session; runs at the session's end and again in the destructor. Afterwards
     // get_User answers E_FAIL and reads fail without reaching the session.

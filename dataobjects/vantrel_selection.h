@@ -100,6 +100,14 @@ public:
     std::u16string GetSortText();
     std::vector<Entry> GetEntries();
 
+    // Makes this selection a copy of the source (read under the source's entries lock); with
+    // reversal allowed and another sort order it takes the source's entries in reverse order.
+    HRESULT CopyFrom(CVantrelSelection& source, bool reversalAllowed);
+    // Replaces the entries (and the position map) and sets total to their number.
+    HRESULT SetEntries(std::vector<Entry> entries);
+    // Clears the entries and the position map.
+    HRESULT ClearEntries();
+
 private:
     CVantrelSelection();
     ~CVantrelSelection() override;
@@ -112,6 +120,13 @@ private:
     void StopReader();
     // Waits for the whole result (position total - 1) when total is above 0.
     HRESULT WaitForAll();
+    // Removes the entry at the position (held: the entries lock) and moves the positions behind
+    // it down by one in the map.
+    void EraseEntryAt(size_t position);
+    // Total - 1, under the state lock.
+    void DecrementTotal();
+    // The record of the entry at the position through the folder (selection_records.cpp).
+    HRESULT RecordAtPosition(CVantrelFolder* folder, LONG Pos, IRecordBuffer** ppBuffer);
 
     // Definition, in the declared order of the object.
     IVantrelFolder* m_folder = nullptr; // one reference
@@ -151,4 +166,7 @@ private:
     // How many key columns the open query selects first: set before its reader starts and read
     // by it, so that a change of the folder's key fields during the read leaves the read alone.
     int m_keyColumnCount = 0;
+    // The cache key of the query the reader reads, fixed before it starts: a later DoUpdate
+    // changes the cache key before it stops this reader.
+    std::string m_readCacheKey;
 };

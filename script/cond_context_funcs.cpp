@@ -11,9 +11,11 @@
 #include "script/cond_func_registry.h"
 #include "script/expr_error.h"
 #include "script/expr_symbols.h"
+#include "script/query_selection.h"
 #include "script/vtl_db_wd.h"
 #include "session/product_identity.h"
 #include "session/record_buffer_interface.h"
+#include "session/vantrel_selection_interface.h"
 #include "session/vantrel_user.h"
 #include "session/view_base_interface.h"
 #include "types/entity_type_fit.h"
@@ -99,22 +101,50 @@ int chkref(EvalState* state, const ExprNode* query, const ExprNode* condition,
             errplog(2000, "(%s)chkref() Recursion !!! ", context->getFolderName());
         return kExprInvalidArgument;
     }
-    // The query's records would be checked in a selection of them; folders make no selections
-    // yet.
-    if (trace)
-        errplog(2000, "(%s)chkref() could not create Selection \"%s\"", context->getFolderName(),
-                values[0]->c_str());
-    return kExprInvalidArgument;
+    CComPtr<IVantrelSelection> selection = query_selection(*context, values[0]->c_str());
+    if (selection == nullptr || FAILED(selection->DoUpdate())) {
+        if (trace)
+            errplog(2000, "(%s)chkref() could not create Selection \"%s\"",
+                    context->getFolderName(), values[0]->c_str());
+        return kExprInvalidArgument;
+    }
+    const ChkrefGuard running(key);
+    LONG count = 0;
+    selection->get_Count(&count);
+    bool passed = true;
+    if (count <= 0) {
+        if (trace)
+            errplog(2000, "(%s)chkref() %s -> kein Treffer (%s wird evaluiert)",
+                    context->getFolderName(), values[0]->c_str(), values[2]->c_str());
+        passed = wd_checkcond(context, values[2]->c_str()) == 1;
+    }
+    for (LONG position = 0; position < count && passed; ++position) {
+        // A record that cannot be read cannot pass the check.
+        CComPtr<IRecordBuffer> record;
+        if (FAILED(selection->GetRecordAt(position, &record)) || record == nullptr) {
+            passed = false;
+            break;
+        }
+        VTL_DB_WD child(*context);
+        child.setIRecordBuffer(record);
+        passed = wd_checkcond(&child, values[1]->c_str()) == 1;
+    }
+    return state->setResultBool(state, passed ? 1 : 0);
 }
 
-int hashidden(EvalState* state, const ExprNode*) {
+int hashidden(EvalState* state, const ExprNode* query) {
     state->setResultBool(state, 0);
     VTL_DB_WD* context = builtin_context(state);
     if (context == nullptr || context->getIRecordBuffer() == nullptr)
         return -1;
-    // The query's selection would answer whether it hides records; folders make no selections
-    // yet, so a query gives no selection.
-    return kExprInvalidArgument;
+    const std::optional<std::string> text = trimmed_value(state, query);
+    if (!text || text->empty())
+        return kExprInvalidArgument;
+    CComPtr<IVantrelSelection> selection = query_selection(*context, text->c_str());
+    VARIANT_BOOL hidden = VARIANT_FALSE;
+    if (selection == nullptr || FAILED(selection->HasHiddenElements(&hidden)))
+        return kExprInvalidArgument;
+    return state->setResultBool(state, hidden != VARIANT_FALSE ? 1 : 0);
 }
 
 int taskrunning(EvalState* state, const ExprNode* task) {

@@ -76,7 +76,7 @@ const CondFuncDef kGeneralTable[] = {
     {"isReplSiteExcluded", 2, cond_handler(replication2)},
     {"isReplOriginalOnSite", 1, cond_handler(replication1)},
     {"isReplSiteInDistribution", 1, cond_handler(replication1)},
-    {"isReplTransfering", 0, cond_handler(replication0)},
+    {"isReplTransfering", 0, cond_handler(isReplTransfering)},
 };
 
 } // namespace

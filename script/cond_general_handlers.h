@@ -72,5 +72,7 @@ int BreakEnumDialogVisible(EvalState* state);
 int replication0(EvalState* state);
 int replication1(EvalState* state, const ExprNode* a);
 int replication2(EvalState* state, const ExprNode* a, const ExprNode* b);
+// Whether the context's record has a FILE_ORIG_TO: FALSE without record or session.
+int isReplTransfering(EvalState* state);
 
 } // namespace script::general

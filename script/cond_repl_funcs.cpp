@@ -1,9 +1,23 @@
 // The replication predicates of the general table. Each asks the session's replication state
-// about the context's record; sessions keep no replication state yet, so every record counts as
-// neither replicated nor in transfer and each predicate answers FALSE.
+// about the context's record. isReplTransfering answers whether the record is being handed to
+// another site; the others know no sites yet, so every record counts as not replicated and each
+// answers FALSE.
+#include "jobs/replication_info.h"
+#include "script/cond_func_registry.h"
 #include "script/cond_general_handlers.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
 
 namespace script::general {
+
+int isReplTransfering(EvalState* state) {
+    VTL_DB_WD* context = builtin_context(state);
+    CVANTRELUser* session = context != nullptr ? context->getCU() : nullptr;
+    const ReplicationInfo* replication =
+        session != nullptr ? session->GetReplicationInfo() : nullptr;
+    return state->setResultBool(state, replication != nullptr &&
+                                           replication->HasFileOrigTo(context->getIRecordBuffer()));
+}
 
 int replication0(EvalState* state) {
     return state->setResultBool(state, 0);

@@ -97,8 +97,8 @@ struct VTL_DB_WD {
     // The field's text as wide as its defined length (dates as YYYYMMDD, NULL as blanks; a
     // defined length above kFieldPaddingLimit gives the value whole); null without a value.
     char* getFieldValueAt(int n);
-    // 0 or -1. A blank text stores an empty value. Field writes run under the session's
-    // kernel-rights guard until records carry their own rights.
+    // 0 or -1. A blank text stores an empty value. The record's rights decide whether a field
+    // may be written (a caller that must write anyway raises kernel rights).
     int setFieldValueAt(int n, const char* text);
     int setFieldValue(const char* name, const char* text);
     // Update, then Load of the record: 0 or -1.

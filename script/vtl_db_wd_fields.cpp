@@ -12,7 +12,6 @@
 #include "script/expr_compiler.h"
 #include "script/expr_eval.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
 #include "session/record_buffer_interface.h"
 #include "session/vantrel_folder_interface.h"
 #include "session/vantrel_selection_interface.h"
@@ -36,13 +35,6 @@ char* ansi_heap_text(const CComBSTR& text) {
 // The value written for a text: the text as a BSTR, or empty for a blank text.
 CComVariant value_of(const char* text) {
     return empty(text) ? CComVariant() : CComVariant(std::string_view(text));
-}
-
-// The field writes of the context's record run with kernel rights until records carry rights.
-std::optional<KernelRights> write_rights(CVANTRELUser* session) {
-    if (session == nullptr)
-        return std::nullopt;
-    return std::make_optional<KernelRights>(session->GetKernelRightsCounter());
 }
 
 char* blanks(int length) {
@@ -173,7 +165,6 @@ char* VTL_DB_WD::getFieldValueAt(int n) {
 int VTL_DB_WD::setFieldValueAt(int n, const char* text) {
     if (recordBuffer == nullptr)
         return -1;
-    const auto rights = write_rights(user);
     return SUCCEEDED(recordBuffer->SetValue(CComVariant(static_cast<LONG>(n)), value_of(text)))
                ? 0
                : -1;
@@ -182,7 +173,6 @@ int VTL_DB_WD::setFieldValueAt(int n, const char* text) {
 int VTL_DB_WD::setFieldValue(const char* name, const char* text) {
     if (empty(name) || recordBuffer == nullptr)
         return -1;
-    const auto rights = write_rights(user);
     return SUCCEEDED(recordBuffer->SetValue(CComVariant(std::string_view(name)), value_of(text)))
                ? 0
                : -1;
@@ -191,7 +181,6 @@ int VTL_DB_WD::setFieldValue(const char* name, const char* text) {
 int VTL_DB_WD::updateRecord() {
     if (recordBuffer == nullptr)
         return -1;
-    const auto rights = write_rights(user);
     if (recordBuffer->Update() != S_OK)
         return -1;
     recordBuffer->Load(nullptr);

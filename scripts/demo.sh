@@ -10,9 +10,22 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # A fresh database from the set-up tool, checked with one query through the data-access layer.
+# Its demo user gets a random password, handed over in the environment and on standard input only.
+demo_password="$(head -c 30 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-20)"
 echo "== Database set-up =="
-"$root/build/tools/vantrel-db" init "$work/db"
+VANTREL_DEMO_PASSWORD="$demo_password" "$root/build/tools/vantrel-db" init "$work/db"
 echo "== Database set-up (Oracle) =="
 "$root/build/tools/vantrel-db" init "$work/oradb" --oracle
+
+# The console client as a desktop client: the module loaded, the demo user logged in through the
+# application object's GetUser, then the demo folder listed through a selection.
+vantrel_as_demo() {
+    printf '%s\n' "$demo_password" |
+        "$root/build/client/vantrel" --dir "$work/db" --user demo --password-stdin "$@"
+}
+echo "== Login through the module =="
+vantrel_as_demo login
+echo "== Selection =="
+vantrel_as_demo select ELEMENT
 
 "$root/build/client/vantrel" demo

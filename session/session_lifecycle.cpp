@@ -8,8 +8,11 @@
 #include "base/shipped_texts.h"
 #include "configuration/configuration.h"
 #include "dataobjects/read_rec_thread.h"
+#include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
 #include "functions/framework/internal_public_func.h"
+#include "jobs/replication_info.h"
+#include "platform/com/code_page.h"
 #include "session/application_role.h"
 #include "types/menu_commands.h"
 #include "types/object_model.h"
@@ -32,6 +35,7 @@ CVANTRELUser::CVANTRELUser()
       m_internalFunctions(std::make_unique<CInternalPublicFunc>(this)) {
     m_texts.Open(base::ShippedUtexPathList().c_str());
     m_procCallStack = std::make_unique<PROC_CALLSTACK>(this);
+    m_replicationInfo = std::make_unique<ReplicationInfo>();
 }
 
 CComPtr<CVANTRELUser> CVANTRELUser::Create() {
@@ -78,6 +82,8 @@ CVANTRELUser::~CVANTRELUser() {
 void CVANTRELUser::RunDestructorSteps(int& pos) {
     pos = 0;
     TraceLifecycle(kTraceDestroyed);
+    if (m_loginCompleted && m_logEventFilter.IsLoggingOn())
+        WriteLog(nullptr, CLogEventFilter::kLogout, platform::com::WideToAnsi(m_loginName).c_str());
     pos = 1;
     {
         std::lock_guard lock(m_lastCreatedProcessMutex);
@@ -104,6 +110,15 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
         std::lock_guard lock(m_dataChangeMutex);
         m_syncedBaseTables.clear();
     }
+    pos = 11;
+    {
+        // The cached selections are released outside the lock: they release their folders.
+        std::unique_ptr<CSelectionCache> cache;
+        {
+            std::lock_guard lock(m_selectionCacheMutex);
+            cache = std::move(m_selectionCache);
+        }
+    }
     pos = 12;
     // Its destructor clears m_objectModel.
     delete m_objectModel;
@@ -114,6 +129,8 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
     pos = 15;
     // The database access item keeps a pointer to the ini file; it must not outlive the file.
     SetIniFile(nullptr);
+    pos = 16;
+    m_replicationInfo.reset();
     pos = 17;
     m_menuCommands.reset();
 }
@@ -125,6 +142,8 @@ void CVANTRELUser::ReleaseFolders(int& pos) {
     std::vector<std::string> names;
     {
         std::lock_guard lock(m_foldersMutex);
+        // The data changes of the rest of the session's life reach none of them.
+        m_folderIndex.Clear();
         for (const auto& entry : m_folders)
             names.push_back(entry.first);
     }

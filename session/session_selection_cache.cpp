@@ -1,5 +1,7 @@
-// The capacity rule of the session's selection cache.
+// The session's selection cache: its capacity rule and its making on first use.
 #include "session/vantrel_user.h"
+
+#include "dataobjects/selection_cache.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,4 +24,11 @@ int CVANTRELUser::GetSelectionCacheCapacity() const {
     if (*end != '\0')
         return kDefaultCapacity;
     return static_cast<int>(capacity);
+}
+
+CSelectionCache* CVANTRELUser::GetSelectionCache() {
+    const std::lock_guard lock(m_selectionCacheMutex);
+    if (m_selectionCache == nullptr)
+        m_selectionCache = std::make_unique<CSelectionCache>(GetSelectionCacheCapacity());
+    return m_selectionCache.get();
 }

@@ -9,21 +9,26 @@
 #include "base/performance_manager.h"
 #include "base/split_cmd_line.h"
 #include "base/utex_dic.h"
+#include "configuration/configuration_interfaces.h"
 #include "database/database_access_item.h"
 #include "database/vantrel_connection.h"
+#include "jobs/interval_task_list.h"
 #include "jobs/link_element.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "script/qelenv.h"
 #include "script/subst_func_lists.h"
+#include "session/client_db_data_sync_items_done.h"
 #include "session/db_data_sync_request.h"
-#include "session/received_data_change.h"
+#include "session/folder_base_table_index.h"
+#include "session/log_event_filter.h"
 #include "session/user_interaction.h"
 #include "session/vantrel_folder_interface.h"
 #include "session/vantrel_user_interface.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -41,6 +46,7 @@ class CMenuCommands;
 class CObjectModel;
 class CInternalPublicFunc;
 class PROC_CALLSTACK;
+class ReplicationInfo;
 struct VTL_DB_WD;
 
 class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, IVantrelUser> {
@@ -72,6 +78,9 @@ public:
     HRESULT CallStrFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
                             BSTR* pRetval) override;
     HRESULT GetText(BSTR ID, BSTR* Text) override;
+    // Runs the interval-task list once (in the web-server role again while a run finds work): the
+    // last run's result; 0 at once when called from inside a run, and after an exception of the
+    // first run.
     HRESULT DbDatasync() override;
     HRESULT GetNamedRecord(BSTR RecordName, IRecordBuffer** ppiRec) override;
     HRESULT CopyToNamedRecord(IRecordBuffer* pSource, BSTR* newName) override;
@@ -369,9 +378,12 @@ public:
     // name and the active group are published as read-only FULL_USERNAME and ACTIVE_GROUP.
     void SetName(const char16_t* name);
     void SetAutoLoginToken(bool set) { m_autoLoginToken = set; }
-    // The login's connection and configuration: 0, 0x50000001 (no connection information),
-    // 0x50000002 (account expired), 0x50000003 (login refused), 0x50000004 (the configuration
-    // cannot be initialised or read) or 0x50000005 (no user profile name).
+    // The login (session/user_login.cpp): connects and authenticates (the automatic-login marker
+    // as the password asks for a login without one, session/autologin_marker.h), refuses denied
+    // client kinds, then builds what the session owns and writes the login event last. 0 (also at
+    // once for a session already logged in), 0x50000001 (no connection information), 0x50000002
+    // (account expired), 0x50000003 (login refused), 0x50000004 (the configuration cannot be
+    // initialised or read) or 0x50000005 (no user profile name).
     HRESULT Login(BSTR password);
     // The default connection, or null before the login made it.
     CVantrelConnection* GetDefaultConnection() const { return m_defaultConnection.get(); }
@@ -388,18 +400,26 @@ public:
 
     // Record writes (session/kernel_rights.cpp, session/data_sync_queue.cpp). The kernel-rights
     // counter counts the living KernelRights guards; while it is above 0 the record rights checks
-    // grant everything. Data-change notifications of the session's own writes are recorded in
-    // order (guarded by m_dataSyncMutex) until they are propagated to the folders.
+    // grant everything. The data-change notifications of the session's own writes wait in the
+    // deferred list (guarded by m_dataSyncMutex) until the write is done: a write empties the
+    // list (ClearDeferredDBDataSync), its connection queues one notification per changed row, and
+    // once the write has succeeded FlushDeferredDBDataSync hands them, in order, to DBDataSync as
+    // own writes of the record's entity type.
     std::atomic<int>* GetKernelRightsCounter() { return &m_kernelRightsCounter; }
     bool HasKernelRights() const;
+    // Appends the notification while the defer flag is set and no job server runs; else nothing.
     void QueueDBDataSync(const std::string& baseTable, int action, const std::string& keyWhere);
-    // A copy of the notifications recorded so far.
+    // Nothing while a job server runs, the defer flag is clear or the list is empty; else starts
+    // a new run (ClearSyncedBaseTables) and hands each notification to DBDataSync. The list
+    // stays, and so do the notifications handled, which the journal run then skips.
+    void FlushDeferredDBDataSync(const std::string& entityType);
+    void ClearDeferredDBDataSync();
+    // A copy of the deferred list.
     std::vector<DBDataSyncRequest> GetQueuedDBDataSync() const;
 
     // Data changes arriving (session/data_sync.cpp): from the change journal, a folder reset or
-    // the replay of the session's own writes. Until they are propagated to the folders, each one
-    // DBDataSync takes is recorded in order. The received list, the base tables handled in the
-    // current run and the notifications already handled are guarded by m_dataChangeMutex.
+    // the replay of the session's own writes. The base tables handled in the current run and the
+    // notifications already handled are guarded by m_dataChangeMutex.
     // Journals a folder reset of the base table on the default connection (unless skipJournal)
     // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
     int ResetFolder(const std::string& baseTable, bool skipJournal);
@@ -407,14 +427,20 @@ public:
     void ClearSyncedBaseTables();
     // Forgets the notifications already handled, unless keep is set.
     void ClearClientDBDataSyncItems(bool keep);
-    // Takes one change (action 1 delete, 2 insert, 3 update, 4 reset folders). With DBSYNC_INTERVAL
-    // above 0 a change that is no replay and was handled since the last clearing is skipped;
-    // every change taken marks its base table as handled in this run. Throws nothing.
-    void DBDataSync(const std::string& baseTable, int action, const std::string& key, bool replay,
+    // Carries one change of a base-table row (action 1 delete, 2 insert, 3 update, 4 reset
+    // folders; the session's own write or not, with the written record's entity type) to the open
+    // folders. With DBSYNC_INTERVAL above 0 a change that is no own write and was handled since
+    // the last clearing is skipped. The first change of a base table in a run forgets the cached
+    // selections of the views of the folders that read it. A reset resets those folders; any
+    // other change adds a run-once data-sync task for each of them that takes it (one that has
+    // cached records or, for an insert or update, a configured folder type; of the record's
+    // entity type or an ancestor unless IgnoreEtypeOnDBDataSync is above 0; not excluded), in the
+    // priority queue for own writes, else in the normal queue. A failing folder is logged (2128)
+    // and the next one handled. Throws nothing.
+    void DBDataSync(const std::string& baseTable, int action, const std::string& key, bool ownWrite,
                     const std::string& entityType);
-    // Copies of the changes taken so far, of the base tables handled in this run and of the texts
-    // ("<base table>_<action>_<key>") of the notifications already handled.
-    std::vector<session::ReceivedDataChange> GetReceivedDataChanges() const;
+    // Copies of the base tables handled in this run and of the texts ("<base table>_<action>_
+    // <key>") of the notifications already handled.
     std::set<std::string> GetSyncedBaseTables() const;
     std::set<std::string> GetClientDBDataSyncItemsDone() const;
 
@@ -429,12 +455,56 @@ public:
     std::map<std::string, CComPtr<IVantrelFolder>>& GetFolderMap() { return m_folders; }
     std::recursive_mutex& GetCriticalSection() { return m_foldersMutex; }
 
+    // The session's interval tasks, run by DbDatasync on the client's thread only.
+    CIntervalTaskList& GetIntervalTaskList() { return m_intervalTaskList; }
+    // (Re)creates the data-sync task (session/db_data_sync_task.cpp): DBSYNC_INTERVAL (default
+    // 30000; 0 in the web-server role; a non-zero value outside 500 to 3600000 becomes 10000) is
+    // written back, a temporary default connection records the journal's newest entry, the
+    // "ONEDATASYNC" tasks go, and a positive interval adds a "DATASYNC" task to the normal queue
+    // (one there already stays). RemoveDBDataSyncTask removes every "DATASYNC" task.
+    void SetupDBDataSyncTask();
+    void RemoveDBDataSyncTask();
+
     // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
     // session and reads its link table on first use.
     LinkElement& GetLinkElement() { return m_linkElement; }
+    // The replication-state object: made by the constructor, deleted by the destructor (null
+    // only after that step).
+    ReplicationInfo* GetReplicationInfo() const { return m_replicationInfo.get(); }
     // Reads RELATIONSHIP_TYPE on a temporary "QELDefaultConnection" into a new terminated array;
     // false (entries null) when the connection cannot be made or the read fails.
     bool ReadLinkTable(RelationshipTypeArray& entries);
+
+    // Database utilities of the scripts (session/session_db_utils.cpp); none lets an exception
+    // out. DBUtilsReconnect makes a connection on the context's folder's handle live again and,
+    // when it is, tells the user (GUI1451) and runs DBUtilsSync mode 2: 0; -1 without a folder
+    // object or after an exception. DBUtilsSync (context may be null): 1 or 101 reload the
+    // context's record and notify the client (3 or 103 done, 1 gone); 2 clear the selection
+    // cache and notify 10; 3 clear every folder's record cache and the selection cache, set the
+    // defer flag, drop the "ONEDATASYNC" tasks, move the journal start to its newest entry and
+    // notify 10; 4 clear the caches without notice; 10 clear, 11 set the defer flag; other
+    // modes nothing. 0, or -1 after an exception.
+    int DBUtilsReconnect(VTL_DB_WD* context);
+    int DBUtilsSync(VTL_DB_WD* context, int mode);
+    // Sets OWNER, OWNER_GROUP and WORLD_GROUP of the context's record from the texts (empty:
+    // left; substituted with the context) and RIGHTS to (RIGHTS, or the entity type's default
+    // bits when 0, OR setMask) AND NOT clearMask, then writes the record unless kernel rights
+    // are raised (session/session_rights.cpp). 0 done; 1 no O right for an owner, 2 no G right
+    // for a group, 3 no A right for a mask (nothing changed); 4 a field could not be set
+    // (nothing written); -1 the write failed or there is no context.
+    int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
+                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask);
+    // Appends the names of the entity types with a "Description" symbol; their number (0 before
+    // the login).
+    int GetElementTypeNames(std::vector<CComBSTR>& names);
+    // One statement, and one stored procedure call, on a temporary connection of the context's
+    // folder's handle, closed on every path (session/session_sql.cpp). ExecuteSQLCommand: 0, or
+    // -1 for an empty statement, no folder, no connection or a refused statement.
+    // ExecStoredProcedure chooses the run by the call text's beginning (case counts) and gives
+    // the result as a new heap text (str_free), "qel_generate_qelkey" the new key as "%f"; null
+    // for an empty call, no folder or connection, a failure or an empty result.
+    int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement);
+    char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText);
 
     // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS
     // and ADDITIONAL_GROUPS. The texts are the variables' values, empty when unset.
@@ -453,8 +523,9 @@ public:
     // group set; false for a null or empty text.
     bool IsInGroup(const char* names) const;
 
-    // The session's selection cache; null while the session has none.
-    CSelectionCache* GetSelectionCache() const { return nullptr; }
+    // The session's selection cache, made on first use with GetSelectionCacheCapacity's
+    // capacity (once, under a lock: readers reach it from their threads); never null.
+    CSelectionCache* GetSelectionCache();
     // The capacity a new selection cache gets: SELECTION_CACHE_LEN when it is a whole number
     // from 0 to 2000, else 200.
     int GetSelectionCacheCapacity() const;
@@ -462,6 +533,31 @@ public:
     // The session's procedure call stack (types/proc_callstack.h), made with the session; null
     // only once the destructor's steps have ended it.
     PROC_CALLSTACK* GetProcCallStack() const { return m_procCallStack.get(); }
+
+    // The defer flag (initially set): while it is set, the notifications of the session's own
+    // writes are held back until the write is done; WriteLog clears it while it inserts a row.
+    bool IsDeferringDBDataSync() const { return m_deferDBDataSync; }
+    void SetDeferDBDataSync(bool set) { m_deferDBDataSync = set; }
+
+    // A new reference to a component of the user's configuration profile ("QEL:vuv"), or null:
+    // "Root" (exact) is the profile root, any other name its child of that name (super components
+    // included). Null for a null or empty name, before the login and for a missing component;
+    // the wide form is null too for a name outside code page 1252. Throws nothing.
+    CComPtr<IConfigurationComponent> GetConfigComponent(const char* name);
+    CComPtr<IConfigurationComponent> GetConfigComponentW(const char16_t* name);
+
+    // The event log (session/event_log.cpp). The filter decides which events are written.
+    // WriteLog writes one row of the folder VTL_LOG for the event, taking over the record of the
+    // context when it is a working-data context with a record (context and text may be null):
+    // 0 written; 1 the event is disabled or a row is being written; -1 logging is off or the
+    // folder is missing; -2 no record buffer for the folder; -3 the insert failed. LogWrite does
+    // the same for an event name (case counts; a new name becomes a new event).
+    CLogEventFilter& GetLogEventFilter() { return m_logEventFilter; }
+    int WriteLog(VTL_DB_WD* context, int eventId, const char* text);
+    int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text);
+    bool IsLogEventEnabled(int eventId) const { return m_logEventFilter.IsEnabled(eventId); }
+    // True while a log row is being written: record writes then write no log rows of their own.
+    bool IsWritingLog() const { return m_logEventFilter.IsWriting(); }
 
 private:
     CVANTRELUser();
@@ -471,6 +567,13 @@ private:
     void ReleaseFolders(int& pos);
     // Takes the next session number from the process's login counter.
     void DrawSessionNumber();
+    // The login's connect and admission (session/user_login.cpp): the automatic-login decision,
+    // the connect, the connection list's names, the role and the deny masks; 0, 0x50000002 or
+    // 0x50000003.
+    HRESULT ConnectAndAdmit(BSTR password);
+    // What the login builds once the user is admitted, up to the login event: 0, 0x50000004 or
+    // 0x50000005.
+    HRESULT BuildSession();
     // The start-up environment's handling of one start-option word, and of the word "-e" file.
     void ApplyStartOption(const char* word);
     void RunEnvironmentFile(const char* word);
@@ -521,15 +624,21 @@ private:
     UtexRef m_texts;
     std::recursive_mutex m_foldersMutex;
     std::map<std::string, CComPtr<IVantrelFolder>> m_folders; // m_foldersMutex
+    session::FolderBaseTableIndex m_folderIndex;              // m_foldersMutex
+    // Declared after the folder map: the tasks name folders of it, so they go first.
+    CIntervalTaskList m_intervalTaskList;
     std::atomic<int> m_kernelRightsCounter{0};
     mutable std::mutex m_dataSyncMutex;
     std::vector<DBDataSyncRequest> m_queuedDBDataSync; // m_dataSyncMutex
+    bool m_deferDBDataSync = true;
+    std::mutex m_selectionCacheMutex; // guards the making of m_selectionCache
+    std::unique_ptr<CSelectionCache> m_selectionCache;
     mutable std::mutex m_dataChangeMutex;
-    std::vector<session::ReceivedDataChange> m_receivedDataChanges; // m_dataChangeMutex
-    std::set<std::string> m_syncedBaseTables;                       // m_dataChangeMutex
-    std::set<std::string> m_clientDBDataSyncItemsDone;              // m_dataChangeMutex
+    std::map<std::string, bool> m_syncedBaseTables;        // m_dataChangeMutex
+    ClientDBDataSyncItemsDone m_clientDBDataSyncItemsDone; // m_dataChangeMutex
     // Element links.
     LinkElement m_linkElement{this};
+    std::unique_ptr<ReplicationInfo> m_replicationInfo;
     // Login and passwords. The default connection is declared last: it goes before the
     // connection list whose entry it uses.
     std::u16string m_loginName;
@@ -548,6 +657,8 @@ private:
     CPerformanceManager m_performanceManager;
     bool m_dataSyncRunning = false; // keeps a data-change run from entering itself
     std::set<std::string> m_groups; // upper-case names from ALL_GROUPS
+    CLogEventFilter m_logEventFilter;
+    bool m_loginCompleted = false; // the login ran to its end: the logout row is written
     int m_stopEnumeration = 0;
     std::unique_ptr<PROC_CALLSTACK> m_procCallStack;
 };

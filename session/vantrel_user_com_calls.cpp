@@ -14,9 +14,6 @@
 
 namespace {
 
-// The result of a run of the periodic tasks after which a web server need not run them again.
-constexpr HRESULT kIntervalTasksIdle = 0x50000100;
-
 // The text for the log: "NULL" for a blank one.
 std::string LogText(const std::string& text) {
     return empty(text.c_str()) ? "NULL" : text;
@@ -35,12 +32,6 @@ void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string&
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
     char* folderName = session.SubstituteFunctions(&context, where.c_str());
     str_free(&folderName);
-}
-
-// Runs the session's periodic tasks once: true and their result when a run took place. The
-// session has no periodic tasks yet, so no run takes place.
-bool RunIntervalTasks(CVANTRELUser&, HRESULT&) {
-    return false;
 }
 
 } // namespace
@@ -97,8 +88,9 @@ HRESULT CVANTRELUser::DbDatasync() {
     try {
         // A web server runs the tasks until a run finds nothing more to do.
         const bool repeat = m_applicationRole && m_applicationRole->IsWebServer();
-        while (RunIntervalTasks(*this, result) && repeat && result != kIntervalTasksIdle) {
-        }
+        do {
+            result = m_intervalTaskList.Run(this);
+        } while (repeat && result != CIntervalTaskList::kNoTaskRan);
     } catch (...) {
         // The run ends; the result kept so far stands.
     }

@@ -102,6 +102,10 @@ private:
     enum class Search { Function, Menu };
     FoundModule Resolve(Search search, VTL_DB_WD* context, const char* name);
     FoundModule SearchTypes(Search search, VTL_DB_WD* context, const char* name);
+    // The folder type's switch to the same record in the root entity's identity folder
+    // (types/object_model_identity.cpp): the context takes that record when the folder type
+    // asks for it. False when the switch failed and the whole search ends (logged, 3000).
+    bool SwitchIdentity(Search search, VTL_DB_WD* context, const std::string& folder);
     // Forgets every cached search result (a new generation of the caches).
     void ClearCaches();
 

@@ -123,9 +123,8 @@ FoundModule CObjectModel::SearchTypes(Search search, VTL_DB_WD* context, const c
         }
         if (functions)
             TraceDebug(this, 0, "Funktion %s in Folder %s nicht gefunden\n", name, folder.c_str());
-        // The switch to the same record in the type's identity folder needs a selection on that
-        // folder, which folders do not offer yet: it is skipped as for a type without the
-        // setting.
+        if (!SwitchIdentity(search, context, folder))
+            return {nullptr, nullptr};
         context->SetActElement(nullptr);
     }
 

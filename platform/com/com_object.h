@@ -4,14 +4,20 @@
 // set to kFinalReleaseCount, Derived::FinalRelease runs and the object deletes itself, so that
 // references taken and given back meanwhile cannot delete it twice. QueryInterface with IID_NULL
 // gives the implementing object itself (Derived*) without a reference, which the server's own
-// code relies on to reach its classes.
+// code relies on to reach its classes. Every object holds the module lock while it lives (see
+// module_lock.h), except one made with the ModuleResident tag: an object the module keeps for
+// itself, which must not keep the module loaded.
 
 #include "platform/com/dispatch.h"
+#include "platform/com/module_lock.h"
 
 #include <atomic>
 #include <type_traits>
 
 namespace platform::com {
+
+// Tag of the constructor of an object the module keeps for itself, outside the module lock.
+struct ModuleResident {};
 
 // Derived inherits ComObject<Derived, Interfaces...>; QueryInterface answers IUnknown, each of
 // Interfaces and IDispatch for an interface derived from it. A class with further interfaces
@@ -23,7 +29,8 @@ public:
     // The reference count while FinalRelease and the destructor run.
     static constexpr LONG kFinalReleaseCount = -1073741823;
 
-    ComObject() = default;
+    ComObject() { LockModule(); }
+    explicit ComObject(ModuleResident) : m_locksModule(false) {}
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 
@@ -55,7 +62,10 @@ public:
     void FinalRelease() {}
 
 protected:
-    virtual ~ComObject() = default;
+    virtual ~ComObject() {
+        if (m_locksModule)
+            UnlockModule();
+    }
 
     // The current reference count (kFinalReleaseCount once the last reference is gone).
     LONG GetRefCount() const { return static_cast<LONG>(m_refs.load(std::memory_order_relaxed)); }
@@ -82,6 +92,7 @@ private:
     }
 
     std::atomic<ULONG> m_refs{0};
+    const bool m_locksModule = true;
 };
 
 } // namespace platform::com

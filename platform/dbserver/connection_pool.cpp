@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/database_location.h"
 #include "platform/dbserver/personality.h"
+#include "platform/dbserver/process_id.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,7 +34,7 @@ struct Binding {
     std::string key;
     dev_t device = 0;
     ino_t inode = 0;
-    pid_t process = getpid();
+    pid_t process = CurrentProcessId();
 };
 
 struct Idle {
@@ -131,7 +132,7 @@ private:
     // Drops, without closing them, the connections a parent process left in a child's copy of
     // the pool.
     void LeaveForeign() {
-        const pid_t self = getpid();
+        const pid_t self = CurrentProcessId();
         for (auto it = m_idle.begin(); it != m_idle.end();) {
             if (it->binding.process == self) {
                 ++it;
@@ -160,7 +161,7 @@ Pool& ThePool() {
 }
 
 void GiveBack(const Binding& binding, ServerConnection* connection) {
-    if (binding.process != getpid()) {
+    if (binding.process != CurrentProcessId()) {
         // A parent's connection let go in a child: the parent still owns its files and locks.
         return;
     }

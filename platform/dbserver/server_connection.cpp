@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <strings.h>
 
@@ -40,11 +41,15 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
-// What a client that names no workstation is: this computer.
-std::string ComputerName() {
-    char name[256] = {};
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+// What a client that names no workstation is: this computer, whose name is read once, as the
+// name of the program is.
+const std::string& ComputerName() {
+    static const std::string name = [] {
+        char text[256] = {};
+        DWORD size = sizeof text;
+        return GetComputerNameA(text, &size) ? std::string(text, size) : std::string();
+    }();
+    return name;
 }
 
 // What a client that names no application is: the name of its executable, which stays the same
@@ -58,6 +63,19 @@ const std::string& ModuleName() {
     return name;
 }
 
+// Raises the size of free memory at the top of the heap that the allocator keeps before it gives
+// it back to the system. SQLite takes and frees a 64 KB statement journal in every write inside
+// a transaction or savepoint; with the default threshold each of those frees may shrink the heap
+// and the next write grow it again, two system calls and a flush of every processor's address
+// cache each time. Process-wide, once.
+void KeepFreedMemory() {
+    static const bool kept = [] {
+        constexpr int kTrimThreshold = 16 * 1024 * 1024;
+        return mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+    }();
+    (void)kept;
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(const ConnectRequest& request)
@@ -67,6 +85,7 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
       m_program_name(request.application_name.empty() ? ModuleName() : request.application_name),
       m_server_version(m_personality->dbms_version()) {
     namespace fs = std::filesystem;
+    KeepFreedMemory();
     const DatabaseLocation location = m_personality->Locate(request);
     const std::string& file = location.file;
     m_database_file = file;

@@ -1,6 +1,7 @@
 #include "platform/dbserver/session_ids.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/process_id.h"
 #include "platform/dbserver/server_error.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +75,49 @@ int LockId(int fd, int id, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock);
 }
 
+// The ids that sessions of this process hold, by session file. Another open of the file cannot
+// lock them, so Begin passes over them without asking the system. A child made by fork starts
+// without any: the locks it inherited are its parent's.
+class HeldIds {
+public:
+    std::set<int> Of(const std::string& file) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = Current().find(file);
+        return found == m_ids.end() ? std::set<int>() : found->second;
+    }
+    void Add(const std::string& file, int id) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Current()[file].insert(id);
+    }
+    void Remove(const std::string& file, int id) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = Current().find(file);
+        if (found == m_ids.end())
+            return;
+        found->second.erase(id);
+        if (found->second.empty())
+            m_ids.erase(found);
+    }
+
+private:
+    std::map<std::string, std::set<int>>& Current() {
+        if (m_process != CurrentProcessId()) {
+            m_process = CurrentProcessId();
+            m_ids.clear();
+        }
+        return m_ids;
+    }
+
+    std::mutex m_mutex;
+    pid_t m_process = 0;
+    std::map<std::string, std::set<int>> m_ids; // guarded by m_mutex
+};
+
+HeldIds& TheHeldIds() {
+    static HeldIds* const held = new HeldIds; // left to the end of the process
+    return *held;
+}
+
 std::string TextOf(const char (&field)[kTextBytes]) {
     return std::string(field, strnlen(field, kTextBytes));
 }
@@ -82,7 +129,8 @@ SessionId::SessionId(const std::string& database_file, const SessionInfo& info) 
     // lock the other.
     struct stat status {};
     const mode_t mode = stat(database_file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
-    m_fd = open((database_file + "-sessions").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    m_file = database_file + "-sessions";
+    m_fd = open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (m_fd < 0)
         throw ServerError(ErrorKind::NoDatabase,
                           "The session lock file of the database cannot be opened.");
@@ -96,7 +144,10 @@ SessionId::SessionId(const std::string& database_file, const SessionInfo& info) 
 
 void SessionId::Begin(const SessionInfo& info) {
     int id = 0;
+    const std::set<int> own = TheHeldIds().Of(m_file);
     for (int candidate = kFirstId; candidate <= kLastId && id == 0; ++candidate) {
+        if (own.count(candidate))
+            continue;
         if (LockId(m_fd, candidate, F_WRLCK) == 0)
             id = candidate;
         else if (errno != EAGAIN && errno != EACCES)
@@ -107,7 +158,7 @@ void SessionId::Begin(const SessionInfo& info) {
     Record record{};
     record.magic = kMagic;
     record.spid = id;
-    record.pid = static_cast<std::int32_t>(getpid());
+    record.pid = static_cast<std::int32_t>(CurrentProcessId());
     record.login_time = LocalServerNow();
     CopyText(record.host, info.host_name);
     CopyText(record.program, info.program_name);
@@ -119,6 +170,7 @@ void SessionId::Begin(const SessionInfo& info) {
         throw ServerError(ErrorKind::Other, "The session of the connection cannot be recorded.");
     }
     m_value = id;
+    TheHeldIds().Add(m_file, id);
 }
 
 void SessionId::End() {
@@ -126,6 +178,7 @@ void SessionId::End() {
         return;
     // The slot is emptied first; releasing the lock then frees the id.
     EmptySlot();
+    TheHeldIds().Remove(m_file, m_value);
     LockId(m_fd, m_value, F_UNLCK);
     m_value = 0;
 }
@@ -138,8 +191,10 @@ void SessionId::EmptySlot() {
 
 SessionId::~SessionId() {
     // Closing the descriptor releases the lock (once no copy of it made by fork is left open).
-    if (m_value != 0)
+    if (m_value != 0) {
         EmptySlot();
+        TheHeldIds().Remove(m_file, m_value);
+    }
     close(m_fd);
 }
 

@@ -44,6 +44,7 @@ public:
 private:
     void EmptySlot();
 
+    std::string m_file; // the session file
     int m_fd = -1;
     int m_value = 0;
 };

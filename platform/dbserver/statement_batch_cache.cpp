@@ -35,7 +35,7 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator
     Translation translation = translate(text);
     if (translation.view_texts.empty()) {
         if (std::optional<StatementShape> shape = LiftLiterals(translation.sql)) {
-            BatchLease lease = CheckOutShape(shape->sql, shape->literals);
+            BatchLease lease = CheckOutShape(shape->sql, shape->literals, shape->reads);
             if (lease.batch)
                 return lease;
         }
@@ -44,7 +44,7 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator
 }
 
 BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
-                                              std::vector<SqlValue>& literals) {
+                                              std::vector<SqlValue>& literals, bool reads) {
     BatchLease lease;
     const auto found = m_shapes.find(sql);
     if (found != m_shapes.end()) {
@@ -55,12 +55,15 @@ BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
         if (m_refused.count(sql))
             return lease;
         auto made = std::make_unique<StatementBatch>(sql, Translation{sql, {}});
-        // A shape stands for its texts only as one statement that writes and returns no rows;
-        // the text itself gives the error of one that does not prepare.
+        // A shape stands for its texts only as one statement that writes and returns no rows, or
+        // one query that only reads; the text itself gives the error of one that does not
+        // prepare.
         int rc = SQLITE_OK;
         sqlite3_stmt* stmt = made->At(m_db, 0, rc);
-        if (!stmt || !made->IsLast(0) || sqlite3_column_count(stmt) != 0 ||
-            sqlite3_stmt_readonly(stmt) ||
+        const bool fits =
+            stmt && (reads ? sqlite3_stmt_readonly(stmt) != 0
+                           : sqlite3_column_count(stmt) == 0 && !sqlite3_stmt_readonly(stmt));
+        if (!fits || !made->IsLast(0) ||
             sqlite3_bind_parameter_count(stmt) != static_cast<int>(literals.size())) {
             if (m_refused.size() >= kMaxBatches)
                 m_refused.clear();

@@ -61,8 +61,9 @@ private:
 
     BatchLease Lend(KeptList::iterator kept);
     BatchLease Keep(std::unique_ptr<StatementBatch> batch, bool shape);
-    // The lease of a shape's batch; none (null batch) when the shape cannot serve the text.
-    BatchLease CheckOutShape(const std::string& sql, std::vector<SqlValue>& literals);
+    // The lease of a shape's batch (of a query when reads is set); none (null batch) when the
+    // shape cannot serve the text.
+    BatchLease CheckOutShape(const std::string& sql, std::vector<SqlValue>& literals, bool reads);
     void Trim();
 
     sqlite3* m_db;

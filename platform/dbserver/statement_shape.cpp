@@ -44,7 +44,18 @@ bool IsForeignSymbol(const Token& token) {
 }
 
 bool IsStatementStart(const Token& token) {
-    return token.Is("INSERT") || token.Is("UPDATE") || token.Is("DELETE") || token.Is("REPLACE");
+    return token.Is("INSERT") || token.Is("UPDATE") || token.Is("DELETE") || token.Is("REPLACE") ||
+           token.Is("SELECT");
+}
+
+// Words after the WHERE of a query that begin another query, whose result columns a lifted
+// literal could rename.
+bool BeginsQuery(const Token& token) {
+    for (const char* word : {"SELECT", "VALUES", "UNION", "INTERSECT", "EXCEPT"}) {
+        if (token.Is(word))
+            return true;
+    }
+    return false;
 }
 
 bool Adjacent(const Token& before, const Token& after) {
@@ -84,6 +95,10 @@ std::optional<StatementShape> LiftLiterals(std::string_view sql) {
     shape.sql.reserve(sql.size());
     bool started = false;
     bool ended = false; // a semicolon ended the statement: only blanks and semicolons may follow
+    // A query's literals are lifted only from its outermost WHERE on (before it they may be result
+    // columns, whose names are their texts); a write's everywhere.
+    bool lifting = true;
+    int depth = 0;
     const Token* previous = nullptr;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
@@ -101,6 +116,18 @@ std::optional<StatementShape> LiftLiterals(std::string_view sql) {
             if (!IsStatementStart(token))
                 return std::nullopt;
             started = true;
+            shape.reads = token.Is("SELECT");
+            lifting = !shape.reads;
+        }
+        if (shape.reads) {
+            if (lifting && BeginsQuery(token))
+                return std::nullopt;
+            if (token.Is("("))
+                ++depth;
+            else if (token.Is(")"))
+                --depth;
+            else if (depth == 0 && token.Is("WHERE"))
+                lifting = true;
         }
         switch (token.kind) {
         case TokenKind::Comment:
@@ -121,6 +148,8 @@ std::optional<StatementShape> LiftLiterals(std::string_view sql) {
                 ended = true;
             break;
         case TokenKind::String:
+            if (!lifting)
+                break;
             // X'..' is a blob; a word glued to a text is nothing SQLite reads as a text.
             if (before && before->kind == TokenKind::Word && Adjacent(*before, token))
                 return std::nullopt;
@@ -128,6 +157,8 @@ std::optional<StatementShape> LiftLiterals(std::string_view sql) {
             shape.sql += '?';
             continue;
         case TokenKind::Number:
+            if (!lifting)
+                break;
             // A number glued to a name or a point is no number SQLite reads.
             if ((before && Adjacent(*before, token) && (before->IsName() || before->Is("."))) ||
                 (next && Adjacent(token, *next) &&

@@ -4,7 +4,8 @@
 // calls simple parameterization). Only what a bound value reads exactly as its literal is lifted:
 // texts, integers of up to 18 digits and whole decimals such as 1.00000 (as REAL), in one INSERT,
 // UPDATE or DELETE without markers of its own, result columns, ORDER BY, GROUP BY, CAST,
-// comments or blob literals. Pure functions; any thread.
+// comments or blob literals; in one SELECT so made, only from its outermost WHERE on, when no
+// other query follows it there. Pure functions; any thread.
 
 #include "platform/dbserver/sql_value.h"
 
@@ -18,6 +19,7 @@ namespace platform::dbserver {
 struct StatementShape {
     std::string sql;                // the statement with ? in place of each lifted literal
     std::vector<SqlValue> literals; // the lifted values, in the order of their markers
+    bool reads = false;             // a SELECT: a query that returns rows
 };
 
 // The shape of a statement in SQLite's terms, or none when nothing may be lifted from it.

@@ -190,7 +190,7 @@ TEST_F(BasetableStatements, InsertWritesEachValueByItsClass) {
         CComPtr<CRecordBuffer> record = NewRecord(m_items);
         Put(record, c.field, c.value);
         CDMLStmtList list(CDMLStmtItem::kInsert);
-        ASSERT_EQ(list.SetQELKEY(u"4711.00000"), 0);
+        ASSERT_EQ(list.SetKey(u"4711.00000"), 0);
         ASSERT_EQ(m_items->GetDBObjDef()->Insert(record, list), S_OK);
         const std::string column = c.want ? "," + WideToAnsi(c.field) : "";
         const std::string value = c.want ? std::string(",") + c.want : "";
@@ -208,7 +208,7 @@ TEST_F(BasetableStatements, AnInsertWithNothingToWriteKeepsItsEmptyLists) {
     ASSERT_EQ(m_parts->GetDBObjDef()->Insert(record, list), S_OK);
     EXPECT_EQ(Statement(list), "INSERT INTO PARTS () VALUES  ()");
     std::u16string key = u"untouched";
-    EXPECT_EQ(list.GetQELKEY(key), -1) << "a folder without QELKEY needs no key";
+    EXPECT_EQ(list.GetKey(key), -1) << "a folder without QELKEY needs no key";
 }
 
 TEST_F(BasetableStatements, InsertsOfOneWriteShareOneNewKey) {
@@ -218,7 +218,7 @@ TEST_F(BasetableStatements, InsertsOfOneWriteShareOneNewKey) {
     CDMLStmtList list(CDMLStmtItem::kInsert);
     ASSERT_EQ(m_items->GetDBObjDef()->Insert(first, list), S_OK);
     std::u16string key;
-    ASSERT_EQ(list.GetQELKEY(key), 0);
+    ASSERT_EQ(list.GetKey(key), 0);
     ASSERT_EQ(docs->GetDBObjDef()->Insert(second, list), S_OK);
     ASSERT_EQ(list.GetCount(), 2);
     const std::string keyText = WideToAnsi(key);
@@ -232,7 +232,7 @@ TEST_F(BasetableStatements, InsertsOfOneWriteShareOneNewKey) {
     CDMLStmtList next(CDMLStmtItem::kInsert);
     ASSERT_EQ(m_items->GetDBObjDef()->Insert(NewRecord(m_items), next), S_OK);
     std::u16string nextKey;
-    ASSERT_EQ(next.GetQELKEY(nextKey), 0);
+    ASSERT_EQ(next.GetKey(nextKey), 0);
     EXPECT_NE(nextKey, key);
 }
 
@@ -249,7 +249,7 @@ TEST_F(BasetableStatements, ANumberTooLargeForItsColumnRefusesTheWrite) {
     CComPtr<CRecordBuffer> record = StoredItem();
     Put(record, u"AMOUNT", CComVariant(u"1234567"));
     CDMLStmtList insert(CDMLStmtItem::kInsert);
-    insert.SetQELKEY(u"4711.00000");
+    insert.SetKey(u"4711.00000");
     EXPECT_EQ(m_items->GetDBObjDef()->Insert(record, insert), DISP_E_OVERFLOW);
     EXPECT_EQ(insert.GetCount(), 0);
     EXPECT_EQ(LinesWithCode("errlog.err", 2044), 1);
@@ -278,7 +278,7 @@ TEST_F(BasetableStatements, ATextLongerThanACharColumnIsCutAndLogged) {
         CComPtr<CRecordBuffer> record = NewRecord(m_items);
         Put(record, c.field, CComVariant(std::string_view(c.value)));
         CDMLStmtList list(CDMLStmtItem::kInsert);
-        list.SetQELKEY(u"1.00000");
+        list.SetKey(u"1.00000");
         ASSERT_EQ(m_items->GetDBObjDef()->Insert(record, list), S_OK);
         const std::string want = c.want ? c.want : "'" + std::string(c.value) + "'";
         EXPECT_EQ(Statement(list), "INSERT INTO ITEMS (QELKEY," + WideToAnsi(c.field) +
@@ -436,7 +436,7 @@ TEST_F(BasetableStatements, TextsReadBackUnchangedThroughTheStatements) {
         CComPtr<CRecordBuffer> record = NewRecord(m_items);
         Put(record, u"NOTE", CComVariant(text.c_str()));
         CDMLStmtList insert(CDMLStmtItem::kInsert);
-        insert.SetQELKEY(W(std::to_string(key).c_str()));
+        insert.SetKey(W(std::to_string(key).c_str()));
         ASSERT_EQ(m_items->GetDBObjDef()->Insert(record, insert), S_OK);
         Run(WideToAnsi(insert.GetItem(0).GetStatement()));
         // Changed to itself reversed and back through an update checked against it.

@@ -2,6 +2,7 @@
 
 #include "database/connection_factory.h"
 #include "database/connection_list.h"
+#include "database/data_sync_trace.h"
 #include "database/journal_clock.h"
 #include "database/vantrel_connection.h"
 #include "platform/com/code_page.h"
@@ -24,8 +25,9 @@
 namespace {
 
 using dbtest::B;
+using dbtest::HandedChange;
+using dbtest::HandedChanges;
 using dbtest::LinesWithCode;
-using session::ReceivedDataChange;
 using testsupport::ReadFile;
 
 // A database that cannot be opened.
@@ -38,15 +40,13 @@ struct Change {
     std::string key;
 };
 
-void ExpectChanges(const std::vector<ReceivedDataChange>& got, const std::vector<Change>& want) {
+void ExpectChanges(const std::vector<HandedChange>& got, const std::vector<Change>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE("change " + std::to_string(i) + ": " + want[i].baseTable);
         EXPECT_EQ(got[i].baseTable, want[i].baseTable);
         EXPECT_EQ(got[i].action, want[i].action);
         EXPECT_EQ(got[i].key, want[i].key);
-        EXPECT_FALSE(got[i].replay);
-        EXPECT_EQ(got[i].entityType, "");
     }
 }
 
@@ -68,8 +68,10 @@ private:
 
 class JournalSyncTest : public dbtest::SessionOnDatabase {
 protected:
-    // Connects the session's default entry as the login does and runs the first-use checks.
+    // Connects the session's default entry as the login does and runs the first-use checks; the
+    // session traces the changes it is handed.
     void Connect() {
+        m_session->GetEnvironment().put("_DB_TRACE_=4096");
         m_entry = DefaultEntryWithLogin();
         m_handle = std::make_unique<CVantrelConnection>(m_session.p, "QELDefaultConnection");
         ASSERT_TRUE(m_handle->Reconnect());
@@ -145,12 +147,12 @@ TEST_F(JournalSyncTest, ASecondProcessChangesArriveInIdOrderAndOnlyOnce) {
                                         {"DOCUMENTS", 3, "K'7"},
                                         {"PARTS", 4, " "},
                                         {"DOCUMENTS", 1, "1001.00000"}};
-    ExpectChanges(m_session->GetReceivedDataChanges(), kFromA);
+    ExpectChanges(HandedChanges(), kFromA);
     EXPECT_EQ(m_entry->GetLastJournalID(), MaxJournalID());
 
     // The next run starts after the last row handled.
     EXPECT_EQ(m_handle->SyncAllConnections(), S_OK);
-    ExpectChanges(m_session->GetReceivedDataChanges(), kFromA);
+    ExpectChanges(HandedChanges(), kFromA);
 }
 
 TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) {
@@ -195,7 +197,7 @@ TEST_F(JournalSyncTest, RowsArriveAsWrittenUnknownActionsAsZeroAndLongTextsCut) 
 
     m_session->GetEnvironment().put("_DB_TRACE_=4096");
     EXPECT_EQ(m_entry->DBDataSyncAll(m_session.p), S_OK);
-    ExpectChanges(m_session->GetReceivedDataChanges(), want);
+    ExpectChanges(HandedChanges(), want);
     EXPECT_EQ(m_entry->GetLastJournalID(), MaxJournalID()) << "nothing is left behind";
     const std::string trace = ReadFile("dbms_log.txt");
     for (const char* line :
@@ -230,7 +232,7 @@ TEST_F(JournalSyncTest, ARunStopsAtItsTimeBudgetAndTheNextGoesOnAfterIt) {
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
         EXPECT_EQ(m_entry->DBDataSyncAll(m_session.p), S_OK);
-        const std::vector<ReceivedDataChange> got = m_session->GetReceivedDataChanges();
+        const std::vector<HandedChange> got = HandedChanges();
         ExpectChanges(got, std::vector<Change>(kRows.begin(), kRows.begin() + kSteps[i].handled));
         EXPECT_EQ(m_session->GetSyncedBaseTables(), kSteps[i].synced);
         EXPECT_EQ(m_session->GetClientDBDataSyncItemsDone().size(), kSteps[i].done);
@@ -246,7 +248,7 @@ TEST_F(JournalSyncTest, WithoutTheRecordWriteObjectsARunDoesNothing) {
     m_session->ClearClientDBDataSyncItems(false);
     EXPECT_EQ(entry->DBDataSyncAll(m_session.p), S_OK);
     EXPECT_EQ(entry->GetLastJournalID(), -1);
-    EXPECT_TRUE(m_session->GetReceivedDataChanges().empty());
+    EXPECT_TRUE(HandedChanges().empty());
     EXPECT_EQ(ReadFile("dw_error.err"), "");
     EXPECT_EQ(ReadFile("errlog.err"), "");
 }
@@ -262,7 +264,7 @@ TEST_F(JournalSyncTest, AFailedRunIsReportedLeavesTheLockAndKeepsItsPosition) {
     EXPECT_EQ(m_handle->SyncAllConnections(), E_FAIL);
     EXPECT_EQ(LinesWithCode("dw_error.err", 2300), 1);
     EXPECT_EQ(m_entry->GetLastJournalID(), before);
-    EXPECT_TRUE(m_session->GetReceivedDataChanges().empty());
+    EXPECT_TRUE(HandedChanges().empty());
 
     // Another thread can run the entry's journal at once: the lock was left.
     m_entry->SetConnectString(connectString);
@@ -271,7 +273,7 @@ TEST_F(JournalSyncTest, AFailedRunIsReportedLeavesTheLockAndKeepsItsPosition) {
     std::future<HRESULT> done = result.get_future();
     ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(done.get(), S_OK);
-    ExpectChanges(m_session->GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
+    ExpectChanges(HandedChanges(), {{"DOCUMENTS", 2, "1"}});
 }
 
 TEST_F(JournalSyncTest, AFolderResetIsJournalledUnlessSkippedAndReachesTheOwnSession) {
@@ -290,12 +292,12 @@ TEST_F(JournalSyncTest, AFolderResetIsJournalledUnlessSkippedAndReachesTheOwnSes
     const Case kCases[] = {{"PARTS", false, "1"}, {"O'HARA", false, "1"}, {"SKIPPED", true, "0"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.baseTable);
-        const size_t received = m_session->GetReceivedDataChanges().size();
+        const size_t received = HandedChanges().size();
         EXPECT_EQ(m_session->ResetFolder(c.baseTable, c.skipJournal), 0);
         EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM DML_LOG WHERE BASETABLE = '") +
                          (c.baseTable[1] == '\'' ? "O''HARA" : c.baseTable) + "'"),
                   c.journalled);
-        const std::vector<ReceivedDataChange> got = m_session->GetReceivedDataChanges();
+        const std::vector<HandedChange> got = HandedChanges();
         ASSERT_EQ(got.size(), received + 1);
         EXPECT_EQ(got.back().baseTable, c.baseTable);
         EXPECT_EQ(got.back().action, 4);
@@ -319,7 +321,7 @@ TEST_F(JournalSyncTest, TheListGivesTheLastFailureOfItsEntries) {
 
     EXPECT_EQ(list.DBDataSyncAll(m_session.p), E_FAIL);
     // The first entry's run stands.
-    ExpectChanges(m_session->GetReceivedDataChanges(), {{"DOCUMENTS", 2, "1"}});
+    ExpectChanges(HandedChanges(), {{"DOCUMENTS", 2, "1"}});
 
     // A handle without a session has no entry either.
     CVantrelConnection noSession(nullptr, 0);

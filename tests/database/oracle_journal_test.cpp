@@ -1,5 +1,6 @@
 #include "database/oracle_connection.h"
 
+#include "database/data_sync_trace.h"
 #include "database/vantrel_connection.h"
 #include "session_on_database.h"
 
@@ -24,6 +25,8 @@ protected:
         ASSERT_NE(dynamic_cast<COracleConnection*>(m_entry), nullptr);
         m_entry->CheckSystemObjects(m_session.p, m_handle->GetADOConnection());
         ASSERT_EQ(m_entry->GetDMLObjectsFlag(), 1);
+        // The session traces the changes it is handed.
+        m_session->GetEnvironment().put("_DB_TRACE_=4096");
 
         ASSERT_NE(LoginEntry(*m_writer), nullptr);
         m_writerHandle = std::make_unique<CVantrelConnection>(m_writer.p, "QELDefaultConnection");
@@ -55,7 +58,7 @@ TEST_F(OracleJournalTest, ChangesOfAnotherSessionArriveInIdOrderAndOnlyOnce) {
                             {"DOCUMENTS", 3, "K'7"},
                             {"PARTS", 4, " "},
                             {"DOCUMENTS", 1, "1001.00000"}};
-    const auto got = m_session->GetReceivedDataChanges();
+    const auto got = dbtest::HandedChanges();
     ASSERT_EQ(got.size(), std::size(kWant));
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -66,7 +69,7 @@ TEST_F(OracleJournalTest, ChangesOfAnotherSessionArriveInIdOrderAndOnlyOnce) {
     EXPECT_EQ(m_entry->GetLastJournalID(), start + 4) << "the journal's numbers follow each other";
 
     EXPECT_EQ(m_handle->SyncAllConnections(), S_OK);
-    EXPECT_EQ(m_session->GetReceivedDataChanges().size(), got.size()) << "each row once";
+    EXPECT_EQ(dbtest::HandedChanges().size(), got.size()) << "each row once";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "database/connection_base.h"
 #include "dataobjects/vantrel_folder.h"
+#include "support/data_sync_tasks.h"
 
 #include <csignal>
 #include <poll.h>
@@ -78,6 +79,11 @@ long RecordWriter::Number(CRecordBuffer* record, const char16_t* field) {
     return value.lVal;
 }
 
+bool RecordWriter::Watch(const char* folder, const std::string& key) {
+    CVantrelFolder* made = m_session.GetFolderByName(folder);
+    return made != nullptr && testsupport::CacheRecord(*made, CComVariant(std::stod(key))) != 0;
+}
+
 std::vector<std::string> RecordWriter::ReceiveAll() {
     CConnectionBase* entry = m_session.GetDatabaseAccessItem().GetConnectionById(0);
     _RecordsetPtr last = m_handle.GetADOConnection()->Execute(Text("SELECT MAX(ID) FROM DML_LOG"),
@@ -88,9 +94,11 @@ std::vector<std::string> RecordWriter::ReceiveAll() {
     for (int run = 0; run < 100 && entry->GetLastJournalID() < lastId; ++run)
         m_handle.SyncAllConnections();
     std::vector<std::string> received;
-    for (const session::ReceivedDataChange& change : m_session.GetReceivedDataChanges())
-        received.push_back(change.baseTable + " " + std::to_string(change.action) + " " +
-                           change.key);
+    for (const std::string& task : testsupport::DataSyncTasks(m_session)) {
+        // "N <folder> <table> <action> <key>"
+        if (task.rfind("N ", 0) == 0)
+            received.push_back(task.substr(task.find(' ', 2) + 1));
+    }
     return received;
 }
 

@@ -7,7 +7,6 @@
 #include "dataobjects/record_buffer.h"
 #include "platform/com/com_variant.h"
 #include "session/kernel_rights.h"
-#include "session/received_data_change.h"
 #include "session/vantrel_user.h"
 
 #include <functional>
@@ -42,8 +41,12 @@ public:
     static HRESULT Update(CRecordBuffer* record, const Fields& fields);
     // A field of a record as a whole number (-1 when it is none).
     static long Number(CRecordBuffer* record, const char16_t* field);
+    // Reads the stored record of the folder with the key through the folder's record cache, so
+    // that the folder takes every change of its table from now on: false when it cannot be read.
+    bool Watch(const char* folder, const std::string& key);
     // Runs the change journal until every row there is has been read; the changes the session
-    // has received so far, as "<base table> <action> <key>".
+    // has received from it so far, as "<base table> <action> <key>": one data-sync task of the
+    // normal queue each, in the order they wait.
     std::vector<std::string> ReceiveAll();
 
 private:

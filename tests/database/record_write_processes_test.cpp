@@ -201,6 +201,9 @@ TEST_P(RecordWriteProcessesTest, TwoWritersLoseNothingAndReceiveEveryChangeOnce)
     // update.
     const auto work = [](const char* letter) {
         return [letter](ChildProcess& self, RecordWriter& writer) {
+            // The writer's folder on the table takes every change of it.
+            if (!writer.Watch("DOCS", kShared))
+                return 19;
             self.Send("ready");
             CComPtr<CRecordBuffer> stale;
             for (std::string step = self.Receive(); step != "run"; step = self.Receive()) {

@@ -45,11 +45,12 @@ const Personality kPersonalities[] = {
      // The date is stored in the server's one form of a time.
      "SELECT COUNT(*) FROM DOCS WHERE CREATED='2010-02-01 00:00:00' AND PRICE=13", true, 104, 515,
      101, -1},
-    // Each write runs in one transaction of the connection; a failing list has no native number.
+    // Each write runs in one transaction of the connection; a failing list answers E_FAIL, and
+    // the record write takes the number of the provider error that failed it.
     {"Oracle", true, "date",
      "SELECT ACTION || ' ' || BASETABLE || ' ' || BASE_KEY FROM DML_LOG ORDER BY ID",
      "SELECT COUNT(*) FROM DOCS WHERE CREATED=TO_DATE('20100201','YYYYMMDD') AND PRICE=13", false,
-     -1, E_FAIL, -1, 1},
+     103, E_FAIL, -1, 1},
 };
 
 // Record writes of a session through its folders, record buffers and connection on a fresh
@@ -138,7 +139,14 @@ TEST_P(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
     Set(record, u"NAME", CComVariant(u"it's; -- \u00e4"));
     Set(record, u"PRICE", CComVariant(u"12.5"));
     Set(record, u"CREATED", CComVariant(u"20090114"));
+    // Each write holds back the notifications of its own statements until it is done.
+    std::vector<std::string> queued;
+    const auto takeQueued = [&] {
+        for (const DBDataSyncRequest& r : m_session->GetQueuedDBDataSync())
+            queued.push_back(r.baseTable + " " + std::to_string(r.action) + " " + r.keyWhere);
+    };
     ASSERT_EQ(record->Insert(), 0);
+    takeQueued();
     const std::string key = KeyOf(record);
     const std::string where = "QELKEY=" + key + ".00000";
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE " + where), "it's; -- \xe4");
@@ -158,10 +166,12 @@ TEST_P(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
     Set(stored, u"PRICE", CComVariant(u"13"));
     Set(stored, u"CREATED", CComVariant(u"20100201"));
     ASSERT_EQ(stored->Update(), 0);
+    takeQueued();
     EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE " + where), "new");
     EXPECT_EQ(Single(GetParam().updatedRow), "1");
 
     ASSERT_EQ(ReadRecord(key)->Delete(), 0);
+    takeQueued();
     EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
 
     EXPECT_EQ(Journal(),
@@ -169,9 +179,6 @@ TEST_P(RecordWriteTest, InsertUpdateDeleteEachRunAsOneJournaledUnit) {
     if (staged) {
         EXPECT_EQ(Single("SELECT COUNT(*) FROM DML_TEMP"), "0");
     }
-    std::vector<std::string> queued;
-    for (const DBDataSyncRequest& r : m_session->GetQueuedDBDataSync())
-        queued.push_back(r.baseTable + " " + std::to_string(r.action) + " " + r.keyWhere);
     EXPECT_EQ(queued,
               (std::vector<std::string>{"DOCS 2 " + where, "DOCS 3 " + where, "DOCS 1 " + where}));
 }
@@ -204,6 +211,20 @@ TEST_P(RecordWriteTest, ADuplicateKeyFailsTheInsert) {
     Set(record, u"NAME", CComVariant(u"second"));
     EXPECT_EQ(record->Insert(), GetParam().duplicateKey);
     EXPECT_EQ(Single("SELECT NAME FROM DOCS"), "taken");
+    EXPECT_EQ(Journal(), "");
+}
+
+TEST_P(RecordWriteTest, AFailureWithoutAKnownNumberGivesMinusOneAndItsLine) {
+    // A number too large for its column: the statement cannot be made.
+    CComPtr<CRecordBuffer> record = NewRecord(m_docs);
+    Set(record, u"NAME", CComVariant(u"too dear"));
+    record->FindFieldByItem(CComVariant(u"PRICE"))->put_value(CComVariant(u"123456789012"));
+    const int logged = dbtest::LinesWithCode("dw_error.err", 2127);
+    EXPECT_EQ(record->Insert(), -1);
+    EXPECT_EQ(dbtest::LinesWithCode("dw_error.err", 2127) - logged, 1);
+    EXPECT_NE(ReadFile("dw_error.err").find("Unspecified Error; Native-Code="), std::string::npos);
+    EXPECT_TRUE(record->IsNew());
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM DOCS"), "0");
     EXPECT_EQ(Journal(), "");
 }
 

@@ -178,6 +178,7 @@ TEST_F(VantrelConnectionTest, WithoutAnEntryEveryForwarderGivesItsFixedValue) {
     EXPECT_EQ(handle.GetConnectString().Length(), 0u);
     EXPECT_EQ(handle.GetDBUser(), "");
     EXPECT_EQ(handle.GetDBPassword(), "");
+    EXPECT_EQ(handle.GetCurrentCatalog(), "");
     EXPECT_EQ(handle.GetConnectionName(), "");
     EXPECT_EQ(handle.ConnectADO(B("u"), B("p")), 0);
     EXPECT_FALSE(handle.Reconnect());
@@ -206,6 +207,8 @@ TEST_F(VantrelConnectionTest, ForwardersReachTheEntry) {
         EXPECT_EQ(handle.GetDBPassword(), m_db.password());
         EXPECT_EQ(handle.GetConnectString().ToAnsi(), entry->GetConnectString().ToAnsi());
         EXPECT_EQ(handle.QELKEYObjectsExist(), 0);
+        entry->SetCurrentCatalog("catalog " + std::to_string(id));
+        EXPECT_EQ(handle.GetCurrentCatalog(), "catalog " + std::to_string(id));
     }
 }
 

@@ -138,6 +138,10 @@ protected:
     }
 
     const char* m_partView;
+    // The session has no login and so no rights of its own: the definitions run as the server's
+    // own work, with every right. Linked elements the user may not read are the record-write
+    // tests' (tests/dataobjects/record_write_rights_test.cpp).
+    const KernelRights m_kernelRights{m_session->GetKernelRightsCounter()};
 };
 
 class ViewWritesTest : public ViewWrites {

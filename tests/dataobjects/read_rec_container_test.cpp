@@ -1,6 +1,7 @@
 // The selection's reader: the first block before DoUpdate returns, the total, the waits for later
 // positions, a break, the pacing and the sort values, on both personalities.
 #include "dataobjects/read_rec_settings.h"
+#include "dataobjects/selection_cache.h"
 #include "selection_reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,7 @@ TEST_P(SelectionReaderTest, ColumnsOfOtherTypesAreReadAsTextWithATraceLine) {
     for (const Case& c : kCases) {
         m_session->GetEnvironment().put(("_DB_TRACE_=" + std::to_string(c.trace)).c_str());
         const int before = dbtest::LinesWithCode("dw_error.err", 2122);
+        m_session->GetSelectionCache()->Invalidate(""); // each case reads the database
         CComPtr<CVantrelSelection> selection = Selection("N");
         ASSERT_EQ(selection->DoUpdate(), S_OK);
         CComBSTR value;

@@ -78,6 +78,8 @@ TEST_P(SelectionReaderRaces, AResetFolderDuringTheReadGivesTheIdsOfAReadAfterIt)
     ASSERT_EQ(during->GetRecId(59, &id), S_OK);
     dataobjects::SetSelectionReadSettings(30000, 10, 0);
     CComPtr<CVantrelSelection> after = Selection("QELKEY");
+    // A query of its own, which the cached result of the first one does not answer.
+    ASSERT_EQ(after->And(dbtest::B("QELKEY >= 0")), S_OK);
     ASSERT_EQ(after->DoUpdate(), S_OK);
     ASSERT_EQ(after->GetRecId(59, &id), S_OK);
     EXPECT_EQ(IdsOf(during), IdsOf(after));
@@ -93,6 +95,8 @@ TEST_P(SelectionReaderRaces, TheSessionsEndDuringTheReadLeavesTheReadWhole) {
     ASSERT_EQ(before->DoUpdate(), S_OK);
     dataobjects::SetSelectionReadSettings(30000, 10, 20);
     CComPtr<CVantrelSelection> during = Selection("QELKEY");
+    // A query of its own, which the cached result of the first one does not answer.
+    ASSERT_EQ(during->And(dbtest::B("QELKEY >= 0")), S_OK);
     CVantrelFolder* folder = Folder();
     ASSERT_EQ(during->DoUpdate(), S_OK);
     m_session.Release();

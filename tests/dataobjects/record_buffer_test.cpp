@@ -112,7 +112,8 @@ TEST_F(RecordBufferTest, SymbolsLiveBesideTheFieldsWhileFieldsNeedRights) {
     value.Clear();
     EXPECT_EQ(record->GetValue(CComVariant(u"..NeverSet"), &value), E_FAIL);
 
-    // Record rights are not computed yet: a field write is refused and changes nothing.
+    // A session without login has no object model, so no rights can be computed: a field write
+    // is refused and changes nothing.
     EXPECT_EQ(record->SetValue(CComVariant(u"NAME"), Text("changed")), E_ACCESSDENIED);
     short flag = 0;
     EXPECT_EQ(record->get_ModifiedFlag(CComVariant(u"NAME"), &flag), S_OK);

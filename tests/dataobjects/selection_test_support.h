@@ -4,6 +4,7 @@
 // a login of another user would set them, selections of the session's folders, and what they
 // read and send.
 
+#include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
 #include "session/login_on_database.h"
 #include "session/vantrel_selection_interface.h"
@@ -35,10 +36,12 @@ protected:
         m_session = Session(m_made.ini_file, options);
         ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
     }
-    // Sets the session's USERID and ALL_GROUPS as a login of that user would.
+    // Sets the session's USERID and ALL_GROUPS as a login of that user would, and empties the
+    // selection cache as that login's new session would have it.
     void ActAs(const std::string& user, const std::string& groups) {
         m_session->GetEnvironment().putReadonly(("USERID=" + user).c_str());
         m_session->GetEnvironment().setForce(("ALL_GROUPS=" + groups).c_str());
+        m_session->GetSelectionCache()->Invalidate("");
     }
     // Seven documents "t1".."t7" (keys 1..7), each readable by others than the next.
     void AddDocuments() {

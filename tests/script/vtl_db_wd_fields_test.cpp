@@ -1,6 +1,7 @@
 // The working-data context and the expression functions on a folder and records of the demo
 // table DEMO_DOCUMENT (QELKEY, TITLE VARCHAR(80), PRICE DECIMAL(10,2), RELEASED DATETIME and
-// the four rights columns OWNER, OWNER_GROUP, WORLD_GROUP, RIGHTS).
+// the four rights columns OWNER, OWNER_GROUP, WORLD_GROUP, RIGHTS, then ENTITY_TYPE and the
+// replication columns FILE_ORIG_AT, FILE_ORIG_TO).
 #include "script/vtl_db_wd.h"
 
 #include "database/session_on_database.h"
@@ -88,7 +89,7 @@ TEST_F(ContextOnDatabase, FieldFunctions) {
         {"field(99)", 0, ""},
         {"field(TRUE)", kExprArgument1, "(none)"},
         {"field(\"\")", kExprInvalidArgument, "(none)"},
-        {"fieldexist(\"RELEASED\") && fieldexist(7) && !fieldexist(8)", 0, "TRUE"},
+        {"fieldexist(\"RELEASED\") && fieldexist(10) && !fieldexist(11)", 0, "TRUE"},
         {"fieldexist(\"\")", kExprInvalidArgument, "(none)"},
         {"fieldlen(\"TITLE\")", 0, "80"},
         {"fieldlen(\"NOPE\")", -1, "(none)"},
@@ -117,7 +118,7 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     CComPtr<IRecordBuffer> record = Document("Manual", nullptr, "20090114");
     EXPECT_EQ(VTL_DB_WD::acquireRecordBuffer(record, nullptr), nullptr);
     m_context.setIRecordBuffer(record);
-    EXPECT_EQ(m_context.getFieldCount(), 8);
+    EXPECT_EQ(m_context.getFieldCount(), 11);
     EXPECT_EQ(Take(m_context.getFieldName(0)), "QELKEY");
     EXPECT_EQ(Take(m_context.getFieldName(-1)), "(null)");
     const std::string title = Take(m_context.getFieldValueAt(1));
@@ -125,7 +126,7 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     EXPECT_EQ(Take(m_context.getFieldValueAt(3)), "20090114");    // a date: YYYYMMDD
     const std::string price = Take(m_context.getFieldValueAt(2)); // NULL: blanks
     EXPECT_EQ(price, std::string(static_cast<std::size_t>(m_context.getFieldLen(2)), ' '));
-    EXPECT_EQ(Take(m_context.getFieldValueAt(8)), "(null)");
+    EXPECT_EQ(Take(m_context.getFieldValueAt(11)), "(null)");
     EXPECT_EQ(m_context.getFileType(), ""); // no FILE_TYPE field: the cached value
     // The stored record has an id, under which it is read again.
     EXPECT_NE(m_context.getRecId(), 0);
@@ -151,6 +152,10 @@ TEST_F(ContextOnDatabase, LongTextsAreHandedOverWhole) {
 
 TEST_F(ContextOnDatabase, FieldWritesAndRecordUpdate) {
     m_context.setIRecordBuffer(Document("Manual", "10", nullptr));
+    // The session has no login, so the record's rights grant nothing: a write is refused, as
+    // it is with kernel rights that the server's own code raises.
+    EXPECT_EQ(m_context.setFieldValue("TITLE", "x"), -1);
+    const KernelRights rights(m_session->GetKernelRightsCounter());
     EXPECT_EQ(m_context.setFieldValue("TITLE", "   "), 0);
     CComVariant value;
     m_context.getIRecordBuffer()->GetValue(CComVariant(u"TITLE"), &value);

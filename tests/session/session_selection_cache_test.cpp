@@ -22,7 +22,9 @@ TEST(SessionSelectionCache, CapacityIsAWholeNumberUpTo2000Else200) {
         if (c.value != nullptr)
             session->GetEnvironment().put((std::string("SELECTION_CACHE_LEN=") + c.value).c_str());
         EXPECT_EQ(session->GetSelectionCacheCapacity(), c.want);
-        EXPECT_EQ(session->GetSelectionCache(), nullptr);
+        CSelectionCache* cache = session->GetSelectionCache();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(session->GetSelectionCache(), cache) << "the cache is made once";
     }
 }
 

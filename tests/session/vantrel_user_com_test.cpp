@@ -246,7 +246,7 @@ TEST_F(VantrelUserComTest, FunctionsRunWithoutARecordWhateverTheKey) {
     }
     EXPECT_EQ(user.CallFunction(B(""), B("SomeFunction"), B(""), B(""), nullptr), E_POINTER);
     EXPECT_EQ(user.CallStrFunction(B(""), B("SomeFunction"), B(""), B(""), nullptr), E_POINTER);
-    EXPECT_EQ(user.DbDatasync(), 0);
+    EXPECT_EQ(user.DbDatasync(), 0x50000100) << "the session has no tasks yet";
 }
 
 TEST_F(VantrelUserComTest, NamedRecordsAreNotKeptYet) {

@@ -4,6 +4,7 @@
 
 #include "platform/com/code_page.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace testsupport {
@@ -71,6 +72,8 @@ ScriptedClient::Answer ScriptedClient::Take(Call call) {
         return Answer();
     Answer answer = queued.front();
     queued.pop_front();
+    if (answer.raise)
+        throw std::runtime_error("scripted failure of " + m_calls.back().method);
     return answer;
 }
 

@@ -1,7 +1,8 @@
 -- A table of the demonstration session: documents with a title, a price and a release date,
 -- written through the record buffers of a folder on the table, and the read rights of each
 -- document (owner, owner group, the groups everybody is restricted to, and the rights bits);
--- a document without rights is readable by every user.
+-- a document without rights is readable by every user. ENTITY_TYPE names the document's element
+-- type; FILE_ORIG_AT the site the document comes from, FILE_ORIG_TO the site it is handed to.
 CREATE TABLE DEMO_DOCUMENT (
     QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY,
     TITLE VARCHAR(80) COLLATE NOCASE,
@@ -10,5 +11,8 @@ CREATE TABLE DEMO_DOCUMENT (
     OWNER VARCHAR(30) COLLATE NOCASE,
     OWNER_GROUP VARCHAR(30) COLLATE NOCASE,
     WORLD_GROUP VARCHAR(30) COLLATE NOCASE,
-    RIGHTS INT
+    RIGHTS INT,
+    ENTITY_TYPE VARCHAR(40),
+    FILE_ORIG_AT VARCHAR(30) COLLATE NOCASE,
+    FILE_ORIG_TO VARCHAR(30) COLLATE NOCASE
 );

@@ -131,6 +131,65 @@ TEST_F(StatementBatchCacheTest, StatementsOfOneShapeWriteAndFailAsTheirOwnTextsD
     EXPECT_NE(written.find("2020"), std::string::npos) << written;
 }
 
+TEST_F(StatementBatchCacheTest, QueriesOfOneShapeReadAsTheirOwnTextsDo) {
+    auto connection = Open();
+    sqlite3* db = connection->handle();
+    MakeTables(db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO L (ID, T, N, D, X) VALUES (1, 'abc', 12, 1, 'free'), "
+                           "(2, '12', 34, 1.5, 7), (3, 'ABC', NULL, 100, 1.0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The column names and every value with its type, of the server's run and of the
+    // translation run as it is.
+    const auto served = [&](const std::string& text) {
+        std::string out;
+        StatementRun run(*connection, text, {});
+        sqlite3_stmt* stmt = run.statement();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            out += std::string(sqlite3_column_name(stmt, i)) + ",";
+        for (; run.has_row(); run.Next()) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const unsigned char* value = sqlite3_column_text(stmt, i);
+                out += "|" + std::to_string(sqlite3_column_type(stmt, i)) +
+                       (value ? reinterpret_cast<const char*>(value) : "-");
+            }
+        }
+        return out;
+    };
+    const auto literal = [&](const std::string& text) {
+        std::string out;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, connection->personality().Translate(text).sql.c_str(), -1, &stmt,
+                           nullptr);
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            out += std::string(sqlite3_column_name(stmt, i)) + ",";
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const unsigned char* value = sqlite3_column_text(stmt, i);
+                out += "|" + std::to_string(sqlite3_column_type(stmt, i)) +
+                       (value ? reinterpret_cast<const char*>(value) : "-");
+            }
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    // Several texts of each shape, so that the later ones run on the kept statement.
+    const char* const kQueries[] = {
+        "SELECT * FROM L WHERE ID = 1",         "SELECT * FROM L WHERE ID = 2",
+        "SELECT * FROM L WHERE ID = '3'",       "SELECT * FROM L WHERE ID = 9",
+        "SELECT * FROM L WHERE T = 'abc'",      "SELECT * FROM L WHERE T = 12",
+        "SELECT * FROM L WHERE T = 'ABC '",     "SELECT * FROM L WHERE N = '12'",
+        "SELECT * FROM L WHERE D = 1.00000",    "SELECT * FROM L WHERE D = 100",
+        "SELECT * FROM L WHERE X = 1.00000",    "SELECT * FROM L WHERE X = 'free'",
+        "SELECT 'k', 5, T FROM L WHERE ID = 1", "SELECT 'k', 5, T FROM L WHERE ID = 3",
+    };
+    for (const char* query : kQueries) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(served(query), literal(query));
+    }
+}
+
 TEST_F(StatementBatchCacheTest, ASchemaChangeIsSeenAtTheNextStatementOfAKeptShape) {
     auto kept = Open();
     MakeTables(kept->handle());

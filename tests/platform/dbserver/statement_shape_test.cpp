@@ -71,6 +71,15 @@ TEST(StatementShapeTest, LiftsOnlyWhatABoundValueReadsExactlyAsItsLiteral) {
         {"UPDATE T SET A = 1abc", nullptr, ""},
         {"UPDATE T SET A = 1; DELETE FROM T", nullptr, ""},
         {"UPDATE T SET A = 'open", nullptr, ""},
+        // A query: only its outermost WHERE's literals, and only when no other query follows.
+        {"SELECT * FROM T WHERE QELKEY=1.00000 AND NAME='x'",
+         "SELECT * FROM T WHERE QELKEY=? AND NAME=?", "r1 t'x'"},
+        {"SELECT 'a', 2 FROM (SELECT 3 AS B) WHERE B = 3",
+         "SELECT 'a', 2 FROM (SELECT 3 AS B) WHERE B = ?", "i3"},
+        {"SELECT A, (SELECT 1 FROM U WHERE U.K = 2) FROM T", nullptr, ""},
+        {"SELECT A FROM T WHERE K IN (SELECT 1)", nullptr, ""},
+        {"SELECT A FROM T WHERE K = 1 UNION SELECT 2", nullptr, ""},
+        {"SELECT A FROM T WHERE K = 1 ORDER BY 1", nullptr, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sql);

@@ -1,0 +1,119 @@
+// Stored records read again through a record buffer's Load beside the same reads written by hand
+// against the raw sqlite3 API, on one database file in the same run. Load: a record buffer of a
+// folder on a table of 10,000 records (numeric key, text, number and date columns) for each key,
+// each read again once in a logged-in session of the demo user (the select by the record's key
+// condition, a record filled from the row, every value set into the record). By hand: a prepared
+// "SELECT * FROM T WHERE QELKEY=?" per record, every column copied out. The wall and CPU ratios are
+// printed at the end. The count of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
+#include "bench/bench_support.h"
+#include "bench/ratio_report.h"
+#include "dataobjects/record_buffer.h"
+#include "dataobjects/vantrel_folder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Records of the table: VANTREL_BENCH_RECORDS when it is a positive number, else 10,000.
+int RecordCount() {
+    static const int count = bench::CountFromEnv("VANTREL_BENCH_RECORDS", 10000);
+    return count;
+}
+
+// The demo user's database.
+platform::dbserver::DatabaseSetup WithDemoUser() {
+    platform::dbserver::DatabaseSetup request;
+    request.demo_user = "demo";
+    return request;
+}
+
+struct Database : bench::TempDatabase {
+    Database() : TempDatabase(WithDemoUser()) {
+        Exec("CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+             "PRICE DECIMAL(10,2), CREATED DATETIME);"
+             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+             std::to_string(RecordCount()) +
+             ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
+             "'2009-01-14 10:30:00' FROM k;");
+    }
+};
+
+Database& TheDatabase() {
+    static Database database;
+    return database;
+}
+
+void RecordLoad(benchmark::State& state) {
+    // The demo user's session: a record's values are set after its rights are known.
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const std::string etc = std::filesystem::path(TheDatabase().setup.ini_file).parent_path();
+    session->SetStartOptions(("-DVTLETC='" + etc + "'").c_str());
+    session->SetName(u"DEMO");
+    if (session->Login(CComBSTR(std::string_view(TheDatabase().setup.demo_password))) != 0)
+        return state.SkipWithError("no login");
+    CVantrelFolder* folder = session->GetFolderByName("T");
+    if (folder == nullptr)
+        return state.SkipWithError("no folder");
+    // A record of each key, as the client holds it: its key set, nothing else read yet.
+    std::vector<CComPtr<IRecordBuffer>> records;
+    for (int i = 1; i <= RecordCount(); ++i) {
+        CComPtr<IRecordBuffer> record;
+        if (folder->CreateBuffer(&record) != S_OK)
+            return state.SkipWithError("no record");
+        void* object = nullptr;
+        record->QueryInterface(IID_NULL, &object);
+        IWydField* key = static_cast<CRecordBuffer*>(object)->FindFieldByItem(CComVariant(LONG(0)));
+        if (key == nullptr)
+            return state.SkipWithError("no key field");
+        key->put_value(CComVariant(static_cast<double>(i)));
+        records.push_back(record);
+    }
+    for (auto _ : state) {
+        for (const CComPtr<IRecordBuffer>& record : records)
+            if (record->Load(nullptr) != S_OK)
+                return state.SkipWithError("load failed");
+    }
+    state.SetItemsProcessed(state.iterations() * RecordCount());
+}
+
+void HandWritten(benchmark::State& state) {
+    sqlite3* db = TheDatabase().OpenRaw();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v3(db, "SELECT * FROM T WHERE QELKEY=?", -1, SQLITE_PREPARE_PERSISTENT, &select,
+                       nullptr);
+    std::string name, created;
+    double key = 0, price = 0;
+    for (auto _ : state) {
+        for (int i = 1; i <= RecordCount(); ++i) {
+            sqlite3_bind_double(select, 1, i);
+            if (sqlite3_step(select) != SQLITE_ROW)
+                return state.SkipWithError("no row");
+            key = sqlite3_column_double(select, 0);
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                        static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+            price = sqlite3_column_double(select, 2);
+            created.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 3)),
+                           static_cast<size_t>(sqlite3_column_bytes(select, 3)));
+            sqlite3_reset(select);
+            benchmark::DoNotOptimize(key + price);
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * RecordCount());
+}
+
+BENCHMARK(HandWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {{"RecordLoad", "HandWritten", 5}});
+}

@@ -1,0 +1,126 @@
+#include "client/client_options.h"
+
+#include <climits>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+struct CommandName {
+    const char* name;
+    ClientCommand command;
+    std::size_t maxArguments; // select: folder and condition
+};
+
+constexpr CommandName kCommands[] = {
+    {"login", ClientCommand::kLogin, 0},           {"select", ClientCommand::kSelect, 2},
+    {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
+    {"unregister", ClientCommand::kUnregister, 0},
+};
+
+// A decimal number from 1 to LONG_MAX of a 32-bit long, digits only.
+std::optional<long> PositiveNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<long>(value);
+}
+
+ParsedClientOptions Refuse(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+std::string Quoted(std::string_view word) {
+    return "\"" + std::string(word) + "\"";
+}
+
+} // namespace
+
+ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
+    ClientOptions options;
+    std::optional<std::string> commandWord;
+    std::vector<std::string> arguments;
+    bool help = false;
+    std::optional<std::string> limitText;
+
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--") {
+            options.startOptions.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                        words.end());
+            break;
+        }
+        if (word == "--help") {
+            help = true;
+        } else if (word == "--password-stdin") {
+            options.passwordStdin = true;
+        } else if (word == "--auto") {
+            options.autoLogin = true;
+        } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit") {
+            if (i + 1 >= words.size())
+                return Refuse(word + " needs a value");
+            const std::string& value = words[++i];
+            if (value.empty())
+                return Refuse(word + " needs a value");
+            if (word == "--user")
+                options.user = value;
+            else if (word == "--dir")
+                options.dir = value;
+            else if (word == "--module")
+                options.module = value;
+            else
+                limitText = value;
+        } else if (word.size() > 1 && word[0] == '-') {
+            return Refuse("unknown option " + Quoted(word));
+        } else if (!commandWord) {
+            commandWord = word;
+        } else {
+            arguments.push_back(word);
+        }
+    }
+
+    if (help) {
+        options.command = ClientCommand::kHelp;
+        return {options, {}};
+    }
+    if (!commandWord)
+        return Refuse("no command given");
+    const CommandName* found = nullptr;
+    for (const CommandName& command : kCommands) {
+        if (*commandWord == command.name)
+            found = &command;
+    }
+    if (found == nullptr)
+        return Refuse("unknown command " + Quoted(*commandWord));
+    options.command = found->command;
+    if (arguments.size() > found->maxArguments)
+        return Refuse("too many arguments for " + *commandWord + ": " + Quoted(arguments.back()));
+
+    if (options.command == ClientCommand::kSelect) {
+        if (arguments.empty() || arguments[0].empty())
+            return Refuse("select needs a folder");
+        options.folder = arguments[0];
+        if (arguments.size() > 1)
+            options.condition = arguments[1];
+        if (limitText) {
+            const std::optional<long> limit = PositiveNumber(*limitText);
+            if (!limit)
+                return Refuse("--limit needs a positive number, not " + Quoted(*limitText));
+            options.limit = *limit;
+        }
+    } else if (limitText) {
+        return Refuse("--limit belongs to select");
+    }
+    if (options.autoLogin && options.passwordStdin)
+        return Refuse("--auto sends no password: it does not go with --password-stdin");
+    if (options.autoLogin && options.command == ClientCommand::kPasswd)
+        return Refuse("passwd needs the password: it does not go with --auto");
+    return {options, {}};
+}

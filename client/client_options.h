@@ -1,0 +1,31 @@
+#pragma once
+// The console client's command line: "vantrel [options] <command> [arguments] [-- start
+// options]". The parser reads only the words it is given (no environment, no files); a word it
+// does not know, a missing or surplus argument or a bad value gives an error text instead.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class ClientCommand { kHelp, kLogin, kSelect, kPasswd, kRegister, kUnregister };
+
+struct ClientOptions {
+    ClientCommand command = ClientCommand::kHelp;
+    std::optional<std::string> user;       // --user NAME
+    std::optional<std::string> dir;        // --dir FOLDER: the installation folder
+    std::optional<std::string> module;     // --module FILE
+    bool passwordStdin = false;            // --password-stdin: the password is the first input line
+    bool autoLogin = false;                // --auto: the login marker instead of a password
+    std::string folder;                    // select: the folder
+    std::optional<std::string> condition;  // select: the condition added with And
+    long limit = 20;                       // select --limit N: records listed, at least 1
+    std::vector<std::string> startOptions; // the words after "--"
+};
+
+struct ParsedClientOptions {
+    std::optional<ClientOptions> options; // set when the words make a valid call
+    std::string error;                    // else why they do not
+};
+
+// Parses the words after the program name.
+ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words);

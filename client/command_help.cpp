@@ -1,0 +1,49 @@
+#include "client/commands.h"
+
+#include "client/exit_status.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kHelp =
+    R"(usage: vantrel [options] <command> [-- <start options>]
+
+commands:
+  login                                 log in and show the user, the groups, the database
+                                        and the module's version
+  select <folder> [<condition>] [--limit N]
+                                        list the first N records (default 20) of the folder
+                                        that meet the condition, then their number
+  passwd                                log in and change the password (asked twice)
+  register, unregister                  register the module, or remove its registration
+  demo                                  run the demonstration session in this directory
+  --help                                show this text
+
+options:
+  --user NAME        the user (else VANTREL_USER, else asked at the terminal)
+  --password-stdin   read the password from the first line of standard input (passwd: the
+                     new one from the next two lines); without it the password is asked
+                     without echo at a terminal, else taken from VANTREL_PASSWORD.
+                     No option takes the password itself.
+  --auto             log in without password (automatic login of the account), as --user,
+                     VANTREL_USER or the process's account name
+  --dir FOLDER       work in the installation folder (vantrel.ini, vantrel.key)
+  --module FILE      the server module (else VANTREL_MODULE, else the registered one, else
+                     libvantrel.so beside the program or in its parent folder)
+  -- WORDS           the words after "--" are the session's start options
+
+exit statuses:
+  0  done                        5  configuration or user profile missing
+  1  login refused               6  the module cannot be loaded or used
+  2  usage                       7  the folder or the selection failed
+  3  no database (vantrel.ini)   8  any other failure
+  4  account expired
+)";
+
+} // namespace
+
+int RunHelp() {
+    std::fputs(kHelp, stdout);
+    return kExitDone;
+}

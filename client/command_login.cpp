@@ -1,0 +1,49 @@
+#include "client/commands.h"
+
+#include "client/exit_status.h"
+#include "client/login_credentials.h"
+#include "client/module_session.h"
+#include "client/terminal.h"
+
+namespace {
+
+using Getter = HRESULT (IVantrelUser::*)(BSTR*);
+
+std::string Text(IVantrelUser& user, Getter get) {
+    CComBSTR value;
+    (user.*get)(&value);
+    return value.ToAnsi();
+}
+
+std::string Variable(IVantrelUser& user, const char16_t* name) {
+    CComBSTR value;
+    user.GetEnv(CComBSTR(name), &value);
+    return value.ToAnsi();
+}
+
+} // namespace
+
+int RunLogin(const ClientOptions& options) {
+    LoginCredentials credentials;
+    if (const int status = GatherCredentials(options, credentials); status != kExitDone)
+        return status;
+    ModuleSession session;
+    if (const int status = LogIn(options, credentials.user, *credentials.password, session);
+        status != kExitDone)
+        return status;
+    credentials.password.reset();
+
+    IVantrelUser& user = *session.user;
+    CComBSTR version;
+    session.application->get_Version(&version);
+    PrintLine("user id:      " + Text(user, &IVantrelUser::get_UserID));
+    PrintLine("full name:    " + Variable(user, u"FULL_USERNAME"));
+    PrintLine("active group: " + Text(user, &IVantrelUser::get_ActiveGroup));
+    PrintLine("groups:       " + Text(user, &IVantrelUser::get_AllGroups));
+    PrintLine("database:     " + Variable(user, u"DATABASE"));
+    PrintLine("version:      " + version.ToAnsi());
+    const std::string change = Variable(user, u"CHANGE_PWD");
+    if (!change.empty() && change != "0")
+        PrintLine("the password must be changed (vantrel passwd)");
+    return kExitDone;
+}

@@ -1,0 +1,44 @@
+#include "client/commands.h"
+
+#include "client/exit_status.h"
+#include "client/login_credentials.h"
+#include "client/module_session.h"
+#include "client/terminal.h"
+
+#include <unistd.h>
+
+int RunPasswd(const ClientOptions& options) {
+    if (!options.passwordStdin && !isatty(STDIN_FILENO))
+        return FailUsage("passwd reads the new password at a terminal or, with --password-stdin, "
+                         "from standard input");
+    LoginCredentials credentials;
+    if (const int status = GatherCredentials(options, credentials); status != kExitDone)
+        return status;
+    ModuleSession session;
+    if (const int status = LogIn(options, credentials.user, *credentials.password, session);
+        status != kExitDone)
+        return status;
+
+    SecretText first;
+    SecretText second;
+    if (const int status = ReadPasswordLine("new password: ", "new password", first);
+        status != kExitDone)
+        return status;
+    if (const int status = ReadPasswordLine("new password again: ", "new password", second);
+        status != kExitDone)
+        return status;
+    if (first.View() != second.View())
+        return FailUsage("the two new passwords differ; the password is not changed");
+    if (first.Empty())
+        return FailUsage("the new password is empty; the password is not changed");
+
+    const SecretBstr newPassword(first.View());
+    LONG result = -1;
+    const HRESULT hr = session.user->ChangePassword(*credentials.password, newPassword, &result);
+    if (FAILED(hr))
+        return FailCall(kExitOther, "the password is not changed", hr);
+    if (result != 0)
+        return Fail(kExitOther, "the password is not changed (" + std::to_string(result) + ")");
+    PrintLine("the password is changed");
+    return kExitDone;
+}

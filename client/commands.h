@@ -1,0 +1,16 @@
+#pragma once
+// The console client's commands on the server module; each returns the program's exit status
+// (exit_status.h) and tells its failures on standard error.
+
+#include "client/client_options.h"
+
+// Usage, options and exit statuses on standard output.
+int RunHelp();
+// Logs in and shows the session's user, groups, database and the module's version.
+int RunLogin(const ClientOptions& options);
+// Lists the folder's records that meet the condition.
+int RunSelect(const ClientOptions& options);
+// Changes the login user's password.
+int RunPasswd(const ClientOptions& options);
+// The module's registration, or its removal.
+int RunRegister(const ClientOptions& options, bool unregister);

@@ -1,0 +1,26 @@
+#pragma once
+// The console client's exit statuses and its error lines: each failure is told on standard error
+// as "vantrel: text" (code page 1252 text, written as UTF-8) and ends the program with its status.
+
+#include "platform/com/hresult.h"
+
+#include <string>
+
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitLoginRefused = 1,
+    kExitUsage = 2,
+    kExitNoDatabase = 3,
+    kExitAccountExpired = 4,
+    kExitConfiguration = 5,
+    kExitModule = 6,
+    kExitFolder = 7,
+    kExitOther = 8,
+};
+
+// Writes "vantrel: text" to standard error and returns status.
+int Fail(ExitStatus status, const std::string& text);
+// A usage error: the text and the hint to --help; kExitUsage.
+int FailUsage(const std::string& text);
+// "0x" and eight upper-case hexadecimal digits.
+std::string HexCode(HRESULT code);

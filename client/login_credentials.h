@@ -1,0 +1,25 @@
+#pragma once
+// The user name and the password of the console client's login: the name from --user,
+// VANTREL_USER, the process's account (with --auto) or the terminal; the password from the first
+// line of standard input (--password-stdin), the terminal without echo, or VANTREL_PASSWORD, or
+// the login marker with --auto. VANTREL_PASSWORD is taken out of the process environment in
+// every case, so that the session's copy of the environment never holds it.
+
+#include "client/client_options.h"
+#include "client/secret_text.h"
+
+#include <memory>
+#include <string>
+
+struct LoginCredentials {
+    std::string user;
+    std::unique_ptr<SecretBstr> password; // the password or the login marker
+};
+
+// Fills credentials: kExitDone, or the status of the failure it told (no user name or password
+// source, input ended, a password too long).
+int GatherCredentials(const ClientOptions& options, LoginCredentials& credentials);
+
+// A password line: without echo at a terminal, with the prompt; else the next line of standard
+// input. kExitDone, or the usage failure it told, naming what was asked for.
+int ReadPasswordLine(const char* prompt, const char* what, SecretText& out);

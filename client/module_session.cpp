@@ -1,0 +1,110 @@
+#include "client/module_session.h"
+
+#include "client/secret_text.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/code_page.h"
+#include "platform/com/error_info.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// The login's refusals as the client tells them; the codes with bit 31 are those a "-web" start
+// option gives.
+struct LoginFailure {
+    unsigned code;
+    ExitStatus status;
+    const char* text;
+};
+
+constexpr const char* kNoDatabase =
+    "no database: vantrel.ini gives no connection in [CONNECT] CONNECTSTRING";
+constexpr const char* kNoConfiguration = "the configuration cannot be initialised or read";
+constexpr const char* kNoProfile = "no user profile name can be formed";
+
+constexpr LoginFailure kLoginFailures[] = {
+    {0x50000001, kExitNoDatabase, kNoDatabase},
+    {0xD0000001, kExitNoDatabase, kNoDatabase},
+    {0x50000002, kExitAccountExpired, "the account has expired"},
+    // The same words whether the user or the password was wrong.
+    {0x50000003, kExitLoginRefused, "login refused: unknown user or wrong password"},
+    {0x50000004, kExitConfiguration, kNoConfiguration},
+    {0xD0000004, kExitConfiguration, kNoConfiguration},
+    {0x50000005, kExitConfiguration, kNoProfile},
+    {0xD0000005, kExitConfiguration, kNoProfile},
+};
+
+std::string StartOptions(const ClientOptions& options) {
+    std::string text;
+    for (const std::string& word : options.startOptions)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+CComBSTR FromUtf8(const std::string& utf8) {
+    return CComBSTR(std::string_view(platform::com::Utf8ToAnsi(utf8)));
+}
+
+int FailCall(ExitStatus status, const std::string& what, HRESULT code) {
+    std::string text = what + " (" + HexCode(code) + ")";
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+        CComBSTR description;
+        if (SUCCEEDED(info->GetDescription(&description)) && description.Length() > 0)
+            text += ": " + description.ToAnsi();
+        info->Release();
+    }
+    return Fail(status, text);
+}
+
+int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>& module) {
+    const std::string file = ServerModule::Find(options.module);
+    std::string error;
+    module = ServerModule::Load(file, error);
+    if (!module)
+        return Fail(kExitModule, "the module cannot be used: " + error);
+    if (options.dir && chdir(options.dir->c_str()) != 0)
+        return Fail(kExitOther, "cannot work in " + *options.dir + ": " + std::strerror(errno));
+    return kExitDone;
+}
+
+int LogIn(const ClientOptions& options, const std::string& user, const SecretBstr& password,
+          ModuleSession& session) {
+    if (const int status = LoadServerModule(options, session.module); status != kExitDone)
+        return status;
+    CComPtr<IClassFactory> factory;
+    HRESULT hr = session.module->GetClassObject(CLSID_VantrelApplication, IID_IClassFactory,
+                                                reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory)
+        return FailCall(kExitModule, "the module has no class VantrelApplication", hr);
+    hr = factory->CreateInstance(nullptr, IID_IVantrelApplication,
+                                 reinterpret_cast<void**>(&session.application));
+    if (FAILED(hr) || !session.application)
+        return FailCall(kExitModule, "the module makes no application object", hr);
+
+    hr = session.application->GetUser(FromUtf8(user), password, FromUtf8(StartOptions(options)),
+                                      &session.user);
+    if (hr != S_OK || !session.user) {
+        for (const LoginFailure& failure : kLoginFailures) {
+            if (static_cast<unsigned>(hr) == failure.code)
+                return Fail(failure.status, std::string(failure.text) + " (" + HexCode(hr) + ")");
+        }
+        return FailCall(kExitOther, "the login failed", hr);
+    }
+
+    CComBSTR version;
+    session.application->get_Version(&version);
+    // The session's messages and questions go to standard error, beside the prompts, so that
+    // standard output holds only what the command shows. It asks at a terminal only; with the
+    // password on standard input the rest of that input is no answer.
+    const bool interactive = isatty(STDIN_FILENO) && !options.passwordStdin;
+    session.callback =
+        ConsoleInteraction::Create(std::cerr, interactive ? &std::cin : nullptr, version.ToAnsi());
+    session.user->put_UserInteractionCallback(session.callback);
+    return kExitDone;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A session of the console client made as a desktop client makes one: the server module loaded,
+// an application object from its class factory, the login by GetUser in the installation folder
+// (--dir) with the user, the password and the start options, and the client's callback handed
+// to the session. Every failure is told on standard error with its exit status.
+
+#include "client/client_options.h"
+#include "client/console_interaction.h"
+#include "client/exit_status.h"
+#include "client/module_loader.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_ptr.h"
+#include "session/vantrel_application_interface.h"
+#include "session/vantrel_user_interface.h"
+
+#include <memory>
+#include <string>
+
+class SecretBstr;
+
+// The members go in reverse order: the session and the application before the module.
+struct ModuleSession {
+    std::unique_ptr<ServerModule> module;
+    CComPtr<IVantrelApplication> application;
+    CComPtr<ConsoleInteraction> callback;
+    CComPtr<IVantrelUser> user;
+};
+
+// Finds and loads the module, then works in the installation folder: kExitDone, kExitModule or
+// kExitOther (the folder cannot be entered).
+int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>& module);
+// Logs the user in through a loaded module: kExitDone with session.user set, else the status of
+// the failure it told (the module's class or object missing, the login refused).
+int LogIn(const ClientOptions& options, const std::string& user, const SecretBstr& password,
+          ModuleSession& session);
+// The wide text of a UTF-8 text of the command line or the terminal, as the server's code page
+// 1252 holds it.
+CComBSTR FromUtf8(const std::string& utf8);
+// The failure of a call to the server, told with its HRESULT and the description of the
+// thread's error information when the server left one: status.
+int FailCall(ExitStatus status, const std::string& what, HRESULT code);

@@ -1,0 +1,80 @@
+// The record's calls into the script language: a text expanded, and a named condition asked, in
+// a working-data context that holds this record and its folder.
+
+#include "base/error_log.h"
+#include "base/heap_text.h"
+#include "dataobjects/record_buffer.h"
+#include "functions/framework/internal_public_func.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// The built-in function that evaluates a named condition: 1 holds, 0 does not.
+constexpr const char* kConditionFunction = "___ChkCondition";
+
+} // namespace
+
+HRESULT CRecordBuffer::Substitute(BSTR TextIn, BSTR* pTextOut) {
+    if (pTextOut == nullptr)
+        return E_POINTER;
+    try {
+        VTL_DB_WD context;
+        context.setIRecordBuffer(this);
+        context.setIFolder(m_folder);
+        const std::optional<std::string> input =
+            TextIn != nullptr ? std::optional<std::string>(platform::com::BstrToAnsi(TextIn))
+                              : std::nullopt;
+        char* result = context.substitute(input ? input->c_str() : nullptr);
+        const std::u16string wide =
+            platform::com::AnsiToWide(result != nullptr ? std::string_view(result) : "");
+        str_free(&result);
+        // A caller may pass one variable in and out: the old text goes, whichever it is.
+        if (*pTextOut != nullptr && *pTextOut == TextIn)
+            SysFreeString(*pTextOut);
+        *pTextOut = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        return *pTextOut != nullptr ? S_OK : E_OUTOFMEMORY;
+    } catch (...) {
+        errplog(2012, "Unhandled Exception in CRecordBuffer::Substitute");
+        return E_FAIL;
+    }
+}
+
+HRESULT CRecordBuffer::CheckCondition(BSTR Name, VARIANT_BOOL* pValue) {
+    if (pValue == nullptr)
+        return E_POINTER;
+    *pValue = VARIANT_FALSE;
+    try {
+        CVANTRELUser* session = Session();
+        if (session == nullptr || session->GetInternalFunctions() == nullptr)
+            return E_FAIL;
+        VTL_DB_WD context;
+        context.setIRecordBuffer(this);
+        context.setIFolder(m_folder);
+        CComBSTR entityType;
+        get_EntityType(&entityType);
+        context.setRootEntity(platform::com::BstrToAnsi(entityType).c_str());
+        const std::optional<std::string> name =
+            Name != nullptr ? std::optional<std::string>(platform::com::BstrToAnsi(Name))
+                            : std::nullopt;
+        // 1 holds and 0 does not; anything else (an error of the condition, no such function)
+        // is no answer.
+        switch (session->GetInternalFunctions()->Call(&context, kConditionFunction,
+                                                      name ? name->c_str() : nullptr, "")) {
+        case 1:
+            *pValue = VARIANT_TRUE;
+            return S_OK;
+        case 0:
+            return S_OK;
+        default:
+            return E_FAIL;
+        }
+    } catch (...) {
+        return E_FAIL;
+    }
+}

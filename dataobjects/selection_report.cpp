@@ -1,0 +1,30 @@
+// The report of a failure caught by a selection method.
+#include "dataobjects/selection_report.h"
+
+#include "base/error_log.h"
+#include "dataobjects/vantrel_folder.h"
+#include "platform/com/com_error.h"
+#include "session/vantrel_user.h"
+
+namespace dataobjects {
+
+void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
+                            const CVantrelFolder* folder, int code, const char* what) {
+    try {
+        std::rethrow_exception(caught);
+    } catch (const _com_error& e) {
+        if (session != nullptr)
+            session->ReportComError(e, code);
+    } catch (long) {
+        if (session != nullptr)
+            session->ReportErrorInfo(code);
+    } catch (...) {
+        if (folder != nullptr)
+            errplog(code, "Unhandled Exception in %s Folder=%s", what,
+                    folder->GetNameRef().ToAnsi().c_str());
+        else
+            errplog(code, "Unhandled Exception in %s", what);
+    }
+}
+
+} // namespace dataobjects

@@ -1,0 +1,45 @@
+// The console client's command-line parser: any words (the input split at NUL bytes) give either
+// a valid call or an error text, never both, and a valid call keeps the parser's promises.
+#include "client/client_options.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> words(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            words.emplace_back();
+        else
+            words.back() += static_cast<char>(data[i]);
+    }
+    const ParsedClientOptions parsed = ParseClientOptions(words);
+    if (parsed.options.has_value() == !parsed.error.empty())
+        std::abort();
+    if (!parsed.options)
+        return 0;
+    const ClientOptions& options = *parsed.options;
+    if (options.limit < 1 || options.limit > INT32_MAX)
+        std::abort();
+    if (options.autoLogin && options.passwordStdin)
+        std::abort();
+    if (options.command == ClientCommand::kSelect && options.folder.empty())
+        std::abort();
+    if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kHelp &&
+        (!options.folder.empty() || options.condition))
+        std::abort();
+    // The words after the first "--" are the start options, as they were given.
+    std::vector<std::string> after;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--") {
+            after.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+            break;
+        }
+    }
+    if (options.command != ClientCommand::kHelp && options.startOptions != after)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The server module's four exports, with C linkage, through which a client that loaded the
+// module reaches it. The module's creatable class is VantrelApplication; its class factory and a
+// resident application object (which does not keep the module loaded) exist from the load of
+// the module to its unload. Any thread.
+
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+
+extern "C" {
+
+// The class factory of a creatable class, queried for iid: S_OK, E_POINTER for a null object,
+// CLASS_E_CLASSNOTAVAILABLE for a class the module does not make (*object null then).
+__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                                 void** object);
+// S_OK when no object that the module handed out lives and no client holds a lock on it (the
+// module may be unloaded); else S_FALSE.
+__attribute__((visibility("default"))) HRESULT DllCanUnloadNow();
+// Writes the module's classes and type library into the registry store, the module's own file
+// as their server: S_OK or the first failure.
+__attribute__((visibility("default"))) HRESULT DllRegisterServer();
+// Removes what DllRegisterServer wrote (the key CLSID stays): S_OK or the first failure.
+__attribute__((visibility("default"))) HRESULT DllUnregisterServer();
+}

@@ -1,0 +1,330 @@
+// The console client run as a program against a fresh database: its commands through the server
+// module, their output and their exit statuses.
+#include "client_program.h"
+
+#include "platform/ado/connection.h"
+#include "platform/com/com_bstr.h"
+#include "platform/dbserver/database_setup.h"
+#include "platform/os/registry.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <filesystem>
+#include <gnu/libc-version.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::ClientCall;
+using clienttest::ClientRun;
+using clienttest::RunClient;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+constexpr const char* kClassKey = "CLSID\\{279CE5E6-CAF0-4A70-829F-BBC8AA108A1D}\\InprocServer32";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Describe(const ClientRun& run) {
+    return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
+}
+
+// The built server module, beside the client's folder.
+std::string ModuleFile() {
+    return std::filesystem::canonical(
+               std::filesystem::path(clienttest::ClientProgram()).parent_path().parent_path() /
+               "libvantrel.so")
+        .string();
+}
+
+// The default value of a key below HKEY_CLASSES_ROOT of the runs' registry store, or "(missing)".
+std::string RegisteredValue(const std::string& path) {
+    setenv("VANTREL_REGISTRY", clienttest::RegistryFile().c_str(), 1);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "(missing)";
+    char data[4096] = {};
+    DWORD size = sizeof data - 1;
+    const LSTATUS status =
+        RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::string(data) : "(missing)";
+}
+
+class ClientCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::dbserver::DatabaseSetup setup;
+        setup.folder = (std::filesystem::current_path() / "db").string();
+        setup.demo_user = "demo";
+        setup.demo_password = kPassword;
+        setup.demo_configuration = true;
+        m_made = platform::dbserver::CreateDatabase(setup);
+        m_dir = setup.folder;
+    }
+
+    // The demo user's call: the installation folder, the user, the password on standard input.
+    ClientRun AsDemo(std::vector<std::string> args, const std::string& input = kPassword,
+                     clienttest::Environment env = {}) {
+        std::vector<std::string> all{"--dir", m_dir, "--user", "demo", "--password-stdin"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunClient({all, input + "\n", std::move(env)});
+    }
+
+    // Runs the statements as the database's server login.
+    void Execute(const std::vector<std::string>& statements) {
+        _ConnectionPtr connection;
+        connection.CreateInstance("ADODB.Connection");
+        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
+                         CComBSTR(std::string_view(m_made.login)),
+                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
+        for (const std::string& statement : statements)
+            connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
+    }
+
+    platform::dbserver::DatabaseSetupResult m_made;
+    std::string m_dir;
+};
+
+TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
+    std::filesystem::create_directory("empty");
+    testsupport::WriteFile("notalib.so", "this is no library\n");
+    Dl_info libc = {};
+    // The C library itself (a function that no sanitizer runtime stands in for).
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &libc), 0);
+    const std::string empty = (std::filesystem::current_path() / "empty").string();
+    struct Case {
+        const char* name;
+        ClientCall call;
+        int status;
+        const char* out; // a line of standard output, or null
+        const char* err; // a part of standard error, or null
+    };
+    const std::string refused = "vantrel: login refused: unknown user or wrong password";
+    const Case kCases[] = {
+        {"password on standard input",
+         {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "Demo-Pass-1\n"},
+         0,
+         "user id:      demo",
+         nullptr},
+        {"password in VANTREL_PASSWORD",
+         {{"--dir", m_dir, "login"},
+          "",
+          {{"VANTREL_PASSWORD", kPassword}, {"VANTREL_USER", "demo"}}},
+         0,
+         "version:      5,7,1,22",
+         nullptr},
+        {"wrong password",
+         {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "not-it\n"},
+         1,
+         nullptr,
+         refused.c_str()},
+        {"unknown user, the same words",
+         {{"--dir", m_dir, "--user", "nobody", "--password-stdin", "login"}, "Demo-Pass-1\n"},
+         1,
+         nullptr,
+         refused.c_str()},
+        {"--auto sends the marker, which this vantrel.ini does not accept",
+         {{"--dir", m_dir, "--user", "demo", "--auto", "login"}},
+         1,
+         nullptr,
+         refused.c_str()},
+        {"no password source",
+         {{"--dir", m_dir, "--user", "demo", "login"}},
+         2,
+         nullptr,
+         "VANTREL_PASSWORD"},
+        {"no vantrel.ini",
+         {{"--dir", empty, "--user", "demo", "--password-stdin", "login"}, "x\n"},
+         3,
+         nullptr,
+         "vantrel: no database: vantrel.ini gives no connection in [CONNECT] CONNECTSTRING "
+         "(0x50000001)"},
+        {"start options reach the login: -web",
+         {{"--dir", empty, "--user", "demo", "--password-stdin", "login", "--", "-x", "-web"},
+          "x\n"},
+         3,
+         nullptr,
+         "(0xD0000001)"},
+        {"a file that is no library",
+         {{"--module", "notalib.so", "--user", "demo", "--password-stdin", "login"}, "x\n"},
+         6,
+         nullptr,
+         "notalib.so"},
+        {"a library without the exports",
+         {{"--module", libc.dli_fname, "--user", "demo", "--password-stdin", "login"}, "x\n"},
+         6,
+         nullptr,
+         "has no export DllGetClassObject"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = RunClient(c.call);
+        EXPECT_EQ(run.status, c.status) << c.name << "\n" << Describe(run);
+        if (c.out != nullptr) {
+            const std::vector<std::string> lines = Lines(run.out);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.out), lines.end()) << c.name << "\n"
+                                                                                 << Describe(run);
+        }
+        if (c.err != nullptr) {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << "\n" << Describe(run);
+        }
+        EXPECT_EQ(run.err.find(kPassword), std::string::npos) << c.name;
+        EXPECT_EQ(run.out.find(kPassword), std::string::npos) << c.name;
+    }
+    // The refusal's log line names the user but never the password.
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(log.find("invalid login of demo"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not-it"), std::string::npos) << log;
+}
+
+TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
+    Execute({"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+             "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
+             "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
+    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> names; // the NAME of each listed record, in any order
+        const char* count;
+    };
+    const Case kCases[] = {
+        {"every record", {"select", "ELEMENT"}, {"Bracket", "Flange", "Gear"}, "3 records"},
+        {"the first two", {"select", "ELEMENT", "--limit", "2"}, {"", ""}, "3 records"},
+        {"a condition", {"select", "element", "NAME='Gear'"}, {"Gear"}, "1 record"},
+        {"no match", {"select", "ELEMENT", "NAME='Shaft'"}, {}, "0 records"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo(c.args);
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << Describe(run);
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), c.names.size() + 2) << c.name << "\n" << Describe(run);
+        EXPECT_EQ(lines.front(), header) << c.name;
+        EXPECT_EQ(lines.back(), c.count) << c.name;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 6)
+                << c.name << ": one cell per field in " << lines[i];
+        for (const std::string& name : c.names) {
+            const std::string cells = "\tDEMO.DRAWING\t" + name + "\t";
+            EXPECT_TRUE(name.empty() || std::any_of(lines.begin(), lines.end(),
+                                                    [&](const std::string& line) {
+                                                        return line.find(cells) !=
+                                                               std::string::npos;
+                                                    }))
+                << c.name << ": " << name << "\n"
+                << Describe(run);
+        }
+    }
+    const ClientRun gear = AsDemo({"select", "ELEMENT", "NAME='Gear'"});
+    EXPECT_NE(gear.out.find("\tGear\ttwo parts\t"), std::string::npos)
+        << "a tab inside a value stays inside its cell\n"
+        << Describe(gear);
+}
+
+TEST_F(ClientCommandsTest, SelectOfTheEventLogShowsTheLogins) {
+    ASSERT_EQ(AsDemo({"login"}).status, 0);
+    const ClientRun run = AsDemo({"select", "VTL_LOG", "LOG_SOURCE='VTL_LOGIN'"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << "the earlier login and this one\n" << Describe(run);
+    EXPECT_EQ(lines[0].substr(0, 16), "QELKEY\tLOG_DATA\t");
+    for (const std::string& row : {lines[1], lines[2]})
+        EXPECT_NE(row.find("\tdemo\tDEMO\tdemo\t"), std::string::npos) << row;
+    EXPECT_EQ(lines[3], "2 records");
+}
+
+TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case kCases[] = {
+        {"unknown folder", {"select", "NO_SUCH_FOLDER"}, "vantrel: no folder NO_SUCH_FOLDER ("},
+        {"a condition that would end its clause",
+         {"select", "ELEMENT", "1=1) OR (1=1"},
+         "vantrel: the selection of ELEMENT failed ("},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo(c.args);
+        EXPECT_EQ(run.status, 7) << c.name << "\n" << Describe(run);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << "\n" << Describe(run);
+    }
+}
+
+TEST_F(ClientCommandsTest, PasswdChangesThePasswordOfTheNextLogin) {
+    const ClientRun differ =
+        AsDemo({"passwd"}, std::string(kPassword) + "\nNew-Pass-2\nNew-Pass-3");
+    EXPECT_EQ(differ.status, 2) << Describe(differ);
+    EXPECT_NE(differ.err.find("differ"), std::string::npos) << Describe(differ);
+    ASSERT_EQ(AsDemo({"login"}).status, 0) << "unchanged";
+
+    const ClientRun changed =
+        AsDemo({"passwd"}, std::string(kPassword) + "\nNew-Pass-2\nNew-Pass-2");
+    ASSERT_EQ(changed.status, 0) << Describe(changed);
+    EXPECT_EQ(AsDemo({"login"}, "New-Pass-2").status, 0);
+    EXPECT_EQ(AsDemo({"login"}, kPassword).status, 1);
+}
+
+TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
+    const std::string module = ModuleFile();
+    const ClientRun registered = RunClient({{"register"}});
+    ASSERT_EQ(registered.status, 0) << Describe(registered);
+    EXPECT_EQ(RegisteredValue(kClassKey), module);
+
+    // The registered file is the one a later run loads, unless VANTREL_MODULE names another.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, kClassKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const std::string elsewhere = "/nonexistent/libvantrel.so";
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(elsewhere.c_str()),
+                   static_cast<DWORD>(elsewhere.size() + 1));
+    RegCloseKey(key);
+    const ClientRun stale = AsDemo({"login"});
+    EXPECT_EQ(stale.status, 6) << Describe(stale);
+    EXPECT_NE(stale.err.find(elsewhere), std::string::npos) << Describe(stale);
+    EXPECT_EQ(AsDemo({"login"}, kPassword, {{"VANTREL_MODULE", module}}).status, 0);
+
+    const ClientRun removed = RunClient({{"--module", module, "unregister"}});
+    ASSERT_EQ(removed.status, 0) << Describe(removed);
+    EXPECT_EQ(RegisteredValue(kClassKey), "(missing)");
+    EXPECT_EQ(AsDemo({"login"}).status, 0) << "the module beside the client";
+}
+
+TEST(ClientCommandLineTest, HelpAndUsageErrors) {
+    const ClientRun help = RunClient({{"--help"}});
+    EXPECT_EQ(help.status, 0);
+    for (const char* part : {"usage: vantrel", "--password-stdin", "exit statuses"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << Describe(help);
+
+    const std::vector<std::vector<std::string>> kUsageErrors = {
+        {},
+        {"frobnicate"},
+        {"--verbose", "login"},
+        {"--password", "secret", "login"},
+        {"select"},
+        {"select", "ELEMENT", "--limit", "0"},
+        {"select", "ELEMENT", "--limit", "ten"},
+        {"login", "surplus"},
+    };
+    for (const std::vector<std::string>& args : kUsageErrors) {
+        const ClientRun run = RunClient({args});
+        std::string joined;
+        for (const std::string& word : args)
+            joined += word + " ";
+        EXPECT_EQ(run.status, 2) << joined << "\n" << Describe(run);
+        EXPECT_EQ(run.err.rfind("vantrel: ", 0), 0u) << joined << "\n" << Describe(run);
+        EXPECT_EQ(run.err.find("secret"), std::string::npos) << "the refused word is not repeated";
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace clienttest {
+
+std::string ClientProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "client" /
+            "vantrel")
+        .string();
+}
+
+std::string RegistryFile() {
+    return (std::filesystem::current_path() / "registry").string();
+}
+
+void PrepareChildEnvironment(const Environment& env) {
+    for (const char* name :
+         {"VANTREL_PASSWORD", "VANTREL_USER", "VANTREL_MODULE", "VANTREL_KEYFILE"})
+        unsetenv(name);
+    setenv("VANTREL_REGISTRY", RegistryFile().c_str(), 1);
+    for (const auto& [name, value] : env)
+        setenv(name.c_str(), value.c_str(), 1);
+}
+
+ClientRun RunClient(const ClientCall& call) {
+    testsupport::WriteFile("client.in", call.input);
+    const std::string program = ClientProgram();
+    std::vector<std::string> words{program};
+    words.insert(words.end(), call.args.begin(), call.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        PrepareChildEnvironment(call.env);
+        const int in = open("client.in", O_RDONLY);
+        const int out = open("client.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open("client.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ClientRun run;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = testsupport::ReadFile("client.out");
+    run.err = testsupport::ReadFile("client.err");
+    return run;
+}
+
+} // namespace clienttest

@@ -1,0 +1,38 @@
+#pragma once
+// Runs the console client program "vantrel" of this build as a user runs it: its arguments, a
+// text as standard input (not a terminal), standard output and error caught. The child gets no
+// VANTREL_PASSWORD, VANTREL_USER, VANTREL_MODULE or VANTREL_KEYFILE unless the call sets them,
+// and the registry store "registry" of the working directory.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace clienttest {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct ClientCall {
+    ClientCall(std::vector<std::string> words, std::string text = "", Environment settings = {})
+        : args(std::move(words)), input(std::move(text)), env(std::move(settings)) {}
+
+    std::vector<std::string> args;
+    std::string input;
+    Environment env;
+};
+
+struct ClientRun {
+    int status = -1; // the exit status, or 128 + the signal that ended the program
+    std::string out;
+    std::string err;
+};
+
+// The client program: "client/vantrel" in the build folder above the test program's.
+std::string ClientProgram();
+// The registry store the runs use.
+std::string RegistryFile();
+// The settings of a child's environment that every run gets, before the call's own.
+void PrepareChildEnvironment(const Environment& env);
+ClientRun RunClient(const ClientCall& call);
+
+} // namespace clienttest

@@ -1,0 +1,66 @@
+#pragma once
+// Test support of the server module's tests: application objects made as a client makes them
+// (the module's class factory), on a database that the set-up tool made with its demo user, with
+// the registry store in the test's working directory.
+
+#include "login_on_database.h"
+#include "platform/com/class_factory.h"
+#include "session/server_module.h"
+#include "session/vantrel_application_interface.h"
+#include "support/log_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace logintest {
+
+// Parameter: the Oracle personality when true.
+class ApplicationOnDatabase : public LoginOnDatabase, public testing::WithParamInterface<bool> {
+protected:
+    ApplicationOnDatabase() : LoginOnDatabase(GetParam()) {}
+    void SetUp() override {
+        LoginOnDatabase::SetUp();
+        setenv("VANTREL_REGISTRY", (std::filesystem::current_path() / "registry").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("VANTREL_REGISTRY");
+        LoginOnDatabase::TearDown();
+    }
+
+    // A new application object from the module's class factory.
+    static CComPtr<IVantrelApplication> NewApplication() {
+        CComPtr<IClassFactory> factory;
+        EXPECT_EQ(DllGetClassObject(CLSID_VantrelApplication, IID_IClassFactory,
+                                    reinterpret_cast<void**>(&factory)),
+                  S_OK);
+        CComPtr<IVantrelApplication> application;
+        if (factory) {
+            EXPECT_EQ(factory->CreateInstance(nullptr, IID_IVantrelApplication,
+                                              reinterpret_cast<void**>(&application)),
+                      S_OK);
+        }
+        return application;
+    }
+    // Start options that name the folder of the database's vantrel.ini, then extra.
+    std::string Options(const std::string& extra = "") const {
+        const std::string folder = std::filesystem::path(m_made.ini_file).parent_path().string();
+        return "-DVTLETC='" + folder + "' " + extra;
+    }
+    // The demo user's session, logged in through GetUser.
+    CComPtr<IVantrelUser> DemoSession(IVantrelApplication& application,
+                                      const std::string& extra = "") {
+        CComPtr<IVantrelUser> user;
+        EXPECT_EQ(application.GetUser(B("demo"), B(m_made.demo_password), B(Options(extra)), &user),
+                  S_OK);
+        return user;
+    }
+};
+
+inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Oracle" : "MSSql";
+}
+
+} // namespace logintest
