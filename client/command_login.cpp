@@ -1,7 +1,6 @@
 #include "client/commands.h"
 
 #include "client/exit_status.h"
-#include "client/login_credentials.h"
 #include "client/module_session.h"
 #include "client/terminal.h"
 
@@ -25,11 +24,8 @@ std::string Variable(IVantrelUser& user, const char16_t* name) {
 
 int RunLogin(const ClientOptions& options) {
     LoginCredentials credentials;
-    if (const int status = GatherCredentials(options, credentials); status != kExitDone)
-        return status;
     ModuleSession session;
-    if (const int status = LogIn(options, credentials.user, *credentials.password, session);
-        status != kExitDone)
+    if (const int status = LogIn(options, credentials, session); status != kExitDone)
         return status;
     credentials.password.reset();
 

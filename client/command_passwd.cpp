@@ -12,11 +12,8 @@ int RunPasswd(const ClientOptions& options) {
         return FailUsage("passwd reads the new password at a terminal or, with --password-stdin, "
                          "from standard input");
     LoginCredentials credentials;
-    if (const int status = GatherCredentials(options, credentials); status != kExitDone)
-        return status;
     ModuleSession session;
-    if (const int status = LogIn(options, credentials.user, *credentials.password, session);
-        status != kExitDone)
+    if (const int status = LogIn(options, credentials, session); status != kExitDone)
         return status;
 
     SecretText first;

@@ -8,6 +8,7 @@
 #include "client/demo_conditions.h"
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
+#include "client/demo_event_log.h"
 #include "client/demo_folder.h"
 #include "client/demo_function_call.h"
 #include "client/demo_interaction.h"
@@ -119,6 +120,7 @@ int RunDemo() {
     ShowConfiguration();
     ShowChangeJournal();
     ShowRecordWrite();
+    ShowEventLog();
     ShowFolder();
     ShowKeyGeneration();
     ShowConditions();

@@ -73,8 +73,9 @@ int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>
     return kExitDone;
 }
 
-int LogIn(const ClientOptions& options, const std::string& user, const SecretBstr& password,
-          ModuleSession& session) {
+int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSession& session) {
+    if (const int status = GatherCredentials(options, credentials); status != kExitDone)
+        return status;
     if (const int status = LoadServerModule(options, session.module); status != kExitDone)
         return status;
     CComPtr<IClassFactory> factory;
@@ -87,8 +88,8 @@ int LogIn(const ClientOptions& options, const std::string& user, const SecretBst
     if (FAILED(hr) || !session.application)
         return FailCall(kExitModule, "the module makes no application object", hr);
 
-    hr = session.application->GetUser(FromUtf8(user), password, FromUtf8(StartOptions(options)),
-                                      &session.user);
+    hr = session.application->GetUser(FromUtf8(credentials.user), *credentials.password,
+                                      FromUtf8(StartOptions(options)), &session.user);
     if (hr != S_OK || !session.user) {
         for (const LoginFailure& failure : kLoginFailures) {
             if (static_cast<unsigned>(hr) == failure.code)

@@ -7,6 +7,7 @@
 #include "client/client_options.h"
 #include "client/console_interaction.h"
 #include "client/exit_status.h"
+#include "client/login_credentials.h"
 #include "client/module_loader.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
@@ -15,8 +16,6 @@
 
 #include <memory>
 #include <string>
-
-class SecretBstr;
 
 // The members go in reverse order: the session and the application before the module.
 struct ModuleSession {
@@ -29,10 +28,10 @@ struct ModuleSession {
 // Finds and loads the module, then works in the installation folder: kExitDone, kExitModule or
 // kExitOther (the folder cannot be entered).
 int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>& module);
-// Logs the user in through a loaded module: kExitDone with session.user set, else the status of
-// the failure it told (the module's class or object missing, the login refused).
-int LogIn(const ClientOptions& options, const std::string& user, const SecretBstr& password,
-          ModuleSession& session);
+// Gathers the user's credentials and logs the user in with them through the loaded module:
+// kExitDone with credentials filled and session.user set, else the status of the failure it told
+// (no credentials, the module's class or object missing, the login refused).
+int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSession& session);
 // The wide text of a UTF-8 text of the command line or the terminal, as the server's code page
 // 1252 holds it.
 CComBSTR FromUtf8(const std::string& utf8);

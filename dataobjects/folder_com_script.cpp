@@ -4,6 +4,7 @@
 #include "dataobjects/vantrel_folder.h"
 
 #include "base/heap_text.h"
+#include "dataobjects/script_call_text.h"
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "platform/com/code_page.h"
@@ -21,6 +22,11 @@
 
 namespace {
 
+using dataobjects::AnsiOrNull;
+using dataobjects::ConditionAnswer;
+using dataobjects::kConditionFunction;
+using dataobjects::TextOrNull;
+
 // With both bits in the session's test mask every menu command is shown to the user first.
 constexpr int kConfirmCommands = 0x810;
 // The condition bits that decide a command's state, and the state bits.
@@ -29,19 +35,6 @@ constexpr int kConditionHiddenOrDisabled =
 constexpr int kConditionChecked = CPublicFuncVTL::kStateChecked | CPublicFuncVTL::kStateCondition3;
 constexpr LONG kStateEnabled = 0x1;
 constexpr LONG kStateChecked = 0x2;
-// The built-in function that evaluates a named condition: 1 true, 0 false.
-constexpr const char* kConditionFunction = "___ChkCondition";
-
-// The text in the ANSI code page; none for a null BSTR, which the functions see as null.
-std::optional<std::string> AnsiOrNull(BSTR text) {
-    if (text == nullptr)
-        return std::nullopt;
-    return platform::com::BstrToAnsi(text);
-}
-
-const char* TextOrNull(const std::optional<std::string>& text) {
-    return text ? text->c_str() : nullptr;
-}
 
 // Runs the step in a fresh context that setup fills; E_FAIL without session or when a step
 // throws.
@@ -262,17 +255,9 @@ HRESULT CVantrelFolder::CheckCondition(IViewBase*, BSTR Name, VARIANT_BOOL* pVal
         },
         [&](VTL_DB_WD& context) {
             const std::optional<std::string> name = AnsiOrNull(Name);
-            switch (m_session->DispatchFunction(&context, kConditionFunction, TextOrNull(name),
-                                                nullptr)) {
-            case 1:
-                *pVal = VARIANT_TRUE;
-                return S_OK;
-            case 0:
-                *pVal = VARIANT_FALSE;
-                return S_OK;
-            default:
-                return E_FAIL;
-            }
+            return ConditionAnswer(m_session->DispatchFunction(&context, kConditionFunction,
+                                                               TextOrNull(name), nullptr),
+                                   pVal);
         });
 }
 

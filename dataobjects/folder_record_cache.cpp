@@ -2,35 +2,45 @@
 
 #include <algorithm>
 
-CFolderRecordCache::CFolderRecordCache(int slotCount) : m_cache(std::max(slotCount, 1)) {}
+CFolderRecordCache::CFolderRecordCache(int slotCount) : m_slotCount(std::max(slotCount, 1)) {}
 
 CComPtr<IRecordBuffer> CFolderRecordCache::Find(LONG recId) {
     IUnknown* cached = nullptr;
     CComPtr<IRecordBuffer> record;
     // Only record buffers are stored, each as the IUnknown of its IRecordBuffer face.
-    if (m_cache.Get(static_cast<ULONG>(recId), &cached) == 0)
+    if (LruCache* cache = Made(); cache && cache->Get(static_cast<ULONG>(recId), &cached) == 0)
         record.Attach(static_cast<IRecordBuffer*>(cached));
     return record;
 }
 
 void CFolderRecordCache::Store(LONG recId, IRecordBuffer* record) {
-    if (record != nullptr)
-        m_cache.Put(static_cast<ULONG>(recId), record);
+    if (record == nullptr)
+        return;
+    std::call_once(m_making, [this] {
+        m_cache = std::make_unique<LruCache>(m_slotCount);
+        m_made.store(m_cache.get(), std::memory_order_release);
+    });
+    Made()->Put(static_cast<ULONG>(recId), record);
 }
 
 void CFolderRecordCache::Invalidate(LONG recId) {
+    LruCache* cache = Made();
+    if (cache == nullptr)
+        return;
     if (recId == -1)
-        m_cache.Clear();
+        cache->Clear();
     else
-        m_cache.Remove(static_cast<ULONG>(recId));
+        cache->Remove(static_cast<ULONG>(recId));
 }
 
 void CFolderRecordCache::Clear() {
-    m_cache.Clear();
+    if (LruCache* cache = Made())
+        cache->Clear();
 }
 
 ULONG CFolderRecordCache::GetPutCount() const {
     ULONG puts = 0;
-    m_cache.GetStats(nullptr, nullptr, &puts, nullptr, nullptr);
+    if (const LruCache* cache = Made())
+        cache->GetStats(nullptr, nullptr, &puts, nullptr, nullptr);
     return puts;
 }

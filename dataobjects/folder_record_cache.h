@@ -2,11 +2,16 @@
 // CFolderRecordCache: a folder's record buffers by record id, in an LruCache of as many slots as
 // the process-wide record-cache size when the folder was made. A hit hands out the cached buffer
 // itself, so every reader of an id gets the same record buffer until it leaves the cache. Any
-// thread: the LruCache's own lock guards the slots; buffers are released outside it.
+// thread: the LruCache's own lock guards the slots; buffers are released outside it. The LruCache
+// (and its shared lock) is made by the first Store: until then every id is a miss.
 
 #include "base/lru_cache.h"
 #include "platform/com/com_ptr.h"
 #include "session/record_buffer_interface.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 class CFolderRecordCache {
 public:
@@ -25,5 +30,11 @@ public:
     ULONG GetPutCount() const;
 
 private:
-    LruCache m_cache;
+    // The LruCache once the first Store made it, else null.
+    LruCache* Made() const { return m_made.load(std::memory_order_acquire); }
+
+    const int m_slotCount;
+    std::once_flag m_making;
+    std::unique_ptr<LruCache> m_cache;
+    std::atomic<LruCache*> m_made{nullptr};
 };

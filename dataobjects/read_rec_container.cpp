@@ -9,6 +9,7 @@
 #include "dataobjects/read_rec_thread.h"
 #include "dataobjects/record_row.h"
 #include "dataobjects/selection_cache.h"
+#include "dataobjects/selection_report.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
@@ -153,26 +154,6 @@ void Check(HRESULT hr) {
         _com_issue_error(hr);
 }
 
-// Reports the exception being handled as the selection's other steps do (code 2021): to the
-// session when there is one, else COM errors go unreported.
-void ReportReadFailure(CVANTRELUser* session, CVantrelFolder* folder, const char* method) {
-    try {
-        throw;
-    } catch (const _com_error& e) {
-        if (session != nullptr)
-            session->ReportComError(e, 2021);
-    } catch (long) {
-        if (session != nullptr)
-            session->ReportErrorInfo(2021);
-    } catch (...) {
-        if (folder != nullptr)
-            errplog(2021, "Unhandled Exception in CVantrelSelection::%s; Folder=%s", method,
-                    folder->GetNameRef().ToAnsi().c_str());
-        else
-            errplog(2021, "Unhandled Exception in CVantrelSelection::%s", method);
-    }
-}
-
 } // namespace
 
 HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countText) {
@@ -223,7 +204,9 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
         }
         return S_OK;
     } catch (...) {
-        ReportReadFailure(folder->GetUser(), folder, "InitializeRecordContainer");
+        dataobjects::ReportSelectionFailure(std::current_exception(), folder->GetUser(), folder,
+                                            2021, "CVantrelSelection::InitializeRecordContainer",
+                                            "; ");
     }
     return E_FAIL;
 }
@@ -291,8 +274,9 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
         }
     } catch (...) {
         // Through the reader: a session that has ended is not reached.
-        reader->ReachSession([folder](CVANTRELUser* session) {
-            ReportReadFailure(session, folder, "ThreadReadRecContainer");
+        reader->ReachSession([folder, caught = std::current_exception()](CVANTRELUser* session) {
+            dataobjects::ReportSelectionFailure(caught, session, folder, 2021,
+                                                "CVantrelSelection::ThreadReadRecContainer", "; ");
         });
         result = E_FAIL;
     }

@@ -4,6 +4,7 @@
 #include "dataobjects/record_buffer.h"
 
 #include "base/error_log.h"
+#include "dataobjects/script_call_text.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
@@ -14,21 +15,13 @@
 
 namespace {
 
+using dataobjects::AnsiOrNull;
+using dataobjects::TextOrNull;
+
 // The built-in function that sets (with an empty argument: empties) the session's return string,
 // and the substitution that reads it back.
 constexpr const char16_t* kReturnStringFunction = u"___ReturnString";
 constexpr const char16_t* kReturnStringText = u"#(___Returnstring)";
-
-// The text in the ANSI code page; none for a null BSTR, which the functions see as null.
-std::optional<std::string> AnsiOrNull(BSTR text) {
-    if (text == nullptr)
-        return std::nullopt;
-    return platform::com::BstrToAnsi(text);
-}
-
-const char* TextOrNull(const std::optional<std::string>& text) {
-    return text ? text->c_str() : nullptr;
-}
 
 std::string LogText(BSTR text) {
     return text != nullptr ? platform::com::BstrToAnsi(text) : std::string();

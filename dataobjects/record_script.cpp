@@ -4,6 +4,7 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "dataobjects/record_buffer.h"
+#include "dataobjects/script_call_text.h"
 #include "functions/framework/internal_public_func.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
@@ -13,13 +14,6 @@
 #include <optional>
 #include <string>
 
-namespace {
-
-// The built-in function that evaluates a named condition: 1 holds, 0 does not.
-constexpr const char* kConditionFunction = "___ChkCondition";
-
-} // namespace
-
 HRESULT CRecordBuffer::Substitute(BSTR TextIn, BSTR* pTextOut) {
     if (pTextOut == nullptr)
         return E_POINTER;
@@ -27,10 +21,8 @@ HRESULT CRecordBuffer::Substitute(BSTR TextIn, BSTR* pTextOut) {
         VTL_DB_WD context;
         context.setIRecordBuffer(this);
         context.setIFolder(m_folder);
-        const std::optional<std::string> input =
-            TextIn != nullptr ? std::optional<std::string>(platform::com::BstrToAnsi(TextIn))
-                              : std::nullopt;
-        char* result = context.substitute(input ? input->c_str() : nullptr);
+        const std::optional<std::string> input = dataobjects::AnsiOrNull(TextIn);
+        char* result = context.substitute(dataobjects::TextOrNull(input));
         const std::u16string wide =
             platform::com::AnsiToWide(result != nullptr ? std::string_view(result) : "");
         str_free(&result);
@@ -59,21 +51,11 @@ HRESULT CRecordBuffer::CheckCondition(BSTR Name, VARIANT_BOOL* pValue) {
         CComBSTR entityType;
         get_EntityType(&entityType);
         context.setRootEntity(platform::com::BstrToAnsi(entityType).c_str());
-        const std::optional<std::string> name =
-            Name != nullptr ? std::optional<std::string>(platform::com::BstrToAnsi(Name))
-                            : std::nullopt;
-        // 1 holds and 0 does not; anything else (an error of the condition, no such function)
-        // is no answer.
-        switch (session->GetInternalFunctions()->Call(&context, kConditionFunction,
-                                                      name ? name->c_str() : nullptr, "")) {
-        case 1:
-            *pValue = VARIANT_TRUE;
-            return S_OK;
-        case 0:
-            return S_OK;
-        default:
-            return E_FAIL;
-        }
+        const std::optional<std::string> name = dataobjects::AnsiOrNull(Name);
+        return dataobjects::ConditionAnswer(
+            session->GetInternalFunctions()->Call(&context, dataobjects::kConditionFunction,
+                                                  dataobjects::TextOrNull(name), ""),
+            pValue);
     } catch (...) {
         return E_FAIL;
     }

@@ -64,14 +64,7 @@ HRESULT CVantrelSelection::CopyFrom(CVantrelSelection& source, bool reversalAllo
     }
     SetFolder(folder);
     m_reserved = source.m_reserved;
-    {
-        // The old entries, swapped out, are freed when the method ends, outside every lock.
-        const CritSecGuard guard(&m_entriesLock);
-        m_entries.swap(entries);
-        m_positions.swap(positions);
-    }
-    const CritSecGuard state(&m_stateLock);
-    m_total = total;
+    ReplaceEntries(std::move(entries), std::move(positions), total);
     return S_OK;
 }
 
@@ -81,14 +74,20 @@ HRESULT CVantrelSelection::SetEntries(std::vector<Entry> entries) {
     for (size_t i = 0; i < entries.size(); ++i)
         positions[entries[i].recId] = static_cast<LONG>(i);
     const LONG total = static_cast<LONG>(entries.size());
+    ReplaceEntries(std::move(entries), std::move(positions), total);
+    return S_OK;
+}
+
+void CVantrelSelection::ReplaceEntries(std::vector<Entry> entries,
+                                       std::unordered_map<LONG, LONG> positions, LONG total) {
     {
+        // The old entries, swapped out, are freed when the method ends, outside every lock.
         const CritSecGuard guard(&m_entriesLock);
         m_entries.swap(entries);
         m_positions.swap(positions);
     }
     const CritSecGuard state(&m_stateLock);
     m_total = total;
-    return S_OK;
 }
 
 HRESULT CVantrelSelection::ClearEntries() {

@@ -9,7 +9,8 @@
 namespace dataobjects {
 
 void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
-                            const CVantrelFolder* folder, int code, const char* what) {
+                            const CVantrelFolder* folder, int code, const char* what,
+                            const char* separator) {
     try {
         std::rethrow_exception(caught);
     } catch (const _com_error& e) {
@@ -20,7 +21,7 @@ void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
             session->ReportErrorInfo(code);
     } catch (...) {
         if (folder != nullptr)
-            errplog(code, "Unhandled Exception in %s Folder=%s", what,
+            errplog(code, "Unhandled Exception in %s%sFolder=%s", what, separator,
                     folder->GetNameRef().ToAnsi().c_str());
         else
             errplog(code, "Unhandled Exception in %s", what);

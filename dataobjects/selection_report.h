@@ -1,7 +1,7 @@
 #pragma once
 // The report of a failure caught by a selection method: a database error and a failed HRESULT go
 // to the session's reports, anything else to the error log as "Unhandled Exception in <what>"
-// (with " Folder=<name>" when there is a folder). Any thread; never throws.
+// (with "<separator>Folder=<name>" when there is a folder). Any thread; never throws.
 
 #include <exception>
 
@@ -10,7 +10,9 @@ class CVANTRELUser;
 
 namespace dataobjects {
 
+// The separator before the folder's name is " " for the query's steps, "; " for the reader's.
 void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
-                            const CVantrelFolder* folder, int code, const char* what);
+                            const CVantrelFolder* folder, int code, const char* what,
+                            const char* separator = " ");
 
 } // namespace dataobjects

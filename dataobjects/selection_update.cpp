@@ -12,6 +12,7 @@
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/selection_criteria.h"
 #include "dataobjects/selection_query.h"
+#include "dataobjects/selection_report.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
@@ -50,28 +51,6 @@ void StopTimer(CPerfTimer* timer, const std::string* rename = nullptr) {
     timer->Stop();
     if (rename != nullptr)
         timer->SetName(rename->c_str());
-}
-
-// Reports a failure caught by one of the selection's database steps: a database error and a
-// failed HRESULT go to the session's reports, anything else to the error log under the step's
-// unhandled-exception text (with the folder's name when there is a folder).
-void ReportCaught(std::exception_ptr caught, CVANTRELUser* session, const CVantrelFolder* folder,
-                  int code, const char* what) {
-    try {
-        std::rethrow_exception(caught);
-    } catch (const _com_error& e) {
-        if (session != nullptr)
-            session->ReportComError(e, code);
-    } catch (long) {
-        if (session != nullptr)
-            session->ReportErrorInfo(code);
-    } catch (...) {
-        if (folder != nullptr)
-            errplog(code, "Unhandled Exception in %s Folder=%s", what,
-                    folder->GetNameRef().ToAnsi().c_str());
-        else
-            errplog(code, "Unhandled Exception in %s", what);
-    }
 }
 
 } // namespace
@@ -211,8 +190,8 @@ HRESULT CVantrelSelection::DoUpdate() {
             updateTimer->SetName(
                 ("Selection::DoUpdate() " + std::string(7, ' ') + m_cacheKey).c_str());
     } catch (...) {
-        ReportCaught(std::current_exception(), session, folder, 2019,
-                     "CVantrelSelection::DoUpdate");
+        dataobjects::ReportSelectionFailure(std::current_exception(), session, folder, 2019,
+                                            "CVantrelSelection::DoUpdate");
         dw_errplog(2019, "Selection DoUpdate: Query=%s", select.c_str());
         dw_errplog(2019, "Selection DoUpdate: Foldername=%s", folderName.c_str());
         hr = E_FAIL;
@@ -247,8 +226,8 @@ HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
         command.Close();
         return S_OK;
     } catch (...) {
-        ReportCaught(std::current_exception(), session, folder, 2019,
-                     "CVantrelSelection::GetCountFromDB");
+        dataobjects::ReportSelectionFailure(std::current_exception(), session, folder, 2019,
+                                            "CVantrelSelection::GetCountFromDB");
         dw_errplog(2019, "Selection GetCountFromDB: Query=%s", countText.c_str());
         dw_errplog(2019, "Selection GetCountFromDB: Foldername=%s",
                    folder->GetNameRef().ToAnsi().c_str());

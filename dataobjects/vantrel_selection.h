@@ -125,6 +125,10 @@ private:
     void EraseEntryAt(size_t position);
     // Total - 1, under the state lock.
     void DecrementTotal();
+    // Puts the entries and their position map in place of the old ones (which are freed outside
+    // every lock) and sets total.
+    void ReplaceEntries(std::vector<Entry> entries, std::unordered_map<LONG, LONG> positions,
+                        LONG total);
     // The record of the entry at the position through the folder (selection_records.cpp).
     HRESULT RecordAtPosition(CVantrelFolder* folder, LONG Pos, IRecordBuffer** ppBuffer);
 

@@ -26,6 +26,6 @@ vantrel_as_demo() {
 echo "== Login through the module =="
 vantrel_as_demo login
 echo "== Selection =="
-vantrel_as_demo select ELEMENT
+vantrel_as_demo select DEMO_DOCUMENT
 
 "$root/build/client/vantrel" demo

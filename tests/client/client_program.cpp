@@ -20,6 +20,14 @@ std::string RegistryFile() {
     return (std::filesystem::current_path() / "registry").string();
 }
 
+std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 void PrepareChildEnvironment(const Environment& env) {
     for (const char* name :
          {"VANTREL_PASSWORD", "VANTREL_USER", "VANTREL_MODULE", "VANTREL_KEYFILE"})
@@ -34,10 +42,7 @@ ClientRun RunClient(const ClientCall& call) {
     const std::string program = ClientProgram();
     std::vector<std::string> words{program};
     words.insert(words.end(), call.args.begin(), call.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(words);
 
     const pid_t child = fork();
     if (child == 0) {

@@ -31,6 +31,8 @@ struct ClientRun {
 std::string ClientProgram();
 // The registry store the runs use.
 std::string RegistryFile();
+// The argument vector of the words for execv, null-terminated; the words must outlive it.
+std::vector<char*> ArgumentVector(std::vector<std::string>& words);
 // The settings of a child's environment that every run gets, before the call's own.
 void PrepareChildEnvironment(const Environment& env);
 ClientRun RunClient(const ClientCall& call);

@@ -75,10 +75,7 @@ TEST(ClientTerminalTest, ThePasswordIsReadWithoutEchoAndTheEchoComesBackOnEveryW
 
         std::string program = clienttest::ClientProgram();
         std::vector<std::string> words{program, "--dir", setup.folder, "--user", "demo", "login"};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = clienttest::ArgumentVector(words);
         const pid_t child = fork();
         if (child == 0) {
             // A session of its own whose controlling terminal is the pseudo-terminal.

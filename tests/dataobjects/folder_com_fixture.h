@@ -121,8 +121,12 @@ protected:
         });
         ASSERT_TRUE(set) << path;
     }
-    // A folder type with the attributes, in the folder structure at the position, whose menu
-    // module (when menus is not empty) holds the menu text.
+    // A folder type with the attributes, listed in the folder structure under the entry named by
+    // the position's digits (replacing an entry of that name), whose menu module (when menus is
+    // not empty) holds the menu text. The object model walks the entries in the text order of
+    // their names ("16" before "2") and makes each listed type the sub type of the one before
+    // it, so a type takes every setting it lacks (DBVIEW, ExcludeFromDBDataSync, ...) from the
+    // types listed before it; the demo configuration lists ELEMENT at 1 and VTL_LOG at 2.
     void AddFolderType(const std::string& name, int position, const Attributes& attributes,
                        const std::string& menus = "") {
         SetAttributes("Folders/" + name, attributes);

@@ -80,6 +80,25 @@ TEST_F(FolderDefinitionTest, TheDataSyncExclusionIsReadOnceFromTheFolderType) {
     EXPECT_FALSE(Folder("X_ZERO")->IsExcludedFromDBDataSync());
 }
 
+// Each type of the folder structure is the sub type of the one listed before it (entries in the
+// text order of their names), so a type without its own setting takes the exclusion from above.
+TEST_F(FolderDefinitionTest, TheDataSyncExclusionIsInheritedFromTheTypeAbove) {
+    AddFolderType("X_TOP", 1, {{"DBVIEW", "DEMO_DOCUMENT"}});
+    AddFolderType("X_EXCLUDED", 10, {{"DBVIEW", "DEMO_DOCUMENT"}, {"ExcludeFromDBDataSync", "1"}});
+    AddFolderType("X_BELOW", 2, {});
+    AddFolderType("X_OWN", 3, {{"ExcludeFromDBDataSync", "0"}});
+    RebuildObjectModel();
+    const struct {
+        const char* folder;
+        bool excluded;
+    } cases[] = {{"X_TOP", false}, {"X_EXCLUDED", true}, {"X_BELOW", true}, {"X_OWN", false}};
+    for (const auto& c : cases) {
+        CVantrelFolder* folder = Folder(c.folder);
+        ASSERT_NE(folder, nullptr) << c.folder;
+        EXPECT_EQ(folder->IsExcludedFromDBDataSync(), c.excluded) << c.folder;
+    }
+}
+
 TEST_F(FolderDefinitionTest, AViewNameWithOwnerGivesTheKeyProceduresOwner) {
     AddFolderType("DEMO_DOCUMENT", 1, {});
     AddFolderType("Q_TWO", 3, {{"DBVIEW", "dbo.DEMO_DOCUMENT"}});

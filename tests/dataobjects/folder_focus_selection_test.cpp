@@ -29,9 +29,7 @@ class FolderFocusSelection : public SelectionOnDatabase {
 protected:
     void SetUp() override {
         SelectionOnDatabase::SetUp();
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH");
+        LogInAsAnnaOfTech();
     }
     // The view's focus: the documents matching the criteria.
     void Focus(const char16_t* criteria) {

@@ -8,6 +8,7 @@
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/connection.h"
 #include "platform/com/com_ptr.h"
+#include "support/record_object.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,11 @@ protected:
 
     // A new empty record of the folder, as its implementing object.
     static CComPtr<CRecordBuffer> NewRecord(CVantrelFolder* folder) {
-        CComPtr<IRecordBuffer> buffer;
-        EXPECT_EQ(folder->CreateBuffer(&buffer), S_OK);
-        return Object(buffer);
+        return testsupport::NewRecord(folder);
     }
 
     static CComPtr<CRecordBuffer> Object(IRecordBuffer* buffer) {
-        void* object = nullptr;
-        if (buffer == nullptr || FAILED(buffer->QueryInterface(IID_NULL, &object)))
-            return nullptr;
-        return static_cast<CRecordBuffer*>(object);
+        return testsupport::RecordObject(buffer);
     }
 
     // Writes the value into the record's field as the server's own code does (no rights check).

@@ -6,6 +6,7 @@
 #include "dataobjects/folder_com_fixture.h"
 #include "platform/com/code_page.h"
 #include "support/log_lines.h"
+#include "support/record_object.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@
 namespace {
 
 using testsupport::LinesWithCode;
-
-CComPtr<CRecordBuffer> Object(IRecordBuffer* buffer) {
-    void* object = nullptr;
-    if (buffer == nullptr || FAILED(buffer->QueryInterface(IID_NULL, &object)))
-        return nullptr;
-    return static_cast<CRecordBuffer*>(object);
-}
+using testsupport::RecordObject;
 
 // A BSTR argument for a case: null for a null text.
 CComBSTR Arg(const char* text) {
@@ -35,7 +30,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         CComPtr<IRecordBuffer> buffer;
         ASSERT_EQ(Folder()->CreateBuffer(&buffer), S_OK);
-        m_record = Object(buffer);
+        m_record = RecordObject(buffer);
         ASSERT_NE(m_record, nullptr);
     }
     void TearDown() override {

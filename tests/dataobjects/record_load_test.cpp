@@ -8,6 +8,7 @@
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/log_lines.h"
+#include "support/record_object.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::NewRecord;
+using testsupport::RecordObject;
 
 using platform::com::WideToAnsi;
 
@@ -76,17 +80,6 @@ protected:
         folder.Attach(CVantrelFolder::CreateFolder(name, m_session.p));
         EXPECT_TRUE(folder != nullptr && folder->IsReady()) << WideToAnsi(name);
         return folder;
-    }
-    static CComPtr<CRecordBuffer> Object(IRecordBuffer* buffer) {
-        void* object = nullptr;
-        if (buffer == nullptr || FAILED(buffer->QueryInterface(IID_NULL, &object)))
-            return nullptr;
-        return static_cast<CRecordBuffer*>(object);
-    }
-    static CComPtr<CRecordBuffer> NewRecord(CVantrelFolder* folder) {
-        CComPtr<IRecordBuffer> buffer;
-        EXPECT_EQ(folder->CreateBuffer(&buffer), S_OK);
-        return Object(buffer);
     }
     // The stored row of the key, read as the folder reads a row.
     CComPtr<CRecordBuffer> ReadRecord(CVantrelFolder* folder, const std::string& key) {
@@ -319,7 +312,7 @@ TEST_P(RecordLoadTest, ADuplicateOfAStoredRecordIsWrittenAsANewRow) {
     CComPtr<CRecordBuffer> stored = ReadRecord(m_recs, "5");
     CComPtr<IRecordBuffer> copyFace;
     ASSERT_EQ(stored->Duplicate(&copyFace), S_OK);
-    CComPtr<CRecordBuffer> copy = Object(copyFace);
+    CComPtr<CRecordBuffer> copy = RecordObject(copyFace);
     EXPECT_TRUE(copy->IsNew());
     EXPECT_EQ(Current(copy, u"NAME"), "stored");
 

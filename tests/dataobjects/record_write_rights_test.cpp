@@ -10,6 +10,8 @@
 #include "session/log_event_filter.h"
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
+#include "support/query_rows.h"
+#include "support/record_object.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 namespace {
 
 using testsupport::EntityTypeRights;
+using testsupport::RecordObject;
 
 constexpr HRESULT kDenied = E_ACCESSDENIED;
 
@@ -63,12 +66,6 @@ protected:
         EXPECT_NE(folder, nullptr) << name;
         return folder;
     }
-    static CComPtr<CRecordBuffer> Object(IRecordBuffer* buffer) {
-        void* object = nullptr;
-        if (buffer == nullptr || FAILED(buffer->QueryInterface(IID_NULL, &object)))
-            return nullptr;
-        return static_cast<CRecordBuffer*>(object);
-    }
     // Sets the fields as the server's own code does, whatever the user's rights.
     void Prepare(IRecordBuffer* record,
                  std::initializer_list<std::pair<const char16_t*, CComVariant>> values) {
@@ -78,9 +75,7 @@ protected:
                 << platform::com::WideToAnsi(field);
     }
     CComPtr<CRecordBuffer> NewRecord(const char* folder) {
-        CComPtr<IRecordBuffer> buffer;
-        EXPECT_EQ(Folder(folder)->CreateBuffer(&buffer), S_OK);
-        return Object(buffer);
+        return testsupport::NewRecord(Folder(folder));
     }
     // The stored W_DOCS record of the key, read by the folder.
     CComPtr<CRecordBuffer> Stored(int key) {
@@ -90,7 +85,7 @@ protected:
         LONG count = 0;
         EXPECT_EQ(Folder("W_DOCS")->GetRecordByKey(wanted, &found, &count), S_OK);
         EXPECT_EQ(count, 1) << key;
-        return Object(found);
+        return RecordObject(found);
     }
     // The record id of the W_DOCS key.
     LONG IdOf(int key) {
@@ -108,21 +103,7 @@ protected:
         return record.p; // the cache or the test's other holder keeps it
     }
     // The rows of the query, columns joined by ",", rows by ";"; NULL as "-".
-    std::string Rows(const std::string& query) {
-        std::string text;
-        _RecordsetPtr rows = Admin()->Execute(logintest::B(query), nullptr, adCmdText);
-        for (; !rows->GetEOF(); rows->MoveNext()) {
-            if (!text.empty())
-                text += ";";
-            for (LONG i = 0; i < rows->GetFields()->GetCount(); ++i) {
-                CComVariant value = rows->GetFields()->GetItem(CComVariant(i))->GetValue();
-                text += (i > 0 ? "," : "") + (SUCCEEDED(value.ChangeType(VT_BSTR))
-                                                  ? CComBSTR(value.bstrVal).ToAnsi()
-                                                  : std::string("-"));
-            }
-        }
-        return text;
-    }
+    std::string Rows(const std::string& query) { return testsupport::QueryRows(Admin(), query); }
     static std::string Text(IRecordBuffer* record, const char16_t* field) {
         CComVariant value;
         if (FAILED(record->GetValue(CComVariant(field), &value)) ||
@@ -249,7 +230,7 @@ TEST_P(UserWrites, EachWriteDropsWhatItChangedFromTheRecordCache) {
     ASSERT_EQ(AtId(one), first.p) << "a read by id is cached";
 
     // An update drops its own record only.
-    CComPtr<CRecordBuffer> changed = Object(first);
+    CComPtr<CRecordBuffer> changed = RecordObject(first);
     Prepare(changed, {{u"NAME", CComVariant(u"changed")}});
     ASSERT_EQ(changed->Update(), 0);
     EXPECT_NE(AtId(one), first.p);
@@ -258,7 +239,7 @@ TEST_P(UserWrites, EachWriteDropsWhatItChangedFromTheRecordCache) {
 
     // An update of the key: the record's old id names a key that is gone, and the whole cache
     // is dropped with it.
-    CComPtr<CRecordBuffer> rekeyed = Object(second);
+    CComPtr<CRecordBuffer> rekeyed = RecordObject(second);
     ASSERT_EQ(rekeyed->SetValue(CComVariant(u"QELKEY"), CComVariant(LONG{4})), S_OK);
     ASSERT_EQ(rekeyed->Update(), 0);
     EXPECT_EQ(Rows("SELECT QELKEY FROM W_DOCS WHERE NAME = 'n2'"), "4");

@@ -43,9 +43,7 @@ class SelectionCacheUpdate : public SelectionOnDatabase {
 protected:
     void SetUp() override {
         SelectionOnDatabase::SetUp();
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH"); // reads t1, t3, t5, t7
+        LogInAsAnnaOfTech();
         TraceQueries();
     }
     // The cache key of the documents sorted by TITLE without criteria.

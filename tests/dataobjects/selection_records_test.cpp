@@ -48,9 +48,7 @@ class SelectionRecords : public SelectionOnDatabase {
 protected:
     void SetUp() override {
         SelectionOnDatabase::SetUp();
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH"); // reads t1, t3, t5, t7
+        LogInAsAnnaOfTech();
     }
     // A record buffer of the folder with only the key set; "" leaves the key unset.
     CComPtr<IRecordBuffer> KeyBuffer(const char* key) {

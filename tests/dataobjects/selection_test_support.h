@@ -67,6 +67,13 @@ protected:
                 std::to_string(d.key) + ".5, " + d.owner + ", " + d.ownerGroup + ", " +
                 d.worldGroup + ", " + d.rights + ")");
     }
+    // The usual start: the demo user logged in, the seven documents, and the session acting as
+    // ANNA of TECH, who reads t1, t3, t5 and t7.
+    void LogInAsAnnaOfTech() {
+        LogIn();
+        AddDocuments();
+        ActAs("ANNA", "TECH");
+    }
     CVantrelFolder* Folder(const char* name = "DEMO_DOCUMENT") {
         CVantrelFolder* folder = m_session->GetFolderByName(name);
         EXPECT_NE(folder, nullptr) << name;

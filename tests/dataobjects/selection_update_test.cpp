@@ -15,9 +15,7 @@ class SelectionUpdate : public SelectionOnDatabase {
 protected:
     void SetUp() override {
         SelectionOnDatabase::SetUp();
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH"); // reads t1, t3, t5, t7
+        LogInAsAnnaOfTech();
     }
 };
 

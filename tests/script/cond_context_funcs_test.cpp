@@ -41,9 +41,7 @@ class ReferenceChecks : public SelectionOnDatabase {
 protected:
     void SetUp() override {
         SelectionOnDatabase::SetUp();
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH"); // reads t1 (1.5), t3 (3.5), t5 (5.5), t7 (7.5)
+        LogInAsAnnaOfTech(); // reads t1 (1.5), t3 (3.5), t5 (5.5), t7 (7.5)
         ASSERT_EQ(condfunc_register("cheap", 0, cheap), 0);
         m_context.setCU(m_session.p);
     }

@@ -190,7 +190,9 @@ TEST_F(ContextOnDatabase, RelationsResolveFieldsAndStopAtRecursion) {
     EXPECT_NE(log.find("StackTop(DEMO_DOCUMENT) "), std::string::npos);
 }
 
-TEST_F(ContextOnDatabase, ChkrefOnAFolderFindsNoSelectionYet) {
+// The context's session has no user, so chkref cannot make its selection: the call fails with
+// the invalid-argument code and logs the condition it could not select with.
+TEST_F(ContextOnDatabase, ChkrefWithoutAUserCannotMakeItsSelection) {
     m_context.setIRecordBuffer(Document("Manual", "10", nullptr));
     CProductIdentity::GetInstance()->SetDebugMaskForTest(53);
     struct Case {

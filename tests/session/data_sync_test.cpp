@@ -30,7 +30,8 @@ constexpr const char* kTable = "DEMO_DOCUMENT";
 // - F_A, a configured folder with a cached record, and F_B, one without;
 // - F_DRAWING and F_ITEM of the entity types DEMO.DRAWING and DEMO.ITEM, records cached;
 // - F_EXCLUDED, excluded from the data sync, a record cached;
-// and F_USERS, a folder on another table.
+// and F_USERS, a folder on another table. F_EXCLUDED is listed last in the folder structure, as
+// the types listed after a type inherit its settings.
 class DataSyncTest : public foldercom::LoggedInFolder {
 protected:
     void SetUp() override {

@@ -17,6 +17,7 @@
 #include "session/login_on_database.h"
 #include "session/record_buffer_interface.h"
 #include "support/data_sync_tasks.h"
+#include "support/entity_type_rights.h"
 #include "support/log_lines.h"
 #include "support/record_double.h"
 
@@ -454,7 +455,6 @@ TEST_P(EventLog, RecordWritesLogTheirStatementsWithoutPasswords) {
     EXPECT_EQ(rows[2].source, "VTL_DB_UPDATE");
     for (size_t i : {1u, 2u}) {
         const std::string data = rows[i].data.value_or("");
-        std::fprintf(stderr, "DEBUGLOG %s\n", data.c_str());
         EXPECT_NE(data.find("ACCOUNTS"), std::string::npos) << data;
         EXPECT_NE(data.find("***"), std::string::npos) << data;
         EXPECT_EQ(data.find("s3cret"), std::string::npos) << data;
@@ -473,7 +473,7 @@ bool LogFolderTaskWaits(CVANTRELUser& session) {
     return false;
 }
 
-TEST_P(EventLog, TheWritesOfADemoRecordLogTheirStatementsAndTheLogRowsNoChange) {
+TEST_P(EventLog, ADemoRecordsWritesAreLoggedAndTheLogRowsQueueNoDataChange) {
     CComPtr<CVANTRELUser> session = LoggedIn();
     // The default connection knows the change journal, so that writes queue data-sync tasks.
     CVantrelConnection handle(session.p, "QELDefaultConnection");
@@ -483,12 +483,15 @@ TEST_P(EventLog, TheWritesOfADemoRecordLogTheirStatementsAndTheLogRowsNoChange) 
     ASSERT_EQ(entry->GetDMLObjectsFlag(), 1);
     session->GetIntervalTaskList().DeleteAllTasks();
     const std::string computer = session->GetComputerID();
+    // The demo user writes documents of a type of his own; the log's type stays read-only.
+    ASSERT_TRUE(testsupport::UseEntityTypeRights(
+        *session, {{"DEMO.NOTE", {}, {{"DEMO", "+R+W+C+D"}}}}, "demo", "DEMO"));
 
     CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
     ASSERT_NE(folder, nullptr);
     CComPtr<IRecordBuffer> record;
     ASSERT_EQ(folder->CreateBuffer(&record), S_OK);
-    ASSERT_EQ(record->SetValue(CComVariant(u"ENTITY_TYPE"), CComVariant(u"DEMO.DRAWING")), S_OK);
+    ASSERT_EQ(record->SetValue(CComVariant(u"ENTITY_TYPE"), CComVariant(u"DEMO.NOTE")), S_OK);
     ASSERT_EQ(record->SetValue(CComVariant(u"TITLE"), CComVariant(u"Pump manual")), S_OK);
     ASSERT_EQ(record->Insert(), S_OK);
     CComVariant key;
@@ -501,7 +504,7 @@ TEST_P(EventLog, TheWritesOfADemoRecordLogTheirStatementsAndTheLogRowsNoChange) 
     EXPECT_EQ(inserted.rfind("INSERT INTO DEMO_DOCUMENT", 0), 0u) << inserted;
     EXPECT_NE(inserted.find("'Pump manual'"), std::string::npos) << inserted;
     EXPECT_EQ(rows[1].key, key.dblVal);
-    EXPECT_EQ(rows[1].type, "DEMO.DRAWING");
+    EXPECT_EQ(rows[1].type, "DEMO.NOTE");
     EXPECT_EQ(rows[1].user, "demo");
     EXPECT_EQ(rows[1].group, "DEMO");
     EXPECT_EQ(rows[1].computer, computer);

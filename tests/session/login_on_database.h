@@ -26,15 +26,19 @@ inline CComBSTR B(const std::string& text) {
 class LoginOnDatabase : public testing::Test {
 protected:
     explicit LoginOnDatabase(bool oracle = false) : m_oracle(oracle) {}
-    void SetUp() override {
+    void SetUp() override { MakeDatabase(); }
+    void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
+    // Makes the database in "db" (with the demo configuration when asked) and names its key file
+    // in VANTREL_KEYFILE.
+    void MakeDatabase(bool demoConfiguration = false) {
         platform::dbserver::DatabaseSetup setup;
         setup.folder = (std::filesystem::current_path() / "db").string();
         setup.oracle = m_oracle;
         setup.demo_user = "demo";
+        setup.demo_configuration = demoConfiguration;
         m_made = platform::dbserver::CreateDatabase(setup);
         setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
     }
-    void TearDown() override { unsetenv("VANTREL_KEYFILE"); }
     // A new session with the scripted client whose start options name the folder of the ini
     // file "vantrel.ini" (VTLETC), where the login's start-up environment finds it.
     CComPtr<CVANTRELUser> Session(const std::string& ini, const std::string& options = "") {

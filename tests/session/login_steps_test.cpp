@@ -95,15 +95,7 @@ private:
 class LoginSteps : public logintest::LoginOnDatabase, public testing::WithParamInterface<bool> {
 protected:
     LoginSteps() : LoginOnDatabase(GetParam()) {}
-    void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.oracle = m_oracle;
-        setup.demo_user = "demo";
-        setup.demo_configuration = true;
-        m_made = platform::dbserver::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
-    }
+    void SetUp() override { MakeDatabase(true); }
     std::string PastDate() const {
         return m_oracle ? "TO_DATE('20010203','YYYYMMDD')" : "'2001-02-03'";
     }

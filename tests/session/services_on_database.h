@@ -6,11 +6,11 @@
 
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
-#include "platform/ado/recordset.h"
 #include "script/vtl_db_wd.h"
 #include "session/kernel_rights.h"
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
+#include "support/query_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -74,21 +74,7 @@ protected:
     }
     // The rows of the query as another client sees them: columns joined by ",", rows by ";",
     // NULL as "-".
-    std::string Rows(const std::string& query) {
-        std::string text;
-        _RecordsetPtr rows = Admin()->Execute(logintest::B(query), nullptr, adCmdText);
-        for (; !rows->GetEOF(); rows->MoveNext()) {
-            if (!text.empty())
-                text += ";";
-            for (LONG i = 0; i < rows->GetFields()->GetCount(); ++i) {
-                CComVariant value = rows->GetFields()->GetItem(CComVariant(i))->GetValue();
-                text += (i > 0 ? "," : "") + (SUCCEEDED(value.ChangeType(VT_BSTR))
-                                                  ? CComBSTR(value.bstrVal).ToAnsi()
-                                                  : std::string("-"));
-            }
-        }
-        return text;
-    }
+    std::string Rows(const std::string& query) { return testsupport::QueryRows(Admin(), query); }
     static std::string Text(IRecordBuffer* record, const char16_t* field) {
         CComVariant value;
         if (record == nullptr || FAILED(record->GetValue(CComVariant(field), &value)) ||

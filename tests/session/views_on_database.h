@@ -5,45 +5,21 @@
 // go into the session's own profile in memory and are not recorded for saving, so each session
 // sees only its own.
 
-#include "configuration/config_component.h"
-#include "configuration/configuration.h"
-#include "configuration/configuration_lock.h"
 #include "session/login_on_database.h"
+#include "support/unrecorded_config.h"
 
-#include <sstream>
 #include <string>
 
 namespace viewtest {
 
-// Runs the change on the session's configuration under its lock without recording it, so that
-// the session's end does not save it; null when the session has no configuration yet.
-template <class Change> auto Unrecorded(CVANTRELUser& session, Change&& change) {
-    Configuration* configuration = session.GetConfigurationTree();
-    if (configuration == nullptr || configuration->GetRoot() == nullptr)
-        return decltype(change(*configuration)){};
-    configuration::ConfigurationLock lock(configuration->GetCriticalSection());
-    CConfigChangeSet& changes = configuration->GetChangeSet();
-    const bool suspended = changes.IsRecordingSuspended();
-    changes.SetTracking(true);
-    auto result = change(*configuration);
-    changes.SetTracking(suspended);
-    return result;
-}
+using testsupport::Unrecorded;
 
 // The component at the path below "GUIViews" ("RootView", "RootView/Win2"), each missing part
 // created in the session's own profile; null when the session has no configuration or a part
 // cannot be made.
 inline CConfigComponent* AddViewComponent(CVANTRELUser& session, const std::string& path) {
-    return Unrecorded(session, [&](Configuration& configuration) -> CConfigComponent* {
-        CConfigComponent* component =
-            configuration.GetRoot()->ResolvePath("/QEL:vuv/GUIViews", true, false, 0);
-        std::istringstream parts(path);
-        std::string part;
-        while (component != nullptr && std::getline(parts, part, '/')) {
-            CConfigComponent* child = component->FindChildComponent(part, true, false, 0);
-            component = child != nullptr ? child : component->CreateChild(part, false, 0);
-        }
-        return component;
+    return Unrecorded(session, [&](Configuration& configuration) {
+        return testsupport::MakeComponentPath(configuration, "/QEL:vuv/GUIViews", path);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "types/module_config_support.h"
 
 #include "support/temp_dir.h"
+#include "support/unrecorded_config.h"
 
 #include <filesystem>
 #include <map>
@@ -19,30 +20,14 @@ const std::map<std::string, int> kTypeNumbers = {
 } // namespace
 
 CConfigComponent* AddComponent(CVANTRELUser& session, const std::string& path) {
-    return viewtest::Unrecorded(session, [&](Configuration& configuration) -> CConfigComponent* {
-        CConfigComponent* component =
-            configuration.GetRoot()->ResolvePath("/QEL:vuv", true, false, 0);
-        std::istringstream parts(path);
-        std::string part;
-        while (component != nullptr && std::getline(parts, part, '/')) {
-            if (part.empty())
-                continue;
-            CConfigComponent* child = component->FindChildComponent(part, true, false, 0);
-            component = child != nullptr ? child : component->CreateChild(part, false, 0);
-        }
-        return component;
+    return testsupport::Unrecorded(session, [&](Configuration& configuration) {
+        return testsupport::MakeComponentPath(configuration, "/QEL:vuv", path);
     });
 }
 
 bool SetAttributes(CVANTRELUser& session, const std::string& path, const Attributes& attributes) {
-    return viewtest::Unrecorded(session, [&](Configuration&) {
-        CConfigComponent* component = AddComponent(session, path);
-        if (component == nullptr)
-            return false;
-        bool all = true;
-        for (const auto& [name, value] : attributes)
-            all = component->SetAttributeValue(name, value, 0) && all;
-        return all;
+    return testsupport::Unrecorded(session, [&](Configuration& configuration) {
+        return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", path, attributes);
     });
 }
 

@@ -52,7 +52,8 @@ protected:
     // A type of the part (kEntityTypes, ...) with its own attributes.
     void AddType(const char* part, const std::string& name, const Attributes& attributes = {});
     // A structure level of the structure part: level "" is the part's component itself, "L2" or
-    // "L2/L3" nested child levels; each entry's value names a type (its name orders the level).
+    // "L2/L3" nested child levels; each entry's value names a type. The entry names order the
+    // level as text ("10" before "2"), and each type is the sub type of the one before it.
     void AddStructure(const char* structurePart, const std::string& level,
                       const Attributes& entries);
     // The module "Modules/<module>" of the type, with "Type" and "ModuleName".

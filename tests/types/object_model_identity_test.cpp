@@ -9,8 +9,6 @@
 #include "types/object_model.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -21,16 +19,8 @@ protected:
     // A database with the demo configuration: the folder type ELEMENT of the element type
     // DEMO.DRAWING.
     void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.oracle = m_oracle;
-        setup.demo_user = "demo";
-        setup.demo_configuration = true;
-        m_made = platform::dbserver::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
-        LogIn();
-        AddDocuments();
-        ActAs("ANNA", "TECH"); // reads the documents 1, 3, 5, 7
+        MakeDatabase(true);
+        LogInAsAnnaOfTech();
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (3, 'DEMO.DRAWING', 'e3')");
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (2, 'DEMO.DRAWING', 'e2')");
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (42, 'DEMO.DRAWING', 'e42')");
