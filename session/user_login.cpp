@@ -218,8 +218,8 @@ HRESULT CVANTRELUser::BuildSession() {
     m_logEventFilter.Load(*this);
 
     // Data sync starts at the journal's newest entry: earlier changes are in what the session
-    // reads from now on. SetupDBDataSyncTask below records that entry on the default connection
-    // (nothing in between writes the journal), so it is read once, there.
+    // reads from now on.
+    m_defaultConnection->DBDataSyncGetLastID();
     m_environment.put(("VANTREL_Headline_0=" + GetProductInfo(kHeadline)).c_str());
     m_environment.put(("VANTREL_Headline_2=" + GetProductInfo(kVersionText)).c_str());
     m_environment.put(("VANTREL_Headline_7=" + GetProductInfo(kInterfaceVersion)).c_str());

@@ -92,9 +92,9 @@ void ObjectPropertyFunction(sqlite3_context* context, int, sqlite3_value** argv)
 constexpr SqlFunction kFunctions[] = {
     {"spid", 0, true, SpidFunction},
     {"host_name", 0, true, HostNameFunction},
-    {"object_id", 1, false, ObjectIdFunction},
-    {"object_id", 2, false, ObjectIdFunction},
-    {"objectproperty", 2, false, ObjectPropertyFunction},
+    {"object_id", 1, true, ObjectIdFunction},
+    {"object_id", 2, true, ObjectIdFunction},
+    {"objectproperty", 2, true, ObjectPropertyFunction},
 };
 
 // syscomments: the creation text of each view in pieces numbered by colid: the text kept when
