@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ClientOptions& options = *parsed.options;
     if (options.limit < 1 || options.limit > INT32_MAX)
         std::abort();
-    if (options.autoLogin && options.passwordStdin)
+    // "--help" answers before any other check, whatever else was given.
+    if (options.command != ClientCommand::kHelp && options.autoLogin && options.passwordStdin)
         std::abort();
     if (options.command == ClientCommand::kSelect && options.folder.empty())
         std::abort();
