@@ -29,7 +29,7 @@ bool SameEntries(const std::vector<CVantrelSelection::Entry>& a,
 
 TEST_P(SelectionClone, CloneWaitsForTheReaderAndCopiesTheDefinition) {
     Fill(300);
-    dataobjects::SetSelectionReadSettings(30000, 10, 8);
+    dataobjects::SetSelectionReadSettings(30000, 10, 30); // about 0.75 s for the 250 rows
     CComPtr<CVantrelSelection> selection = Selection("QELKEY");
     ASSERT_EQ(selection->SetSortFields(dbtest::B("QELKEY"), dbtest::B("DESC")), S_OK);
     ASSERT_EQ(selection->And(dbtest::B("QELKEY < 250")), S_OK);
@@ -60,8 +60,10 @@ TEST_P(SelectionClone, CloneWaitsForTheReaderAndCopiesTheDefinition) {
     ASSERT_EQ(clone->DoUpdate(), S_OK);
     EXPECT_EQ(clone->get_Count(&count), S_OK);
     EXPECT_EQ(count, 250);
+    // The original's entries are complete; the clone's own reader may still be reading, and
+    // GetPosAtRecId waits for it.
     LONG position = -1;
-    EXPECT_EQ(clone->GetPosAtRecId(copy->GetEntries().back().recId, &position), S_OK);
+    EXPECT_EQ(clone->GetPosAtRecId(selection->GetEntries().back().recId, &position), S_OK);
     EXPECT_EQ(position, 249);
 }
 
