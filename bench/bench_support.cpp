@@ -63,4 +63,19 @@ std::map<std::string, Duration>& Durations() {
     return durations;
 }
 
+platform::dbserver::DatabaseSetup WithDemoUser() {
+    platform::dbserver::DatabaseSetup request;
+    request.demo_user = "demo";
+    return request;
+}
+
+void CreateRecordTable(const TempDatabase& database, int count) {
+    database.Exec("CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+                  "PRICE DECIMAL(10,2), CREATED DATETIME);"
+                  "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+                  std::to_string(count) +
+                  ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
+                  "'2009-01-14 10:30:00' FROM k;");
+}
+
 } // namespace bench

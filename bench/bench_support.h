@@ -33,6 +33,12 @@ struct TempDatabase {
     void Exec(const std::string& sql) const;
 };
 
+// The set-up request of a database with the demo user "demo".
+platform::dbserver::DatabaseSetup WithDemoUser();
+
+// Creates table T (QELKEY DECIMAL(18,5) key, NAME, PRICE, CREATED) with the keys 1 to count.
+void CreateRecordTable(const TempDatabase& database, int count);
+
 // A session with the database's default connection (entry 0), as the login makes it.
 CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup);
 

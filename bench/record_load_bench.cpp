@@ -26,21 +26,9 @@ int RecordCount() {
     return count;
 }
 
-// The demo user's database.
-platform::dbserver::DatabaseSetup WithDemoUser() {
-    platform::dbserver::DatabaseSetup request;
-    request.demo_user = "demo";
-    return request;
-}
-
 struct Database : bench::TempDatabase {
-    Database() : TempDatabase(WithDemoUser()) {
-        Exec("CREATE TABLE T (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
-             "PRICE DECIMAL(10,2), CREATED DATETIME);"
-             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-             std::to_string(RecordCount()) +
-             ") INSERT INTO T SELECT i, 'name ' || i, i * 0.25, "
-             "'2009-01-14 10:30:00' FROM k;");
+    Database() : TempDatabase(bench::WithDemoUser()) {
+        bench::CreateRecordTable(*this, RecordCount());
     }
 };
 

@@ -50,13 +50,6 @@ int SyncSetting(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
     return SQLITE_OK;
 }
 
-// The demo user's database.
-platform::dbserver::DatabaseSetup WithDemoUser() {
-    platform::dbserver::DatabaseSetup request;
-    request.demo_user = "demo";
-    return request;
-}
-
 // The configuration component "LogEvents" with "Default" false in the global profile below
 // "QEL:vuv": no event is written to the event log. Keys are drawn from the key table QELKEY.
 constexpr const char* kLogEventsOff =
@@ -71,7 +64,7 @@ constexpr const char* kLogEventsOff =
 // same rows for the raw API. Without logEvents the configuration switches the event log off, so
 // that an update writes no event-log row.
 struct Database : bench::TempDatabase {
-    explicit Database(bool logEvents) : TempDatabase(WithDemoUser()) {
+    explicit Database(bool logEvents) : TempDatabase(bench::WithDemoUser()) {
         if (!logEvents)
             Exec(kLogEventsOff);
         for (const char* table : {"DOCS", "RAW_DOCS"}) {

@@ -43,15 +43,8 @@ int RecordCount() {
 }
 constexpr int kFirstBlock = 2000;
 
-// The demo user's database.
-platform::dbserver::DatabaseSetup WithDemoUser() {
-    platform::dbserver::DatabaseSetup request;
-    request.demo_user = "demo";
-    return request;
-}
-
 struct Database : bench::TempDatabase {
-    Database() : TempDatabase(WithDemoUser()) {
+    Database() : TempDatabase(bench::WithDemoUser()) {
         // A third of the records owned by the user, a third readable by everybody in one of the
         // user's groups, the rest by another group only; the names in no order of the keys.
         const std::string create =
