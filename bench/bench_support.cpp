@@ -78,4 +78,25 @@ void CreateRecordTable(const TempDatabase& database, int count) {
                   "'2009-01-14 10:30:00' FROM k;");
 }
 
+bool ReadRecordsByKey(sqlite3_stmt* select, int count) {
+    std::string name, created;
+    double key = 0, price = 0;
+    for (int i = 1; i <= count; ++i) {
+        sqlite3_bind_double(select, 1, i);
+        if (sqlite3_step(select) != SQLITE_ROW)
+            return false;
+        key = sqlite3_column_double(select, 0);
+        name.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                    static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+        price = sqlite3_column_double(select, 2);
+        created.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 3)),
+                       static_cast<size_t>(sqlite3_column_bytes(select, 3)));
+        sqlite3_reset(select);
+    }
+    // Keeps the reads from being optimised away.
+    static volatile double sink;
+    sink = key + price + static_cast<double>(name.size() + created.size());
+    return true;
+}
+
 } // namespace bench

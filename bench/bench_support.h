@@ -39,6 +39,11 @@ platform::dbserver::DatabaseSetup WithDemoUser();
 // Creates table T (QELKEY DECIMAL(18,5) key, NAME, PRICE, CREATED) with the keys 1 to count.
 void CreateRecordTable(const TempDatabase& database, int count);
 
+// Reads the rows of table T with the keys 1 to count through select ("SELECT * FROM T WHERE
+// QELKEY=?"), every column as a hand-written reader would: the floor of the record reads. False
+// when a key has no row.
+bool ReadRecordsByKey(sqlite3_stmt* select, int count);
+
 // A session with the database's default connection (entry 0), as the login makes it.
 CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup);
 

@@ -75,22 +75,9 @@ void HandWritten(benchmark::State& state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v3(db, "SELECT * FROM T WHERE QELKEY=?", -1, SQLITE_PREPARE_PERSISTENT, &select,
                        nullptr);
-    std::string name, created;
-    double key = 0, price = 0;
     for (auto _ : state) {
-        for (int i = 1; i <= RecordCount(); ++i) {
-            sqlite3_bind_double(select, 1, i);
-            if (sqlite3_step(select) != SQLITE_ROW)
-                return state.SkipWithError("no row");
-            key = sqlite3_column_double(select, 0);
-            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
-                        static_cast<size_t>(sqlite3_column_bytes(select, 1)));
-            price = sqlite3_column_double(select, 2);
-            created.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 3)),
-                           static_cast<size_t>(sqlite3_column_bytes(select, 3)));
-            sqlite3_reset(select);
-            benchmark::DoNotOptimize(key + price);
-        }
+        if (!bench::ReadRecordsByKey(select, RecordCount()))
+            return state.SkipWithError("no row");
     }
     sqlite3_finalize(select);
     sqlite3_close(db);

@@ -33,12 +33,7 @@ TEST_P(SelectionReaderTest, BelowABlockTheTotalIsTheRowsRead) {
     Fill(20);
     dataobjects::SetSelectionReadSettings(30000, 50, 20);
     CComPtr<CVantrelSelection> selection = Selection();
-    auto added = std::async(std::launch::async, [&] {
-        _ConnectionPtr other = OpenOther();
-        while (Count(selection) < 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Fill(other, 1000, 1005);
-    });
+    auto added = AddRowsOnceTheReadBegan(selection);
     ASSERT_EQ(selection->DoUpdate(), S_OK);
     added.get();
     EXPECT_EQ(Count(selection), 20);
@@ -74,12 +69,7 @@ TEST_P(SelectionReaderTest, APositionNeverReachedWakesAtTheEnd) {
     Fill(20);
     dataobjects::SetSelectionReadSettings(30000, 5, 50);
     CComPtr<CVantrelSelection> selection = Selection();
-    auto added = std::async(std::launch::async, [&] {
-        _ConnectionPtr other = OpenOther();
-        while (Count(selection) < 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Fill(other, 1000, 1005);
-    });
+    auto added = AddRowsOnceTheReadBegan(selection);
     ASSERT_EQ(selection->DoUpdate(), S_OK);
     added.get();
     EXPECT_EQ(Count(selection), 25);

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace selreadertest {
 
@@ -71,6 +74,17 @@ protected:
         LONG count = -1;
         EXPECT_EQ(selection->get_Count(&count), S_OK);
         return count;
+    }
+
+    // Adds the rows 1000 to 1004 on a connection of its own as soon as the selection has its
+    // total, so that they arrive after its read began.
+    std::future<void> AddRowsOnceTheReadBegan(CVantrelSelection* selection) {
+        return std::async(std::launch::async, [this, selection] {
+            _ConnectionPtr other = OpenOther();
+            while (Count(selection) < 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Fill(other, 1000, 1005);
+        });
     }
 
     _ConnectionPtr m_connection;
