@@ -10,6 +10,8 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/statement_run.h"
 
+#include <algorithm>
+
 namespace platform::ado {
 
 namespace {
@@ -173,6 +175,7 @@ void ConnectionObject::Close() {
             recordset->Close();
     }
     m_recordsets.clear();
+    m_sweep_at = kFirstSweep;
     // Closing the server connection rolls back an open transaction.
     m_server.reset();
 }
@@ -254,7 +257,13 @@ ErrorContext ConnectionObject::Context(const char* ado_source) {
 }
 
 void ConnectionObject::Track(const std::shared_ptr<RecordsetState>& recordset) {
-    std::erase_if(m_recordsets, [](const std::weak_ptr<RecordsetState>& r) { return r.expired(); });
+    // Ended runs are swept out once the list has doubled since the last sweep: a connection that
+    // keeps thousands of recordsets open pays for the sweep once per doubling, not per command.
+    if (m_recordsets.size() >= m_sweep_at) {
+        std::erase_if(m_recordsets,
+                      [](const std::weak_ptr<RecordsetState>& r) { return r.expired(); });
+        m_sweep_at = std::max<std::size_t>(kFirstSweep, 2 * m_recordsets.size());
+    }
     m_recordsets.push_back(recordset);
 }
 

@@ -66,6 +66,8 @@ private:
     LONG m_applied_timeout = 30; // the lock wait the server connection has now
     std::vector<ErrorRecord> m_errors;
     std::vector<std::weak_ptr<RecordsetState>> m_recordsets;
+    static constexpr std::size_t kFirstSweep = 16;
+    std::size_t m_sweep_at = kFirstSweep; // the list's length at which ended runs are swept out
 };
 
 // The implementing object behind a connection interface (no reference added), or AdoError
