@@ -5,6 +5,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <sqlite3.h>
 
@@ -14,9 +15,11 @@ namespace {
 
 int GenerateQelkey(ProcedureCall& call) {
     sqlite3* db = call.connection.handle();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "UPDATE main.QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY", -1,
-                           &stmt, nullptr) != SQLITE_OK)
+    // The statement stays prepared on the connection for the next key.
+    const StatementCache::Lease lease(call.connection.statements(),
+                                      "UPDATE main.QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY");
+    sqlite3_stmt* stmt = lease.stmt();
+    if (!stmt)
         call.connection.ThrowSqliteError();
     int rc = sqlite3_step(stmt);
     const bool one_row = rc == SQLITE_ROW;
@@ -25,7 +28,6 @@ int GenerateQelkey(ProcedureCall& call) {
         key = SqlValue::Int(sqlite3_column_int64(stmt, 0));
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         call.connection.ThrowSqliteError();
     if (!one_row || sqlite3_changes(db) != 1)
