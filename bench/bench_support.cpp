@@ -4,7 +4,9 @@
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace bench {
 
@@ -26,9 +28,27 @@ TempDatabase::~TempDatabase() {
     std::filesystem::remove_all(folder);
 }
 
+namespace {
+
+// The server's getdate(), which column defaults of the schema call: the local time as
+// "YYYY-MM-DD hh:mm:ss.mmm".
+void GetDate(sqlite3_context* context, int, sqlite3_value**) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
+    sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 sqlite3* TempDatabase::OpenRaw() const {
     sqlite3* db = nullptr;
     sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, GetDate, nullptr, nullptr);
     return db;
 }
 
@@ -94,7 +114,7 @@ bool ReadRecordsByKey(sqlite3_stmt* select, int count) {
         sqlite3_reset(select);
     }
     // Keeps the reads from being optimised away.
-    static volatile double sink;
+    [[maybe_unused]] static volatile double sink;
     sink = key + price + static_cast<double>(name.size() + created.size());
     return true;
 }

@@ -27,7 +27,8 @@ struct TempDatabase {
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
-    // A raw read-write connection to the file with the library's defaults; the caller closes it.
+    // A raw read-write connection to the file with the library's defaults and the server's
+    // getdate(), which column defaults call; the caller closes it.
     sqlite3* OpenRaw() const;
     // Runs statements on a raw connection of their own.
     void Exec(const std::string& sql) const;

@@ -6,7 +6,9 @@
 // the event-log row of the update; measured again on a database whose configuration switches the
 // event log off ("LogEvents" with "Default" false), which leaves the record write itself. By
 // hand: the staging insert, the update, the journal insert and the staging delete in one
-// transaction per record. For information, a bare UPDATE per record. Each runs 10,000
+// transaction per record; beside the logged full path, also what the event log writes for each
+// update: a new key in a transaction of its own, the log row with its staging and journal rows in
+// another, and the log row read back. For information, a bare UPDATE per record. Each runs 10,000
 // single-record updates, first with the library's default synchronous setting, then with every
 // connection of the process at "PRAGMA synchronous = OFF" (each pass on a database of its own, so
 // every connection of the pass is opened with its setting), which leaves the cost of the library
@@ -198,8 +200,60 @@ void Text(sqlite3_stmt* stmt, int index, const std::string& text) {
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-void HandWritten(benchmark::State& state) {
-    RawStatements raw{TheDatabase().OpenRaw(), {}};
+// What the event log writes for one update, by hand: the new key in a transaction of its own,
+// then the log row staged, inserted, journalled and unstaged in another, and the row read back.
+struct LogRowStatements {
+    sqlite3_stmt* newKey;
+    sqlite3_stmt* stage;
+    sqlite3_stmt* insert;
+    sqlite3_stmt* journal;
+    sqlite3_stmt* readBack;
+
+    explicit LogRowStatements(RawStatements& raw)
+        : newKey(raw.Prepare("UPDATE QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY")),
+          stage(raw.Prepare("INSERT INTO DML_TEMP VALUES (?, ?, 'INSERT', 'VTL_LOG', ?)")),
+          insert(raw.Prepare("INSERT INTO VTL_LOG (QELKEY, LOG_DATA, LOG_USERGROUP, LOG_USERNAME, "
+                             "LOG_COMPUTERID, LOG_SOURCE) VALUES (?, ?, 'DEMO', 'demo', 'host', "
+                             "'VTL_DB_UPDATE')")),
+          journal(raw.Prepare(
+              "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('VTL_LOG', 'INSERT', ?)")),
+          readBack(raw.Prepare("SELECT * FROM VTL_LOG WHERE QELKEY = ?")) {}
+
+    // False when a step fails.
+    bool Write(sqlite3_stmt* begin, sqlite3_stmt* unstage, sqlite3_stmt* commit,
+               const std::string& logged) {
+        if (!Step(begin) || sqlite3_step(newKey) != SQLITE_ROW)
+            return false;
+        const sqlite3_int64 key = sqlite3_column_int64(newKey, 0);
+        sqlite3_reset(newKey);
+        if (!Step(commit))
+            return false;
+        const std::string keyWhere = "QELKEY=" + std::to_string(key) + ".00000";
+        Text(stage, 1,
+             "INSERT INTO VTL_LOG (QELKEY,LOG_DATA,LOG_USERGROUP,LOG_USERNAME,LOG_COMPUTERID,"
+             "LOG_SOURCE) VALUES  (" +
+                 std::to_string(key) + ".00000,'" + logged +
+                 "','DEMO','demo','host','VTL_DB_UPDATE');");
+        sqlite3_bind_int(stage, 2, kSpid);
+        Text(stage, 3, keyWhere);
+        sqlite3_bind_int64(insert, 1, key);
+        Text(insert, 2, logged);
+        Text(journal, 1, keyWhere);
+        sqlite3_bind_int(unstage, 1, kSpid);
+        if (!Step(begin) || !Step(stage) || !Step(insert) || !Step(journal) || !Step(unstage) ||
+            !Step(commit))
+            return false;
+        sqlite3_bind_int64(readBack, 1, key);
+        const bool read = sqlite3_step(readBack) == SQLITE_ROW;
+        sqlite3_reset(readBack);
+        return read;
+    }
+};
+
+// The updates by hand, each followed by its log row when logged (on the database of that
+// configuration, whose RAW_DOCS no other pass changes).
+void HandWritten(benchmark::State& state, bool logged) {
+    RawStatements raw{TheDatabase(logged).OpenRaw(), {}};
     sqlite3_stmt* stage =
         raw.Prepare("INSERT INTO DML_TEMP VALUES (?, ?, 'UPDATE', 'RAW_DOCS', ?)");
     sqlite3_stmt* update =
@@ -209,39 +263,37 @@ void HandWritten(benchmark::State& state) {
     sqlite3_stmt* unstage = raw.Prepare("DELETE FROM DML_TEMP WHERE SPID = ?");
     sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = raw.Prepare("COMMIT");
-    std::printf("raw connection: PRAGMA synchronous = %d (as the server's connections have it)\n",
-                [&] {
-                    sqlite3_stmt* pragma = raw.Prepare("PRAGMA synchronous");
-                    sqlite3_step(pragma);
-                    return sqlite3_column_int(pragma, 0);
-                }());
+    LogRowStatements log(raw);
+    if (!logged)
+        std::printf(
+            "raw connection: PRAGMA synchronous = %d (as the server's connections have it)\n", [&] {
+                sqlite3_stmt* pragma = raw.Prepare("PRAGMA synchronous");
+                sqlite3_step(pragma);
+                return sqlite3_column_int(pragma, 0);
+            }());
     for (auto _ : state) {
         const Timer start;
         for (int i = 1; i <= RecordCount(); ++i) {
             const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
             const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
             const std::string old = "name " + std::to_string(i);
-            Step(begin);
-            Text(stage, 1,
-                 "UPDATE RAW_DOCS SET NAME='" + name + "' WHERE  NAME='" + old + "' AND " + key +
-                     ";");
+            const std::string statement = "UPDATE RAW_DOCS SET NAME='" + name + "' WHERE  NAME='" +
+                                          old + "' AND " + key + ";";
+            Text(stage, 1, statement);
             sqlite3_bind_int(stage, 2, kSpid);
             Text(stage, 3, key);
-            Step(stage);
             Text(update, 1, name);
             Text(update, 2, old);
             sqlite3_bind_int(update, 3, i);
-            Step(update);
-            if (sqlite3_changes(raw.db) != 1)
-                return state.SkipWithError("update failed");
             Text(journal, 1, key);
-            Step(journal);
             sqlite3_bind_int(unstage, 1, kSpid);
-            Step(unstage);
-            if (!Step(commit))
-                return state.SkipWithError("commit failed");
+            if (!Step(begin) || !Step(stage) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
+                !Step(journal) || !Step(unstage) || !Step(commit))
+                return state.SkipWithError("update failed");
+            if (logged && !log.Write(begin, unstage, commit, statement))
+                return state.SkipWithError("log row failed");
         }
-        Note("hand-written", start);
+        Note(logged ? "hand-written, logged" : "hand-written", start);
     }
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
@@ -278,33 +330,39 @@ void SyncOff(benchmark::State& state) {
 BENCHMARK(SyncOn)->Iterations(1);
 BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SyncOff)->Iterations(1);
 BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HandWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ratios of one pass (pass: "" or " (sync off)").
 void PrintPass(const std::string& pass) {
     const std::map<std::string, bench::Duration>& d = bench::Durations();
     const std::string full = "full" + pass, quiet = "full, log off" + pass,
-                      hand = "hand-written" + pass, bare = "bare" + pass;
-    if (!d.count(full) || !d.count(quiet) || !d.count(hand) || !d.count(bare))
-        return;
-    const bench::Duration f = d.at(full), q = d.at(quiet), h = d.at(hand), b = d.at(bare);
-    std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), with the event log "
-                "off %.3f s (CPU %.3f s), hand-written %.3f s (CPU %.3f s), bare UPDATE %.3f s "
-                "(CPU %.3f s)\n",
-                RecordCount(), pass.c_str(), f.wall, f.cpu, q.wall, q.cpu, h.wall, h.cpu, b.wall,
-                b.cpu);
-    std::printf("full path / hand-written%s = %.2f wall, %.2f CPU (goal <= 1.5)\n", pass.c_str(),
-                f.wall / h.wall, f.cpu / h.cpu);
+                      handLogged = "hand-written, logged" + pass, hand = "hand-written" + pass,
+                      bare = "bare" + pass;
+    for (const std::string& name : {full, quiet, handLogged, hand, bare})
+        if (!d.count(name))
+            return;
+    const bench::Duration f = d.at(full), q = d.at(quiet), hl = d.at(handLogged), h = d.at(hand),
+                          b = d.at(bare);
+    std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written with "
+                "the log rows %.3f s (CPU %.3f s); with the event log off %.3f s (CPU %.3f s), "
+                "hand-written %.3f s (CPU %.3f s); bare UPDATE %.3f s (CPU %.3f s)\n",
+                RecordCount(), pass.c_str(), f.wall, f.cpu, hl.wall, hl.cpu, q.wall, q.cpu, h.wall,
+                h.cpu, b.wall, b.cpu);
+    std::printf(
+        "full path / hand-written with the log rows%s = %.2f wall, %.2f CPU (goal <= 1.5)\n",
+        pass.c_str(), f.wall / hl.wall, f.cpu / hl.cpu);
     std::printf("full path, event log off / hand-written%s = %.2f wall, %.2f CPU (goal <= 1.5)\n",
                 pass.c_str(), q.wall / h.wall, q.cpu / h.cpu);
-    std::printf("full path / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(), f.wall / b.wall,
-                f.cpu / b.cpu);
+    std::printf("full path, event log off / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(),
+                q.wall / b.wall, q.cpu / b.cpu);
 }
 
 } // namespace
