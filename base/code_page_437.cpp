@@ -1,5 +1,7 @@
 #include "base/code_page_437.h"
 
+#include "base/case_table.h"
+
 #include <array>
 #include <cstring>
 
@@ -77,6 +79,26 @@ constexpr unsigned char kAnsiToOemUpper[128] = {
 constexpr Table kOemToAnsi = make_table(kOemToAnsiUpper);
 constexpr Table kAnsiToOem = make_table(kAnsiToOemUpper);
 
+// The case tables: every code itself, but for the letters a-z and the three umlaut pairs.
+constexpr Table make_case_table(bool upper) {
+    Table table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i);
+    constexpr unsigned char kUmlauts[3][2] = {{0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}};
+    for (int c = 'a'; c <= 'z'; ++c) {
+        if (upper)
+            table[c] = static_cast<unsigned char>(c - 32);
+        else
+            table[c - 32] = static_cast<unsigned char>(c);
+    }
+    for (const auto& pair : kUmlauts)
+        table[pair[upper ? 0 : 1]] = pair[upper ? 1 : 0];
+    return table;
+}
+
+constexpr Table kOemUpper = make_case_table(true);
+constexpr Table kOemLower = make_case_table(false);
+
 char through(const Table& table, char c) {
     return static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
@@ -106,6 +128,13 @@ void oem2ansi(char* text) {
 }
 void ansi2oem(char* text) {
     convert(kAnsiToOem, text);
+}
+
+void oem_upper(char* text, std::size_t length) {
+    case_through_table(text, length, kOemUpper.data(), true, true);
+}
+void oem_lower(char* text, std::size_t length) {
+    case_through_table(text, length, kOemLower.data(), false, true);
 }
 
 char* oem2ansi_buf(const char* text, int n) {

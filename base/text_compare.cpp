@@ -1,5 +1,9 @@
 #include "base/text_compare.h"
 
+#include "base/code_page_437.h"
+
+#include <cstring>
+
 namespace {
 
 // Paths are compared for at most this many characters when no count is given.
@@ -50,23 +54,7 @@ char* strupr_oem_n(char* text, unsigned n) {
     if (text == nullptr) {
         return nullptr;
     }
-    for (unsigned i = 0; i < n && text[i] != '\0'; ++i) {
-        switch (static_cast<unsigned char>(text[i])) {
-        case 0x84:
-            text[i] = '\x8E';
-            break;
-        case 0x94:
-            text[i] = '\x99';
-            break;
-        case 0x81:
-            text[i] = '\x9A';
-            break;
-        default:
-            if (text[i] >= 'a' && text[i] <= 'z') {
-                text[i] = static_cast<char>(text[i] - 'a' + 'A');
-            }
-        }
-    }
+    oem_upper(text, ::strnlen(text, n));
     return text;
 }
 
@@ -78,23 +66,7 @@ void strlwr_oem_n(char* text, unsigned n) {
     if (text == nullptr) {
         return;
     }
-    for (unsigned i = 0; i < n && text[i] != '\0'; ++i) {
-        switch (static_cast<unsigned char>(text[i])) {
-        case 0x8E:
-            text[i] = '\x84';
-            break;
-        case 0x99:
-            text[i] = '\x94';
-            break;
-        case 0x9A:
-            text[i] = '\x81';
-            break;
-        default:
-            if (text[i] >= 'A' && text[i] <= 'Z') {
-                text[i] = static_cast<char>(text[i] - 'A' + 'a');
-            }
-        }
-    }
+    oem_lower(text, ::strnlen(text, n));
 }
 
 void strlwr_oem(char* text) {

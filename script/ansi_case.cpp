@@ -1,5 +1,7 @@
 #include "script/ansi_case.h"
 
+#include "base/case_table.h"
+
 namespace script {
 namespace {
 
@@ -28,19 +30,14 @@ struct CaseTables {
 
 const CaseTables kTables;
 
-void map(char* text, std::size_t length, const unsigned char* table) {
-    for (std::size_t i = 0; i < length; ++i)
-        text[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
-}
-
 } // namespace
 
 void ansi_upper(char* text, std::size_t length) {
-    map(text, length, kTables.upper);
+    case_through_table(text, length, kTables.upper, true, false);
 }
 
 void ansi_lower(char* text, std::size_t length) {
-    map(text, length, kTables.lower);
+    case_through_table(text, length, kTables.lower, false, false);
 }
 
 void ansi_upper(std::string& text) {

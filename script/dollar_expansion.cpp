@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -220,10 +219,11 @@ std::string QELENV::expand(const char* text) const {
     if (text == nullptr || *text == '\0')
         return out;
     Expansion state;
-    out.reserve(std::strlen(text) + 64);
+    const std::size_t length = std::strlen(text);
+    out.reserve(length + 64);
     multiple_reader_guard guard(lock());
     try {
-        expandText(state, text, out);
+        expandText(state, text, length, out);
     } catch (const std::bad_alloc&) {
         log_out_of_memory();
         out.clear();
@@ -260,21 +260,23 @@ const char* QELENV::expandRefTo(std::string& destination, const char* p) const {
     return expandRef(destination, p);
 }
 
-void QELENV::expandText(Expansion& state, const char* text, std::string& out) const {
-    if (!state.spend(std::strlen(text), text)) {
-        out += text;
+void QELENV::expandText(Expansion& state, const char* text, std::size_t length,
+                        std::string& out) const {
+    if (!state.spend(length, text)) {
+        out.append(text, length);
         return;
     }
     ++state.depth;
     ParenMatcher parens(text);
+    const char* const end = text + length;
     const char* p = text;
-    while (*p != '\0') {
+    while (p < end) {
         // The pieces between references are short: a plain loop beats a library search here.
         const char* marker = p;
-        while (*marker != m_marker && *marker != '\0')
+        while (marker < end && *marker != m_marker)
             ++marker;
         out.append(p, static_cast<std::size_t>(marker - p));
-        if (*marker == '\0')
+        if (marker == end)
             break;
         if (marker[1] == m_marker) {
             out += m_marker;
@@ -317,13 +319,14 @@ const char* QELENV::expandRefIn(Expansion& state, ParenMatcher& parens, const ch
 
 void QELENV::appendValue(Expansion& state, const char* name, std::size_t length, std::uint32_t hash,
                          std::string& out) const {
-    const std::optional<std::string_view> value = lookup(name, length, hash);
-    if (!value) {
+    const EnvOne* entry = lookup(name, length, hash);
+    if (entry == nullptr) {
         state.unknownName(name, length);
         return;
     }
-    if (state.spend(value->size(), name))
-        out += *value;
+    const std::string_view value = valueOf(*entry);
+    if (state.spend(value.size(), name))
+        out += value;
 }
 
 // $NAME; afterMarker is the character behind the marker, name where the name starts (behind an
@@ -360,31 +363,33 @@ const char* QELENV::nameForm(Expansion& state, const char* open, const char* inn
     // The format letters never read a ')', so they end inside the parentheses by themselves.
     const char* format = *end == ':' ? end + 1 : nullptr;
     // The value is read in place: the reader lock is held for the whole expansion.
-    const std::optional<std::string_view> found = lookup(inner, length, hash);
-    if (format != nullptr && (!found || is_blank(*found))) {
+    const EnvOne* entry = lookup(inner, length, hash);
+    const std::string_view value = entry != nullptr ? valueOf(*entry) : std::string_view();
+    if (format != nullptr && (entry == nullptr || is_blank(value))) {
         const char* q = fmt_skip(format);
         while (q < close && is_white(*q))
             ++q;
         if (q < close && *q == '-') {
+            const std::string text(q + 1, close);
             std::string result;
-            expandText(state, std::string(q + 1, close).c_str(), result);
+            expandText(state, text.c_str(), text.size(), result);
             if (!result.empty() && state.format(result, 0, format, result.size(), inner))
                 out += result;
             return close + 1;
         }
     }
-    if (!found) {
+    if (entry == nullptr) {
         state.unknownName(inner, length);
         return close + 1;
     }
     if (format == nullptr) {
-        if (state.spend(found->size(), inner))
-            out += *found;
+        if (state.spend(value.size(), inner))
+            out += value;
         return close + 1;
     }
     // The letters work on the value where it is appended: no copy of it is made.
     const std::size_t from = out.size();
-    out += *found;
+    out += value;
     if (!state.format(out, from, format, 0, inner))
         out.resize(from);
     return close + 1;
@@ -414,7 +419,7 @@ const char* QELENV::reexpand(Expansion& state, ParenMatcher& parens, const char*
 
     for (int i = 0; i < repeats && text.find(m_marker) != std::string::npos; ++i) {
         std::string next;
-        expandText(state, text.c_str(), next);
+        expandText(state, text.c_str(), text.size(), next);
         text = std::move(next);
     }
     if (colon == nullptr ||

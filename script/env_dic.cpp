@@ -43,22 +43,8 @@ std::uint32_t name_hash(const char* name, std::size_t length) {
     return h;
 }
 
-// The key of a name in its bucket: its hash and its length.
-std::uint64_t name_key(std::uint32_t hash, std::size_t length) {
-    return std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(length);
-}
-
-bool same_name(const char* a, const char* b, std::size_t length) {
-    // Names are short and mostly written as they were set: one inline pass, the case folded only
-    // where the bytes differ.
-    for (std::size_t i = 0; i < length; ++i)
-        if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 bool equal_nocase(const char* a, std::size_t length, const char* word) {
-    return std::strlen(word) == length && same_name(a, word, length);
+    return std::strlen(word) == length && envname_equal(a, word, length);
 }
 
 // Makes the text behind the name begin with exactly one '=': white space between name and '='
@@ -73,12 +59,6 @@ void normalise(std::string& text, std::size_t nameLength) {
         text.erase(nameLength, run - nameLength);
     else
         text.replace(nameLength, run - nameLength, 1, '=');
-}
-
-// Read statistics are counted by concurrent readers without a locked instruction: a count may
-// get lost, but the counter is never torn.
-void count_read(std::atomic<std::uint32_t>& counter) {
-    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 std::string lock_name(const void* member) {
@@ -126,39 +106,12 @@ EnvDic::EnvDic() : m_lock(lock_name(&m_lock).c_str()) {}
 
 EnvDic::~EnvDic() = default;
 
-namespace {
-
-// The variable of the name in its bucket; a plain function, so that the readers of this file call
-// it directly.
-const EnvOne* find_in(const EnvSet& bucket, const char* name, std::size_t length,
-                      std::uint32_t hash) {
-    if (length == 0 || length > INT32_MAX)
-        return nullptr;
-    const std::uint64_t key = name_key(hash, length);
-    for (std::size_t i = 0; i < bucket.keys.size(); ++i)
-        if (bucket.keys[i] == key && same_name(bucket.entries[i].text.data(), name, length))
-            return &bucket.entries[i];
-    return nullptr;
-}
-
-} // namespace
-
 const EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) const {
-    return find_in(m_buckets[hash % kBuckets], name, length, hash);
+    return m_buckets[hash % kBuckets].find(name, length, hash);
 }
 
 EnvOne* EnvDic::find(const char* name, std::size_t length, std::uint32_t hash) {
     return const_cast<EnvOne*>(std::as_const(*this).find(name, length, hash));
-}
-
-std::optional<std::string_view> EnvDic::lookup(const char* name, std::size_t length,
-                                               std::uint32_t hash) const {
-    count_read(m_reads);
-    const EnvOne* entry = find_in(m_buckets[hash % kBuckets], name, length, hash);
-    if (entry == nullptr)
-        return std::nullopt;
-    count_read(m_successfulReads);
-    return std::string_view(entry->text).substr(length + 1);
 }
 
 std::optional<std::string> EnvDic::get(const char* name) const {
@@ -168,10 +121,10 @@ std::optional<std::string> EnvDic::get(const char* name) const {
     const std::uint32_t hash = name_hash(name, length);
     // The copy is made under the lock: a writer may replace the text as soon as it is given back.
     multiple_reader_guard guard(lock());
-    const std::optional<std::string_view> value = lookup(name, length, hash);
-    if (!value)
+    const EnvOne* entry = lookup(name, length, hash);
+    if (entry == nullptr)
         return std::nullopt;
-    return std::string(*value);
+    return std::string(valueOf(*entry));
 }
 
 bool EnvDic::store(const char* text, int nameLength, bool force, std::string* storedText) {
@@ -211,7 +164,7 @@ bool EnvDic::store(const char* text, int nameLength, bool force, std::string* st
             entry->allocated = static_cast<std::uint32_t>(textLength + 1);
         }
         entry->nameLength = static_cast<std::int32_t>(length);
-        key = name_key(hash, length);
+        key = envname_key(hash, length);
         normalise(entry->text, length);
         if (storedText != nullptr)
             *storedText = entry->text;

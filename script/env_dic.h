@@ -7,8 +7,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ struct EnvSet {
         entries.reserve(8);
         keys.reserve(8);
     }
+    // The variable of the name of length characters with the given name hash; null when none.
+    // Inline: the expansion looks a name up for every reference it meets.
+    inline const EnvOne* find(const char* name, std::size_t length, std::uint32_t hash) const;
+
     std::vector<EnvOne> entries;
     std::vector<std::uint64_t> keys;
 };
@@ -49,6 +55,40 @@ inline std::uint32_t envname_hash_part(char c) {
 
 inline std::uint32_t envname_hash_step(std::uint32_t h, std::uint32_t part) {
     return 2 * h + part;
+}
+
+// The key of a name in its bucket: its hash and its length.
+inline std::uint64_t envname_key(std::uint32_t hash, std::size_t length) {
+    return std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(length);
+}
+
+// True when the length characters at a and b are the same name (ASCII letters in either case).
+inline bool envname_equal(const char* a, const char* b, std::size_t length) {
+    // Names are mostly written as they were set: eight bytes are compared at a time while they
+    // agree, and the case is folded only from the first eight that differ.
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < length; ++i)
+        if (a[i] != b[i] && envname_hash_part(a[i]) != envname_hash_part(b[i]))
+            return false;
+    return true;
+}
+
+const EnvOne* EnvSet::find(const char* name, std::size_t length, std::uint32_t hash) const {
+    if (length == 0 || length > INT32_MAX)
+        return nullptr;
+    const std::uint64_t key = envname_key(hash, length);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key && envname_equal(entries[i].text.data(), name, length))
+            return &entries[i];
+    return nullptr;
 }
 
 // True when text is, after leading white space, a run of letters, digits, '_' or '-' followed by
@@ -119,14 +159,28 @@ public:
     void importEnv(const char* const* environment);
 
 protected:
-    // For a caller that holds the reader lock (lock()): the value of the name of length
+    // For a caller that holds the reader lock (lock()): the variable of the name of length
     // characters, whose hash the caller made while reading it, as it stands in the table; valid
-    // only until the lock is given back; none when it is not set.
-    std::optional<std::string_view> lookup(const char* name, std::size_t length,
-                                           std::uint32_t hash) const;
+    // only until the lock is given back; null when it is not set.
+    const EnvOne* lookup(const char* name, std::size_t length, std::uint32_t hash) const {
+        countRead(m_reads);
+        const EnvOne* entry = m_buckets[hash % kBuckets].find(name, length, hash);
+        if (entry != nullptr)
+            countRead(m_successfulReads);
+        return entry;
+    }
+    // The value of a variable: its text behind the name and '='.
+    static std::string_view valueOf(const EnvOne& entry) {
+        return std::string_view(entry.text).substr(static_cast<std::size_t>(entry.nameLength) + 1);
+    }
     CSWMRG* lock() const { return &m_lock; }
 
 private:
+    // Read statistics are counted by concurrent readers without a locked instruction: a count may
+    // get lost, but the counter is never torn.
+    static void countRead(std::atomic<std::uint32_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     const EnvOne* find(const char* name, std::size_t length, std::uint32_t hash) const;
     EnvOne* find(const char* name, std::size_t length, std::uint32_t hash);
     bool store(const char* text, int nameLength, bool force, std::string* storedText);

@@ -5,7 +5,6 @@
 #include "base/file_access.h"
 #include "base/number_text.h"
 #include "base/path_text.h"
-#include "base/text_compare.h"
 #include "base/text_scan.h"
 #include "script/ansi_case.h"
 #include "script/locale_dates.h"
@@ -93,7 +92,13 @@ public:
     void append(char c) { m_buffer += c; }
     void resize(size_t n) { m_buffer.resize(m_from + n); }
     void clear() { m_buffer.resize(m_from); }
-    void erase_front(size_t n) { m_buffer.erase(m_from, n); }
+    void erase_front(size_t n) { keep(n, size() - n); }
+    // The value becomes its count characters from start on (a part of the value).
+    void keep(size_t start, size_t count) {
+        if (start > 0)
+            std::memmove(data(), data() + start, count);
+        resize(count);
+    }
     // text may be a part of the value itself.
     void assign(std::string_view text) {
         m_buffer.replace(m_from, std::string::npos, text.data(), text.size());
@@ -105,16 +110,16 @@ private:
 };
 
 void trim_value(ValueText& value, bool leading, bool trailing) {
+    const char* text = value.data();
     size_t end = value.size();
     if (trailing)
-        while (end > 0 && is_blank_like(value[end - 1]))
+        while (end > 0 && is_blank_like(text[end - 1]))
             --end;
-    value.resize(end);
     size_t start = 0;
     if (leading)
-        while (start < end && is_blank_like(value[start]))
+        while (start < end && is_blank_like(text[start]))
             ++start;
-    value.erase_front(start);
+    value.keep(start, end - start);
 }
 
 // The words of a value (white space outside quotes and parentheses ends one), with or without
@@ -133,9 +138,9 @@ std::vector<std::string> split_words(std::string_view value, bool keepQuotes) {
 }
 
 template <class Text> void replace_all(Text& value, char from, char to) {
+    // Without a branch per character: a value's separators follow no pattern a jump could guess.
     for (char& c : value)
-        if (c == from)
-            c = to;
+        c = c == from ? to : c;
 }
 
 // The program part of a command line (letter X).
@@ -176,6 +181,72 @@ void short_path(std::string& value) {
         value.clear();
 }
 
+// The separators of a value made all to (the other kind of slash replaced); with modifier '+'
+// the value then ends with one, with '-' one at its end is dropped.
+void separators(ValueText& value, char to, char modifier) {
+    replace_all(value, to == '/' ? '\\' : '/', to);
+    if (modifier == '+' && (value.empty() || value.back() != to))
+        value.append(to);
+    else if (modifier == '-' && !value.empty() && value.back() == to)
+        value.pop_back();
+}
+
+// The letters that work on the value where it stands, without a copy: case (A a B b), code page
+// (c C), trimming (r l t) and separators ("\" or "|" to backslashes, "/" to slashes, each with an
+// optional + or - for the last character), and white space between letters. Applies the one at p
+// to value (a null value: only reads it) and moves p behind it; the bytes it may add (0 or 1),
+// or -1, p unchanged, for any other letter.
+int plain_letter(ValueText* value, const char*& p) {
+    const char letter = *p++;
+    switch (letter) {
+    case 'A':
+        if (value != nullptr)
+            oem_upper(value->data(), value->size());
+        return 0;
+    case 'a':
+        if (value != nullptr)
+            oem_lower(value->data(), value->size());
+        return 0;
+    case 'B':
+        if (value != nullptr)
+            script::ansi_upper(value->data(), value->size());
+        return 0;
+    case 'b':
+        if (value != nullptr)
+            script::ansi_lower(value->data(), value->size());
+        return 0;
+    case 'c':
+        if (value != nullptr)
+            for (char& ch : *value)
+                ch = oem2ansi_char(ch);
+        return 0;
+    case 'C':
+        if (value != nullptr)
+            for (char& ch : *value)
+                ch = ansi2oem_char(ch);
+        return 0;
+    case 'r':
+    case 'l':
+    case 't':
+        if (value != nullptr)
+            trim_value(*value, letter != 'r', letter != 'l');
+        return 0;
+    case '\\':
+    case '|':
+    case '/': {
+        const char modifier = *p == '+' || *p == '-' ? *p++ : '\0';
+        if (value != nullptr)
+            separators(*value, letter == '/' ? '/' : '\\', modifier);
+        return modifier != '\0' ? 1 : 0;
+    }
+    default:
+        if (is_white(letter))
+            return 0;
+        --p;
+        return -1;
+    }
+}
+
 enum class Mode { Skip, Growth, Apply };
 
 // One pass over the format letters. In Skip mode only the grammar is read; otherwise each letter
@@ -192,14 +263,15 @@ public:
         }
         return m_p;
     }
-    // Runs the letters over the value; true when it stays within the limit. Q alone can grow a
-    // value without bound, and it stops the run itself; the other letters add a bounded few
-    // bytes, or double line feeds once, so the rest is checked once at the end.
-    bool apply(const char* format) {
-        const size_t before = size();
+    // Runs the letters over the value, which held before characters when the letters began;
+    // true when it stays within the limit. Q alone can grow a value without bound, and it stops
+    // the run itself; the other letters add a bounded few bytes, or double line feeds once, so
+    // the rest is checked once at the end.
+    bool apply(const char* format, size_t before) {
         run(format);
         return !m_over && (size() <= m_limit || size() <= before);
     }
+    bool apply(const char* format) { return apply(format, size()); }
 
     size_t growth() const { return m_growth; }
 
@@ -218,7 +290,6 @@ private:
 
     bool step();
     void substring();
-    void separators(char from, char to);
     bool date_letter();
     bool time_letter();
     void increment(int delta);
@@ -237,21 +308,13 @@ private:
 };
 
 bool FormatRun::step() {
-    const char c = *m_p;
-    if (is_white(c)) {
-        ++m_p;
+    const int added = plain_letter(skipping() ? nullptr : m_value, m_p);
+    if (added >= 0) {
+        grow(added);
         return true;
     }
+    const char c = *m_p;
     switch (c) {
-    case 'A':
-    case 'a':
-    case 'B':
-    case 'b':
-    case 'r':
-    case 'l':
-    case 't':
-    case 'c':
-    case 'C':
     case 'Q':
     case 'S':
     case 'X':
@@ -286,13 +349,6 @@ bool FormatRun::step() {
             return false;
         substring();
         return true;
-    case '\\':
-    case '|':
-        separators('/', '\\');
-        return true;
-    case '/':
-        separators('\\', '/');
-        return true;
     case 'd':
     case 'D':
         return date_letter();
@@ -319,35 +375,6 @@ bool FormatRun::step() {
 void FormatRun::text_letter(char letter) {
     ValueText& v = *m_value;
     switch (letter) {
-    case 'A':
-        strupr_oem_n(v.data(), static_cast<unsigned>(v.size()));
-        break;
-    case 'a':
-        strlwr_oem_n(v.data(), static_cast<unsigned>(v.size()));
-        break;
-    case 'B':
-        script::ansi_upper(v.data(), v.size());
-        break;
-    case 'b':
-        script::ansi_lower(v.data(), v.size());
-        break;
-    case 'r':
-        trim_value(v, false, true);
-        break;
-    case 'l':
-        trim_value(v, true, false);
-        break;
-    case 't':
-        trim_value(v, true, true);
-        break;
-    case 'c':
-        for (char& ch : v)
-            ch = oem2ansi_char(ch);
-        break;
-    case 'C':
-        for (char& ch : v)
-            ch = ansi2oem_char(ch);
-        break;
     case '1': // NL1
         replace_all(v, '\n', ' ');
         break;
@@ -432,26 +459,11 @@ void FormatRun::substring() {
     if (skipping())
         return;
     ValueText& v = *m_value;
-    if (start >= static_cast<long long>(v.size()) || count <= 0)
+    const long long size = static_cast<long long>(v.size());
+    if (start >= size || count <= 0)
         v.clear();
     else
-        v.assign(v.view().substr(static_cast<size_t>(start), static_cast<size_t>(count)));
-}
-
-// "\" or "|" (to backslashes) and "/" (to slashes), each with an optional + or -.
-void FormatRun::separators(char from, char to) {
-    const char modifier = m_p[1] == '+' || m_p[1] == '-' ? m_p[1] : '\0';
-    m_p += modifier != '\0' ? 2 : 1;
-    if (skipping())
-        return;
-    ValueText& v = *m_value;
-    replace_all(v, from, to);
-    if (modifier != '\0')
-        grow(1);
-    if (modifier == '+' && (v.empty() || v.back() != to))
-        v.append(to);
-    else if (modifier == '-' && !v.empty() && v.back() == to)
-        v.pop_back();
+        v.keep(static_cast<size_t>(start), static_cast<size_t>(std::min(count, size - start)));
 }
 
 // d8, d6, d10 and d alone (D alike). A value too short for the date takes d alone, and the
@@ -462,7 +474,7 @@ bool FormatRun::date_letter() {
     const bool longEnough = skipping() || size() >= 8;
     if (next == '6') {
         if (!skipping() && size() >= 8)
-            m_value->assign(m_value->view().substr(2, 6));
+            m_value->keep(2, 6);
         m_p += 2;
         return true;
     }
@@ -624,7 +636,15 @@ bool fmt_apply(std::string& buffer, size_t from, const char* format, size_t limi
     if (format == nullptr)
         return true;
     ValueText value(buffer, from);
-    if (FormatRun(&value, Mode::Apply, limit).apply(format))
+    const size_t before = value.size();
+    // Most references carry a few plain letters only: those are applied directly, and a full run
+    // takes over at the first other letter.
+    const char* rest = format;
+    while (*rest != '\0' && *rest != ')' && plain_letter(&value, rest) >= 0) {
+    }
+    const bool done = *rest == '\0' || *rest == ')';
+    if (done ? value.size() <= limit || value.size() <= before
+             : FormatRun(&value, Mode::Apply, limit).apply(rest, before))
         return true;
     buffer.resize(from);
     buffer.shrink_to_fit();

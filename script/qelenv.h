@@ -39,7 +39,8 @@ public:
 private:
     struct Expansion;
     class ParenMatcher;
-    void expandText(Expansion& state, const char* text, std::string& out) const;
+    // text holds length characters and ends with a NUL.
+    void expandText(Expansion& state, const char* text, std::size_t length, std::string& out) const;
     const char* expandRefIn(Expansion& state, ParenMatcher& parens, const char* p,
                             std::string& out) const;
     const char* bareName(Expansion& state, const char* afterMarker, const char* name,

@@ -1,4 +1,5 @@
 #include "base/code_page_437.h"
+#include "base/text_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,55 @@ TEST(CodePage437, WholeTextsInPlace) {
                     "e \x84\x81");
     oem2ansi(nullptr);
     ansi2oem(nullptr);
+}
+
+// The case of one OEM code: ASCII letters and the three umlaut pairs change, nothing else.
+unsigned char ExpectedCase(unsigned char c, bool upper) {
+    constexpr unsigned char kPairs[3][2] = {{0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}};
+    for (const auto& pair : kPairs)
+        if (c == pair[upper ? 0 : 1])
+            return pair[upper ? 1 : 0];
+    if (upper && c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    return c;
+}
+
+// Every code, at a place that moves with it in a text of letters and digits, through the case
+// functions with a length and through the unbounded ones that stop at the NUL.
+TEST(CodePage437, CaseOfEveryCode) {
+    for (unsigned c = 1; c < 256; ++c) {
+        std::string text = "abcdefghijklmNOPQRSTUVWXYZ0123456789";
+        text[c % text.size()] = static_cast<char>(c);
+        std::string wantUpper = text;
+        std::string wantLower = text;
+        for (size_t i = 0; i < text.size(); ++i) {
+            wantUpper[i] =
+                static_cast<char>(ExpectedCase(static_cast<unsigned char>(text[i]), true));
+            wantLower[i] =
+                static_cast<char>(ExpectedCase(static_cast<unsigned char>(text[i]), false));
+        }
+        std::string upper = text;
+        std::string lower = text;
+        oem_upper(upper.data(), upper.size());
+        oem_lower(lower.data(), lower.size());
+        EXPECT_EQ(upper, wantUpper) << std::hex << c;
+        EXPECT_EQ(lower, wantLower) << std::hex << c;
+        upper = text;
+        lower = text;
+        strupr_oem(upper.data());
+        strlwr_oem(lower.data());
+        EXPECT_EQ(upper, wantUpper) << std::hex << c;
+        EXPECT_EQ(lower, wantLower) << std::hex << c;
+    }
+    std::string text("ab\x84\0cd", 6);
+    oem_upper(text.data(), text.size());
+    EXPECT_EQ(text, std::string("AB\x8e\0cd", 6));
+    oem_lower(text.data(), 2);
+    EXPECT_EQ(text, std::string("ab\x8e\0cd", 6));
+    strupr_oem_n(text.data(), 1);
+    EXPECT_EQ(text, std::string("Ab\x8e\0cd", 6));
 }
 
 TEST(CodePage437, BufferConversionCutsAt8191) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,24 @@ TEST(EnvDicStore, NamesOfOneHashAndLengthStayApart) {
         {"AC", "1"}, {"ba", "2"}, {"AcAc", "3"}, {"BABA", "4"}, {"CA", "<unset>"}};
     for (const Case& c : kCases)
         EXPECT_EQ(env.get(c.name).value_or("<unset>"), c.want) << c.name;
+}
+
+TEST(EnvDicStore, LongNamesAreComparedWholeWithoutRegardToCase) {
+    // Pairs of one hash and length ("AC" and "BA" in the same place) that differ within the
+    // first eight characters, across the eighth and ninth, and behind them.
+    EnvDic env;
+    const char* const kNames[] = {"AC_LONG_NAME", "BA_LONG_NAME",      "LONG_NAAC",
+                                  "LONG_NABA",    "LONG_NAME_1234_AC", "LONG_NAME_1234_BA"};
+    for (const char* name : kNames)
+        ASSERT_EQ(env.put((std::string(name) + "=" + name).c_str()), 0) << name;
+    for (const char* name : kNames) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(env.get(lower.c_str()).value_or("<unset>"), name) << lower;
+    }
+    EXPECT_FALSE(env.get("LONG_NAME_1234_CA").has_value());
+    EXPECT_FALSE(env.get("LONG_NACA").has_value());
 }
 
 TEST(EnvDicStore, EveryVariableIsFoundAfterManyStoresAndChanges) {

@@ -147,6 +147,26 @@ TEST(FormatLetters, InPlaceStaysInsideItsBlock) {
         }
 }
 
+// A value formatted where it stands (case, trim and separator letters applied directly, the rest
+// handed to a full run) comes out as the in-place form, which runs every letter one by one.
+TEST(FormatLetters, DirectLettersAgreeWithAFullRun) {
+    const char* const kFormats[] = {
+        "A",    "a",     "B",   "b",   "c",  "C",   "r",      "l",    "t",     "\\",
+        "|",    "/",     "\\+", "|-",  "/+", "/-",  " t  A ", "tA|+", "AaBbC", "t/-s1:3A",
+        "|+v2", "lNL1r", "/+Q", "Bd6", ")A", "A)B", "l-x",    "A\tB", "?A",    "r++"};
+    const char* const kValues[] = {"",  " ",        " a/b\\c ", "ABC\x99\xc4\x84\x94\x81",
+                                   "/", "x\ny\r\n", "20091231", " 12 "};
+    script::set_locale_date_settings(script::LocaleDateSettings{});
+    for (const char* format : kFormats)
+        for (const char* value : kValues) {
+            SCOPED_TRACE(std::string(value) + " : " + format);
+            std::vector<char> block(std::strlen(value) + fmt_growth(value, format) + 2);
+            std::memcpy(block.data(), value, std::strlen(value) + 1);
+            fmt_apply(block.data(), format);
+            EXPECT_EQ(apply(value, format), block.data());
+        }
+}
+
 // Each Q doubles the backslashes: a run stops at the letter that would pass its limit, and the
 // growth then announces a value one byte beyond it.
 TEST(FormatLetters, RunsStopAtTheirLimit) {
