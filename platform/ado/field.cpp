@@ -16,7 +16,8 @@ constexpr ErrorContext kContext{"ADODB.Field", nullptr, nullptr};
 class FieldObject : public platform::com::ComObject<FieldObject, Field> {
 public:
     FieldObject(std::shared_ptr<RecordsetState> state, size_t index)
-        : m_state(std::move(state)), m_index(index), m_column(&m_state->columns()[index]) {}
+        : m_state(std::move(state)), m_index(static_cast<int>(index)),
+          m_column(&m_state->columns()[index]) {}
 
     HRESULT get_Name(BSTR* name) override { return Column().name.CopyTo(name); }
     HRESULT get_Type(LONG* type) override { return Put(type, Column().type.type); }
@@ -28,13 +29,11 @@ public:
     HRESULT get_Value(VARIANT* value) override {
         if (!value)
             return E_POINTER;
-        if (!m_state->open())
-            return ResultOfAdoError(adErrObjectClosed, "ADODB.Field");
-        if (m_state->at_end())
-            return ResultOfAdoError(adErrNoCurrentRecord, "ADODB.Field");
+        if (m_state->at_end()) // also once closed: one test on the way to a value
+            return ResultOfAdoError(m_state->open() ? adErrNoCurrentRecord : adErrObjectClosed,
+                                    "ADODB.Field");
         try {
-            m_column->reader(m_state->statement(), static_cast<int>(m_index), m_column->type.type,
-                             m_column->type.scale, value);
+            m_column->reader(m_state->statement(), m_index, m_column->type, value);
             return S_OK;
         } catch (...) {
             return ResultOfCurrentException(kContext);
@@ -51,7 +50,7 @@ private:
     const ColumnInfo& Column() const { return *m_column; }
 
     std::shared_ptr<RecordsetState> m_state;
-    size_t m_index;
+    int m_index;
     // The columns stay described for the state's life, so the field keeps its own.
     const ColumnInfo* m_column;
 };

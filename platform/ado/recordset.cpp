@@ -229,6 +229,7 @@ void RecordsetState::MoveFirst() {
 }
 
 void RecordsetState::Close() {
+    m_at_end = true;
     m_statement = nullptr;
     m_run.reset();
 }

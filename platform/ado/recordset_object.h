@@ -38,6 +38,7 @@ public:
     ~RecordsetState();
 
     bool open() const { return m_run != nullptr; }
+    // True at the end of the rows and once closed.
     bool at_end() const { return m_at_end; }
     // The statement whose current row the fields read; null once closed.
     sqlite3_stmt* statement() const { return m_statement; }

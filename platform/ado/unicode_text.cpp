@@ -1,5 +1,8 @@
 #include "platform/ado/unicode_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::ado {
 
 namespace {
@@ -71,6 +74,37 @@ size_t DecodeInto(std::string_view utf8, char16_t* out) {
     return n;
 }
 
+// Widens every byte of text into one unit of out (room for text.size() units); true when all were
+// ASCII, so that out holds the text's UTF-16 form. A text of at least eight bytes goes in blocks
+// of eight, the last one overlapping its predecessor rather than leaving a rest. Each block is
+// first copied into a local array, which out cannot overlap, so that the compiler widens it in a
+// few instructions and tests its eight bytes at once.
+bool WidenAscii(std::string_view text, char16_t* out) {
+    constexpr size_t kBlock = 8;
+    std::uint64_t seen = 0;
+    const auto widen_block = [&](size_t at) {
+        unsigned char block[kBlock];
+        std::memcpy(block, text.data() + at, kBlock);
+        std::uint64_t word;
+        std::memcpy(&word, block, kBlock);
+        seen |= word;
+        for (size_t k = 0; k < kBlock; ++k)
+            out[at + k] = block[k];
+    };
+    if (text.size() < kBlock) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            seen |= byte;
+            out[i] = byte;
+        }
+    } else {
+        for (size_t at = 0; at + kBlock < text.size(); at += kBlock)
+            widen_block(at);
+        widen_block(text.size() - kBlock);
+    }
+    return (seen & 0x8080808080808080u) == 0;
+}
+
 } // namespace
 
 std::u16string Utf8ToWide(std::string_view utf8) {
@@ -108,10 +142,7 @@ BSTR Utf8ToBstr(std::string_view utf8) {
     BSTR text = SysAllocStringLen(nullptr, length);
     if (!text)
         return nullptr;
-    UINT i = 0;
-    for (; i < length && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
-        text[i] = static_cast<char16_t>(utf8[i]);
-    if (i == length)
+    if (WidenAscii(utf8, text))
         return text;
     SysFreeString(text);
     const std::u16string wide = Utf8ToWide(utf8);

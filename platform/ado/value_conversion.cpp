@@ -180,17 +180,19 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 // The double as a DECIMAL rounded to scale decimals; false when it does not fit.
-bool DecimalOfDouble(double value, BYTE scale, DECIMAL* out) {
-    if (scale >= std::size(kPowersOfTen) || !std::isfinite(value))
+inline bool DecimalOfDouble(double value, BYTE scale, DECIMAL* out) {
+    if (scale >= std::size(kPowersOfTen))
         return false;
     const double scaled = std::fabs(value) * kPowersOfTen[scale];
-    if (scaled >= 9.2e18) {
-        return SUCCEEDED(platform::com::DecimalFromDouble(value, 15, out));
-    }
-    std::memset(out, 0, sizeof *out);
-    out->Lo64 = static_cast<ULONGLONG>(scaled + 0.5);
+    if (!(scaled < 9.2e18)) // also infinities and NaN
+        return std::isfinite(value) && SUCCEEDED(platform::com::DecimalFromDouble(value, 15, out));
+    // Below 2^63, so the signed conversion serves and costs less than the unsigned one.
+    const ULONGLONG digits = static_cast<ULONGLONG>(static_cast<LONGLONG>(scaled + 0.5));
+    out->wReserved = 0;
     out->scale = scale;
-    out->sign = value < 0 && out->Lo64 != 0 ? DECIMAL_NEG : 0;
+    out->sign = value < 0 && digits != 0 ? DECIMAL_NEG : 0;
+    out->Hi32 = 0;
+    out->Lo64 = digits;
     return true;
 }
 
@@ -482,10 +484,11 @@ void ServerToVariant(const SqlValue& value, DataTypeEnum type, BYTE scale, VARIA
     CellToVariant(CellOf(value), type, scale, out);
 }
 
-void ColumnToVariant(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, bool declared,
-                     VARIANT* out) {
-    // One column call, then the cheaper value calls on the column's value.
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
+namespace {
+
+// ColumnToVariant for a value of the server.
+void ValueToVariant(sqlite3_value* value, DataTypeEnum type, BYTE scale, bool declared,
+                    VARIANT* out) {
     Cell cell;
     cell.kind = sqlite3_value_type(value);
     switch (cell.kind) {
@@ -512,17 +515,22 @@ void ColumnToVariant(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE sca
         NaturalVariant(cell, out);
 }
 
-namespace {
+// The readers of the common types convert their usual values here and leave every other value
+// to the general conversion.
 
-void ReadDeclared(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
-    ColumnToVariant(stmt, column, type, scale, true, out);
+void ConvertDeclared(sqlite3_value* value, const ColumnType& type, VARIANT* out) {
+    ValueToVariant(value, type.type, type.scale, true, out);
 }
 
-void ReadUndeclared(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
-    ColumnToVariant(stmt, column, type, scale, false, out);
+void ReadDeclared(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
+    ConvertDeclared(sqlite3_column_value(stmt, column), type, out);
 }
 
-void ReadInteger(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
+void ReadUndeclared(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
+    ValueToVariant(sqlite3_column_value(stmt, column), type.type, type.scale, false, out);
+}
+
+void ReadInteger(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
     sqlite3_value* value = sqlite3_column_value(stmt, column);
     if (sqlite3_value_type(value) == SQLITE_INTEGER) {
         const sqlite3_int64 number = sqlite3_value_int64(value);
@@ -532,10 +540,10 @@ void ReadInteger(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, 
             return;
         }
     }
-    ReadDeclared(stmt, column, type, scale, out);
+    ConvertDeclared(value, type, out);
 }
 
-void ReadDouble(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
+void ReadDouble(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
     sqlite3_value* value = sqlite3_column_value(stmt, column);
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
@@ -543,20 +551,21 @@ void ReadDouble(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, V
         out->dblVal = sqlite3_value_double(value);
         return;
     }
-    ReadDeclared(stmt, column, type, scale, out);
+    ConvertDeclared(value, type, out);
 }
 
-void ReadNumeric(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
+void ReadNumeric(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
     sqlite3_value* value = sqlite3_column_value(stmt, column);
     if (sqlite3_value_type(value) == SQLITE_FLOAT &&
-        DecimalOfDouble(sqlite3_value_double(value), scale == 255 ? 0 : scale, &out->decVal)) {
+        DecimalOfDouble(sqlite3_value_double(value), type.scale == 255 ? 0 : type.scale,
+                        &out->decVal)) {
         out->vt = VT_DECIMAL;
         return;
     }
-    ReadDeclared(stmt, column, type, scale, out);
+    ConvertDeclared(value, type, out);
 }
 
-void ReadText(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VARIANT* out) {
+void ReadText(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out) {
     sqlite3_value* value = sqlite3_column_value(stmt, column);
     if (sqlite3_value_type(value) == SQLITE_TEXT) {
         const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
@@ -565,10 +574,16 @@ void ReadText(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, VAR
         out->vt = VT_BSTR;
         return;
     }
-    ReadDeclared(stmt, column, type, scale, out);
+    ConvertDeclared(value, type, out);
 }
 
 } // namespace
+
+void ColumnToVariant(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale, bool declared,
+                     VARIANT* out) {
+    // One column call, then the cheaper value calls on the column's value.
+    ValueToVariant(sqlite3_column_value(stmt, column), type, scale, declared, out);
+}
 
 ColumnReader ColumnReaderOf(DataTypeEnum type, bool declared) {
     if (!declared)

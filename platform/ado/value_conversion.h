@@ -6,6 +6,7 @@
 // functions, any thread.
 
 #include "platform/ado/ado_types.h"
+#include "platform/ado/column_type.h"
 #include "platform/com/variant.h"
 #include "platform/dbserver/sql_value.h"
 
@@ -48,8 +49,7 @@ void ColumnToVariant(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE sca
 
 // ColumnToVariant for the columns of one type, chosen once per column: the common types read
 // their usual values directly.
-using ColumnReader = void (*)(sqlite3_stmt* stmt, int column, DataTypeEnum type, BYTE scale,
-                              VARIANT* out);
+using ColumnReader = void (*)(sqlite3_stmt* stmt, int column, const ColumnType& type, VARIANT* out);
 ColumnReader ColumnReaderOf(DataTypeEnum type, bool declared);
 
 } // namespace platform::ado
