@@ -8,6 +8,7 @@
 #include "platform/dbserver/statement_items.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -87,7 +88,7 @@ bool IsStatementWord(const Token& token) {
                     "WHILE"});
 }
 
-bool IsCharacterType(const std::string& name) {
+bool IsCharacterType(std::string_view name) {
     return IsOneOf(name, {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"});
 }
 
@@ -101,7 +102,7 @@ std::string NameText(const Token& token) {
 enum class Type { Unknown, Number, Text, Datetime, Null };
 
 struct Operand {
-    std::string lead; // the blanks before it
+    std::string_view lead; // the blanks before it (an item's lead)
     std::string body;
     Type type = Type::Unknown;
     bool composite = false;     // operators at its top level: an operand of another needs ( )
@@ -124,9 +125,17 @@ Collation CollationOf(const Operand& operand) {
                                                                        : Collation::None;
 }
 
-// The database's default collation: code page 1252 letters without case, trailing blanks ignored.
-std::string Collated(const Operand& operand) {
-    return Parenthesized(operand) + " COLLATE NOCASE";
+// The operand under the database's default collation (code page 1252 letters without case,
+// trailing blanks ignored), appended to out.
+void AppendCollated(const Operand& operand, std::string& out) {
+    if (operand.composite) {
+        out += '(';
+        out += operand.body;
+        out += ')';
+    } else {
+        out += operand.body;
+    }
+    out += " COLLATE NOCASE";
 }
 
 bool IsComparison(const Token& token) {
@@ -134,7 +143,7 @@ bool IsComparison(const Token& token) {
            IsOneOf(token.text, {"=", "<>", "!=", "<", ">", "<=", ">="});
 }
 
-Type TypeOfTypeName(const std::string& name) {
+Type TypeOfTypeName(std::string_view name) {
     if (IsCharacterType(name))
         return Type::Text;
     if (IsOneOf(name, {"datetime", "smalldatetime"}))
@@ -152,7 +161,11 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 class Translator : StatementItems {
 public:
     explicit Translator(std::string_view statement)
-        : StatementItems(statement, kParenthesisErrors) {}
+        : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
+          m_typed_literals(size()) {
+        for (size_t i = 0; i < size(); ++i)
+            m_keyword[i] = IsKeyword(At(i));
+    }
 
     Translation Run() {
         Translation result;
@@ -167,23 +180,43 @@ public:
     }
 
 private:
+    // Item i is a keyword (IsKeyword, asked once per item).
+    bool Keyword(size_t i) const { return m_keyword[i]; }
+
+    // The next part of a dotted name whose last item so far is last: false at the name's end;
+    // else part is its item (kNoItem for the empty part of db..name) and last moves behind it.
+    bool NextPart(size_t end, size_t& last, size_t& part) const {
+        if (!IsSymbol(last + 1, end, "."))
+            return false;
+        if (IsSymbol(last + 2, end, ".")) {
+            part = kNoItem;
+            last += 1;
+            return true;
+        }
+        if (last + 2 >= end || !At(last + 2).IsName())
+            return false;
+        part = last + 2;
+        last = part;
+        return true;
+    }
+
+    // The last part of the dotted name that begins at item i (kNoItem when it is the empty part
+    // of db..); last is its last item.
+    size_t LastPart(size_t i, size_t end, size_t& last) const {
+        size_t last_part = i;
+        last = i;
+        for (size_t part = i; NextPart(end, last, part);)
+            last_part = part;
+        return last_part;
+    }
+
     // The parts of the dotted name that begins at item i, as item indexes (kNoItem for the empty
     // part of db..name); last is its last item.
     std::vector<size_t> NameChain(size_t i, size_t end, size_t& last) const {
         std::vector<size_t> parts{i};
         last = i;
-        while (IsSymbol(last + 1, end, ".")) {
-            const size_t part = last + 2;
-            if (IsSymbol(part, end, ".")) {
-                parts.push_back(kNoItem);
-                last = part - 1;
-                continue;
-            }
-            if (part >= end || !At(part).IsName())
-                break;
+        for (size_t part = i; NextPart(end, last, part);)
             parts.push_back(part);
-            last = part;
-        }
         return parts;
     }
 
@@ -236,7 +269,7 @@ private:
         case TokenKind::BracketName:
             return true;
         case TokenKind::Word:
-            return !IsKeyword(token);
+            return !Keyword(i);
         case TokenKind::Symbol:
             return token.Is("(") ||
                    ((token.Is("-") || token.Is("+") || token.Is("~")) && StartsOperand(i + 1, end));
@@ -251,21 +284,30 @@ private:
     // ORDER BY and GROUP BY sort and group.
     std::string Range(size_t begin, size_t end) const {
         std::string out;
+        AppendRange(begin, end, out);
+        return out;
+    }
+
+    // Range(begin, end) appended to out.
+    void AppendRange(size_t begin, size_t end, std::string& out) const {
         bool after_operand = false;
         Collation last = Collation::None; // of the operand that out ends with
         size_t last_begin = 0;            // where its text begins in out
-        std::string last_collated;        // its text under the default collation
+        Operand last_operand;             // that operand
         Collation left = Collation::None; // of the left operand of a comparison operator
         bool sort_list = false;           // in the list of ORDER BY or GROUP BY
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
             const Token& token = item.token;
-            if (IsKeyword(token) && after_operand && last == Collation::Default &&
+            if (Keyword(i) && after_operand && last == Collation::Default &&
                 (token.Is("IN") || token.Is("BETWEEN") ||
-                 (token.Is("NOT") && (IsWord(i + 1, end, "IN") || IsWord(i + 1, end, "BETWEEN")))))
-                out.replace(last_begin, std::string::npos, last_collated);
-            if (IsKeyword(token)) {
+                 (token.Is("NOT") &&
+                  (IsWord(i + 1, end, "IN") || IsWord(i + 1, end, "BETWEEN"))))) {
+                out.resize(last_begin);
+                AppendCollated(last_operand, out);
+            }
+            if (Keyword(i)) {
                 left = Collation::None;
                 sort_list = (token.Is("BY") && i > begin &&
                              (IsWord(i - 1, end, "ORDER") || IsWord(i - 1, end, "GROUP"))) ||
@@ -280,14 +322,18 @@ private:
                     i = Match(i + 1) + 1;
                     continue;
                 }
-                out += item.lead + std::string(token.text);
+                out += item.lead;
+                out += token.text;
                 after_operand = false;
                 ++i;
                 if (token.Is("DEFAULT") && StartsOperand(i, end) && !IsSymbol(i, end, "(")) {
                     // DEFAULT GETDATE(): SQLite takes an expression only in parentheses.
                     Operand value;
                     i = Chain(i, end, value);
-                    out += value.lead + "(" + value.body + ")";
+                    out += value.lead;
+                    out += '(';
+                    out += value.body;
+                    out += ')';
                     after_operand = true;
                 }
                 continue;
@@ -296,25 +342,33 @@ private:
                 Operand operand;
                 i = Chain(i, end, operand);
                 last = CollationOf(operand);
-                last_collated = Collated(operand);
                 out += operand.lead;
                 last_begin = out.size();
                 const bool compared = left == Collation::Default || sort_list;
-                out += compared && last == Collation::Default ? last_collated : operand.body;
+                if (compared && last == Collation::Default)
+                    AppendCollated(operand, out);
+                else
+                    out += operand.body;
+                last_operand = std::move(operand);
                 left = Collation::None;
                 after_operand = true;
                 continue;
             }
             left = Collation::None;
             if (token.Is("(")) { // a group behind an operand: a type's size, a column list
-                out += item.lead + "(" + Range(i + 1, item.match) + Lead(item.match) + ")";
+                out += item.lead;
+                out += '(';
+                AppendRange(i + 1, item.match, out);
+                out += Lead(item.match);
+                out += ')';
                 i = item.match + 1;
                 after_operand = true;
                 last = Collation::None;
                 continue;
             }
             if (token.IsName()) { // an alias or a type behind an operand
-                out += item.lead + NameText(token);
+                out += item.lead;
+                out += NameText(token);
                 last = Collation::None;
                 ++i;
                 continue;
@@ -323,7 +377,8 @@ private:
                 token.kind == TokenKind::NationalString) {
                 size_t next = i;
                 const Operand operand = Primary(i, end, next);
-                out += operand.lead + operand.body;
+                out += operand.lead;
+                out += operand.body;
                 i = next;
                 continue;
             }
@@ -331,11 +386,11 @@ private:
                 Refuse("'^' (exclusive or)");
             if (after_operand && IsComparison(token))
                 left = last;
-            out += item.lead + std::string(token.text);
+            out += item.lead;
+            out += token.text;
             after_operand = false;
             ++i;
         }
-        return out;
     }
 
     // OPTION(FAST n) asks to return the first rows fast; SQLite needs no such hint.
@@ -350,28 +405,35 @@ private:
         Refuse(hint + ")");
     }
 
-    // An operand with its + - & | chain: term (op term)*.
+    // An operand with its + - & | chain: term (op term)*. result is a new operand.
     size_t Chain(size_t i, size_t end, Operand& result) const {
-        std::vector<Operand> terms(1);
+        i = Term(i, end, result);
+        if (!IsChainOperator(i, end))
+            return i; // a term alone, as it is
+        std::vector<Operand> terms;
+        terms.push_back(std::move(result));
         std::vector<size_t> operators;
-        i = Term(i, end, terms[0]);
-        while (
-            i < end && At(i).kind == TokenKind::Symbol &&
-            (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") || At(i).Is("^")) &&
-            StartsOperand(i + 1, end)) {
+        while (IsChainOperator(i, end)) {
             if (At(i).Is("^"))
                 Refuse("'^' (exclusive or)");
             operators.push_back(i);
             terms.emplace_back();
             i = Term(i + 1, end, terms.back());
         }
-        result = Combine(terms, operators);
+        result = Combine(std::move(terms), operators);
         return i;
     }
 
-    Operand Combine(const std::vector<Operand>& terms, const std::vector<size_t>& operators) const {
-        if (operators.empty())
-            return terms[0];
+    // Item i is an operator of a chain with an operand behind it.
+    bool IsChainOperator(size_t i, size_t end) const {
+        return i < end && At(i).kind == TokenKind::Symbol &&
+               (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") ||
+                At(i).Is("^")) &&
+               StartsOperand(i + 1, end);
+    }
+
+    // The terms joined by the operators between them (at least one).
+    Operand Combine(std::vector<Operand> terms, const std::vector<size_t>& operators) const {
         const auto bitwise = [this](size_t op) { return At(op).Is("&") || At(op).Is("|"); };
         const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
         const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
@@ -380,15 +442,18 @@ private:
                                   });
         if (only_bitwise || only_numbers) {
             // SQLite reads these as the server does: the text stays as it was written.
-            Operand chain = terms[0];
-            for (size_t k = 0; k < operators.size(); ++k)
-                chain.body += Lead(operators[k]) + std::string(At(operators[k]).text) +
-                              terms[k + 1].lead + terms[k + 1].body;
+            Operand chain = std::move(terms[0]);
+            for (size_t k = 0; k < operators.size(); ++k) {
+                chain.body += Lead(operators[k]);
+                chain.body += At(operators[k]).text;
+                chain.body += terms[k + 1].lead;
+                chain.body += terms[k + 1].body;
+            }
             chain.type = Type::Number;
             chain.composite = true;
             return chain;
         }
-        Operand chain = terms[0];
+        Operand chain = std::move(terms[0]);
         for (size_t k = 0; k < operators.size(); ++k)
             chain = Apply(chain, At(operators[k]), terms[k + 1]);
         return chain;
@@ -433,9 +498,12 @@ private:
         while (i < end && At(i).kind == TokenKind::Symbol &&
                (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
             Operand right;
-            const std::string op = Lead(i) + std::string(At(i).text);
+            const size_t op = i;
             i = Unary(i + 1, end, right);
-            result.body += op + right.lead + right.body;
+            result.body += Lead(op);
+            result.body += At(op).text;
+            result.body += right.lead;
+            result.body += right.body;
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
                                                                                     : Type::Unknown;
             result.composite = true;
@@ -450,7 +518,9 @@ private:
             Operand inner;
             const size_t next = Unary(i + 1, end, inner);
             result.lead = Lead(i);
-            result.body = std::string(token.text) + inner.lead + inner.body;
+            result.body = token.text;
+            result.body += inner.lead;
+            result.body += inner.body;
             result.type =
                 token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
             result.composite = inner.composite;
@@ -473,16 +543,25 @@ private:
             result.type = Type::Number;
             return result;
         case TokenKind::String:
-        case TokenKind::NationalString:
-            result.body = token.kind == TokenKind::String ? token.text : token.text.substr(1);
+        case TokenKind::NationalString: {
+            const std::string_view literal =
+                token.kind == TokenKind::String ? token.text : token.text.substr(1);
             result.type = Type::Text;
-            if (const auto typed = m_typed_literals.find(i); typed != m_typed_literals.end())
-                result.body = "vtl_typed_literal(" + result.body + ", " +
-                              StringLiteral(typed->second.tables) + ", " + typed->second.column +
-                              ")";
+            const std::string& typed = m_typed_literals[i];
+            if (typed.empty()) {
+                result.body = literal;
+                return result;
+            }
+            constexpr std::string_view kFunction = "vtl_typed_literal(";
+            result.body.reserve(kFunction.size() + literal.size() + typed.size() + 1);
+            result.body = kFunction;
+            result.body += literal;
+            result.body += typed;
+            result.body += ')';
             return result;
+        }
         case TokenKind::SystemVariable:
-            if (!SameName(std::string(token.text), "@@SPID"))
+            if (!SameName(token.text, "@@SPID"))
                 Refuse(std::string(token.text));
             result.body = "spid()";
             result.type = Type::Number;
@@ -496,15 +575,18 @@ private:
         }
         if (token.Is("(")) {
             next = item.match + 1;
-            const std::string close = Lead(item.match) + ")";
             Operand inner;
+            result.body = '(';
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
-                result.body = "(" + inner.lead + inner.body + close;
+                result.body += inner.lead;
+                result.body += inner.body;
                 result.type = inner.type;
             } else {
-                result.body = "(" + Range(i + 1, item.match) + close;
+                AppendRange(i + 1, item.match, result.body);
             }
+            result.body += Lead(item.match);
+            result.body += ')';
             return result;
         }
         if (token.Is("NULL")) {
@@ -516,8 +598,10 @@ private:
             const size_t k = CaseEnd(i, end);
             if (k >= end)
                 throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'CASE'.", 102);
-            result.body =
-                std::string(token.text) + Range(i + 1, k) + Lead(k) + std::string(At(k).text);
+            result.body = token.text;
+            AppendRange(i + 1, k, result.body);
+            result.body += Lead(k);
+            result.body += At(k).text;
             next = k + 1;
             return result;
         }
@@ -529,8 +613,9 @@ private:
         if (token.kind == TokenKind::Word && IsSymbol(i + 1, end, "("))
             return FunctionCall(i, next);
         size_t last = i;
-        const std::vector<size_t> parts = NameChain(i, end, last);
-        result.body = ChainOutput(parts);
+        // A name without a dot behind it is one part, as it stands.
+        result.body =
+            IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
@@ -550,15 +635,16 @@ private:
 
     Operand FunctionCall(size_t i, size_t& next) const {
         const Token& name = At(i);
-        const std::string function_name(name.text);
+        const std::string_view function_name = name.text;
         const size_t open = i + 1;
         const size_t close = Match(open);
         next = close + 1;
         Operand result;
         result.lead = Lead(i);
         const std::string close_text = Lead(close) + ")";
-        const auto args = Split(open + 1, close);
-        const auto arg = [&](size_t k) { return Range(args[k].first, args[k].second); };
+        const auto arg = [&](const std::pair<size_t, size_t>& range) {
+            return Range(range.first, range.second);
+        };
         if (SameName(function_name, "CAST")) {
             size_t as = open + 1;
             while (as < close && !IsWord(as, close, "AS"))
@@ -578,12 +664,13 @@ private:
             return result;
         }
         if (SameName(function_name, "CONVERT")) {
+            const auto args = Split(open + 1, close);
             if (args.size() < 2 || args.size() > 3 || At(args[0].first).kind != TokenKind::Word)
                 Refuse("CONVERT without a data type");
             const std::string type = TypeText(args[0].first, args[0].second);
             result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
-            result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(1) +
-                          (args.size() == 3 ? "," + arg(2) : std::string()) + close_text;
+            result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(args[1]) +
+                          (args.size() == 3 ? "," + arg(args[2]) : std::string()) + close_text;
             return result;
         }
         if (SameName(function_name, "CHAR")) {
@@ -608,17 +695,18 @@ private:
             return result;
         }
         if (SameName(function_name, "DATEDIFF")) {
+            const auto args = Split(open + 1, close);
             if (args.size() != 3 || args[0].second != args[0].first + 1 ||
                 At(args[0].first).kind != TokenKind::Word)
                 Refuse("DATEDIFF without a datepart");
-            result.body = "datediff(" + StringLiteral(std::string(At(args[0].first).text)) + "," +
-                          arg(1) + "," + arg(2) + close_text;
+            result.body = "datediff(" + StringLiteral(At(args[0].first).text) + "," + arg(args[1]) +
+                          "," + arg(args[2]) + close_text;
             result.type = Type::Number;
             return result;
         }
         if (IsOneOf(function_name, {"DATEADD", "DATEPART", "DATENAME"}))
-            Refuse(function_name + "(datepart, ...)");
-        std::string function(name.text);
+            Refuse(std::string(function_name) + "(datepart, ...)");
+        std::string_view function = name.text;
         if (SameName(function_name, "ISNULL"))
             function = "ifnull"; // ISNULL is an operator in SQLite
         else if (SameName(function_name, "NCHAR"))
@@ -632,7 +720,11 @@ private:
         else if (IsOneOf(function_name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE",
                                          "NCHAR", "HOST_NAME"}))
             result.type = Type::Text;
-        result.body = function + Lead(open) + "(" + Range(open + 1, close) + close_text;
+        result.body = function;
+        result.body += Lead(open);
+        result.body += '(';
+        AppendRange(open + 1, close, result.body);
+        result.body += close_text;
         return result;
     }
 
@@ -671,7 +763,7 @@ private:
             return Range(begin, end);
         const size_t after = IsSymbol(type + 1, end, "(") ? Match(type + 1) + 1 : type + 1;
         const std::string fit = FitCheck(begin, type, after);
-        bool collated = !IsCharacterType(std::string(At(type).text));
+        bool collated = !IsCharacterType(At(type).text);
         for (size_t k = begin; k < end; k = Skip(k))
             collated = collated || IsWord(k, end, "COLLATE");
         if (collated)
@@ -746,32 +838,36 @@ private:
     struct StatementTables {
         std::vector<std::string> order;
         std::string into;
-        std::unordered_map<std::string, std::string> by_name;
+        // Each name and alias as its item and the table it stands for, in their order; of names
+        // equal without case the last counts.
+        std::vector<std::pair<size_t, std::string>> names;
     };
 
     StatementTables TablesOf(size_t i, size_t end) const {
         StatementTables tables;
         for (size_t k = i; k < end; ++k) {
+            if (!Keyword(k))
+                continue; // each word that introduces tables is a keyword
             const bool list = IsWord(k, end, "FROM");
             if (!(list || IsWord(k, end, "JOIN") || IsWord(k, end, "UPDATE") ||
                   IsWord(k, end, "INTO") ||
                   (IsWord(k, end, "DELETE") && !IsWord(k + 1, end, "FROM"))))
                 continue;
             size_t name = k + 1;
-            while (name < end && At(name).IsName() && !IsKeyword(At(name))) {
+            while (name < end && At(name).IsName() && !Keyword(name)) {
                 size_t last = name;
-                const std::vector<size_t> parts = NameChain(name, end, last);
-                if (parts.back() == kNoItem)
+                const size_t table_item = LastPart(name, end, last);
+                if (table_item == kNoItem)
                     break;
-                const std::string table = NameOf(At(parts.back()));
+                const std::string table = NameOf(At(table_item));
                 if (IsWord(k, end, "INTO"))
                     tables.into = table;
                 else
                     tables.order.push_back(table);
-                tables.by_name[LowerCase1252(table)] = table;
+                tables.names.emplace_back(table_item, table);
                 size_t alias = IsWord(last + 1, end, "AS") ? last + 2 : last + 1;
-                if (alias < end && At(alias).IsName() && !IsKeyword(At(alias))) {
-                    tables.by_name[LowerCase1252(NameOf(At(alias)))] = table;
+                if (alias < end && At(alias).IsName() && !Keyword(alias)) {
+                    tables.names.emplace_back(alias, table);
                     last = alias;
                 }
                 if (!list || !IsSymbol(last + 1, end, ","))
@@ -784,21 +880,21 @@ private:
         return tables;
     }
 
-    // A column reference that begins at item k (not a function, not inside a dotted name): its
-    // column and its qualifier (empty when none), and its last item.
-    bool ColumnAt(size_t k, size_t begin, size_t end, std::string& column, std::string& qualifier,
+    // A column reference that begins at item k (not a function, not inside a dotted name): the
+    // items of its column and of its qualifier (kNoItem when none), and its last item.
+    bool ColumnAt(size_t k, size_t begin, size_t end, size_t& column, size_t& qualifier,
                   size_t& last) const {
-        if (k >= end || !At(k).IsName() || IsKeyword(At(k)) || At(k).Is("NULL") ||
+        if (k >= end || !At(k).IsName() || Keyword(k) || At(k).Is("NULL") ||
             (k > begin && IsSymbol(k - 1, end, ".")))
             return false;
-        const std::vector<size_t> parts = NameChain(k, end, last);
-        if (parts.back() == kNoItem || IsSymbol(last + 1, end, "(") || IsSymbol(last + 1, end, "."))
-            return false;
-        column = NameOf(At(parts.back()));
-        qualifier = parts.size() > 1 && parts[parts.size() - 2] != kNoItem
-                        ? NameOf(At(parts[parts.size() - 2]))
-                        : std::string();
-        return true;
+        column = k;
+        qualifier = kNoItem;
+        last = k;
+        for (size_t part = k; NextPart(end, last, part);) {
+            qualifier = column;
+            column = part;
+        }
+        return column != kNoItem && !IsSymbol(last + 1, end, "(") && !IsSymbol(last + 1, end, ".");
     }
 
     bool IsTextLiteral(size_t i, size_t end) const {
@@ -811,27 +907,50 @@ private:
     // items of IN behind it. Each is read at run time as the column's type reads it, so that a
     // datetime column compares and stores times, whatever spelling the literal has.
     void NoteTypedLiterals(size_t i, size_t end) {
-        const StatementTables tables = TablesOf(i, end);
-        if (tables.order.empty())
-            return;
+        // The statement's tables, looked for when a literal first meets a column, and their
+        // names in order as a text literal ('T1,T2').
+        std::optional<StatementTables> tables;
         std::string all;
-        for (const std::string& table : tables.order)
-            all += (all.empty() ? "" : ",") + table;
-        const auto note = [&](size_t literal, const std::string& qualifier,
-                              const std::string& column) {
-            if (!IsTextLiteral(literal, end))
-                return;
-            std::string candidates = all;
-            if (!qualifier.empty()) {
-                const auto found = tables.by_name.find(LowerCase1252(qualifier));
-                candidates = found == tables.by_name.end() ? qualifier : found->second;
+        const auto statement_tables = [&]() -> const StatementTables& {
+            if (!tables) {
+                tables = TablesOf(i, end);
+                std::string names;
+                for (const std::string& table : tables->order) {
+                    if (!names.empty())
+                        names += ',';
+                    names += table;
+                }
+                all = StringLiteral(names);
             }
-            m_typed_literals.emplace(literal, TypedLiteral{candidates, StringLiteral(column)});
+            return *tables;
         };
-        if (IsWord(i, end, "INSERT") && !tables.into.empty())
-            NoteInsertedLiterals(tables.into, i, end);
+        // The tables by name and alias in lower case, made when a qualifier is first looked up.
+        std::optional<std::unordered_map<std::string, std::string>> by_name;
+        const auto table_of = [&](const std::string& qualifier) -> const std::string& {
+            if (!by_name) {
+                by_name.emplace();
+                for (const auto& [item, table] : tables->names)
+                    (*by_name)[LowerCase1252(NameOf(At(item)))] = table;
+            }
+            const auto found = by_name->find(LowerCase1252(qualifier));
+            return found == by_name->end() ? qualifier : found->second;
+        };
+        const auto note = [&](size_t literal, size_t qualifier, size_t column) {
+            if (!IsTextLiteral(literal, end) || statement_tables().order.empty())
+                return;
+            const std::string qualifier_name =
+                qualifier == kNoItem ? std::string() : NameOf(At(qualifier));
+            const std::string column_name = StringLiteral(NameOf(At(column)));
+            if (qualifier_name.empty())
+                NoteTyped(literal, all, column_name);
+            else
+                NoteTyped(literal, StringLiteral(table_of(qualifier_name)), column_name);
+        };
+        if (IsWord(i, end, "INSERT") && !statement_tables().into.empty())
+            NoteInsertedLiterals(tables->into, i, end);
         for (size_t k = i; k < end; ++k) {
-            std::string column, qualifier;
+            size_t column = kNoItem;
+            size_t qualifier = kNoItem;
             size_t last = k;
             if (IsTextLiteral(k, end) && k + 1 < end && IsComparison(At(k + 1)) &&
                 ColumnAt(k + 2, i, end, column, qualifier, last)) {
@@ -860,6 +979,20 @@ private:
         }
     }
 
+    // The literal at item literal is read as the column of the tables reads it: tables as a
+    // text literal ('T1,T2', searched for the column in their order), column as SQL (its name as
+    // a text, or its position from 0). A literal keeps the column it was noted with first.
+    void NoteTyped(size_t literal, std::string_view tables, std::string_view column) {
+        std::string& arguments = m_typed_literals[literal];
+        if (!arguments.empty())
+            return;
+        arguments.reserve(tables.size() + column.size() + 4);
+        arguments = ", ";
+        arguments += tables;
+        arguments += ", ";
+        arguments += column;
+    }
+
     // INSERT INTO table [(columns)] VALUES (values): each value that is a text literal alone,
     // for its column by name, or by position when the INSERT names none.
     void NoteInsertedLiterals(const std::string& table, size_t i, size_t end) {
@@ -874,21 +1007,21 @@ private:
                 if (IsSymbol(open, end, "(") && Match(open) == values_word - 1)
                     columns = Split(open + 1, values_word - 1);
             }
+        const std::string tables = StringLiteral(table);
         const auto values = Split(values_word + 2, Match(values_word + 1));
         for (size_t j = 0; j < values.size(); ++j) {
             const auto [value, value_end] = values[j];
             if (value_end != value + 1 || !IsTextLiteral(value, end))
                 continue;
             if (columns.empty()) {
-                m_typed_literals.emplace(value, TypedLiteral{table, std::to_string(j)});
+                NoteTyped(value, tables, std::to_string(j));
                 continue;
             }
             if (j >= columns.size())
                 break;
             const auto [column, column_end] = columns[j];
             if (column_end == column + 1 && At(column).IsName())
-                m_typed_literals.emplace(value,
-                                         TypedLiteral{table, StringLiteral(NameOf(At(column)))});
+                NoteTyped(value, tables, StringLiteral(NameOf(At(column))));
         }
     }
 
@@ -914,13 +1047,11 @@ private:
         }
     }
 
-    struct TypedLiteral {
-        std::string tables; // "T1,T2": searched for the column in their order
-        std::string column; // as SQL: its name as a text, or its position from 0
-    };
-
-    // The time literals meeting a column, by item.
-    std::unordered_map<size_t, TypedLiteral> m_typed_literals;
+    // Whether each item is a keyword.
+    std::vector<bool> m_keyword;
+    // For each item that is a literal meeting a column, the arguments of vtl_typed_literal behind
+    // the literal, ", 'tables', column"; empty for the other items.
+    std::vector<std::string> m_typed_literals;
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/dbserver/server_error.h"
 
 #include <cctype>
-#include <strings.h>
 
 namespace platform::dbserver {
 
@@ -106,79 +105,82 @@ std::string Undouble(std::string_view inner, char quote) {
 
 } // namespace
 
-bool Token::Is(std::string_view symbol) const {
-    return (kind == TokenKind::Symbol || kind == TokenKind::Word) && text.size() == symbol.size() &&
-           strncasecmp(text.data(), symbol.data(), symbol.size()) == 0;
+bool Tokenizer::Next(Token& token) {
+    static constexpr std::string_view kTwoCharSymbols[] = {"<=", ">=", "<>", "!=", "||", "!<",
+                                                           "!>", "::", "==", "<<", ">>"};
+    const std::string_view text = m_text;
+    const size_t i = m_position;
+    if (i >= text.size())
+        return false;
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    size_t end = i + 1;
+    TokenKind kind = TokenKind::Symbol;
+    if (IsSpace(c)) {
+        kind = TokenKind::Space;
+        while (end < text.size() && IsSpace(text[end]))
+            ++end;
+    } else if (c == '-' && next == '-') {
+        kind = TokenKind::Comment;
+        end = text.find('\n', i);
+        end = end == std::string_view::npos ? text.size() : end;
+    } else if (c == '/' && next == '*') {
+        kind = TokenKind::Comment;
+        end = SkipBlockComment(text, i);
+        if (end == std::string_view::npos)
+            ThrowUnclosed("comment");
+    } else if (c == '\'') {
+        kind = TokenKind::String;
+        end = SkipDelimited(text, i, '\'');
+        if (end == std::string_view::npos)
+            ThrowUnclosed("quotation mark");
+    } else if ((c == 'N' || c == 'n') && next == '\'') {
+        kind = TokenKind::NationalString;
+        end = SkipDelimited(text, i + 1, '\'');
+        if (end == std::string_view::npos)
+            ThrowUnclosed("quotation mark");
+    } else if (c == '"') {
+        kind = TokenKind::QuotedName;
+        end = SkipDelimited(text, i, '"');
+        if (end == std::string_view::npos)
+            ThrowUnclosed("quoted name");
+    } else if (c == '[') {
+        kind = TokenKind::BracketName;
+        end = SkipDelimited(text, i, ']');
+        if (end == std::string_view::npos)
+            ThrowUnclosed("bracketed name");
+    } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+        kind = TokenKind::Number;
+        end = SkipNumber(text, i);
+    } else if (c == '@') {
+        kind = next == '@' ? TokenKind::SystemVariable : TokenKind::Variable;
+        end = next == '@' ? i + 2 : i + 1;
+        while (end < text.size() && IsNamePart(text[end]))
+            ++end;
+    } else if (IsNameStart(c)) {
+        kind = TokenKind::Word;
+        while (end < text.size() && IsNamePart(text[end]))
+            ++end;
+    } else if (c == '?') {
+        kind = TokenKind::Marker;
+    } else {
+        for (std::string_view symbol : kTwoCharSymbols) {
+            if (c == symbol[0] && next == symbol[1]) {
+                end = i + 2;
+                break;
+            }
+        }
+    }
+    token = Token{kind, text.substr(i, end - i)};
+    m_position = end;
+    return true;
 }
 
 std::vector<Token> Tokenize(std::string_view text) {
-    static constexpr std::string_view kTwoCharSymbols[] = {"<=", ">=", "<>", "!=", "||", "!<",
-                                                           "!>", "::", "==", "<<", ">>"};
     std::vector<Token> tokens;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        size_t end = i + 1;
-        TokenKind kind = TokenKind::Symbol;
-        if (IsSpace(c)) {
-            kind = TokenKind::Space;
-            while (end < text.size() && IsSpace(text[end]))
-                ++end;
-        } else if (c == '-' && next == '-') {
-            kind = TokenKind::Comment;
-            end = text.find('\n', i);
-            end = end == std::string_view::npos ? text.size() : end;
-        } else if (c == '/' && next == '*') {
-            kind = TokenKind::Comment;
-            end = SkipBlockComment(text, i);
-            if (end == std::string_view::npos)
-                ThrowUnclosed("comment");
-        } else if (c == '\'') {
-            kind = TokenKind::String;
-            end = SkipDelimited(text, i, '\'');
-            if (end == std::string_view::npos)
-                ThrowUnclosed("quotation mark");
-        } else if ((c == 'N' || c == 'n') && next == '\'') {
-            kind = TokenKind::NationalString;
-            end = SkipDelimited(text, i + 1, '\'');
-            if (end == std::string_view::npos)
-                ThrowUnclosed("quotation mark");
-        } else if (c == '"') {
-            kind = TokenKind::QuotedName;
-            end = SkipDelimited(text, i, '"');
-            if (end == std::string_view::npos)
-                ThrowUnclosed("quoted name");
-        } else if (c == '[') {
-            kind = TokenKind::BracketName;
-            end = SkipDelimited(text, i, ']');
-            if (end == std::string_view::npos)
-                ThrowUnclosed("bracketed name");
-        } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
-            kind = TokenKind::Number;
-            end = SkipNumber(text, i);
-        } else if (c == '@') {
-            kind = next == '@' ? TokenKind::SystemVariable : TokenKind::Variable;
-            end = next == '@' ? i + 2 : i + 1;
-            while (end < text.size() && IsNamePart(text[end]))
-                ++end;
-        } else if (IsNameStart(c)) {
-            kind = TokenKind::Word;
-            while (end < text.size() && IsNamePart(text[end]))
-                ++end;
-        } else if (c == '?') {
-            kind = TokenKind::Marker;
-        } else {
-            for (std::string_view symbol : kTwoCharSymbols) {
-                if (c == symbol[0] && next == symbol[1]) {
-                    end = i + 2;
-                    break;
-                }
-            }
-        }
-        tokens.push_back(Token{kind, text.substr(i, end - i)});
-        i = end;
-    }
+    Tokenizer tokenizer(text);
+    for (Token token{}; tokenizer.Next(token);)
+        tokens.push_back(token);
     return tokens;
 }
 

@@ -3,29 +3,24 @@
 #include "platform/dbserver/server_error.h"
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 
 namespace platform::dbserver {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool IsOneOf(std::string_view word, std::initializer_list<const char*> words) {
-    // Only words of the same length are compared; their length is found without reading them
-    // whole (translations ask this of every token).
-    return std::any_of(words.begin(), words.end(), [&](const char* w) {
-        return strnlen(w, word.size() + 1) == word.size() &&
-               strncasecmp(word.data(), w, word.size()) == 0;
-    });
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return SameName(word, w); });
 }
 
 StatementItems::StatementItems(std::string_view statement, const ParenthesisErrors& errors)
     : m_statement(statement) {
+    // An unterminated string, name or comment is reported before unbalanced parentheses: the
+    // whole text is read before a stray ")" is.
+    m_items.reserve(statement.size() / 8 + 4); // about one item in eight characters
+    Tokenizer tokenizer(statement);
     std::string lead;
     std::vector<size_t> open;
-    for (const Token& token : Tokenize(statement)) {
+    bool stray_close = false;
+    for (Token token{}; tokenizer.Next(token);) {
         if (token.kind == TokenKind::Space) {
             lead += token.text;
             continue;
@@ -37,25 +32,21 @@ StatementItems::StatementItems(std::string_view statement, const ParenthesisErro
         if (token.Is("(")) {
             open.push_back(m_items.size());
         } else if (token.Is(")")) {
-            if (open.empty())
-                throw ServerError(ErrorKind::Syntax, errors.stray_close, errors.stray_close_native);
-            m_items[open.back()].match = m_items.size();
-            open.pop_back();
+            if (open.empty()) {
+                stray_close = true;
+            } else {
+                m_items[open.back()].match = m_items.size();
+                open.pop_back();
+            }
         }
         m_items.push_back(Item{token, std::move(lead), kNoItem});
         lead.clear();
     }
+    if (stray_close)
+        throw ServerError(ErrorKind::Syntax, errors.stray_close, errors.stray_close_native);
     if (!open.empty())
         throw ServerError(ErrorKind::Syntax, errors.unclosed, errors.unclosed_native);
     m_tail = std::move(lead);
-}
-
-bool StatementItems::IsSymbol(size_t i, size_t end, const char* symbol) const {
-    return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Symbol && At(i).Is(symbol);
-}
-
-bool StatementItems::IsWord(size_t i, size_t end, const char* word) const {
-    return i < std::min(end, m_items.size()) && At(i).kind == TokenKind::Word && At(i).Is(word);
 }
 
 size_t StatementItems::StatementEnd(size_t i) const {
@@ -105,11 +96,14 @@ std::string StatementItems::JoinStatements(
     for (size_t i = 0; i < n;) {
         const size_t end = StatementEnd(i);
         out += statement(i, end);
-        if (end < n)
-            out += m_items[end].lead + ";";
+        if (end < n) {
+            out += m_items[end].lead;
+            out += ';';
+        }
         i = end + 1;
     }
-    return out + m_tail;
+    out += m_tail;
+    return out;
 }
 
 } // namespace platform::dbserver

@@ -25,10 +25,8 @@ struct ParenthesisErrors {
     int unclosed_native;
 };
 
-// True when the words are equal, case ignored.
-bool SameName(std::string_view a, std::string_view b);
 // True when the word is one of the words, case ignored.
-bool IsOneOf(std::string_view word, std::initializer_list<const char*> words);
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
 
 class StatementItems {
 public:
@@ -50,9 +48,14 @@ public:
     // The blanks after the last token.
     const std::string& tail() const { return m_tail; }
 
-    // Item i, before end, is this symbol / this word (case ignored).
-    bool IsSymbol(size_t i, size_t end, const char* symbol) const;
-    bool IsWord(size_t i, size_t end, const char* word) const;
+    // Item i, before end, is this symbol / this word (case ignored). Inline: asked of nearly
+    // every item, mostly answered by the length alone.
+    bool IsSymbol(size_t i, size_t end, std::string_view symbol) const {
+        return i < end && i < m_items.size() && At(i).kind == TokenKind::Symbol && At(i).Is(symbol);
+    }
+    bool IsWord(size_t i, size_t end, std::string_view word) const {
+        return i < end && i < m_items.size() && At(i).kind == TokenKind::Word && At(i).Is(word);
+    }
     // Behind the item, a parenthesised group skipped whole.
     size_t Skip(size_t i) const { return IsSymbol(i, kNoItem, "(") ? m_items[i].match + 1 : i + 1; }
     // The ";" that ends the statement beginning at i, or size().

@@ -129,6 +129,35 @@ TEST(MSSqlTranslator, UnclosedQuotesAndParenthesesAreSyntaxErrors) {
     }
 }
 
+// An unterminated string, name or comment anywhere in the text is the error, also behind a stray
+// ")"; then a stray ")", then an unclosed "(".
+TEST(MSSqlTranslator, UnbalancedTextsNameTheirFault) {
+    struct Case {
+        const char* in;
+        const char* message;
+        int native;
+    };
+    const Case kCases[] = {
+        {"SELECT 1) WHERE A = 'abc", "Unclosed quotation mark in the statement.", 0},
+        {"SELECT (1 WHERE A = N'abc", "Unclosed quotation mark in the statement.", 0},
+        {"SELECT 1) WHERE [abc", "Unclosed bracketed name in the statement.", 0},
+        {"SELECT (1)) /* x", "Unclosed comment in the statement.", 0},
+        {"SELECT 1) + (2", "Incorrect syntax near ')'.", 102},
+        {"SELECT ((1) + 2", "Incorrect syntax near '('.", 102},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.in);
+        try {
+            TranslateMSSqlStatement(c.in);
+            ADD_FAILURE() << "translated";
+        } catch (const ServerError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Syntax);
+            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.native(), c.native);
+        }
+    }
+}
+
 TEST(MSSqlTranslator, NotesTheViewsATextCreatesAndDrops) {
     const auto created = TranslateMSSqlStatement(
         "  CREATE VIEW dbo.[V X] AS SELECT 'a' + 'b' AS AB -- mine\n ; DROP VIEW V1, dbo.V2");
