@@ -200,6 +200,16 @@ void Text(sqlite3_stmt* stmt, int index, const std::string& text) {
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// Binds what stages a statement text for its key, journals the key and unstages it again.
+void BindStaging(sqlite3_stmt* stage, sqlite3_stmt* journal, sqlite3_stmt* unstage,
+                 const std::string& statement, const std::string& keyWhere) {
+    Text(stage, 1, statement);
+    sqlite3_bind_int(stage, 2, kSpid);
+    Text(stage, 3, keyWhere);
+    Text(journal, 1, keyWhere);
+    sqlite3_bind_int(unstage, 1, kSpid);
+}
+
 // What the event log writes for one update, by hand: the new key in a transaction of its own,
 // then the log row staged, inserted, journalled and unstaged in another, and the row read back.
 struct LogRowStatements {
@@ -229,17 +239,15 @@ struct LogRowStatements {
         if (!Step(commit))
             return false;
         const std::string keyWhere = "QELKEY=" + std::to_string(key) + ".00000";
-        Text(stage, 1,
-             "INSERT INTO VTL_LOG (QELKEY,LOG_DATA,LOG_USERGROUP,LOG_USERNAME,LOG_COMPUTERID,"
-             "LOG_SOURCE) VALUES  (" +
-                 std::to_string(key) + ".00000,'" + logged +
-                 "','DEMO','demo','host','VTL_DB_UPDATE');");
-        sqlite3_bind_int(stage, 2, kSpid);
-        Text(stage, 3, keyWhere);
+        BindStaging(
+            stage, journal, unstage,
+            "INSERT INTO VTL_LOG (QELKEY,LOG_DATA,LOG_USERGROUP,LOG_USERNAME,LOG_COMPUTERID,"
+            "LOG_SOURCE) VALUES  (" +
+                std::to_string(key) + ".00000,'" + logged +
+                "','DEMO','demo','host','VTL_DB_UPDATE');",
+            keyWhere);
         sqlite3_bind_int64(insert, 1, key);
         Text(insert, 2, logged);
-        Text(journal, 1, keyWhere);
-        sqlite3_bind_int(unstage, 1, kSpid);
         if (!Step(begin) || !Step(stage) || !Step(insert) || !Step(journal) || !Step(unstage) ||
             !Step(commit))
             return false;
@@ -279,14 +287,10 @@ void HandWritten(benchmark::State& state, bool logged) {
             const std::string old = "name " + std::to_string(i);
             const std::string statement = "UPDATE RAW_DOCS SET NAME='" + name + "' WHERE  NAME='" +
                                           old + "' AND " + key + ";";
-            Text(stage, 1, statement);
-            sqlite3_bind_int(stage, 2, kSpid);
-            Text(stage, 3, key);
+            BindStaging(stage, journal, unstage, statement, key);
             Text(update, 1, name);
             Text(update, 2, old);
             sqlite3_bind_int(update, 3, i);
-            Text(journal, 1, key);
-            sqlite3_bind_int(unstage, 1, kSpid);
             if (!Step(begin) || !Step(stage) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
                 !Step(journal) || !Step(unstage) || !Step(commit))
                 return state.SkipWithError("update failed");

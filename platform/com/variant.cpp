@@ -474,30 +474,15 @@ HRESULT VariantClear(VARIANT* value) {
     if (value == nullptr)
         return E_INVALIDARG;
     // Texts and values that own nothing are the common case: they are emptied directly.
-    switch (value->vt) {
-    case VT_BSTR: {
+    if (value->vt == VT_BSTR) {
         const BSTR text = value->bstrVal;
         VariantInit(value);
         SysFreeString(text);
         return S_OK;
     }
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_I8:
-    case VT_UI1:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_BOOL:
-    case VT_ERROR:
-    case VT_DECIMAL:
+    if (value->vt != VT_UNKNOWN && value->vt != VT_DISPATCH && IsValueType(value->vt)) {
         VariantInit(value);
         return S_OK;
-    default:
-        break;
     }
     if (!IsValidType(value->vt))
         return DISP_E_BADVARTYPE;

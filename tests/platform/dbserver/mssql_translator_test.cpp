@@ -9,6 +9,17 @@ using platform::dbserver::ErrorKind;
 using platform::dbserver::ServerError;
 using platform::dbserver::TranslateMSSqlStatement;
 
+// The error the translation of a text fails with (a test failure when it translates).
+ServerError TranslationFailure(const char* text) {
+    try {
+        TranslateMSSqlStatement(text);
+    } catch (const ServerError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "translated";
+    return ServerError(ErrorKind::Other, "none", -1);
+}
+
 TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
     struct Case {
         const char* in;
@@ -106,13 +117,9 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);
-        try {
-            TranslateMSSqlStatement(c.in);
-            ADD_FAILURE() << "translated";
-        } catch (const ServerError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::NotSupported);
-            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
-        }
+        const ServerError error = TranslationFailure(c.in);
+        EXPECT_EQ(error.kind(), ErrorKind::NotSupported);
+        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
 }
 
@@ -120,12 +127,7 @@ TEST(MSSqlTranslator, UnclosedQuotesAndParenthesesAreSyntaxErrors) {
     for (const char* text :
          {"SELECT 'abc", "SELECT [abc", "SELECT \"a", "SELECT /* x", "SELECT (1", "SELECT 1)"}) {
         SCOPED_TRACE(text);
-        try {
-            TranslateMSSqlStatement(text);
-            ADD_FAILURE() << "translated";
-        } catch (const ServerError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Syntax);
-        }
+        EXPECT_EQ(TranslationFailure(text).kind(), ErrorKind::Syntax);
     }
 }
 
@@ -147,14 +149,10 @@ TEST(MSSqlTranslator, UnbalancedTextsNameTheirFault) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);
-        try {
-            TranslateMSSqlStatement(c.in);
-            ADD_FAILURE() << "translated";
-        } catch (const ServerError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Syntax);
-            EXPECT_STREQ(error.what(), c.message);
-            EXPECT_EQ(error.native(), c.native);
-        }
+        const ServerError error = TranslationFailure(c.in);
+        EXPECT_EQ(error.kind(), ErrorKind::Syntax);
+        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.native(), c.native);
     }
 }
 
