@@ -117,9 +117,13 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);
-        const ServerError error = TranslationFailure(c.in);
-        EXPECT_EQ(error.kind(), ErrorKind::NotSupported);
-        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        try {
+            TranslateMSSqlStatement(c.in);
+            ADD_FAILURE() << "translated";
+        } catch (const ServerError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::NotSupported);
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        }
     }
 }
 
@@ -127,7 +131,12 @@ TEST(MSSqlTranslator, UnclosedQuotesAndParenthesesAreSyntaxErrors) {
     for (const char* text :
          {"SELECT 'abc", "SELECT [abc", "SELECT \"a", "SELECT /* x", "SELECT (1", "SELECT 1)"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(TranslationFailure(text).kind(), ErrorKind::Syntax);
+        try {
+            TranslateMSSqlStatement(text);
+            ADD_FAILURE() << "translated";
+        } catch (const ServerError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Syntax);
+        }
     }
 }
 
