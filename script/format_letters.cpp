@@ -195,8 +195,9 @@ void separators(ValueText& value, char to, char modifier) {
 // (c C), trimming (r l t) and separators ("\" or "|" to backslashes, "/" to slashes, each with an
 // optional + or - for the last character), and white space between letters. Applies the one at p
 // to value (a null value: only reads it) and moves p behind it; the bytes it may add (0 or 1),
-// or -1, p unchanged, for any other letter.
-int plain_letter(ValueText* value, const char*& p) {
+// or -1, p unchanged, for any other letter. Always inlined: the direct run of fmt_apply calls it
+// for each letter of nearly every reference.
+[[gnu::always_inline]] inline int plain_letter(ValueText* value, const char*& p) {
     const char letter = *p++;
     switch (letter) {
     case 'A':
