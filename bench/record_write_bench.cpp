@@ -8,12 +8,14 @@
 // hand: the staging insert, the update, the journal insert and the staging delete in one
 // transaction per record; beside the logged full path, also what the event log writes for each
 // update: a new key in a transaction of its own, the log row with its staging and journal rows in
-// another, and the log row read back. For information, a bare UPDATE per record. Each runs 10,000
-// single-record updates, first with the library's default synchronous setting, then with every
-// connection of the process at "PRAGMA synchronous = OFF" (each pass on a database of its own, so
-// every connection of the pass is opened with its setting), which leaves the cost of the library
-// and SQLite without the disk's sync. The wall and CPU ratios are printed at the end. The count
-// of records may be set by VANTREL_BENCH_RECORDS (for a quick run).
+// another, and the log row read back. For information, the log-off update by hand in the units the
+// server runs it in (what is left of the full path beyond it is the library's own cost), and a
+// bare UPDATE per record. Each runs 10,000 single-record updates, first with the library's default
+// synchronous setting, then with every connection of the process at "PRAGMA synchronous = OFF"
+// (each pass on a database of its own, so every connection of the pass is opened with its
+// setting), which leaves the cost of the library and SQLite without the disk's sync. The wall and
+// CPU ratios are printed at the end. The count of records may be set by VANTREL_BENCH_RECORDS (for
+// a quick run).
 #include "bench/bench_support.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
@@ -62,14 +64,14 @@ constexpr const char* kLogEventsOff =
     "SELECT k.QELKEY + 2, 2, 'A', 'Default', 'false', k.QELKEY + 1 FROM QELKEY k;"
     "UPDATE QELKEY SET QELKEY = QELKEY + 2;";
 
-// One database for each pass and event-log setting: DOCS for the full path, RAW_DOCS with the
-// same rows for the raw API. Without logEvents the configuration switches the event log off, so
-// that an update writes no event-log row.
+// One database for each pass and event-log setting: DOCS for the full path, RAW_DOCS and UNIT_DOCS
+// with the same rows for the raw API (by hand, and in the server's units). Without logEvents the
+// configuration switches the event log off, so that an update writes no event-log row.
 struct Database : bench::TempDatabase {
     explicit Database(bool logEvents) : TempDatabase(bench::WithDemoUser()) {
         if (!logEvents)
             Exec(kLogEventsOff);
-        for (const char* table : {"DOCS", "RAW_DOCS"}) {
+        for (const char* table : {"DOCS", "RAW_DOCS", "UNIT_DOCS"}) {
             const std::string create = std::string("CREATE TABLE ") + table +
                                        " (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
                                        "VARCHAR(40) COLLATE NOCASE, N INT);"
@@ -302,6 +304,66 @@ void HandWritten(benchmark::State& state, bool logged) {
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
+// The same update by hand in the units the server runs the database layer's statements in, with
+// the checks it must make: the stored-login check of the pooled connection's reopen, the purge and
+// the staging insert in the connection's own staging table, the procedure's declaration read, then
+// the procedure's transaction (the staged rows read, the update, the journal row, the unstaging)
+// and the emptying of the staging table when the connection is given back. Each runs on its own
+// prepared statement; what the library adds on top is its own cost.
+void ServerUnits(benchmark::State& state) {
+    RawStatements raw{TheDatabase(false).OpenRaw(), {}};
+    sqlite3_exec(raw.db, "CREATE TEMP TABLE DML_TEMP AS SELECT * FROM main.DML_TEMP WHERE 0",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* login = raw.Prepare(
+        "SELECT name, salt, iterations, hash FROM server_logins WHERE name = 'vantrel'");
+    sqlite3_stmt* stage =
+        raw.Prepare("INSERT INTO temp.DML_TEMP VALUES (?, ?, 'UPDATE', 'UNIT_DOCS', ?)");
+    sqlite3_stmt* declaration = raw.Prepare(
+        "SELECT p.name, a.name, a.ado_type, a.direction, a.size, a.precision, a.scale, "
+        "a.optional FROM server_procedures p LEFT JOIN server_procedure_parameters a ON "
+        "a.procedure_name = p.name WHERE p.name = 'qel_dml_exec' ORDER BY a.ordinal");
+    sqlite3_stmt* staged = raw.Prepare("SELECT SQL_STATEMENT, ACTION, BASETABLE, BASE_KEY FROM "
+                                       "temp.DML_TEMP WHERE SPID = ? ORDER BY rowid");
+    sqlite3_stmt* update =
+        raw.Prepare("UPDATE UNIT_DOCS SET NAME = ? WHERE NAME = ? AND QELKEY = ?");
+    sqlite3_stmt* journal = raw.Prepare(
+        "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('UNIT_DOCS', 'UPDATE', ?)");
+    // The purge before the staging and the unstaging in the procedure: one statement of the server.
+    sqlite3_stmt* unstage = raw.Prepare("DELETE FROM temp.DML_TEMP WHERE SPID = ?");
+    sqlite3_stmt* empty = raw.Prepare("DELETE FROM temp.DML_TEMP");
+    sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = raw.Prepare("COMMIT");
+    // Steps a query through its rows; false when it gives none.
+    const auto rows = [](sqlite3_stmt* stmt) {
+        int count = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            ++count;
+        return sqlite3_reset(stmt) == SQLITE_OK && count > 0;
+    };
+    for (auto _ : state) {
+        const Timer start;
+        for (int i = 1; i <= RecordCount(); ++i) {
+            const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
+            const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
+            const std::string old = "name " + std::to_string(i);
+            BindStaging(stage, journal, unstage,
+                        "UPDATE UNIT_DOCS SET NAME='" + name + "' WHERE  NAME='" + old + "' AND " +
+                            key + ";",
+                        key);
+            sqlite3_bind_int(staged, 1, kSpid);
+            Text(update, 1, name);
+            Text(update, 2, old);
+            sqlite3_bind_int(update, 3, i);
+            if (!rows(login) || !Step(unstage) || !Step(stage) || !rows(declaration) ||
+                !Step(begin) || !rows(staged) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
+                !Step(journal) || !Step(unstage) || !Step(commit) || !Step(empty))
+                return state.SkipWithError("update failed");
+        }
+        Note("server units", start);
+    }
+    state.SetItemsProcessed(state.iterations() * RecordCount());
+}
+
 void BareUpdate(benchmark::State& state) {
     RawStatements raw{TheDatabase().OpenRaw(), {}};
     sqlite3_stmt* update = raw.Prepare("UPDATE RAW_DOCS SET NAME = ? WHERE QELKEY = ?");
@@ -336,12 +398,14 @@ BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SyncOff)->Iterations(1);
 BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ratios of one pass (pass: "" or " (sync off)").
@@ -349,12 +413,12 @@ void PrintPass(const std::string& pass) {
     const std::map<std::string, bench::Duration>& d = bench::Durations();
     const std::string full = "full" + pass, quiet = "full, log off" + pass,
                       handLogged = "hand-written, logged" + pass, hand = "hand-written" + pass,
-                      bare = "bare" + pass;
-    for (const std::string& name : {full, quiet, handLogged, hand, bare})
+                      units = "server units" + pass, bare = "bare" + pass;
+    for (const std::string& name : {full, quiet, handLogged, hand, units, bare})
         if (!d.count(name))
             return;
     const bench::Duration f = d.at(full), q = d.at(quiet), hl = d.at(handLogged), h = d.at(hand),
-                          b = d.at(bare);
+                          u = d.at(units), b = d.at(bare);
     std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written with "
                 "the log rows %.3f s (CPU %.3f s); with the event log off %.3f s (CPU %.3f s), "
                 "hand-written %.3f s (CPU %.3f s); bare UPDATE %.3f s (CPU %.3f s)\n",
@@ -367,6 +431,11 @@ void PrintPass(const std::string& pass) {
                 pass.c_str(), q.wall / h.wall, q.cpu / h.cpu);
     std::printf("full path, event log off / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(),
                 q.wall / b.wall, q.cpu / b.cpu);
+    std::printf("hand-written in the server's units%s: %.3f s (CPU %.3f s), %.2f wall, %.2f CPU "
+                "of hand-written; full path, event log off / server's units = %.2f wall, %.2f "
+                "CPU\n",
+                pass.c_str(), u.wall, u.cpu, u.wall / h.wall, u.cpu / h.cpu, q.wall / u.wall,
+                q.cpu / u.cpu);
 }
 
 } // namespace
