@@ -64,14 +64,15 @@ constexpr const char* kLogEventsOff =
     "SELECT k.QELKEY + 2, 2, 'A', 'Default', 'false', k.QELKEY + 1 FROM QELKEY k;"
     "UPDATE QELKEY SET QELKEY = QELKEY + 2;";
 
-// One database for each pass and event-log setting: DOCS for the full path, RAW_DOCS and UNIT_DOCS
-// with the same rows for the raw API (by hand, and in the server's units). Without logEvents the
-// configuration switches the event log off, so that an update writes no event-log row.
+// One database for each pass and event-log setting: DOCS for the full path, RAW_DOCS and RAW_DOCS_2
+// with the same rows for the raw API (the floor, and a variant of it for information). Without
+// logEvents the configuration switches the event log off, so that an update writes no event-log
+// row.
 struct Database : bench::TempDatabase {
     explicit Database(bool logEvents) : TempDatabase(bench::WithDemoUser()) {
         if (!logEvents)
             Exec(kLogEventsOff);
-        for (const char* table : {"DOCS", "RAW_DOCS", "UNIT_DOCS"}) {
+        for (const char* table : {"DOCS", "RAW_DOCS", "RAW_DOCS_2"}) {
             const std::string create = std::string("CREATE TABLE ") + table +
                                        " (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, NAME "
                                        "VARCHAR(40) COLLATE NOCASE, N INT);"
@@ -215,6 +216,9 @@ void BindStaging(sqlite3_stmt* stage, sqlite3_stmt* journal, sqlite3_stmt* unsta
 // What the event log writes for one update, by hand: the new key in a transaction of its own,
 // then the log row staged, inserted, journalled and unstaged in another, and the row read back.
 struct LogRowStatements {
+    sqlite3_stmt* begin;
+    sqlite3_stmt* commit;
+    sqlite3_stmt* unstage;
     sqlite3_stmt* newKey;
     sqlite3_stmt* stage;
     sqlite3_stmt* insert;
@@ -222,7 +226,9 @@ struct LogRowStatements {
     sqlite3_stmt* readBack;
 
     explicit LogRowStatements(RawStatements& raw)
-        : newKey(raw.Prepare("UPDATE QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY")),
+        : begin(raw.Prepare("BEGIN IMMEDIATE")), commit(raw.Prepare("COMMIT")),
+          unstage(raw.Prepare("DELETE FROM DML_TEMP WHERE SPID = ?")),
+          newKey(raw.Prepare("UPDATE QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY")),
           stage(raw.Prepare("INSERT INTO DML_TEMP VALUES (?, ?, 'INSERT', 'VTL_LOG', ?)")),
           insert(raw.Prepare("INSERT INTO VTL_LOG (QELKEY, LOG_DATA, LOG_USERGROUP, LOG_USERNAME, "
                              "LOG_COMPUTERID, LOG_SOURCE) VALUES (?, ?, 'DEMO', 'demo', 'host', "
@@ -232,8 +238,7 @@ struct LogRowStatements {
           readBack(raw.Prepare("SELECT * FROM VTL_LOG WHERE QELKEY = ?")) {}
 
     // False when a step fails.
-    bool Write(sqlite3_stmt* begin, sqlite3_stmt* unstage, sqlite3_stmt* commit,
-               const std::string& logged) {
+    bool Write(const std::string& logged) {
         if (!Step(begin) || sqlite3_step(newKey) != SQLITE_ROW)
             return false;
         const sqlite3_int64 key = sqlite3_column_int64(newKey, 0);
@@ -260,20 +265,31 @@ struct LogRowStatements {
     }
 };
 
-// The updates by hand, each followed by its log row when logged (on the database of that
-// configuration, whose RAW_DOCS no other pass changes).
-void HandWritten(benchmark::State& state, bool logged) {
+// Where the updates by hand write their log rows.
+enum class LogRows { None, SameConnection, SecondConnection };
+
+// The updates by hand, each followed by its log row when logged, on the database of that
+// configuration: on the update's connection (the floor), or on a second connection opened beside
+// it, as the database layer writes the event-log row while the record's connection stays open
+// (for information: with SQLite each connection's commit makes the other read its pages anew).
+// The floor updates RAW_DOCS, the variant RAW_DOCS_2, which no other pass changes.
+void HandWritten(benchmark::State& state, LogRows rows) {
+    const bool logged = rows != LogRows::None;
+    const std::string table = rows == LogRows::SecondConnection ? "RAW_DOCS_2" : "RAW_DOCS";
     RawStatements raw{TheDatabase(logged).OpenRaw(), {}};
+    RawStatements second{
+        rows == LogRows::SecondConnection ? TheDatabase(logged).OpenRaw() : nullptr, {}};
     sqlite3_stmt* stage =
-        raw.Prepare("INSERT INTO DML_TEMP VALUES (?, ?, 'UPDATE', 'RAW_DOCS', ?)");
+        raw.Prepare(("INSERT INTO DML_TEMP VALUES (?, ?, 'UPDATE', '" + table + "', ?)").c_str());
     sqlite3_stmt* update =
-        raw.Prepare("UPDATE RAW_DOCS SET NAME = ? WHERE NAME = ? AND QELKEY = ?");
-    sqlite3_stmt* journal = raw.Prepare(
-        "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('RAW_DOCS', 'UPDATE', ?)");
+        raw.Prepare(("UPDATE " + table + " SET NAME = ? WHERE NAME = ? AND QELKEY = ?").c_str());
+    const std::string journalText =
+        "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('" + table + "', 'UPDATE', ?)";
+    sqlite3_stmt* journal = raw.Prepare(journalText.c_str());
     sqlite3_stmt* unstage = raw.Prepare("DELETE FROM DML_TEMP WHERE SPID = ?");
     sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = raw.Prepare("COMMIT");
-    LogRowStatements log(raw);
+    LogRowStatements log(second.db ? second : raw);
     if (!logged)
         std::printf(
             "raw connection: PRAGMA synchronous = %d (as the server's connections have it)\n", [&] {
@@ -287,8 +303,8 @@ void HandWritten(benchmark::State& state, bool logged) {
             const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
             const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
             const std::string old = "name " + std::to_string(i);
-            const std::string statement = "UPDATE RAW_DOCS SET NAME='" + name + "' WHERE  NAME='" +
-                                          old + "' AND " + key + ";";
+            const std::string statement = "UPDATE " + table + " SET NAME='" + name +
+                                          "' WHERE  NAME='" + old + "' AND " + key + ";";
             BindStaging(stage, journal, unstage, statement, key);
             Text(update, 1, name);
             Text(update, 2, old);
@@ -296,10 +312,13 @@ void HandWritten(benchmark::State& state, bool logged) {
             if (!Step(begin) || !Step(stage) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
                 !Step(journal) || !Step(unstage) || !Step(commit))
                 return state.SkipWithError("update failed");
-            if (logged && !log.Write(begin, unstage, commit, statement))
+            if (logged && !log.Write(statement))
                 return state.SkipWithError("log row failed");
         }
-        Note(logged ? "hand-written, logged" : "hand-written", start);
+        Note(rows == LogRows::None             ? "hand-written"
+             : rows == LogRows::SameConnection ? "hand-written, logged"
+                                               : "hand-written, logged on a second connection",
+             start);
     }
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
@@ -317,7 +336,7 @@ void ServerUnits(benchmark::State& state) {
     sqlite3_stmt* login = raw.Prepare(
         "SELECT name, salt, iterations, hash FROM server_logins WHERE name = 'vantrel'");
     sqlite3_stmt* stage =
-        raw.Prepare("INSERT INTO temp.DML_TEMP VALUES (?, ?, 'UPDATE', 'UNIT_DOCS', ?)");
+        raw.Prepare("INSERT INTO temp.DML_TEMP VALUES (?, ?, 'UPDATE', 'RAW_DOCS_2', ?)");
     sqlite3_stmt* declaration = raw.Prepare(
         "SELECT p.name, a.name, a.ado_type, a.direction, a.size, a.precision, a.scale, "
         "a.optional FROM server_procedures p LEFT JOIN server_procedure_parameters a ON "
@@ -325,9 +344,9 @@ void ServerUnits(benchmark::State& state) {
     sqlite3_stmt* staged = raw.Prepare("SELECT SQL_STATEMENT, ACTION, BASETABLE, BASE_KEY FROM "
                                        "temp.DML_TEMP WHERE SPID = ? ORDER BY rowid");
     sqlite3_stmt* update =
-        raw.Prepare("UPDATE UNIT_DOCS SET NAME = ? WHERE NAME = ? AND QELKEY = ?");
+        raw.Prepare("UPDATE RAW_DOCS_2 SET NAME = ? WHERE NAME = ? AND QELKEY = ?");
     sqlite3_stmt* journal = raw.Prepare(
-        "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('UNIT_DOCS', 'UPDATE', ?)");
+        "INSERT INTO DML_LOG (BASETABLE, ACTION, BASE_KEY) VALUES ('RAW_DOCS_2', 'UPDATE', ?)");
     // The purge before the staging and the unstaging in the procedure: one statement of the server.
     sqlite3_stmt* unstage = raw.Prepare("DELETE FROM temp.DML_TEMP WHERE SPID = ?");
     sqlite3_stmt* empty = raw.Prepare("DELETE FROM temp.DML_TEMP");
@@ -347,7 +366,7 @@ void ServerUnits(benchmark::State& state) {
             const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
             const std::string old = "name " + std::to_string(i);
             BindStaging(stage, journal, unstage,
-                        "UPDATE UNIT_DOCS SET NAME='" + name + "' WHERE  NAME='" + old + "' AND " +
+                        "UPDATE RAW_DOCS_2 SET NAME='" + name + "' WHERE  NAME='" + old + "' AND " +
                             key + ";",
                         key);
             sqlite3_bind_int(staged, 1, kSpid);
@@ -396,15 +415,29 @@ void SyncOff(benchmark::State& state) {
 BENCHMARK(SyncOn)->Iterations(1);
 BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged, LogRows::SameConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged_second_connection, LogRows::SecondConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, log_off, LogRows::None)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SyncOff)->Iterations(1);
 BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged, LogRows::SameConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, logged_second_connection, LogRows::SecondConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HandWritten, log_off, LogRows::None)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -413,12 +446,13 @@ void PrintPass(const std::string& pass) {
     const std::map<std::string, bench::Duration>& d = bench::Durations();
     const std::string full = "full" + pass, quiet = "full, log off" + pass,
                       handLogged = "hand-written, logged" + pass, hand = "hand-written" + pass,
+                      handSecond = "hand-written, logged on a second connection" + pass,
                       units = "server units" + pass, bare = "bare" + pass;
-    for (const std::string& name : {full, quiet, handLogged, hand, units, bare})
+    for (const std::string& name : {full, quiet, handLogged, hand, handSecond, units, bare})
         if (!d.count(name))
             return;
     const bench::Duration f = d.at(full), q = d.at(quiet), hl = d.at(handLogged), h = d.at(hand),
-                          u = d.at(units), b = d.at(bare);
+                          hs = d.at(handSecond), u = d.at(units), b = d.at(bare);
     std::printf("\n%d single-record updates%s: full path %.3f s (CPU %.3f s), hand-written with "
                 "the log rows %.3f s (CPU %.3f s); with the event log off %.3f s (CPU %.3f s), "
                 "hand-written %.3f s (CPU %.3f s); bare UPDATE %.3f s (CPU %.3f s)\n",
@@ -431,6 +465,12 @@ void PrintPass(const std::string& pass) {
                 pass.c_str(), q.wall / h.wall, q.cpu / h.cpu);
     std::printf("full path, event log off / bare UPDATE%s  = %.2f wall, %.2f CPU\n", pass.c_str(),
                 q.wall / b.wall, q.cpu / b.cpu);
+    std::printf(
+        "hand-written with the log rows on a second connection%s: %.3f s (CPU %.3f s), %.2f "
+        "wall, %.2f CPU of hand-written with the log rows; full path / it = %.2f wall, "
+        "%.2f CPU\n",
+        pass.c_str(), hs.wall, hs.cpu, hs.wall / hl.wall, hs.cpu / hl.cpu, f.wall / hs.wall,
+        f.cpu / hs.cpu);
     std::printf("hand-written in the server's units%s: %.3f s (CPU %.3f s), %.2f wall, %.2f CPU "
                 "of hand-written; full path, event log off / server's units = %.2f wall, %.2f "
                 "CPU\n",
