@@ -399,47 +399,26 @@ void BareUpdate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount());
 }
 
-// The passes: as the library opens its connections, then without sync.
-void SyncOn(benchmark::State& state) {
-    g_sync_off = false;
-    for (auto _ : state) {
-    }
+// Registers one pass: its sync setting for the connections opened from then on, then each
+// benchmark, run once, in this order.
+void RegisterPass(const char* name, bool syncOff) {
+    benchmark::RegisterBenchmark(name, [syncOff](benchmark::State& state) {
+        g_sync_off = syncOff;
+        for (auto _ : state) {
+        }
+    })->Iterations(1);
+    const auto once = [](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Iterations(1)->Unit(benchmark::kMillisecond);
+    };
+    once(benchmark::RegisterBenchmark("FullPath/logged", FullPath, true));
+    once(benchmark::RegisterBenchmark("FullPath/log_off", FullPath, false));
+    once(benchmark::RegisterBenchmark("HandWritten/logged", HandWritten, LogRows::SameConnection));
+    once(benchmark::RegisterBenchmark("HandWritten/logged_second_connection", HandWritten,
+                                      LogRows::SecondConnection));
+    once(benchmark::RegisterBenchmark("HandWritten/log_off", HandWritten, LogRows::None));
+    once(benchmark::RegisterBenchmark("ServerUnits", ServerUnits));
+    once(benchmark::RegisterBenchmark("BareUpdate", BareUpdate));
 }
-
-void SyncOff(benchmark::State& state) {
-    g_sync_off = true;
-    for (auto _ : state) {
-    }
-}
-
-BENCHMARK(SyncOn)->Iterations(1);
-BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged, LogRows::SameConnection)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged_second_connection, LogRows::SecondConnection)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, log_off, LogRows::None)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SyncOff)->Iterations(1);
-BENCHMARK_CAPTURE(FullPath, logged, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FullPath, log_off, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged, LogRows::SameConnection)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, logged_second_connection, LogRows::SecondConnection)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandWritten, log_off, LogRows::None)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ServerUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ratios of one pass (pass: "" or " (sync off)").
 void PrintPass(const std::string& pass) {
@@ -482,6 +461,9 @@ void PrintPass(const std::string& pass) {
 
 int main(int argc, char** argv) {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(SyncSetting));
+    // As the library opens its connections, then without sync.
+    RegisterPass("SyncOn", false);
+    RegisterPass("SyncOff", true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
