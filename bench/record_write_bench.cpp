@@ -213,6 +213,29 @@ void BindStaging(sqlite3_stmt* stage, sqlite3_stmt* journal, sqlite3_stmt* unsta
     sqlite3_bind_int(unstage, 1, kSpid);
 }
 
+// The i-th update by hand of a table: the key condition, the new and the old name, and the text
+// the database layer stages for it.
+struct HandUpdate {
+    int i;
+    std::string key = "QELKEY=" + std::to_string(i) + ".00000";
+    std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
+    std::string old = "name " + std::to_string(i);
+    std::string statement;
+
+    HandUpdate(const std::string& table, int record)
+        : i(record), statement("UPDATE " + table + " SET NAME='" + name + "' WHERE  NAME='" + old +
+                               "' AND " + key + ";") {}
+
+    // Binds the staging statements and the update ("SET NAME = ? WHERE NAME = ? AND QELKEY = ?").
+    void Bind(sqlite3_stmt* stage, sqlite3_stmt* journal, sqlite3_stmt* unstage,
+              sqlite3_stmt* update) const {
+        BindStaging(stage, journal, unstage, statement, key);
+        Text(update, 1, name);
+        Text(update, 2, old);
+        sqlite3_bind_int(update, 3, i);
+    }
+};
+
 // What the event log writes for one update, by hand: the new key in a transaction of its own,
 // then the log row staged, inserted, journalled and unstaged in another, and the row read back.
 struct LogRowStatements {
@@ -300,19 +323,12 @@ void HandWritten(benchmark::State& state, LogRows rows) {
     for (auto _ : state) {
         const Timer start;
         for (int i = 1; i <= RecordCount(); ++i) {
-            const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
-            const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
-            const std::string old = "name " + std::to_string(i);
-            const std::string statement = "UPDATE " + table + " SET NAME='" + name +
-                                          "' WHERE  NAME='" + old + "' AND " + key + ";";
-            BindStaging(stage, journal, unstage, statement, key);
-            Text(update, 1, name);
-            Text(update, 2, old);
-            sqlite3_bind_int(update, 3, i);
+            const HandUpdate record(table, i);
+            record.Bind(stage, journal, unstage, update);
             if (!Step(begin) || !Step(stage) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
                 !Step(journal) || !Step(unstage) || !Step(commit))
                 return state.SkipWithError("update failed");
-            if (logged && !log.Write(statement))
+            if (logged && !log.Write(record.statement))
                 return state.SkipWithError("log row failed");
         }
         Note(rows == LogRows::None             ? "hand-written"
@@ -362,17 +378,8 @@ void ServerUnits(benchmark::State& state) {
     for (auto _ : state) {
         const Timer start;
         for (int i = 1; i <= RecordCount(); ++i) {
-            const std::string key = "QELKEY=" + std::to_string(i) + ".00000";
-            const std::string name = "changed " + std::string(1, 'a' + (i - 1) % 26);
-            const std::string old = "name " + std::to_string(i);
-            BindStaging(stage, journal, unstage,
-                        "UPDATE RAW_DOCS_2 SET NAME='" + name + "' WHERE  NAME='" + old + "' AND " +
-                            key + ";",
-                        key);
+            HandUpdate("RAW_DOCS_2", i).Bind(stage, journal, unstage, update);
             sqlite3_bind_int(staged, 1, kSpid);
-            Text(update, 1, name);
-            Text(update, 2, old);
-            sqlite3_bind_int(update, 3, i);
             if (!rows(login) || !Step(unstage) || !Step(stage) || !rows(declaration) ||
                 !Step(begin) || !rows(staged) || !Step(update) || sqlite3_changes(raw.db) != 1 ||
                 !Step(journal) || !Step(unstage) || !Step(commit) || !Step(empty))
