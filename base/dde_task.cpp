@@ -4,10 +4,10 @@
 #include "base/ini_file.h"
 #include "base/path_text.h"
 #include "base/process_tools.h"
+#include "base/product_identity.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
 #include "platform/os/registry.h"
-#include "session/product_identity.h"
 
 #include <cstring>
 #include <utility>

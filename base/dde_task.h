@@ -20,7 +20,7 @@ class IniFile;
 
 // What the task detection uses of a user session.
 struct TaskSession {
-    // The session's client command (CVANTRELUser::UICommand with no folder, selection or record
+    // The session's client command (ISession::UICommand with no folder, selection or record
     // buffer): the client's answer, -1 without a client or on failure. Empty: no client.
     std::function<LONG(const char* command, const char* argument)> uiCommand;
     // The session's ini file, or null.

@@ -1,8 +1,8 @@
 #include "base/error_log.h"
 
+#include "base/product_identity.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
-#include "session/product_identity.h"
 
 #include <cerrno>
 #include <cstdio>

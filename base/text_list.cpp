@@ -1,11 +1,11 @@
 #include "base/text_list.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "base/exit_handlers.h"
 #include "base/file_ops.h"
 #include "base/heap_text.h"
 #include "base/text_compare.h"
-#include "script/ansi_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,7 +61,7 @@ bool SameText(const std::string& stored, std::uint32_t storedHash, const std::st
 
 std::string Upper(const char* text) {
     std::string upper = text ? text : "";
-    script::ansi_upper(upper);
+    base::ansi_upper(upper);
     return upper;
 }
 

@@ -16,11 +16,11 @@ int CountFromEnv(const char* variable, int fallback) {
     return n > 0 ? n : fallback;
 }
 
-TempDatabase::TempDatabase(platform::dbserver::DatabaseSetup request) {
+TempDatabase::TempDatabase(tools::DatabaseSetup request) {
     char pattern[] = "/tmp/vantrel-bench-XXXXXX";
     folder = mkdtemp(pattern);
     request.folder = folder.string();
-    setup = platform::dbserver::CreateDatabase(request);
+    setup = tools::CreateDatabase(request);
     setenv("VANTREL_KEYFILE", setup.key_file.c_str(), 1);
 }
 
@@ -58,7 +58,7 @@ void TempDatabase::Exec(const std::string& sql) const {
     sqlite3_close(db);
 }
 
-CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup) {
+CComPtr<CVANTRELUser> NewDefaultSession(const tools::DatabaseSetupResult& setup) {
     CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     session->SetIniFile(std::make_unique<IniFile>(setup.ini_file.c_str(), 1));
     session->GetDatabaseAccessItem().SetIniFile(session->GetIniFile());
@@ -83,8 +83,8 @@ std::map<std::string, Duration>& Durations() {
     return durations;
 }
 
-platform::dbserver::DatabaseSetup WithDemoUser() {
-    platform::dbserver::DatabaseSetup request;
+tools::DatabaseSetup WithDemoUser() {
+    tools::DatabaseSetup request;
     request.demo_user = "demo";
     return request;
 }

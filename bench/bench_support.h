@@ -2,8 +2,8 @@
 // Set-up shared by the benchmarks: counts from the environment, a fresh database in a temporary
 // folder (removed on destruction), a session on its default connection, and CPU clocks.
 
-#include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
+#include "tools/database_setup.h"
 
 #include <ctime>
 #include <filesystem>
@@ -20,9 +20,9 @@ int CountFromEnv(const char* variable, int fallback);
 // becomes the process's VANTREL_KEYFILE. The folder and everything in it go on destruction.
 struct TempDatabase {
     std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
+    tools::DatabaseSetupResult setup;
 
-    explicit TempDatabase(platform::dbserver::DatabaseSetup request = {});
+    explicit TempDatabase(tools::DatabaseSetup request = {});
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
@@ -35,7 +35,7 @@ struct TempDatabase {
 };
 
 // The set-up request of a database with the demo user "demo".
-platform::dbserver::DatabaseSetup WithDemoUser();
+tools::DatabaseSetup WithDemoUser();
 
 // Creates table T (QELKEY DECIMAL(18,5) key, NAME, PRICE, CREATED) with the keys 1 to count.
 void CreateRecordTable(const TempDatabase& database, int count);
@@ -46,7 +46,7 @@ void CreateRecordTable(const TempDatabase& database, int count);
 bool ReadRecordsByKey(sqlite3_stmt* select, int count);
 
 // A session with the database's default connection (entry 0), as the login makes it.
-CComPtr<CVANTRELUser> NewDefaultSession(const platform::dbserver::DatabaseSetupResult& setup);
+CComPtr<CVANTRELUser> NewDefaultSession(const tools::DatabaseSetupResult& setup);
 
 // Seconds of CPU used so far by the calling thread or the whole process, by clock.
 double CpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);

@@ -7,7 +7,7 @@
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
 #include "configuration/profile_manager.h"
-#include "platform/dbserver/database_setup.h"
+#include "tools/database_setup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,16 +133,16 @@ void FillTable(sqlite3* db) {
 // One database per personality for the whole run.
 struct Database {
     std::filesystem::path folder;
-    platform::dbserver::DatabaseSetupResult setup;
+    tools::DatabaseSetupResult setup;
     std::string connect_string;
 
     explicit Database(bool oracle) {
         char pattern[] = "/tmp/vantrel-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        platform::dbserver::DatabaseSetup request;
+        tools::DatabaseSetup request;
         request.folder = folder.string();
         request.oracle = oracle;
-        setup = platform::dbserver::CreateDatabase(request);
+        setup = tools::CreateDatabase(request);
         connect_string =
             setup.connect_string + ";User ID=" + setup.login + ";Password=" + setup.password;
         sqlite3* db = OpenRaw();

@@ -6,6 +6,7 @@
 // connection's DBDataSyncAll (run again until it has read every row), each until every
 // data-sync task is queued. The wall and CPU ratios A/B are printed at the end. The count may be
 // set by VANTREL_BENCH_CHANGES (for a quick run).
+#include "base/kernel_rights.h"
 #include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "database/connection_base.h"
@@ -13,7 +14,6 @@
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "jobs/interval_task_list.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>

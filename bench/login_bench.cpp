@@ -55,8 +55,8 @@ public:
 
 private:
     // Both databases share one key file, the process's VANTREL_KEYFILE.
-    static platform::dbserver::DatabaseSetup Request(const std::string& keyFile) {
-        platform::dbserver::DatabaseSetup request;
+    static tools::DatabaseSetup Request(const std::string& keyFile) {
+        tools::DatabaseSetup request;
         request.key_file = keyFile;
         request.demo_user = "demo";
         request.demo_configuration = true;

@@ -7,13 +7,13 @@
 #include "configuration/configuration.h"
 #include "configuration/configuration_lock.h"
 #include "platform/com/com_variant.h"
-#include "platform/dbserver/database_setup.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 #include "support/dbq_writer.h"
 #include "support/folder_double.h"
 #include "support/record_double.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 #include "types/dbq_module.h"
 #include "types/module_dbq.h"
 #include "types/object_model.h"
@@ -34,11 +34,10 @@ constexpr const char* kFunction = "BENCH_F";
 // declaring BENCH_F, and a context on a record of a folder of that type.
 struct Setting {
     Setting() {
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = directory.file("db");
         setup.demo_user = "demo";
-        const platform::dbserver::DatabaseSetupResult made =
-            platform::dbserver::CreateDatabase(setup);
+        const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
         setenv("VANTREL_KEYFILE", made.key_file.c_str(), 1);
         session = CVANTRELUser::Create();
         const std::string start = "-DVTLETC='" + directory.file("db") + "'";

@@ -125,7 +125,7 @@ void Note(const char* name, const Timer& start) {
 
 // A logged-in session of the demo user: the login gives the user, groups and object model from
 // which each record's rights are computed.
-CComPtr<CVANTRELUser> NewSession(const platform::dbserver::DatabaseSetupResult& setup) {
+CComPtr<CVANTRELUser> NewSession(const tools::DatabaseSetupResult& setup) {
     CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
     session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());

@@ -1,7 +1,7 @@
 #include "client/client_session.h"
 
+#include "base/product_identity.h"
 #include "client/console_interaction.h"
-#include "session/product_identity.h"
 
 #include <iostream>
 

@@ -3,10 +3,10 @@
 #include "client/exit_status.h"
 #include "client/module_session.h"
 #include "client/terminal.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_variant.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_selection_interface.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,9 +5,9 @@
 // is read per question, and an empty or unknown answer takes the default. Calls may come from any
 // thread (the job server's watchdog among them): they run one at a time under the object's lock.
 
+#include "interfaces/user_interaction.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
-#include "session/user_interaction.h"
 
 #include <iosfwd>
 #include <mutex>

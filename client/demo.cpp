@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/password_cipher.h"
+#include "base/product_identity.h"
 #include "base/shipped_texts.h"
 #include "base/text_scan.h"
 #include "base/utex_dic.h"
@@ -22,7 +23,6 @@
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
-#include "session/product_identity.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,6 @@
 #include "client/demo_conditions.h"
 
+#include "base/kernel_rights.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -10,7 +11,6 @@
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <cstdlib>

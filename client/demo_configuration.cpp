@@ -24,7 +24,7 @@ CComBSTR Wide(const std::string& text) {
 
 // A new session of the user, logged in on the ini file (named by its folder in the start
 // options); null, with the reason printed, when the login fails.
-CComPtr<CVANTRELUser> LogIn(const platform::dbserver::DatabaseSetupResult& made) {
+CComPtr<CVANTRELUser> LogIn(const tools::DatabaseSetupResult& made) {
     CComPtr<CVANTRELUser> session = NewClientSession();
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());

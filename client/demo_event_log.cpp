@@ -3,11 +3,11 @@
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_error.h"
-#include "session/record_buffer_interface.h"
 #include "session/vantrel_user.h"
 
 #include <string>
@@ -25,7 +25,7 @@ std::string Text(const VARIANT& value) {
 }
 
 // A connection to the demo database as its server login, which reads the log whoever wrote it.
-_ConnectionPtr ServerLogin(const platform::dbserver::DatabaseSetupResult& made) {
+_ConnectionPtr ServerLogin(const tools::DatabaseSetupResult& made) {
     _ConnectionPtr connection;
     connection.CreateInstance("ADODB.Connection");
     connection->Open(CComBSTR(std::string_view(made.connect_string)),

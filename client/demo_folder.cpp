@@ -1,10 +1,10 @@
 #include "client/demo_folder.h"
 
+#include "base/kernel_rights.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "client/demo_journal.h"
 
+#include "base/kernel_rights.h"
 #include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
@@ -8,7 +9,6 @@
 #include "dataobjects/vantrel_folder.h"
 #include "jobs/interval_task_db_datasync.h"
 #include "jobs/interval_task_list.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <chrono>

@@ -35,7 +35,7 @@ void ShowLogin() {
     const auto found = MakeDemoDatabase("demo-login", false, "demo");
     if (!found)
         return;
-    const platform::dbserver::DatabaseSetupResult& made = *found;
+    const tools::DatabaseSetupResult& made = *found;
     PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
     {
         const CComPtr<CVANTRELUser> session = NewClientSession();

@@ -13,25 +13,24 @@
 #include <filesystem>
 #include <memory>
 
-std::optional<platform::dbserver::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder,
-                                                                        bool oracle,
-                                                                        const std::string& demoUser,
-                                                                        bool demoConfiguration) {
-    platform::dbserver::DatabaseSetup setup;
+std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder, bool oracle,
+                                                           const std::string& demoUser,
+                                                           bool demoConfiguration) {
+    tools::DatabaseSetup setup;
     setup.folder = folder;
     setup.oracle = oracle;
     setup.demo_user = demoUser;
     setup.demo_configuration = demoConfiguration;
     setup.key_file = platform::crypto::key_file_path();
     try {
-        return platform::dbserver::CreateDatabase(setup);
+        return tools::CreateDatabase(setup);
     } catch (const std::exception& e) {
         PrintLine(std::string("cannot create the demo database: ") + e.what());
         return std::nullopt;
     }
 }
 
-CComPtr<CVANTRELUser> LogInDemoUser(const platform::dbserver::DatabaseSetupResult& made) {
+CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made) {
     CComPtr<CVANTRELUser> session = NewClientSession();
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());

@@ -5,7 +5,7 @@
 // the entry; the caller owns the handle.
 
 #include "platform/com/com_ptr.h"
-#include "platform/dbserver/database_setup.h"
+#include "tools/database_setup.h"
 
 #include <memory>
 #include <optional>
@@ -18,13 +18,14 @@ class CVantrelConnection;
 // A new demo database in the folder, with the installation's key file: an Oracle one when oracle
 // is set, with that demo user when one is named, with the demo configuration (types and menu)
 // when asked; none, with the reason printed, when it cannot be made.
-std::optional<platform::dbserver::DatabaseSetupResult>
-MakeDemoDatabase(const std::string& folder, bool oracle = false, const std::string& demoUser = "",
-                 bool demoConfiguration = false);
+std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder,
+                                                           bool oracle = false,
+                                                           const std::string& demoUser = "",
+                                                           bool demoConfiguration = false);
 
 // A new client session of the database's demo user, logged in on its ini file (named by its
 // folder in the start options); null, with the failure printed, when the login fails.
-CComPtr<CVANTRELUser> LogInDemoUser(const platform::dbserver::DatabaseSetupResult& made);
+CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made);
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

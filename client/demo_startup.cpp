@@ -14,7 +14,7 @@ void ShowStartupAndRole() {
     const auto found = MakeDemoDatabase("demo-startup", false, "demo");
     if (!found)
         return;
-    const platform::dbserver::DatabaseSetupResult& made = *found;
+    const tools::DatabaseSetupResult& made = *found;
     // The session finds the demo database's vantrel.ini through the folder VTLETC names.
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
     const std::string options = "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + folder + "'";

@@ -1,8 +1,8 @@
 #include "client/module_loader.h"
 
+#include "interfaces/vantrel_application_interface.h"
 #include "platform/com/guid.h"
 #include "platform/os/registry.h"
-#include "session/vantrel_application_interface.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,10 +9,10 @@
 #include "client/exit_status.h"
 #include "client/login_credentials.h"
 #include "client/module_loader.h"
+#include "interfaces/vantrel_application_interface.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
-#include "session/vantrel_application_interface.h"
-#include "session/vantrel_user_interface.h"
 
 #include <memory>
 #include <string>

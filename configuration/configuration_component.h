@@ -7,7 +7,7 @@
 // answers E_UNEXPECTED, as an object that wraps nothing does, and never touches freed memory.
 
 #include "configuration/config_liveness.h"
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_object.h"
 
 #include <cstdint>

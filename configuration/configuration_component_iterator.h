@@ -5,7 +5,7 @@
 // component removed since the snapshot, or a configuration that is gone, answers E_UNEXPECTED.
 
 #include "configuration/config_snapshot.h"
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_object.h"
 
 #include <memory>

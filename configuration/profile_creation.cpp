@@ -2,6 +2,7 @@
 // transaction of its own that holds the database's write lock from its start.
 #include "configuration/profile_manager.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "configuration/configuration_texts.h"
@@ -10,7 +11,6 @@
 #include "platform/ado/connection.h"
 #include "platform/com/error_info.h"
 #include "platform/os/debug_output.h"
-#include "script/ansi_case.h"
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ void ReportFailure(const std::string& name, long hr) {
 
 bool CProfileManager::CreateProfile(const std::string& name, int number) {
     std::string upper = name;
-    script::ansi_upper(upper);
+    base::ansi_upper(upper);
     _ConnectionPtr connection;
     bool inTransaction = false;
     try {

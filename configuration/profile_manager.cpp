@@ -2,18 +2,18 @@
 // on them. CreateProfile is in profile_creation.cpp.
 #include "configuration/profile_manager.h"
 
+#include "base/ansi_case.h"
 #include "configuration/ado_recordset.h"
 #include "configuration/configuration_texts.h"
 #include "configuration/profile_records.h"
 #include "configuration/profile_recordset.h"
 #include "configuration/profile_registrations.h"
 #include "platform/com/hresult.h"
-#include "script/ansi_case.h"
 
 namespace {
 
 std::string Upper(std::string text) {
-    script::ansi_upper(text);
+    base::ansi_upper(text);
     return text;
 }
 

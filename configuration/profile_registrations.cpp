@@ -1,8 +1,8 @@
 #include "configuration/profile_registrations.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "configuration/profile_recordset.h"
-#include "script/ansi_case.h"
 
 #include <charconv>
 #include <map>
@@ -38,7 +38,7 @@ std::vector<ProfileRegistration> ReadProfileRegistrations(BSTR connectionString,
     for (CProfileRecord* row = &records.MoveFirst(); !records.IsEOF(); row = &records.MoveNext()) {
         ProfileRegistration read;
         read.name = row->GetName();
-        script::ansi_upper(read.name);
+        base::ansi_upper(read.name);
         read.value = row->GetValue();
         read.fault = ParseNumber(read.value, read.number);
         if (read.fault.empty()) {

@@ -6,11 +6,11 @@
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
+#include "database/dml_stmt_list.h"
 #include "database/password_mask.h"
 #include "database/statement_field.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/dml_stmt_list.h"
-#include "dataobjects/vantrel_folder.h"
+#include "interfaces/db_folder.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
@@ -105,7 +105,7 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
     try {
         HResultCheck hr;
         CComPtr<IVantrelFolder> folderInterface;
-        CVantrelFolder* folder = RecordFolder(record, folderInterface);
+        IDBFolder* folder = RecordFolder(record, folderInterface);
         if (folder == nullptr) {
             errplog(2159, "Folder is NULL");
             return E_FAIL;

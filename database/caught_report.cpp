@@ -1,12 +1,12 @@
 #include "database/caught_report.h"
 
 #include "base/error_log.h"
+#include "interfaces/session.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
 
 namespace database {
 
-void ReportCaught(CVANTRELUser* session, int code, const char* unhandledText) {
+void ReportCaught(ISession* session, int code, const char* unhandledText) {
     try {
         throw;
     } catch (long) {

@@ -3,10 +3,10 @@
 
 #include "base/hresult_check.h"
 #include "database/db_trace.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/safearray.h"
-#include "session/vantrel_user.h"
 
 #include <cstdio>
 #include <cstdlib>

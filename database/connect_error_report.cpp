@@ -5,8 +5,8 @@
 #include "base/error_log.h"
 #include "database/connection_base.h"
 #include "database/dictionary_format.h"
+#include "interfaces/session.h"
 #include "platform/ado/connect_string.h"
-#include "session/vantrel_user.h"
 
 namespace {
 

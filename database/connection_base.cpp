@@ -4,7 +4,7 @@
 #include "base/password_cipher.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <new>
 
@@ -28,7 +28,7 @@ CConnectionBase::~CConnectionBase() {
     DeleteCriticalSection(&m_journalLock);
 }
 
-int CConnectionBase::CheckQELKEYObjects(CVANTRELUser* session, _Connection* connection) {
+int CConnectionBase::CheckQELKEYObjects(ISession* session, _Connection* connection) {
     try {
         int result = 0;
         if (!ObjectExists(session, connection, kKeyProcedure, kObjectProcedure))
@@ -60,7 +60,7 @@ int CConnectionBase::CheckQELKEYObjects(CVANTRELUser* session, _Connection* conn
     return -99;
 }
 
-bool CConnectionBase::DMLObjektsExist(CVANTRELUser* session, _Connection* connection) {
+bool CConnectionBase::DMLObjektsExist(ISession* session, _Connection* connection) {
     try {
         return ObjectExists(session, connection, kDmlProcedure, kObjectProcedure) &&
                ObjectExists(session, connection, kDmlTable, kObjectTable);
@@ -70,15 +70,15 @@ bool CConnectionBase::DMLObjektsExist(CVANTRELUser* session, _Connection* connec
     }
 }
 
-int CConnectionBase::HasCreateKeyProc(CVANTRELUser* session, _Connection* connection) {
+int CConnectionBase::HasCreateKeyProc(ISession* session, _Connection* connection) {
     return ObjectExists(session, connection, kCreateKeyProcedure, kObjectProcedure);
 }
 
-int CConnectionBase::HasKeygenVincProc(CVANTRELUser* session, _Connection* connection) {
+int CConnectionBase::HasKeygenVincProc(ISession* session, _Connection* connection) {
     return ObjectExists(session, connection, kKeygenVincProcedure, kObjectProcedure);
 }
 
-void CConnectionBase::CheckSystemObjects(CVANTRELUser* session, _Connection* connection) {
+void CConnectionBase::CheckSystemObjects(ISession* session, _Connection* connection) {
     if (CheckQELKEYObjects(session, connection) == 0)
         m_keyObjectsPresent = 1;
     if (DMLObjektsExist(session, connection))
@@ -123,7 +123,7 @@ CComBSTR& CConnectionBase::GetRightsCondition(CComBSTR& text) {
     return text;
 }
 
-int CConnectionBase::QueryFindsRow(CVANTRELUser* session, _Connection* connection,
+int CConnectionBase::QueryFindsRow(ISession* session, _Connection* connection,
                                    const std::string& statement) {
     _RecordsetPtr records;
     try {

@@ -18,7 +18,7 @@ class CImportCommand;
 class CRemoteDBUtils;
 class QEL_TOKEN;
 class CVantrelConnection;
-class CVANTRELUser;
+struct ISession;
 
 class CConnectionBase {
 public:
@@ -46,11 +46,11 @@ public:
     virtual void AppendQueryHint(CComBSTR& statement) = 0;
     // 1 when the server's catalogue holds the object of that kind; 0 when it does not or the
     // query failed (a COM error is reported through the session).
-    virtual int ObjectExists(CVANTRELUser* session, _Connection* connection,
-                             const std::string& name, int kind) = 0;
+    virtual int ObjectExists(ISession* session, _Connection* connection, const std::string& name,
+                             int kind) = 0;
     // Sets the last journal ID to the highest DML_LOG ID (-1 for an empty journal), then deletes
     // the journal rows older than 30 minutes. S_OK or E_FAIL.
-    virtual HRESULT DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) = 0;
+    virtual HRESULT DBDataSyncGetLastID(ISession* session, _Connection* connection) = 0;
     // Appends the stored creation text of the view (possibly qualified) to text. S_OK, also for
     // a view that does not exist (text unchanged), or E_FAIL.
     virtual HRESULT GetViewDefinitionText(CVantrelConnection* caller, const std::string& view,
@@ -65,7 +65,7 @@ public:
     // -2.0 on failure.
     virtual double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) = 0;
     // The server's number of the connection's session; -1 on failure.
-    virtual short GetSessionID(CVANTRELUser* session, _Connection* connection) = 0;
+    virtual short GetSessionID(ISession* session, _Connection* connection) = 0;
     // Stages one statement of a statement list for the server process spid (MS SQL: a row of
     // DML_TEMP; action 1 delete, 2 insert, 3 update). S_OK; a failure is logged and thrown on.
     // A dialect that stages nothing refuses with E_FAIL.
@@ -145,51 +145,51 @@ public:
 
     // 0 both the procedure qel_generate_qelkey and the table QELKEY exist; -1 the procedure is
     // missing; -2 the table; -3 both (each with its line in "dw_error.err"); -99 on an exception.
-    int CheckQELKEYObjects(CVANTRELUser* session, _Connection* connection);
+    int CheckQELKEYObjects(ISession* session, _Connection* connection);
     // The procedure qel_dml_exec and then, only when it exists, the table DML_TEMP.
-    bool DMLObjektsExist(CVANTRELUser* session, _Connection* connection);
-    int HasCreateKeyProc(CVANTRELUser* session, _Connection* connection);
-    int HasKeygenVincProc(CVANTRELUser* session, _Connection* connection);
+    bool DMLObjektsExist(ISession* session, _Connection* connection);
+    int HasCreateKeyProc(ISession* session, _Connection* connection);
+    int HasKeygenVincProc(ISession* session, _Connection* connection);
     // Runs the four checks and sets the flag of each to 1 when its objects exist; a flag already
     // set stays set.
-    void CheckSystemObjects(CVANTRELUser* session, _Connection* connection);
+    void CheckSystemObjects(ISession* session, _Connection* connection);
 
     // The user's password check and data at login (one implementation for both dialects).
 
     // 0 when the password fits the user's row of VTL_USER (or skip is set and the row exists),
     // else -1. A stored plain-text password is replaced by its cipher text; a stored cipher text
     // that cannot be deciphered fails the login (logged, never rewritten). Never throws.
-    int CheckPassword(CVANTRELUser* session, _Connection* connection, BSTR userId, BSTR password,
+    int CheckPassword(ISession* session, _Connection* connection, BSTR userId, BSTR password,
                       bool skip);
     // Publishes the user's and the groups' columns as read-only session variables, with the full
     // name, the active group, ADDITIONAL_GROUPS and ALL_GROUPS. S_OK, or E_FAIL after a reported
     // database error (what was published stays).
-    HRESULT SetUserDataFromDB(CVANTRELUser* session, _Connection* connection);
+    HRESULT SetUserDataFromDB(ISession* session, _Connection* connection);
     // E_FAIL (logged, 2047) when VALID_UNTIL_USER, or without it VALID_UNTIL_GROUP, lies before
     // today; S_OK otherwise.
-    HRESULT CheckAccountValidity(CVANTRELUser* session);
+    HRESULT CheckAccountValidity(ISession* session);
     // Publishes "variable=" and the text of the column of the current row (dates as yyyymmdd,
     // other non-text values empty), or the default text when the column does not exist.
-    void PublishUserColumn(CVANTRELUser* session, _Recordset* rows, const char* variable,
-                           BSTR column, const char* defaultText);
+    void PublishUserColumn(ISession* session, _Recordset* rows, const char* variable, BSTR column,
+                           const char* defaultText);
     // Stores the cipher text (blank: NULL) as the user's PASSWORD. S_OK, a COM error's result or
     // E_FAIL.
-    HRESULT WriteUserPassword(CVANTRELUser* session, _Connection* connection,
-                              const std::string& userId, const std::string& cipherText);
+    HRESULT WriteUserPassword(ISession* session, _Connection* connection, const std::string& userId,
+                              const std::string& cipherText);
 
     // Login settings from the session's ini file.
 
     // The database user and deciphered password of section _VTLUSR_: 1 when a user is
     // configured (the password is taken only when one is given), 0 otherwise.
-    int ReadDBUserFromIni(CVANTRELUser* session);
+    int ReadDBUserFromIni(ISession* session);
     // CONNECTSTRING of section CONNECT as the connect string and the name: 1 found; 0 missing
     // (the connect string is emptied).
-    int ReadConnectString(CVANTRELUser* session);
+    int ReadConnectString(ISession* session);
 
     // Command error variables of scripts: CMD_ERROR_NO "00000000" and the other three empty, or
     // the COM error's result ("%08lx"), message, source and description. Never throw.
-    static void ClearCommandErrorVariables(CVANTRELUser* session);
-    static void SetCommandErrorVariables(CVANTRELUser* session, const _com_error& error);
+    static void ClearCommandErrorVariables(ISession* session);
+    static void SetCommandErrorVariables(ISession* session, const _com_error& error);
 
     // Appends the primary-key column names of the table (in key order, separated by ",") to
     // names, read on a connection of its own opened from the entry's connect string. A null
@@ -210,7 +210,7 @@ public:
     // next run). Holds the journal lock for the whole run, reads on a connection of its own from
     // the connect string. S_OK (also at once when the DML objects are missing), or E_FAIL after
     // a reported error (rows handled before it stay handled) or without a session.
-    HRESULT DBDataSyncAll(CVANTRELUser* session);
+    HRESULT DBDataSyncAll(ISession* session);
     // Journals a folder reset of the base table (action 4, key " ") through the dialect's
     // WriteDMLLog on the calling handle: 0, or -1 when the row could not be written.
     int LogResetFolders(CVantrelConnection* caller, const std::string& baseTable);
@@ -256,9 +256,9 @@ protected:
 
     // ObjectExists with the dialect's catalogue query: 1 when the query gives a row; 0 when it
     // gives none or fails (a COM error is reported through the session, code 2115).
-    int QueryFindsRow(CVANTRELUser* session, _Connection* connection, const std::string& statement);
+    int QueryFindsRow(ISession* session, _Connection* connection, const std::string& statement);
     // DBDataSyncGetLastID with the dialect's statement that deletes the old journal rows.
-    HRESULT ReadLastJournalID(CVANTRELUser* session, _Connection* connection,
+    HRESULT ReadLastJournalID(ISession* session, _Connection* connection,
                               const char* purgeStatement);
     // WriteDMLLog with the dialect's INSERT text up to the opening quote of the base table.
     HRESULT InsertJournalRow(CVantrelConnection* caller, const char* insertHead, BSTR baseTable,

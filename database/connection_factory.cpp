@@ -4,8 +4,8 @@
 #include "base/ini_file.h"
 #include "database/mssql_connection.h"
 #include "database/oracle_connection.h"
+#include "interfaces/session.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
 
 #include <cstring>
 #include <strings.h>
@@ -24,7 +24,7 @@ CConnectionFactory& CConnectionFactory::GetInstance() {
 }
 
 std::unique_ptr<CConnectionBase>
-CConnectionFactory::CreateConnection(CVANTRELUser* session, const std::string& name) const {
+CConnectionFactory::CreateConnection(ISession* session, const std::string& name) const {
     std::string connectString = name;
     if (strcasecmp(name.c_str(), database::kDefaultConnectionName) == 0) {
         IniFile* ini = session ? session->GetIniFile() : nullptr;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 
 namespace database {
 
@@ -26,7 +26,7 @@ public:
     // the connect string is CONNECTSTRING of section CONNECT of the session's ini file) or for a
     // connect string: the Oracle dialect for an Oracle provider, else the MS SQL dialect. Null,
     // with an error-log line, when the default connection has no connect string.
-    std::unique_ptr<CConnectionBase> CreateConnection(CVANTRELUser* session,
+    std::unique_ptr<CConnectionBase> CreateConnection(ISession* session,
                                                       const std::string& name) const;
     // 1 Oracle (MSDAORA, OraOLEDB.Oracle), 2 SQLOLEDB, 3 SQLNCLI, for a provider name or a
     // connect string; a connect string without a known provider counts as SQLOLEDB.

@@ -159,7 +159,7 @@ bool CConnectionList::ReadConnectionSettings(IniFile* ini, const std::string& pr
     return found;
 }
 
-int CConnectionList::DBDataSyncAll(CVANTRELUser* session) {
+int CConnectionList::DBDataSyncAll(ISession* session) {
     int result = 0;
     for (const std::unique_ptr<CConnectionBase>& entry : m_entries)
         if (const HRESULT entryResult = entry->DBDataSyncAll(session); entryResult != 0)

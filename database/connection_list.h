@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CVANTRELUser;
+struct ISession;
 class IniFile;
 
 class CConnectionList {
@@ -39,7 +39,7 @@ public:
     int GetOrCreateConnectionHandle(IniFile* ini, const std::string& name);
     // Runs the change journal of every entry in index order (CConnectionBase::DBDataSyncAll):
     // 0 when every run gave 0, else the last other result.
-    int DBDataSyncAll(CVANTRELUser* session);
+    int DBDataSyncAll(ISession* session);
     // The database user, deciphered password and connect string of the prefix's section, the user
     // and password from section _vtlusr_ when the prefix's section lacks one of them. True when a
     // user or a connect string was found; a missing connect string becomes
@@ -52,8 +52,8 @@ public:
     void SetServerName(const std::string& name) { m_serverName = name; }
     void SetDatabaseName(const std::string& name) { m_databaseName = name; }
     // The session that last asked for the list; it makes the entries' dialects.
-    void SetOwner(CVANTRELUser* owner) { m_owner = owner; }
-    CVANTRELUser* GetOwner() const { return m_owner; }
+    void SetOwner(ISession* owner) { m_owner = owner; }
+    ISession* GetOwner() const { return m_owner; }
 
 private:
     // Opens a first connection of the new entry at the index with its credentials and, when it
@@ -65,5 +65,5 @@ private:
     std::vector<std::unique_ptr<CConnectionBase>> m_entries;
     std::string m_serverName;
     std::string m_databaseName;
-    CVANTRELUser* m_owner = nullptr;
+    ISession* m_owner = nullptr;
 };

@@ -8,7 +8,7 @@ CConnectionBase* CDatabaseAccessItem::GetConnectionById(int index) const {
     return m_connectionList.GetConnectionById(index);
 }
 
-CConnectionList& CDatabaseAccessItem::GetConnectionList(CVANTRELUser* session) {
+CConnectionList& CDatabaseAccessItem::GetConnectionList(ISession* session) {
     m_connectionList.SetOwner(session);
     return m_connectionList;
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 class IniFile;
 
 class CDatabaseAccessItem {
@@ -22,7 +22,7 @@ public:
     int GetOrCreateHandleId(const std::string& name);
     CConnectionBase* GetConnectionById(int index) const;
     // Records the session as the list's owner and returns the list.
-    CConnectionList& GetConnectionList(CVANTRELUser* session);
+    CConnectionList& GetConnectionList(ISession* session);
 
     const std::string& GetServerName() const { return m_connectionList.GetServerName(); }
     const std::string& GetDatabaseName() const { return m_connectionList.GetDatabaseName(); }

@@ -9,11 +9,11 @@
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/vantrel_folder.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
 #include "platform/com/com_error.h"
 #include "script/qel_token.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 
@@ -41,13 +41,12 @@ std::string KeyText(double value) {
 
 } // namespace
 
-CDBObjDef::CDBObjDef(const CComBSTR& name, CVantrelFolder* folder)
-    : m_name(name), m_folder(folder) {
+CDBObjDef::CDBObjDef(const CComBSTR& name, IDBFolder* folder) : m_name(name), m_folder(folder) {
     if (name.m_str != nullptr && m_name.m_str == nullptr)
         throw static_cast<long>(E_OUTOFMEMORY);
 }
 
-CVANTRELUser* CDBObjDef::GetUser() const {
+ISession* CDBObjDef::GetUser() const {
     return m_folder ? m_folder->GetUser() : nullptr;
 }
 
@@ -128,7 +127,7 @@ BOOL CDBObjDef::CheckRecbuf4BasetabAndKey(IRecordBuffer* record, const std::stri
     }
 }
 
-int CDBObjDef::ObjectIsView(const CComBSTR& name, CVantrelFolder* folder) {
+int CDBObjDef::ObjectIsView(const CComBSTR& name, IDBFolder* folder) {
     if (folder == nullptr)
         return -2;
     try {
@@ -151,7 +150,7 @@ int CDBObjDef::ObjectIsView(const CComBSTR& name, CVantrelFolder* folder) {
     }
 }
 
-std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, CVantrelFolder* folder) {
+std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, IDBFolder* folder) {
     if (name.Length() == 0)
         return nullptr;
     switch (CDBObjDef::ObjectIsView(name, folder)) {

@@ -12,16 +12,16 @@
 #include <vector>
 
 class CDMLStmtList;
-class CVANTRELUser;
+struct ISession;
 class CVantrelConnection;
-class CVantrelFolder;
+struct IDBFolder;
 class QEL_TOKEN;
 struct IRecordBuffer;
 
 class CDBObjDef {
 public:
     // Copies the name (a copy that runs out of memory is thrown as the long E_OUTOFMEMORY).
-    CDBObjDef(const CComBSTR& name, CVantrelFolder* folder);
+    CDBObjDef(const CComBSTR& name, IDBFolder* folder);
     CDBObjDef(const CDBObjDef&) = delete;
     CDBObjDef& operator=(const CDBObjDef&) = delete;
 
@@ -47,7 +47,7 @@ public:
 
     CComBSTR GetName() const { return m_name; }
     // The folder's session, or null.
-    CVANTRELUser* GetUser() const;
+    ISession* GetUser() const;
     // The folder's database trace mask; 0 without a session.
     int GetTraceFlags() const;
     // A new key value for the key column QELKEY from the connection's key generator, written with
@@ -65,7 +65,7 @@ public:
                                    const std::string& key);
     // 0 when the name's object part is a view, 1 a table, -2 neither (or no folder, or no
     // connection), -1 after an exception (reported, code 2006).
-    static int ObjectIsView(const CComBSTR& name, CVantrelFolder* folder);
+    static int ObjectIsView(const CComBSTR& name, IDBFolder* folder);
 
 protected:
     // A connection handle of the folder's session on the folder's connection entry.
@@ -75,10 +75,10 @@ protected:
     void DropServerAndDatabase();
 
     CComBSTR m_name;
-    CVantrelFolder* m_folder;
+    IDBFolder* m_folder;
 };
 
 // The definition of the object for the folder, owned by the caller; null for an empty name and
 // for an object that is neither a view nor a table (logged, codes 2120 and 2121). An exception
 // while a definition is made passes to the caller.
-std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, CVantrelFolder* folder);
+std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, IDBFolder* folder);

@@ -6,15 +6,16 @@
 #include "database/connection_base.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
+#include "database/dml_stmt_list.h"
 #include "database/sql_literal.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/dml_stmt_list.h"
-#include "dataobjects/vantrel_folder.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
 
-CDBObjDefBasetable::CDBObjDefBasetable(const CComBSTR& name, CVantrelFolder* folder)
+CDBObjDefBasetable::CDBObjDefBasetable(const CComBSTR& name, IDBFolder* folder)
     : CDBObjDef(name, folder) {
     DropServerAndDatabase();
 }
@@ -42,7 +43,7 @@ HRESULT CDBObjDefBasetable::Delete(IRecordBuffer* record, CDMLStmtList& list) {
     try {
         HResultCheck hr;
         CComPtr<IVantrelFolder> folderInterface;
-        CVantrelFolder* folder = RecordFolder(record, folderInterface);
+        IDBFolder* folder = RecordFolder(record, folderInterface);
         if (folder == nullptr)
             return E_FAIL;
         // Numeric key values stand in the condition as they are: only numbers may.
@@ -79,11 +80,11 @@ HRESULT CDBObjDefBasetable::Delete(IRecordBuffer* record, CDMLStmtList& list) {
     }
 }
 
-CVantrelFolder* CDBObjDefBasetable::RecordFolder(IRecordBuffer* record,
-                                                 CComPtr<IVantrelFolder>& folderInterface) {
+IDBFolder* CDBObjDefBasetable::RecordFolder(IRecordBuffer* record,
+                                            CComPtr<IVantrelFolder>& folderInterface) {
     if (record != nullptr)
         record->get_Folder(&folderInterface);
-    return CVantrelFolder::FromInterface(folderInterface);
+    return DBFolderOf(folderInterface);
 }
 
 std::u16string CDBObjDefBasetable::Name() const {

@@ -13,7 +13,7 @@ struct IVantrelFolder;
 class CDBObjDefBasetable : public CDBObjDef {
 public:
     // Rewrites the name to its owner and object parts; an exception passes to the caller.
-    CDBObjDefBasetable(const CComBSTR& name, CVantrelFolder* folder);
+    CDBObjDefBasetable(const CComBSTR& name, IDBFolder* folder);
 
     // 1 when BaseTableInViewDef holds; the key stays as it is.
     int DBDataSyncConvertBasetabKey2FolderKey(std::string baseTable, std::string& key) override;
@@ -52,8 +52,7 @@ private:
     std::u16string Name() const;
     // The folder of the record, found through the record's folder interface (kept in
     // folderInterface); null when there is no record or it has no folder.
-    static CVantrelFolder* RecordFolder(IRecordBuffer* record,
-                                        CComPtr<IVantrelFolder>& folderInterface);
+    static IDBFolder* RecordFolder(IRecordBuffer* record, CComPtr<IVantrelFolder>& folderInterface);
     // Writes the statement to the database trace when the statement traces are on.
     void TraceStatement(const std::u16string& statement) const;
     // Appends the statement of the kind with the definition's name, the record's KeyWhere and

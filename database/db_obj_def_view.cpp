@@ -6,11 +6,11 @@
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "database/view_scan.h"
-#include "dataobjects/vantrel_folder.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
 
 #include <cctype>
 #include <cstring>
@@ -59,8 +59,7 @@ std::string Trimmed(const std::string& text) {
 
 } // namespace
 
-CDBObjDefView::CDBObjDefView(const CComBSTR& name, CVantrelFolder* folder)
-    : CDBObjDef(name, folder) {
+CDBObjDefView::CDBObjDefView(const CComBSTR& name, IDBFolder* folder) : CDBObjDef(name, folder) {
     CComBSTR text;
     if (FAILED(GetViewDefinitionText(text, folder)))
         errplog(2999,
@@ -71,8 +70,8 @@ CDBObjDefView::CDBObjDefView(const CComBSTR& name, CVantrelFolder* folder)
     DropServerAndDatabase();
 }
 
-HRESULT CDBObjDefView::GetViewDefinitionText(CComBSTR& text, CVantrelFolder* folder) {
-    CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+HRESULT CDBObjDefView::GetViewDefinitionText(CComBSTR& text, IDBFolder* folder) {
+    ISession* session = folder ? folder->GetUser() : nullptr;
     try {
         const std::string name = m_name.ToAnsi();
         CVantrelConnection connection(session, folder ? folder->GetConnectionHandle() : -1);

@@ -37,7 +37,7 @@ public:
 
     // Reads and parses the view's text (a text that cannot be read is logged, code 2999, and
     // leaves the definition empty), then rewrites the name to owner.object or object.
-    CDBObjDefView(const CComBSTR& name, CVantrelFolder* folder);
+    CDBObjDefView(const CComBSTR& name, IDBFolder* folder);
 
     // Whether a base table (or an inner view's) is the table; the key text is rewritten into the
     // view's field names.
@@ -61,7 +61,7 @@ public:
 
     // S_OK and the trimmed creation text of the view (text untouched otherwise); E_FAIL when the
     // connection cannot be made live, the text is empty, or on an exception (code 2010).
-    HRESULT GetViewDefinitionText(CComBSTR& text, CVantrelFolder* folder);
+    HRESULT GetViewDefinitionText(CComBSTR& text, IDBFolder* folder);
     // Reads a creation text into m_TabDef: 0 when at least one field was mapped, else -1.
     int parse_view(const CComBSTR& text);
     // The first entry whose table name equals the name exactly, or the end of GetTabDef().

@@ -6,7 +6,7 @@
 #include "base/ini_file.h"
 #include "base/text_scan.h"
 #include "database/vantrel_connection.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,7 +48,7 @@ bool Encipher(const std::string& password, char* buffer) {
 
 HRESULT CConnectionBase::ChangeDBUserPassword(CVantrelConnection* caller, const char* oldPassword,
                                               const char* newPassword, int& status) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     IniFile* ini = session ? session->GetIniFile() : nullptr;
     const char* file = ini ? ini->Get("_vtlusr_", "DBPassWwordFile") : nullptr;
     if (empty(file)) {

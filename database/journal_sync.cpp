@@ -5,14 +5,15 @@
 
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "database/connection_list.h"
 #include "database/db_trace.h"
 #include "database/journal_clock.h"
 #include "database/journal_row.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
-#include "session/vantrel_user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ void CSyncRs::ClearTexts() {
     m_BASE_KEY[0] = '\0';
 }
 
-HRESULT CConnectionBase::DBDataSyncAll(CVANTRELUser* session) {
+HRESULT CConnectionBase::DBDataSyncAll(ISession* session) {
     // A database without the record-write objects keeps no journal for this system.
     if (m_dmlObjectsPresent == 0)
         return S_OK;
@@ -128,7 +129,7 @@ HRESULT CConnectionBase::DBDataSyncAll(CVANTRELUser* session) {
     return E_FAIL;
 }
 
-HRESULT CConnectionBase::ReadLastJournalID(CVANTRELUser* session, _Connection* connection,
+HRESULT CConnectionBase::ReadLastJournalID(ISession* session, _Connection* connection,
                                            const char* purgeStatement) {
     constexpr const char* kJournalEnd = "SELECT MAX(ID) FROM DML_LOG";
     _RecordsetPtr records;

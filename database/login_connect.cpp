@@ -5,9 +5,9 @@
 
 #include "base/error_log.h"
 #include "database/connection_base.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/os/debug_output.h"
-#include "session/vantrel_user.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 
 #include "base/ini_file.h"
 #include "base/text_scan.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <cstring>
 #include <string.h>
@@ -17,7 +17,7 @@ constexpr int kPasswordRoom = 80;
 
 } // namespace
 
-int CConnectionBase::ReadDBUserFromIni(CVANTRELUser* session) {
+int CConnectionBase::ReadDBUserFromIni(ISession* session) {
     IniFile* ini = session ? session->GetIniFile() : nullptr;
     if (ini == nullptr)
         return 0;
@@ -37,7 +37,7 @@ int CConnectionBase::ReadDBUserFromIni(CVANTRELUser* session) {
     return 1;
 }
 
-int CConnectionBase::ReadConnectString(CVANTRELUser* session) {
+int CConnectionBase::ReadConnectString(ISession* session) {
     IniFile* ini = session ? session->GetIniFile() : nullptr;
     const char* configured = ini ? ini->Get("CONNECT", "CONNECTSTRING") : nullptr;
     if (configured == nullptr) {

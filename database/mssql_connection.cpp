@@ -5,16 +5,16 @@
 
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "database/caught_report.h"
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/safearray.h"
-#include "session/product_identity.h"
-#include "session/vantrel_user.h"
 
 using database::CloseIfOpen;
 using database::Converted;
@@ -47,7 +47,7 @@ const char* ObjectProperty(int kind) {
 
 } // namespace
 
-int CMSSqlConnection::ObjectExists(CVANTRELUser* session, _Connection* connection,
+int CMSSqlConnection::ObjectExists(ISession* session, _Connection* connection,
                                    const std::string& name, int kind) {
     // The name stays one bracketed name inside one literal whatever it holds. A kind without a
     // property leaves the statement empty; the server refuses it.
@@ -59,7 +59,7 @@ int CMSSqlConnection::ObjectExists(CVANTRELUser* session, _Connection* connectio
     return QueryFindsRow(session, connection, statement);
 }
 
-HRESULT CMSSqlConnection::DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) {
+HRESULT CMSSqlConnection::DBDataSyncGetLastID(ISession* session, _Connection* connection) {
     return ReadLastJournalID(session, connection, kJournalPurge);
 }
 
@@ -67,7 +67,7 @@ HRESULT CMSSqlConnection::GetViewDefinitionText(CVantrelConnection* caller, cons
                                                 std::string& text) {
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     _RecordsetPtr records;
     try {
         const CRemoteDBUtils name(view.c_str(), caller->GetDatabaseName().c_str(),
@@ -108,7 +108,7 @@ HRESULT CMSSqlConnection::get_DBKeyFieldNames(CVantrelConnection* caller, CComBS
                                               const std::string& table) {
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     try {
         const CRemoteDBUtils name(table.c_str(), caller->GetDatabaseName().c_str(),
                                   caller->GetServerName().c_str());
@@ -155,8 +155,7 @@ double CMSSqlConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
     return -2.0;
 }
 
-short CMSSqlConnection::GetSessionID([[maybe_unused]] CVANTRELUser* session,
-                                     _Connection* connection) {
+short CMSSqlConnection::GetSessionID([[maybe_unused]] ISession* session, _Connection* connection) {
     _RecordsetPtr records;
     try {
         records = RunText(connection, "select @@SPID");

@@ -10,16 +10,16 @@ class CMSSqlConnection : public CConnectionBase {
 public:
     CComBSTR GetRightsBitCondition(int bit) override;
     void AppendQueryHint(CComBSTR& statement) override;
-    int ObjectExists(CVANTRELUser* session, _Connection* connection, const std::string& name,
+    int ObjectExists(ISession* session, _Connection* connection, const std::string& name,
                      int kind) override;
-    HRESULT DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) override;
+    HRESULT DBDataSyncGetLastID(ISession* session, _Connection* connection) override;
     HRESULT GetViewDefinitionText(CVantrelConnection* caller, const std::string& view,
                                   std::string& text) override;
     HRESULT get_DBKeyFieldNames(CVantrelConnection* caller, CComBSTR& names,
                                 const std::string& table) override;
     HRESULT GetDateLiteral(CComBSTR& date) override;
     double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
-    short GetSessionID(CVANTRELUser* session, _Connection* connection) override;
+    short GetSessionID(ISession* session, _Connection* connection) override;
     HRESULT RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere, BSTR statement,
                           int action, int spid) override;
     int GetConnectedClientCount(CVantrelConnection* caller) override;

@@ -5,10 +5,10 @@
 #include "base/text_scan.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
 #include "platform/com/com_variant.h"
-#include "session/vantrel_user.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ HRESULT CMSSqlConnection::SetDBUserPassword(CVantrelConnection* caller, const st
                                             const std::string& newPassword) {
     if (caller == nullptr)
         return E_POINTER;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     const bool oldBlank = empty(oldPassword.c_str());
     const bool newBlank = empty(newPassword.c_str());
     // The trace shows which form runs, with both values left out.

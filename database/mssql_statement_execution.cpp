@@ -6,15 +6,15 @@
 #include "base/error_log.h"
 #include "database/db_trace.h"
 #include "database/db_trace_mask.h"
+#include "database/dml_stmt_list.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "database/write_notifications.h"
-#include "dataobjects/dml_stmt_list.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
 
 #include <cstdio>
 #include <set>
@@ -33,7 +33,7 @@ std::set<std::string> BuildMSSqlStatementKeywords() {
 
 const std::set<std::string> MSSqlStatementKeywords = BuildMSSqlStatementKeywords();
 
-bool Traces(CVANTRELUser* session) {
+bool Traces(ISession* session) {
     return session && (session->GetDBTraceFlags() & kTraceStatements);
 }
 
@@ -123,7 +123,7 @@ bool CMSSqlConnection::IsStatementKeyword(const std::string& word) {
 
 HRESULT CMSSqlConnection::RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere,
                                         BSTR statement, int action, int spid) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     const bool trace = Traces(session);
     std::string staging;
     try {
@@ -160,7 +160,7 @@ HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDML
         return 0;
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     const int spid = GetSessionID(session, caller->GetADOConnection());
     if (spid < 0 || !GetDMLObjectsFlag())
         return E_FAIL;

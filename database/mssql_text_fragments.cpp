@@ -3,7 +3,7 @@
 #include "database/mssql_connection.h"
 
 #include "database/dialect_fragments.h"
-#include "exchange/import_command.h"
+#include "database/import_command.h"
 
 namespace {
 

@@ -5,19 +5,20 @@
 
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "database/caught_report.h"
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
 #include "platform/com/code_page.h"
 #include "platform/os/computer_name.h"
 #include "platform/os/module_path.h"
-#include "session/product_identity.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 #include <cstring>
 
@@ -97,7 +98,7 @@ std::string ComputerName() {
 
 } // namespace
 
-int COracleConnection::ObjectExists(CVANTRELUser* session, _Connection* connection,
+int COracleConnection::ObjectExists(ISession* session, _Connection* connection,
                                     const std::string& name, int kind) {
     // A kind without object types leaves the statement empty; the server refuses it.
     std::string statement;
@@ -108,7 +109,7 @@ int COracleConnection::ObjectExists(CVANTRELUser* session, _Connection* connecti
     return QueryFindsRow(session, connection, statement);
 }
 
-HRESULT COracleConnection::DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) {
+HRESULT COracleConnection::DBDataSyncGetLastID(ISession* session, _Connection* connection) {
     return ReadLastJournalID(session, connection, kJournalPurge);
 }
 
@@ -155,7 +156,7 @@ HRESULT COracleConnection::get_DBKeyFieldNames(CVantrelConnection* caller, CComB
                                                const std::string& table) {
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     _RecordsetPtr records;
     try {
         std::string direct;
@@ -191,7 +192,7 @@ HRESULT COracleConnection::get_DBKeyFieldNames(CVantrelConnection* caller, CComB
 }
 
 double COracleConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     try {
         if (caller == nullptr)
             throw static_cast<long>(E_POINTER);
@@ -225,7 +226,7 @@ double COracleConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
     return -2.0;
 }
 
-short COracleConnection::GetSessionID(CVANTRELUser* session, _Connection* connection) {
+short COracleConnection::GetSessionID(ISession* session, _Connection* connection) {
     _RecordsetPtr records;
     try {
         const std::string title =

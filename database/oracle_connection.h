@@ -12,9 +12,9 @@ class COracleConnection : public CConnectionBase {
 public:
     CComBSTR GetRightsBitCondition(int bit) override;
     void AppendQueryHint(CComBSTR& statement) override;
-    int ObjectExists(CVANTRELUser* session, _Connection* connection, const std::string& name,
+    int ObjectExists(ISession* session, _Connection* connection, const std::string& name,
                      int kind) override;
-    HRESULT DBDataSyncGetLastID(CVANTRELUser* session, _Connection* connection) override;
+    HRESULT DBDataSyncGetLastID(ISession* session, _Connection* connection) override;
     // Replaces text by a whole CREATE VIEW text joined from the dictionary's column list and
     // stored query; E_FAIL, text unchanged, for a view the dictionary does not list.
     HRESULT GetViewDefinitionText(CVantrelConnection* caller, const std::string& view,
@@ -24,7 +24,7 @@ public:
     // Throws E_INVALIDARG (as a COM error) for a date text of fewer than four characters.
     HRESULT GetDateLiteral(CComBSTR& date) override;
     double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
-    short GetSessionID(CVANTRELUser* session, _Connection* connection) override;
+    short GetSessionID(ISession* session, _Connection* connection) override;
     int GetConnectedClientCount(CVantrelConnection* caller) override;
     // Runs ALTER USER ... IDENTIFIED BY ...; E_INVALIDARG, nothing sent, when the user or the new
     // password is empty or holds a character other than a letter, a digit, "_", "$" or "#".

@@ -7,17 +7,17 @@
 #include "base/hresult_check.h"
 #include "base/text_scan.h"
 #include "database/db_trace.h"
+#include "database/dml_stmt_list.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "database/write_notifications.h"
-#include "dataobjects/dml_stmt_list.h"
+#include "interfaces/session.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
 #include "platform/com/code_page.h"
 #include "platform/os/debug_output.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -205,7 +205,7 @@ HRESULT COracleConnection::ExecuteStmtList(CVantrelConnection* caller, const CDM
         return S_OK;
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     _ConnectionPtr connection = caller->GetADOConnection();
     if (connection->BeginTrans() == 0) {
         dw_errplog(2071, "Error in COracleConnection::ExecuteStmtList(): BeginTrans() failed");
@@ -275,7 +275,7 @@ int COracleConnection::IsStatementKeyword(const std::string& word) {
 
 HRESULT COracleConnection::ExecuteStoredProc(CVantrelConnection* caller, BSTR callText,
                                              CComBSTR& result) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     try {
         if (caller == nullptr)
             throw static_cast<long>(E_POINTER);
@@ -304,7 +304,7 @@ HRESULT COracleConnection::ExecuteStoredProc(CVantrelConnection* caller, BSTR ca
 
 HRESULT COracleConnection::ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
                                                   CComBSTR& result) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     std::string lastAction;
     try {
         if (caller == nullptr)

@@ -3,7 +3,7 @@
 #include "database/oracle_connection.h"
 
 #include "database/dialect_fragments.h"
-#include "exchange/import_command.h"
+#include "database/import_command.h"
 #include "platform/com/com_error.h"
 
 namespace {

@@ -7,13 +7,14 @@
 #include "base/text_scan.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/ado/command.h"
 #include "platform/ado/field.h"
 #include "platform/ado/parameter.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 #include <cctype>
 #include <cstring>
@@ -34,7 +35,7 @@ constexpr int kEmptyPassword = 3;
 constexpr const char* kSelectUser =
     "SELECT USERID, PASSWORD FROM VTL_USER WHERE UPPER(USERID)=UPPER(?)";
 
-bool Traces(CVANTRELUser* session, int bit) {
+bool Traces(ISession* session, int bit) {
     return session && (session->GetDBTraceFlags() & bit);
 }
 
@@ -89,7 +90,7 @@ _RecordsetPtr SelectUser(_Connection* connection, BSTR userId) {
 }
 
 // The password check's steps; CheckPassword adds the failure handling.
-int ComparePassword(CConnectionBase& entry, CVANTRELUser* session, _Connection* connection,
+int ComparePassword(CConnectionBase& entry, ISession* session, _Connection* connection,
                     _RecordsetPtr& rows, BSTR userId, BSTR password, bool skip) {
     if (Traces(session, kTraceUserData))
         DBTrace(kSelectUser);
@@ -150,7 +151,7 @@ int ComparePassword(CConnectionBase& entry, CVANTRELUser* session, _Connection* 
 
 } // namespace
 
-int CConnectionBase::CheckPassword(CVANTRELUser* session, _Connection* connection, BSTR userId,
+int CConnectionBase::CheckPassword(ISession* session, _Connection* connection, BSTR userId,
                                    BSTR password, bool skip) {
     if (session == nullptr || connection == nullptr)
         return -1;
@@ -174,7 +175,7 @@ int CConnectionBase::CheckPassword(CVANTRELUser* session, _Connection* connectio
     return result;
 }
 
-HRESULT CConnectionBase::WriteUserPassword(CVANTRELUser* session, _Connection* connection,
+HRESULT CConnectionBase::WriteUserPassword(ISession* session, _Connection* connection,
                                            const std::string& userId,
                                            const std::string& cipherText) {
     try {
@@ -199,7 +200,7 @@ HRESULT CConnectionBase::WriteUserPassword(CVANTRELUser* session, _Connection* c
 
 HRESULT CConnectionBase::ResetChangePasswordFlag(CVantrelConnection* caller,
                                                  const char* oldPassword, const char* newPassword) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     if (session == nullptr)
         return E_POINTER;
     const std::string oldText = oldPassword ? oldPassword : "";

@@ -1,6 +1,6 @@
 #include "database/procedure_call_text.h"
 
-#include "dataobjects/comma_list.h"
+#include "base/comma_list.h"
 
 namespace database {
 

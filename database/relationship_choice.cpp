@@ -1,7 +1,7 @@
 #include "database/relationship_choice.h"
 
+#include "base/ansi_case.h"
 #include "platform/com/code_page.h"
-#include "script/ansi_case.h"
 
 namespace database {
 
@@ -9,7 +9,7 @@ namespace {
 
 std::string Upper(const std::u16string& text) {
     std::string ansi = platform::com::WideToAnsi(text);
-    script::ansi_upper(ansi);
+    base::ansi_upper(ansi);
     return ansi;
 }
 

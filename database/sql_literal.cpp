@@ -3,9 +3,9 @@
 
 #include "base/number_text.h"
 #include "base/text_scan.h"
+#include "base/variant_date.h"
 #include "database/connection_base.h"
 #include "database/vantrel_connection.h"
-#include "database/variant_date.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"

@@ -6,7 +6,7 @@
 #include "database/db_trace.h"
 #include "database/db_trace_mask.h"
 #include "database/sql_literal.h"
-#include "dataobjects/field.h"
+#include "interfaces/db_record.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
@@ -18,11 +18,11 @@ namespace {
 
 // The modified flag of the field object behind the interface; false for a foreign object.
 bool IsModified(IWydField* field) {
-    void* object = nullptr;
-    if (FAILED(field->QueryInterface(IID_NULL, &object)) || object == nullptr)
+    IDBField* object = DBFieldOf(field);
+    if (object == nullptr)
         return false;
     short flag = 0;
-    static_cast<CField*>(object)->GetModifiedFlag(&flag);
+    object->GetModifiedFlag(&flag);
     return flag != 0;
 }
 

@@ -5,8 +5,8 @@
 // folder's COM interfaces on the caller's thread; a failing call is thrown as a long HRESULT.
 
 #include "database/sql_literal.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
 
 #include <string>
 

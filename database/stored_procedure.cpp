@@ -10,11 +10,12 @@
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/safearray.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 #include <cstdio>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr size_t kAssignmentRoom = 1024;
 
 static_assert(sizeof(CComVariant) == sizeof(VARIANT), "argument values are passed as VARIANTs");
 
-void PutVariable(CVANTRELUser* session, const char* name, const std::string& value) {
+void PutVariable(ISession* session, const char* name, const std::string& value) {
     if (session == nullptr)
         return;
     char assignment[kAssignmentRoom];
@@ -61,7 +62,7 @@ HRESULT CConnectionBase::ExecuteStoredProc(CVantrelConnection* caller, BSTR call
                                            CComBSTR& result) {
     if (caller == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = caller->GetUser();
+    ISession* session = caller->GetUser();
     std::string call;
     bool ran = false;
     try {
@@ -117,14 +118,14 @@ HRESULT CConnectionBase::ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR
     return CConnectionBase::ExecuteStoredProc(caller, callText, result);
 }
 
-void CConnectionBase::ClearCommandErrorVariables(CVANTRELUser* session) {
+void CConnectionBase::ClearCommandErrorVariables(ISession* session) {
     PutVariable(session, "CMD_ERROR_NO", "00000000");
     PutVariable(session, "CMD_ERROR_MESSAGE", "");
     PutVariable(session, "CMD_ERROR_SOURCE", "");
     PutVariable(session, "CMD_ERROR_DESCRIPTION", "");
 }
 
-void CConnectionBase::SetCommandErrorVariables(CVANTRELUser* session, const _com_error& error) {
+void CConnectionBase::SetCommandErrorVariables(ISession* session, const _com_error& error) {
     try {
         char number[16];
         std::snprintf(number, sizeof number, "%08lx",
@@ -140,7 +141,7 @@ void CConnectionBase::SetCommandErrorVariables(CVANTRELUser* session, const _com
 
 HRESULT CConnectionBase::RunScriptCommand(CVantrelConnection* caller, BSTR command,
                                           const ScriptCommandDialect& dialect) {
-    CVANTRELUser* session = caller ? caller->GetUser() : nullptr;
+    ISession* session = caller ? caller->GetUser() : nullptr;
     const bool trace = database::TraceMask(session) & kTraceStatements;
     const std::string text = command ? platform::com::BstrToAnsi(command) : std::string();
     try {

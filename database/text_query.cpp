@@ -1,8 +1,8 @@
 #include "database/text_query.h"
 
 #include "base/hresult_check.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
-#include "session/vantrel_user.h"
 
 namespace database {
 
@@ -34,7 +34,7 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-int TraceMask(CVANTRELUser* session) {
+int TraceMask(ISession* session) {
     return session ? session->GetDBTraceFlags() : 0;
 }
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 
 namespace database {
 
@@ -22,7 +22,7 @@ std::string QualifiedName(BSTR owner, const std::string& name);
 // The text with its ASCII letters in upper case.
 std::string UpperAscii(std::string text);
 // The session's database trace mask; 0 without a session.
-int TraceMask(CVANTRELUser* session);
+int TraceMask(ISession* session);
 // Runs a statement as text and returns its result set; a null connection raises E_POINTER.
 _RecordsetPtr RunText(_Connection* connection, const std::string& statement);
 // True when the result set is at its end and at its beginning at once.

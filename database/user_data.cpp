@@ -7,12 +7,13 @@
 #include "base/error_log.h"
 #include "base/text_scan.h"
 #include "database/db_trace.h"
+#include "interfaces/session.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/variant_time.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kTraceUserData = 0x20;
 
-bool Traces(CVANTRELUser* session) {
+bool Traces(ISession* session) {
     return session && (session->GetDBTraceFlags() & kTraceUserData);
 }
 
@@ -87,7 +88,7 @@ constexpr Published kGroupColumns[] = {
     {"ENVIRONMENT_GROUP", u"ENVIRONMENT"},
 };
 
-void PublishGroups(CVANTRELUser* session, const std::string& groups) {
+void PublishGroups(ISession* session, const std::string& groups) {
     const std::string additional = "ADDITIONAL_GROUPS=" + groups;
     session->GetEnvironment().putReadonly(additional.c_str(), 17);
     std::string all = groups;
@@ -102,7 +103,7 @@ void PublishGroups(CVANTRELUser* session, const std::string& groups) {
 }
 
 // The steps of SetUserDataFromDB; the caller closes rows and handles failures.
-void ReadUserData(CConnectionBase& entry, CVANTRELUser* session, _Connection* connection,
+void ReadUserData(CConnectionBase& entry, ISession* session, _Connection* connection,
                   _RecordsetPtr& rows) {
     std::string statement = "SELECT * FROM VIEW_USER WHERE UPPER(USERID)=UPPER('" +
                             Quoted(session->GetUserIDRef()) + "')";
@@ -153,7 +154,7 @@ void ReadUserData(CConnectionBase& entry, CVANTRELUser* session, _Connection* co
 
 } // namespace
 
-HRESULT CConnectionBase::SetUserDataFromDB(CVANTRELUser* session, _Connection* connection) {
+HRESULT CConnectionBase::SetUserDataFromDB(ISession* session, _Connection* connection) {
     if (session == nullptr || connection == nullptr)
         return E_FAIL;
     _RecordsetPtr rows;
@@ -169,9 +170,8 @@ HRESULT CConnectionBase::SetUserDataFromDB(CVANTRELUser* session, _Connection* c
     return E_FAIL;
 }
 
-void CConnectionBase::PublishUserColumn(CVANTRELUser* session, _Recordset* rows,
-                                        const char* variable, BSTR column,
-                                        const char* defaultText) {
+void CConnectionBase::PublishUserColumn(ISession* session, _Recordset* rows, const char* variable,
+                                        BSTR column, const char* defaultText) {
     std::string text = std::string(variable) + "=";
     try {
         text += ValueText(rows->GetFields()->GetItem(CComVariant(column))->GetValue());
@@ -183,7 +183,7 @@ void CConnectionBase::PublishUserColumn(CVANTRELUser* session, _Recordset* rows,
     session->GetEnvironment().putReadonly(text.c_str(), static_cast<int>(std::strlen(variable)));
 }
 
-HRESULT CConnectionBase::CheckAccountValidity(CVANTRELUser* session) {
+HRESULT CConnectionBase::CheckAccountValidity(ISession* session) {
     if (session == nullptr)
         return S_OK;
     char now[16];

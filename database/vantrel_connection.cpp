@@ -2,13 +2,14 @@
 
 #include "base/error_log.h"
 #include "base/ini_file.h"
+#include "base/product_identity.h"
 #include "database/connection_base.h"
+#include "database/database_access_item.h"
+#include "interfaces/session.h"
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connect_string.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
-#include "session/product_identity.h"
-#include "session/vantrel_user.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ int CommandTimeoutOf(int seconds) {
     return seconds > 0 ? seconds : kDefaultCommandTimeout;
 }
 
-CConnectionBase* EntryOf(CVANTRELUser* session, int handleId) {
+CConnectionBase* EntryOf(ISession* session, int handleId) {
     return session ? session->GetDatabaseAccessItem().GetConnectionById(handleId) : nullptr;
 }
 
@@ -52,7 +53,7 @@ void NameTheApplication(CComBSTR& connectString) {
 
 } // namespace
 
-CVantrelConnection::CVantrelConnection(CVANTRELUser* session, const char* name, int commandTimeout,
+CVantrelConnection::CVantrelConnection(ISession* session, const char* name, int commandTimeout,
                                        BSTR cursorLocation, BSTR secondText)
     : m_session(session), m_name(name ? name : ""),
       m_commandTimeout(CommandTimeoutOf(commandTimeout)), m_cursorLocation(cursorLocation),
@@ -63,7 +64,7 @@ CVantrelConnection::CVantrelConnection(CVANTRELUser* session, const char* name, 
     }
 }
 
-CVantrelConnection::CVantrelConnection(CVANTRELUser* session, int handleId, int commandTimeout,
+CVantrelConnection::CVantrelConnection(ISession* session, int handleId, int commandTimeout,
                                        BSTR cursorLocation, BSTR secondText)
     : m_session(session), m_entry(EntryOf(session, handleId)),
       m_commandTimeout(CommandTimeoutOf(commandTimeout)), m_cursorLocation(cursorLocation),

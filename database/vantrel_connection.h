@@ -14,18 +14,18 @@
 class CConnectionBase;
 class CDMLStmtList;
 class CImportCommand;
-class CVANTRELUser;
+struct ISession;
 
 class CVantrelConnection {
 public:
     // A handle for the entry that serves the connection name (made on first use by the session's
     // database access item). A name whose entry cannot be made gives the default entry. A command
     // timeout of 0 or less means 30 seconds.
-    CVantrelConnection(CVANTRELUser* session, const char* name, int commandTimeout = 0,
+    CVantrelConnection(ISession* session, const char* name, int commandTimeout = 0,
                        BSTR cursorLocation = nullptr, BSTR secondText = nullptr);
     // A handle for the entry with the index; an index the list does not hold gives the default
     // entry.
-    CVantrelConnection(CVANTRELUser* session, int handleId, int commandTimeout = 0,
+    CVantrelConnection(ISession* session, int handleId, int commandTimeout = 0,
                        BSTR cursorLocation = nullptr, BSTR secondText = nullptr);
     virtual ~CVantrelConnection();
     CVantrelConnection(const CVantrelConnection&) = delete;
@@ -53,7 +53,7 @@ public:
     // opened at its first use after a connect, so that connects that never need it skip it.
     CSession& GetSession();
     // The session the handle works for (not owned), or null.
-    CVANTRELUser* GetUser() const { return m_session; }
+    ISession* GetUser() const { return m_session; }
     int GetHandleId() const { return m_handleId; }
 
     // The entry's name; empty without an entry.
@@ -172,7 +172,7 @@ private:
     void RenewCommand();
     void StoreConnectionNames();
 
-    CVANTRELUser* m_session;
+    ISession* m_session;
     CConnectionBase* m_entry = nullptr;
     std::string m_name;
     CDataSource m_dataSource;

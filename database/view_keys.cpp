@@ -3,19 +3,19 @@
 
 #include "database/db_obj_def_view.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "database/caught_report.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "database/view_nesting.h"
 #include "database/view_scan.h"
-#include "dataobjects/vantrel_folder.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "script/ansi_case.h"
 #include "script/qel_token.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_user.h"
 
 using database::ViewNesting;
 using platform::com::AnsiToWide;
@@ -26,12 +26,12 @@ namespace {
 constexpr const char* kRelationTable = "XREF_ELEMENT";
 
 // The base folder of a table through the session's folder map, or null.
-CVantrelFolder* FolderByName(CVANTRELUser* session, const std::u16string& table) {
+IDBFolder* FolderByName(ISession* session, const std::u16string& table) {
     return session ? session->GetFolderByName(WideToAnsi(table)) : nullptr;
 }
 
 // The folder's key field names, in order.
-std::vector<std::string> KeyFields(const CVantrelFolder& folder) {
+std::vector<std::string> KeyFields(const IDBFolder& folder) {
     CComBSTR list;
     folder.GetKeyFieldList(list);
     const std::string text = list.ToAnsi();
@@ -88,7 +88,7 @@ HRESULT CDBObjDefView::GetDBKeyFieldNames(CComBSTR& names) {
         return E_FAIL;
     std::string list = names.ToAnsi();
     for (const auto& [table, element] : m_TabDef) {
-        const CVantrelFolder* folder = FolderByName(GetUser(), table);
+        const IDBFolder* folder = FolderByName(GetUser(), table);
         if (folder == nullptr)
             continue;
         for (const std::string& baseKey : KeyFields(*folder)) {
@@ -111,7 +111,7 @@ int CDBObjDefView::GetTableNames(std::vector<std::string>& names) {
         if (nesting.TooDeep())
             return 0;
         for (const auto& entry : m_TabDef) {
-            CVantrelFolder* folder = FolderByName(GetUser(), entry.first);
+            IDBFolder* folder = FolderByName(GetUser(), entry.first);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition == nullptr) {
                 errplog(2155, "Folder %s is NULL", WideToAnsi(entry.first).c_str());
@@ -131,7 +131,7 @@ BOOL CDBObjDefView::BaseTableInViewDef(const std::string& baseTable) {
         if (nesting.TooDeep())
             return FALSE;
         for (const auto& entry : m_TabDef) {
-            CVantrelFolder* folder = FolderByName(GetUser(), entry.first);
+            IDBFolder* folder = FolderByName(GetUser(), entry.first);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition != nullptr && definition->BaseTableInViewDef(baseTable))
                 return TRUE;
@@ -149,11 +149,11 @@ bool CDBObjDefView::GetBaseTableFieldInfo(database::ViewFieldInfo& info) {
             return false;
         for (const auto& [table, element] : m_TabDef) {
             std::string upper = WideToAnsi(table);
-            script::ansi_upper(upper);
+            base::ansi_upper(upper);
             if (upper == kRelationTable)
                 continue;
             const std::string name = WideToAnsi(table);
-            CVantrelFolder* folder = FolderByName(GetUser(), table);
+            IDBFolder* folder = FolderByName(GetUser(), table);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition == nullptr) {
                 errplog(2155, "Folder %s is NULL", name.c_str());
@@ -201,7 +201,7 @@ int CDBObjDefView::DBDataSyncConvertBasetabKey2FolderKey(std::string baseTable, 
         if (nesting.TooDeep())
             return 0;
         for (const auto& [table, element] : m_TabDef) {
-            CVantrelFolder* folder = FolderByName(GetUser(), table);
+            IDBFolder* folder = FolderByName(GetUser(), table);
             CDBObjDef* definition = folder ? folder->GetDBObjDef() : nullptr;
             if (definition == nullptr ||
                 definition->DBDataSyncConvertBasetabKey2FolderKey(baseTable, key) == 0)
@@ -223,10 +223,10 @@ int CDBObjDefView::DBDataSyncConvertBasetabKey2FolderKey(std::string baseTable, 
         }
         return 0;
     } catch (const _com_error& e) {
-        if (CVANTRELUser* session = GetUser())
+        if (ISession* session = GetUser())
             session->ReportComError(e, 2077);
     } catch (long) {
-        if (CVANTRELUser* session = GetUser())
+        if (ISession* session = GetUser())
             session->ReportErrorInfo(2077);
     } catch (...) {
         errplog(2077, "Unhandled Exeption in CDBObjDefView::DBDataSyncConvertBasetabKey2FolderKey");

@@ -4,23 +4,22 @@
 
 #include "database/db_obj_def_view.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "base/kernel_rights.h"
+#include "database/dml_stmt_list.h"
 #include "database/key_text_number.h"
 #include "database/relationship_choice.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 #include "database/view_nesting.h"
-#include "dataobjects/dml_stmt_list.h"
-#include "dataobjects/record_buffer.h"
-#include "dataobjects/vantrel_folder.h"
-#include "jobs/link_element.h"
-#include "jobs/link_table.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/db_record.h"
+#include "interfaces/relationship_types.h"
+#include "interfaces/session.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "script/ansi_case.h"
-#include "session/kernel_rights.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 
@@ -61,7 +60,7 @@ bool IsEmptyValue(const VARIANT& value) {
            (value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0);
 }
 
-std::u16string FieldName(CVantrelFolder& folder, LONG i) {
+std::u16string FieldName(IDBFolder& folder, LONG i) {
     CComBSTR name;
     folder.GetFieldName(i, &name);
     return std::u16string(name.m_str ? name.m_str : u"", name.Length());
@@ -82,7 +81,7 @@ std::string KeyText(double value) {
 }
 
 // A base table is classified by the object part of its folder's view name.
-TableKind Classify(CVantrelFolder& folder, CVANTRELUser* session) {
+TableKind Classify(IDBFolder& folder, ISession* session) {
     CComBSTR view;
     folder.GetViewNameBstr(view);
     const std::string text = view.ToAnsi();
@@ -90,13 +89,13 @@ TableKind Classify(CVantrelFolder& folder, CVANTRELUser* session) {
     const CRemoteDBUtils name(text.c_str(), connection.GetDatabaseName().c_str(),
                               connection.GetServerName().c_str());
     std::string object = name.GetObjectName();
-    script::ansi_upper(object);
+    base::ansi_upper(object);
     if (object == "USER_GROUP")
         return TableKind::kGroup;
     return object == "XREF_ELEMENT" ? TableKind::kRelation : TableKind::kPlain;
 }
 
-CComPtr<IRecordBuffer> NewRecord(CVantrelFolder& folder) {
+CComPtr<IRecordBuffer> NewRecord(IDBFolder& folder) {
     CComPtr<IRecordBuffer> record;
     if (FAILED(folder.CreateBuffer(&record)))
         record.Release();
@@ -105,10 +104,10 @@ CComPtr<IRecordBuffer> NewRecord(CVantrelFolder& folder) {
 
 // One base table of a view record's write.
 struct BaseWrite {
-    CVANTRELUser* session;
+    ISession* session;
     IRecordBuffer* view;
     const ViewTableElement& element;
-    CVantrelFolder& folder;
+    IDBFolder& folder;
 
     // Sets the value in a record the write made or in the view record, as the server's own work:
     // the caller's rights on the view record were checked by the record write.
@@ -131,7 +130,7 @@ struct BaseWrite {
     // Whether the user may read the element with the key: it is read as a record of the
     // session's ELEMENT folder, and its element rights must hold R.
     bool ElementReadable(double key) const {
-        CVantrelFolder* elements = session->GetFolderByName("ELEMENT");
+        IDBFolder* elements = session->GetFolderByName("ELEMENT");
         if (elements == nullptr)
             return false;
         const CComPtr<IRecordBuffer> wanted = NewRecord(*elements);
@@ -202,7 +201,7 @@ struct BaseWrite {
         const std::u16string parentType(viewType.m_str ? viewType.m_str : u"", viewType.Length());
         const std::u16string childType = RelatedEntityType(key, code);
 
-        LinkTable* links = session->GetLinkElement().GetLinkTable();
+        const IRelationshipTypes* links = session->GetRelationshipTypes();
         const std::u16string id = hasId ? std::u16string(idSymbol.bstrVal ? idSymbol.bstrVal : u"",
                                                          SysStringLen(idSymbol.bstrVal))
                                         : std::u16string();
@@ -239,28 +238,20 @@ struct BaseWrite {
     }
 };
 
-// The implementing record buffer of an interface (no reference added), or null.
-CRecordBuffer* RecordObject(IRecordBuffer* record) {
-    void* object = nullptr;
-    if (record == nullptr || FAILED(record->QueryInterface(IID_NULL, &object)))
-        return nullptr;
-    return static_cast<CRecordBuffer*>(object);
-}
-
 // The base folder of a table through the session's folder map, or null; the session keeps it.
-CVantrelFolder* BaseFolder(CVANTRELUser* session, const std::u16string& table, int code) {
-    CVantrelFolder* folder = session ? session->GetFolderByName(WideToAnsi(table)) : nullptr;
+IDBFolder* BaseFolder(ISession* session, const std::u16string& table, int code) {
+    IDBFolder* folder = session ? session->GetFolderByName(WideToAnsi(table)) : nullptr;
     if (folder == nullptr)
         errplog(code, "Folder %s is NULL", WideToAnsi(table).c_str());
     return folder;
 }
 
 // The session of the view record's folder, or null.
-CVANTRELUser* SessionOf(IRecordBuffer* record) {
+ISession* SessionOf(IRecordBuffer* record) {
     CComPtr<IVantrelFolder> folder;
     if (record == nullptr || FAILED(record->get_Folder(&folder)))
         return nullptr;
-    const CVantrelFolder* object = CVantrelFolder::FromInterface(folder);
+    const IDBFolder* object = DBFolderOf(folder);
     return object ? object->GetUser() : nullptr;
 }
 
@@ -279,11 +270,11 @@ HRESULT CDBObjDefView::Insert(IRecordBuffer* record, CDMLStmtList& list) {
         const database::ViewNesting nesting("Insert");
         if (nesting.TooDeep() || !CheckUnderstood("Insert"))
             return E_FAIL;
-        CVANTRELUser* session = SessionOf(record);
+        ISession* session = SessionOf(record);
         if (session == nullptr)
             return E_FAIL;
         for (const auto& [table, element] : m_TabDef) {
-            CVantrelFolder* folder = BaseFolder(session, table, 2155);
+            IDBFolder* folder = BaseFolder(session, table, 2155);
             if (folder == nullptr)
                 return E_FAIL;
             const TableKind kind = Classify(*folder, session);
@@ -348,12 +339,12 @@ HRESULT CDBObjDefView::Update(IRecordBuffer* record, CDMLStmtList& list) {
     const database::ViewNesting nesting("Update");
     if (nesting.TooDeep() || !CheckUnderstood("Update"))
         return E_FAIL;
-    CVANTRELUser* session = SessionOf(record);
-    CRecordBuffer* viewObject = RecordObject(record);
+    ISession* session = SessionOf(record);
+    IDBRecord* viewObject = DBRecordOf(record);
     if (session == nullptr || viewObject == nullptr)
         return E_FAIL;
     for (const auto& [table, element] : m_TabDef) {
-        CVantrelFolder* folder = BaseFolder(session, table, 2156);
+        IDBFolder* folder = BaseFolder(session, table, 2156);
         if (folder == nullptr)
             return E_FAIL;
         CComVariant symbol;
@@ -362,7 +353,7 @@ HRESULT CDBObjDefView::Update(IRecordBuffer* record, CDMLStmtList& list) {
         const bool relationRow = hasSymbol && Classify(*folder, session) == TableKind::kRelation;
         const CComPtr<IRecordBuffer> changed = NewRecord(*folder);
         const CComPtr<IRecordBuffer> old = NewRecord(*folder);
-        CRecordBuffer* changedObject = RecordObject(changed);
+        IDBRecord* changedObject = DBRecordOf(changed);
         if (changedObject == nullptr || old == nullptr) {
             errplog(2156, "Update: Creation of Recordbuffer for folder %s not successful",
                     WideToAnsi(table).c_str());
@@ -410,12 +401,12 @@ HRESULT CDBObjDefView::Delete(IRecordBuffer* record, CDMLStmtList& list) {
         const database::ViewNesting nesting("Delete");
         if (nesting.TooDeep() || !CheckUnderstood("Delete"))
             return E_FAIL;
-        CVANTRELUser* session = SessionOf(record);
+        ISession* session = SessionOf(record);
         if (session == nullptr)
             return E_FAIL;
         // Later tables, such as relation rows, refer to earlier ones: they go first.
         for (auto entry = m_TabDef.crbegin(); entry != m_TabDef.crend(); ++entry) {
-            CVantrelFolder* folder = BaseFolder(session, entry->first, 2154);
+            IDBFolder* folder = BaseFolder(session, entry->first, 2154);
             if (folder == nullptr)
                 return E_FAIL;
             const CComPtr<IRecordBuffer> base = NewRecord(*folder);

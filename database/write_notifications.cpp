@@ -2,8 +2,8 @@
 
 #include "base/text_scan.h"
 #include "database/dml_stmt_item.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
-#include "session/vantrel_user.h"
 
 namespace database {
 
@@ -17,7 +17,7 @@ constexpr const char* kCrcListClassKey = " AND CLASSCRC_QELKEY=";
 
 } // namespace
 
-void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item) {
+void QueueNotifications(ISession* session, const CDMLStmtItem& item) {
     if (session == nullptr)
         return;
     const std::string key = platform::com::WideToAnsi(item.GetKeyWhere());

@@ -3,12 +3,12 @@
 // dialects' statement lists. Never throws past a notification that cannot be made.
 
 class CDMLStmtItem;
-class CVANTRELUser;
+struct ISession;
 
 namespace database {
 
 // Queues the session's notification of the item (nothing without a session); an item on the CRC
 // list also notifies the cross references of the CRC list's entry.
-void QueueNotifications(CVANTRELUser* session, const CDMLStmtItem& item);
+void QueueNotifications(ISession* session, const CDMLStmtItem& item);
 
 } // namespace database

@@ -423,3 +423,9 @@ HRESULT CField::get_DataFormat(IUnknown** ppiDF) {
 HRESULT CField::put_DataFormat(IUnknown*) {
     return E_NOTIMPL;
 }
+
+void* CField::FindInterface(REFIID iid) {
+    if (IsEqualGUID(iid, IID_IDBField))
+        return static_cast<IDBField*>(this);
+    return ComObject::FindInterface(iid);
+}

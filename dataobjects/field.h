@@ -5,17 +5,18 @@
 // QueryInterface with IID_NULL gives the object itself without a reference. The count is atomic;
 // the members are not guarded: whoever holds a field uses it on one thread at a time.
 
+#include "interfaces/db_record.h"
+#include "interfaces/wyd_field_interface.h"
 #include "platform/ado/field.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_variant.h"
-#include "session/wyd_field_interface.h"
 
 #include <string>
 
 class CRecordBuffer;
 
-class CField : public platform::com::ComObject<CField, IWydField> {
+class CField : public platform::com::ComObject<CField, IDBField> {
 public:
     // A new field object with count 0 in *out: S_OK, or E_OUTOFMEMORY and null.
     static HRESULT CreateInstance(CField** out);
@@ -35,7 +36,7 @@ public:
     // leaves it. False (out empty) for any other value, which only get_value gives. Changes
     // nothing.
     bool GetPlainNumberText(std::string& out) const;
-    int GetModifiedFlag(short* out);
+    int GetModifiedFlag(short* out) override;
     int SetModifiedFlag(short flag);
 
     // IWydField.
@@ -68,6 +69,10 @@ public:
     HRESULT GetChunk(LONG Length, VARIANT* pvar) override;
     HRESULT get_DataFormat(IUnknown** ppiDF) override;
     HRESULT put_DataFormat(IUnknown* piDF) override;
+
+protected:
+    // Answers IID_IDBField, the database layer's view of the object, besides its COM interface.
+    void* FindInterface(REFIID iid) override;
 
 private:
     CField() = default;

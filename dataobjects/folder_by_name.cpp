@@ -1,8 +1,8 @@
 #include "dataobjects/folder_by_name.h"
 
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "session/vantrel_user_interface.h"
 
 HRESULT GetFolderA(IVantrelUser* user, const std::string& name, IVantrelFolder** folder) {
     return GetFolderW(user, platform::com::AnsiToWide(name), folder);

@@ -7,13 +7,13 @@
 #include "dataobjects/script_call_text.h"
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
+#include "interfaces/application_role.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/message_box.h"
 #include "script/vtl_db_wd.h"
-#include "session/application_role.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_user.h"
 #include "types/menu_commands.h"
 #include "types/object_model.h"
 
@@ -39,7 +39,7 @@ constexpr LONG kStateChecked = 0x2;
 // Runs the step in a fresh context that setup fills; E_FAIL without session or when a step
 // throws.
 template <class Setup, class Step>
-HRESULT InFreshContext(const CVANTRELUser* session, Setup&& setup, Step&& step) {
+HRESULT InFreshContext(const ISession* session, Setup&& setup, Step&& step) {
     if (session == nullptr)
         return E_FAIL;
     try {
@@ -78,7 +78,7 @@ std::string ConfirmationText(VTL_DB_WD& context, const std::string& function,
 LONG CVantrelFolder::MenuStateOf(int condition) const {
     if (condition < 0)
         return 0;
-    const CApplicationRole* role = m_session->GetApplicationRole();
+    const IApplicationRole* role = m_session->GetApplicationRole();
     const bool webServer = role != nullptr && role->IsWebServer();
     LONG state = 0;
     if ((condition & kConditionHiddenOrDisabled) == 0 &&

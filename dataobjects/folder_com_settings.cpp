@@ -2,7 +2,7 @@
 // configuration components, and the internal configuration it does not offer.
 #include "dataobjects/vantrel_folder.h"
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 HRESULT CVantrelFolder::get_DBTableName(BSTR* pVal) {
     // The table name a client asks for is the view the folder reads.

@@ -4,9 +4,9 @@
 
 #include "base/heap_text.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // touches, it drops every cached record of the base table's change and lets the client refresh.
 #include "dataobjects/vantrel_folder.h"
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/session.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
-#include "session/vantrel_user.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 // one ("PreUpdateField_<field>", "OnUpdateField_<field>").
 #include "dataobjects/vantrel_folder.h"
 
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/view_base_interface.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/view_base_interface.h"
 #include "types/object_model.h"
 
 #include <string>

@@ -6,10 +6,10 @@
 #include "base/hresult_check.h"
 #include "database/sql_literal.h"
 #include "dataobjects/ado_type_class.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
-#include "session/vantrel_user.h"
 
 #include <string>
 

@@ -10,11 +10,11 @@
 #include "dataobjects/rec_id_key_helper.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/record_row.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
 #include "script/qel_token.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -142,7 +142,7 @@ void LogUnsupportedType(int code, const std::string& folder) {
 
 // The end of a record-id build that threw, called inside its catch: a COM error or a raised code
 // reported through the session (when there is one), anything else logged; the id zeroed.
-HRESULT FailBuild(CVANTRELUser* session, int code, const CComBSTR& folder, LONG* id) {
+HRESULT FailBuild(ISession* session, int code, const CComBSTR& folder, LONG* id) {
     try {
         throw;
     } catch (const _com_error& e) {

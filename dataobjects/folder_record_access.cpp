@@ -11,10 +11,10 @@
 #include "dataobjects/ado_type_class.h"
 #include "dataobjects/folder_record_cache.h"
 #include "dataobjects/rec_id_key_helper.h"
+#include "interfaces/session.h"
 #include "platform/ado/ado_error.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 #include <string>

@@ -6,8 +6,8 @@
 // (and its shared lock) is made by the first Store: until then every id is a miss.
 
 #include "base/lru_cache.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_ptr.h"
-#include "session/record_buffer_interface.h"
 
 #include <atomic>
 #include <memory>

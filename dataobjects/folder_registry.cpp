@@ -3,12 +3,13 @@
 // exclusion and the release of a folder's resources.
 #include "dataobjects/vantrel_folder.h"
 
+#include "base/ansi_case.h"
 #include "database/db_obj_def.h"
 #include "database/db_trace.h"
+#include "interfaces/session.h"
 #include "platform/os/debug_output.h"
-#include "script/ansi_case.h"
 #include "script/cond_func_registry.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 #include "types/object_model.h"
 
 #include <atomic>
@@ -38,13 +39,13 @@ void RegisterScriptFunctions() {
 
 } // namespace
 
-CVantrelFolder* CVantrelFolder::GetFolder(const std::string& name, CVANTRELUser* session) {
+CVantrelFolder* CVantrelFolder::GetFolder(const std::string& name, ISession* session) {
     if (session == nullptr)
         return nullptr;
     const std::lock_guard<std::recursive_mutex> lock(session->GetCriticalSection());
     RegisterScriptFunctions();
     std::string key = name;
-    script::ansi_upper(key);
+    base::ansi_upper(key);
     auto& folders = session->GetFolderMap();
     if (const auto kept = folders.find(key); kept != folders.end()) {
         CVantrelFolder* folder = FromInterface(kept->second);

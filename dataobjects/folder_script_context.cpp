@@ -2,13 +2,13 @@
 // record, taken from a client view or from a record and a selection.
 #include "dataobjects/vantrel_folder.h"
 
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/view_base_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/view_base_interface.h"
 
 namespace {
 

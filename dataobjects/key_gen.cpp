@@ -8,11 +8,12 @@
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/key_gen_argument.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/safearray.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 #include <cctype>
 #include <cstdlib>

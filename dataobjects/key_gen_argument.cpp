@@ -1,8 +1,8 @@
 #include "dataobjects/key_gen_argument.h"
 
 #include "base/error_log.h"
+#include "interfaces/wyd_field_interface.h"
 #include "script/qel_token.h"
-#include "session/wyd_field_interface.h"
 
 #include <cstdint>
 

@@ -2,18 +2,18 @@
 // reader thread with its sort values, and the wait of a caller for a position not read yet.
 #include "dataobjects/vantrel_selection.h"
 
+#include "base/comma_list.h"
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
-#include "dataobjects/comma_list.h"
 #include "dataobjects/read_rec_settings.h"
 #include "dataobjects/read_rec_thread.h"
 #include "dataobjects/record_row.h"
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/selection_report.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 #include <chrono>
@@ -267,14 +267,14 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
                 const CritSecGuard guard(&m_stateLock);
                 m_total = m_readCount;
             }
-            reader->ReachSession([this](CVANTRELUser* session) {
+            reader->ReachSession([this](ISession* session) {
                 if (session != nullptr)
                     session->GetSelectionCache()->Insert(m_readCacheKey, *this);
             });
         }
     } catch (...) {
         // Through the reader: a session that has ended is not reached.
-        reader->ReachSession([folder, caught = std::current_exception()](CVANTRELUser* session) {
+        reader->ReachSession([folder, caught = std::current_exception()](ISession* session) {
             dataobjects::ReportSelectionFailure(caught, session, folder, 2021,
                                                 "CVantrelSelection::ThreadReadRecContainer", "; ");
         });

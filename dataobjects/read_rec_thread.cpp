@@ -21,7 +21,7 @@ CReadRecThread::~CReadRecThread() {
     g_readers.erase(this);
 }
 
-void CReadRecThread::SetSession(CVANTRELUser* session) {
+void CReadRecThread::SetSession(ISession* session) {
     const std::lock_guard lock(g_readersLock);
     {
         const std::lock_guard own(m_sessionLock);
@@ -30,12 +30,12 @@ void CReadRecThread::SetSession(CVANTRELUser* session) {
     g_readers.insert(this);
 }
 
-void CReadRecThread::ReachSession(const std::function<void(CVANTRELUser*)>& reach) {
+void CReadRecThread::ReachSession(const std::function<void(ISession*)>& reach) {
     const std::lock_guard lock(m_sessionLock);
     reach(m_session);
 }
 
-void CReadRecThread::ForgetSession(const CVANTRELUser* session) {
+void CReadRecThread::ForgetSession(const ISession* session) {
     const std::lock_guard lock(g_readersLock);
     for (CReadRecThread* reader : g_readers) {
         const std::lock_guard own(reader->m_sessionLock);

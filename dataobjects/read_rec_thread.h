@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-class CVANTRELUser;
+struct ISession;
 class CVantrelSelection;
 
 // The operations a selection asks of its reader.
@@ -48,13 +48,13 @@ public:
     bool IsStopRequested() override;
 
     // The session the reader reports to (not counted); set before Start.
-    void SetSession(CVANTRELUser* session);
+    void SetSession(ISession* session);
     // Calls reach with the reader's session, or with null once that session has ended; the
     // session's end waits until the call has returned.
-    void ReachSession(const std::function<void(CVANTRELUser*)>& reach);
+    void ReachSession(const std::function<void(ISession*)>& reach);
     // Cuts every reader off from the session, at the start of the session's end: afterwards no
     // reader reaches it. Any thread.
-    static void ForgetSession(const CVANTRELUser* session);
+    static void ForgetSession(const ISession* session);
 
 private:
     // The thread's procedure: the reading loop, which clears running when it ends.
@@ -76,5 +76,5 @@ private:
     platform::os::ManualResetEvent m_startEvent;
     // Guards the session, which ForgetSession clears.
     std::mutex m_sessionLock;
-    CVANTRELUser* m_session = nullptr;
+    ISession* m_session = nullptr;
 };

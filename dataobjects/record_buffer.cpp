@@ -1,16 +1,16 @@
 #include "dataobjects/record_buffer.h"
 
+#include "base/ansi_case.h"
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "dataobjects/field.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
-#include "script/ansi_case.h"
-#include "session/vantrel_user.h"
 #include "types/object_rights.h"
 
 #include <new>
@@ -33,7 +33,7 @@ std::u16string SymbolKey(const OLECHAR* name) {
         std::string ansi = platform::com::WideToAnsi(std::u16string_view(&c, 1));
         if (ansi == "?" && c != u'?')
             continue;
-        script::ansi_upper(ansi);
+        base::ansi_upper(ansi);
         c = platform::com::AnsiToWide(ansi)[0];
     }
     return key;
@@ -68,7 +68,7 @@ CVantrelFolder* CRecordBuffer::FolderObject() const {
     return CVantrelFolder::FromInterface(m_folder);
 }
 
-CVANTRELUser* CRecordBuffer::Session() const {
+ISession* CRecordBuffer::Session() const {
     const CVantrelFolder* folder = FolderObject();
     return folder ? folder->GetUser() : nullptr;
 }
@@ -106,10 +106,10 @@ bool CRecordBuffer::InitFields(_Recordset* recordset, bool fromRow) {
         }
         return true;
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(2017);
     } catch (const _com_error& e) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportComError(e, 2017);
     } catch (...) {
         const std::string folder = FolderName();
@@ -204,7 +204,7 @@ HRESULT CRecordBuffer::Accessor(int code, const char* name, const std::function<
     try {
         return body();
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(code);
     } catch (...) {
         errplog(code, "Unhandled Exception in CRecordBuffer::%s", name);
@@ -283,7 +283,7 @@ HRESULT CRecordBuffer::get_KeyWhere(BSTR* pVal) {
         hr = folder->buildwhere(this, pVal);
         return S_OK;
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(2031);
     } catch (...) {
         errplog(2031, "Unhandled Exception in CRecordBuffer::get_KeyWhere");
@@ -330,7 +330,7 @@ HRESULT CRecordBuffer::GetValue(VARIANT Item, VARIANT* pVal) {
         hr = field->get_value(pVal);
         return S_OK;
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(2052);
         return E_FAIL;
     } catch (...) {
@@ -367,4 +367,10 @@ HRESULT CRecordBuffer::get_EntityType(BSTR* pVal) {
     if (*pVal == nullptr)
         *pVal = SysAllocString(u"");
     return S_OK;
+}
+
+void* CRecordBuffer::FindInterface(REFIID iid) {
+    if (IsEqualGUID(iid, IID_IDBRecord))
+        return static_cast<IDBRecord*>(this);
+    return ComObject::FindInterface(iid);
 }

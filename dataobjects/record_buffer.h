@@ -7,13 +7,14 @@
 // of the writes; the symbols lock guards the symbol map alone and is always taken after the
 // values lock.
 
+#include "interfaces/db_record.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/wyd_field_interface.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "platform/os/critical_section.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/wyd_field_interface.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,9 +25,9 @@
 
 class CObjectRights;
 class CVantrelFolder;
-class CVANTRELUser;
+struct ISession;
 
-class CRecordBuffer : public platform::com::ComObject<CRecordBuffer, IRecordBuffer> {
+class CRecordBuffer : public platform::com::ComObject<CRecordBuffer, IDBRecord> {
 public:
     using FieldVector = std::vector<CComPtr<IWydField>>;
 
@@ -84,10 +85,10 @@ public:
     // For the view writes of the database layer: the field's original value, its original value
     // replaced, its modified flag (-1 or 0) read and set. E_FAIL when the item names no field
     // and after an exception (logged, or reported to the session).
-    HRESULT get_Value(VARIANT item, VARIANT* out);
-    HRESULT put_OriginalValue(VARIANT item, VARIANT value);
-    HRESULT get_ModifiedFlag(VARIANT item, short* out);
-    HRESULT put_ModifiedFlag(VARIANT item, short flag);
+    HRESULT get_Value(VARIANT item, VARIANT* out) override;
+    HRESULT put_OriginalValue(VARIANT item, VARIANT value) override;
+    HRESULT get_ModifiedFlag(VARIANT item, short* out) override;
+    HRESULT put_ModifiedFlag(VARIANT item, short flag) override;
 
     // IRecordBuffer. get_RecID is the folder's buildRecID of the current key values (E_FAIL and
     // 0 while a key field is null; code 2018 without folder object); put_RecID is E_NOTIMPL.
@@ -148,6 +149,10 @@ public:
     HRESULT get_ElementRights(LONG* pVal) override;
     HRESULT CallStrFunction(BSTR FuncName, BSTR Arg, BSTR Text, BSTR* ret) override;
 
+protected:
+    // Answers IID_IDBRecord, the database layer's view of the object, besides its COM interface.
+    void* FindInterface(REFIID iid) override;
+
 private:
     CRecordBuffer();
     ~CRecordBuffer() override;
@@ -155,7 +160,7 @@ private:
     // The folder's implementing object, or null.
     CVantrelFolder* FolderObject() const;
     // The folder's session, or null.
-    CVANTRELUser* Session() const;
+    ISession* Session() const;
     // The folder's name for log lines; empty without a folder.
     std::string FolderName() const;
     // Runs an internal accessor's body: an exception is reported with the code and gives E_FAIL.

@@ -6,9 +6,9 @@
 #include "base/error_log.h"
 #include "dataobjects/script_call_text.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ std::string LogText(BSTR text) {
 HRESULT CRecordBuffer::CallFunction(BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) {
     if (ret == nullptr)
         return E_POINTER;
-    CVANTRELUser* session = Session();
+    ISession* session = Session();
     if (FolderObject() == nullptr || session == nullptr)
         return E_UNEXPECTED;
     try {

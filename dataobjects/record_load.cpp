@@ -4,19 +4,19 @@
 // SetValue does not stand in their way.
 #include "dataobjects/record_buffer.h"
 
+#include "base/ansi_case.h"
+#include "base/comma_list.h"
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "base/kernel_rights.h"
 #include "base/text_scan.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/comma_list.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "script/ansi_case.h"
-#include "session/kernel_rights.h"
-#include "session/vantrel_user.h"
 #include "types/object_rights.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ constexpr std::string_view kNotMerged[] = {"RIGHTS", "OWNER_GROUP",  "WORLD_GROU
 
 bool IsNotMerged(const BSTR name) {
     std::string upper = platform::com::BstrToAnsi(name);
-    script::ansi_upper(upper);
+    base::ansi_upper(upper);
     for (const std::string_view skipped : kNotMerged)
         if (upper == skipped)
             return true;
@@ -77,7 +77,7 @@ void ClosePassively(_Recordset* recordset) {
 HRESULT CRecordBuffer::Load(IRecordBuffer* pRec) {
     CritSecGuard values(&m_valuesLock);
     CVantrelFolder* folder = FolderObject();
-    CVANTRELUser* session = Session();
+    ISession* session = Session();
     if (folder == nullptr || session == nullptr)
         return E_FAIL;
     if (pRec != nullptr && pRec != kNewRecordDefaults)
@@ -167,7 +167,7 @@ HRESULT CRecordBuffer::Merge(IRecordBuffer* pRec) {
         return E_INVALIDARG;
     if ((GetRights() & kRightWrite) == 0)
         return E_ACCESSDENIED;
-    CVANTRELUser* session = Session();
+    ISession* session = Session();
     if (FolderObject() == nullptr || session == nullptr)
         return E_FAIL;
     try {
@@ -213,7 +213,7 @@ HRESULT CRecordBuffer::Duplicate(IRecordBuffer** ppBuffer) {
             hr = E_FAIL;
         return copy->QueryInterface(IRecordBuffer::kIid, reinterpret_cast<void**>(ppBuffer));
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(2013);
     } catch (...) {
         errplog(2013, "Unhandled Exception in CRecordBuffer::Duplicate");

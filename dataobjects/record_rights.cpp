@@ -2,18 +2,18 @@
 // OWNER_GROUP, WORLD_GROUP and RIGHTS fields, the session's role, the replication fields and the
 // lock bit, and kept until a field they depend on changes.
 
+#include "base/ansi_case.h"
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
-#include "jobs/replication_info.h"
+#include "interfaces/application_role.h"
+#include "interfaces/replication_state.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
-#include "script/ansi_case.h"
-#include "session/application_role.h"
-#include "session/vantrel_user.h"
 #include "types/object_model.h"
 #include "types/object_rights.h"
 
@@ -49,8 +49,8 @@ std::uint32_t LeadingNumber(const std::string& text) {
 }
 
 bool EqualIgnoringCase(std::string a, std::string b) {
-    script::ansi_upper(a);
-    script::ansi_upper(b);
+    base::ansi_upper(a);
+    base::ansi_upper(b);
     return a == b;
 }
 
@@ -80,7 +80,7 @@ void CRecordBuffer::DiscardRights() {
 
 std::uint32_t CRecordBuffer::GetRights() {
     CritSecGuard values(&m_valuesLock);
-    const CVANTRELUser* session = Session();
+    const ISession* session = Session();
     const bool kernelRights = session != nullptr && session->HasKernelRights();
     RefreshRights();
     if (kernelRights)
@@ -99,7 +99,7 @@ void CRecordBuffer::RefreshRights() {
         HResultCheck hr;
         pos = 1;
         CVantrelFolder* folder = FolderObject();
-        CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+        ISession* session = folder ? folder->GetUser() : nullptr;
         if (session == nullptr)
             hr = E_FAIL;
         pos = 2;
@@ -187,7 +187,7 @@ void CRecordBuffer::RefreshRights() {
         traceStep("Owner+Group+World & Mask");
 
         pos = 34;
-        const CApplicationRole* role = session->GetApplicationRole();
+        const IApplicationRole* role = session->GetApplicationRole();
         const bool office = role != nullptr && role->IsOffice();
         pos = 35;
         if (office && role->IsEngineeringDocType(typeName.c_str()))
@@ -205,7 +205,7 @@ void CRecordBuffer::RefreshRights() {
                 originAt.vt != VT_NULL && originAt.vt != VT_EMPTY &&
                 SUCCEEDED(originAt.ChangeType(VT_BSTR))) {
                 const std::string site = platform::com::BstrToAnsi(originAt.bstrVal);
-                const ReplicationInfo* replication = session->GetReplicationInfo();
+                const IReplicationState* replication = session->GetReplicationInfo();
                 if (!site.empty() && (role == nullptr || !role->IsLocation(site.c_str()) ||
                                       (replication != nullptr && replication->HasFileOrigTo(this))))
                     acc &= 1;

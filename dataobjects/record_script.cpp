@@ -6,10 +6,10 @@
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/script_call_text.h"
 #include "functions/framework/internal_public_func.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <optional>
 #include <string>
@@ -42,7 +42,7 @@ HRESULT CRecordBuffer::CheckCondition(BSTR Name, VARIANT_BOOL* pValue) {
         return E_POINTER;
     *pValue = VARIANT_FALSE;
     try {
-        CVANTRELUser* session = Session();
+        ISession* session = Session();
         if (session == nullptr || session->GetInternalFunctions() == nullptr)
             return E_FAIL;
         VTL_DB_WD context;

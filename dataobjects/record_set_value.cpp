@@ -2,15 +2,15 @@
 // element rights hold the right the field needs, and a change of a field the rights are computed
 // from makes the record compute them again.
 
+#include "base/ansi_case.h"
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/ansi_case.h"
-#include "session/vantrel_user.h"
 
 #include <string>
 
@@ -76,7 +76,7 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
         CComBSTR name;
         hr = field->get_Name(&name);
         std::string upperName = platform::com::BstrToAnsi(name);
-        script::ansi_upper(upperName);
+        base::ansi_upper(upperName);
         pos = 3;
         const std::uint32_t rights = GetRights();
         pos = 4;
@@ -111,7 +111,7 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
             result = E_ACCESSDENIED;
             resultSet = true;
         }
-        CVANTRELUser* session = Session();
+        ISession* session = Session();
         if (result != S_OK && session != nullptr &&
             (session->GetTestMask() & kTraceBits) == kTraceBits) {
             pos = 18;
@@ -128,7 +128,7 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
         pos = 99;
         return result;
     } catch (long) {
-        if (CVANTRELUser* session = Session())
+        if (ISession* session = Session())
             session->ReportErrorInfo(2051);
         return E_FAIL;
     } catch (...) {

@@ -6,22 +6,23 @@
 
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
+#include "base/kernel_rights.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
+#include "database/dml_stmt_list.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/first_native_error.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/ado/errors.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
-#include "session/log_event_filter.h"
-#include "session/vantrel_user.h"
 #include "types/object_rights.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -54,7 +55,7 @@ CComVariant Expanded(CRecordBuffer& record, const std::string& text) {
 
 // The defaults of a new record of its entity type, and the session's location as its origin.
 // The caller holds a KernelRights guard: these are the server's own values, not the user's.
-void SetNewRecordDefaults(CRecordBuffer& record, CVANTRELUser& session, CDMLStmtList& list) {
+void SetNewRecordDefaults(CRecordBuffer& record, ISession& session, CDMLStmtList& list) {
     if (const CObjectRights* type = record.GetEntityTypeRights()) {
         if (!IsBlank(type->GetDefaultGroup()))
             SetDefault(record, list, u"OWNER_GROUP", CDMLStmtList::kOwnerGroup,
@@ -131,8 +132,7 @@ HRESULT ReReadInserted(CRecordBuffer& record, CVantrelFolder& folder,
 
 // Writes the write's log event, unless the session is writing a log row itself (the write is
 // that row's own). The context holds the record when one is given.
-void WriteEvent(CVANTRELUser& session, int eventId, IRecordBuffer* record,
-                const CDMLStmtList& list) {
+void WriteEvent(ISession& session, int eventId, IRecordBuffer* record, const CDMLStmtList& list) {
     if (session.IsWritingLog())
         return;
     const std::string text = platform::com::WideToAnsi(list.GetText());
@@ -185,7 +185,7 @@ HRESULT CRecordBuffer::Insert() {
     if ((GetRights() & kCreate) == 0)
         return E_ACCESSDENIED;
     CVantrelFolder* folder = FolderObject();
-    CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+    ISession* session = folder ? folder->GetUser() : nullptr;
     if (session == nullptr)
         return E_FAIL;
     CDMLStmtList list(CDMLStmtItem::kInsert);
@@ -210,7 +210,7 @@ HRESULT CRecordBuffer::Insert() {
         SetStored();
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
         result = ReReadInserted(*this, *folder, connection, local);
-        WriteEvent(*session, CLogEventFilter::kDbInsert, this, list);
+        WriteEvent(*session, LogEvent::kDbInsert, this, list);
         local = 24;
         folder->InvalidateCacheAtRecId(nullptr, -1);
         return connection.MapNativeError(result);
@@ -247,7 +247,7 @@ HRESULT CRecordBuffer::Update() {
     LONG recId = 0;
     get_RecID(&recId);
     CVantrelFolder* folder = FolderObject();
-    CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+    ISession* session = folder ? folder->GetUser() : nullptr;
     if (session == nullptr)
         return E_FAIL;
     // Read before the statements take the changes over as the values read.
@@ -263,7 +263,7 @@ HRESULT CRecordBuffer::Update() {
         if (result != S_OK)
             return connection.MapNativeError(result);
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
-        WriteEvent(*session, CLogEventFilter::kDbUpdate, nullptr, list);
+        WriteEvent(*session, LogEvent::kDbUpdate, nullptr, list);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {
@@ -292,7 +292,7 @@ HRESULT CRecordBuffer::Delete() {
     if (IsNew())
         return S_OK;
     CVantrelFolder* folder = FolderObject();
-    CVANTRELUser* session = folder ? folder->GetUser() : nullptr;
+    ISession* session = folder ? folder->GetUser() : nullptr;
     if (session == nullptr || !folder->CheckConnection())
         return E_FAIL;
     HRESULT result = E_FAIL;
@@ -312,7 +312,7 @@ HRESULT CRecordBuffer::Delete() {
         if (result != S_OK)
             return connection.MapNativeError(result);
         session->FlushDeferredDBDataSync(entityType);
-        WriteEvent(*session, CLogEventFilter::kDbDelete, this, list);
+        WriteEvent(*session, LogEvent::kDbDelete, this, list);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {

@@ -4,8 +4,8 @@
 #include "dataobjects/vantrel_selection.h"
 
 #include "base/crit_sec_guard.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_ptr.h"
-#include "session/vantrel_folder_interface.h"
 
 #include <utility>
 

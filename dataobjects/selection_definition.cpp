@@ -5,8 +5,8 @@
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "dataobjects/selection_criteria.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
-#include "session/vantrel_folder_interface.h"
 
 #include <algorithm>
 

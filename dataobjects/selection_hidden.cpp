@@ -48,7 +48,7 @@ HRESULT CVantrelSelection::HasHiddenElements(VARIANT_BOOL* pRetval) {
     if (!folder->CheckConnection())
         return E_FAIL;
 
-    CVANTRELUser* session = folder->GetUser();
+    ISession* session = folder->GetUser();
     const std::string folderName = folder->GetNameRef().ToAnsi();
     std::string text;
     try {

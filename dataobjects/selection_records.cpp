@@ -6,10 +6,10 @@
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/rec_buf_function_interface.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
 #include "platform/com/com_ptr.h"
-#include "session/rec_buf_function_interface.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_user.h"
 
 HRESULT CVantrelSelection::RecordAtPosition(CVantrelFolder* folder, LONG Pos,
                                             IRecordBuffer** ppBuffer) {

@@ -3,12 +3,12 @@
 
 #include "base/error_log.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
 
 namespace dataobjects {
 
-void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
+void ReportSelectionFailure(std::exception_ptr caught, ISession* session,
                             const CVantrelFolder* folder, int code, const char* what,
                             const char* separator) {
     try {

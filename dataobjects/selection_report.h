@@ -6,12 +6,12 @@
 #include <exception>
 
 class CVantrelFolder;
-class CVANTRELUser;
+struct ISession;
 
 namespace dataobjects {
 
 // The separator before the folder's name is " " for the query's steps, "; " for the reader's.
-void ReportSelectionFailure(std::exception_ptr caught, CVANTRELUser* session,
+void ReportSelectionFailure(std::exception_ptr caught, ISession* session,
                             const CVantrelFolder* folder, int code, const char* what,
                             const char* separator = " ");
 

@@ -5,11 +5,12 @@
 #include "dataobjects/selection_query.h"
 #include "dataobjects/selection_switches.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
-std::u16string CVantrelSelection::BuildReadRightsWhere(CVANTRELUser* session,
+std::u16string CVantrelSelection::BuildReadRightsWhere(ISession* session,
                                                        CVantrelConnection& connection,
                                                        bool withWorldGroup) {
     CComBSTR userId;

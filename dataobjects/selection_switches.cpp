@@ -1,7 +1,7 @@
 #include "dataobjects/selection_switches.h"
 
 #include "base/ini_file.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,7 +31,7 @@ std::optional<long> WholeNumber(const char* text) {
 class ProcessSwitch {
 public:
     ProcessSwitch(const char* name, long def) : m_name(name), m_default(def) {}
-    long Get(CVANTRELUser* session) {
+    long Get(ISession* session) {
         std::call_once(m_once, [&] {
             m_value = ReadSelectionSwitch(session != nullptr ? session->GetIniFile() : nullptr,
                                           m_name, m_default);
@@ -61,11 +61,11 @@ long ReadSelectionSwitch(IniFile* ini, const char* name, long def) {
     return def;
 }
 
-bool IsReadRightsCheckOn(CVANTRELUser* session) {
+bool IsReadRightsCheckOn(ISession* session) {
     return g_checkReadRights.Get(session) != 0;
 }
 
-bool IsOwnerCompareWithCase(CVANTRELUser* session) {
+bool IsOwnerCompareWithCase(ISession* session) {
     return g_checkOwnerWithCase.Get(session) != 0;
 }
 

@@ -4,7 +4,7 @@
 // the [PATH] entry of the ini file of the session asking, else from the process environment;
 // session variables cannot change them. Any thread.
 
-class CVANTRELUser;
+struct ISession;
 class IniFile;
 
 namespace dataobjects {
@@ -14,8 +14,8 @@ namespace dataobjects {
 long ReadSelectionSwitch(IniFile* ini, const char* name, long def);
 
 // Whether selections limit their records to those the user may read.
-bool IsReadRightsCheckOn(CVANTRELUser* session);
+bool IsReadRightsCheckOn(ISession* session);
 // Whether the owner is compared with the user id as it is written (else ignoring case).
-bool IsOwnerCompareWithCase(CVANTRELUser* session);
+bool IsOwnerCompareWithCase(ISession* session);
 
 } // namespace dataobjects

@@ -5,6 +5,8 @@
 
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
+#include "base/perf_timer.h"
+#include "base/performance_manager.h"
 #include "base/time_trace.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
@@ -14,9 +16,10 @@
 #include "dataobjects/selection_query.h"
 #include "dataobjects/selection_report.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
-#include "session/vantrel_user.h"
+#include "script/qelenv.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ constexpr DWORD kPerfMinMax = 4;
 constexpr DBROWCOUNT kRowsPerFetch = 37;
 
 // A session's performance timer of the category, started; null when the category is off.
-CPerfTimer* StartTimer(CVANTRELUser* session, DWORD mask, const std::string& name) {
+CPerfTimer* StartTimer(ISession* session, DWORD mask, const std::string& name) {
     CPerfTimer* timer = session != nullptr
                             ? session->GetPerformanceManager().NewTimer(mask, name.c_str())
                             : nullptr;
@@ -39,7 +42,7 @@ CPerfTimer* StartTimer(CVANTRELUser* session, DWORD mask, const std::string& nam
     return timer;
 }
 
-CPerfMinMaxTimer* StartMinMaxTimer(CVANTRELUser* session, const std::string& name) {
+CPerfMinMaxTimer* StartMinMaxTimer(ISession* session, const std::string& name) {
     return session != nullptr
                ? session->GetPerformanceManager().StartMinMaxTimer(kPerfMinMax, name.c_str())
                : nullptr;
@@ -65,7 +68,7 @@ HRESULT CVantrelSelection::DoUpdate() {
         m_updateRunning = true;
         m_breakRequested = false;
     }
-    CVANTRELUser* session = folder->GetUser();
+    ISession* session = folder->GetUser();
     const std::string folderName = folder->GetNameRef().ToAnsi();
     TimeTrace trace(2019, "Selection::DoUpdate", folderName.c_str(), kTimingTraceBit,
                     session != nullptr ? static_cast<DWORD>(session->GetTestMask()) : 0);
@@ -203,7 +206,7 @@ HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
     CVantrelFolder* folder = GetFolderObject();
     if (folder == nullptr)
         return E_FAIL;
-    CVANTRELUser* session = folder->GetUser();
+    ISession* session = folder->GetUser();
     try {
         CVantrelConnection connection(session, folder->GetConnectionHandle());
         connection.Reconnect();

@@ -1,5 +1,7 @@
 #include "dataobjects/vantrel_folder.h"
 
+#include "base/ansi_case.h"
+#include "base/comma_list.h"
 #include "base/error_log.h"
 #include "base/text_scan.h"
 #include "database/db_obj_def.h"
@@ -7,15 +9,13 @@
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/comma_list.h"
 #include "dataobjects/folder_by_name.h"
 #include "dataobjects/vantrel_selection.h"
 #include "exchange/staging_etype_folder.h"
+#include "interfaces/session.h"
 #include "platform/ado/ado_error.h"
 #include "platform/com/code_page.h"
 #include "platform/com/object_handles.h"
-#include "script/ansi_case.h"
-#include "session/vantrel_user.h"
 #include "types/object_model.h"
 
 #include <new>
@@ -24,7 +24,6 @@
 namespace {
 
 // The kind under which folders register their class handles.
-constexpr const char* kFolderKind = "CVantrelFolder";
 // The command timeout of the folder's own short-lived connections.
 constexpr int kFolderCommandTimeout = 30;
 // Database trace bits: the folder's reads, and the timers of its creation.
@@ -34,7 +33,8 @@ constexpr int kTraceTimers = 0x8000;
 } // namespace
 
 CVantrelFolder::CVantrelFolder()
-    : m_classHandle(platform::com::RegisterObjectHandle(this, kFolderKind)),
+    : m_classHandle(
+          platform::com::RegisterObjectHandle(static_cast<IDBFolder*>(this), kFolderHandleKind)),
       m_recordCache(std::make_unique<CFolderRecordCache>(SetCacheSize(0))) {}
 
 CVantrelFolder::~CVantrelFolder() {
@@ -45,9 +45,9 @@ CVantrelFolder::~CVantrelFolder() {
     platform::com::RevokeObjectHandle(m_classHandle);
 }
 
-CVantrelFolder* CVantrelFolder::CreateFolder(const char16_t* name, CVANTRELUser* session) {
+CVantrelFolder* CVantrelFolder::CreateFolder(const char16_t* name, ISession* session) {
     std::string upper = platform::com::WideToAnsi(name ? name : u"");
-    script::ansi_upper(upper);
+    base::ansi_upper(upper);
     const CDBTraceTimer timer("CVantrelFolder::GetFolder()", upper.c_str(), kTraceTimers,
                               session ? session->GetDBTraceFlags() : 0);
     CVantrelFolder* folder = NewFolder(upper, session);
@@ -56,7 +56,7 @@ CVantrelFolder* CVantrelFolder::CreateFolder(const char16_t* name, CVANTRELUser*
     return folder;
 }
 
-CVantrelFolder* CVantrelFolder::NewFolder(const std::string& upperName, CVANTRELUser* session) {
+CVantrelFolder* CVantrelFolder::NewFolder(const std::string& upperName, ISession* session) {
     CVantrelFolder* folder = new (std::nothrow) CVantrelFolder();
     if (folder == nullptr)
         return nullptr;
@@ -80,10 +80,7 @@ void CVantrelFolder::OpenOnDatabase() {
 }
 
 CVantrelFolder* CVantrelFolder::FromInterface(IVantrelFolder* folder) {
-    LONG handle = 0;
-    if (folder == nullptr || FAILED(folder->get_Class(&handle)))
-        return nullptr;
-    return static_cast<CVantrelFolder*>(platform::com::ResolveObjectHandle(handle, kFolderKind));
+    return static_cast<CVantrelFolder*>(DBFolderOf(folder));
 }
 
 void CVantrelFolder::ObtainConnectionHandle() {

@@ -12,11 +12,12 @@
 #include "dataobjects/key_gen_start_value_cache.h"
 #include "dataobjects/menu_state_cache.h"
 #include "dataobjects/record_buffer.h"
+#include "interfaces/db_folder.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/ado/command.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
-#include "session/vantrel_folder_interface.h"
 
 #include <map>
 #include <memory>
@@ -32,7 +33,7 @@ struct EvalState;
 struct ExprNode;
 class CDMLStmtList;
 class CVantrelConnection;
-class CVANTRELUser;
+struct ISession;
 struct VTL_DB_WD;
 template <class T> class CTWydCommand;
 namespace database {
@@ -44,7 +45,7 @@ namespace dataobjects {
 class RecordRow;
 }
 
-class CVantrelFolder : public platform::com::ComObject<CVantrelFolder, IVantrelFolder> {
+class CVantrelFolder : public platform::com::ComObject<CVantrelFolder, IDBFolder> {
 public:
     // The description of the view's fields, read once from the template record.
     class field_info_cache {
@@ -80,11 +81,11 @@ public:
     // so that a name that failed answers null for the rest of the session without a second
     // attempt (the reasons are in the error log). No reference is added for the caller: the map
     // holds it. Registers the script functions "isConnected" and "mkPassWord" once per process.
-    static CVantrelFolder* GetFolder(const std::string& name, CVANTRELUser* session);
+    static CVantrelFolder* GetFolder(const std::string& name, ISession* session);
     // Makes a folder of that name for the session as GetFolder does, without the folder map. The
     // caller holds the one reference; IsReady tells whether the folder can be used. Null only
     // when memory runs out.
-    static CVantrelFolder* CreateFolder(const char16_t* name, CVANTRELUser* session);
+    static CVantrelFolder* CreateFolder(const char16_t* name, ISession* session);
     // The implementing object behind the interface (through get_Class), or null.
     static CVantrelFolder* FromInterface(IVantrelFolder* folder);
 
@@ -103,15 +104,15 @@ public:
     // True when a connection from the folder's handle id connects; false without a handle id.
     bool CheckConnection();
 
-    int GetKeyCount() const { return static_cast<int>(m_keyFieldNames.size()); }
+    int GetKeyCount() const override { return static_cast<int>(m_keyFieldNames.size()); }
     // The field number of key field i; -1 when i is no key position.
-    int GetKeyFieldNo(int i);
+    int GetKeyFieldNo(int i) override;
     // The position of the field number among the key fields; -1 for no key field.
-    int FindKeyIndex(int fieldNo);
+    int FindKeyIndex(int fieldNo) override;
     // Copies of the view name and the key list (names joined by commas); false and an empty text
     // when empty.
-    bool GetViewNameBstr(CComBSTR& out) const;
-    bool GetKeyFieldList(CComBSTR& out) const;
+    bool GetViewNameBstr(CComBSTR& out) const override;
+    bool GetKeyFieldList(CComBSTR& out) const override;
     // The field count (the field information filled first); 0 when it cannot be had.
     int GetFieldCount();
     // The definition's base-table names appended to list; the list's size.
@@ -120,15 +121,15 @@ public:
     // base field from the view definition, read on first use; false when the field has none.
     bool MapFieldToBaseTable(const CComBSTR& viewField, CComBSTR& out);
     // The definition's statements of the record appended to the list; E_FAIL without definition.
-    HRESULT GenerateInsert(IRecordBuffer* record, CDMLStmtList& list);
-    HRESULT GenerateUpdate(IRecordBuffer* record, CDMLStmtList& list);
-    HRESULT GenerateDelete(IRecordBuffer* record, CDMLStmtList& list);
+    HRESULT GenerateInsert(IRecordBuffer* record, CDMLStmtList& list) override;
+    HRESULT GenerateUpdate(IRecordBuffer* record, CDMLStmtList& list) override;
+    HRESULT GenerateDelete(IRecordBuffer* record, CDMLStmtList& list) override;
     bool BaseTableInViewDef(const std::string& table);
     // The record's key condition: each key field, in key order, as name=value joined by " AND "
     // (texts quoted with doubled quotes, numbers as plain decimal numbers with a first comma read
     // as the point, an empty value NULL). E_INVALIDARG (logged, code 2038) when a numeric key
     // value is no such number.
-    HRESULT buildwhere(IRecordBuffer* record, BSTR* out);
+    HRESULT buildwhere(IRecordBuffer* record, BSTR* out) override;
 
     // Record ids (dataobjects/folder_rec_id.cpp): the key values packed into a record-key blob
     // (RecIdKeyHelper) and interned in the process-wide record-id table, so that equal keys get
@@ -164,14 +165,14 @@ public:
     HRESULT get_RecordAtRecIdSelectDirect(LONG RecID, IRecordBuffer** ppBuffer);
 
     // The connection entry's index in the session's list; -1 until obtained.
-    int GetConnectionHandle() const { return m_connectionHandle; }
-    CVANTRELUser* GetUser() const { return m_session; }
-    void SetUser(CVANTRELUser* session) { m_session = session; }
+    int GetConnectionHandle() const override { return m_connectionHandle; }
+    ISession* GetUser() const override { return m_session; }
+    void SetUser(ISession* session) { m_session = session; }
     const CComBSTR& GetNameRef() const { return m_name; }
     // The session's database trace mask; 0 without a session.
-    int GetTraceFlags() const;
+    int GetTraceFlags() const override;
     // The object definition, made on first use; null when the view is neither table nor view.
-    CDBObjDef* GetDBObjDef();
+    CDBObjDef* GetDBObjDef() override;
 
     // Registry and life (dataobjects/folder_registry.cpp).
     // Takes n as the process-wide record-cache size of folders made afterwards when 1 <= n <=
@@ -271,7 +272,7 @@ private:
     // Takes the handle id of the connection that serves the view name.
     void ObtainConnectionHandle();
     // A new folder of the upper-cased name with one reference, its session and its definition.
-    static CVantrelFolder* NewFolder(const std::string& upperName, CVANTRELUser* session);
+    static CVantrelFolder* NewFolder(const std::string& upperName, ISession* session);
     // The creation steps after the definition: the connection entry, the connection check, the
     // primary key and field information (2141 when they fail), the select-by-key command.
     void OpenOnDatabase();
@@ -294,7 +295,7 @@ private:
     // View field to base field, filled on first use by MapFieldToBaseTable (views only).
     std::unique_ptr<std::map<std::u16string, database::BaseFieldInfo>> m_baseFields;
     CComBSTR m_entityType;
-    CVANTRELUser* m_session = nullptr;
+    ISession* m_session = nullptr;
     LONG m_classHandle;
     // Registry (dataobjects/folder_registry.cpp): the title (TITLE expanded), and whether the
     // folder is excluded from the data sync (-1 not read yet, 0, 1).

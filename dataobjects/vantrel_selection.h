@@ -4,12 +4,12 @@
 // reader thread) and limited to the records the session user may read. Callers may use it from
 // several threads; the four critical sections below say what each guards.
 
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/ado/bulk_command.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
 #include "platform/os/critical_section.h"
 #include "platform/os/manual_reset_event.h"
-#include "session/vantrel_selection_interface.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@
 class CReadRecThread;
 class CVantrelConnection;
 class CVantrelFolder;
-class CVANTRELUser;
+struct ISession;
 
 class CVantrelSelection : public platform::com::ComObject<CVantrelSelection, IVantrelSelection> {
 public:
@@ -75,8 +75,8 @@ public:
     // The read-rights clause over the view aliased e for the session's USERID and ALL_GROUPS
     // (texts quoted, quotes doubled); throws a _com_error of E_INVALIDARG when USERID cannot be
     // read or is unset. ALL_GROUPS unset gives group conditions that are never true.
-    static std::u16string BuildReadRightsWhere(CVANTRELUser* session,
-                                               CVantrelConnection& connection, bool withWorldGroup);
+    static std::u16string BuildReadRightsWhere(ISession* session, CVantrelConnection& connection,
+                                               bool withWorldGroup);
     // The process-wide read-rights switch, read once from the [PATH] entry CheckReadRights of
     // the ini file of the session that owns the folder, else from the process environment; on
     // unless that value is 0. The owner comparison switch CheckOwnerWithCase is read the same way

@@ -4,7 +4,7 @@
 // configuration. Every table must load or fail with its log lines, never crash or hang.
 #include "configuration/configuration.h"
 #include "fuzz_support.h"
-#include "platform/dbserver/database_setup.h"
+#include "tools/database_setup.h"
 
 #include <sqlite3.h>
 
@@ -27,9 +27,9 @@ struct Database {
 const Database& TheDatabase() {
     static const Database database = [] {
         fuzzsupport::EnterWorkDirectory();
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = "db";
-        const auto made = platform::dbserver::CreateDatabase(setup);
+        const auto made = tools::CreateDatabase(setup);
         return Database{made.database_file, made.connect_string + ";User ID=" + made.login +
                                                 ";Password=" + made.password};
     }();

@@ -8,8 +8,8 @@
 #include "dataobjects/rec_id_key_helper.h"
 #include "dataobjects/vantrel_folder.h"
 #include "fuzz_support.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
+#include "tools/database_setup.h"
 
 #include <sqlite3.h>
 
@@ -28,9 +28,9 @@ constexpr std::uint32_t kKeyFields = 3;
 CVantrelFolder& TheFolder() {
     static CVantrelFolder* folder = [] {
         fuzzsupport::EnterWorkDirectory();
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = "db";
-        const auto database = platform::dbserver::CreateDatabase(setup);
+        const auto database = tools::CreateDatabase(setup);
         setenv("VANTREL_KEYFILE", database.key_file.c_str(), 1);
         sqlite3* db = nullptr;
         sqlite3_open_v2(database.database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);

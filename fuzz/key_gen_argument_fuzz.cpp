@@ -2,7 +2,7 @@
 // and text stays bounded by the argument and the field lengths, and a counter description always
 // has its three numbers.
 #include "dataobjects/key_gen_argument.h"
-#include "session/wyd_field_interface.h"
+#include "interfaces/wyd_field_interface.h"
 
 #include <algorithm>
 #include <cctype>

@@ -18,7 +18,7 @@ const std::string& CIntervalTask::GetName() const {
     return m_name;
 }
 
-int CIntervalTask::Execute(CVANTRELUser*) {
+int CIntervalTask::Execute(ISession*) {
     Reschedule();
     return 0;
 }

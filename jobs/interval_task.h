@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 
 class CIntervalTask {
 public:
@@ -21,7 +21,7 @@ public:
     virtual const std::string& GetName() const;
     // The task's work: 0 for success, any other value is handed on as the run's result. The
     // base reschedules the task and answers 0.
-    virtual int Execute(CVANTRELUser* session);
+    virtual int Execute(ISession* session);
     // The enable test, which the list calls before a priority task runs and on each task it
     // drops; the list does not use the answer. The base answers true.
     virtual bool IsEnabled();

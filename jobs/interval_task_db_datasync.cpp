@@ -5,7 +5,7 @@
 CIntervalTaskDbDatasync::CIntervalTaskDbDatasync(int interval)
     : CIntervalTask("DATASYNC", false, interval) {}
 
-int CIntervalTaskDbDatasync::Execute(CVANTRELUser* session) {
+int CIntervalTaskDbDatasync::Execute(ISession* session) {
     CVantrelConnection handle(session, "QELDefaultConnection");
     const HRESULT result = handle.SyncAllConnections();
     Reschedule();

@@ -12,5 +12,5 @@ public:
     // Runs the journal of every connection of the session on a handle of "QELDefaultConnection"
     // and reschedules the task, whatever the result: the journal run's result (E_FAIL without a
     // session).
-    int Execute(CVANTRELUser* session) override;
+    int Execute(ISession* session) override;
 };

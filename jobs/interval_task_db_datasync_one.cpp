@@ -10,7 +10,7 @@ CIntervalTaskDbDatasyncOne::CIntervalTaskDbDatasyncOne(CVantrelFolder* folder,
     : CIntervalTask("ONEDATASYNC", true, interval), m_folder(folder),
       m_baseTable(std::move(baseTable)), m_key(std::move(key)), m_action(action) {}
 
-int CIntervalTaskDbDatasyncOne::Execute(CVANTRELUser*) {
+int CIntervalTaskDbDatasyncOne::Execute(ISession*) {
     return m_folder->DBDataSyncOne(m_baseTable, m_action, m_key);
 }
 

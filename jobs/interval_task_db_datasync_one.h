@@ -16,7 +16,7 @@ public:
                                std::string key, int interval);
 
     // The folder's DBDataSyncOne of the change: its result.
-    int Execute(CVANTRELUser* session) override;
+    int Execute(ISession* session) override;
     // The folder's DBDataSyncOneCheck of the change.
     bool IsEnabled() override;
     // The base text, then " \t(folder= <folder name>, basetable=<table>, action=<n> key=<key>)".

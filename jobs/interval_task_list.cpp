@@ -1,8 +1,8 @@
 #include "jobs/interval_task_list.h"
 
+#include "interfaces/session.h"
 #include "jobs/interval_task_trace.h"
 #include "platform/os/process_clock.h"
-#include "session/vantrel_user.h"
 
 #include <algorithm>
 #include <string_view>
@@ -76,7 +76,7 @@ void CIntervalTaskList::DeleteAllTasks() {
     priority.clear();
 }
 
-int CIntervalTaskList::Run(CVANTRELUser* session) {
+int CIntervalTaskList::Run(ISession* session) {
     const std::int64_t start = platform::os::ProcessMilliseconds();
     int result = kNoTaskRan;
     bool ran = false;
@@ -90,7 +90,7 @@ int CIntervalTaskList::Run(CVANTRELUser* session) {
     return result;
 }
 
-void CIntervalTaskList::DropPriorityTasks(CVANTRELUser* session) {
+void CIntervalTaskList::DropPriorityTasks(ISession* session) {
     Queue dropped = std::move(m_priorityTasks);
     m_priorityTasks.clear();
     for (auto& task : dropped) {
@@ -102,7 +102,7 @@ void CIntervalTaskList::DropPriorityTasks(CVANTRELUser* session) {
         session->UINotifyAction(kNotifyRefresh, CComBSTR(std::string_view()), 0);
 }
 
-int CIntervalTaskList::RunPriorityTasks(CVANTRELUser* session, std::int64_t start, bool& ran) {
+int CIntervalTaskList::RunPriorityTasks(ISession* session, std::int64_t start, bool& ran) {
     int result = kNoTaskRan;
     std::size_t n = m_priorityTasks.size();
     std::size_t position = 0;
@@ -129,7 +129,7 @@ int CIntervalTaskList::RunPriorityTasks(CVANTRELUser* session, std::int64_t star
     return result;
 }
 
-int CIntervalTaskList::RunNormalTask(CVANTRELUser* session, std::int64_t start) {
+int CIntervalTaskList::RunNormalTask(ISession* session, std::int64_t start) {
     const std::size_t n = m_normalTasks.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (m_normalTasks[i]->GetDue() >= start)
@@ -142,7 +142,7 @@ int CIntervalTaskList::RunNormalTask(CVANTRELUser* session, std::int64_t start) 
     return kNoTaskRan;
 }
 
-int CIntervalTaskList::RunTask(CVANTRELUser* session, Queue& queue, std::size_t position,
+int CIntervalTaskList::RunTask(ISession* session, Queue& queue, std::size_t position,
                                bool checkEnabled) {
     CIntervalTask* task = queue[position].get();
     std::unique_ptr<CIntervalTask> owned;

@@ -44,7 +44,7 @@ public:
     // tasks within the time budget, else at most one due normal task. A priority queue longer than
     // the maximum is dropped unrun and the client told once to refresh. An exception of a task
     // leaves at once; a run-once task has left its queue before it ran and is deleted.
-    virtual int Run(CVANTRELUser* session);
+    virtual int Run(ISession* session);
 
     // The milliseconds a run may spend on the priority queue (1000 at first).
     void SetPrioTaskExecTime(int milliseconds) { m_prioTaskExecTime = milliseconds; }
@@ -65,14 +65,14 @@ public:
 private:
     using Queue = std::vector<std::unique_ptr<CIntervalTask>>;
     // Drops the overlong priority queue and tells the client to refresh.
-    void DropPriorityTasks(CVANTRELUser* session);
+    void DropPriorityTasks(ISession* session);
     // The priority pass: result, and ran set when a task ran.
-    int RunPriorityTasks(CVANTRELUser* session, std::int64_t start, bool& ran);
+    int RunPriorityTasks(ISession* session, std::int64_t start, bool& ran);
     // The normal pass: at most one due task.
-    int RunNormalTask(CVANTRELUser* session, std::int64_t start);
+    int RunNormalTask(ISession* session, std::int64_t start);
     // Runs the task at the position of the queue (taking it out first when it runs once);
     // neither the task nor the queue is touched after its Execute.
-    int RunTask(CVANTRELUser* session, Queue& queue, std::size_t position, bool checkEnabled);
+    int RunTask(ISession* session, Queue& queue, std::size_t position, bool checkEnabled);
 
     Queue m_normalTasks;
     Queue m_priorityTasks;

@@ -2,7 +2,7 @@
 
 #include "jobs/link_table.h"
 
-LinkElement::LinkElement(CVANTRELUser* session) : m_session(session) {}
+LinkElement::LinkElement(ISession* session) : m_session(session) {}
 
 LinkElement::~LinkElement() = default;
 

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-class CVANTRELUser;
+struct ISession;
 class LinkTable;
 
 class LinkElement {
 public:
-    explicit LinkElement(CVANTRELUser* session);
+    explicit LinkElement(ISession* session);
     virtual ~LinkElement();
     LinkElement(const LinkElement&) = delete;
     LinkElement& operator=(const LinkElement&) = delete;
@@ -19,5 +19,5 @@ public:
 
 private:
     std::unique_ptr<LinkTable> m_linkTable;
-    CVANTRELUser* m_session;
+    ISession* m_session;
 };

@@ -1,8 +1,8 @@
 #include "jobs/link_table.h"
 
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
-#include "session/vantrel_user.h"
-#include "types/entity_type_fit.h"
+#include "script/entity_type_fit.h"
 
 #include <string>
 #include <string_view>
@@ -37,7 +37,7 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
-LinkTable::LinkTable(CVANTRELUser* session) : m_session(session) {
+LinkTable::LinkTable(ISession* session) : m_session(session) {
     if (m_session == nullptr || !m_session->ReadLinkTable(m_entries))
         m_entries = std::make_unique<RelationshipTypeEntry[]>(1);
 }

@@ -6,14 +6,15 @@
 // model). Owns its entries; used on the session's thread only.
 
 #include "database/relationship_types.h"
+#include "interfaces/relationship_types.h"
 
-class CVANTRELUser;
+struct ISession;
 
-class LinkTable {
+class LinkTable : public IRelationshipTypes {
 public:
     // Reads the relationship types; a table that cannot be read (no connection, or a failure
     // part-way) leaves the link table empty, so that no relationship fits.
-    explicit LinkTable(CVANTRELUser* session);
+    explicit LinkTable(ISession* session);
     virtual ~LinkTable();
     LinkTable(const LinkTable&) = delete;
     LinkTable& operator=(const LinkTable&) = delete;
@@ -26,10 +27,10 @@ public:
     int MatchDistance(const RelationshipTypeEntry& entry, const WCHAR* parentType,
                       const WCHAR* childType) const;
     // The number of entries that fit the two entity types.
-    int CountMatches(const WCHAR* parentType, const WCHAR* childType) const;
+    int CountMatches(const WCHAR* parentType, const WCHAR* childType) const override;
     // The index-th fitting entry (from 0) in the table's order; null when there is none.
     const RelationshipTypeEntry* FindMatch(const WCHAR* parentType, const WCHAR* childType,
-                                           int index) const;
+                                           int index) const override;
     // The relationship id of FindMatch's entry (owned by the table); null when there is none.
     const WCHAR* GetMatchId(const WCHAR* parentType, const WCHAR* childType, int index) const;
 
@@ -37,6 +38,6 @@ private:
     // 0 equal, 1 derived, -1 no fit, for one side.
     int SideDistance(const WCHAR* entryType, const WCHAR* givenType) const;
 
-    CVANTRELUser* m_session;
+    ISession* m_session;
     RelationshipTypeArray m_entries; // never null: at least the terminator
 };

@@ -1,7 +1,7 @@
 #include "jobs/replication_info.h"
 
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_variant.h"
-#include "session/record_buffer_interface.h"
 
 bool ReplicationInfo::HasFileOrigTo(IRecordBuffer* record) const {
     if (record == nullptr)

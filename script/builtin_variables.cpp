@@ -1,7 +1,7 @@
 #include "script/builtin_variables.h"
 
+#include "base/product_identity.h"
 #include "script/qelenv.h"
-#include "session/product_identity.h"
 
 #include <cstdio>
 #include <string>

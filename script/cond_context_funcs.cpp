@@ -1,24 +1,25 @@
 // The context table of the condition functions: functions that need the working-data context's
 // record, folder, view or session (reference checks, task and symbol tests, entity types, locks,
 // the mandatory-field check of the client's view).
+#include "base/ansi_case.h"
 #include "base/dde_task.h"
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/view_base_interface.h"
 #include "platform/com/com_ptr.h"
-#include "script/ansi_case.h"
 #include "script/chkref_guard.h"
 #include "script/cond_func_registry.h"
+#include "script/entity_type_fit.h"
 #include "script/expr_error.h"
 #include "script/expr_symbols.h"
+#include "script/qelenv.h"
 #include "script/query_selection.h"
 #include "script/vtl_db_wd.h"
-#include "session/product_identity.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/vantrel_user.h"
-#include "session/view_base_interface.h"
-#include "types/entity_type_fit.h"
 
 #include <cstring>
 #include <optional>
@@ -156,7 +157,7 @@ int taskrunning(EvalState* state, const ExprNode* task) {
     if (!text || text->empty())
         return kExprInvalidArgument;
     TaskSession session;
-    if (CVANTRELUser* user = context->getCU()) {
+    if (ISession* user = context->getCU()) {
         session.uiCommand = [user](const char* command, const char* argument) {
             return user->UICommand(nullptr, nullptr, nullptr, command, argument);
         };

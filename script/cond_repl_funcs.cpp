@@ -2,18 +2,18 @@
 // about the context's record. isReplTransfering answers whether the record is being handed to
 // another site; the others know no sites yet, so every record counts as not replicated and each
 // answers FALSE.
-#include "jobs/replication_info.h"
+#include "interfaces/replication_state.h"
+#include "interfaces/session.h"
 #include "script/cond_func_registry.h"
 #include "script/cond_general_handlers.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 namespace script::general {
 
 int isReplTransfering(EvalState* state) {
     VTL_DB_WD* context = builtin_context(state);
-    CVANTRELUser* session = context != nullptr ? context->getCU() : nullptr;
-    const ReplicationInfo* replication =
+    ISession* session = context != nullptr ? context->getCU() : nullptr;
+    const IReplicationState* replication =
         session != nullptr ? session->GetReplicationInfo() : nullptr;
     return state->setResultBool(state, replication != nullptr &&
                                            replication->HasFileOrigTo(context->getIRecordBuffer()));

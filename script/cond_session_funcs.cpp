@@ -1,13 +1,13 @@
 // The session functions of the general table: record rights, public-function calls, history
 // values, the session's last started process, its groups and the client's break-enumeration
 // dialog.
-#include "base/last_created_process.h"
+#include "interfaces/session.h"
 #include "platform/os/wait_result.h"
 #include "script/cond_arg_text.h"
 #include "script/cond_general_handlers.h"
 #include "script/expr_error.h"
+#include "script/last_created_process.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <cstdlib>
 #include <optional>
@@ -21,7 +21,7 @@ constexpr char kBreakEnumCommand[] = "ShowBreakEnumDialog";
 // What a pumping wait for the last started process waits when asked whether it still runs.
 constexpr DWORD kRunningProbeMs = 5;
 
-CVANTRELUser* session_of(EvalState* state) {
+ISession* session_of(EvalState* state) {
     VTL_DB_WD* context = builtin_context(state);
     return context != nullptr ? context->getCU() : nullptr;
 }
@@ -35,7 +35,7 @@ template <class Test> int rights_test(EvalState* state, const ExprNode* rights, 
 }
 
 // The answer of the client's break-enumeration dialog to the argument; 0 without a session.
-LONG ask_break_dialog(EvalState* state, const char* argument, CVANTRELUser*& session) {
+LONG ask_break_dialog(EvalState* state, const char* argument, ISession*& session) {
     session = session_of(state);
     if (session == nullptr)
         return 0;
@@ -85,7 +85,7 @@ int gethisat(EvalState* state, const ExprNode* position, const ExprNode* express
 }
 
 int LastCreatedProcessRunning(EvalState* state) {
-    CVANTRELUser* session = session_of(state);
+    ISession* session = session_of(state);
     LastCreatedProcess* process = session != nullptr ? session->GetLastCreatedProcess() : nullptr;
     const bool running =
         process != nullptr && process->WaitWhileRunning(kRunningProbeMs, true) == 1;
@@ -101,7 +101,7 @@ int LastCreatedProcessWait(EvalState* state, const ExprNode* milliseconds) {
     } else {
         wait = state->getLong(state, milliseconds);
     }
-    CVANTRELUser* session = session_of(state);
+    ISession* session = session_of(state);
     LastCreatedProcess* process = session != nullptr ? session->GetLastCreatedProcess() : nullptr;
     if (process == nullptr)
         return state->setResultBool(state, 1);
@@ -116,13 +116,13 @@ int isMemberOfGroup(EvalState* state, const ExprNode* groups) {
         return kExprInvalidArgument;
     }
     const std::optional<std::string> names = cond_string_value(state, groups, false);
-    CVANTRELUser* session = session_of(state);
+    ISession* session = session_of(state);
     const bool member = names && session != nullptr && session->IsInGroup(names->c_str());
     return state->setResultBool(state, member ? 1 : 0);
 }
 
 int isBreakEnum(EvalState* state) {
-    CVANTRELUser* session = nullptr;
+    ISession* session = nullptr;
     const bool stop = ask_break_dialog(state, "-checkstate", session) != 0;
     if (session != nullptr)
         session->SetBreakEnum(stop ? 1 : 0);
@@ -130,7 +130,7 @@ int isBreakEnum(EvalState* state) {
 }
 
 int BreakEnumDialogVisible(EvalState* state) {
-    CVANTRELUser* session = nullptr;
+    ISession* session = nullptr;
     return state->setResultBool(state, ask_break_dialog(state, "-isvisible", session) != 0);
 }
 

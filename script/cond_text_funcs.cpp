@@ -2,12 +2,13 @@
 // comparisons by name, emptiness and variable tests, and pieces of a string argument's own text.
 #include "base/text_scan.h"
 #include "base/wildcard.h"
+#include "interfaces/session.h"
 #include "script/cond_arg_text.h"
 #include "script/cond_general_handlers.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace script::general {
 namespace {
 
 // The session of the state's tagged context; null without one.
-CVANTRELUser* session_of(EvalState* state) {
+ISession* session_of(EvalState* state) {
     VTL_DB_WD* context = builtin_context(state);
     return context != nullptr ? context->getCU() : nullptr;
 }
@@ -81,7 +82,7 @@ int isdefined(EvalState* state, const ExprNode* name) {
     const std::optional<std::string> value = cond_string_value(state, name, true);
     if (!value)
         return kExprInvalidArgument;
-    CVANTRELUser* session = session_of(state);
+    ISession* session = session_of(state);
     if (session == nullptr || value->empty())
         return kExprOk;
     const std::optional<std::string> variable = session->GetEnvironment().get(value->c_str());
@@ -177,7 +178,7 @@ int envprep(EvalState* state, const ExprNode* s) {
         set_text(state, "");
         return kExprInvalidArgument;
     }
-    CVANTRELUser* session = session_of(state);
+    ISession* session = session_of(state);
     if (session == nullptr || own == nullptr)
         return set_text(state, "");
     return set_text(state, session->GetEnvironment().expand(own));

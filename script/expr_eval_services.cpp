@@ -2,6 +2,7 @@
 // services that the evaluator and every condition-function handler use.
 #include "base/heap_text.h"
 #include "base/number_text.h"
+#include "script/dll_callbacks.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "script/expr_eval_values.h"

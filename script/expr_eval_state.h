@@ -5,7 +5,7 @@
 // services. Its layout is an interface: field order fixed, native widths, size checked. One state
 // belongs to one evaluation on one thread.
 
-#include "functions/dll_callbacks.h"
+#include "interfaces/dll_callback_block.h"
 #include "script/expr_node.h"
 
 #include <cstdint>

@@ -3,14 +3,15 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
+#include "interfaces/session.h"
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "script/expr_recursion.h"
 #include "script/expr_report.h"
 #include "script/folder_type_symbol.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ std::string field_text(VTL_DB_WD& context, const char* name) {
 // Walks the attribute's characters: at each "$" the session variable named like the name is
 // taken; the first that is not empty is the value.
 std::string variable_fallback(VTL_DB_WD& context, const std::string& attribute, const char* name) {
-    CVANTRELUser* session = context.getCU();
+    ISession* session = context.getCU();
     if (session == nullptr)
         return {};
     for (const char c : attribute) {

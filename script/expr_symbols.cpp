@@ -2,13 +2,13 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "script/expr_recursion.h"
 #include "script/expr_report.h"
 #include "script/vtl_db_wd.h"
-#include "session/product_identity.h"
 
 #include <cstdio>
 #include <cstring>

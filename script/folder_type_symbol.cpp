@@ -1,14 +1,14 @@
 #include "script/folder_type_symbol.h"
 
 #include "base/heap_text.h"
+#include "interfaces/type_model.h"
 #include "script/vtl_db_wd.h"
-#include "types/object_model.h"
 
 std::optional<std::string> getFolderTypeSymbol(VTL_DB_WD* context, const char* attribute) {
     if (context == nullptr || context->getCU() == nullptr)
         return std::nullopt;
     const char* folder = context->getFolderName();
-    CObjectModel* objectModel = context->getOM();
+    ITypeModel* objectModel = context->getTypeModel();
     std::string value;
     if (*folder == '\0' || objectModel == nullptr ||
         !objectModel->GetTypeSymbol(folder, attribute, value))

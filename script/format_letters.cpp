@@ -1,12 +1,12 @@
 #include "script/format_letters.h"
 
+#include "base/ansi_case.h"
 #include "base/code_page_437.h"
 #include "base/error_log.h"
 #include "base/file_access.h"
 #include "base/number_text.h"
 #include "base/path_text.h"
 #include "base/text_scan.h"
-#include "script/ansi_case.h"
 #include "script/locale_dates.h"
 #include "script/path_dir.h"
 #include "script/text_escape.h"
@@ -210,11 +210,11 @@ void separators(ValueText& value, char to, char modifier) {
         return 0;
     case 'B':
         if (value != nullptr)
-            script::ansi_upper(value->data(), value->size());
+            base::ansi_upper(value->data(), value->size());
         return 0;
     case 'b':
         if (value != nullptr)
-            script::ansi_lower(value->data(), value->size());
+            base::ansi_lower(value->data(), value->size());
         return 0;
     case 'c':
         if (value != nullptr)

@@ -1,10 +1,10 @@
 // The selection of a condition function's query text.
 #include "script/query_selection.h"
 
+#include "interfaces/session.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_user.h"
 
 #include <string>
 
@@ -43,7 +43,7 @@ CComPtr<IVantrelSelection> query_selection(VTL_DB_WD& context, const char* query
         while (end < text.size() && IsBlank(text[end]))
             ++end;
         criterion = text.substr(end);
-        CVANTRELUser* session = context.getCU();
+        ISession* session = context.getCU();
         if (session == nullptr || name.empty() ||
             FAILED(session->GetFolder(CComBSTR(std::string_view(name)), &folder)))
             return nullptr;

@@ -3,8 +3,8 @@
 // on the named folder of the context's session, or the whole text as the criterion on the
 // context's folder. The selection is made with its criterion set, not yet run.
 
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_ptr.h"
-#include "session/vantrel_selection_interface.h"
 
 struct VTL_DB_WD;
 

@@ -12,6 +12,6 @@ int SubstFunc::usage(FILE*) const {
     return 0;
 }
 
-CVANTRELUser* SubstFunc::getUser() const {
+ISession* SubstFunc::getUser() const {
     return m_owner != nullptr ? m_owner->getUser() : nullptr;
 }

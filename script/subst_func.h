@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-class CVANTRELUser;
+struct ISession;
 class SubstFuncList;
 
 // What a function answers for one call: declined (not one of its forms, or nothing produced:
@@ -44,7 +44,7 @@ public:
     virtual int usage(FILE* stream) const;
 
     // The session that owns the function's list; null without a list.
-    CVANTRELUser* getUser() const;
+    ISession* getUser() const;
 
 private:
     SubstFuncList* const m_owner;

@@ -2,8 +2,9 @@
 
 #include "base/error_log.h"
 #include "base/text_compare.h"
+#include "interfaces/session.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ const char* name_of(const SubstFunc& func) {
 
 } // namespace
 
-SubstFuncList::SubstFuncList(CVANTRELUser* user, bool quiet) : m_quiet(quiet), m_user(user) {}
+SubstFuncList::SubstFuncList(ISession* user, bool quiet) : m_quiet(quiet), m_user(user) {}
 
 SubstFuncList::~SubstFuncList() = default;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-class CVANTRELUser;
+struct ISession;
 
 class SubstFuncList {
 public:
     // A quiet list never warns about a call that no function accepts.
-    SubstFuncList(CVANTRELUser* user, bool quiet);
+    SubstFuncList(ISession* user, bool quiet);
     virtual ~SubstFuncList();
     SubstFuncList(const SubstFuncList&) = delete;
     SubstFuncList& operator=(const SubstFuncList&) = delete;
@@ -43,7 +43,7 @@ public:
     // null or empty name.
     int contains(const char* name) const;
 
-    CVANTRELUser* getUser() const { return m_user; }
+    ISession* getUser() const { return m_user; }
 
 private:
     // Offers the call behind the sign to the functions; false when all declined.
@@ -55,5 +55,5 @@ private:
 
     std::vector<std::unique_ptr<SubstFunc>> m_functions;
     const bool m_quiet;
-    CVANTRELUser* const m_user;
+    ISession* const m_user;
 };

@@ -17,12 +17,12 @@ template <class Func> void register_func(SubstFuncList& list) {
 
 // The order is the search order: an earlier function wins a call that a later one would also
 // take. subst_Dummy stays last, so that only calls every other function declined vanish.
-SubstFuncListNormal::SubstFuncListNormal(CVANTRELUser* user) : SubstFuncList(user, false) {
+SubstFuncListNormal::SubstFuncListNormal(ISession* user) : SubstFuncList(user, false) {
     register_func<subst_Dummy>(*this);
 }
 
 // Quiet; meant for the function of the database-specific tokens alone, which is not there yet.
-SubstFuncListDBSpec::SubstFuncListDBSpec(CVANTRELUser* user) : SubstFuncList(user, true) {}
+SubstFuncListDBSpec::SubstFuncListDBSpec(ISession* user) : SubstFuncList(user, true) {}
 
 // Quiet; meant for the function of the text ids alone, which is not there yet.
-SubstFuncListUTex::SubstFuncListUTex(CVANTRELUser* user) : SubstFuncList(user, true) {}
+SubstFuncListUTex::SubstFuncListUTex(ISession* user) : SubstFuncList(user, true) {}

@@ -5,19 +5,19 @@
 
 #include "script/subst_func_list.h"
 
-class CVANTRELUser;
+struct ISession;
 
 class SubstFuncListNormal : public SubstFuncList {
 public:
-    explicit SubstFuncListNormal(CVANTRELUser* user);
+    explicit SubstFuncListNormal(ISession* user);
 };
 
 class SubstFuncListDBSpec : public SubstFuncList {
 public:
-    explicit SubstFuncListDBSpec(CVANTRELUser* user);
+    explicit SubstFuncListDBSpec(ISession* user);
 };
 
 class SubstFuncListUTex : public SubstFuncList {
 public:
-    explicit SubstFuncListUTex(CVANTRELUser* user);
+    explicit SubstFuncListUTex(ISession* user);
 };

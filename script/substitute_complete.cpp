@@ -1,11 +1,11 @@
 #include "script/substitute_complete.h"
 
 #include "base/error_log.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_user_interface.h"
 
 #include <string_view>
 

@@ -2,15 +2,15 @@
 
 #include "base/heap_text.h"
 #include "base/text_scan.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
+#include "interfaces/type_model.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/vantrel_user_interface.h"
+#include "interfaces/view_base_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/vantrel_user.h"
-#include "session/vantrel_user_interface.h"
-#include "session/view_base_interface.h"
-#include "types/object_model.h"
 
 #include <cstring>
 #include <type_traits>
@@ -127,8 +127,12 @@ CObjectModel* VTL_DB_WD::getOM() const {
     return user != nullptr ? user->GetObjectModel() : nullptr;
 }
 
+ITypeModel* VTL_DB_WD::getTypeModel() const {
+    return user != nullptr ? user->GetTypeModel() : nullptr;
+}
+
 CDTY_VTL* VTL_DB_WD::getDocTypes() const {
-    const CObjectModel* objectModel = getOM();
+    const ITypeModel* objectModel = getTypeModel();
     return objectModel != nullptr ? objectModel->GetDocTypes() : nullptr;
 }
 
@@ -178,9 +182,13 @@ void VTL_DB_WD::setIFolder(IVantrelFolder* f) {
     CComPtr<IVantrelUser> face;
     if (FAILED(f->get_User(&face)) || face == nullptr)
         return;
+    // The folder's session, held without a reference of the context's own: the folder keeps
+    // it alive.
     void* session = nullptr;
-    if (SUCCEEDED(face->QueryInterface(IID_NULL, &session)))
-        user = static_cast<CVANTRELUser*>(session);
+    if (SUCCEEDED(face->QueryInterface(IID_ISession, &session)) && session != nullptr) {
+        user = static_cast<ISession*>(session);
+        user->Release();
+    }
 }
 
 void VTL_DB_WD::setISelection(IVantrelSelection* s) {

@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 class CObjectModel;
 class CDTY_VTL;
+class ITypeModel;
 class CModuleContainer;
 class CDbpPublicFuncList;
 struct IRecordBuffer;
@@ -50,11 +51,13 @@ struct VTL_DB_WD {
     void SetActElement(CModuleContainer* container) { actElement = container; }
     CModuleContainer* GetBaseApp() const { return baseApp; }
     void SetBaseApp(CModuleContainer* container) { baseApp = container; }
-    CVANTRELUser* getCU() const { return user; }
-    void setCU(CVANTRELUser* session) { user = session; }
+    ISession* getCU() const { return user; }
+    void setCU(ISession* session) { user = session; }
     // The session's object model and its document types; null without a session or before the
     // session's login made its object model.
     CObjectModel* getOM() const;
+    // The session's object model as the script layer asks it, or null.
+    ITypeModel* getTypeModel() const;
     CDTY_VTL* getDocTypes() const;
     DllCallbackBlock* getDllCallbacks() const { return dllCallbacks; }
     void setDllCallbacks(DllCallbackBlock* block) { dllCallbacks = block; }
@@ -134,7 +137,7 @@ struct VTL_DB_WD {
     static constexpr int kFieldPaddingLimit = 8000;
 
     char tag[script::kVtlDbWdTagSize];
-    CVANTRELUser* user;
+    ISession* user;
     std::string fileTypeCache;
     char* folderName;
     char* moduleName;

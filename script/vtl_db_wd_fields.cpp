@@ -1,23 +1,24 @@
 // The field operations of the working-data context: field descriptions, values and writes of its
 // record through the COM interfaces, record re-reads, names, rights, conditions and texts.
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/rights_letters.h"
 #include "base/text_scan.h"
-#include "database/variant_date.h"
+#include "base/variant_date.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
+#include "interfaces/type_model.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/view_base_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
-#include "script/ansi_case.h"
 #include "script/expr_compiler.h"
 #include "script/expr_eval.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/vantrel_user.h"
-#include "session/view_base_interface.h"
-#include "types/object_model.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -275,8 +276,8 @@ const std::string& VTL_DB_WD::getFileType() {
     if (value != nullptr && *value != '\0') {
         std::string upperValue = value;
         std::string upperCache = fileTypeCache;
-        script::ansi_upper(upperValue);
-        script::ansi_upper(upperCache);
+        base::ansi_upper(upperValue);
+        base::ansi_upper(upperCache);
         if (fileTypeCache.empty() || upperValue != upperCache)
             fileTypeCache = value;
     } else {
@@ -305,14 +306,14 @@ bool VTL_DB_WD::isLockedByMe() {
         ownerText = owner;
         str_free(&owner);
     }
-    script::ansi_upper(userId);
-    script::ansi_upper(ownerText);
+    base::ansi_upper(userId);
+    base::ansi_upper(ownerText);
     return ownerText == userId;
 }
 
 int VTL_DB_WD::getTypeRights() {
     // Rights on entity types come from the session's object model; without one there are none.
-    CObjectModel* objectModel = getOM();
+    ITypeModel* objectModel = getTypeModel();
     if (objectModel == nullptr)
         return 0;
     char* entityType = getEntityType();

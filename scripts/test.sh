@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 ctest_args=(-j"$jobs" --output-on-failure --timeout 300 --no-tests=error)
 
+# The rooms include only the headers the layer map of cmake/layers.txt allows.
+./scripts/check_layers.sh
+
 ./scripts/build.sh plain
 ctest --test-dir build "${ctest_args[@]}"
 

@@ -1,13 +1,13 @@
 #include "session/application_role.h"
 
 #include "base/error_log.h"
+#include "base/product_identity.h"
 #include "base/split_cmd_line.h"
 #include "base/text_scan.h"
 #include "script/cond_func_registry.h"
+#include "script/entity_type_fit.h"
 #include "script/vtl_db_wd.h"
-#include "session/product_identity.h"
 #include "session/vantrel_user.h"
-#include "types/entity_type_fit.h"
 
 #include <cctype>
 #include <cstring>
@@ -32,14 +32,14 @@ constexpr const char* kOfficeUserConflict =
     "removed!";
 
 // The role of the session of the expression's working-data context, or null.
-const CApplicationRole* RoleOf(EvalState* state) {
+const IApplicationRole* RoleOf(EvalState* state) {
     const VTL_DB_WD* context = builtin_context(state);
-    const CVANTRELUser* session = context != nullptr ? context->getCU() : nullptr;
+    const ISession* session = context != nullptr ? context->getCU() : nullptr;
     return session != nullptr ? session->GetApplicationRole() : nullptr;
 }
 
-template <bool (CApplicationRole::*Flag)() const> int RoleFunction(EvalState* state) {
-    const CApplicationRole* role = RoleOf(state);
+template <bool (IApplicationRole::*Flag)() const> int RoleFunction(EvalState* state) {
+    const IApplicationRole* role = RoleOf(state);
     state->setResultBool(state, role != nullptr && (role->*Flag)() ? 1 : 0);
     return 0;
 }
@@ -74,10 +74,10 @@ void CApplicationRole::Init(const char* startOptionLine) {
         m_replicator = false;
     }
     Publish();
-    condfunc_register("isJobServer", 0, &RoleFunction<&CApplicationRole::IsJobServer>);
-    condfunc_register("isOffice", 0, &RoleFunction<&CApplicationRole::IsOffice>);
-    condfunc_register("isReplicator", 0, &RoleFunction<&CApplicationRole::IsReplicator>);
-    condfunc_register("isWebServer", 0, &RoleFunction<&CApplicationRole::IsWebServer>);
+    condfunc_register("isJobServer", 0, &RoleFunction<&IApplicationRole::IsJobServer>);
+    condfunc_register("isOffice", 0, &RoleFunction<&IApplicationRole::IsOffice>);
+    condfunc_register("isReplicator", 0, &RoleFunction<&IApplicationRole::IsReplicator>);
+    condfunc_register("isWebServer", 0, &RoleFunction<&IApplicationRole::IsWebServer>);
 }
 
 CApplicationRole::SwitchesSeen CApplicationRole::ApplySwitches(char** words, int count) {

@@ -4,11 +4,13 @@
 // office settings, and published as read-only session variables and four condition functions.
 // One object per session, owned by it and used on the session's threads; it has no lock.
 
+#include "interfaces/application_role.h"
+
 #include <string>
 
 class CVANTRELUser;
 
-class CApplicationRole {
+class CApplicationRole : public IApplicationRole {
 public:
     // All flags false; the session is not owned.
     explicit CApplicationRole(CVANTRELUser* session);
@@ -24,20 +26,20 @@ public:
     // isReplicator() and isWebServer().
     void Init(const char* startOptionLine);
 
-    bool IsOffice() const { return m_office; }
-    bool IsReplicator() const { return m_replicator; }
-    bool IsJobServer() const { return m_jobServer; }
-    bool IsWebServer() const { return m_webServer; }
+    bool IsOffice() const override { return m_office; }
+    bool IsReplicator() const override { return m_replicator; }
+    bool IsJobServer() const override { return m_jobServer; }
+    bool IsWebServer() const override { return m_webServer; }
 
     // Stores the flag and writes JobServerRunning ("1"/"0", exported and read-only, even over a
     // read-only value): the dictionary's result, 0 when written.
-    int SetJobServerRunning(bool running);
-    bool IsJobServerRunning() const { return m_jobServerRunning; }
+    int SetJobServerRunning(bool running) override;
+    bool IsJobServerRunning() const override { return m_jobServerRunning; }
     // Whether the entity type counts as engineering data: "QEL.DOC.ENG" or "QEL.PART" or a type
     // derived from either (the session's entity-type hierarchy); false for a null type.
-    bool IsEngineeringDocType(const char* entityType) const;
+    bool IsEngineeringDocType(const char* entityType) const override;
     // Whether LOCATION is set and equals the site name, case ignored.
-    bool IsLocation(const char* site) const;
+    bool IsLocation(const char* site) const override;
 
 private:
     // The role switches of the option words; which of the three exclusive switches occurred.

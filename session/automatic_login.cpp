@@ -1,9 +1,9 @@
 #include "session/automatic_login.h"
 
+#include "base/ansi_case.h"
 #include "base/ini_file.h"
 #include "base/text_scan.h"
 #include "script/account_name.h"
-#include "script/ansi_case.h"
 #include "session/autologin_marker.h"
 #include "session/login_settings.h"
 
@@ -15,7 +15,7 @@ namespace session {
 namespace {
 
 std::string Upper(std::string text) {
-    script::ansi_upper(text);
+    base::ansi_upper(text);
     return text;
 }
 

@@ -2,12 +2,12 @@
 // Texts from the database are always written as data, never used as format strings.
 #include "session/vantrel_user.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/error_records.h"
 #include "platform/os/debug_output.h"
-#include "script/ansi_case.h"
 
 #include <cstdio>
 
@@ -27,7 +27,7 @@ unsigned long ErrorCode(HRESULT hr) {
 }
 
 std::string Lower(std::string text) {
-    script::ansi_lower(text);
+    base::ansi_lower(text);
     return text;
 }
 

@@ -4,11 +4,11 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "base/kernel_rights.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
-#include "session/record_buffer_interface.h"
 
 #include <cctype>
 

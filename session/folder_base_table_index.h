@@ -6,8 +6,8 @@
 // the map, ready or not, until the session ends) and when Clear is called. Not locked: the caller
 // holds the folder map's lock while it asks.
 
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_ptr.h"
-#include "session/vantrel_folder_interface.h"
 
 #include <map>
 #include <string>

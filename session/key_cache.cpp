@@ -2,7 +2,7 @@
 // are compared upper-cased and without their trailing blank-like characters.
 #include "session/vantrel_user.h"
 
-#include "script/ansi_case.h"
+#include "base/ansi_case.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string RightTrimmed(const std::string& text) {
 // The key cache's form of a text.
 std::string KeyCacheName(const std::string& text) {
     std::string name = RightTrimmed(text);
-    script::ansi_upper(name);
+    base::ansi_upper(name);
     return name;
 }
 

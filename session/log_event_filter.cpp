@@ -2,7 +2,7 @@
 // "LogEvents" and the write depth.
 #include "session/log_event_filter.h"
 
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "session/vantrel_user.h"

@@ -4,6 +4,8 @@
 // once the log folder is missing) and the write depth that keeps a session from writing a log
 // row while it writes one. One session's member; no lock.
 
+#include "interfaces/session_data.h"
+
 #include <map>
 #include <string>
 
@@ -11,23 +13,8 @@ class CVANTRELUser;
 
 class CLogEventFilter {
 public:
-    // The built-in events, registered by the constructor, all enabled.
-    enum BuiltInEvent {
-        kLogin = 1,
-        kLogout = 2,
-        kFileOpen = 3,
-        kFileDownload = 4,
-        kFileSaveAs = 5,
-        kFileDelete = 6,
-        kDbInsert = 7,
-        kDbUpdate = 8,
-        kDbDelete = 9,
-        kExport = 10,
-        kImport = 11,
-        kExportFile = 12,
-        kImportFile = 13,
-        kChangeStatus = 14,
-    };
+    // The built-in events (interfaces/session_data.h), registered by the constructor.
+    using enum LogEvent::BuiltIn;
     // Ids given to new names start after this one.
     static constexpr int kLastBuiltInId = 2000;
 

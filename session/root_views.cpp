@@ -4,7 +4,7 @@
 #include "session/vantrel_user.h"
 
 #include "base/text_scan.h"
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_variant.h"
 #include "session/application_role.h"
 #include "types/object_model.h"

@@ -8,9 +8,9 @@
 #include "database/vantrel_connection.h"
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
 
 namespace {
 

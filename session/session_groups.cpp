@@ -2,8 +2,8 @@
 // set the login fills from ALL_GROUPS, which rights and conditions ask by name.
 #include "session/vantrel_user.h"
 
+#include "base/ansi_case.h"
 #include "base/text_scan.h"
-#include "script/ansi_case.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@ std::string GroupName(const char* begin, std::size_t length) {
     std::string name(begin, length);
     trim(name.data(), name.c_str());
     name.resize(std::strlen(name.c_str()));
-    script::ansi_upper(name);
+    base::ansi_upper(name);
     return name;
 }
 

@@ -42,6 +42,16 @@ CComPtr<CVANTRELUser> CVANTRELUser::Create() {
     return CComPtr<CVANTRELUser>(new CVANTRELUser());
 }
 
+ITypeModel* CVANTRELUser::GetTypeModel() const {
+    return m_objectModel;
+}
+
+void* CVANTRELUser::FindInterface(REFIID iid) {
+    if (IsEqualGUID(iid, IID_ISession))
+        return static_cast<ISession*>(this);
+    return ComObject::FindInterface(iid);
+}
+
 void CVANTRELUser::DrawSessionNumber() {
     if (m_environment.getInt("isWebServer", 0) != 0) {
         // Web sessions are numbered from 1.

@@ -1,6 +1,7 @@
 // The session's element-linking services: reading the relationship types for its link table.
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "jobs/link_table.h"
 #include "session/vantrel_user.h"
 
 bool CVANTRELUser::ReadLinkTable(RelationshipTypeArray& entries) {
@@ -9,4 +10,8 @@ bool CVANTRELUser::ReadLinkTable(RelationshipTypeArray& entries) {
     if (!connection.IsConnected() && !connection.Reconnect())
         return false;
     return connection.ReadRelationshipTypes(entries);
+}
+
+IRelationshipTypes* CVANTRELUser::GetRelationshipTypes() {
+    return m_linkElement.GetLinkTable();
 }

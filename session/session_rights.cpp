@@ -4,11 +4,11 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/kernel_rights.h"
 #include "dataobjects/record_buffer.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
-#include "session/record_buffer_interface.h"
 #include "types/object_model.h"
 #include "types/object_rights.h"
 
@@ -117,4 +117,8 @@ int CVANTRELUser::setRights(VTL_DB_WD* context, const char* owner, const char* o
     } catch (...) {
         return -1;
     }
+}
+
+bool CVANTRELUser::HasKernelRights() const {
+    return m_kernelRightsCounter.load() != 0;
 }

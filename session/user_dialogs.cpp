@@ -5,7 +5,7 @@
 
 #include "base/path_text.h"
 #include "base/text_scan.h"
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"

@@ -8,6 +8,7 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "configuration/configuration.h"
 #include "database/connection_factory.h"
@@ -18,7 +19,6 @@
 #include "session/application_role.h"
 #include "session/automatic_login.h"
 #include "session/login_settings.h"
-#include "session/product_identity.h"
 #include "session/user_administration_argument.h"
 #include "session/user_profile_name.h"
 #include "types/menu_commands.h"

@@ -3,11 +3,11 @@
 #include "session/vantrel_application.h"
 
 #include "base/error_log.h"
+#include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
-#include "session/product_identity.h"
 #include "session/vantrel_user.h"
 
 #include <cctype>

@@ -4,8 +4,8 @@
 // session, so any thread may call it. Objects that the class factory makes hold the module lock
 // while they live; the module's resident object is made with ModuleResident and does not.
 
+#include "interfaces/vantrel_application_interface.h"
 #include "platform/com/com_object.h"
-#include "session/vantrel_application_interface.h"
 
 #include <atomic>
 

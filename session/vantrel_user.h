@@ -5,27 +5,31 @@
 // the client's thread, one at a time; the environment may also be read and set from other threads
 // (it has its own lock), and the reference count may move on any thread.
 
-#include "base/last_created_process.h"
 #include "base/performance_manager.h"
 #include "base/split_cmd_line.h"
 #include "base/utex_dic.h"
-#include "configuration/configuration_interfaces.h"
 #include "database/database_access_item.h"
 #include "database/vantrel_connection.h"
+#include "dataobjects/vantrel_folder.h"
+#include "interfaces/configuration_interfaces.h"
+#include "interfaces/session.h"
+#include "interfaces/user_interaction.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "jobs/interval_task_list.h"
 #include "jobs/link_element.h"
+#include "jobs/replication_info.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
+#include "script/last_created_process.h"
 #include "script/qelenv.h"
 #include "script/subst_func_lists.h"
+#include "session/application_role.h"
 #include "session/client_db_data_sync_items_done.h"
 #include "session/db_data_sync_request.h"
 #include "session/folder_base_table_index.h"
 #include "session/log_event_filter.h"
-#include "session/user_interaction.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_user_interface.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,18 +42,17 @@
 #include <vector>
 
 class IniFile;
-class CVantrelFolder;
-class CApplicationRole;
 class CSelectionCache;
 class Configuration;
 class CMenuCommands;
 class CObjectModel;
 class CInternalPublicFunc;
 class PROC_CALLSTACK;
-class ReplicationInfo;
 struct VTL_DB_WD;
 
-class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, IVantrelUser> {
+// The session implements ISession (interfaces/session.h): the client's IVantrelUser and the
+// services the rooms below it call; it is their only implementation.
+class CVANTRELUser : public platform::com::ComObject<CVANTRELUser, ISession> {
 public:
     // IVantrelUser (session/vantrel_user_com*.cpp). Methods marked login required answer
     // E_ACCESSDENIED, and log nothing, until the login has connected; every refusal with a
@@ -104,21 +107,22 @@ public:
 
     // The session's number among the process's logins, drawn when the login has connected: the
     // first login of the process gets 0, in the web-server role (isWebServer not 0) 1.
-    int GetSessionNumber() const { return m_sessionNumber; }
+    int GetSessionNumber() const override { return m_sessionNumber; }
     // The session object's current reference count, as trace lines show it.
-    LONG GetReferenceCount() const { return GetRefCount(); }
+    LONG GetReferenceCount() const override { return GetRefCount(); }
     // Whether the login has connected; a further Login then answers 0 at once.
     bool IsLoggedIn() const { return m_loggedIn; }
 
     // The session's configuration tree, or null until the login made it.
     Configuration* GetConfigurationTree() const { return m_configuration.get(); }
     // The session's menu-command table, or null until the login made it.
-    CMenuCommands* GetMenuCommands() const { return m_menuCommands.get(); }
+    CMenuCommands* GetMenuCommands() const override { return m_menuCommands.get(); }
     // The session's object model, or null until the login made it. The session owns it (deleted
     // by the destructor); the object model registers itself here when it is made and clears the
     // pointer when it goes.
-    CObjectModel* GetObjectModel() const { return m_objectModel; }
-    void SetObjectModel(CObjectModel* objectModel) { m_objectModel = objectModel; }
+    CObjectModel* GetObjectModel() const override { return m_objectModel; }
+    void SetObjectModel(CObjectModel* objectModel) override { m_objectModel = objectModel; }
+    ITypeModel* GetTypeModel() const override;
     // The application object that made the session, or null. The session holds a counted
     // reference to it until its end, so the object outlives the client's own release of it.
     IUnknown* GetApplication() const { return m_application; }
@@ -143,24 +147,24 @@ public:
     // 0, and SESSIONNAME when that is set; empty (and logged, 2106) when the name cannot be had.
     std::string& GetComputerID();
     // The session's application role, or null before the start-up environment made it.
-    CApplicationRole* GetApplicationRole() const { return m_applicationRole.get(); }
+    CApplicationRole* GetApplicationRole() const override { return m_applicationRole.get(); }
     // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.
-    int GetTestMask() const { return m_environment.GetTestLevel(); }
+    int GetTestMask() const override { return m_environment.GetTestLevel(); }
     // Whether the start options asked for the job server to start ("-JOBSERVER=START").
     bool IsJobServerStart() const { return m_jobServerStart; }
-    CPerformanceManager& GetPerformanceManager() { return m_performanceManager; }
+    CPerformanceManager& GetPerformanceManager() override { return m_performanceManager; }
     // The nesting depth of public-function calls: the function tables raise it before each
     // call and lower it after; DecCallDepth never goes below 0.
-    int GetCallDepth() const { return m_callDepth; }
-    void IncCallDepth() { ++m_callDepth; }
-    void DecCallDepth() {
+    int GetCallDepth() const override { return m_callDepth; }
+    void IncCallDepth() override { ++m_callDepth; }
+    void DecCallDepth() override {
         if (m_callDepth > 0)
             --m_callDepth;
     }
     // The flag a running per-record enumeration tests after each record: not 0 when the user
     // asked to break it.
-    int GetBreakEnum() const { return m_stopEnumeration; }
-    void SetBreakEnum(int set) { m_stopEnumeration = set; }
+    int GetBreakEnum() const override { return m_stopEnumeration; }
+    void SetBreakEnum(int set) override { m_stopEnumeration = set; }
 
     // The session's cache of record keys by text (document file names; session/key_cache.cpp):
     // the text is upper-cased and loses its trailing blanks before use. FindCachedKey: true and
@@ -172,14 +176,15 @@ public:
 
     // The session's table of built-in public functions (functions/framework/
     // internal_public_func.h), made with the session and owned by it; never null.
-    CInternalPublicFunc* GetInternalFunctions() const { return m_internalFunctions.get(); }
+    CInternalPublicFunc* GetInternalFunctions() const override { return m_internalFunctions.get(); }
     // The built-in function list by name: CallInternalFunction the function's result (99 for an
     // unknown name), FindInternalFunction whether the name is known, CheckInternalFunctionCondition
     // the function's condition state (-117 for an unknown name).
     int CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,
-                             const char* text);
-    bool FindInternalFunction(const char* name) const;
-    int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name, const char* argument);
+                             const char* text) override;
+    bool FindInternalFunction(const char* name) const override;
+    int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name,
+                                       const char* argument) override;
     // Writes the built-in functions, the condition and expression functions and the object
     // model's modules to the file (replaced): 0; -1 and an error-log line when it cannot be opened.
     int DumpFunctions(const char* path);
@@ -187,28 +192,28 @@ public:
     // Calls a function by name in a working-data context (argument and text may be null): the
     // function's result through the object model; -117 while the session has none.
     int DispatchFunction(VTL_DB_WD* context, const char* name, const char* argument,
-                         const char* text);
+                         const char* text) override;
     // Whether a function of that name can be called in the context: false while the session has
     // no object model.
-    bool FunctionExists(VTL_DB_WD* context, const char* name);
+    bool FunctionExists(VTL_DB_WD* context, const char* name) override;
 
     // The product text of an id: 0 headline, 2 version text, 3/13/113/1113 the registry keys of
     // the current and three older product generations (newest first), 6 the configuration
     // editor's name, 7 the interface version, 10 the executable path; any other the product name.
-    std::string GetProductInfo(int id) const;
+    std::string GetProductInfo(int id) const override;
 
     // The session's environment dictionary.
-    QELENV& GetEnvironment() { return m_environment; }
+    QELENV& GetEnvironment() override { return m_environment; }
     // The value of the session variable, empty when it is unset.
-    std::string GetEnvString(const char* name) const;
+    std::string GetEnvString(const char* name) const override;
     // A new heap text (the caller frees it): the text with its "$" references expanded by the
     // environment.
-    char* SubstituteEnv(const char* text) const;
+    char* SubstituteEnv(const char* text) const override;
     // New heap texts (the caller frees them), or null when the list gives no text (a null text):
     // the text run through the normal, the database-specific or the text-dictionary substitution
     // list for the working-data context.
-    char* SubstituteFunctions(VTL_DB_WD* context, const char* text);
-    char* SubstituteDBSpec(VTL_DB_WD* context, const char* text);
+    char* SubstituteFunctions(VTL_DB_WD* context, const char* text) override;
+    char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) override;
     char* SubstituteUtex(VTL_DB_WD* context, const char* text);
     // The session's substitution lists (owned by the session, made with it): the normal list,
     // the database-specific list and the text-dictionary list.
@@ -216,32 +221,32 @@ public:
     SubstFuncList& GetSubstFuncListDBSpec() { return *m_substFuncListDBSpec; }
     SubstFuncList& GetSubstFuncListUTex() { return *m_substFuncListUTex; }
     // The database trace mask: the integer value of _DB_TRACE_, 0 when unset.
-    int GetDBTraceFlags() const;
+    int GetDBTraceFlags() const override;
 
     // The session's ini file, or null. The session owns it; replacing it also re-points the
     // database access item when that pointed to the one replaced.
-    IniFile* GetIniFile() const { return m_iniFile.get(); }
+    IniFile* GetIniFile() const override { return m_iniFile.get(); }
     void SetIniFile(std::unique_ptr<IniFile> ini);
 
-    CDatabaseAccessItem& GetDatabaseAccessItem() { return m_databaseAccessItem; }
+    CDatabaseAccessItem& GetDatabaseAccessItem() override { return m_databaseAccessItem; }
     // The connection list, with this session recorded as its owner.
-    CConnectionList& GetConnectionHandles();
+    CConnectionList& GetConnectionHandles() override;
 
     // Stores the user id (code page 1252) as the session's user id and sets the read-only
     // session variable USERID to it.
-    void SetUserID(const char16_t* userId);
+    void SetUserID(const char16_t* userId) override;
     // The session's user id and full user name; empty until the login fills them.
-    std::string& GetUserIDRef() { return m_userID; }
-    std::string& GetFullUserNameRef() { return m_fullUserName; }
+    std::string& GetUserIDRef() override { return m_userID; }
+    std::string& GetFullUserNameRef() override { return m_fullUserName; }
 
     // The text of a message id (a leading "#Tx" or "Tx" removed) from the session's text
     // dictionary; the id itself when the dictionary has no such text, "empty Utex-Id" for a
     // blank id.
-    std::string GetUtexText(const char* id) const;
+    std::string GetUtexText(const char* id) const override;
     // A new heap text (freed with mem_free) in which every "#Tx" text id that the session's text
     // dictionary knows is replaced by its text; unknown ids stay as written. Null for an empty
     // text.
-    char* ExpandUtexTexts(const char* text) const { return m_texts.Expand(text); }
+    char* ExpandUtexTexts(const char* text) const override { return m_texts.Expand(text); }
     // Writes every loaded text dictionary to the stream, or to "tex_log.tmp" when it is null.
     void DumpUtexTexts(std::FILE* stream, int entries) const;
 
@@ -256,7 +261,7 @@ public:
     // Root views (session/root_views.cpp), looked up among the view definitions of the session's
     // configuration. Whether a view of that name is defined: false for a blank name and before
     // the login.
-    bool ViewExists(const char* name);
+    bool ViewExists(const char* name) override;
     // ROOTVIEW_WEB becomes the first defined view of RootView_Web_User, RootView_Web_Group, the
     // ROOTVIEW_WEB attribute of the entity type QEL.USER, RootView_Web_Default, "WebRootView" and
     // "RootView"; empty when none is defined.
@@ -277,22 +282,22 @@ public:
 
     // The record of the last process the session started, made on first use with the session's
     // environment; null only when it cannot be made. The session and the watchdog thread share it.
-    LastCreatedProcess* GetLastCreatedProcess();
+    LastCreatedProcess* GetLastCreatedProcess() override;
     // Calls the client's Command (the current directory kept): its result; -1 without a client
     // callback or when the call fails, except that a -999 the client set is returned as it is.
     LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
-                   const char* command, const char* argument);
+                   const char* command, const char* argument) override;
 
     // Shows a message box through the client and returns the button pressed; -1 without a
     // client callback, when the client sets no answer, and in an unattended session (a running
     // job server or the replicator), which logs the box with 10010 instead.
-    LONG UIMessageBox(const char* message, const char* title, LONG type);
+    LONG UIMessageBox(const char* message, const char* title, LONG type) override;
     // printf-style message (at most 8191 characters) in a task-modal box titled with the product
     // headline: with a stop icon (error) or an information icon. With a running job server, in
     // the replicator and in a session started by a client restart the text goes to the error log
     // (10010 error, 10011 information) and nobody is asked.
-    void ErrorMessageF(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void InfoMessageF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    __attribute__((format(printf, 2, 3))) void ErrorMessageF(const char* format, ...) override;
+    __attribute__((format(printf, 2, 3))) void InfoMessageF(const char* format, ...) override;
 
     // The other wrappers of the client's callback. Texts are ANSI and null is taken as "".
     // OpenArchive, CloseArchive, EditRecord, SetStatusBar: the HRESULT; -1 without a callback.
@@ -304,7 +309,7 @@ public:
                            bool connected);
     // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
     LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
-                       const char* question, const char* title);
+                       const char* question, const char* title) override;
     // answer holds the previous answer on entry. 1 with a non-blank answer, 0 with a blank or no
     // answer (answer emptied; also without a callback or with a running job server), -1 when the
     // call fails.
@@ -323,7 +328,7 @@ public:
     LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
                       const char* command, const char* argument, std::string& result);
     // The HRESULT; E_NOINTERFACE without a callback.
-    HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId);
+    HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId) override;
 
     // Dialogs and client commands built on the wrappers.
     // 1 Yes or OK, 0 No (and any other answer), -1 Cancel, Abort, Retry or Ignore. The second
@@ -365,11 +370,11 @@ public:
     // code, bit 2 a message to the user and "dw_error.err", bit 4 the debugger output. Returns 0,
     // E_FAIL (an E_FAIL error whose description is no "unknown error") or 1 (a record could not
     // be read); throws nothing. The form with a connection entry ignores the entry.
-    HRESULT ReportComError(const _com_error& error, int code);
-    HRESULT ReportComError(const _com_error& error, int code, CConnectionBase* entry);
+    HRESULT ReportComError(const _com_error& error, int code) override;
+    HRESULT ReportComError(const _com_error& error, int code, CConnectionBase* entry) override;
     // Reports the description and source of the thread's current error information (after a
     // failing result was thrown as a long) through the same channels; nothing when there is none.
-    void ReportErrorInfo(int code);
+    void ReportErrorInfo(int code) override;
 
     // Login and passwords (session/user_login.cpp, session/user_passwords.cpp). The login name
     // (SetName: a copy, null as empty) and the autologin-token flag are given before the login; the
@@ -387,11 +392,11 @@ public:
     HRESULT Login(BSTR password);
     // The default connection, or null before the login made it.
     CVantrelConnection* GetDefaultConnection() const { return m_defaultConnection.get(); }
-    void SetFullUserName(const char16_t* name);
-    void SetActiveGroup(const char16_t* group);
-    void SetUserPassword(const char* password);
-    std::string& GetUserPasswordRef() { return m_userPassword; }
-    std::string& GetActiveGroupRef() { return m_activeGroup; }
+    void SetFullUserName(const char16_t* name) override;
+    void SetActiveGroup(const char16_t* group) override;
+    void SetUserPassword(const char* password) override;
+    std::string& GetUserPasswordRef() override { return m_userPassword; }
+    std::string& GetActiveGroupRef() override { return m_activeGroup; }
     // The user's own password change: *result 0 done, -1 not (a null result is allowed); S_OK.
     HRESULT ChangePassword(BSTR oldPassword, BSTR newPassword, LONG* result) override;
     // The database password change: *result -1 without a connection, else the change's status
@@ -405,15 +410,16 @@ public:
     // list (ClearDeferredDBDataSync), its connection queues one notification per changed row, and
     // once the write has succeeded FlushDeferredDBDataSync hands them, in order, to DBDataSync as
     // own writes of the record's entity type.
-    std::atomic<int>* GetKernelRightsCounter() { return &m_kernelRightsCounter; }
-    bool HasKernelRights() const;
+    std::atomic<int>* GetKernelRightsCounter() override { return &m_kernelRightsCounter; }
+    bool HasKernelRights() const override;
     // Appends the notification while the defer flag is set and no job server runs; else nothing.
-    void QueueDBDataSync(const std::string& baseTable, int action, const std::string& keyWhere);
+    void QueueDBDataSync(const std::string& baseTable, int action,
+                         const std::string& keyWhere) override;
     // Nothing while a job server runs, the defer flag is clear or the list is empty; else starts
     // a new run (ClearSyncedBaseTables) and hands each notification to DBDataSync. The list
     // stays, and so do the notifications handled, which the journal run then skips.
-    void FlushDeferredDBDataSync(const std::string& entityType);
-    void ClearDeferredDBDataSync();
+    void FlushDeferredDBDataSync(const std::string& entityType) override;
+    void ClearDeferredDBDataSync() override;
     // A copy of the deferred list.
     std::vector<DBDataSyncRequest> GetQueuedDBDataSync() const;
 
@@ -424,9 +430,9 @@ public:
     // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
     int ResetFolder(const std::string& baseTable, bool skipJournal);
     // Starts a new run: no base table counts as handled.
-    void ClearSyncedBaseTables();
+    void ClearSyncedBaseTables() override;
     // Forgets the notifications already handled, unless keep is set.
-    void ClearClientDBDataSyncItems(bool keep);
+    void ClearClientDBDataSyncItems(bool keep) override;
     // Carries one change of a base-table row (action 1 delete, 2 insert, 3 update, 4 reset
     // folders; the session's own write or not, with the written record's entity type) to the open
     // folders. With DBSYNC_INTERVAL above 0 a change that is no own write and was handled since
@@ -438,7 +444,7 @@ public:
     // priority queue for own writes, else in the normal queue. A failing folder is logged (2128)
     // and the next one handled. Throws nothing.
     void DBDataSync(const std::string& baseTable, int action, const std::string& key, bool ownWrite,
-                    const std::string& entityType);
+                    const std::string& entityType) override;
     // Copies of the base tables handled in this run and of the texts ("<base table>_<action>_
     // <key>") of the notifications already handled.
     std::set<std::string> GetSyncedBaseTables() const;
@@ -450,10 +456,10 @@ public:
     // (recursive: a folder on a view opens its base tables' folders while it is made) guards
     // m_folders.
     // The ready folder of that name (no reference added), or null; no login check.
-    CVantrelFolder* GetFolderByName(const std::string& name);
+    CVantrelFolder* GetFolderByName(const std::string& name) override;
     // The open folders by upper-cased name, and the lock that guards them.
-    std::map<std::string, CComPtr<IVantrelFolder>>& GetFolderMap() { return m_folders; }
-    std::recursive_mutex& GetCriticalSection() { return m_foldersMutex; }
+    std::map<std::string, CComPtr<IVantrelFolder>>& GetFolderMap() override { return m_folders; }
+    std::recursive_mutex& GetCriticalSection() override { return m_foldersMutex; }
 
     // The session's interval tasks, run by DbDatasync on the client's thread only.
     CIntervalTaskList& GetIntervalTaskList() { return m_intervalTaskList; }
@@ -468,12 +474,13 @@ public:
     // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
     // session and reads its link table on first use.
     LinkElement& GetLinkElement() { return m_linkElement; }
+    IRelationshipTypes* GetRelationshipTypes() override;
     // The replication-state object: made by the constructor, deleted by the destructor (null
     // only after that step).
-    ReplicationInfo* GetReplicationInfo() const { return m_replicationInfo.get(); }
+    ReplicationInfo* GetReplicationInfo() const override { return m_replicationInfo.get(); }
     // Reads RELATIONSHIP_TYPE on a temporary "QELDefaultConnection" into a new terminated array;
     // false (entries null) when the connection cannot be made or the read fails.
-    bool ReadLinkTable(RelationshipTypeArray& entries);
+    bool ReadLinkTable(RelationshipTypeArray& entries) override;
 
     // Database utilities of the scripts (session/session_db_utils.cpp); none lets an exception
     // out. DBUtilsReconnect makes a connection on the context's folder's handle live again and,
@@ -512,27 +519,27 @@ public:
     std::string GetAllGroupsText() const;
     std::string GetAdditionalGroupsText() const;
     // Whether ALL_GROUPS contains ADMINISTRATORS anywhere (case counts).
-    bool IsAdministrator() const;
+    bool IsAdministrator() const override;
     // Appends the parts of ALL_GROUPS between its "." (empty parts too, untrimmed; none when it is
     // empty or unset) to the list; the list's size afterwards.
-    int GetAllGroupsList(std::vector<std::string>& groups) const;
+    int GetAllGroupsList(std::vector<std::string>& groups) const override;
     // Fills the group set anew from ALL_GROUPS: split at ",", "." and ";" (quoted pieces hold
     // together and lose their quotes), trimmed, upper-cased, empty parts dropped.
     void LoadGroups();
     // Whether one of the names (separated by ",", ".", ";" or blanks; case ignored) is in the
     // group set; false for a null or empty text.
-    bool IsInGroup(const char* names) const;
+    bool IsInGroup(const char* names) const override;
 
     // The session's selection cache, made on first use with GetSelectionCacheCapacity's
     // capacity (once, under a lock: readers reach it from their threads); never null.
-    CSelectionCache* GetSelectionCache();
+    CSelectionCache* GetSelectionCache() override;
     // The capacity a new selection cache gets: SELECTION_CACHE_LEN when it is a whole number
     // from 0 to 2000, else 200.
     int GetSelectionCacheCapacity() const;
 
     // The session's procedure call stack (types/proc_callstack.h), made with the session; null
     // only once the destructor's steps have ended it.
-    PROC_CALLSTACK* GetProcCallStack() const { return m_procCallStack.get(); }
+    PROC_CALLSTACK* GetProcCallStack() const override { return m_procCallStack.get(); }
 
     // The defer flag (initially set): while it is set, the notifications of the session's own
     // writes are held back until the write is done; WriteLog clears it while it inserts a row.
@@ -553,11 +560,15 @@ public:
     // folder is missing; -2 no record buffer for the folder; -3 the insert failed. LogWrite does
     // the same for an event name (case counts; a new name becomes a new event).
     CLogEventFilter& GetLogEventFilter() { return m_logEventFilter; }
-    int WriteLog(VTL_DB_WD* context, int eventId, const char* text);
+    int WriteLog(VTL_DB_WD* context, int eventId, const char* text) override;
     int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text);
     bool IsLogEventEnabled(int eventId) const { return m_logEventFilter.IsEnabled(eventId); }
     // True while a log row is being written: record writes then write no log rows of their own.
-    bool IsWritingLog() const { return m_logEventFilter.IsWriting(); }
+    bool IsWritingLog() const override { return m_logEventFilter.IsWriting(); }
+
+protected:
+    // Answers IID_ISession with the session's server-side interface besides its COM interfaces.
+    void* FindInterface(REFIID iid) override;
 
 private:
     CVANTRELUser();

@@ -12,9 +12,9 @@
 #include "configuration/configuration_lock.h"
 #include "database/connection_factory.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/vantrel_application_interface.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_application_interface.h"
 
 #include <cstdint>
 #include <memory>

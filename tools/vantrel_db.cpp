@@ -6,8 +6,8 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
-#include "platform/dbserver/database_setup.h"
 #include "platform/dbserver/server_error.h"
+#include "tools/database_setup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +29,7 @@ int Usage() {
 
 // The first column of the check query's row, read through a connection opened as the system
 // opens it.
-std::string CheckQuery(const platform::dbserver::DatabaseSetupResult& result, const char* query) {
+std::string CheckQuery(const tools::DatabaseSetupResult& result, const char* query) {
     _ConnectionPtr connection;
     connection.CreateInstance("ADODB.Connection");
     connection->Open(CComBSTR(std::string_view(result.connect_string)),
@@ -46,7 +46,7 @@ std::string CheckQuery(const platform::dbserver::DatabaseSetupResult& result, co
 int main(int argc, char** argv) {
     if (argc < 3 || std::strcmp(argv[1], "init") != 0)
         return Usage();
-    platform::dbserver::DatabaseSetup setup;
+    tools::DatabaseSetup setup;
     setup.folder = argv[2];
     setup.demo_user = "demo";
     setup.demo_configuration = true;
@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
             return Usage();
     }
     try {
-        const platform::dbserver::DatabaseSetupResult result =
-            platform::dbserver::CreateDatabase(setup);
+        const tools::DatabaseSetupResult result = tools::CreateDatabase(setup);
         std::printf("database:    %s\n", result.database_file.c_str());
         std::printf("ini file:    %s\n", result.ini_file.c_str());
         std::printf("key file:    %s\n", result.key_file.c_str());

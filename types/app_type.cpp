@@ -1,8 +1,9 @@
 #include "types/app_type.h"
 
 #include "base/error_log.h"
+#include "interfaces/session.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/default_slot.h"
 #include "types/proc_single_step.h"
 #include "types/type_trace.h"
@@ -22,7 +23,7 @@ bool TracesToQuiet(int mask) {
     return (mask & kQuietBits) == kQuietBits && (mask & kKeepTraces) == 0;
 }
 
-void SetTestMask(CVANTRELUser* session, int mask) {
+void SetTestMask(ISession* session, int mask) {
     session->GetEnvironment().exec(("_QEL_TEST_=" + std::to_string(mask)).c_str());
 }
 
@@ -35,7 +36,7 @@ void SetQuestionBaseApp(VTL_DB_WD& copy, VTL_DB_WD* context, CModuleContainer* a
 
 } // namespace
 
-CAppType::CAppType(CVANTRELUser* session) : CModuleContainer(session) {}
+CAppType::CAppType(ISession* session) : CModuleContainer(session) {}
 
 bool CAppType::Init(IConfigurationComponent* component, CModuleContainer* parent) {
     DefaultSlot slot(m_session, &CObjectModel::DefaultApplicationType);
@@ -110,7 +111,7 @@ bool CAppType::AskSupported(const char* question, VTL_DB_WD* context, const char
     return true;
 }
 
-void CAppType::SaveCallState(CallState& state, CVANTRELUser* session) {
+void CAppType::SaveCallState(CallState& state, ISession* session) {
     state = CallState{};
     state.session = session;
     if (session == nullptr)

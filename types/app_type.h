@@ -11,14 +11,14 @@ class CAppType : public CModuleContainer {
 public:
     // What SaveCallState remembers for RestoreCallState.
     struct CallState {
-        CVANTRELUser* session = nullptr;
+        ISession* session = nullptr;
         int errorlevel = 0;
         int testMask = 0;
         bool traceQuieted = false; // the test mask's trace bits were taken off
         bool singleStepWasOn = false;
     };
 
-    explicit CAppType(CVANTRELUser* session);
+    explicit CAppType(ISession* session);
 
     // The base initialisation with the object model's default application type.
     bool Init(IConfigurationComponent* component, CModuleContainer* parent) override;
@@ -38,7 +38,7 @@ public:
 
     // Remembers the session's Errorlevel, test mask and single-step trace and quiets the traces
     // of the questions; RestoreCallState puts them back. Nothing without a session.
-    static void SaveCallState(CallState& state, CVANTRELUser* session);
+    static void SaveCallState(CallState& state, ISession* session);
     static void RestoreCallState(const CallState& state);
 
 private:

@@ -3,7 +3,7 @@
 // component, a component's name, and the name and value an attribute iterator stands on. Each
 // answers false (or null) when the read fails; the caller keeps what it had.
 
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_ptr.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "types/create_module.h"
 
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "types/module_dbq.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<CModuleBase> NewModule(const std::string& type, CVANTRELUser* session) {
+std::unique_ptr<CModuleBase> NewModule(const std::string& type, ISession* session) {
     if (type == "DLL")
         return std::make_unique<CModuleDll>(session);
     if (type == "MNU")
@@ -26,8 +26,7 @@ std::unique_ptr<CModuleBase> NewModule(const std::string& type, CVANTRELUser* se
 
 } // namespace
 
-std::unique_ptr<CModuleBase> CreateModule(IConfigurationComponent* component,
-                                          CVANTRELUser* session) {
+std::unique_ptr<CModuleBase> CreateModule(IConfigurationComponent* component, ISession* session) {
     if (component == nullptr)
         return nullptr;
     CComBSTR text;

@@ -2,12 +2,12 @@
 
 #include "base/error_log.h"
 #include "functions/framework/pubfunc_hash.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/object_model.h"
 #include "types/proc_run.h"
 
-CDbpPublicFuncList::CDbpPublicFuncList(CVANTRELUser* session, VTL_DB_WD* context)
+CDbpPublicFuncList::CDbpPublicFuncList(ISession* session, VTL_DB_WD* context)
     : CPublicFuncList(session), m_context(context) {
     if (m_context != nullptr)
         m_context->setCU(session);
@@ -39,7 +39,7 @@ int CPublicFuncDBP::Execute(VTL_DB_WD* context, const char* argument, const char
         return proc_run(context, m_target.c_str(), argument, text);
     // The session's dispatcher answers so while it has no object model.
     constexpr int kNoDispatcher = -117;
-    CVANTRELUser* session = GetUser();
+    ISession* session = GetUser();
     if (session == nullptr)
         return kNoDispatcher;
     return session->DispatchFunction(context, m_target.c_str(), argument, text);

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 struct VTL_DB_WD;
 
 class CDbpPublicFuncList : public CPublicFuncList {
 public:
     // Keeps the module's context (not owned; it owns the table) and stores the session into it.
-    CDbpPublicFuncList(CVANTRELUser* session, VTL_DB_WD* context);
+    CDbpPublicFuncList(ISession* session, VTL_DB_WD* context);
     ~CDbpPublicFuncList() override;
 
     // The procedure module's context.

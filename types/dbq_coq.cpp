@@ -1,6 +1,6 @@
 #include "types/dbq_loader.h"
 
-#include "session/product_identity.h"
+#include "base/product_identity.h"
 #include "types/dbq_symbols.h"
 
 #include <cstring>
@@ -49,7 +49,7 @@ int read_records(DbqReader* reader, VTL_DB_WD* context, bool& closed) {
     }
 }
 
-int load(CVANTRELUser* session, VTL_DB_WD* context, const std::string& path) {
+int load(ISession* session, VTL_DB_WD* context, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return kDbqOpenFailed;
@@ -74,7 +74,7 @@ int load(CVANTRELUser* session, VTL_DB_WD* context, const std::string& path) {
 
 } // namespace
 
-int dbq_load_coq(CVANTRELUser* session, VTL_DB_WD* context, const char* name) {
+int dbq_load_coq(ISession* session, VTL_DB_WD* context, const char* name) {
     const std::string path = dbq_with_extension(name, kCompanionExtension);
     const int result = load(session, context, path);
     if (result != 0 && CProductIdentity::GetInstance()->GetDebugMask() == 1)

@@ -1,7 +1,7 @@
 #include "types/dbq_loader.h"
 
 #include "base/error_log.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <cerrno>
 #include <string>
@@ -29,7 +29,7 @@ constexpr Message kMessages[] = {
 };
 
 // The first non-empty text of the message's ids, else its fallback.
-std::string message_text(CVANTRELUser* session, const Message& message) {
+std::string message_text(ISession* session, const Message& message) {
     if (session != nullptr) {
         for (const char* id : message.ids) {
             if (id == nullptr)
@@ -49,7 +49,7 @@ bool reports_errno(int code) {
 
 } // namespace
 
-void dbq_errortext(CVANTRELUser* session, int code, const char* name) {
+void dbq_errortext(ISession* session, int code, const char* name) {
     const int error = errno;
     for (const Message& message : kMessages) {
         if (message.code != code)

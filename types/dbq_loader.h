@@ -8,7 +8,7 @@
 
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 struct VTL_DB_WD;
 
 // The name with the extension of its file-name part (the text from its last dot) replaced by the
@@ -28,10 +28,10 @@ int op2db(VTL_DB_WD* context, DbqReader* reader);
 // Reads the companion ".coq" of the name into the context, or into the process-wide symbol list
 // for a null context: 0, -3, -4, -7, -6, -5, -8, -2, -1, -9 or -10. Failures are logged only
 // when the product's debug word is 1.
-int dbq_load_coq(CVANTRELUser* session, VTL_DB_WD* context, const char* name);
+int dbq_load_coq(ISession* session, VTL_DB_WD* context, const char* name);
 // Checks the current (end) record's count and offset against the file (-9, -10, else 0), then
 // closes the file and frees the reader. A null reader gives 0.
 int dbq_close(DbqReader* reader);
 // Logs the message of a loader code from -11 to -1 with code 1; other codes are not logged. A
 // null session uses the built-in texts; a null name logs as empty.
-void dbq_errortext(CVANTRELUser* session, int code, const char* name);
+void dbq_errortext(ISession* session, int code, const char* name);

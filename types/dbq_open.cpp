@@ -73,7 +73,7 @@ DbqReader* dbq_open(VTL_DB_WD* context, const char* name, int* code) {
         dbq_errortext(nullptr, *code, name);
         return nullptr;
     }
-    CVANTRELUser* session = context->getCU();
+    ISession* session = context->getCU();
     context->moduleFlags &= kKeptModuleFlags;
     // The error lines report the error number of this file's own operations.
     errno = 0;

@@ -1,13 +1,13 @@
 #include "types/dbq_reader.h"
 
 #include "base/heap_text.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-DbqReader* dbq_reader_new(std::FILE* file, CVANTRELUser* session) {
+DbqReader* dbq_reader_new(std::FILE* file, ISession* session) {
     auto* reader = new (std::nothrow) DbqReader{};
     if (reader != nullptr) {
         reader->file = file;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 
 // Record types of procedure files.
 enum DbqRecordType : int {
@@ -47,9 +47,9 @@ inline constexpr int kDbqMaxVersion = 4;
 
 struct DbqReader {
     std::FILE* file;
-    CVANTRELUser* session; // expands the text ids of kept texts; may be null
-    bool pushedBack;       // the next read hands out the current record again
-    int position;          // read position within the current record
+    ISession* session; // expands the text ids of kept texts; may be null
+    bool pushedBack;   // the next read hands out the current record again
+    int position;      // read position within the current record
     int recordsRead;
     int recordLength; // the current record's total length, head and check byte included
     unsigned char record[kDbqRecordSize];
@@ -57,7 +57,7 @@ struct DbqReader {
 
 // A zero-filled reader over an open file (the reader closes it in dbq_reader_free); null when
 // memory runs out (the file is left open then).
-DbqReader* dbq_reader_new(std::FILE* file, CVANTRELUser* session);
+DbqReader* dbq_reader_new(std::FILE* file, ISession* session);
 // Closes the file and frees the reader; null is accepted.
 void dbq_reader_free(DbqReader* reader);
 

@@ -3,14 +3,14 @@
 // session's object model's slot, or a slot of its own when the session has no object model (a
 // container made outside a login). Lives for one Init call.
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 #include "types/object_model.h"
 
 class DefaultSlot {
 public:
     using Accessor = CModuleContainer*& (CObjectModel::*)();
 
-    DefaultSlot(CVANTRELUser* session, Accessor accessor) {
+    DefaultSlot(ISession* session, Accessor accessor) {
         CObjectModel* model = session != nullptr ? session->GetObjectModel() : nullptr;
         m_slot = model != nullptr ? &(model->*accessor)() : &m_none;
     }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-CDocumentType::CDocumentType(CVANTRELUser* session) : CModuleContainer(session) {}
+CDocumentType::CDocumentType(ISession* session) : CModuleContainer(session) {}
 
 bool CDocumentType::Init(IConfigurationComponent* component, CModuleContainer* parent) {
     DefaultSlot slot(m_session, &CObjectModel::DefaultDocumentType);

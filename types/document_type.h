@@ -10,7 +10,7 @@
 
 class CDocumentType : public CModuleContainer {
 public:
-    explicit CDocumentType(CVANTRELUser* session);
+    explicit CDocumentType(ISession* session);
 
     // The base initialisation with the object model's default document type, then the INFO text
     // and the applications. False when the "Applications" child cannot be iterated; children

@@ -1,11 +1,11 @@
 #include "types/element_type.h"
 
+#include "base/ansi_case.h"
 #include "base/rights_letters.h"
+#include "interfaces/application_role.h"
+#include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/ansi_case.h"
-#include "session/application_role.h"
-#include "session/vantrel_user.h"
 #include "types/component_text.h"
 #include "types/default_slot.h"
 #include "types/object_rights.h"
@@ -28,7 +28,7 @@ constexpr RightsField kRightsFields[] = {
 constexpr const char* kSubstitutedNames[] = {"DefaultGroup", "DefaultWorldGroup", "DefaultOwner"};
 
 std::string GroupKey(std::string name) {
-    script::ansi_upper(name);
+    base::ansi_upper(name);
     return name;
 }
 
@@ -39,7 +39,7 @@ std::string Inherited(const std::string& own, const std::string& parents) {
 
 } // namespace
 
-CElementType::CElementType(CVANTRELUser* session) : CModuleContainer(session) {}
+CElementType::CElementType(ISession* session) : CModuleContainer(session) {}
 
 CElementType::~CElementType() = default;
 
@@ -152,7 +152,7 @@ const CObjectRights* CElementType::ComputeRights(const std::vector<std::string>&
         word = (word & ~(bits.Denied() << field.shift)) | bits.Granted() << field.shift;
     }
 
-    CApplicationRole* role = m_session != nullptr ? m_session->GetApplicationRole() : nullptr;
+    IApplicationRole* role = m_session != nullptr ? m_session->GetApplicationRole() : nullptr;
     if (role != nullptr && role->IsOffice() && role->IsEngineeringDocType(m_name.c_str()))
         userRights &= kOfficeRightsCut;
 

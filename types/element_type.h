@@ -15,7 +15,7 @@
 
 class CElementType : public CModuleContainer {
 public:
-    explicit CElementType(CVANTRELUser* session);
+    explicit CElementType(ISession* session);
     ~CElementType() override;
 
     // The base initialisation with the object model's default element type, then the rights

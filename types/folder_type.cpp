@@ -1,10 +1,10 @@
 #include "types/folder_type.h"
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 #include "types/default_slot.h"
 #include "types/type_trace.h"
 
-CFolderType::CFolderType(CVANTRELUser* session) : CModuleContainer(session) {}
+CFolderType::CFolderType(ISession* session) : CModuleContainer(session) {}
 
 bool CFolderType::Init(IConfigurationComponent* component, CModuleContainer* parent) {
     DefaultSlot slot(m_session, &CObjectModel::DefaultFolderType);

@@ -6,7 +6,7 @@
 
 class CFolderType : public CModuleContainer {
 public:
-    explicit CFolderType(CVANTRELUser* session);
+    explicit CFolderType(ISession* session);
 
     // The base initialisation with the object model's default folder type.
     bool Init(IConfigurationComponent* component, CModuleContainer* parent) override;

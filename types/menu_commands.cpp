@@ -34,7 +34,7 @@ void Fill(CTWydCommand<char>& record, const MenuCommandDesc& desc) {
 
 } // namespace
 
-CTMenuCommands<char>::CTMenuCommands(CVANTRELUser* owner, const char* lockName)
+CTMenuCommands<char>::CTMenuCommands(ISession* owner, const char* lockName)
     : m_owner(owner), m_lock(lockName) {}
 
 CTMenuCommands<char>::~CTMenuCommands() = default;

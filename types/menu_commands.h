@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CVANTRELUser;
+struct ISession;
 
 template <class T> class CTMenuCommands;
 
@@ -23,7 +23,7 @@ template <> class CTMenuCommands<char> {
 public:
     // An empty table of the session (not owned) with its lock made under lockName (null: a lock
     // private to the process).
-    CTMenuCommands(CVANTRELUser* owner, const char* lockName);
+    CTMenuCommands(ISession* owner, const char* lockName);
     virtual ~CTMenuCommands();
     CTMenuCommands(const CTMenuCommands&) = delete;
     CTMenuCommands& operator=(const CTMenuCommands&) = delete;
@@ -69,11 +69,11 @@ private:
     std::map<std::uint32_t, int> m_acceleratorTable;             // accelerator code -> record index
     std::vector<std::unique_ptr<CTWydCommand<char>>> m_commands; // record i has id 1024 + i
     std::map<std::string, std::map<std::string, int>> m_commandIndex; // group -> key -> id
-    [[maybe_unused]] CVANTRELUser* m_owner;                           // the session; not owned
+    [[maybe_unused]] ISession* m_owner;                               // the session; not owned
     CSWMRG m_lock; // declared last: closed first by the destructor
 };
 
 class CMenuCommands : public CTMenuCommands<char> {
 public:
-    CMenuCommands(CVANTRELUser* owner, const char* lockName) : CTMenuCommands(owner, lockName) {}
+    CMenuCommands(ISession* owner, const char* lockName) : CTMenuCommands(owner, lockName) {}
 };

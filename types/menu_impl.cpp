@@ -2,11 +2,11 @@
 #include "types/menu_impl.h"
 
 #include "base/heap_text.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/bstr.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
 
 #include <optional>
 

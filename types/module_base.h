@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-class CVANTRELUser;
+struct ISession;
 struct IConfigurationComponent;
 struct VTL_DB_WD;
 
 class CModuleBase {
 public:
     // The module keeps the session (not owned) for its whole life.
-    explicit CModuleBase(CVANTRELUser* session) : m_session(session) {}
+    explicit CModuleBase(ISession* session) : m_session(session) {}
     virtual ~CModuleBase() = default;
     CModuleBase(const CModuleBase&) = delete;
     CModuleBase& operator=(const CModuleBase&) = delete;
@@ -45,8 +45,8 @@ public:
     // Prints the module to an open text stream.
     virtual void dump(std::FILE* stream) = 0;
 
-    CVANTRELUser* GetSession() const { return m_session; }
+    ISession* GetSession() const { return m_session; }
 
 private:
-    CVANTRELUser* m_session;
+    ISession* m_session;
 };

@@ -1,6 +1,6 @@
 #include "types/module_container.h"
 
-#include "script/ansi_case.h"
+#include "base/ansi_case.h"
 #include "types/object_rights.h"
 
 namespace {
@@ -8,13 +8,13 @@ namespace {
 // A symbol key: the name upper-cased.
 std::string SymbolKey(const char* name) {
     std::string key = name ? name : "";
-    script::ansi_upper(key);
+    base::ansi_upper(key);
     return key;
 }
 
 } // namespace
 
-CModuleContainer::CModuleContainer(CVANTRELUser* session) : m_session(session) {}
+CModuleContainer::CModuleContainer(ISession* session) : m_session(session) {}
 
 CModuleContainer::~CModuleContainer() = default;
 
@@ -67,7 +67,7 @@ bool CModuleContainer::GetSymbolsByPrefix(const char* prefix,
     const std::string wanted = SymbolKey(prefix);
     for (const auto& [key, value] : m_symbols) {
         std::string upper = key;
-        script::ansi_upper(upper);
+        base::ansi_upper(upper);
         if (upper.compare(0, wanted.size(), wanted) == 0)
             out[key] = value;
     }

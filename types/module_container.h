@@ -5,7 +5,7 @@
 // derive from it; the pure slots 1 to 4 also have base bodies that the kinds call from their own.
 // A container is used on its session's calling thread only.
 
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_ptr.h"
 #include "types/menu_interface.h"
 #include "types/module_base.h"
@@ -17,7 +17,7 @@
 #include <vector>
 
 class CObjectRights;
-class CVANTRELUser;
+struct ISession;
 struct VTL_DB_WD;
 
 class CModuleContainer {
@@ -27,7 +27,7 @@ public:
     static constexpr int kDocumentType = 3;
     static constexpr int kElementType = 4;
 
-    explicit CModuleContainer(CVANTRELUser* session);
+    explicit CModuleContainer(ISession* session);
     virtual ~CModuleContainer();
     CModuleContainer(const CModuleContainer&) = delete;
     CModuleContainer& operator=(const CModuleContainer&) = delete;
@@ -87,6 +87,6 @@ protected:
     std::vector<std::unique_ptr<CModuleBase>> m_modules;
     std::map<std::string, std::string> m_symbols;
     bool m_abstract = false;
-    CVANTRELUser* m_session;
+    ISession* m_session;
     CComPtr<IConfigurationComponent> m_component;
 };

@@ -2,10 +2,10 @@
 // own attributes, default flag, Abstract flag, modules) and the writing of one attribute.
 #include "types/module_container.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/ansi_case.h"
 #include "types/component_text.h"
 #include "types/create_module.h"
 
@@ -18,13 +18,13 @@ namespace {
 std::string SymbolKey(std::string name) {
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
         name.pop_back();
-    script::ansi_upper(name);
+    base::ansi_upper(name);
     return name;
 }
 
 // Only "1" and "TRUE" (any case) make a type its kind's default.
 bool DeclaresDefault(std::string value) {
-    script::ansi_upper(value);
+    base::ansi_upper(value);
     return value == "1" || value == "TRUE";
 }
 

@@ -1,8 +1,8 @@
 // The container map's life, its lookups by name and its dumps.
 #include "types/module_container_map.h"
 
-#include "script/ansi_case.h"
-#include "session/vantrel_user.h"
+#include "base/ansi_case.h"
+#include "interfaces/session.h"
 #include "types/module_container.h"
 #include "types/object_model.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 std::string UpperName(const char* name) {
     std::string key = name ? name : "";
-    script::ansi_upper(key);
+    base::ansi_upper(key);
     return key;
 }
 

@@ -5,7 +5,7 @@
 // type lists, the type hierarchy and the rights records. The map owns its containers. It is used
 // on its session's calling thread only; nothing here is locked.
 
-#include "session/vantrel_user_interface.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "types/menu_interface.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ class CDocumentType;
 class CModuleBase;
 class CModuleContainer;
 class CObjectRights;
-class CVANTRELUser;
+struct ISession;
 struct IConfigurationComponent;
 struct VTL_DB_WD;
 
@@ -41,18 +41,17 @@ public:
 
     // A new container of the kind (any case): "APPLICATION_TYPE", "FOLDER", "FILE_TYPE" or
     // "ENTITY_TYPE"; null for any other name.
-    static std::unique_ptr<CModuleContainer> CreateContainer(CVANTRELUser* session,
+    static std::unique_ptr<CModuleContainer> CreateContainer(ISession* session,
                                                              const char* kindName);
 
     // Builds the map from the session's configuration: the document types, element types,
     // folders and application types, each kind with its hierarchy. A kind that cannot be read is
     // logged and has no containers; the others are built all the same.
-    void Initialize(CVANTRELUser* session);
+    void Initialize(ISession* session);
     // One kind: its types component and its structure component from the session; false (code
     // 20014 logged) when they cannot be had. documentTypes, when given, receives the containers
     // made.
-    bool InitializeSingleType(CVANTRELUser* session, const char* kindName,
-                              const char* structureName,
+    bool InitializeSingleType(ISession* session, const char* kindName, const char* structureName,
                               std::vector<CDocumentType*>* documentTypes);
     // One structure level: each attribute (in upper-cased name order) names a type of the kind,
     // made below the previous one (the first below parent); each child structure continues
@@ -142,5 +141,5 @@ private:
     // Every container made, also one whose name was taken before; they own their modules.
     std::vector<std::unique_ptr<CModuleContainer>> m_owned;
     std::vector<CDocumentType*> m_documentTypes; // in creation order; not owned
-    CVANTRELUser* m_session = nullptr;
+    ISession* m_session = nullptr;
 };

@@ -2,11 +2,11 @@
 // kind's structure components, which makes every configured type below its parent type.
 #include "types/module_container_map.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "interfaces/session.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
-#include "script/ansi_case.h"
-#include "session/vantrel_user.h"
 #include "types/app_type.h"
 #include "types/component_text.h"
 #include "types/document_type.h"
@@ -32,7 +32,7 @@ bool SameName(const char* name, const char* wanted) {
 }
 
 std::string UpperName(std::string name) {
-    script::ansi_upper(name);
+    base::ansi_upper(name);
     return name;
 }
 
@@ -63,7 +63,7 @@ bool ConfigTypeFromName(const char* name, CONFIGTYPE& type) {
     return false;
 }
 
-std::unique_ptr<CModuleContainer> CModuleContainerMap::CreateContainer(CVANTRELUser* session,
+std::unique_ptr<CModuleContainer> CModuleContainerMap::CreateContainer(ISession* session,
                                                                        const char* kindName) {
     if (SameName(kindName, "APPLICATION_TYPE"))
         return std::make_unique<CAppType>(session);
@@ -76,14 +76,14 @@ std::unique_ptr<CModuleContainer> CModuleContainerMap::CreateContainer(CVANTRELU
     return nullptr;
 }
 
-void CModuleContainerMap::Initialize(CVANTRELUser* session) {
+void CModuleContainerMap::Initialize(ISession* session) {
     InitializeSingleType(session, "FILE_TYPE", "FILE_TYPE_STRUCTURE", &m_documentTypes);
     InitializeSingleType(session, "ENTITY_TYPE", "ENTITY_TYPE_STRUCTURE", nullptr);
     InitializeSingleType(session, "FOLDER", "FOLDER_STRUCTURE", nullptr);
     InitializeSingleType(session, "APPLICATION_TYPE", "APPLICATION_TYPE_STRUCTURE", nullptr);
 }
 
-bool CModuleContainerMap::InitializeSingleType(CVANTRELUser* session, const char* kindName,
+bool CModuleContainerMap::InitializeSingleType(ISession* session, const char* kindName,
                                                const char* structureName,
                                                std::vector<CDocumentType*>* documentTypes) {
     m_session = session;

@@ -2,12 +2,12 @@
 // the rights records.
 #include "types/module_container_map.h"
 
+#include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/ansi_case.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_folder_interface.h"
 #include "types/document_type.h"
 #include "types/module_container.h"
 #include "types/object_rights.h"
@@ -18,7 +18,7 @@ namespace {
 
 std::string UpperName(const char* name) {
     std::string key = name ? name : "";
-    script::ansi_upper(key);
+    base::ansi_upper(key);
     return key;
 }
 
@@ -115,7 +115,7 @@ int CModuleContainerMap::GetDocTypeNamesWithInfo(
     const bool pattern = !wanted.empty() && wanted.find('*') == wanted.size() - 1;
     if (pattern)
         wanted.pop_back();
-    script::ansi_upper(wanted);
+    base::ansi_upper(wanted);
     for (CDocumentType* type : m_documentTypes) {
         if (type->IsAbstract() || type->GetInfo().empty())
             continue;
@@ -128,7 +128,7 @@ int CModuleContainerMap::GetDocTypeNamesWithInfo(
         } else if (*itemValue == '\0') {
             selected = std::atoi(symbol.c_str()) > 0;
         } else {
-            script::ansi_upper(symbol);
+            base::ansi_upper(symbol);
             selected = symbol == wanted || (pattern && symbol.find(wanted) != std::string::npos);
         }
         if (selected)
@@ -145,7 +145,7 @@ int CModuleContainerMap::CollectContainers(std::vector<CModuleContainer*>& out, 
         if (attributeName != nullptr) {
             std::string symbol;
             container->GetSymbol(attributeName, symbol, true);
-            script::ansi_upper(symbol);
+            base::ansi_upper(symbol);
             if (attributeValue == nullptr ? symbol.empty() : symbol != attributeValue)
                 continue;
         }

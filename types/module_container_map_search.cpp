@@ -3,8 +3,8 @@
 #include "types/module_container_map.h"
 
 #include "base/error_log.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/document_type.h"
 #include "types/module_container.h"
 #include "types/object_model.h"

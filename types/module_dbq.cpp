@@ -1,7 +1,7 @@
 #include "types/module_dbq.h"
 
 #include "base/heap_text.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 #include "types/dbq_loader.h"
 #include "types/dbq_module.h"
 #include "types/module_support.h"
@@ -18,7 +18,7 @@ bool is_companion_name(const std::string& name) {
 
 } // namespace
 
-CModuleDbq::CModuleDbq(CVANTRELUser* session) : CModuleBase(session) {}
+CModuleDbq::CModuleDbq(ISession* session) : CModuleBase(session) {}
 
 CModuleDbq::~CModuleDbq() {
     DbqModuleFree(&m_context);
@@ -29,7 +29,7 @@ const char* CModuleDbq::Name() {
 }
 
 int CModuleDbq::Create(IConfigurationComponent* component) {
-    CVANTRELUser* session = GetSession();
+    ISession* session = GetSession();
     if (!ReadModuleName(component, session, m_moduleName))
         return -1;
     if (m_moduleName.empty())

@@ -11,7 +11,7 @@
 
 class CModuleDbq : public CModuleBase {
 public:
-    explicit CModuleDbq(CVANTRELUser* session);
+    explicit CModuleDbq(ISession* session);
     // Frees the procedure module (DbqModuleFree), then the context.
     ~CModuleDbq() override;
 

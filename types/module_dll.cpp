@@ -1,11 +1,11 @@
 #include "types/module_dll.h"
 
-#include "functions/dll_module.h"
+#include "functions/framework/dll_module.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/module_support.h"
 
-CModuleDll::CModuleDll(CVANTRELUser* session) : CModuleBase(session) {}
+CModuleDll::CModuleDll(ISession* session) : CModuleBase(session) {}
 
 CModuleDll::~CModuleDll() {
     dllmodule_free(m_functions);
@@ -16,7 +16,7 @@ const char* CModuleDll::Name() {
 }
 
 int CModuleDll::Create(IConfigurationComponent* component) {
-    CVANTRELUser* session = GetSession();
+    ISession* session = GetSession();
     if (!ReadModuleName(component, session, m_moduleName))
         return -1;
     if (!m_moduleName.empty())

@@ -12,7 +12,7 @@ class CPublicFuncList;
 
 class CModuleDll : public CModuleBase {
 public:
-    explicit CModuleDll(CVANTRELUser* session);
+    explicit CModuleDll(ISession* session);
     // Deletes the library's table, which unloads the library.
     ~CModuleDll() override;
 

@@ -7,11 +7,11 @@
 #include "base/ini_file.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
-#include "configuration/configuration_interfaces.h"
+#include "interfaces/configuration_interfaces.h"
+#include "interfaces/session.h"
 #include "platform/com/bstr.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/object_model.h"
 
 #include <vector>
@@ -30,7 +30,7 @@ bool IsOpenFailure(int code) {
 }
 
 // The session's substitution of the text; the text as it stands when the session cannot give one.
-std::string SubstituteForSession(CVANTRELUser* session, const std::string& text) {
+std::string SubstituteForSession(ISession* session, const std::string& text) {
     if (session == nullptr)
         return text;
     BSTR in = platform::com::AnsiToBstr(text);
@@ -44,7 +44,7 @@ std::string SubstituteForSession(CVANTRELUser* session, const std::string& text)
 
 } // namespace
 
-CModuleMnu::CModuleMnu(CVANTRELUser* session) : CModuleBase(session) {}
+CModuleMnu::CModuleMnu(ISession* session) : CModuleBase(session) {}
 
 CModuleMnu::~CModuleMnu() = default;
 

@@ -24,7 +24,7 @@ public:
     // The menu file's keywords, tried in this order as a case-insensitive prefix of a key.
     static constexpr const char* kKeywords[] = {"func", "info", "type", "arg_", "bmp_", "tooltip"};
 
-    explicit CModuleMnu(CVANTRELUser* session);
+    explicit CModuleMnu(ISession* session);
     ~CModuleMnu() override;
 
     // The substituted "ModuleName": the menu file's path.

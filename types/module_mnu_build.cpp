@@ -7,9 +7,9 @@
 #include "base/text_scan.h"
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
+#include "interfaces/application_role.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/application_role.h"
-#include "session/vantrel_user.h"
 #include "types/menu_commands.h"
 #include "types/menu_impl.h"
 #include "types/object_model.h"
@@ -84,7 +84,7 @@ bool HasNothingToShow(const CMnuItem& item) {
 // The command id of the session's menu command table for (group, func, argument); not
 // registered while the session has no table.
 int RegisterCommand(VTL_DB_WD& context, const CMnuItem& item, const char* argument) {
-    CVANTRELUser* session = context.getCU();
+    ISession* session = context.getCU();
     CMenuCommands* commands = session ? session->GetMenuCommands() : nullptr;
     if (commands == nullptr)
         return kNotRegistered;
@@ -107,8 +107,8 @@ bool IsHidden(VTL_DB_WD& context, int state) {
         return true;
     if (!(state & CPublicFuncVTL::kStateNotForWebServer))
         return false;
-    CVANTRELUser* session = context.getCU();
-    CApplicationRole* role = session ? session->GetApplicationRole() : nullptr;
+    ISession* session = context.getCU();
+    IApplicationRole* role = session ? session->GetApplicationRole() : nullptr;
     return role != nullptr && role->IsWebServer();
 }
 

@@ -5,8 +5,8 @@
 #include "base/heap_text.h"
 #include "base/ini_file.h"
 #include "base/ini_iterator.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <strings.h>
 
@@ -31,7 +31,7 @@ bool IsSeparatorValue(const char* value) {
 
 // The text run through the session's substitution functions; as it stands without a session or
 // when they give nothing.
-std::string SubstituteInfo(CVANTRELUser* session, const std::string& info) {
+std::string SubstituteInfo(ISession* session, const std::string& info) {
     if (session == nullptr)
         return info;
     VTL_DB_WD context;

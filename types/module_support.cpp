@@ -1,14 +1,14 @@
 #include "types/module_support.h"
 
 #include "base/heap_text.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/component_text.h"
 #include "types/object_model.h"
 
 #include <cstring>
 
-bool ReadModuleName(IConfigurationComponent* component, CVANTRELUser* session, std::string& name) {
+bool ReadModuleName(IConfigurationComponent* component, ISession* session, std::string& name) {
     std::string value;
     if (!ReadOwnAttribute(component, "ModuleName", value))
         return false;
@@ -28,7 +28,7 @@ int FunctionNameLength(const char* name) {
     return name ? static_cast<int>(std::strlen(name)) : 0;
 }
 
-void TraceModule(CVANTRELUser* session, int code, const char* what, const std::string& module,
+void TraceModule(ISession* session, int code, const char* what, const std::string& module,
                  const char* name) {
     CObjectModel* objectModel = session ? session->GetObjectModel() : nullptr;
     if (objectModel != nullptr)

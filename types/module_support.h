@@ -5,12 +5,12 @@
 
 #include <string>
 
-class CVANTRELUser;
+struct ISession;
 struct IConfigurationComponent;
 
 // The component's own "ModuleName", with the session's substitution functions expanded (as it
 // stands without a session): false when the attribute cannot be read.
-bool ReadModuleName(IConfigurationComponent* component, CVANTRELUser* session, std::string& name);
+bool ReadModuleName(IConfigurationComponent* component, ISession* session, std::string& name);
 // The length of a function's name: 0 for none.
 int FunctionNameLength(const char* name);
 
@@ -22,5 +22,5 @@ inline constexpr int kTraceModuleFind = 0x22;
 
 // Traces what (followed by the module's name) with the function's name through the session's
 // object model; nothing without one.
-void TraceModule(CVANTRELUser* session, int code, const char* what, const std::string& module,
+void TraceModule(ISession* session, int code, const char* what, const std::string& module,
                  const char* name);

@@ -1,10 +1,10 @@
 // The object model's life and the services it forwards to the container map.
 #include "types/object_model.h"
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 #include "types/object_rights.h"
 
-CObjectModel::CObjectModel(CVANTRELUser* session) : m_session(session) {
+CObjectModel::CObjectModel(ISession* session) : m_session(session) {
     // Registered first, so that the containers being built can reach the object model.
     m_session->SetObjectModel(this);
     m_containerMap = std::make_unique<CModuleContainerMap>();

@@ -7,6 +7,7 @@
 // session, made by the login, used on the session's calling thread; the trace stack level and
 // last trace category are process-wide atomics.
 
+#include "interfaces/type_model.h"
 #include "types/menu_interface.h"
 #include "types/module_cache.h"
 #include "types/module_container_map.h"
@@ -20,13 +21,13 @@
 
 class CDTY_VTL;
 class CObjectRights;
-class CVANTRELUser;
+struct ISession;
 struct VTL_DB_WD;
 
-class CObjectModel {
+class CObjectModel : public ITypeModel {
 public:
     // Registers itself with the session (SetObjectModel) and builds the container map.
-    explicit CObjectModel(CVANTRELUser* session);
+    explicit CObjectModel(ISession* session);
     // Deletes the container map (with its containers and modules) and unregisters itself.
     virtual ~CObjectModel();
     CObjectModel(const CObjectModel&) = delete;
@@ -54,7 +55,7 @@ public:
     FoundModule SearchMenu(VTL_DB_WD* context, const char* name);
 
     // Forwards to the container map.
-    bool GetTypeSymbol(const char* typeName, const char* symbol, std::string& value);
+    bool GetTypeSymbol(const char* typeName, const char* symbol, std::string& value) override;
     bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value);
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
                                     std::map<std::string, std::string>& properties);
@@ -65,12 +66,12 @@ public:
     int GetDocTypeNamesWithInfo(std::vector<std::pair<std::string, std::string>>& names,
                                 const char* itemName, const char* itemValue);
     int GetEntityTypeNames(std::vector<std::string>& names, bool withDescriptionOnly);
-    bool EntityTypeIsParentOf(const char* parent, const char* child, bool anyKind);
+    bool EntityTypeIsParentOf(const char* parent, const char* child, bool anyKind) override;
     // Never null; the record stays owned by the object model (or is the process-wide default).
     const CObjectRights* GetObjectRights(const char* typeName);
     // The user's rights on the type (null: ""); 1023, every right, when the type's record has
     // no rights set for the user.
-    int GetElementTypeRights(const char* typeName);
+    int GetElementTypeRights(const char* typeName) override;
     // Nothing without a stream.
     void DumpModules(std::FILE* stream);
     void DumpElementTypeRights(std::FILE* stream);
@@ -87,10 +88,10 @@ public:
     static void TraceDebug(CObjectModel* objectModel, int code, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 
-    CVANTRELUser* GetSession() const { return m_session; }
+    ISession* GetSession() const { return m_session; }
     CModuleContainerMap* GetContainerMap() const { return m_containerMap.get(); }
     // The document-type definitions: none yet.
-    CDTY_VTL* GetDocTypes() const { return nullptr; }
+    CDTY_VTL* GetDocTypes() const override { return nullptr; }
     // The default containers of each kind, set by the first type of the kind that declares
     // itself default while the map is built.
     CModuleContainer*& DefaultElementType() { return m_defaultElementType; }
@@ -113,7 +114,7 @@ private:
     int m_traceOutput = 0;
     int m_traceCategories = 0;
     std::unique_ptr<CModuleContainerMap> m_containerMap;
-    CVANTRELUser* m_session;
+    ISession* m_session;
     std::unique_ptr<mapMepp> m_functionCache;
     std::unique_ptr<mapMepp> m_menuCache;
     unsigned m_cacheGeneration = 0; // counts ClearCaches

@@ -4,8 +4,8 @@
 
 #include "base/text_scan.h"
 #include "functions/framework/internal_public_func.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/module_base.h"
 
 #include <cstring>

@@ -5,14 +5,14 @@
 #include "types/object_model.h"
 
 #include "base/error_log.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/vantrel_user.h"
 
 #include <strings.h>
 

@@ -5,10 +5,10 @@
 
 #include "base/error_log.h"
 #include "exchange/staging_etype_folder.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_folder_interface.h"
 #include "types/module_container.h"
 
 namespace {

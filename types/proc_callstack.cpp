@@ -2,7 +2,8 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
+#include "script/qelenv.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ constexpr int kVariableNameLength = 3;
 
 } // namespace
 
-PROC_CALLSTACK::PROC_CALLSTACK(CVANTRELUser* session) : m_session(session) {
+PROC_CALLSTACK::PROC_CALLSTACK(ISession* session) : m_session(session) {
     stack_init(&m_argStack);
     stack_init(&m_txtStack);
 }

@@ -7,14 +7,14 @@
 
 #include "base/stack.h"
 
-class CVANTRELUser;
+struct ISession;
 
 class PROC_CALLSTACK {
 public:
     // The most procedures that may be in progress in one session at a time.
     static constexpr int kMaxProcedures = 256;
 
-    explicit PROC_CALLSTACK(CVANTRELUser* session);
+    explicit PROC_CALLSTACK(ISession* session);
     ~PROC_CALLSTACK();
     PROC_CALLSTACK(const PROC_CALLSTACK&) = delete;
     PROC_CALLSTACK& operator=(const PROC_CALLSTACK&) = delete;
@@ -45,7 +45,7 @@ private:
     void Pop(StackHeader& stack, const char* emptyValue);
     void SetTop(StackHeader& stack, const char* emptyValue);
 
-    CVANTRELUser* m_session;
+    ISession* m_session;
     StackHeader m_argStack;
     StackHeader m_txtStack;
     int m_level = 0;

@@ -5,12 +5,12 @@
 
 struct ExprSymbolList;
 struct ProcedureList;
-class CVANTRELUser;
+struct ISession;
 
 class PROC_CTX {
 public:
     // All four flags start cleared. The session must not be null.
-    PROC_CTX(const ExprSymbolList* symbols, const ProcedureList* procedures, CVANTRELUser* session)
+    PROC_CTX(const ExprSymbolList* symbols, const ProcedureList* procedures, ISession* session)
         : symbols(symbols), procedures(procedures), session(session) {}
     virtual ~PROC_CTX() = default;
     PROC_CTX(const PROC_CTX&) = delete;
@@ -18,7 +18,7 @@ public:
 
     const ExprSymbolList* symbols;
     const ProcedureList* procedures;
-    CVANTRELUser* session;
+    ISession* session;
     int returnFlag = 0;
     int exitFlag = 0;
     int continueFlag = 0;

@@ -5,8 +5,9 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "interfaces/session.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/proc_callstack.h"
 #include "types/proc_single_step.h"
 
@@ -91,7 +92,7 @@ bool proc_isprocedure(void* context, const char* name) {
 
 int proc_run(void* context, const char* name, const char* argument, const char* text) {
     VTL_DB_WD* wd = as_vtl_db_wd(context);
-    CVANTRELUser* session = wd != nullptr ? wd->getCU() : nullptr;
+    ISession* session = wd != nullptr ? wd->getCU() : nullptr;
     PROC_CALLSTACK* stack = session != nullptr ? session->GetProcCallStack() : nullptr;
     if (stack == nullptr)
         return 0;

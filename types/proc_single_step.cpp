@@ -2,9 +2,9 @@
 
 #include "base/error_log.h"
 #include "functions/framework/internal_public_func.h"
+#include "interfaces/session.h"
 #include "script/expr_symbols.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/proc_run.h"
 #include "types/proc_trace.h"
 
@@ -107,7 +107,7 @@ std::string proc_render_statement(VTL_DB_WD* context, const PROC_CTX& run,
 }
 
 void proc_single_step(VTL_DB_WD* context, const PROC_CTX& run, const char* format, ...) {
-    CVANTRELUser* session = run.session;
+    ISession* session = run.session;
     if (session == nullptr)
         return;
     va_list args;

@@ -1,9 +1,9 @@
 // The statement walk of the procedure interpreter: statement lists, and each of the nine
 // statement kinds with its trace lines and single-step questions.
 #include "base/error_log.h"
+#include "interfaces/session.h"
 #include "script/expr_symbols.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 #include "types/proc_callstack.h"
 #include "types/proc_run.h"
 #include "types/proc_single_step.h"

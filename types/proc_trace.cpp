@@ -2,9 +2,9 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "interfaces/session.h"
 #include "script/expr_symbols.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 #include "types/type_trace.h"
 
-#include "session/vantrel_user.h"
+#include "interfaces/session.h"
 #include "types/module_container.h"
 #include "types/object_model.h"
 
 #include <string>
 
-void TraceTypeCall(CVANTRELUser* session, int code, const CModuleContainer& container,
+void TraceTypeCall(ISession* session, int code, const CModuleContainer& container,
                    const char* name) {
     CObjectModel* model = session != nullptr ? session->GetObjectModel() : nullptr;
     if (model == nullptr)

@@ -4,11 +4,11 @@
 // or menu name, through the session's object model. Nothing without a session or object model.
 
 class CModuleContainer;
-class CVANTRELUser;
+struct ISession;
 
 inline constexpr int kTraceCallFunction = 0x12;
 inline constexpr int kTraceFindFunction = 0x22;
 inline constexpr int kTraceBuildMenu = 0x42;
 
-void TraceTypeCall(CVANTRELUser* session, int code, const CModuleContainer& container,
+void TraceTypeCall(ISession* session, int code, const CModuleContainer& container,
                    const char* name);

@@ -5,15 +5,15 @@
 #include "base/text_scan.h"
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
+#include "interfaces/session.h"
 #include "platform/os/tick_count.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 #include <cstring>
 
 namespace {
 
-bool IsTracing(const CVANTRELUser* session) {
+bool IsTracing(const ISession* session) {
     return session != nullptr && (session->GetTestMask() & kCallTraceMask) == kCallTraceMask;
 }
 
@@ -37,12 +37,12 @@ const char* BlankAsEmpty(const char* text) {
 
 void TraceEnter(CPublicFuncList& list, CPublicFuncVTL* function, VTL_DB_WD* context,
                 const char* argument, const char* text, CallStart& start) {
-    CVANTRELUser* session = list.GetOwner();
+    ISession* session = list.GetOwner();
     if (IsTracing(session)) {
         start = {true, GetTickCount()};
         if (IsTraced(function))
             errplog(5160, "(%d(%d):%s)(+%d) %s arg=%s txt=%s", session->GetSessionNumber(),
-                    static_cast<int>(session->GetRefCount()), TraceFolder(context),
+                    static_cast<int>(session->GetReferenceCount()), TraceFolder(context),
                     list.GetCallDepth(), function->GetName(), BlankAsEmpty(argument),
                     BlankAsEmpty(text));
     }
@@ -52,12 +52,12 @@ void TraceEnter(CPublicFuncList& list, CPublicFuncVTL* function, VTL_DB_WD* cont
 void TraceLeave(CPublicFuncList& list, CPublicFuncVTL* function, VTL_DB_WD* context, int result,
                 const CallStart& start) {
     list.DecCallDepth();
-    CVANTRELUser* session = list.GetOwner();
+    ISession* session = list.GetOwner();
     if (!IsTracing(session) || !IsTraced(function))
         return;
     // Unsigned difference: correct across a wrap of the millisecond clock.
     const unsigned elapsed = start.taken ? GetTickCount() - start.ticks : 0;
     errplog(5161, "(%d(%d):%s)(-%d) %s -> %d (%9.3f)", session->GetSessionNumber(),
-            static_cast<int>(session->GetRefCount()), TraceFolder(context), list.GetCallDepth(),
-            function->GetName(), result, elapsed / 1000.0);
+            static_cast<int>(session->GetReferenceCount()), TraceFolder(context),
+            list.GetCallDepth(), function->GetName(), result, elapsed / 1000.0);
 }

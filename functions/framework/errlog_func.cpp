@@ -4,8 +4,8 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 int CErrLog_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     if (empty(argument))
@@ -14,9 +14,9 @@ int CErrLog_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const cha
     char* text = Substitute(wd, argument);
     if (text == nullptr)
         return 1;
-    CVANTRELUser* session = GetUser();
+    ISession* session = GetUser();
     const int number = session ? session->GetSessionNumber() : 0;
-    const int references = session ? static_cast<int>(session->GetRefCount()) : 0;
+    const int references = session ? static_cast<int>(session->GetReferenceCount()) : 0;
     if (wd != nullptr)
         errplog(99999, "(%d(%d):%s) %s", number, references, wd->getFolderName(), text);
     else

@@ -16,7 +16,7 @@ template <class Function> void Register(CPublicFuncList& table, const char* name
 
 } // namespace
 
-CInternalPublicFunc::CInternalPublicFunc(CVANTRELUser* session) : CPublicFuncList(session) {
+CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(session) {
     Register<CReturn0_PubFunc>(*this, "___Return_0", 0x0);
     Register<CReturn1_PubFunc>(*this, "___Return_1", 0x0);
     Register<CReturn1_PubFunc>(*this, "OnExitVtlApp", 0x0);

@@ -7,6 +7,6 @@
 
 class CInternalPublicFunc : public CPublicFuncList {
 public:
-    explicit CInternalPublicFunc(CVANTRELUser* session);
+    explicit CInternalPublicFunc(ISession* session);
     ~CInternalPublicFunc() override;
 };

@@ -6,9 +6,10 @@
 #include "base/text_scan.h"
 #include "functions/framework/call_trace.h"
 #include "functions/framework/public_func_vtl.h"
+#include "interfaces/application_role.h"
+#include "interfaces/session.h"
+#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/application_role.h"
-#include "session/vantrel_user.h"
 
 #include <charconv>
 #include <cstdio>
@@ -73,14 +74,14 @@ const char* RefusalFolder(VTL_DB_WD* context) {
     return wd ? wd->getFolderName() : "???";
 }
 
-bool IsWebServer(CVANTRELUser* session) {
-    CApplicationRole* role = session ? session->GetApplicationRole() : nullptr;
+bool IsWebServer(ISession* session) {
+    IApplicationRole* role = session ? session->GetApplicationRole() : nullptr;
     return role != nullptr && role->IsWebServer();
 }
 
 } // namespace
 
-CPublicFuncList::CPublicFuncList(CVANTRELUser* owner) : m_owner(owner) {}
+CPublicFuncList::CPublicFuncList(ISession* owner) : m_owner(owner) {}
 
 CPublicFuncList::~CPublicFuncList() {
     for (Bucket& bucket : m_buckets) {
@@ -212,7 +213,7 @@ int CPublicFuncList::DumpToFile(const char* path) {
     return result;
 }
 
-void CPublicFuncList::SetOwner(CVANTRELUser* owner) {
+void CPublicFuncList::SetOwner(ISession* owner) {
     if (m_owner == nullptr)
         m_owner = owner;
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 class CPublicFuncVTL;
-class CVANTRELUser;
+struct ISession;
 class CObjectModel;
 class CDTY_VTL;
 struct VTL_DB_WD;
@@ -33,7 +33,7 @@ public:
     static constexpr int kRefusedDepth = -1;
 
     // 19 empty buckets; the owner session may be null (then nothing is counted or traced).
-    explicit CPublicFuncList(CVANTRELUser* owner);
+    explicit CPublicFuncList(ISession* owner);
     // Deletes every function of the table.
     virtual ~CPublicFuncList();
     CPublicFuncList(const CPublicFuncList&) = delete;
@@ -65,9 +65,9 @@ public:
     // Takes the function: 0; -1 for a null function or a name the table holds already (the
     // caller keeps the object).
     int add(CPublicFuncVTL* function);
-    CVANTRELUser* GetOwner() const { return m_owner; }
+    ISession* GetOwner() const { return m_owner; }
     // Sets the owner only while none is set.
-    void SetOwner(CVANTRELUser* owner);
+    void SetOwner(ISession* owner);
     // The owner session's object model, document types and message texts (none, none and the
     // id itself without an owner).
     CObjectModel* GetObjectModel() const;
@@ -83,5 +83,5 @@ public:
 private:
     using Bucket = std::map<std::string, CPublicFuncVTL*, std::less<>>;
     std::array<Bucket, kPubFuncBuckets> m_buckets;
-    CVANTRELUser* m_owner;
+    ISession* m_owner;
 };

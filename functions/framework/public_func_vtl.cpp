@@ -3,8 +3,8 @@
 
 #include "functions/framework/pubfunc_hash.h"
 #include "functions/framework/public_func_list.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_user.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void CPublicFuncVTL::set_condition(int index, const char* text) {
     SetUnlessEmpty(m_conditions[(index % 3 + 3) % 3], text);
 }
 
-CVANTRELUser* CPublicFuncVTL::GetUser() const {
+ISession* CPublicFuncVTL::GetUser() const {
     return m_owner ? m_owner->GetOwner() : nullptr;
 }
 
@@ -126,7 +126,7 @@ std::string CPublicFuncVTL::GetText(const char* id) const {
 }
 
 char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text) const {
-    CVANTRELUser* session = GetUser();
+    ISession* session = GetUser();
     if (session == nullptr || text == nullptr)
         return nullptr;
     return session->SubstituteFunctions(as_vtl_db_wd(context), text);
@@ -140,7 +140,7 @@ NamedSelection* CPublicFuncVTL::GetNamedSelections() const {
     return nullptr;
 }
 
-CApplicationRole* CPublicFuncVTL::GetApplicationRole() const {
-    CVANTRELUser* session = GetUser();
+IApplicationRole* CPublicFuncVTL::GetApplicationRole() const {
+    ISession* session = GetUser();
     return session ? session->GetApplicationRole() : nullptr;
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 class CPublicFuncList;
-class CVANTRELUser;
+struct ISession;
 class CObjectModel;
 class CDTY_VTL;
-class CApplicationRole;
+class IApplicationRole;
 class NamedRecordBuffer;
 class NamedSelection;
 struct VTL_DB_WD;
@@ -94,7 +94,7 @@ public:
 
     // The owning table, and through it its session's services (null without one).
     CPublicFuncList* GetList() const { return m_owner; }
-    CVANTRELUser* GetUser() const;
+    ISession* GetUser() const;
     CObjectModel* GetObjectModel() const;
     // The object model's document types: none yet.
     CDTY_VTL* GetDty() const;
@@ -108,7 +108,7 @@ public:
     // The session's named record buffers and named selections: none yet.
     NamedRecordBuffer* GetNamedRecordBuffers() const;
     NamedSelection* GetNamedSelections() const;
-    CApplicationRole* GetApplicationRole() const;
+    IApplicationRole* GetApplicationRole() const;
 
 private:
     std::string m_name;

@@ -1,10 +1,10 @@
 #include "base/dde_task.h"
 
 #include "base/ini_file.h"
+#include "base/product_identity.h"
 #include "helper_process.h"
 #include "platform/com/com_bstr.h"
 #include "platform/os/registry.h"
-#include "session/product_identity.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
-#include "base/last_created_process.h"
+#include "script/last_created_process.h"
 
+#include "base/product_identity.h"
 #include "helper_process.h"
 #include "script/qelenv.h"
-#include "session/product_identity.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

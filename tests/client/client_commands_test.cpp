@@ -4,9 +4,9 @@
 
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"
-#include "platform/dbserver/database_setup.h"
 #include "platform/os/registry.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +64,12 @@ std::string RegisteredValue(const std::string& path) {
 class ClientCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = (std::filesystem::current_path() / "db").string();
         setup.demo_user = "demo";
         setup.demo_password = kPassword;
         setup.demo_configuration = true;
-        m_made = platform::dbserver::CreateDatabase(setup);
+        m_made = tools::CreateDatabase(setup);
         m_dir = setup.folder;
     }
 
@@ -92,7 +92,7 @@ protected:
             connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
     }
 
-    platform::dbserver::DatabaseSetupResult m_made;
+    tools::DatabaseSetupResult m_made;
     std::string m_dir;
 };
 

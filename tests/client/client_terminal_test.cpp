@@ -2,7 +2,7 @@
 // echo, and the echo comes back when the login is done and when Ctrl-C ends the program.
 #include "client_program.h"
 
-#include "platform/dbserver/database_setup.h"
+#include "tools/database_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,11 @@ std::string Shown(int master) {
 }
 
 TEST(ClientTerminalTest, ThePasswordIsReadWithoutEchoAndTheEchoComesBackOnEveryWayOut) {
-    platform::dbserver::DatabaseSetup setup;
+    tools::DatabaseSetup setup;
     setup.folder = (std::filesystem::current_path() / "db").string();
     setup.demo_user = "demo";
     setup.demo_password = kPassword;
-    platform::dbserver::CreateDatabase(setup);
+    tools::CreateDatabase(setup);
 
     struct Case {
         const char* name;

@@ -1,12 +1,12 @@
 #include "database/db_obj_def_basetable.h"
 
+#include "base/kernel_rights.h"
+#include "base/variant_date.h"
 #include "database/dml_stmt_item.h"
+#include "database/dml_stmt_list.h"
 #include "database/sql_literal.h"
-#include "database/variant_date.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/folder_test_support.h"
 #include "platform/com/code_page.h"
-#include "session/kernel_rights.h"
 #include "support/thread_locale.h"
 
 #include <gtest/gtest.h>

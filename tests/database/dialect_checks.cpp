@@ -1,6 +1,6 @@
 #include "dialect_checks.h"
 
-#include "exchange/import_command.h"
+#include "database/import_command.h"
 #include "session_on_database.h"
 #include "support/temp_dir.h"
 

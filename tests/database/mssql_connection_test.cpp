@@ -25,7 +25,7 @@ int LinesWithCode(int code) {
 // An MS SQL entry that records which objects it was asked for.
 class RecordingConnection : public CMSSqlConnection {
 public:
-    int ObjectExists(CVANTRELUser* session, _Connection* connection, const std::string& name,
+    int ObjectExists(ISession* session, _Connection* connection, const std::string& name,
                      int kind) override {
         asked.push_back(name);
         return CMSSqlConnection::ObjectExists(session, connection, name, kind);

@@ -1,6 +1,6 @@
 #include "database/mssql_connection.h"
 
-#include "dataobjects/dml_stmt_list.h"
+#include "database/dml_stmt_list.h"
 #include "platform/ado/recordset.h"
 #include "session_on_database.h"
 #include "support/test_args_procedure.h"
@@ -19,7 +19,7 @@ using testsupport::ReadFile;
 // An MS SQL entry that records what it stages and how often it asks for the session number.
 class RecordingConnection : public CMSSqlConnection {
 public:
-    short GetSessionID(CVANTRELUser* session, _Connection* connection) override {
+    short GetSessionID(ISession* session, _Connection* connection) override {
         ++sessionIdCalls;
         return spid = CMSSqlConnection::GetSessionID(session, connection);
     }

@@ -1,7 +1,7 @@
 #include "database/mssql_connection.h"
 
+#include "database/import_command.h"
 #include "database/vantrel_connection.h"
-#include "exchange/import_command.h"
 #include "platform/com/code_page.h"
 #include "session_on_database.h"
 

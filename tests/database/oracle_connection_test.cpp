@@ -1,8 +1,8 @@
 #include "database/oracle_connection.h"
 
+#include "base/product_identity.h"
 #include "database/vantrel_connection.h"
 #include "platform/com/code_page.h"
-#include "session/product_identity.h"
 #include "session_on_database.h"
 
 #include <gtest/gtest.h>

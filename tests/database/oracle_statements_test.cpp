@@ -1,7 +1,7 @@
 #include "database/oracle_connection.h"
 
+#include "database/dml_stmt_list.h"
 #include "database/vantrel_connection.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "platform/com/code_page.h"
 #include "session_on_database.h"
 

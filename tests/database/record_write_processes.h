@@ -3,10 +3,10 @@
 // through its folders' record buffers, and child processes made by fork (before the test opens
 // any database connection) that talk with the test in lines of text.
 
+#include "base/kernel_rights.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "platform/com/com_variant.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 #include <functional>

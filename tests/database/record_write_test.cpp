@@ -1,11 +1,11 @@
 #include "dataobjects/record_buffer.h"
 
+#include "base/kernel_rights.h"
+#include "database/dml_stmt_list.h"
 #include "database/oracle_connection.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
-#include "session/kernel_rights.h"
 #include "session_on_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "base/kernel_rights.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "session/kernel_rights.h"
 #include "session_on_database.h"
 
 #include <gtest/gtest.h>

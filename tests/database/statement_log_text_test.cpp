@@ -3,12 +3,12 @@
 // keeps every value.
 #include "database/db_obj_def_basetable.h"
 
+#include "base/kernel_rights.h"
 #include "database/dml_stmt_item.h"
+#include "database/dml_stmt_list.h"
 #include "database/password_mask.h"
-#include "dataobjects/dml_stmt_list.h"
 #include "dataobjects/folder_test_support.h"
 #include "platform/com/code_page.h"
-#include "session/kernel_rights.h"
 
 #include <gtest/gtest.h>
 

@@ -214,13 +214,12 @@ TEST_F(VantrelConnectionTest, ForwardersReachTheEntry) {
 
 TEST_F(VantrelConnectionTest, AFullyQualifiedNameOpensItsOwnConnectionAndChecksItsObjects) {
     // A second database of its own login, named in the ini by server and database.
-    platform::dbserver::DatabaseSetup setup;
+    tools::DatabaseSetup setup;
     setup.folder = (m_db.folder() / "second").string();
     setup.catalog = "PARTS";
     setup.login = "parts_user";
     setup.key_file = m_db.setup().key_file;
-    const platform::dbserver::DatabaseSetupResult second =
-        platform::dbserver::CreateDatabase(setup);
+    const tools::DatabaseSetupResult second = tools::CreateDatabase(setup);
     DefaultEntryWithLogin();
     {
         CVantrelConnection home(m_session.p, "QELDefaultConnection");

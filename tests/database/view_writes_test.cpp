@@ -1,9 +1,9 @@
 #include "database/db_obj_def_view.h"
 
+#include "base/kernel_rights.h"
+#include "database/dml_stmt_list.h"
 #include "database/relationship_choice.h"
 #include "database/view_test_support.h"
-#include "dataobjects/dml_stmt_list.h"
-#include "session/kernel_rights.h"
 #include "support/record_double.h"
 
 #include <gtest/gtest.h>

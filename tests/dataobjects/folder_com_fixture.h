@@ -6,10 +6,10 @@
 // and a record double with a record id.
 
 #include "configuration/config_component.h"
-#include "configuration/configuration_interfaces.h"
 #include "dataobjects/vantrel_folder.h"
 #include "functions/framework/framework_support.h"
 #include "functions/framework/internal_public_func.h"
+#include "interfaces/configuration_interfaces.h"
 #include "script/vtl_db_wd.h"
 #include "session/views_on_database.h"
 #include "support/record_double.h"

@@ -4,8 +4,8 @@
 
 #include "dataobjects/folder_com_fixture.h"
 #include "dataobjects/record_buffer.h"
+#include "interfaces/record_buffer_interface.h"
 #include "platform/com/code_page.h"
-#include "session/record_buffer_interface.h"
 #include "support/client_view.h"
 #include "types/menu_interface.h"
 

@@ -1,10 +1,10 @@
 // A client view whose focus is a real selection of the folder, on both personalities: the field
 // check and the field update work on the selection's first record, and the script context takes
 // that record, its folder and entity type.
+#include "base/kernel_rights.h"
 #include "dataobjects/selection_test_support.h"
+#include "interfaces/record_buffer_interface.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
-#include "session/record_buffer_interface.h"
 #include "support/view_double.h"
 
 namespace {

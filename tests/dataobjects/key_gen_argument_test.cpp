@@ -2,7 +2,7 @@
 // that do not end a request and the refusals, never reading past the text.
 #include "dataobjects/key_gen_argument.h"
 
-#include "session/wyd_field_interface.h"
+#include "interfaces/wyd_field_interface.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // RIGHTS values; SetValue's check of each field against them; Substitute and CheckCondition.
 #include "dataobjects/record_buffer.h"
 
+#include "base/kernel_rights.h"
 #include "dataobjects/folder_com_fixture.h"
 #include "platform/com/code_page.h"
 #include "script/evaluate_text.h"
 #include "session/application_role.h"
-#include "session/kernel_rights.h"
 #include "support/log_lines.h"
 #include "types/object_rights.h"
 

@@ -4,9 +4,9 @@
 // in an exception, and links to elements the user may not read.
 #include "dataobjects/record_buffer.h"
 
+#include "base/kernel_rights.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
-#include "session/kernel_rights.h"
 #include "session/log_event_filter.h"
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"

@@ -1,5 +1,5 @@
+#include "base/kernel_rights.h"
 #include "dataobjects/folder_test_support.h"
-#include "session/kernel_rights.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // without the database at the outermost level and read again inside a public function, the other
 // direction answered in reverse, a session write that empties the cache, and a read whose counted
 // total was above the rows read, which is cached as soon as the read ends.
+#include "base/kernel_rights.h"
 #include "dataobjects/read_rec_settings.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/selection_test_support.h"
 #include "selection_reader_fixture.h"
-#include "session/kernel_rights.h"
 
 #include <chrono>
 #include <future>

@@ -3,8 +3,8 @@
 // a selection without folder or a null pointer.
 #include "dataobjects/selection_test_support.h"
 #include "dataobjects/vantrel_selection.h"
-#include "session/rec_buf_function_interface.h"
-#include "session/record_buffer_interface.h"
+#include "interfaces/rec_buf_function_interface.h"
+#include "interfaces/record_buffer_interface.h"
 
 #include <functional>
 #include <vector>

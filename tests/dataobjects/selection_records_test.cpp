@@ -3,8 +3,8 @@
 // criteria match records the user may not read.
 #include "base/ini_file.h"
 #include "dataobjects/selection_test_support.h"
-#include "session/rec_buf_function_interface.h"
-#include "session/record_buffer_interface.h"
+#include "interfaces/rec_buf_function_interface.h"
+#include "interfaces/record_buffer_interface.h"
 #include "support/log_lines.h"
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "session/login_on_database.h"
-#include "session/vantrel_selection_interface.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // DoUpdate of a selection on both personalities: sort fields and directions, a query the
 // database refuses, a user without id, the entries by position, and record ids that match the
 // folder's own.
+#include "base/kernel_rights.h"
 #include "dataobjects/selection_test_support.h"
-#include "session/kernel_rights.h"
 #include "support/log_lines.h"
 
 #include <functional>

@@ -40,7 +40,7 @@ public:
     ProbeTask(const std::string& name, bool runOnce, int interval, int result = 0, int step = 0)
         : CIntervalTask(name, runOnce, interval), m_result(result), m_step(step) {}
     ~ProbeTask() override { g_events.push_back("d:" + GetName()); }
-    int Execute(CVANTRELUser*) override {
+    int Execute(ISession*) override {
         g_events.push_back("x:" + GetName());
         g_now += m_step;
         Reschedule();

@@ -1,14 +1,14 @@
 // The reference checks chkref and hashidden on the demo documents of a logged-in session, on both
 // personalities: the query's selection, the condition on each of its records, the otherwise text
 // when nothing matches, and what the user may not read.
+#include "base/product_identity.h"
 #include "dataobjects/selection_test_support.h"
+#include "interfaces/record_buffer_interface.h"
 #include "script/cond_func_registry.h"
 #include "script/evaluate_text.h"
 #include "script/expr_error.h"
 #include "script/expr_eval_state.h"
 #include "script/vtl_db_wd.h"
-#include "session/product_identity.h"
-#include "session/record_buffer_interface.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "script/cond_func_registry.h"
 
-#include "base/last_created_process.h"
 #include "platform/com/com_ptr.h"
 #include "platform/os/process.h"
 #include "platform/os/wait_result.h"
@@ -8,6 +7,7 @@
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
+#include "script/last_created_process.h"
 #include "script/time14.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"

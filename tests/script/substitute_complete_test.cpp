@@ -1,7 +1,7 @@
 #include "script/substitute_complete.h"
 
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/com/com_bstr.h"
-#include "session/vantrel_user_interface.h"
 #include "support/folder_double.h"
 #include "support/record_double.h"
 #include "support/temp_dir.h"

@@ -4,6 +4,8 @@
 // replication columns FILE_ORIG_AT, FILE_ORIG_TO).
 #include "script/vtl_db_wd.h"
 
+#include "base/kernel_rights.h"
+#include "base/product_identity.h"
 #include "database/session_on_database.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
@@ -11,8 +13,6 @@
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
-#include "session/kernel_rights.h"
-#include "session/product_identity.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // (the module's class factory), on a database that the set-up tool made with its demo user, with
 // the registry store in the test's working directory.
 
+#include "interfaces/vantrel_application_interface.h"
 #include "login_on_database.h"
 #include "platform/com/class_factory.h"
 #include "session/server_module.h"
-#include "session/vantrel_application_interface.h"
 #include "support/log_lines.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "session/automatic_login.h"
 
+#include "base/ansi_case.h"
 #include "base/ini_file.h"
 #include "script/account_name.h"
-#include "script/ansi_case.h"
 #include "session/autologin_marker.h"
 #include "session/login_settings.h"
 #include "support/temp_dir.h"
@@ -43,9 +43,9 @@ TEST(AutomaticLogin, TheIniMustEnableItForTheProcesssOwnAccount) {
     std::string domain;
     ASSERT_EQ(getaccountname(user, domain), 0);
     std::string upperUser = user;
-    script::ansi_upper(upperUser);
+    base::ansi_upper(upperUser);
     std::string lowerDomain = domain;
-    script::ansi_lower(lowerDomain);
+    base::ansi_lower(lowerDomain);
     struct Case {
         const char* name;
         std::optional<std::string> section; // none: no section AutoLogin

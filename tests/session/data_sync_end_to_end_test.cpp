@@ -4,13 +4,13 @@
 // client is told to refresh the folder.
 #include "session/vantrel_user.h"
 
+#include "base/kernel_rights.h"
 #include "database/connection_base.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "jobs/interval_task_db_datasync.h"
 #include "jobs/interval_task_list.h"
 #include "platform/os/process_clock.h"
-#include "session/kernel_rights.h"
 #include "session/login_on_database.h"
 #include "support/data_sync_tasks.h"
 

@@ -6,11 +6,11 @@
 
 #include "dataobjects/folder_com_fixture.h"
 #include "jobs/interval_task_list.h"
-#include "platform/dbserver/demo_configuration.h"
 #include "session/application_role.h"
 #include "support/data_sync_tasks.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
+#include "tools/demo_configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         LoggedInFolder::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        platform::dbserver::AddDemoConfiguration(m_made.database_file);
+        tools::AddDemoConfiguration(m_made.database_file);
         m_session = LoggedIn();
         ASSERT_NE(m_session.p, nullptr);
         AddFolderType("F_A", 2, {{"DBVIEW", kTable}});

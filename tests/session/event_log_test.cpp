@@ -5,17 +5,17 @@
 // folder and its insert give their results.
 #include "session/vantrel_user.h"
 
+#include "base/kernel_rights.h"
 #include "database/connection_base.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/record_buffer_interface.h"
 #include "jobs/interval_task_list.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
 #include "session/login_on_database.h"
-#include "session/record_buffer_interface.h"
 #include "support/data_sync_tasks.h"
 #include "support/entity_type_rights.h"
 #include "support/log_lines.h"
@@ -51,12 +51,12 @@ class EventLog : public logintest::LoginOnDatabase, public testing::WithParamInt
 protected:
     EventLog() : LoginOnDatabase(GetParam()) {}
     void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = (std::filesystem::current_path() / "db").string();
         setup.oracle = m_oracle;
         setup.demo_user = "demo";
         setup.demo_configuration = true;
-        m_made = platform::dbserver::CreateDatabase(setup);
+        m_made = tools::CreateDatabase(setup);
         setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
     }
     CComPtr<CVANTRELUser> LoggedIn() {

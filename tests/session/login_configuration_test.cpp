@@ -1,10 +1,10 @@
 #include "session/vantrel_user.h"
 
+#include "base/product_identity.h"
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
 #include "database/user_rows.h"
 #include "login_on_database.h"
-#include "session/product_identity.h"
 #include "session/user_profile_name.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -148,14 +148,13 @@ TEST_P(LoginConfigurationTest, ATableThatCannotBeReadEndsTheLogin) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         // A database of its own for each case.
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder =
             (std::filesystem::current_path() / ("case" + std::to_string(index++))).string();
         setup.oracle = GetParam();
         setup.demo_user = "demo";
         setup.key_file = m_made.key_file;
-        const platform::dbserver::DatabaseSetupResult made =
-            platform::dbserver::CreateDatabase(setup);
+        const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
         _ConnectionPtr admin;
         admin.CreateInstance("ADODB.Connection");
         admin->Open(logintest::B(made.connect_string), logintest::B(made.login),

@@ -5,10 +5,10 @@
 
 #include "platform/ado/connection.h"
 #include "platform/com/code_page.h"
-#include "platform/dbserver/database_setup.h"
 #include "session/vantrel_user.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,12 @@ protected:
     // Makes the database in "db" (with the demo configuration when asked) and names its key file
     // in VANTREL_KEYFILE.
     void MakeDatabase(bool demoConfiguration = false) {
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = (std::filesystem::current_path() / "db").string();
         setup.oracle = m_oracle;
         setup.demo_user = "demo";
         setup.demo_configuration = demoConfiguration;
-        m_made = platform::dbserver::CreateDatabase(setup);
+        m_made = tools::CreateDatabase(setup);
         setenv("VANTREL_KEYFILE", m_made.key_file.c_str(), 1);
     }
     // A new session with the scripted client whose start options name the folder of the ini
@@ -87,7 +87,7 @@ protected:
     }
 
     const bool m_oracle;
-    platform::dbserver::DatabaseSetupResult m_made;
+    tools::DatabaseSetupResult m_made;
     CComPtr<testsupport::ScriptedClient> m_client = testsupport::ScriptedClient::Create();
 };
 

@@ -3,6 +3,7 @@
 // settings the login bounds and writes back, and that no password reaches a file or a log row.
 #include "session/vantrel_user.h"
 
+#include "base/ansi_case.h"
 #include "base/password_cipher.h"
 #include "database/user_rows.h"
 #include "dataobjects/read_rec_settings.h"
@@ -12,7 +13,6 @@
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
 #include "script/account_name.h"
-#include "script/ansi_case.h"
 #include "session/autologin_marker.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
@@ -223,7 +223,7 @@ TEST_P(LoginSteps, TheMarkerLogsInOnlyTheProcesssOwnAccountWhenTheIniEnablesIt) 
     ASSERT_EQ(getaccountname(account, domain), 0);
     AddUser(account, "never typed");
     std::string upperAccount = account;
-    script::ansi_upper(upperAccount);
+    base::ansi_upper(upperAccount);
     struct Case {
         const char* name;
         std::string section;

@@ -1,4 +1,4 @@
-#include "session/product_identity.h"
+#include "base/product_identity.h"
 #include "session/vantrel_user.h"
 
 #include "platform/os/module_path.h"

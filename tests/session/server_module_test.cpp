@@ -1,11 +1,11 @@
 #include "session/server_module.h"
 
 #include "application_on_database.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/os/own_module.h"
 #include "platform/os/registry.h"
-#include "session/vantrel_folder_interface.h"
-#include "session/vantrel_selection_interface.h"
-#include "session/vantrel_user_interface.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // with the rights columns, the folder S_DOCS, its stored records and working-data contexts on
 // them, and the rows as another client of the database sees them.
 
+#include "base/kernel_rights.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "script/vtl_db_wd.h"
-#include "session/kernel_rights.h"
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/query_rows.h"

@@ -24,16 +24,16 @@ std::int64_t TestNow() {
 // A run-once task that appends its name to the trail and then does what it was given.
 class TrailTask : public CIntervalTask {
 public:
-    TrailTask(const char* name, std::string& trail, std::function<int(CVANTRELUser*)> work)
+    TrailTask(const char* name, std::string& trail, std::function<int(ISession*)> work)
         : CIntervalTask(name, true, 0), m_trail(trail), m_work(std::move(work)) {}
-    int Execute(CVANTRELUser* session) override {
+    int Execute(ISession* session) override {
         m_trail += GetName();
         return m_work ? m_work(session) : 0;
     }
 
 private:
     std::string& m_trail;
-    std::function<int(CVANTRELUser*)> m_work;
+    std::function<int(ISession*)> m_work;
 };
 
 class SessionIntervalTasksTest : public testing::Test {
@@ -52,7 +52,7 @@ protected:
         return session;
     }
     // Three due normal tasks with the work of the second; the clock then moves past their making.
-    void AddThree(CVANTRELUser& session, std::function<int(CVANTRELUser*)> second = nullptr) {
+    void AddThree(CVANTRELUser& session, std::function<int(ISession*)> second = nullptr) {
         CIntervalTaskList& list = session.GetIntervalTaskList();
         list.AddTask(std::make_unique<TrailTask>("A", m_trail, nullptr), false);
         list.AddTask(std::make_unique<TrailTask>("B", m_trail, std::move(second)), false);
@@ -88,7 +88,7 @@ TEST_F(SessionIntervalTasksTest, AWebServerRunsTheTasksUntilARunFindsNothing) {
 TEST_F(SessionIntervalTasksTest, ACallFromInsideARunAnswersZeroWithoutRunning) {
     CComPtr<CVANTRELUser> session = Session("-web");
     HRESULT inner = -1;
-    AddThree(*session, [&](CVANTRELUser* running) {
+    AddThree(*session, [&](ISession* running) {
         inner = running->DbDatasync();
         return 0;
     });
@@ -99,7 +99,7 @@ TEST_F(SessionIntervalTasksTest, ACallFromInsideARunAnswersZeroWithoutRunning) {
 
 TEST_F(SessionIntervalTasksTest, ATaskThatThrowsEndsTheCallWithTheResultSoFar) {
     CComPtr<CVANTRELUser> session = Session("-web");
-    AddThree(*session, [](CVANTRELUser*) -> int { throw std::runtime_error("task failed"); });
+    AddThree(*session, [](ISession*) -> int { throw std::runtime_error("task failed"); });
     // The first run (A) ended well; the second ended in the exception.
     EXPECT_EQ(session->DbDatasync(), 0x50000104);
     EXPECT_EQ(m_trail, "AB");

@@ -2,8 +2,8 @@
 
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "session/login_on_database.h"
-#include "session/vantrel_user_interface.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #include "session/vantrel_application.h"
 
 #include "application_on_database.h"
+#include "base/product_identity.h"
 #include "platform/com/module_lock.h"
-#include "session/product_identity.h"
 #include "session/vantrel_user.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,11 @@
 #include "session/vantrel_user.h"
 
-#include "configuration/configuration_interfaces.h"
 #include "dataobjects/vantrel_folder.h"
+#include "interfaces/configuration_interfaces.h"
+#include "interfaces/vantrel_application_interface.h"
 #include "login_on_database.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_application_interface.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/folder_double.h"
 
-#include "session/record_buffer_interface.h"
+#include "interfaces/record_buffer_interface.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "support/data_sync_tasks.h"
 
+#include "base/kernel_rights.h"
 #include "dataobjects/vantrel_folder.h"
 #include "jobs/interval_task_db_datasync_one.h"
 #include "jobs/interval_task_list.h"
-#include "session/kernel_rights.h"
 #include "session/vantrel_user.h"
 
 namespace testsupport {

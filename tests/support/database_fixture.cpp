@@ -5,10 +5,10 @@
 namespace testsupport {
 
 TestDatabase::TestDatabase(bool oracle) {
-    platform::dbserver::DatabaseSetup setup;
+    tools::DatabaseSetup setup;
     setup.folder = m_dir.path().string();
     setup.oracle = oracle;
-    m_setup = platform::dbserver::CreateDatabase(setup);
+    m_setup = tools::CreateDatabase(setup);
     setenv("VANTREL_KEYFILE", m_setup.key_file.c_str(), 1);
 }
 

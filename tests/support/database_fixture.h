@@ -3,8 +3,8 @@
 // own, for tests that need the database. While it lives, VANTREL_KEYFILE names its key file (the
 // tests run one per process, so the process environment is theirs).
 
-#include "platform/dbserver/database_setup.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 
 #include <string>
 
@@ -20,7 +20,7 @@ public:
 
     // The folder holding the database, "vantrel.ini" and "vantrel.key".
     const std::filesystem::path& folder() const { return m_dir.path(); }
-    const platform::dbserver::DatabaseSetupResult& setup() const { return m_setup; }
+    const tools::DatabaseSetupResult& setup() const { return m_setup; }
     const std::string& login() const { return m_setup.login; }
     const std::string& password() const { return m_setup.password; }
     // "Provider=SQLOLEDB;Data Source=...;Initial Catalog=...;User ID=...;Password=..." (for
@@ -29,7 +29,7 @@ public:
 
 private:
     TempDir m_dir;
-    platform::dbserver::DatabaseSetupResult m_setup;
+    tools::DatabaseSetupResult m_setup;
 };
 
 } // namespace testsupport

@@ -3,7 +3,7 @@
 // and, when asked to, the field "FILE_TYPE" (number 0, 64 characters); every other method answers
 // E_NOTIMPL unless a derived double overrides it. Not reference counted: the owner keeps it alive.
 
-#include "session/vantrel_folder_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
 
 #include <optional>
 #include <string>

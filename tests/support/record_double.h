@@ -3,7 +3,7 @@
 // field "FILE_TYPE" holding the file type it was given, and its entity type; every other method
 // answers E_NOTIMPL unless a derived double overrides it. Not reference counted.
 
-#include "session/record_buffer_interface.h"
+#include "interfaces/record_buffer_interface.h"
 
 #include <optional>
 #include <string>

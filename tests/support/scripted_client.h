@@ -4,9 +4,9 @@
 // queued per method; a call without a queued answer returns S_OK and leaves its result as the
 // server set it. Calls may come from any thread (guarded by the client's mutex).
 
+#include "interfaces/user_interaction.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
-#include "session/user_interaction.h"
 
 #include <deque>
 #include <map>

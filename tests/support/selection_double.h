@@ -2,7 +2,7 @@
 // A stand-in selection for tests: every method answers E_NOTIMPL unless a derived double overrides
 // it. Not reference counted: the owner keeps it alive.
 
-#include "session/vantrel_selection_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 
 namespace testsupport {
 

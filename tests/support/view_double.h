@@ -2,7 +2,7 @@
 // A stand-in client view for tests: every method answers E_NOTIMPL unless a derived double
 // overrides it. Not reference counted: the owner keeps it alive.
 
-#include "session/view_base_interface.h"
+#include "interfaces/view_base_interface.h"
 
 namespace testsupport {
 

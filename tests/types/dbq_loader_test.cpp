@@ -1,12 +1,12 @@
 #include "types/dbq_loader.h"
 
+#include "base/product_identity.h"
 #include "platform/com/com_ptr.h"
 #include "script/expr_node.h"
 #include "script/expr_report.h"
 #include "script/expr_symbols.h"
 #include "script/time14.h"
 #include "script/vtl_db_wd.h"
-#include "session/product_identity.h"
 #include "session/vantrel_user.h"
 #include "support/dbq_writer.h"
 #include "support/log_lines.h"

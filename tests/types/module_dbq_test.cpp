@@ -1,7 +1,7 @@
 #include "types/module_dbq.h"
 
 #include "functions/framework/public_func_vtl.h"
-#include "session/record_buffer_interface.h"
+#include "interfaces/record_buffer_interface.h"
 #include "session/vantrel_user.h"
 #include "support/dbq_writer.h"
 #include "support/log_lines.h"

@@ -3,8 +3,8 @@
 // its element type names; without that record the search ends (3000) and the call goes to the
 // built-in functions.
 #include "dataobjects/selection_test_support.h"
+#include "interfaces/record_buffer_interface.h"
 #include "script/vtl_db_wd.h"
-#include "session/record_buffer_interface.h"
 #include "support/log_lines.h"
 #include "types/object_model.h"
 

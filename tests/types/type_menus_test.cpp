@@ -3,8 +3,8 @@
 // menu that includes itself, and a menu found through a document type's applications.
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "platform/dbserver/demo_configuration.h"
 #include "session/login_on_database.h"
+#include "tools/demo_configuration.h"
 #include "types/module_base.h"
 #include "types/module_config_support.h"
 #include "types/module_container.h"
@@ -142,7 +142,7 @@ class DemoConfigurationTest : public logintest::LoginOnDatabase {};
 // The set-up tool's demo configuration: a drawing's MAIN holds its own items, the submenu TOOLS
 // and, after a separator, the items of DEMO.ITEM's MAIN, from the menu files shipped in etc.
 TEST_F(DemoConfigurationTest, ADrawingsMainMenuIncludesTheItemsMenu) {
-    platform::dbserver::AddDemoConfiguration(m_made.database_file);
+    tools::AddDemoConfiguration(m_made.database_file);
     CComPtr<CVANTRELUser> session = Session(m_made.ini_file);
     ASSERT_EQ(Login(*session, "DEMO", m_made.demo_password), S_OK);
     ASSERT_NE(session->GetObjectModel(), nullptr);

@@ -2,8 +2,8 @@
 // web-server flag and the condition texts.
 #include "framework_support.h"
 
+#include "interfaces/vantrel_selection_interface.h"
 #include "script/vtl_db_wd.h"
-#include "session/vantrel_selection_interface.h"
 #include "session/vantrel_user.h"
 #include "support/record_double.h"
 #include "support/selection_double.h"

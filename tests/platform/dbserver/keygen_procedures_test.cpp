@@ -1,10 +1,10 @@
 // The key-generation procedures tlvr_keygen_vinc and qel_create_key on both personalities: what
 // they hand out, the statuses of requests they cannot serve, and no key twice when two processes
 // draw at once.
-#include "platform/dbserver/database_setup.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/statement_run.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace platform::dbserver;
+using namespace tools;
 
 class KeygenProcedureTest : public ::testing::TestWithParam<bool> {
 protected:

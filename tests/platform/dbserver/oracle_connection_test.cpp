@@ -46,9 +46,9 @@ TEST_F(OracleConnectionTest, SetUpWritesAnOracleConnectStringAndOraclesOwnObject
     EXPECT_EQ(Column(oracle, types), (std::vector<std::string>{"FUNCTION", "FUNCTION"}));
     // An MS SQL database of the same set-up has the tables, but neither the Oracle functions
     // nor the journal's id trigger.
-    platform::dbserver::DatabaseSetup setup;
+    tools::DatabaseSetup setup;
     setup.folder = m_dir.file("mssql");
-    const auto mssql = platform::dbserver::CreateDatabase(setup);
+    const auto mssql = tools::CreateDatabase(setup);
     _ConnectionPtr other =
         Open(mssql.connect_string + ";User ID=vantrel;Password=" + mssql.password);
     EXPECT_EQ(Single(other, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('QELKEY', "

@@ -4,8 +4,8 @@
 // with a connect string as the Oracle dialect's entries use it.
 
 #include "platform/ado/ado_test_support.h"
-#include "platform/dbserver/database_setup.h"
 #include "support/temp_dir.h"
+#include "tools/database_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ using namespace adotest;
 class OracleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::dbserver::DatabaseSetup setup;
+        tools::DatabaseSetup setup;
         setup.folder = m_dir.file("inst");
         setup.oracle = true;
-        m_setup = platform::dbserver::CreateDatabase(setup);
+        m_setup = tools::CreateDatabase(setup);
     }
 
     // The set-up's connect string with the login, and extra "key=value" pairs.
@@ -57,7 +57,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    platform::dbserver::DatabaseSetupResult m_setup;
+    tools::DatabaseSetupResult m_setup;
 };
 
 } // namespace oracletest

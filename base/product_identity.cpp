@@ -1,0 +1,55 @@
+#include "base/product_identity.h"
+
+#include <algorithm>
+#include <cctype>
+
+// Owns the process-wide instance and deletes it at process exit. Constant-initialised, so it
+// exists before any code of the module runs and is torn down after everything built later.
+class CProductIdentityHolder {
+public:
+    constexpr CProductIdentityHolder() = default;
+    ~CProductIdentityHolder() { delete m_instance; }
+    CProductIdentityHolder(const CProductIdentityHolder&) = delete;
+    CProductIdentityHolder& operator=(const CProductIdentityHolder&) = delete;
+
+    CProductIdentity* Create() {
+        m_instance = new CProductIdentity;
+        return m_instance;
+    }
+
+private:
+    CProductIdentity* m_instance = nullptr;
+};
+
+namespace {
+constinit CProductIdentityHolder g_holder;
+} // namespace
+
+CProductIdentity* CProductIdentity::GetInstance() {
+    // A function-local static is made exactly once, even when threads race for it.
+    static CProductIdentity* const instance = g_holder.Create();
+    return instance;
+}
+
+CProductIdentity::CProductIdentity()
+    : m_productName("Quendarix"), m_year("2008"), m_fullTitle("Talvenor Quendarix"),
+      m_shortTitle("Quendarix Server"), m_majorVersion(5), m_minorVersion(70), m_debugMask(0),
+      m_headline("Quendarix!"), m_versionText("Version g.v.s.b (DD.MM.YY)"),
+      m_versionNumberText("5.70") {
+    m_lowerName = m_productName;
+    std::transform(m_lowerName.begin(), m_lowerName.end(), m_lowerName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    m_upperName = m_productName;
+    std::transform(m_upperName.begin(), m_upperName.end(), m_upperName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+}
+
+std::string CProductIdentity::GetVersionText() const {
+    std::lock_guard lock(m_versionMutex);
+    return m_versionText;
+}
+
+void CProductIdentity::SetVersionText(const std::string& text) {
+    std::lock_guard lock(m_versionMutex);
+    m_versionText = text;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the session offers lower rooms of its data: the database access and connection list, the
+// element links and the replication state it owns, and the event log. Implemented by the session.
+
+#include <memory>
+
+class CConnectionList;
+class CDatabaseAccessItem;
+class IRelationshipTypes;
+class IReplicationState;
+struct RelationshipTypeEntry;
+struct VTL_DB_WD;
+
+// The ids of the built-in events of the event log.
+struct LogEvent {
+    enum BuiltIn {
+        kLogin = 1,
+        kLogout = 2,
+        kFileOpen = 3,
+        kFileDownload = 4,
+        kFileSaveAs = 5,
+        kFileDelete = 6,
+        kDbInsert = 7,
+        kDbUpdate = 8,
+        kDbDelete = 9,
+        kExport = 10,
+        kImport = 11,
+        kExportFile = 12,
+        kImportFile = 13,
+        kChangeStatus = 14,
+    };
+};
+
+class ISessionData {
+public:
+    virtual CDatabaseAccessItem& GetDatabaseAccessItem() = 0;
+    // The connection list, with this session recorded as its owner.
+    virtual CConnectionList& GetConnectionHandles() = 0;
+    // The session's relationship definitions, read on first use.
+    virtual IRelationshipTypes* GetRelationshipTypes() = 0;
+    // Reads RELATIONSHIP_TYPE on a temporary default connection into a new terminated array;
+    // false (entries null) when the connection cannot be made or the read fails.
+    virtual bool ReadLinkTable(std::unique_ptr<RelationshipTypeEntry[]>& entries) = 0;
+    // The replication-state object; null only once the session has ended.
+    virtual IReplicationState* GetReplicationInfo() const = 0;
+    // Writes one row of the event log for the event (LogEvent::BuiltIn or a registered id), taking
+    // over the record of the context when it has one: 0 written; 1 disabled or a row is being
+    // written; -1 logging is off; -2 no record buffer; -3 the insert failed.
+    virtual int WriteLog(VTL_DB_WD* context, int eventId, const char* text) = 0;
+    // True while a log row is being written: record writes then write no log rows of their own.
+    virtual bool IsWritingLog() const = 0;
+
+protected:
+    ~ISessionData() = default;
+};

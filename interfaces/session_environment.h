@@ -1,0 +1,41 @@
+#pragma once
+// What the session offers lower rooms of its environment: the environment dictionary, "$"
+// expansion and the substitution lists, the ini file, the text dictionary, the product texts and
+// the record of the last process started. Implemented by the session. Heap texts returned are
+// the caller's to free.
+
+#include <string>
+
+class IniFile;
+class LastCreatedProcess;
+class QELENV;
+struct VTL_DB_WD;
+
+class ISessionEnvironment {
+public:
+    // The session's environment dictionary.
+    virtual QELENV& GetEnvironment() = 0;
+    // The value of the session variable, empty when it is unset.
+    virtual std::string GetEnvString(const char* name) const = 0;
+    // A new heap text: the text with its "$" references expanded by the environment.
+    virtual char* SubstituteEnv(const char* text) const = 0;
+    // New heap texts, or null when the list gives no text: the text run through the normal or
+    // the database-specific substitution list for the working-data context.
+    virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text) = 0;
+    virtual char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) = 0;
+    // The session's ini file, or null.
+    virtual IniFile* GetIniFile() const = 0;
+    // The text of a message id from the session's text dictionary (the id itself when unknown).
+    virtual std::string GetUtexText(const char* id) const = 0;
+    // A new heap text (mem_free) with every known "#Tx" text id replaced by its text; null for
+    // an empty text.
+    virtual char* ExpandUtexTexts(const char* text) const = 0;
+    // The product text of an id (base/product_identity.h).
+    virtual std::string GetProductInfo(int id) const = 0;
+    // The record of the last process the session started, made on first use; null only when it
+    // cannot be made.
+    virtual LastCreatedProcess* GetLastCreatedProcess() = 0;
+
+protected:
+    ~ISessionEnvironment() = default;
+};

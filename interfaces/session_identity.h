@@ -1,0 +1,42 @@
+#pragma once
+// What the session offers lower rooms about its user: the ids and names the login fills, the
+// groups and administrator membership, the kernel-rights counter that record rights checks
+// read, and the application role. Implemented by the session.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class IApplicationRole;
+
+class ISessionIdentity {
+public:
+    // The session's user id, full user name, active group and stored password cipher text;
+    // empty until the login fills them.
+    virtual std::string& GetUserIDRef() = 0;
+    virtual std::string& GetFullUserNameRef() = 0;
+    virtual std::string& GetActiveGroupRef() = 0;
+    virtual std::string& GetUserPasswordRef() = 0;
+    // Store the value and publish it as the session variable the login names (USERID,
+    // FULL_USERNAME, ACTIVE_GROUP); the password is kept as given (a cipher text).
+    virtual void SetUserID(const char16_t* userId) = 0;
+    virtual void SetFullUserName(const char16_t* name) = 0;
+    virtual void SetActiveGroup(const char16_t* group) = 0;
+    virtual void SetUserPassword(const char* password) = 0;
+    // Whether ALL_GROUPS contains ADMINISTRATORS.
+    virtual bool IsAdministrator() const = 0;
+    // Appends the parts of ALL_GROUPS between its "." to the list; the list's size afterwards.
+    virtual int GetAllGroupsList(std::vector<std::string>& groups) const = 0;
+    // Whether one of the names (separated by ",", ".", ";" or blanks; case ignored) is one of the
+    // user's groups; false for a null or empty text.
+    virtual bool IsInGroup(const char* names) const = 0;
+    // The counter of living KernelRights guards (base/kernel_rights.h); while it is above 0 the
+    // record rights checks grant everything.
+    virtual std::atomic<int>* GetKernelRightsCounter() = 0;
+    virtual bool HasKernelRights() const = 0;
+    // The session's application role, or null before the start-up environment made it.
+    virtual IApplicationRole* GetApplicationRole() const = 0;
+
+protected:
+    ~ISessionIdentity() = default;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// What the session offers lower rooms of its client: message boxes, questions, client commands
+// and notifications, through the client's callback. Without a callback, and where nobody may be
+// asked (a running job server, the replicator), the answers are the documented failure values.
+// Texts are ANSI; null is taken as "". Implemented by the session.
+
+#include "platform/com/bstr.h"
+
+struct IRecordBuffer;
+struct IVantrelFolder;
+struct IVantrelSelection;
+
+class ISessionInteraction {
+public:
+    // The button pressed; -1 without a callback, without an answer and in an unattended session.
+    virtual LONG UIMessageBox(const char* message, const char* title, LONG type) = 0;
+    // printf-style message boxes with a stop or an information icon (unattended: the error log).
+    __attribute__((format(printf, 2, 3))) virtual void ErrorMessageF(const char* format, ...) = 0;
+    __attribute__((format(printf, 2, 3))) virtual void InfoMessageF(const char* format, ...) = 0;
+    // The client's Command: its result; -1 without a callback or when the call fails.
+    virtual LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
+                           IRecordBuffer* record, const char* command, const char* argument) = 0;
+    // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
+    virtual LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
+                               const char* question, const char* title) = 0;
+    // The HRESULT of the client's NotifyAction; E_NOINTERFACE without a callback.
+    virtual HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId) = 0;
+
+protected:
+    ~ISessionInteraction() = default;
+};

@@ -1,0 +1,168 @@
+#include "tools/database_setup.h"
+
+#include "base/crypt_key.h"
+#include "base/crypt_text.h"
+#include "base/ini_file.h"
+#include "platform/crypto/key_file.h"
+#include "platform/dbserver/server_database.h"
+#include "platform/dbserver/server_error.h"
+#include "tools/demo_configuration.h"
+#include "tools/demo_users.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform::dbserver;
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kPasswordLength = 24;
+constexpr size_t kLongestUserPassword = 31;
+
+[[noreturn]] void Fail(const std::string& message) {
+    throw ServerError(ErrorKind::Other, message);
+}
+
+std::string RandomPassword() {
+    static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    constexpr unsigned kSize = sizeof kAlphabet - 1;
+    constexpr unsigned kLimit = 256 / kSize * kSize;
+    std::string password;
+    while (password.size() < kPasswordLength) {
+        unsigned char byte = 0;
+        if (RAND_bytes(&byte, 1) != 1)
+            Fail("No random bytes for the database password.");
+        if (byte < kLimit)
+            password += kAlphabet[byte % kSize];
+    }
+    return password;
+}
+
+// The cipher text of the password under the key block of the key file at path.
+std::string Encipher(const std::string& password, const std::string& key_file) {
+    platform::crypto::InstallationKeys keys;
+    if (!platform::crypto::read_key_file(key_file, keys))
+        Fail("The key file " + key_file + " cannot be read or is no key file.");
+    CCryptKey* key = nullptr;
+    const int made =
+        makeCryptKey(&key, keys.keyBlock.data(), static_cast<int>(platform::crypto::kKeyBlockSize));
+    if (made != 0)
+        Fail("No cipher key can be made from the key file.");
+    std::vector<char> text(2 * password.size() + 64);
+    int size = static_cast<int>(text.size());
+    const int result = crypt_encrypt_text(key, password.data(), static_cast<int>(password.size()),
+                                          text.data(), &size);
+    crypt_release(&key);
+    if (result != 0)
+        Fail("The database password cannot be enciphered.");
+    return std::string(text.data(), static_cast<size_t>(size));
+}
+
+// Makes the empty file with mode 0600, which the ini library keeps when it writes the file.
+void CreatePrivateFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        Fail("The file " + path + " exists already or cannot be created.");
+    close(fd);
+}
+
+void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
+              const std::string& cipher_text) {
+    IniFile ini(path.c_str());
+    if (ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
+        ini.Set("_VTLUSR_", "DBUSER", login.c_str()) != 0 ||
+        ini.Set("_VTLUSR_", "DBPASSWORD", cipher_text.c_str()) != 0 || ini.Close() != 0)
+        Fail("The file " + path + " cannot be written.");
+}
+
+// Removes what a failed set-up made, in reverse order.
+class Undo {
+public:
+    ~Undo() {
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
+            for (const char* suffix : {"", "-wal", "-shm", "-sessions"})
+                unlink((*it + suffix).c_str());
+        }
+    }
+    void Add(const std::string& file) { m_files.push_back(file); }
+    void Commit() { m_files.clear(); }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+} // namespace
+
+DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
+    if (setup.folder.empty() || setup.catalog.empty() || setup.login.empty())
+        Fail("A folder, a database name and a login are needed.");
+    if (setup.catalog.find('/') != std::string::npos || setup.catalog == "." ||
+        setup.catalog == "..")
+        Fail("The database name '" + setup.catalog + "' is not a valid name.");
+    std::error_code ec;
+    fs::create_directories(setup.folder, ec);
+    const fs::path folder = fs::absolute(setup.folder, ec);
+    if (ec || !fs::is_directory(folder))
+        Fail("The folder " + setup.folder + " cannot be made.");
+
+    DatabaseSetupResult result;
+    result.database_file = (folder / (setup.catalog + ".db")).string();
+    result.ini_file = (folder / "vantrel.ini").string();
+    result.key_file = setup.key_file.empty() ? (folder / "vantrel.key").string() : setup.key_file;
+    // An Oracle service is the catalog's database in the folder.
+    result.connect_string =
+        setup.oracle
+            ? "Provider=OraOLEDB.Oracle;Data Source=" + folder.string() + "/" + setup.catalog
+            : "Provider=SQLOLEDB;Data Source=" + folder.string() +
+                  ";Initial Catalog=" + setup.catalog;
+    result.login = setup.login;
+    result.password = setup.password.empty() ? RandomPassword() : setup.password;
+    result.demo_user = setup.demo_user;
+    if (!result.demo_user.empty())
+        result.demo_password = setup.demo_password.empty() ? RandomPassword() : setup.demo_password;
+    // A user password's cipher text must fit the login's buffer.
+    if (result.demo_password.size() > kLongestUserPassword)
+        Fail("The demo user's password has at most 31 characters.");
+    if (folder.string().find_first_of(";\"'") != std::string::npos)
+        Fail("The folder " + folder.string() + " cannot be named in a connect string.");
+    if (fs::exists(result.database_file, ec))
+        Fail("The database " + result.database_file + " exists already; it is not replaced.");
+    if (fs::exists(result.ini_file, ec))
+        Fail("The file " + result.ini_file + " exists already; it is not replaced.");
+
+    Undo undo;
+    if (!fs::exists(result.key_file, ec)) {
+        if (!platform::crypto::write_key_file(result.key_file))
+            Fail("The key file " + result.key_file + " cannot be written: " + std::strerror(errno));
+        undo.Add(result.key_file);
+    }
+    CreateServerDatabase(result.database_file, result.login, result.password,
+                         setup.oracle ? "oracle" : "");
+    undo.Add(result.database_file);
+    if (!result.demo_user.empty())
+        AddDemoUser(result.database_file,
+                    DemoUser{result.demo_user, "Demo User", "DEMO", "Demo group",
+                             Encipher(result.demo_password, result.key_file)});
+    if (setup.demo_configuration)
+        AddDemoConfiguration(result.database_file);
+    CreatePrivateFile(result.ini_file);
+    undo.Add(result.ini_file);
+    WriteIni(result.ini_file, result.connect_string, result.login,
+             Encipher(result.password, result.key_file));
+    undo.Commit();
+    return result;
+}
+
+} // namespace tools
