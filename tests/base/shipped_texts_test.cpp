@@ -61,15 +61,21 @@ void ExpectShippedTexts(const char* pathList) {
     }
 }
 
+// The folder of the module, beside which the build lays out the shipped texts of the tree.
+fs::path ModuleFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&base::ShippedUtexPathList), &info) == 0)
+        return {};
+    return fs::canonical(info.dli_fname).parent_path();
+}
+
 TEST(ShippedTexts, EveryMessageIdHasItsText) {
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
-    ExpectShippedTexts((source / "etc" / "txt.de").string().c_str());
+    ExpectShippedTexts((ModuleFolder() / "etc" / "txt.de").string().c_str());
 }
 
 TEST(ShippedTexts, FoundBesideTheModule) {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&base::ShippedUtexPathList), &info), 0);
-    const std::string module = fs::canonical(info.dli_fname).parent_path().string();
+    const std::string module = ModuleFolder().string();
+    ASSERT_FALSE(module.empty());
     const std::vector<std::string> list = Split(base::ShippedUtexPathList());
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0], fs::canonical("/proc/self/exe").parent_path().string());
