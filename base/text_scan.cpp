@@ -45,24 +45,24 @@ template <typename C> C* skipspace_of(const C* text) {
     return writable(text);
 }
 
+// Only the close that brings the depth back to zero answers: a text that ends while a group is
+// still open has no balancing close, even when its last character is a close of an inner group.
 template <typename C> C* find_closing_of(const C* text, C open, C close) {
-    if (empty_of(text)) {
+    if (text == nullptr) {
         return nullptr;
     }
     int depth = 0;
-    const C* p = text;
-    for (;;) {
+    for (const C* p = text; *p != 0; ++p) {
         if (*p == open) {
             ++depth;
         } else if (*p == close && --depth <= 0) {
-            break;
+            return writable(p);
         }
-        if (depth <= 0 || p[1] == 0) {
-            break;
+        if (depth <= 0) {
+            return nullptr;
         }
-        ++p;
     }
-    return *p == close ? writable(p) : nullptr;
+    return nullptr;
 }
 
 template <typename C> C* skip_quoted_of(const C* p) {

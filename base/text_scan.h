@@ -13,8 +13,9 @@ int wempty_str(const std::u16string& text);
 
 // First character that is not white space; null stays null.
 char* skipspace(const char* text);
-// The close that balances the open at the start of text (text itself when it starts with close),
-// or null. Quotes are not special.
+// The close that balances the open at the start of text (text itself when it starts with close);
+// null for any other start and when the text ends before that group closes, however many inner
+// groups closed. Quotes are not special.
 char* find_closing(const char* text, char open, char close);
 // p at a quote: just behind the next same quote, or the terminating NUL when it is not closed.
 char* skip_quoted(const char* p);

@@ -23,6 +23,7 @@ CPublicFuncDBP::~CPublicFuncDBP() = default;
 void CPublicFuncDBP::SetTarget(const char* target) {
     m_target = target ? target : "";
     m_displayName.clear();
+    m_displayNameHasModule = false;
 }
 
 VTL_DB_WD* CPublicFuncDBP::ModuleContext() const {
@@ -91,11 +92,16 @@ int CPublicFuncDBP::Print(FILE* stream) {
 }
 
 const char* CPublicFuncDBP::GetName() {
-    if (m_displayName.empty()) {
-        m_displayName = std::string(CPublicFuncVTL::GetName()) + "->" + m_target;
-        if (TargetIsProcedure()) {
-            const VTL_DB_WD* module = ModuleContext();
-            m_displayName += std::string("[") + module->getModuleName() + "]";
+    // A declaration may come before its procedure in the file, and the table asks for the name
+    // while the file is still loading: a name built without the module is built again once the
+    // target turns out to be a procedure. One that names the module is final.
+    if (!m_displayNameHasModule) {
+        const bool procedure = TargetIsProcedure();
+        if (m_displayName.empty() || procedure) {
+            m_displayName = std::string(CPublicFuncVTL::GetName()) + "->" + m_target;
+            if (procedure)
+                m_displayName += std::string("[") + ModuleContext()->getModuleName() + "]";
+            m_displayNameHasModule = procedure;
         }
     }
     return m_displayName.c_str();

@@ -41,7 +41,8 @@ public:
     int Print(FILE* stream) override;
     // The common state; unless it is final, the object model's state of the target is OR-ed in.
     int CheckCondition(VTL_DB_WD* context, const char* argument) override;
-    // "name->target", followed by "[module path]" for a procedure target; built once.
+    // "name->target", followed by "[module path]" for a procedure target; kept until the target
+    // becomes a procedure of the module (a declaration read before its procedure), then final.
     const char* GetName() override;
 
     const std::string& GetTarget() const { return m_target; }
@@ -54,4 +55,5 @@ private:
 
     std::string m_target;
     std::string m_displayName;
+    bool m_displayNameHasModule = false;
 };

@@ -73,13 +73,26 @@ TEST(TextScan, FindClosing) {
         char close;
         long want;
     };
+    // Deep nesting, once closed to the outermost group and once one close short of it.
+    const std::string deepClosed = std::string(100, '(') + "x" + std::string(100, ')') + "y";
+    const std::string deepOpen = std::string(100, '(') + "x" + std::string(99, ')');
     const Case kCases[] = {
-        {"(a(b)c)d", '(', ')', 6},  {"(a", '(', ')', -1},
+        {"(a(b)c)d", '(', ')', 6},
+        {"(a", '(', ')', -1},
         {"(a\")\"b)", '(', ')', 3}, // brackets inside quotes count like any others
         {")x", '(', ')', 0},        // a text starting with close gives itself
-        {"x(a)", '(', ')', -1},     {"[a[b]]", '[', ']', 5},
-        {"()", '(', ')', 1},        {"", '(', ')', -1},
+        {"x(a)", '(', ')', -1},
+        {"[a[b]]", '[', ']', 5},
+        {"()", '(', ')', 1},
+        {"", '(', ')', -1},
         {"  ", '(', ')', -1},
+        // The outer group never closes: a closed inner group at the end does not answer.
+        {"(a(b)", '(', ')', -1},
+        {"(a(b(c)", '(', ')', -1},
+        {"(a)(b", '(', ')', 2},
+        {"[a[b]", '[', ']', -1},
+        {deepClosed.c_str(), '(', ')', 200},
+        {deepOpen.c_str(), '(', ')', -1},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text=" << c.text);
@@ -104,11 +117,13 @@ TEST(TextScan, SkipQuotedParenAndArg) {
         {Quoted, "'abc", 4},      // not closed: the terminating NUL
         {Paren, "(a(b))x", 6},
         {Paren, "(ab", 1}, // no balancing ")": one character on
+        {Paren, "(a(b)", 1},
         {Arg, "abc def", 3},
         {Arg, "a\"b c\"d x", 7}, // quotes protect white space anywhere in the argument
         {Arg, "f(x, y) z", 7},
         {Arg, "'a b", 4},
-        {Arg, "(a b", 2}, // an unbalanced "(" protects nothing
+        {Arg, "(a b", 2},   // an unbalanced "(" protects nothing
+        {Arg, "(a (b)", 2}, // not even when an inner group closes at the end
         {Arg, "a\tb", 1},
         {Arg, "a\xA0z", 3}, // 0xA0 is not white space
         {Arg, "", 0},

@@ -76,6 +76,7 @@ TEST_F(DollarExpansion, References) {
         {"$(\\n)$(\\r)$(\\f)$(\\\\)", "\n\r\f\\", 0},
         {"$-x", "$-x", 0},
         {"$(-x)", "(-x)", 0},
+        {"$(A(b)", "abc(b)", 1}, // the outer group never closes: a bare name, then plain text
         {"$()", "", 0},
         {"$(  )", "", 0},
         {"$(())", "", 0},

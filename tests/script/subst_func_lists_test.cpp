@@ -64,6 +64,34 @@ TEST(NormalSubstFuncList, UnknownCallsAreReportedAtATestLevel) {
     EXPECT_EQ(logged(4712), want);
 }
 
+// A call whose outer parenthesis never closes stays as written, with its warning, even when an
+// inner group closes at the end of the text; a balanced call followed by an unclosed group is
+// still taken.
+TEST(NormalSubstFuncList, UnclosedCallsStayAsWrittenWithTheirWarning) {
+    const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    session->GetEnvironment().exec("_QEL_TEST_=1");
+    SubstFuncList& list = session->GetSubstFuncListNormal();
+    const std::string deep = "#" + std::string(30, '(') + "x" + std::string(29, ')');
+    struct Case {
+        std::string text;
+        std::string want;
+        std::vector<std::string> warnings;
+    };
+    const Case kCases[] = {
+        {"x#(a(b)", "x#(a(b)", {"#(a(b ??"}},
+        {"#(a(b(c)", "#(a(b(c)", {"#(a(b(c ??"}},
+        {"#(a)(b", "(b", {}},
+        {deep, deep, {"#" + std::string(19, '(') + "... ??"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = logged(4712).size();
+        EXPECT_EQ(list.Substitute(nullptr, c.text.c_str()), c.want);
+        const std::vector<std::string> lines = logged(4712);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()), c.warnings);
+    }
+}
+
 TEST(QuietSubstFuncLists, LeaveCallsAsWrittenWithoutWarning) {
     const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
     session->GetEnvironment().exec("_QEL_TEST_=1");

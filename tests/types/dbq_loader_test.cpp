@@ -12,6 +12,7 @@
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 #include "support/thread_locale.h"
+#include "types/dbp_public_func.h"
 #include "types/dbq_module.h"
 #include "types/procedure_list.h"
 
@@ -361,6 +362,39 @@ TEST(DbqLoader, Declarations) {
     EXPECT_EQ(LinesWithCode(kLog, 10000), 1);
     EXPECT_NE(ReadFile(kLog).find("mod.dbq: not supported: public G,DBP fkt(x)"),
               std::string::npos);
+}
+
+// A declaration's display name names the module for a procedure target, whether the procedure
+// comes before or after the declaration in the file.
+TEST(DbqLoader, DeclarationNamesTheModuleInEitherOrder) {
+    struct Case {
+        const char* order;
+        bool declarationFirst;
+        const char* target;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"declaration first", true, "P1", "AB->P1[mod.dbq]"},
+        {"procedure first", false, "P1", "AB->P1[mod.dbq]"},
+        {"target that is no procedure", true, "P2", "AB->P2"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.order);
+        Module m;
+        DbqWriter w;
+        w.Header();
+        if (c.declarationFirst)
+            w.Function("AB", c.target, "");
+        w.Procedure("P1").Return("1").EndList();
+        if (!c.declarationFirst)
+            w.Function("AB", c.target, "");
+        w.End();
+        ASSERT_EQ(m.Load(w), 0);
+        ASSERT_NE(m.context.functions, nullptr);
+        CPublicFuncVTL* function = m.context.functions->Find("AB");
+        ASSERT_NE(function, nullptr);
+        EXPECT_STREQ(function->GetName(), c.want);
+    }
 }
 
 TEST(DbqLoader, CompanionFile) {

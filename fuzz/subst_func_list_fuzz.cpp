@@ -1,0 +1,66 @@
+// The substitution walk of a session's normal list: any text is substituted without a read past
+// its end, and a text that holds no call the list takes (no dollar reference, no sign directly
+// followed by a balanced parenthesised group) comes back unchanged, so an unclosed call never
+// loses text.
+#include "fuzz_support.h"
+#include "script/subst_func_list.h"
+#include "session/vantrel_user.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+SubstFuncList& TheList() {
+    static CVANTRELUser* session = [] {
+        fuzzsupport::EnterWorkDirectory();
+        return CVANTRELUser::Create().Detach();
+    }();
+    return session->GetSubstFuncListNormal();
+}
+
+// Whether a hash or at sign stands right before a "(" that is balanced later in the text. The
+// pairs are matched here with a stack, independently of the library's search. The list holds no
+// function that answers to a name yet; one that does must have its names excluded here too.
+bool holds_known_call(const std::string& text) {
+    std::vector<bool> closed(text.size(), false);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            open.push_back(i);
+        } else if (text[i] == ')' && !open.empty()) {
+            closed[open.back()] = true;
+            open.pop_back();
+        }
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (closed[i] && (text[i - 1] == '#' || text[i - 1] == '@'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheList();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The walk reads a NUL-terminated text: a NUL inside the bytes ends it.
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string text(bytes, strnlen(bytes, size));
+    const std::optional<std::string> result = TheList().Substitute(nullptr, text.c_str());
+    if (text.find('$') != std::string::npos || holds_known_call(text))
+        return 0;
+    const std::optional<std::string> unchanged =
+        text.empty() ? std::nullopt : std::optional<std::string>(text);
+    if (result != unchanged)
+        std::abort();
+    return 0;
+}
