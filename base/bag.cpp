@@ -69,23 +69,32 @@ void WriteRecord(BagBuffer* bag, std::uint32_t offset, std::uint32_t recordLengt
     std::memset(target + length, 0, recordLength - static_cast<std::uint32_t>(length));
 }
 
-// Stores the record in the first free record large enough; false when there is none.
+// Stores the record in the first free record large enough; false when there is none. The
+// search starts where the buffer's used records end, and moves that mark to the first free
+// record it leaves behind.
 bool Place(BagBuffer* bag, const void* data, int length) {
     const std::uint32_t needed = Needed(bag, length);
-    for (std::uint64_t offset = bag->first; offset < bag->end;
+    std::uint32_t firstFree = bag->end;
+    for (std::uint64_t offset = bag->used_up_to; offset < bag->end;
          offset = NextRecord(bag, static_cast<std::uint32_t>(offset))) {
         const auto at = static_cast<std::uint32_t>(offset);
         const std::uint32_t word = Word(bag, at);
-        if (!IsFree(word) || Length(word) < needed)
+        if (!IsFree(word))
             continue;
+        if (Length(word) < needed) {
+            firstFree = std::min(firstFree, at);
+            continue;
+        }
         std::uint32_t recordLength = Length(word);
         if (recordLength - needed >= 4) {
             SetWord(bag, at + 4 + needed, (recordLength - needed - 4) | kFreeBits);
             recordLength = needed;
         }
         WriteRecord(bag, at, recordLength, data, length);
+        bag->used_up_to = std::min(firstFree, at + 4 + recordLength);
         return true;
     }
+    bag->used_up_to = firstFree;
     return false;
 }
 
@@ -115,6 +124,7 @@ BagBuffer* bag_new(int size) {
     bag->mode = 0;
     bag->first = first;
     bag->end = first + area;
+    bag->used_up_to = first;
     SetWord(bag, first, (area - 4) | kFreeBits);
     SetWord(bag, bag->end, kEndMark);
     return bag;
@@ -132,6 +142,7 @@ int bag_clear(BagBuffer* bag) {
         return -1;
     std::memset(Base(bag) + bag->first, 0, bag->end - bag->first);
     SetWord(bag, bag->first, (bag->end - bag->first - 4) | kFreeBits);
+    bag->used_up_to = bag->first;
     return 0;
 }
 
@@ -145,9 +156,13 @@ BagBuffer* bag_add(BagBuffer* bag, const void* data, int length) {
     }
     if (Place(bag, data, length))
         return bag;
-    // Grow by the new record at least, so that the second try cannot fail for want of room.
-    const std::uint32_t grow =
+    // Grow by the new record at least, so that the second try cannot fail for want of room, and
+    // by half the data area while it is not huge, so that a buffer filled record by record is
+    // moved a number of times that grows with the logarithm of its size, not with its records.
+    const std::uint32_t least =
         std::max(Round4(static_cast<std::uint64_t>(length) + 2), Needed(bag, length) + 4);
+    const std::uint32_t half = Round4((bag->end - bag->first) / 2);
+    const std::uint32_t grow = bag->end <= kMaxLength ? std::max(least, half) : least;
     auto* grown = static_cast<BagBuffer*>(std::realloc(bag, BlockSize(bag->end + grow)));
     if (!grown) {
         bag_free(bag);
@@ -177,6 +192,8 @@ BagBuffer* bag_insert_before(BagCursor* cursor, const void* data, int length) {
     WriteRecord(bag, at, needed, data, length);
     std::memcpy(Base(bag) + at + recordSize, Base(old) + at, BlockSize(old->end) - at);
     bag->end = old->end + recordSize;
+    if (bag->used_up_to >= at)
+        bag->used_up_to += recordSize;
     bag_free(old);
     cursor->buffer = bag;
     if (cursor->current && cursor->current >= at)
@@ -193,15 +210,17 @@ int bag_delete_current(BagCursor* cursor) {
     if (IsFree(word))
         return -1;
     SetWord(cursor->buffer, cursor->current, word | kFreeBits);
+    cursor->buffer->used_up_to = std::min(cursor->buffer->used_up_to, cursor->current);
     return 0;
 }
 
 int bag_compact(BagBuffer* bag) {
     if (!Valid(bag))
         return -1;
-    std::uint32_t write = bag->first;
+    // The records before the mark are all used and stay where they are.
+    std::uint32_t write = bag->used_up_to;
     std::uint32_t freeBytes = 0;
-    for (std::uint64_t offset = bag->first; offset < bag->end;) {
+    for (std::uint64_t offset = bag->used_up_to; offset < bag->end;) {
         const auto at = static_cast<std::uint32_t>(offset);
         const std::uint32_t word = Word(bag, at);
         const std::uint32_t size = 4 + Length(word);
@@ -216,6 +235,7 @@ int bag_compact(BagBuffer* bag) {
     }
     if (freeBytes)
         SetWord(bag, write, (freeBytes - 4) | kFreeBits);
+    bag->used_up_to = write;
     return 0;
 }
 

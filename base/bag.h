@@ -12,6 +12,9 @@ struct BagBuffer {
     std::int32_t mode;   // 0 text (each record's data ends with a NUL), 1 binary
     std::uint32_t first; // offset of the first record from the start of the block
     std::uint32_t end;   // offset of the end mark; the data area lies between first and end
+    // No free record starts before this offset: the search for room and the compaction begin
+    // here, so that adding records one after another costs no walk over the earlier ones.
+    std::uint32_t used_up_to;
 };
 
 // A walk over the used records of one buffer, by offsets. Functions that move the buffer

@@ -14,13 +14,34 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 
-// The handle: the tag ".ini", the sections and the file's name.
+namespace {
+
+// An index of the records of one record buffer by name, beside the buffer, which keeps the
+// records in their order: each name, folded as names compare (ASCII case ignored, "\" as "/"),
+// with the offset of its record, and the offset of the last record. Every change of the buffer
+// keeps it up to date (a removal, which moves the later records, builds it again), so that a
+// lookup only reads it. Not built when memory ran out: lookups then walk the records.
+struct RecordIndex {
+    std::unordered_map<std::string, std::uint32_t> offsets;
+    std::uint32_t last = 0; // 0: no record
+    bool built = false;
+};
+
+} // namespace
+
+// The handle: the tag ".ini", the sections, the file's name and the indexes of the sections and
+// of each section's entries, so that a lookup costs no walk over the records and loading grows
+// with the file's size.
 struct IniHandle {
     char tag[4];
     BagBuffer* sections; // section records in the order they were first seen or made
     unsigned flags;      // kReadOnly, kModified
     char path[260];      // at most 259 characters
+    RecordIndex sectionIndex;
+    // By the offset of the section record, which keeps its place: sections are never removed.
+    std::unordered_map<std::uint32_t, RecordIndex> entryIndexes;
 };
 
 namespace {
@@ -97,16 +118,17 @@ struct Name {
     std::uint32_t hash;
 };
 
+// A character as names compare it: ASCII letters in lower case, "\\" as "/".
+char folded(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<char>(c - 'A' + 'a');
+    return c == '\\' ? '/' : c;
+}
+
 Name make_name(const char* text, size_t length) {
     std::uint32_t hash = 0;
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-        hash = 2 * hash + static_cast<std::uint32_t>(static_cast<signed char>(c));
-    }
+    for (size_t i = 0; i < length; ++i)
+        hash = 2 * hash + static_cast<std::uint32_t>(static_cast<signed char>(folded(text[i])));
     return {text, static_cast<std::int32_t>(length), hash};
 }
 
@@ -128,9 +150,9 @@ Name trimmed_key(const char* key) {
     return make_name(key, length);
 }
 
-bool same_name(const Name& name, std::int32_t length, std::uint32_t hash, const char* text) {
-    return name.length == length && name.hash == hash &&
-           pathnicmp(name.text, text, name.length) == 0;
+bool same_name(const Name& name, const Name& other) {
+    return name.length == other.length && name.hash == other.hash &&
+           pathnicmp(name.text, other.text, name.length) == 0;
 }
 
 bool blank(const char* text) {
@@ -149,46 +171,139 @@ bool valid(const IniHandle* ini) {
     return false;
 }
 
-// The record of the named section, the cursor standing on it; null when missing.
-void* find_section(IniHandle* ini, const Name& name, IniCursor* cursor) {
-    bag_cursor(cursor, ini->sections, nullptr);
+// The name of a section record and the key of an entry record, as they are compared.
+Name section_key(const void* record) {
+    const SectionHead head = section_head(record);
+    return {section_name(record), head.length, head.hash};
+}
+
+Name entry_key(const void* record) {
+    const EntryHead head = entry_head(record);
+    return {entry_text(record), head.key_length, head.hash};
+}
+
+using KeyOf = Name (*)(const void* record);
+
+// The name as the index holds it: equal for exactly the names that compare equal.
+std::string folded(const Name& name) {
+    std::string text(name.text, static_cast<size_t>(name.length));
+    for (char& c : text)
+        c = folded(c);
+    return text;
+}
+
+// Makes the index that of a buffer without records (built), or, when memory ran out, none.
+void reset(RecordIndex& index, bool built) {
+    index.offsets.clear();
+    index.last = 0;
+    index.built = built;
+}
+
+// A cursor standing on the record at offset (or before the first record for 0).
+IniCursor cursor_at(BagBuffer* bag, std::uint32_t offset) {
+    return IniCursor{bag, 0, offset};
+}
+
+// Indexes every record of the buffer; not built when memory runs out.
+void build(RecordIndex& index, BagBuffer* bag, KeyOf key_of) {
+    reset(index, true);
+    try {
+        IniCursor cursor;
+        bag_cursor(&cursor, bag, nullptr);
+        for (void* record = bag_next(&cursor); record; record = bag_next(&cursor)) {
+            index.offsets.emplace(folded(key_of(record)), cursor.current);
+            index.last = cursor.current;
+        }
+    } catch (const std::bad_alloc&) {
+        reset(index, false);
+    }
+}
+
+// The record of the name, the cursor standing on it; null when missing. Looks the name up in the
+// index when it is built, else walks the records; changes nothing.
+void* find_record(BagBuffer* bag, const RecordIndex* index, KeyOf key_of, const Name& name,
+                  IniCursor* cursor) {
+    if (index && index->built) {
+        try {
+            const auto found = index->offsets.find(folded(name));
+            if (found == index->offsets.end())
+                return nullptr;
+            *cursor = cursor_at(bag, found->second);
+            return bag_current(cursor);
+        } catch (const std::bad_alloc&) {
+            // No memory for the folded name: the walk below needs none.
+        }
+    }
+    bag_cursor(cursor, bag, nullptr);
     for (void* record = bag_next(cursor); record; record = bag_next(cursor)) {
-        const SectionHead head = section_head(record);
-        if (same_name(name, head.length, head.hash, section_name(record)))
+        if (same_name(name, key_of(record)))
             return record;
     }
     return nullptr;
 }
 
-// The record of a section named by the caller; null for a missing or blank name.
-void* find_section(IniHandle* ini, const char* section) {
-    IniCursor cursor;
-    return blank(section) ? nullptr : find_section(ini, make_name(section), &cursor);
-}
-
-// The record of the key among entries, the cursor standing on it; null when missing.
-void* find_entry(BagBuffer* entries, const Name& key, IniCursor* cursor) {
-    bag_cursor(cursor, entries, nullptr);
-    for (void* record = bag_next(cursor); record; record = bag_next(cursor)) {
-        const EntryHead head = entry_head(record);
-        if (same_name(key, head.key_length, head.hash, entry_text(record)))
-            return record;
+// Takes the record just appended to the buffer into a built index. Appended records follow the
+// last one, since the buffers never keep a gap (a removal compacts at once); should it lie
+// elsewhere, the index is built again.
+void index_appended(RecordIndex& index, BagBuffer* bag, KeyOf key_of, const Name& name) {
+    if (!index.built)
+        return;
+    IniCursor cursor = cursor_at(bag, index.last);
+    const void* record = bag_next(&cursor);
+    if (record == nullptr || !same_name(name, key_of(record))) {
+        build(index, bag, key_of);
+        return;
     }
-    return nullptr;
+    try {
+        index.offsets.emplace(folded(name), cursor.current);
+        index.last = cursor.current;
+    } catch (const std::bad_alloc&) {
+        reset(index, false);
+    }
 }
 
-// The record of a key named by the caller in a section record; null for a missing or blank key.
-void* find_entry(void* section, const char* key, IniCursor* cursor) {
-    return blank(key) ? nullptr : find_entry(section_head(section).entries, make_name(key), cursor);
+// The index of the entries of the section record at offset; null when it could not be made.
+RecordIndex* entry_index(IniHandle* ini, std::uint32_t section) {
+    const auto found = ini->entryIndexes.find(section);
+    return found == ini->entryIndexes.end() ? nullptr : &found->second;
 }
 
-// The section's record, appended (without entries) when missing; null with -1 when it cannot
-// be stored.
-void* ensure_section(IniHandle* ini, const Name& name) {
+// A section record and where it stands in the sections buffer.
+struct Section {
+    void* record = nullptr;
+    std::uint32_t offset = 0;
+};
+
+// The named section; no record when missing.
+Section find_section(IniHandle* ini, const Name& name) {
     IniCursor cursor;
-    if (void* record = find_section(ini, name, &cursor))
-        return record;
-    void* found = nullptr;
+    void* record = find_record(ini->sections, &ini->sectionIndex, section_key, name, &cursor);
+    return record ? Section{record, cursor.current} : Section{};
+}
+
+// A section named by the caller; no record for a missing or blank name.
+Section find_section(IniHandle* ini, const char* section) {
+    return blank(section) ? Section{} : find_section(ini, make_name(section));
+}
+
+// The record of the key among the section's entries, the cursor standing on it; null when
+// missing.
+void* find_entry(IniHandle* ini, const Section& section, const Name& key, IniCursor* cursor) {
+    return find_record(section_head(section.record).entries, entry_index(ini, section.offset),
+                       entry_key, key, cursor);
+}
+
+// The record of a key named by the caller in the section; null for a missing or blank key.
+void* find_entry(IniHandle* ini, const Section& section, const char* key, IniCursor* cursor) {
+    return blank(key) ? nullptr : find_entry(ini, section, make_name(key), cursor);
+}
+
+// The section, its record appended (without entries) when missing; no record, with -1, when it
+// cannot be stored.
+Section ensure_section(IniHandle* ini, const Name& name) {
+    Section found = find_section(ini, name);
+    if (found.record)
+        return found;
     const size_t size = sizeof(SectionHead) + static_cast<size_t>(name.length);
     std::unique_ptr<char[]> record(static_cast<size_t>(name.length) <= kMaxSectionName
                                        ? new (std::nothrow) char[size]
@@ -197,28 +312,53 @@ void* ensure_section(IniHandle* ini, const Name& name) {
         const SectionHead head{nullptr, name.hash, name.length};
         std::memcpy(record.get(), &head, sizeof head);
         std::memcpy(record.get() + sizeof head, name.text, static_cast<size_t>(name.length));
-        // A buffer that cannot grow is lost with its records; the ini then starts a new one.
         ini->sections = bag_add(ini->sections, record.get(), static_cast<int>(size));
-        found = ini->sections ? find_section(ini, name, &cursor) : nullptr;
+        if (ini->sections) {
+            index_appended(ini->sectionIndex, ini->sections, section_key, name);
+            found = find_section(ini, name);
+            try {
+                // The new section has no entries yet: their index is built and empty.
+                if (found.record)
+                    ini->entryIndexes[found.offset].built = true;
+            } catch (const std::bad_alloc&) {
+                // Without an index the section's entries are walked.
+            }
+        } else {
+            // A buffer that cannot grow is lost with its records; the ini then starts a new one.
+            reset(ini->sectionIndex, true);
+            ini->entryIndexes.clear();
+        }
     }
-    if (found == nullptr)
+    if (found.record == nullptr)
         set_error(-1);
     return found;
 }
 
 // Appends an entry record (head and text) to the section; false (-1) when memory runs out.
-bool append_entry(void* section, const void* record, size_t size) {
-    BagBuffer* entries = bag_add(section_head(section).entries, record, static_cast<int>(size));
-    set_section_entries(section, entries);
-    if (entries == nullptr)
+bool append_entry(IniHandle* ini, const Section& section, const void* record, size_t size) {
+    BagBuffer* entries =
+        bag_add(section_head(section.record).entries, record, static_cast<int>(size));
+    set_section_entries(section.record, entries);
+    RecordIndex* index = entry_index(ini, section.offset);
+    if (entries == nullptr) {
+        // The entries are lost with their buffer.
+        if (index)
+            reset(*index, true);
         set_error(-1);
-    return entries != nullptr;
+        return false;
+    }
+    if (index)
+        index_appended(*index, entries, entry_key, entry_key(record));
+    return true;
 }
 
-// Removes the cursor's entry and closes the gap, so that later entries go to the end.
-void remove_entry(IniCursor* cursor) {
+// Removes the cursor's entry of the section and closes the gap, so that later entries go to the
+// end. The later entries move: the section's index is built again.
+void remove_entry(IniHandle* ini, const Section& section, IniCursor* cursor) {
     bag_delete_current(cursor);
     bag_compact(cursor->buffer);
+    if (RecordIndex* index = entry_index(ini, section.offset))
+        build(*index, cursor->buffer, entry_key);
 }
 
 // The path of the handle: trimmed, with ".ini" appended to a name without extension that does
@@ -309,22 +449,19 @@ int merge(IniHandle* destination, IniHandle* source, bool replace) {
     IniCursor sections;
     bag_cursor(&sections, source->sections, nullptr);
     for (void* from = bag_next(&sections); from; from = bag_next(&sections)) {
-        const SectionHead head = section_head(from);
-        void* to = ensure_section(destination, {section_name(from), head.length, head.hash});
-        if (to == nullptr)
+        const Section to = ensure_section(destination, section_key(from));
+        if (to.record == nullptr)
             return t_error;
         IniCursor entries;
-        bag_cursor(&entries, head.entries, nullptr);
+        bag_cursor(&entries, section_head(from).entries, nullptr);
         for (void* entry = bag_next(&entries); entry; entry = bag_next(&entries)) {
-            const EntryHead key = entry_head(entry);
             IniCursor at;
-            if (find_entry(section_head(to).entries, {entry_text(entry), key.key_length, key.hash},
-                           &at)) {
+            if (find_entry(destination, to, entry_key(entry), &at)) {
                 if (!replace)
                     continue;
-                remove_entry(&at);
+                remove_entry(destination, to, &at);
             }
-            if (!append_entry(to, entry, entry_size(entry)))
+            if (!append_entry(destination, to, entry, entry_size(entry)))
                 return t_error;
             destination->flags |= kModified;
         }
@@ -351,6 +488,7 @@ IniHandle* ini_open(const char* path, int readonly) {
         set_error(-1);
         return nullptr;
     }
+    reset(ini->sectionIndex, true);
     std::memcpy(ini->tag, kTag, 4);
     ini->flags = readonly ? kReadOnly : 0;
     std::ifstream file(platform::os::NativePath(ini->path), std::ios::binary);
@@ -422,13 +560,13 @@ int ini_lasterror() {
 const char* ini_get(IniHandle* ini, const char* section, const char* key) {
     if (!valid(ini))
         return nullptr;
-    void* record = find_section(ini, section);
-    if (record == nullptr) {
+    const Section found = find_section(ini, section);
+    if (found.record == nullptr) {
         set_error(2003);
         return nullptr;
     }
     IniCursor cursor;
-    void* entry = find_entry(record, key, &cursor);
+    void* entry = find_entry(ini, found, key, &cursor);
     if (entry == nullptr) {
         set_error(2004);
         return nullptr;
@@ -456,8 +594,8 @@ int ini_put(IniHandle* ini, const char* section, const char* key, const char* va
         errplog(kUnwritable, "ini_put(\"%s\"): a %s is refused; nothing is set", ini->path, reason);
         return set_error(kUnwritable);
     }
-    void* record = ensure_section(ini, make_name(section));
-    if (record == nullptr)
+    const Section record = ensure_section(ini, make_name(section));
+    if (record.record == nullptr)
         return t_error;
     if (!has_key)
         return set_error(2004);
@@ -477,14 +615,14 @@ int ini_put(IniHandle* ini, const char* section, const char* key, const char* va
 
     set_error(0);
     IniCursor cursor;
-    if (find_entry(section_head(record).entries, {text, name.length, name.hash}, &cursor)) {
+    if (find_entry(ini, record, {text, name.length, name.hash}, &cursor)) {
         // The new record takes the old one's place.
         BagBuffer* entries = bag_insert_before(&cursor, entry.get(), static_cast<int>(size));
         if (entries == nullptr)
             return set_error(-1);
-        set_section_entries(record, entries);
-        remove_entry(&cursor);
-    } else if (!append_entry(record, entry.get(), size)) {
+        set_section_entries(record.record, entries);
+        remove_entry(ini, record, &cursor);
+    } else if (!append_entry(ini, record, entry.get(), size)) {
         return t_error;
     }
     ini->flags |= kModified;
@@ -494,13 +632,13 @@ int ini_put(IniHandle* ini, const char* section, const char* key, const char* va
 int ini_delete(IniHandle* ini, const char* section, const char* key) {
     if (!valid(ini))
         return t_error;
-    void* record = find_section(ini, section);
-    if (record == nullptr)
+    const Section found = find_section(ini, section);
+    if (found.record == nullptr)
         return set_error(2003);
     IniCursor cursor;
-    if (find_entry(record, key, &cursor) == nullptr)
+    if (find_entry(ini, found, key, &cursor) == nullptr)
         return set_error(2004);
-    remove_entry(&cursor);
+    remove_entry(ini, found, &cursor);
     ini->flags |= kModified;
     return set_error(0);
 }
@@ -519,8 +657,8 @@ const char* ini_cursection(IniCursor* cursor) {
 }
 
 const char* ini_firstentry(IniHandle* ini, IniCursor* cursor, const char* section) {
-    void* record = is_ini(ini) ? find_section(ini, section) : nullptr;
-    bag_cursor(cursor, record ? section_head(record).entries : nullptr, nullptr);
+    const Section found = is_ini(ini) ? find_section(ini, section) : Section{};
+    bag_cursor(cursor, found.record ? section_head(found.record).entries : nullptr, nullptr);
     return entry_text(bag_next(cursor));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The ini library: an ini file read whole into memory behind a handle, changed, merged, walked
-// and written back whole. Errors are returned and kept per thread for ini_lasterror; only a
+// and written back whole. Sections and keys are found through an index, so that loading grows
+// with the file's size. Errors are returned and kept per thread for ini_lasterror; only a
 // refused put is logged. No locks: a handle is used by one thread at a time. Returned texts
 // belong to the ini.
 

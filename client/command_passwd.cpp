@@ -4,8 +4,25 @@
 #include "client/login_credentials.h"
 #include "client/module_session.h"
 #include "client/terminal.h"
+#include "database/password_form.h"
+#include "platform/com/code_page.h"
 
+#include <string.h>
 #include <unistd.h>
+
+namespace {
+
+// Whether the password has its code page 1252 form, the only form the server stores; the form
+// itself is wiped at once.
+bool HasStoredForm(BSTR password) {
+    std::string text;
+    const bool exact = platform::com::WideToAnsiExact(
+        std::u16string_view(password ? password : u"", SysStringLen(password)), text);
+    explicit_bzero(text.data(), text.size());
+    return exact;
+}
+
+} // namespace
 
 int RunPasswd(const ClientOptions& options) {
     if (!options.passwordStdin && !isatty(STDIN_FILENO))
@@ -30,6 +47,11 @@ int RunPasswd(const ClientOptions& options) {
         return FailUsage("the new password is empty; the password is not changed");
 
     const SecretBstr newPassword(first.View());
+    // Told here with the rule it breaks; the server refuses such a password as well.
+    if (!HasStoredForm(newPassword))
+        return Fail(kExitUsage, std::string("the new password is refused: ") +
+                                    database::kPasswordCodePageRule +
+                                    "; the password is not changed");
     LONG result = -1;
     const HRESULT hr = session.user->ChangePassword(*credentials.password, newPassword, &result);
     if (FAILED(hr))

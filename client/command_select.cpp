@@ -91,14 +91,18 @@ int RunSelect(const ClientOptions& options) {
 
     const std::vector<std::string> names = FieldNames(*folder);
     PrintLine(Joined(names));
-    const LONG shown = std::min<LONG>(count, options.limit);
-    for (LONG position = 0; position < shown; ++position) {
+    for (LONG position = 0; position < std::min<LONG>(count, options.limit); ++position) {
         CComPtr<IRecordBuffer> record;
         hr = selection->GetRecordAt(position, &record);
-        if (FAILED(hr) || !record)
+        if (FAILED(hr) || !record) {
+            // While the reader runs the count is an estimate: rows deleted meanwhile end the
+            // records before it, and the count then tells where they ended.
+            if (SUCCEEDED(selection->get_Count(&count)) && position >= count)
+                break;
             return FailCall(
                 kExitFolder,
                 "record " + std::to_string(position + 1) + " of " + name + " cannot be read", hr);
+        }
         std::vector<std::string> cells;
         for (LONG field = 0; field < static_cast<LONG>(names.size()); ++field) {
             CComVariant value;
@@ -107,6 +111,7 @@ int RunSelect(const ClientOptions& options) {
         }
         PrintLine(Joined(cells));
     }
+    selection->get_Count(&count);
     PrintLine(std::to_string(count) + (count == 1 ? " record" : " records"));
     return kExitDone;
 }

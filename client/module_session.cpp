@@ -1,5 +1,6 @@
 #include "client/module_session.h"
 
+#include "client/database_failure.h"
 #include "client/secret_text.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/code_page.h"
@@ -88,9 +89,14 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
     if (FAILED(hr) || !session.application)
         return FailCall(kExitModule, "the module makes no application object", hr);
 
+    ForgetErrorBeforeLogin();
     hr = session.application->GetUser(FromUtf8(credentials.user), *credentials.password,
                                       FromUtf8(StartOptions(options)), &session.user);
     if (hr != S_OK || !session.user) {
+        // The login answers a database it could not use as a refused login; the data layer's
+        // error it left tells the two apart.
+        if (const std::optional<std::string> failure = LoginDatabaseFailure(hr))
+            return Fail(kExitNoDatabase, "no database: " + *failure + " (" + HexCode(hr) + ")");
         for (const LoginFailure& failure : kLoginFailures) {
             if (static_cast<unsigned>(hr) == failure.code)
                 return Fail(failure.status, std::string(failure.text) + " (" + HexCode(hr) + ")");

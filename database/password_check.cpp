@@ -132,11 +132,17 @@ int ComparePassword(CConnectionBase& entry, ISession* session, _Connection* conn
 
     int result = 0;
     if (!skip) {
-        std::string typed = platform::com::BstrToAnsi(password);
-        if (typed.size() > kTypedPasswordLimit)
+        // A typed password with a character outside the code page never matches: its stored
+        // form would be one with '?' in its place, which every such character gives.
+        std::string typed;
+        const bool exact = platform::com::WideToAnsiExact(
+            std::u16string_view(password ? password : u"", SysStringLen(password)), typed);
+        if (typed.size() > kTypedPasswordLimit) {
+            explicit_bzero(typed.data() + kTypedPasswordLimit, typed.size() - kTypedPasswordLimit);
             typed.resize(kTypedPasswordLimit);
+        }
         SecretBuffer cipher(kCipherRoom);
-        const int enciphered = Encipher(typed, cipher);
+        const int enciphered = exact ? Encipher(typed, cipher) : -1;
         explicit_bzero(typed.data(), typed.size());
         if (enciphered != 0 && enciphered != kEmptyPassword)
             result = -1;

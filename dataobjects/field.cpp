@@ -231,6 +231,15 @@ HRESULT CField::PutOriginalValue(VARIANT value) {
     return VariantCopy(&m_originalValue, &value);
 }
 
+void CField::KeepValueAsOriginal() {
+    CComVariant value;
+    if (SUCCEEDED(get_value(&value)))
+        m_originalValue = value;
+    else
+        m_originalValue = m_value;
+    m_modified = 0;
+}
+
 int CField::GetModifiedFlag(short* out) {
     if (out != nullptr)
         *out = m_modified;

@@ -38,6 +38,10 @@ public:
     bool GetPlainNumberText(std::string& out) const;
     int GetModifiedFlag(short* out) override;
     int SetModifiedFlag(short flag);
+    // The current value (as get_value gives it, the form a value read from a row takes) becomes
+    // the original value and the modified flag 0: the field of a record as the database now
+    // holds it.
+    void KeepValueAsOriginal();
 
     // IWydField.
     HRESULT get_ActualSize(LONG* pActualSize) override;

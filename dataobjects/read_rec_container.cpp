@@ -15,6 +15,7 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -183,25 +184,28 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
             const CritSecGuard guard(&m_definitionLock);
             m_readCacheKey = m_cacheKey;
         }
-        std::unique_ptr<CReadRecThread> previous;
+        // An earlier reader is joined outside the lock its reading loop takes, before the new
+        // read begins: its end must not end the new one.
+        StopReader();
         {
             const CritSecGuard guard(&m_stateLock);
-            previous = std::move(m_reader);
             m_reader = std::move(reader);
+            m_readOver = false;
         }
-        // An earlier reader is joined outside the lock its reading loop takes.
-        previous.reset();
         if (!started->Start())
             return E_FAIL;
         if (FAILED(WaitForPosition(dataobjects::SelectionReadBlockSize() - 1)))
             return E_FAIL;
-        if (started->IsRunning()) {
-            if (FAILED(GetCountFromDB(countText)))
-                return E_FAIL;
-        } else {
+        // The count is another snapshot than the read's: it stands for the total only while the
+        // reader reads, and a read that ends first (before or during the count) gives the rows
+        // read (GetCountFromDB stores nothing then).
+        bool reading = false;
+        {
             const CritSecGuard guard(&m_stateLock);
-            m_total = m_readCount;
+            reading = IsReading();
         }
+        if (reading && FAILED(GetCountFromDB(countText)))
+            return E_FAIL;
         return S_OK;
     } catch (...) {
         dataobjects::ReportSelectionFailure(std::current_exception(), folder->GetUser(), folder,
@@ -211,14 +215,26 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
     return E_FAIL;
 }
 
+bool CVantrelSelection::IsReading() const {
+    return m_reader != nullptr && !m_readOver && m_reader->IsRunning();
+}
+
+void CVantrelSelection::EndRead() {
+    const CritSecGuard guard(&m_stateLock);
+    m_total = m_readCount;
+    m_readOver = true;
+}
+
 HRESULT CVantrelSelection::ThreadReadRecContainer() {
     CReadRecThread* reader = nullptr;
     {
         const CritSecGuard guard(&m_stateLock);
         reader = m_reader.get();
     }
-    if (reader == nullptr)
+    if (reader == nullptr) {
+        EndRead();
         return E_FAIL;
+    }
     CVantrelFolder* folder = GetFolderObject();
     HRESULT result = S_OK;
     try {
@@ -252,27 +268,28 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
                                    ? SortValueOf(m_command, sortColumn, sortType, sortScale)
                                    : std::string());
             const CritSecGuard guard(&m_stateLock);
-            if (m_breakRequested)
-                break;
+            // The row appended stays, also when a break ends the read here.
             ++m_readCount;
             if (m_total < m_readCount)
                 m_total = m_readCount;
             if (m_readCount == m_waitPosition && m_readEvent != nullptr)
                 m_readEvent->Set();
+            if (m_breakRequested)
+                break;
         }
+        // However the read ends, the count is the rows read from here on; the cache's clone of
+        // a whole result finds the read over.
+        EndRead();
         // Only a rowset read to its end is the whole result, and only that goes to the session's
         // cache; a stop, a break or a failing fetch leave it cut short.
         if (fetched == DB_S_ENDOFROWSET) {
-            {
-                const CritSecGuard guard(&m_stateLock);
-                m_total = m_readCount;
-            }
             reader->ReachSession([this](ISession* session) {
                 if (session != nullptr)
                     session->GetSelectionCache()->Insert(m_readCacheKey, *this);
             });
         }
     } catch (...) {
+        EndRead();
         // Through the reader: a session that has ended is not reached.
         reader->ReachSession([folder, caught = std::current_exception()](ISession* session) {
             dataobjects::ReportSelectionFailure(caught, session, folder, 2021,
@@ -294,23 +311,7 @@ HRESULT CVantrelSelection::WaitForPosition(LONG position) {
     const auto started = std::chrono::steady_clock::now();
     const DWORD timeout = dataobjects::SelectionReadTimeout();
     for (;;) {
-        {
-            const CritSecGuard guard(&m_stateLock);
-            if (m_readEvent == nullptr)
-                m_readEvent = std::make_unique<platform::os::ManualResetEvent>();
-            const long blockSize = dataobjects::SelectionReadBlockSize();
-            if (position >= m_total && position >= blockSize)
-                return S_OK;
-            if (position < m_readCount || m_reader == nullptr || !m_reader->IsRunning())
-                return S_OK;
-            m_readEvent->Reset();
-            m_waitPosition =
-                position >= blockSize && position + dataobjects::kSelectionLookAhead < m_total - 1
-                    ? position + dataobjects::kSelectionLookAhead + 1
-                    : position + 1;
-        }
-        // Another waiter may have moved the wait position below this one's, so a wake-up is
-        // checked again under the lock; the time limit holds for the whole wait.
+        // The time limit holds for the whole wait.
         DWORD left = timeout;
         if (timeout != INFINITE) {
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -320,7 +321,52 @@ HRESULT CVantrelSelection::WaitForPosition(LONG position) {
                 return E_FAIL;
             left = timeout - static_cast<DWORD>(spent);
         }
-        if (m_readEvent->Wait(left) != WAIT_OBJECT_0)
+        bool armed = false;
+        {
+            const CritSecGuard guard(&m_stateLock);
+            if (m_readEvent == nullptr)
+                m_readEvent = std::make_unique<platform::os::ManualResetEvent>();
+            const long blockSize = dataobjects::SelectionReadBlockSize();
+            // While the reader reads, the total is an estimate from another snapshot: a
+            // position at or beyond it may still be read, so it is waited for as well; the
+            // reader wakes every waiter when its read is over.
+            if (position < m_readCount || !IsReading())
+                return S_OK;
+            const LONG wanted =
+                position >= blockSize && position + dataobjects::kSelectionLookAhead < m_total - 1
+                    ? position + dataobjects::kSelectionLookAhead + 1
+                    : position + 1;
+            // The waiters share one event and one wait position: a signal is reset only once
+            // every waiter it woke has seen it, and a pending wait position is only lowered, so
+            // no waiter is woken later than its own position asks.
+            if (m_readEvent->IsSet()) {
+                if (m_waiters == 0) {
+                    m_readEvent->Reset();
+                    m_waitPosition = wanted;
+                    armed = true;
+                }
+            } else {
+                m_waitPosition = m_waiters > 0 && m_waitPosition > m_readCount
+                                     ? std::min(m_waitPosition, wanted)
+                                     : wanted;
+                armed = true;
+            }
+            if (armed)
+                ++m_waiters;
+        }
+        if (!armed) {
+            // Woken waiters have yet to see the signal; they go first.
+            std::this_thread::yield();
+            continue;
+        }
+        // Another waiter's position may come first, so a wake-up is checked again under the
+        // lock.
+        const DWORD waited = m_readEvent->Wait(left);
+        {
+            const CritSecGuard guard(&m_stateLock);
+            --m_waiters;
+        }
+        if (waited != WAIT_OBJECT_0)
             return E_FAIL;
     }
 }

@@ -139,6 +139,14 @@ bool CRecordBuffer::CopyFieldsFrom(const FieldVector* source) {
     return true;
 }
 
+void CRecordBuffer::KeepValuesAsOriginal() {
+    CritSecGuard values(&m_valuesLock);
+    for (const CComPtr<IWydField>& field : m_fields) {
+        if (CField* object = FieldObject(field))
+            object->KeepValueAsOriginal();
+    }
+}
+
 void CRecordBuffer::SetFolder(IVantrelFolder* folder) {
     m_folderReference = folder;
     m_folder = folder;

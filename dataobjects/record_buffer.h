@@ -125,7 +125,12 @@ public:
     // logged with its native number). Insert first sets the entity type's defaults for a new
     // record, marks the record as stored and reads it back; after an exception its QELKEY is
     // empty. Each success writes its log event and drops the record from the folder's record
-    // cache (Insert, and a write whose key field was changed, clear the whole cache).
+    // cache (Insert, and a write whose key field was changed, clear the whole cache). After a
+    // successful Insert or Update the values are the original values and no field is modified,
+    // so the next Update fails (301) only on another client's change. The PASSWORD of a record of
+    // the user table is written as its cipher text, which the record then holds; a password
+    // without one (a character outside code page 1252, more than 31 characters) refuses the write
+    // with E_INVALIDARG, told to the user, nothing written.
     HRESULT Insert() override;
     HRESULT Update() override;
     HRESULT Delete() override;
@@ -163,6 +168,9 @@ private:
     ISession* Session() const;
     // The folder's name for log lines; empty without a folder.
     std::string FolderName() const;
+    // After a successful write: every field's current value becomes its original value and its
+    // modified flag 0, so that the next write guards against what the database now holds.
+    void KeepValuesAsOriginal();
     // Runs an internal accessor's body: an exception is reported with the code and gives E_FAIL.
     HRESULT Accessor(int code, const char* name, const std::function<HRESULT()>& body);
 

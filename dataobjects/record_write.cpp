@@ -2,6 +2,8 @@
 // definition turns the record into a statement list, which a connection on the folder's entry
 // runs as one unit; then the data-change notifications the run queued, the event log, the
 // folder's record cache and the mapping of the database's error number into the system's.
+// After a successful write the record holds what the database holds: its values are its original
+// values, and a password of the user table is its cipher text.
 #include "dataobjects/record_buffer.h"
 
 #include "base/crit_sec_guard.h"
@@ -10,6 +12,7 @@
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
 #include "database/dml_stmt_list.h"
+#include "database/password_form.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/first_native_error.h"
 #include "dataobjects/vantrel_folder.h"
@@ -24,6 +27,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +182,83 @@ void TraceCaught(CVantrelFolder& folder, const char* what, int local) {
             base::FormatTextF("Insert: catching and throwing %s in RecBuf; local=%d", what, local));
 }
 
+// The user table keeps its passwords as cipher texts only: a password written through a record is
+// enciphered before the statements are made, so that the login never takes a text written through
+// the system for a plain password of its own to migrate (a cipher text copied from another row is
+// too long to be a password and is refused). When the write fails the record gets the text given
+// back, so that a second try enciphers that text and not its cipher text.
+class StoredPassword {
+public:
+    StoredPassword() = default;
+    StoredPassword(const StoredPassword&) = delete;
+    StoredPassword& operator=(const StoredPassword&) = delete;
+    ~StoredPassword() {
+        if (m_field != nullptr)
+            m_field->put_value(m_given);
+    }
+
+    // Enciphers the record's PASSWORD when its folder writes the user table and the write will
+    // store it: a new record's non-empty value, a stored record's changed one. S_OK, also when
+    // there is nothing to encipher; E_INVALIDARG for a password without a stored form, logged
+    // with the code and told to the user, the record unchanged.
+    HRESULT Encipher(CRecordBuffer& record, CVantrelFolder& folder, ISession& session,
+                     bool newRecord, int logCode) {
+        static const CComVariant kItem(u"PASSWORD");
+        IWydField* field = record.FindFieldByItem(kItem);
+        if (field == nullptr || !WritesUserTable(folder))
+            return S_OK;
+        short modified = 0;
+        record.get_ModifiedFlag(kItem, &modified);
+        CComVariant given;
+        CComVariant original;
+        field->get_value(&given);
+        field->get_OriginalValue(&original);
+        const std::u16string text = Text(given);
+        if (text.empty() || (!newRecord && (modified == 0 || text == Text(original))))
+            return S_OK;
+        std::string cipher;
+        const database::PasswordForm form = database::StoredPasswordForm(text, cipher);
+        if (form != database::PasswordForm::kStored) {
+            const char* rule = database::PasswordRule(form);
+            CComBSTR view;
+            folder.GetViewNameBstr(view);
+            errplog(logCode, "The password of a record of %s is refused: %s.",
+                    view.ToAnsi().c_str(), rule);
+            session.ErrorMessageF("The password is refused: %s. The record was not written.", rule);
+            return E_INVALIDARG;
+        }
+        if (FAILED(field->put_value(CComVariant(CComBSTR(std::string_view(cipher)).m_str))))
+            return E_INVALIDARG;
+        m_given = given;
+        m_field = field;
+        return S_OK;
+    }
+    // The write is done: the record keeps the cipher text, as the database does.
+    void Keep() { m_field = nullptr; }
+
+private:
+    // Whether the folder's writes reach the user table (itself, or a view over it).
+    static bool WritesUserTable(CVantrelFolder& folder) {
+        std::vector<std::string> tables;
+        folder.GetTableNames(tables);
+        for (const std::string& table : tables)
+            if (database::IsUserTable(table))
+                return true;
+        return false;
+    }
+    // A value as the statements take it: its text, empty for null and for no text form.
+    static std::u16string Text(const CComVariant& value) {
+        CComVariant text;
+        if (value.vt == VT_NULL || value.vt == VT_EMPTY ||
+            FAILED(text.ChangeType(VT_BSTR, &value)) || text.bstrVal == nullptr)
+            return u"";
+        return std::u16string(text.bstrVal, SysStringLen(text.bstrVal));
+    }
+
+    IWydField* m_field = nullptr; // the record's PASSWORD while it holds the cipher text
+    CComVariant m_given;
+};
+
 } // namespace
 
 HRESULT CRecordBuffer::Insert() {
@@ -193,6 +274,10 @@ HRESULT CRecordBuffer::Insert() {
         const KernelRights guard(session->GetKernelRightsCounter());
         SetNewRecordDefaults(*this, *session, list);
     }
+    StoredPassword password;
+    if (const HRESULT refused = password.Encipher(*this, *folder, *session, true, 2014);
+        FAILED(refused))
+        return refused;
     // The progress of the insert, for the failure messages.
     int local = 2;
     HRESULT result = E_FAIL;
@@ -208,8 +293,13 @@ HRESULT CRecordBuffer::Insert() {
         if (result != S_OK)
             return connection.MapNativeError(result);
         SetStored();
+        password.Keep();
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
         result = ReReadInserted(*this, *folder, connection, local);
+        // A row read back left its fields unmodified already; one that was not found leaves the
+        // values written.
+        if (result == S_OK)
+            KeepValuesAsOriginal();
         WriteEvent(*session, LogEvent::kDbInsert, this, list);
         local = 24;
         folder->InvalidateCacheAtRecId(nullptr, -1);
@@ -252,6 +342,10 @@ HRESULT CRecordBuffer::Update() {
         return E_FAIL;
     // Read before the statements take the changes over as the values read.
     const LONG cached = KeyFieldChanged(*folder, *this) ? -1 : recId;
+    StoredPassword password;
+    if (const HRESULT refused = password.Encipher(*this, *folder, *session, false, 2015);
+        FAILED(refused))
+        return refused;
     CVantrelConnection connection(session, folder->GetConnectionHandle());
     session->ClearDeferredDBDataSync();
     try {
@@ -262,6 +356,9 @@ HRESULT CRecordBuffer::Update() {
         result = connection.Reconnect() ? RunList(connection, list) : E_FAIL;
         if (result != S_OK)
             return connection.MapNativeError(result);
+        // The values written are what the next write of this record finds in the database.
+        password.Keep();
+        KeepValuesAsOriginal();
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
         WriteEvent(*session, LogEvent::kDbUpdate, nullptr, list);
         DropFromCache(*folder, cached);

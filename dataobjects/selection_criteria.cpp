@@ -1,6 +1,8 @@
 #include "dataobjects/selection_criteria.h"
 
 #include "base/text_scan.h"
+#include "platform/com/code_page.h"
+#include "platform/dbserver/sql_tokenizer.h"
 
 namespace dataobjects {
 namespace {
@@ -63,49 +65,55 @@ void AppendOrCriterium(std::u16string& criteria, std::u16string_view text) {
     criteria.append(text);
 }
 
-bool CriteriaStayEnclosed(std::u16string_view criteria) {
+bool CriteriaStayEnclosed(std::string_view criteria, CriteriaReading reading) {
+    using platform::dbserver::Token;
+    using platform::dbserver::TokenKind;
+    // The statement is sent as a C text: what follows a NUL would not reach the database.
+    if (criteria.find('\0') != std::string_view::npos)
+        return false;
     int depth = 0;
-    char16_t quote = 0;
-    for (size_t i = 0; i < criteria.size(); ++i) {
-        const char16_t c = criteria[i];
-        const char16_t next = i + 1 < criteria.size() ? criteria[i + 1] : u'\0';
-        if (quote != 0) {
-            if (c == quote) {
-                if (next == quote)
-                    ++i; // a doubled quote stands for one and keeps the text open
-                else
-                    quote = 0;
+    try {
+        platform::dbserver::Tokenizer tokenizer(criteria);
+        for (Token token{}; tokenizer.Next(token);) {
+            switch (token.kind) {
+            case TokenKind::Comment:
+                return false;
+            case TokenKind::BracketName:
+                // Oracle quotes no name with brackets; the database underneath would.
+                if (reading != CriteriaReading::MSSql)
+                    return false;
+                break;
+            case TokenKind::Symbol:
+                // A backquote quotes a name for the database underneath, for no personality.
+                if (token.Is(";") || token.Is("`") ||
+                    (reading != CriteriaReading::MSSql && token.Is("]")))
+                    return false;
+                if (token.Is("(")) {
+                    ++depth;
+                } else if (token.Is(")")) {
+                    if (depth == 0)
+                        return false;
+                    --depth;
+                }
+                break;
+            default:
+                break;
             }
-            continue;
         }
-        switch (c) {
-        case u'\'':
-        case u'"':
-            quote = c;
-            break;
-        case u'(':
-            ++depth;
-            break;
-        case u')':
-            if (depth == 0)
-                return false;
-            --depth;
-            break;
-        case u';':
-            return false;
-        case u'-':
-            if (next == u'-')
-                return false;
-            break;
-        case u'/':
-            if (next == u'*')
-                return false;
-            break;
-        default:
-            break;
-        }
+    } catch (...) {
+        return false; // an unclosed text, name or comment
     }
-    return depth == 0 && quote == 0;
+    return depth == 0;
+}
+
+bool CriteriaStayEnclosed(std::u16string_view criteria, CriteriaReading reading) {
+    return CriteriaStayEnclosed(platform::com::WideToAnsi(criteria), reading);
+}
+
+bool CriteriaStayEnclosed(std::u16string_view criteria) {
+    const std::string ansi = platform::com::WideToAnsi(criteria);
+    return CriteriaStayEnclosed(ansi, CriteriaReading::MSSql) &&
+           CriteriaStayEnclosed(ansi, CriteriaReading::Oracle);
 }
 
 } // namespace dataobjects

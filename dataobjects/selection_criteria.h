@@ -1,7 +1,7 @@
 #pragma once
 // The criteria texts of a selection: a field condition or a free condition joined to the
 // criteria with AND or OR, and the check that criteria stay inside the parentheses the query
-// puts them in. Pure functions over 16-bit texts; any thread.
+// puts them in, read as the database of a personality reads them. Pure functions; any thread.
 
 #include <string>
 #include <string_view>
@@ -19,9 +19,19 @@ void AppendAndCriterium(std::u16string& criteria, std::u16string text);
 // Appends a free condition with OR: criteria become "( criteria ) OR text". An empty text
 // changes nothing.
 void AppendOrCriterium(std::u16string& criteria, std::u16string_view text);
-// Whether the criteria, read as SQL outside quoted texts and quoted names ('...' and "...", a
-// doubled quote standing for one), hold no ";", "--" or "/*", no ")" without its "(", no
-// unclosed "(" and no unclosed quote: such criteria cannot end the condition they are put in.
+// How a database personality reads the quotes of a text: MS SQL quotes names with double
+// quotes and square brackets, Oracle with double quotes only; both quote texts with single
+// quotes.
+enum class CriteriaReading { MSSql, Oracle };
+
+// Whether the criteria stay inside the parentheses the query puts them in, read as the
+// personality's database reads them (platform/dbserver's tokenizer): no ";", no comment, no ")"
+// without its "(", no unclosed "(", no unclosed text, name or comment, and no quote that the
+// personality does not quote with but the database underneath might (a backquote anywhere; a
+// square bracket on Oracle). The text is taken in the ANSI code page, as the query is sent.
+bool CriteriaStayEnclosed(std::string_view criteria, CriteriaReading reading);
+bool CriteriaStayEnclosed(std::u16string_view criteria, CriteriaReading reading);
+// The same under every personality: only criteria that stay enclosed under both pass.
 bool CriteriaStayEnclosed(std::u16string_view criteria);
 
 } // namespace dataobjects

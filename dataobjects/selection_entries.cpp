@@ -4,13 +4,23 @@
 #include "base/crit_sec_guard.h"
 #include "platform/com/code_page.h"
 
+#include <algorithm>
+
 HRESULT CVantrelSelection::WaitForAll() {
-    LONG total = 0;
-    {
-        const CritSecGuard guard(&m_stateLock);
-        total = m_total;
+    // The total is an estimate while the reader reads: the whole result is there only when the
+    // read is over. Each wait is for the last position the total or the rows read name, so a
+    // waiter for a single position is not held up; every round has the reader read on.
+    for (;;) {
+        LONG position = 0;
+        {
+            const CritSecGuard guard(&m_stateLock);
+            if (!IsReading())
+                return S_OK;
+            position = std::max(m_total - 1, m_readCount);
+        }
+        if (FAILED(WaitForPosition(position)))
+            return E_FAIL;
     }
-    return total > 0 ? WaitForPosition(total - 1) : S_OK;
 }
 
 HRESULT CVantrelSelection::RemoveAll() {

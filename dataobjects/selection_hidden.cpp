@@ -66,7 +66,7 @@ HRESULT CVantrelSelection::HasHiddenElements(VARIANT_BOOL* pRetval) {
             text += " AND (" + criteria + ")";
         // The same refusal as the query's: criteria that would end their condition would here
         // turn the count into another statement.
-        if (!dataobjects::CriteriaStayEnclosed(platform::com::AnsiToWide(criteria))) {
+        if (!CriteriaStayEnclosedOn(folder, criteria)) {
             dw_errplog(2019,
                        "Selection HasHiddenElements: criteria refused, they would end their "
                        "condition: %s",

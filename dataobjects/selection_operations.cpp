@@ -19,6 +19,9 @@ void CVantrelSelection::EraseEntryAt(size_t position) {
 void CVantrelSelection::DecrementTotal() {
     const CritSecGuard guard(&m_stateLock);
     --m_total;
+    // The rows read are the entries appended: a read that ends after the removal counts one less.
+    if (m_readCount > 0)
+        --m_readCount;
 }
 
 HRESULT CVantrelSelection::RemoveRecId(LONG RecID) {
@@ -110,6 +113,7 @@ HRESULT CVantrelSelection::PutRecId(LONG Pos, LONG RecID) {
     }
     const CritSecGuard guard(&m_stateLock);
     ++m_total;
+    ++m_readCount;
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "base/perf_timer.h"
 #include "base/performance_manager.h"
 #include "base/time_trace.h"
+#include "database/connection_list.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/read_rec_thread.h"
@@ -20,6 +21,8 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "script/qelenv.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -126,7 +129,7 @@ HRESULT CVantrelSelection::DoUpdate() {
         trace.SetText(select.c_str());
         // Criteria are one condition: text that would end it (and so widen the read-rights
         // clause or start a statement of its own) is refused before anything is sent.
-        if (!dataobjects::CriteriaStayEnclosed(platform::com::AnsiToWide(criteria))) {
+        if (!CriteriaStayEnclosedOn(folder, criteria)) {
             dw_errplog(2019,
                        "Selection DoUpdate: criteria refused, they would end their "
                        "condition: %s",
@@ -202,6 +205,21 @@ HRESULT CVantrelSelection::DoUpdate() {
     return finish(hr);
 }
 
+bool CVantrelSelection::CriteriaStayEnclosedOn(CVantrelFolder* folder,
+                                               const std::string& criteria) {
+    ISession* session = folder != nullptr ? folder->GetUser() : nullptr;
+    const CConnectionBase* entry =
+        session != nullptr
+            ? session->GetConnectionHandles().GetConnectionById(folder->GetConnectionHandle())
+            : nullptr;
+    if (entry == nullptr)
+        return dataobjects::CriteriaStayEnclosed(platform::com::AnsiToWide(criteria));
+    const bool oracle = entry->GetProviderKind() == CConnectionBase::kProviderOracle;
+    return dataobjects::CriteriaStayEnclosed(criteria, oracle
+                                                           ? dataobjects::CriteriaReading::Oracle
+                                                           : dataobjects::CriteriaReading::MSSql);
+}
+
 HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
     CVantrelFolder* folder = GetFolderObject();
     if (folder == nullptr)
@@ -223,8 +241,13 @@ HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
             _com_issue_error(hr);
         if (command.MoveNext() == S_OK) {
             const ULONGLONG value = command.GetUI8(1);
+            const LONG counted = static_cast<LONG>(static_cast<uint32_t>(value));
+            // The count is another snapshot than the reader's: an estimate while the reader
+            // reads (never below the rows read), nothing once its read is over, when the total
+            // is the rows read.
             const CritSecGuard state(&m_stateLock);
-            m_total = static_cast<LONG>(static_cast<uint32_t>(value));
+            if (IsReading())
+                m_total = std::max(counted, m_readCount);
         }
         command.Close();
         return S_OK;

@@ -30,6 +30,17 @@ constexpr int kFolderCommandTimeout = 30;
 constexpr int kTraceReads = 0x4;
 constexpr int kTraceTimers = 0x8000;
 
+// The folder type whose entity type a folder's records have: the folder's own; for a qualified
+// name (owner.table) without a type of its own, the type named by the table, so that a table's
+// rows keep their type's rights under every name the table is reached by.
+std::string EntityTypeSource(CObjectModel& model, const std::string& name) {
+    const CModuleContainerMap* map = model.GetContainerMap();
+    const size_t dot = name.rfind('.');
+    if (map == nullptr || dot == std::string::npos || map->FindContainerExact(name.c_str()))
+        return name;
+    return name.substr(dot + 1);
+}
+
 } // namespace
 
 CVantrelFolder::CVantrelFolder()
@@ -109,7 +120,7 @@ bool CVantrelFolder::ReadDefinition(const CComBSTR& name) {
         if (model->GetTypeSymbol(type.c_str(), "DBVIEW", value))
             m_viewName = CComBSTR(std::string_view(value));
         value.clear();
-        model->GetTypeSymbol(type.c_str(), "ENTITY_TYPE", value);
+        model->GetTypeSymbol(EntityTypeSource(*model, type).c_str(), "ENTITY_TYPE", value);
         m_entityType = CComBSTR(std::string_view(value));
         value.clear();
         if (model->GetTypeSymbol(type.c_str(), "TITLE", value)) {

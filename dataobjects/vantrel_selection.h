@@ -49,6 +49,9 @@ public:
     HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) override;
     HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) override;
     HRESULT DoUpdate() override;
+    // Once the read is over, the number of entries; while the reader reads, an estimate above
+    // the rows read at the call: one that has not passed them is given once one more row has
+    // been read or the read is over, so that an iteration over the positions never ends early.
     HRESULT get_Count(LONG* pVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT put_Folder(IVantrelFolder* newVal) override;
@@ -82,8 +85,9 @@ public:
     // unless that value is 0. The owner comparison switch CheckOwnerWithCase is read the same way
     // (off unless not 0).
     bool IsReadRightsCheckOn();
-    // Runs the count text (ANSI code page) on a connection of its own and stores its value as
-    // total: S_OK or E_FAIL (reported, code 2019).
+    // Runs the count text (ANSI code page) on a connection of its own and, while the reader
+    // reads, stores its value as total (not below the rows read); once the read is over the
+    // total stays the rows read. S_OK or E_FAIL (reported, code 2019).
     HRESULT GetCountFromDB(const std::string& countText);
     // The sort field name: the sort text without its direction.
     std::u16string GetSortFieldName();
@@ -94,6 +98,7 @@ public:
     // for, E_FAIL on a time-out).
     HRESULT InitializeRecordContainer(const std::string& countText);
     HRESULT ThreadReadRecContainer();
+    // While the reader reads, a position at or beyond the total (an estimate) is waited for too.
     HRESULT WaitForPosition(LONG position);
 
     // Copies of the sort text (definition lock) and of the entries (entries lock).
@@ -118,8 +123,12 @@ private:
     CVantrelFolder* GetFolderObject();
     // Stops and deletes the reader of an earlier read, waiting for its thread.
     void StopReader();
-    // Waits for the whole result (position total - 1) when total is above 0.
+    // Waits for the whole result: until the reader's read is over (at once without a reader).
     HRESULT WaitForAll();
+    // Whether a reader still appends rows (held: the state lock).
+    bool IsReading() const;
+    // Ends the reader's read under the state lock: total becomes the rows read, read over is set.
+    void EndRead();
     // Removes the entry at the position (held: the entries lock) and moves the positions behind
     // it down by one in the map.
     void EraseEntryAt(size_t position);
@@ -129,6 +138,10 @@ private:
     // every lock) and sets total.
     void ReplaceEntries(std::vector<Entry> entries, std::unordered_map<LONG, LONG> positions,
                         LONG total);
+    // Whether the criteria (ANSI code page) stay inside their parentheses as the database of the
+    // folder's connection reads them; under both personalities' readings when the folder has no
+    // session or connection entry (selection_update.cpp).
+    bool CriteriaStayEnclosedOn(CVantrelFolder* folder, const std::string& criteria);
     // The record of the entry at the position through the folder (selection_records.cpp).
     HRESULT RecordAtPosition(CVantrelFolder* folder, LONG Pos, IRecordBuffer** ppBuffer);
 
@@ -150,10 +163,16 @@ private:
     LONG m_sortOrder = 0;
     CComBSTR m_viewName;
     CComBSTR m_keyFieldList;
-    // Total, read count and wait position (state lock).
+    // Total, read count and wait position (state lock). While a reader reads, total is an
+    // estimate (the counted total, raised to the read count); once its read is over (read over
+    // set, in the same section that sets total to the read count) total is the number of entries
+    // and a late count changes nothing.
     LONG m_total = 0;
     LONG m_readCount = 0;
     LONG m_waitPosition = 0;
+    bool m_readOver = true;
+    // The callers waiting for the read event now (state lock).
+    int m_waiters = 0;
     // The event the reader sets at the wait position and at its end; made unsignalled under the
     // state lock by the first wait.
     std::unique_ptr<platform::os::ManualResetEvent> m_readEvent;

@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+bool TakesValue(const std::string& word) {
+    return word == "--user" || word == "--dir" || word == "--module" || word == "--limit";
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words(1);
     for (size_t i = 0; i < size; ++i) {
@@ -32,10 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kHelp &&
         (!options.folder.empty() || options.condition))
         std::abort();
-    // The words after the first "--" are the start options, as they were given.
+    // The words after the first "--" that stands as a word of its own are the start options, as
+    // they were given; a "--" right after an option that takes a value is that option's value.
     std::vector<std::string> after;
     for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "--") {
+        if (TakesValue(words[i])) {
+            ++i;
+        } else if (words[i] == "--") {
             after.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
             break;
         }

@@ -6,8 +6,12 @@
 #include "base/ini_iterator.h"
 #include "base/text_compare.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -33,19 +37,37 @@ bool SameId(const CMnuItem& item, const char* id) {
     return strncasecmp(item.id.c_str(), id, item.id.size()) == 0 && id[item.id.size()] == '\0';
 }
 
-// The item of the key's id: the previous entry's, else the first of the menu with that id, else
-// a new one at the end. previous is updated to it.
-CMnuItem& ItemOf(std::vector<CMnuItem>& items, const char* id, std::size_t& previous) {
-    if (previous < items.size() && SameId(items[previous], id))
-        return items[previous];
-    for (previous = 0; previous < items.size(); ++previous) {
-        if (SameId(items[previous], id))
-            return items[previous];
-    }
-    CMnuItem& item = items.emplace_back();
-    item.id.assign(id, strnlen(id, CMnuItem::kMaxIdLength));
-    return item;
+// An id as SameId compares it: case folded as strncasecmp folds it.
+std::string FoldedId(const char* id, std::size_t length) {
+    std::string folded(id, length);
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
 }
+
+// The items of one menu as they are read, with the position of the first item of each id.
+struct MenuItems {
+    std::vector<CMnuItem>& items;
+    std::unordered_map<std::string, std::size_t> firstOfId;
+    std::size_t previous = 0;
+
+    // The item of the key's id: the previous entry's, else the first of the menu with that id,
+    // else a new one at the end. previous is updated to it.
+    CMnuItem& ItemOf(const char* id) {
+        if (previous < items.size() && SameId(items[previous], id))
+            return items[previous];
+        const auto found = firstOfId.find(FoldedId(id, std::strlen(id)));
+        if (found != firstOfId.end()) {
+            previous = found->second;
+            return items[previous];
+        }
+        previous = items.size();
+        CMnuItem& item = items.emplace_back();
+        item.id.assign(id, strnlen(id, CMnuItem::kMaxIdLength));
+        firstOfId.emplace(FoldedId(item.id.data(), item.id.size()), previous);
+        return item;
+    }
+};
 
 void Store(CMnuItem& item, Field field, const char* value) {
     switch (field) {
@@ -84,9 +106,8 @@ void CModuleMnu::ReadMenuFile() {
     for (const std::string& section : sections) {
         std::string name = section;
         strupr_oem(name.data());
-        std::vector<CMnuItem>& items = m_menus[name];
-        items.clear();
-        std::size_t previous = 0;
+        MenuItems menu{m_menus[name], {}};
+        menu.items.clear();
         IniIterator entries(m_file.get(), section.c_str());
         while (entries.Next() != nullptr) {
             const char* key = entries.Key();
@@ -95,7 +116,7 @@ void CModuleMnu::ReadMenuFile() {
             const Field field = key ? FindKeyword(key, &id) : kNone;
             if (field == kNone || id[0] == '\0' || id[0] == '=')
                 continue;
-            Store(ItemOf(items, id, previous), field, value ? value : "");
+            Store(menu.ItemOf(id), field, value ? value : "");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/com/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -17,14 +18,24 @@ char16_t ToWide(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F ? kHighBlock[byte - 0x80] : char16_t{byte};
 }
 
-char ToAnsi(char32_t code) {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (std::size_t i = 0; i < kHighBlock.size(); ++i) {
-        if (kHighBlock[i] == code)
-            return static_cast<char>(0x80 + i);
+// The code page 1252 byte of a character, when it has one.
+bool AnsiForm(char32_t code, char& byte) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        byte = static_cast<char>(code);
+        return true;
     }
-    return '?';
+    for (std::size_t i = 0; i < kHighBlock.size(); ++i) {
+        if (kHighBlock[i] == code) {
+            byte = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+char ToAnsi(char32_t code) {
+    char byte = '?';
+    return AnsiForm(code, byte) ? byte : '?';
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -95,6 +106,23 @@ std::string WideToAnsi(std::u16string_view wide) {
         ansi += pair ? '?' : ToAnsi(unit);
     }
     return ansi;
+}
+
+bool WideToAnsiExact(std::u16string_view wide, std::string& ansi) {
+    ansi.clear();
+    ansi.reserve(wide.size());
+    for (const char16_t unit : wide) {
+        char byte = '\0';
+        // A surrogate, paired or not, has no form in the code page.
+        if (!AnsiForm(unit, byte)) {
+            // The part converted may be a secret's: it is overwritten, not only dropped.
+            std::fill(ansi.begin(), ansi.end(), '\0');
+            ansi.clear();
+            return false;
+        }
+        ansi += byte;
+    }
+    return true;
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {

@@ -14,6 +14,10 @@ namespace platform::com {
 std::u16string AnsiToWide(std::string_view ansi);
 // A surrogate pair is one character and gives one '?'; so does a lone surrogate.
 std::string WideToAnsi(std::u16string_view wide);
+// The text in code page 1252 when every character has a form there: true and the text in ansi.
+// False, and ansi emptied, for a text with a character that would become '?' (a surrogate too),
+// where a lossy form would stand for other texts as well (passwords, names).
+bool WideToAnsiExact(std::u16string_view wide, std::string& ansi);
 
 std::string AnsiToUtf8(std::string_view ansi);
 // Each byte of a malformed UTF-8 sequence gives one '?'.

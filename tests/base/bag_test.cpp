@@ -94,6 +94,35 @@ TEST(Bag, GrowsWhenFullEvenWithoutAnyFreeRecordLeft) {
     bag_free(bag);
 }
 
+TEST(Bag, FreedRecordsAreReusedFirstFit) {
+    // Adds after removals take the first free record that holds them, however many records were
+    // added before.
+    BagBuffer* bag = AddTexts(nullptr, {"a", "bbbbbbb", "c", "ddd", "e"});
+    BagCursor cursor;
+    bag_cursor(&cursor, bag, nullptr);
+    bag_next(&cursor);
+    bag_next(&cursor); // on bbbbbbb: a gap of 8 bytes
+    ASSERT_EQ(bag_delete_current(&cursor), 0);
+    bag_next(&cursor);
+    bag_next(&cursor); // on ddd: a gap of 4 bytes
+    ASSERT_EQ(bag_delete_current(&cursor), 0);
+    bag = AddTexts(bag, {"xx", "yyy"});
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(Texts(bag), (std::vector<std::string>{"a", "xx", "c", "yyy", "e"}))
+        << "xx in the first gap, yyy in the second, since the rest of the first is too small";
+
+    for (int i = 0; i < 1000; ++i)
+        bag = bag_add(bag, "many", -1);
+    bag_cursor(&cursor, bag, nullptr);
+    bag_next(&cursor); // on a
+    ASSERT_EQ(bag_delete_current(&cursor), 0);
+    bag = bag_add(bag, "A", -1);
+    bag_cursor(&cursor, bag, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(bag_next(&cursor)), "A");
+    EXPECT_EQ(bag_count(bag), 1005);
+    bag_free(bag);
+}
+
 TEST(Bag, BinaryModeKeepsBytesWithoutATerminator) {
     BagBuffer* bag = bag_new(64);
     EXPECT_EQ(bag_mode(bag, 1), 0);

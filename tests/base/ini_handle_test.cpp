@@ -6,9 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -386,6 +389,212 @@ TEST(IniHandleTest, TextsThatWouldReadBackAsOtherLinesAreRefused) {
     EXPECT_EQ(0, ini_put(ini.handle, "S", "blanks", " = [x] ", -1));
     EXPECT_EQ("\n[CONNECT]\nDBUSER=owner\n\n[S]\nk=kept\nblanks= = [x] \n",
               Saved(ini.handle, "safe.ini"));
+}
+
+// The ini's sections and entries as the file would hold them, read through the cursors.
+std::string Walked(IniHandle* ini) {
+    std::string text;
+    IniCursor sections;
+    IniCursor entries;
+    for (const char* name = ini_firstsection(ini, &sections); name;
+         name = ini_nextsection(&sections)) {
+        text += "\n[" + std::string(name) + "]\n";
+        for (const char* entry = ini_firstentry(ini, &entries, name); entry;
+             entry = ini_nextentry(&entries))
+            text += std::string(entry) + "\n";
+    }
+    return text;
+}
+
+double SecondsToLoad(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    Ini ini(path);
+    EXPECT_NE(nullptr, ini.handle);
+    EXPECT_EQ(0, ini_lasterror());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(IniHandleTest, LargeFilesLoadInTimeThatGrowsWithTheirSize) {
+    // 40,000 lines of one section and 40,000 sections: a load that walked the records before
+    // each new one took many seconds for either; one that grows with the lines takes a few ms.
+    constexpr int kLines = 40000;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string saved;
+    };
+    Case one{"one section of 40,000 entries", "[Big]\n", "\n[Big]\n"};
+    Case many{"40,000 sections", "", ""};
+    for (int i = 0; i < kLines; ++i) {
+        const std::string n = std::to_string(i);
+        one.file += "Key" + n + "=value " + n + "\n";
+        one.saved += "Key" + n + "=value " + n + "\n";
+        many.file += "[Section " + n + "]\nkey=" + n + "\n";
+        many.saved += "\n[Section " + n + "]\nkey=" + n + "\n";
+    }
+    // Repeated keys and sections in other spellings keep their first places.
+    one.file += "KEY0=first again\n";
+    one.saved.replace(one.saved.find("Key0=value 0"), 12, "KEY0=first again");
+    many.file += "[SECTION 7]\nkey=seven\n";
+    many.saved.replace(many.saved.find("key=7\n"), 6, "key=seven\n");
+    for (const Case& c : {one, many}) {
+        testsupport::WriteFile("large.ini", c.file);
+        EXPECT_LT(SecondsToLoad("large.ini"), 2.0) << c.what;
+        Ini ini("large.ini");
+        EXPECT_EQ(c.saved, Walked(ini.handle)) << c.what;
+    }
+}
+
+// A model of an ini: the sections and their entries in order, names compared as the ini compares
+// them.
+class IniModel {
+public:
+    static std::string Fold(std::string name) {
+        for (char& c : name)
+            c = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return name;
+    }
+
+    const char* Get(const std::string& section, const std::string& key) {
+        Section* s = Find(section);
+        const Entry* e = s ? Find(*s, key) : nullptr;
+        return e ? e->value.c_str() : nullptr;
+    }
+    // Sets the value; with move, an existing key goes to the end (as a replacing merge does).
+    void Put(const std::string& section, const std::string& key, const std::string& value,
+             bool move = false) {
+        Section* s = Find(section);
+        if (s == nullptr)
+            s = &m_sections.emplace_back(Section{section, {}});
+        Entry* e = Find(*s, key);
+        if (e != nullptr && move) {
+            s->entries.erase(s->entries.begin() + (e - s->entries.data()));
+            e = nullptr;
+        }
+        if (e == nullptr)
+            s->entries.push_back({key, value});
+        else
+            *e = {key, value};
+    }
+    // The code ini_delete answers.
+    int Delete(const std::string& section, const std::string& key) {
+        Section* s = Find(section);
+        if (s == nullptr)
+            return 2003;
+        Entry* e = Find(*s, key);
+        if (e == nullptr)
+            return 2004;
+        s->entries.erase(s->entries.begin() + (e - s->entries.data()));
+        return 0;
+    }
+    void Merge(const IniModel& source, bool replace) {
+        for (const Section& from : source.m_sections) {
+            if (Find(from.name) == nullptr)
+                m_sections.push_back({from.name, {}});
+            for (const Entry& entry : from.entries) {
+                if (replace || Get(from.name, entry.key) == nullptr)
+                    Put(from.name, entry.key, entry.value, true);
+            }
+        }
+    }
+    std::string Text() const {
+        std::string text;
+        for (const Section& s : m_sections) {
+            text += "\n[" + s.name + "]\n";
+            for (const Entry& e : s.entries)
+                text += e.key + "=" + e.value + "\n";
+        }
+        return text;
+    }
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    Section* Find(const std::string& name) {
+        for (Section& s : m_sections)
+            if (Fold(s.name) == Fold(name))
+                return &s;
+        return nullptr;
+    }
+    static Entry* Find(Section& section, const std::string& key) {
+        for (Entry& e : section.entries)
+            if (Fold(e.key) == Fold(key))
+                return &e;
+        return nullptr;
+    }
+
+    std::vector<Section> m_sections;
+};
+
+TEST(IniHandleTest, LookupsFollowEveryChange) {
+    // Puts, removals, replacements of values of other lengths and merges in a fixed random order,
+    // on a few sections and keys in several spellings, against the model.
+    const char* const kSections[] = {"S0", "s0", "Sub\\A", "sub/a", "T", "Other"};
+    const char* const kKeys[] = {"k0", "K1", "k2", "K2", "a\\b", "A/B", "k3",   "k4",
+                                 "k5", "K5", "k6", "k7", "k8",   "k9",  "Key10"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    Ini ini("model.ini");
+    IniModel model;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string section = kSections[next(6)];
+        const std::string key = kKeys[next(15)];
+        const std::string value = "v" + std::to_string(step) + std::string(next(9), 'x');
+        const std::string label = "step " + std::to_string(step) + ": [" + section + "] " + key;
+        switch (next(10)) {
+        case 0:
+        case 1:
+            EXPECT_EQ(model.Delete(section, key),
+                      ini_delete(ini.handle, section.c_str(), key.c_str()))
+                << label;
+            break;
+        case 2: {
+            // A merge of a small ini of its own, keeping or replacing.
+            Ini other("other.ini");
+            IniModel source;
+            for (int i = 0; i < 4; ++i) {
+                const std::string s = kSections[next(6)];
+                const std::string k = kKeys[next(15)];
+                ASSERT_EQ(0, ini_put(other.handle, s.c_str(), k.c_str(), value.c_str(), -1));
+                source.Put(s, k, value);
+            }
+            const bool replace = next(2) == 1;
+            EXPECT_EQ(0, (replace ? ini_mergereplace : ini_mergekeep)(ini.handle, other.handle))
+                << label;
+            model.Merge(source, replace);
+            break;
+        }
+        default:
+            EXPECT_EQ(0, ini_put(ini.handle, section.c_str(), key.c_str(), value.c_str(), -1))
+                << label;
+            model.Put(section, key, value);
+            break;
+        }
+        for (const char* probe : kKeys) {
+            const char* want = model.Get(section, probe);
+            const char* got = ini_get(ini.handle, section.c_str(), probe);
+            EXPECT_EQ(std::string(want ? want : "(missing)"), std::string(got ? got : "(missing)"))
+                << label << ", get " << probe;
+        }
+        if (step % 100 == 99) {
+            ASSERT_EQ(model.Text(), Walked(ini.handle)) << label;
+        }
+    }
+    // What was saved loads back the same.
+    ASSERT_EQ(model.Text(), Saved(ini.handle, "model.ini"));
+    Ini loaded("model.ini");
+    EXPECT_EQ(model.Text(), Walked(loaded.handle));
+    EXPECT_STREQ(model.Get("sub/a", "A/B"), ini_get(loaded.handle, "SUB\\a", "a\\B"));
 }
 
 } // namespace

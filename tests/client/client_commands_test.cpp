@@ -254,6 +254,9 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
         {"a condition that would end its clause",
          {"select", "ELEMENT", "1=1) OR (1=1"},
          "vantrel: the selection of ELEMENT failed ("},
+        {"a condition that would end its clause through a quoted name",
+         {"select", "DEMO_DOCUMENT", "[a'] = 1) OR (1=1) OR ([b'] = 1"},
+         "vantrel: the selection of DEMO_DOCUMENT failed ("},
     };
     for (const Case& c : kCases) {
         const ClientRun run = AsDemo(c.args);

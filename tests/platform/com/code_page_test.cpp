@@ -89,7 +89,19 @@ TEST(CodePage, CharactersWithoutA1252FormBecomeQuestionMarks) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WideToAnsi(c.wide), c.want);
+        std::string exact = "left over";
+        EXPECT_FALSE(WideToAnsiExact(c.wide, exact)) << "the exact form refuses the text";
+        EXPECT_EQ(exact, "");
     }
+}
+
+TEST(CodePage, TheExactFormTakesEveryCharacterOfTheCodePage) {
+    const std::string bytes = AllBytes();
+    std::string exact;
+    ASSERT_TRUE(WideToAnsiExact(AnsiToWide(bytes), exact));
+    EXPECT_EQ(exact, bytes);
+    ASSERT_TRUE(WideToAnsiExact(u"?", exact)) << "a question mark is a character of its own";
+    EXPECT_EQ(exact, "?");
 }
 
 TEST(CodePage, MalformedUtf8GivesOneQuestionMarkPerByte) {

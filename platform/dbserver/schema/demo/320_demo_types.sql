@@ -3,6 +3,8 @@
 -- - the element types DEMO.ITEM and, derived from it, DEMO.DRAWING, each with a menu module whose
 --   menu file ships in the module's etc folder (DEMO.DRAWING's menu MAIN includes "Super.MAIN");
 -- - the folder type ELEMENT, the demo folder on the element table, whose records are drawings.
+-- Each kind's types hang in a structure component "Demo" of their own, so that the types of
+-- other structure components do not derive from them.
 -- Keys are drawn from the key table QELKEY; a row's parent is the row at parent_offset, or the
 -- type component named by part.
 WITH vuv AS (
@@ -23,17 +25,19 @@ demo (offset, type, name, value, parent_offset, part) AS (VALUES
     (10, 'C', 'Menus', NULL, 9, NULL),
     (11, 'A', 'Type', 'MNU', 10, NULL),
     (12, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_drawing.mnu', 10, NULL),
-    (13, 'A', '1', 'DEMO.ITEM', NULL, 'EntityTypesStructure'),
-    (14, 'A', '2', 'DEMO.DRAWING', NULL, 'EntityTypesStructure'),
-    (15, 'C', 'ELEMENT', NULL, NULL, 'Folders'),
-    (16, 'A', 'Description', 'Demo folder of drawings', 15, NULL),
-    (17, 'A', 'EntityType', 'DEMO.DRAWING', 15, NULL),
-    (18, 'A', '1', 'ELEMENT', NULL, 'FolderStructure'))
+    (13, 'C', 'Demo', NULL, NULL, 'EntityTypesStructure'),
+    (14, 'A', '1', 'DEMO.ITEM', 13, NULL),
+    (15, 'A', '2', 'DEMO.DRAWING', 13, NULL),
+    (16, 'C', 'ELEMENT', NULL, NULL, 'Folders'),
+    (17, 'A', 'Description', 'Demo folder of drawings', 16, NULL),
+    (18, 'A', 'EntityType', 'DEMO.DRAWING', 16, NULL),
+    (19, 'C', 'Demo', NULL, NULL, 'FolderStructure'),
+    (20, 'A', '1', 'ELEMENT', 19, NULL))
 INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
 SELECT k.QELKEY + d.offset, 2, d.type, d.name, d.value,
        CASE WHEN d.parent_offset IS NULL THEN (SELECT key FROM part WHERE part.name = d.part)
             ELSE k.QELKEY + d.parent_offset END
 FROM demo d, QELKEY k
 ORDER BY d.offset;
--- The key table moves past the 18 keys used.
-UPDATE QELKEY SET QELKEY = QELKEY + 18;
+-- The key table moves past the 20 keys used.
+UPDATE QELKEY SET QELKEY = QELKEY + 20;

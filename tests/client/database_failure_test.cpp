@@ -1,0 +1,102 @@
+// The console client run as a program against a vantrel.ini whose database cannot be used: the
+// login never reached the password check, so the client says "no database" with the database
+// file and the reason, while a wrong password is still a refused login.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+#include "tools/database_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clienttest::RunClient;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+constexpr const char* kRefused = "vantrel: login refused: unknown user or wrong password";
+
+// An installation folder: the made database's vantrel.ini with its server folder (in the data
+// source) replaced by server, and the key file.
+std::string Installation(const tools::DatabaseSetupResult& made, const fs::path& folder,
+                         const std::string& server) {
+    const fs::path made_folder = fs::path(made.ini_file).parent_path();
+    fs::create_directories(folder);
+    std::string ini = testsupport::ReadFile(made.ini_file);
+    for (size_t at = ini.find(made_folder.string()); at != std::string::npos;
+         at = ini.find(made_folder.string(), at + server.size()))
+        ini.replace(at, made_folder.string().size(), server);
+    testsupport::WriteFile((folder / "vantrel.ini").string(), ini);
+    fs::copy_file(made.key_file, folder / "vantrel.key", fs::copy_options::overwrite_existing);
+    return folder.string();
+}
+
+TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
+    for (const bool oracle : {false, true}) {
+        const std::string personality = oracle ? "Oracle" : "MS SQL";
+        tools::DatabaseSetup setup;
+        setup.folder = (fs::current_path() / (oracle ? "ora" : "mssql")).string();
+        setup.oracle = oracle;
+        setup.demo_user = "demo";
+        setup.demo_password = kPassword;
+        const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
+        const std::string good = fs::path(made.ini_file).parent_path().string();
+        // The folders of this personality's cases.
+        const auto named = [&](const std::string& name) {
+            return (fs::current_path() / (personality.substr(0, 1) + "-" + name)).string();
+        };
+
+        // A server folder without the database file, one with a damaged file, one that is gone.
+        const std::string missing = Installation(made, named("missing"), named("missing"));
+        const std::string damaged = Installation(made, named("damaged"), named("damaged"));
+        testsupport::WriteFile(damaged + "/VANTREL.db", std::string(3000, 'Z'));
+        const std::string gone = named("gone") + "/no/such/folder";
+        // Without a database user the user's own name and password open the database: the
+        // server's refusal is the refused login.
+        const std::string own = Installation(made, named("own"), good);
+        std::string ownIni = testsupport::ReadFile(own + "/vantrel.ini");
+        ownIni.erase(ownIni.find("[_VTLUSR_]"));
+        testsupport::WriteFile(own + "/vantrel.ini", ownIni);
+
+        struct Case {
+            const char* name;
+            std::string dir;
+            const char* password;
+            int status;
+            std::string err; // the beginning of the line on standard error
+        };
+        const Case kCases[] = {
+            {"wrong password", good, "not-it", 1, kRefused},
+            {"database file missing", missing, kPassword, 3,
+             "vantrel: no database: " + missing + "/VANTREL.db cannot be used: "},
+            {"database file damaged", damaged, kPassword, 3,
+             "vantrel: no database: " + damaged + "/VANTREL.db cannot be used: "},
+            {"database folder gone", Installation(made, named("gone"), gone), kPassword, 3,
+             "vantrel: no database: " + gone + "/VANTREL.db cannot be used: "},
+            {"the server refuses the user's own login", own, kPassword, 1, kRefused},
+        };
+        for (const Case& c : kCases) {
+            const clienttest::ClientRun run =
+                RunClient({{"--dir", c.dir, "--user", "demo", "--password-stdin", "login"},
+                           std::string(c.password) + "\n"});
+            const std::string label = personality + ", " + c.name + "\nstatus " +
+                                      std::to_string(run.status) + "\nstderr:\n" + run.err;
+            EXPECT_EQ(run.status, c.status) << label;
+            const size_t at = run.err.find(c.err);
+            EXPECT_NE(at, std::string::npos) << label;
+            if (c.status == 3 && at != std::string::npos) {
+                // The server's own words follow, then the login's result.
+                const size_t reason = at + c.err.size();
+                const size_t result = run.err.find(" (0x50000003)\n", reason);
+                EXPECT_TRUE(result != std::string::npos && result > reason) << label;
+                EXPECT_EQ(run.err.find("login refused"), std::string::npos) << label;
+            }
+            EXPECT_EQ(run.err.find(kPassword), std::string::npos) << label;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// Passwords are texts of code page 1252, on both personalities: a new password (the user's own or
+// the database's) with a character the code page lacks is refused with a message naming the rule,
+// the old password stays, and at the login such a password never matches, not even a stored
+// password whose characters became '?'.
+#include "session/vantrel_user.h"
+
+#include "base/password_cipher.h"
+#include "database/user_rows.h"
+#include "login_on_database.h"
+#include "platform/com/code_page.h"
+#include "support/log_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using dbtest::Literal;
+using logintest::B;
+
+constexpr HRESULT kLoginRefused = static_cast<HRESULT>(0x50000003);
+
+std::string Cipher(const std::string& password) {
+    char buffer[128] = {};
+    CSWProtect::cipherPwd(password.c_str(), static_cast<int>(password.size()), buffer,
+                          sizeof buffer);
+    return buffer;
+}
+
+struct Case {
+    const char* name;
+    std::u16string password;
+};
+
+const Case kOutsideTheCodePage[] = {
+    {"Cyrillic", u"\u043F\u0430\u0440\u043E\u043B\u044C"},
+    {"Japanese", u"\u30D1\u30B9\u30EF\u30FC\u30C9"},
+    {"one Greek letter among Latin ones", u"Pass\u03A9word"},
+    {"a character beyond 16 bits", u"Key\U0001F511"},
+};
+
+class UserPasswordsTest : public logintest::LoginOnDatabase,
+                          public testing::WithParamInterface<bool> {
+protected:
+    UserPasswordsTest() : LoginOnDatabase(GetParam()) {}
+
+    std::string StoredPassword() {
+        return dbtest::Single(Admin(), "SELECT PASSWORD FROM VTL_USER WHERE USERID = 'demo'")
+            .value_or("(null)");
+    }
+    HRESULT LoginAsDemo(const CComBSTR& password) {
+        auto session = Session(m_made.ini_file);
+        session->SetName(u"demo");
+        return session->Login(password);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Personalities, UserPasswordsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
+                         });
+
+TEST_P(UserPasswordsTest, ANewPasswordOutsideTheCodePageIsRefusedAndTheOldOneStays) {
+    const std::string stored = StoredPassword();
+    for (const Case& c : kOutsideTheCodePage) {
+        auto session = Session(m_made.ini_file);
+        ASSERT_EQ(Login(*session, "demo", m_made.demo_password), 0) << c.name;
+        const size_t boxes = m_client->CallsOf("MessageBox").size();
+        const CComBSTR typed(c.password.c_str());
+        LONG result = 99;
+        EXPECT_EQ(session->ChangePassword(B(m_made.demo_password), typed, &result), S_OK);
+        EXPECT_EQ(result, -1) << c.name;
+        // The database password keeps the same rule; no password file is needed to refuse it.
+        result = 99;
+        EXPECT_EQ(session->ChangeDbPassword(B(m_made.password), typed, &result), S_OK);
+        EXPECT_EQ(result, -1) << c.name;
+        const auto messages = m_client->CallsOf("MessageBox");
+        ASSERT_EQ(messages.size(), boxes + 2) << c.name << ": one message per refusal";
+        for (size_t i = boxes; i < messages.size(); ++i) {
+            EXPECT_NE(messages[i].args[0].find("a password holds only characters of code page "
+                                               "1252"),
+                      std::string::npos)
+                << c.name << ": " << messages[i].args[0];
+            EXPECT_NE(messages[i].args[0].find("The password was not changed."), std::string::npos)
+                << c.name << ": " << messages[i].args[0];
+        }
+        EXPECT_EQ(StoredPassword(), stored) << c.name;
+        EXPECT_EQ(LoginAsDemo(typed), kLoginRefused) << c.name;
+        EXPECT_EQ(LoginAsDemo(B(platform::com::WideToAnsi(c.password))), kLoginRefused) << c.name;
+    }
+    EXPECT_EQ(LoginAsDemo(B(m_made.demo_password)), 0);
+    EXPECT_EQ(testsupport::ReadFile("errlog.err").find(m_made.demo_password), std::string::npos);
+}
+
+TEST_P(UserPasswordsTest, AnOldPasswordOutsideTheCodePageIsAWrongOne) {
+    // A stored password whose characters became '?', as a password once became on its way in.
+    Run("UPDATE VTL_USER SET PASSWORD = " + Literal(Cipher("??????")) + " WHERE USERID = 'demo'");
+    auto session = Session(m_made.ini_file);
+    ASSERT_EQ(Login(*session, "demo", "??????"), 0) << "question marks are letters of their own";
+    LONG result = 99;
+    EXPECT_EQ(session->ChangePassword(CComBSTR(u"\u043F\u0430\u0440\u043E\u043B\u044C"),
+                                      B("Changed-1"), &result),
+              S_OK);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(StoredPassword(), Cipher("??????"));
+}
+
+TEST_P(UserPasswordsTest, APasswordOutsideTheCodePageNeverLogsIn) {
+    for (const Case& c : kOutsideTheCodePage) {
+        // The stored password is the typed one with '?' for each character the code page lacks.
+        const std::string lossy = platform::com::WideToAnsi(c.password);
+        Run("UPDATE VTL_USER SET PASSWORD = " + Literal(Cipher(lossy)) + " WHERE USERID = 'demo'");
+        EXPECT_EQ(LoginAsDemo(CComBSTR(c.password.c_str())), kLoginRefused) << c.name;
+        EXPECT_EQ(LoginAsDemo(B(lossy)), 0) << c.name << ": the text stored logs in as it is";
+    }
+}
+
+} // namespace
