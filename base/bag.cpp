@@ -125,6 +125,7 @@ BagBuffer* bag_new(int size) {
     bag->first = first;
     bag->end = first + area;
     bag->used_up_to = first;
+    bag->padding = 0;
     SetWord(bag, first, (area - 4) | kFreeBits);
     SetWord(bag, bag->end, kEndMark);
     return bag;

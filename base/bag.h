@@ -15,6 +15,10 @@ struct BagBuffer {
     // No free record starts before this offset: the search for room and the compaction begin
     // here, so that adding records one after another costs no walk over the earlier ones.
     std::uint32_t used_up_to;
+    // Keeps the header a multiple of eight bytes, so that each record's data lies four bytes past
+    // an eight-byte boundary as it always has: records that hold addresses (an ini section's
+    // entries) keep them where a leak checker finds them.
+    std::uint32_t padding;
 };
 
 // A walk over the used records of one buffer, by offsets. Functions that move the buffer
