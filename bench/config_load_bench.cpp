@@ -4,6 +4,7 @@
 // rows, on the MS SQL and the Oracle personality. Beside it, in the same run, the floor: the same
 // select text through the raw sqlite3 API, the rows copied into plain structs. And the time of
 // CProfileManager::Init on the same table.
+#include "bench/ratio_report.h"
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
 #include "configuration/profile_manager.h"
@@ -236,4 +237,7 @@ BENCHMARK(ProfileManagerInit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(
+        argc, argv, {{"Load/oracle:0", "RawFloor", 3.0}, {"Load/oracle:1", "RawFloor", 3.0}});
+}

@@ -1,6 +1,7 @@
 // Evaluating the compiled condition (x1 + 2 * x2 >= 7.5) && !(x3 % 4 == 1) || x1 / 2 == 3 with
 // expr_evaluate_cb and a resolver that reads the names from a small table. Beside it, the floor:
 // the same test written in C++, reading the same names from the same table.
+#include "bench/ratio_report.h"
 #include "script/expr_compiler.h"
 #include "script/expr_eval.h"
 
@@ -65,4 +66,6 @@ BENCHMARK(Floor);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {{"Evaluator", "Floor", 5.0}});
+}

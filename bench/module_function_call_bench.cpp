@@ -3,6 +3,7 @@
 // comes from the result cache; against the floor: DbqModuleCall of the same name on the module's
 // own context. Beside them, the search that a first call makes (the cache left out), and the
 // first call's own time as a counter.
+#include "bench/ratio_report.h"
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
 #include "configuration/configuration_lock.h"
@@ -139,4 +140,7 @@ BENCHMARK(BM_SearchUncached);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"BM_ObjectModelCallCached", "BM_DbqModuleCallFloor", 2.0}});
+}

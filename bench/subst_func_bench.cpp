@@ -1,8 +1,10 @@
 // Substituting a 2,000-character text with 40 "$(VAR)" references (500 variables) and 20
-// "#(value n)" calls through a list of eleven functions: ten that decline every call by its first
-// characters, then one that answers. Beside it, the floor: one hand-written pass that copies the
-// text and pastes the same values, known beforehand in the order of their references.
+// "#(value n)" calls through a list of eleven functions, each declaring the text its calls begin
+// with: ten that decline every call by its first characters, then one that answers. Beside it, the
+// floor: one hand-written pass that copies the text and pastes the same values, known beforehand in
+// the order of their references.
 #include "base/text_scan.h"
+#include "bench/ratio_report.h"
 #include "script/subst_func_list.h"
 #include "session/vantrel_user.h"
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +58,7 @@ public:
         return SubstResult::removed();
     }
     const char* name() const override { return m_name.c_str(); }
+    std::string_view callPrefix() const override { return m_keyword; }
 
 private:
     std::string m_name;
@@ -83,6 +87,7 @@ public:
         return SubstResult::replaced(m_values[static_cast<size_t>(n)]);
     }
     const char* name() const override { return "answer"; }
+    std::string_view callPrefix() const override { return "(value "; }
 
 private:
     std::vector<std::string> m_values;
@@ -164,4 +169,7 @@ BENCHMARK(BM_HandWrittenPassFloor);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"BM_SubstFuncListSubstitute", "BM_HandWrittenPassFloor", 2.0}});
+}

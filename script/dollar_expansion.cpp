@@ -237,8 +237,14 @@ std::string QELENV::expand(const char* text) const {
 const char* QELENV::expandRef(std::string& out, const char* p) const {
     if (p == nullptr)
         return p;
+    const ReadHold held(*this);
+    return expandRef(out, p, held);
+}
+
+const char* QELENV::expandRef(std::string& out, const char* p, const ReadHold&) const {
+    if (p == nullptr)
+        return p;
     Expansion state;
-    multiple_reader_guard guard(lock());
     try {
         ParenMatcher parens(p);
         return expandRefIn(state, parens, p, out);

@@ -36,6 +36,18 @@ public:
     // expandRef into destination, which holds only what the reference produced.
     const char* expandRefTo(std::string& destination, const char* p) const;
 
+    // The reader lock held for a run of references, so that a pass over a text that meets many
+    // takes it once. The holder's thread must not change the environment while it stands.
+    class ReadHold {
+    public:
+        explicit ReadHold(const QELENV& environment) : m_guard(environment.lock()) {}
+
+    private:
+        multiple_reader_guard m_guard;
+    };
+    // expandRef for a caller that holds the reader lock.
+    const char* expandRef(std::string& out, const char* p, const ReadHold& held) const;
+
 private:
     struct Expansion;
     class ParenMatcher;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 struct ISession;
@@ -40,6 +41,11 @@ public:
     virtual SubstResult Substitute(void* context, const char* text, int* consumed) = 0;
     // The text that identifies the function inside its list (not its call keyword).
     virtual const char* name() const = 0;
+    // The text that every call the function accepts begins with (the text after the sign, ASCII
+    // letters in either case): the list offers the function only the calls that begin so. Empty,
+    // as by default, when the function may accept any call. Read once, when the list takes the
+    // function.
+    virtual std::string_view callPrefix() const { return {}; }
     // Writes the function's usage text to the stream; 0. Most functions have none to write.
     virtual int usage(FILE* stream) const;
 

@@ -7,6 +7,7 @@
 #include "script/vtl_db_wd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -27,7 +28,67 @@ const char* name_of(const SubstFunc& func) {
     return name != nullptr ? name : "";
 }
 
+unsigned char fold(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// The first up to eight characters of a text (ASCII letters in lower case) packed in one word,
+// the first in the lowest byte; a NUL ends them. available is how many characters the text
+// holds before its NUL, when known to be eight or more.
+std::uint64_t head_word(const char* text, std::size_t length, std::size_t available = 0) {
+    if (length >= 8 && available >= 8) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        std::uint64_t word;
+        std::memcpy(&word, text, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The bytes from 'A' to 'Z' (high bit clear) get 0x20 added, all eight at once.
+            const std::uint64_t low = word & ~kHigh;
+            const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+            const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+            return word | ((fromA & ~pastZ & ~word & kHigh) >> 2);
+        }
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < length && i < 8 && text[i] != '\0'; ++i)
+        word |= std::uint64_t{fold(text[i])} << (8 * i);
+    return word;
+}
+
+// The bucket of the calls and prefixes whose first two characters (folded, packed by head_word)
+// are those of head.
+std::size_t bucket_of(std::uint64_t head) {
+    return static_cast<std::size_t>((head & 0xff) * 31 + (head >> 8 & 0xff)) & 0xff;
+}
+
+// True when the text begins with the folded characters; the text's NUL ends the comparison.
+bool begins_with(const char* text, const std::string& folded) {
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (fold(text[i]) != static_cast<unsigned char>(folded[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// The function's call prefix up to a NUL, ASCII letters in lower case.
+SubstFuncList::Prefix SubstFuncList::prefixOf(const SubstFunc& func) {
+    const std::string_view text = func.callPrefix();
+    std::string folded;
+    for (const char c : text) {
+        if (c == '\0')
+            break;
+        folded += static_cast<char>(fold(c));
+    }
+    Prefix prefix;
+    const std::size_t length = std::min<std::size_t>(folded.size(), 8);
+    prefix.head = head_word(folded.c_str(), length);
+    prefix.mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    prefix.rest = folded.substr(length);
+    return prefix;
+}
 
 SubstFuncList::SubstFuncList(ISession* user, bool quiet) : m_quiet(quiet), m_user(user) {}
 
@@ -43,12 +104,18 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
     // An accepted call makes a result even when it inserts nothing.
     bool accepted = false;
     const char* p = text;
+    // The environment's reader lock, taken at a dollar reference and kept until a function is
+    // offered a call: a function may change the environment.
+    std::optional<QELENV::ReadHold> held;
     try {
         while (p < end) {
             const char c = *p;
             if (c == '$' && environment != nullptr) {
-                p = environment->expandRef(out, p + 1);
+                if (!held)
+                    held.emplace(*environment);
+                p = environment->expandRef(out, p + 1, *held);
             } else if (c == '#' || c == '@') {
+                held.reset();
                 if (substituteCall(context, c, p + 1, end, p, out)) {
                     accepted = true;
                 } else {
@@ -73,9 +140,16 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
 
 bool SubstFuncList::substituteCall(void* context, char sign, const char* call, const char* end,
                                    const char*& next, std::string& out) {
-    for (const std::unique_ptr<SubstFunc>& func : m_functions) {
+    const std::uint64_t callHead = head_word(call, 8, static_cast<std::size_t>(end - call));
+    for (const std::uint32_t at : m_candidates[bucket_of(callHead)]) {
+        const Prefix& prefix = m_prefixes[at];
+        // A full head holds no NUL, so a call that matches it has eight characters before the
+        // rest.
+        if ((callHead & prefix.mask) != prefix.head ||
+            (!prefix.rest.empty() && !begins_with(call + 8, prefix.rest)))
+            continue;
         int consumed = 0;
-        SubstResult result = func->Substitute(context, call, &consumed);
+        SubstResult result = m_functions[at]->Substitute(context, call, &consumed);
         if (result.outcome == SubstResult::Outcome::Declined)
             continue;
         // A count beyond the text would lead the walk past its end.
@@ -142,7 +216,18 @@ int SubstFuncList::add(std::unique_ptr<SubstFunc>& func) {
         if (same_name(name_of(*present), name))
             return 1;
     }
+    const auto at = static_cast<std::uint32_t>(m_functions.size());
+    m_functions.reserve(m_functions.size() + 1);
+    m_prefixes.reserve(m_prefixes.size() + 1);
+    m_prefixes.push_back(prefixOf(*func));
     m_functions.push_back(std::move(func));
+    // A prefix of two characters or more has one bucket; a shorter one is put into every bucket.
+    const Prefix& prefix = m_prefixes.back();
+    const bool everywhere = (prefix.mask & 0xff00) == 0;
+    for (std::size_t c = 0; c < m_candidates.size(); ++c) {
+        if (everywhere || bucket_of(prefix.head) == c)
+            m_candidates[c].push_back(at);
+    }
     return 0;
 }
 

@@ -2,10 +2,14 @@
 // SubstFuncList: an ordered list of substitution functions of one session, which it owns, and
 // the one-pass substitution of a text through them (dollar references through the session's
 // environment, hash and at calls through the functions). A list runs on its caller's thread
-// without a lock; it belongs to its session and must not be used by two threads at once.
+// without a lock of its own (a pass holds the environment's reader lock across a run of dollar
+// references, never while a function runs); it belongs to its session and must not be used by
+// two threads at once.
 
 #include "script/subst_func.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -54,6 +58,21 @@ private:
     void warnUnknown(void* context, const char* sign, const char* end) const;
 
     std::vector<std::unique_ptr<SubstFunc>> m_functions;
+    // The call prefix of a function, ASCII letters in lower case: its first eight characters
+    // packed in one word (the first in the lowest byte) with the mask of the bytes they fill, and
+    // the characters beyond them.
+    struct Prefix {
+        std::uint64_t head = 0;
+        std::uint64_t mask = 0;
+        std::string rest;
+    };
+    static Prefix prefixOf(const SubstFunc& func);
+    // The call prefix of each function in list order.
+    std::vector<Prefix> m_prefixes;
+    // The positions in list order of the functions that may accept a call, in buckets by the
+    // call's first two characters (ASCII letters in lower case): each holds the functions whose
+    // prefix begins with two characters of the bucket and those with a shorter prefix or none.
+    std::array<std::vector<std::uint32_t>, 256> m_candidates;
     const bool m_quiet;
     ISession* const m_user;
 };

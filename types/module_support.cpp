@@ -32,5 +32,5 @@ void TraceModule(ISession* session, int code, const char* what, const std::strin
                  const char* name) {
     CObjectModel* objectModel = session ? session->GetObjectModel() : nullptr;
     if (objectModel != nullptr)
-        objectModel->Trace(code, (what + module).c_str(), name);
+        objectModel->Trace(code, what, module, name);
 }

@@ -83,6 +83,8 @@ public:
     // used), 0x100 one stack level up before the line, 0x200 one down after it. With output flag
     // 2 the line goes to the error log (8100) with the stack level.
     void Trace(int code, const char* name, const char* message);
+    // Trace with the name in two parts, joined only when the line is written.
+    void Trace(int code, const char* name, const std::string& nameRest, const char* message);
     // printf-style text, cut at 8192 characters, to the debugger output; the first two
     // arguments are not used.
     static void TraceDebug(CObjectModel* objectModel, int code, const char* format, ...)

@@ -11,6 +11,10 @@
 #include "script/vtl_db_wd.h"
 #include "types/module_container.h"
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 namespace {
 
 // The folder's name, or false when it cannot be read.
@@ -69,9 +73,21 @@ FoundModule CObjectModel::Resolve(Search search, VTL_DB_WD* context, const char*
     std::string rootEntity;
     if (!ReadEntityType(*context, rootEntity))
         return {nullptr, nullptr};
-    const std::string key = std::string(name ? name : "") + '#' + folderName + '#' + fileType +
-                            '#' + rootEntity + '#' + ContainerName(context->GetActElement()) + '#' +
-                            ContainerName(context->GetBaseApp());
+    // name#folder#file type#root entity#running type#base application, built in one piece.
+    const std::string actElement = ContainerName(context->GetActElement());
+    const std::string baseApp = ContainerName(context->GetBaseApp());
+    const std::string_view parts[] = {name ? name : "", folderName, fileType,
+                                      rootEntity,       actElement, baseApp};
+    std::string key;
+    std::size_t length = 0;
+    for (const std::string_view part : parts)
+        length += part.size() + 1;
+    key.reserve(length);
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        if (i > 0)
+            key += '#';
+        key += parts[i];
+    }
 
     auto cache = [&]() -> mapMepp& {
         return search == Search::Function ? *m_functionCache : *m_menuCache;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,11 @@ int CObjectModel::SetTraceOptions(int level, int outputFlags, int categoryMask) 
 }
 
 void CObjectModel::Trace(int code, const char* name, const char* message) {
+    Trace(code, name, std::string(), message);
+}
+
+void CObjectModel::Trace(int code, const char* name, const std::string& nameRest,
+                         const char* message) {
     int category = (code >> 4) & kLowBits;
     if (category == kLastCategory)
         category = g_lastTraceCategory.load();
@@ -45,8 +51,8 @@ void CObjectModel::Trace(int code, const char* name, const char* message) {
     if (m_traceLevel != 0 && m_traceOutput != 0 && m_traceCategories != 0 &&
         (code & kLowBits) <= m_traceLevel && (category & m_traceCategories) != 0 &&
         (m_traceOutput & kOutputErrorLog) != 0)
-        errplog(kTraceLine, "Stacklevel: %d, %s %s", g_traceStackLevel.load(), name ? name : "",
-                message ? message : "");
+        errplog(kTraceLine, "Stacklevel: %d, %s %s", g_traceStackLevel.load(),
+                (std::string(name ? name : "") + nameRest).c_str(), message ? message : "");
     if (code & kPopLevel)
         --g_traceStackLevel;
 }

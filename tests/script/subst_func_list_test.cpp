@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -26,18 +27,23 @@ public:
     SubstResult Substitute(void* context, const char* text, int* consumed) override {
         *consumed = 0;
         lastContext = context;
+        ++offers;
         if (std::strncmp(text, m_keyword.c_str(), m_keyword.size()) != 0)
             return SubstResult::declined();
         *consumed = m_consumed >= 0 ? m_consumed : static_cast<int>(m_keyword.size());
         return m_answer ? SubstResult::replaced(*m_answer) : SubstResult::removed();
     }
     const char* name() const override { return m_name.c_str(); }
+    std::string_view callPrefix() const override { return prefix; }
     int usage(FILE* stream) const override {
         std::fputs(m_usage.c_str(), stream);
         return 0;
     }
 
     void* lastContext = nullptr;
+    int offers = 0;
+    // The call prefix the function declares; read when the list takes it.
+    std::string prefix;
 
 private:
     std::string m_name;
@@ -109,6 +115,50 @@ TEST_F(SubstFuncListTest, TheContextReachesTheFunctionsUnchanged) {
     int context = 0;
     list.Substitute(&context, "#(a)");
     EXPECT_EQ(func->lastContext, &context);
+}
+
+TEST_F(SubstFuncListTest, AFunctionIsOfferedOnlyTheCallsThatBeginWithItsPrefix) {
+    // Each takes its keyword in exactly this case; the prefixes hold in either case.
+    const auto add = [&](const char* name, const char* keyword, const char* answer,
+                         const char* prefix) {
+        auto func = std::make_unique<TestFunc>(&list, name, keyword, answer);
+        func->prefix = prefix;
+        TestFunc* added = func.get();
+        std::unique_ptr<SubstFunc> owned = std::move(func);
+        EXPECT_EQ(list.add(owned), 0);
+        return added;
+    };
+    TestFunc* shortPrefix = add("short", "(ABC)", "S", "(ab");
+    add("any", "(any)", "A", "");
+    TestFunc* longPrefix = add("long", "(a-long-keyword)", "L", "(A-Long-Keyword");
+    // Behind a function without prefix that takes the same calls: never reached.
+    TestFunc* late = add("late", "(any)", "never", "(any)");
+    struct Case {
+        const char* text;
+        const char* want;
+        int shortOffers;
+        int longOffers;
+    };
+    const Case kCases[] = {
+        {"#(ABC)", "S", 1, 0},
+        {"#(abc)", "#(abc)", 1, 0},
+        {"#(a-long-keyword)", "L", 0, 1},
+        {"#(A-LONG-KEYWORD)", "#(A-LONG-KEYWORD)", 0, 1},
+        {"#(a-long-keyworX)", "#(a-long-keyworX)", 0, 0},
+        {"#(a-long-", "#(a-long-", 0, 0},
+        {"#(any)", "A", 0, 0},
+        {"@(ab", "@(ab", 1, 0},
+        {"#(a", "#(a", 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        shortPrefix->offers = 0;
+        longPrefix->offers = 0;
+        EXPECT_EQ(list.Substitute(nullptr, c.text), c.want);
+        EXPECT_EQ(shortPrefix->offers, c.shortOffers);
+        EXPECT_EQ(longPrefix->offers, c.longOffers);
+    }
+    EXPECT_EQ(late->offers, 0);
 }
 
 TEST_F(SubstFuncListTest, NamesAreUniqueWithoutRegardToCase) {

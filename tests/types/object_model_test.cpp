@@ -186,6 +186,19 @@ TEST_F(ObjectModelTest, TraceWritesItsLinesWithTheStackLevel) {
     EXPECT_EQ(TraceLines(), want);
 }
 
+TEST_F(ObjectModelTest, TraceJoinsANameGivenInTwoParts) {
+    m_objectModel->SetTraceOptions(3, 2, 0x3);
+    m_objectModel->Trace(0x112, "CallFunction in ", std::string("QEL.DOC"), "Open");
+    // Not written, but its level change still counts.
+    m_objectModel->Trace(0x215, "level above the trace level ", std::string("QEL.DOC"), "x");
+    m_objectModel->Trace(0x12, nullptr, std::string("QEL.DOC"), nullptr);
+    const std::vector<std::string> want = {
+        "Stacklevel: 1, CallFunction in QEL.DOC Open",
+        "Stacklevel: 0, QEL.DOC ",
+    };
+    EXPECT_EQ(TraceLines(), want);
+}
+
 TEST_F(ObjectModelTest, TheEmptyMapAnswersForEveryType) {
     std::string value = "unchanged";
     EXPECT_FALSE(m_objectModel->GetTypeSymbol("Documents", "Selection", value));
