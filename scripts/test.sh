@@ -18,8 +18,11 @@ stage() {
     time "$@"
 }
 total() {
-    local shell_user shell_system user system
-    read -r shell_user shell_system user system < <(times | tr '\n' ' '; echo)
+    local report shell_user shell_system user system
+    report="$(mktemp)"
+    times >"$report"
+    { read -r shell_user shell_system; read -r user system; } <"$report"
+    rm -f "$report"
     echo "all stages: ${SECONDS} s wall, ${user} user, ${system} system"
 }
 trap total EXIT
