@@ -11,9 +11,11 @@ if(VANTREL_SANITIZE)
         list(APPEND sanitize_flags -fno-sanitize-recover=undefined)
     endif()
     add_compile_options(${sanitize_flags})
-    # The checked builds optimise less: the sanitizers check the same code, which compiles faster.
-    string(REPLACE "-O2" "-O1" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
-    string(REPLACE "-O2" "-O1" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+    # The checked builds optimise less and keep line tables alone, all that the sanitizers'
+    # reports show: they check the same code, which compiles faster.
+    foreach(flags CMAKE_CXX_FLAGS_RELWITHDEBINFO CMAKE_C_FLAGS_RELWITHDEBINFO)
+        string(REPLACE "-O2 -g" "-O1 -g1" ${flags} "${${flags}}")
+    endforeach()
     add_link_options(${sanitize_flags})
 endif()
 
