@@ -22,6 +22,7 @@ namespace {
 
 using clienttest::ClientCall;
 using clienttest::ClientRun;
+using clienttest::Describe;
 using clienttest::RunClient;
 
 constexpr const char* kPassword = "Demo-Pass-1";
@@ -33,10 +34,6 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-std::string Describe(const ClientRun& run) {
-    return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
 // The built server module, beside the client's folder.
@@ -64,13 +61,8 @@ std::string RegisteredValue(const std::string& path) {
 class ClientCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
-        tools::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.demo_user = "demo";
-        setup.demo_password = kPassword;
-        setup.demo_configuration = true;
-        m_made = tools::CreateDatabase(setup);
-        m_dir = setup.folder;
+        m_made = clienttest::MakeDemoDatabase(kPassword);
+        m_dir = clienttest::DemoDatabaseFolder();
     }
 
     // The demo user's call: the installation folder, the user, the password on standard input.

@@ -65,4 +65,21 @@ ClientRun RunClient(const ClientCall& call) {
     return run;
 }
 
+std::string Describe(const ClientRun& run) {
+    return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
+}
+
+std::string DemoDatabaseFolder() {
+    return (std::filesystem::current_path() / "db").string();
+}
+
+tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password) {
+    tools::DatabaseSetup setup;
+    setup.folder = DemoDatabaseFolder();
+    setup.demo_user = "demo";
+    setup.demo_password = password;
+    setup.demo_configuration = true;
+    return tools::CreateDatabase(setup);
+}
+
 } // namespace clienttest

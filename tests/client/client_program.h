@@ -4,6 +4,8 @@
 // VANTREL_PASSWORD, VANTREL_USER, VANTREL_MODULE or VANTREL_KEYFILE unless the call sets them,
 // and the registry store "registry" of the working directory.
 
+#include "tools/database_setup.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,5 +38,12 @@ std::vector<char*> ArgumentVector(std::vector<std::string>& words);
 // The settings of a child's environment that every run gets, before the call's own.
 void PrepareChildEnvironment(const Environment& env);
 ClientRun RunClient(const ClientCall& call);
+// The run's status and output, as a failure message shows them.
+std::string Describe(const ClientRun& run);
+// The folder "db" of the working directory, where MakeDemoDatabase makes its database.
+std::string DemoDatabaseFolder();
+// A new database in DemoDatabaseFolder, with the demo user of that password and the demo
+// configuration.
+tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password);
 
 } // namespace clienttest

@@ -13,24 +13,16 @@
 namespace {
 
 using clienttest::ClientRun;
+using clienttest::Describe;
 using clienttest::RunClient;
 
 constexpr const char* kPassword = "Demo-Pass-1";
 
-std::string Describe(const ClientRun& run) {
-    return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
-}
-
 class CommandPasswdTest : public testing::Test {
 protected:
     void SetUp() override {
-        tools::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.demo_user = "demo";
-        setup.demo_password = kPassword;
-        setup.demo_configuration = true;
-        tools::CreateDatabase(setup);
-        m_dir = setup.folder;
+        clienttest::MakeDemoDatabase(kPassword);
+        m_dir = clienttest::DemoDatabaseFolder();
     }
 
     // The demo user's call with the lines on standard input (the password of the login first).
