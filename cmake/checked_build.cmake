@@ -12,16 +12,9 @@ if(VANTREL_SANITIZE)
     endif()
     add_compile_options(${sanitize_flags})
     # The checked builds optimise less and keep line tables alone, all that the sanitizers'
-    # reports show: they check the same code, which compiles faster. The address sanitizer's
-    # build compiles unoptimised; the thread sanitizer's keeps some optimisation, since its
-    # tests are the ones that run threads and processes for a while.
-    if(VANTREL_SANITIZE MATCHES "address")
-        set(checked_flags "-O0 -g1")
-    else()
-        set(checked_flags "-O1 -g1")
-    endif()
+    # reports show: they check the same code, which compiles faster.
     foreach(flags CMAKE_CXX_FLAGS_RELWITHDEBINFO CMAKE_C_FLAGS_RELWITHDEBINFO)
-        string(REPLACE "-O2 -g" "${checked_flags}" ${flags} "${${flags}}")
+        string(REPLACE "-O2 -g" "-O1 -g1" ${flags} "${${flags}}")
     endforeach()
     add_link_options(${sanitize_flags})
 endif()

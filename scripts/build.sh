@@ -19,6 +19,8 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="$PWD"
     export CCACHE_NOHASHDIR=true
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # A miss costs no preprocessor run: the cache reads the compiler's own dependency list.
+    export CCACHE_DEPEND=true
 fi
 case "$kind" in
     plain) dir=build ;;
