@@ -73,6 +73,14 @@ public:
         return Intern(static_cast<const unsigned char*>(bytes), length, nullptr, id, added) ? 0 : 8;
     }
 
+    ULONG FindBytes(const void* bytes, UINT length) {
+        if (!bytes || length == 0)
+            return 0;
+        const auto* key = static_cast<const unsigned char*>(bytes);
+        multiple_reader_guard guard(&m_lock);
+        return Lookup(key, length, Bucket(key, length));
+    }
+
     void Relate(const std::set<ULONG>& ids, ULONG id) {
         single_writer_guard guard(&m_lock);
         for (const ULONG member : ids) {
@@ -181,6 +189,10 @@ int recid_add(BSTR* holder, ULONG* id) {
 
 int recid_add_bytes(const void* bytes, UINT length, ULONG* id, bool* added) {
     return Table().AddBytes(bytes, length, id, added);
+}
+
+ULONG recid_find_bytes(const void* bytes, UINT length) {
+    return Table().FindBytes(bytes, length);
 }
 
 void recid_relate(const std::set<ULONG>& ids, ULONG id) {

@@ -17,6 +17,9 @@ int recid_add(BSTR* holder, ULONG* id);
 // into the table only for a new key (*added then true; a known key allocates nothing). 0; 2 for
 // null bytes or length 0; 6 for a null id or added; 8 when the copy cannot be made.
 int recid_add_bytes(const void* bytes, UINT length, ULONG* id, bool* added);
+// The id of the key blob of length bytes, 0 when the process never handed one out for it (or for
+// null bytes or length 0); adds nothing.
+ULONG recid_find_bytes(const void* bytes, UINT length);
 // Adds id to the related set of every other member of ids that is a handed-out id.
 void recid_relate(const std::set<ULONG>& ids, ULONG id);
 // A copy of the related set of id; empty for an id never handed out.

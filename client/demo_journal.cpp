@@ -1,7 +1,6 @@
 #include "client/demo_journal.h"
 
 #include "base/kernel_rights.h"
-#include "client/client_session.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -25,33 +24,46 @@ namespace {
 constexpr const char* kSyncLog = "SyncLog.txt";
 // The journal task's interval: its first run is due this long after it is added.
 constexpr int kJournalInterval = 200;
+// The folder's tasks run one per call; more calls than changes are never needed.
+constexpr int kMaxFolderCalls = 10;
+// The demo records: the other process updates the first and deletes the second.
+constexpr double kUpdatedKey = 4711;
+constexpr double kDeletedKey = 4712;
 
-// Session A in a process of its own: journals an update of the demo record. Ends the process: 0
-// when the row was written.
-[[noreturn]] void JournalUpdateAsAnotherProcess(const std::string& iniFile) {
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    int failed = OpenDemoSession(*session, iniFile) == nullptr ? 1 : 0;
-    if (failed == 0) {
-        CVantrelConnection handle(session.p, database::kDefaultConnectionName);
-        failed =
-            handle.WriteDMLLog(CComBSTR(u"DEMO_DOCUMENT"), 3, CComBSTR(u"QELKEY=4711")) != S_OK;
-    }
-    PrintLine("process " + std::to_string(getpid()) +
-              (failed ? " could not journal its change (see dw_error.err)"
-                      : " journalled: update of DEMO_DOCUMENT 4711"));
-    std::fflush(stdout);
-    _exit(failed);
-}
-
-// Reads the record through the folder, so that the folder's cache holds it: true when read.
-bool CacheDemoRecord(CVANTRELUser& session, CVantrelFolder& folder) {
-    const KernelRights rights(session.GetKernelRightsCounter());
+// The demo record of the key read through the folder, so that the folder's cache holds it; null
+// when it cannot be read. The caller holds the kernel rights.
+CComPtr<IRecordBuffer> DemoRecord(CVantrelFolder& folder, double key) {
     CComPtr<IRecordBuffer> probe;
     LONG id = 0;
-    CComPtr<IRecordBuffer> cached;
-    return folder.CreateBuffer(&probe) == S_OK &&
-           probe->SetValue(CComVariant(u"QELKEY"), CComVariant(4711.0)) == S_OK &&
-           folder.buildRecID(probe, &id) == S_OK && folder.GetRecordAtRecId(id, &cached) == S_OK;
+    CComPtr<IRecordBuffer> record;
+    if (folder.CreateBuffer(&probe) != S_OK ||
+        probe->SetValue(CComVariant(u"QELKEY"), CComVariant(key)) != S_OK ||
+        folder.buildRecID(probe, &id) != S_OK || folder.GetRecordAtRecId(id, &record) != S_OK)
+        return nullptr;
+    return record;
+}
+
+// Session A in a process of its own: the demo user updates the first demo record and deletes the
+// second through the demo folder, and the writes go into the journal. Ends the process: 0 when
+// both rows were written.
+[[noreturn]] void ChangeAsAnotherProcess(const tools::DatabaseSetupResult& made) {
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(made);
+    CVantrelFolder* folder = session ? session->GetFolderByName("DEMO_DOCUMENT") : nullptr;
+    bool written = false;
+    if (folder != nullptr) {
+        const KernelRights rights(session->GetKernelRightsCounter());
+        CComPtr<IRecordBuffer> updated = DemoRecord(*folder, kUpdatedKey);
+        CComPtr<IRecordBuffer> deleted = DemoRecord(*folder, kDeletedKey);
+        written =
+            updated && deleted &&
+            updated->SetValue(CComVariant(u"TITLE"), CComVariant(u"Pump, 2nd edition")) == S_OK &&
+            updated->Update() == S_OK && deleted->Delete() == S_OK;
+    }
+    PrintLine("process " + std::to_string(getpid()) +
+              (written ? " updated DEMO_DOCUMENT 4711 and deleted DEMO_DOCUMENT 4712"
+                       : " could not write its changes (see dw_error.err)"));
+    std::fflush(stdout);
+    _exit(written ? 0 : 1);
 }
 
 std::string Code(HRESULT code) {
@@ -77,58 +89,77 @@ std::streamoff FileSize(const char* path) {
     return file ? static_cast<std::streamoff>(file.tellg()) : 0;
 }
 
+void Insert(CVantrelConnection& handle, const char16_t* statement) {
+    handle.GetADOConnection()->Execute(CComBSTR(statement), nullptr,
+                                       adCmdText | adExecuteNoRecords);
+}
+
 } // namespace
 
 void ShowChangeJournal() {
     PrintSection("Change journal");
-    const auto made = MakeDemoDatabase("demo-journal-db");
+    const auto made = MakeDemoDatabase("demo-journal-db", false, "demo");
     if (!made)
         return;
 
-    // Session B: connected, its journal position at the journal's current end.
-    const CComPtr<CVANTRELUser> session = NewClientSession();
-    std::unique_ptr<CVantrelConnection> handle;
-    CConnectionBase* entry = ConnectDemoSession(*session, made->ini_file, handle);
-    if (entry == nullptr)
+    // Session B: the demo user, with both records in its folder and its journal position at the
+    // journal's current end.
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
         return;
+    CVantrelConnection handle(session.p, database::kDefaultConnectionName);
+    if (!handle.Reconnect()) {
+        PrintLine("the connection could not be opened (see errlog.err)");
+        return;
+    }
+    CConnectionBase* entry = session->GetDatabaseAccessItem().GetConnectionById(0);
+    entry->CheckSystemObjects(session.p, handle.GetADOConnection());
     if (entry->GetDMLObjectsFlag() == 0) {
         PrintLine("this database has no qel_dml_exec and DML_TEMP: it keeps no journal");
         return;
     }
-    handle->GetADOConnection()->Execute(
-        CComBSTR(u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (4711, 'Pump')"), nullptr,
-        adCmdText | adExecuteNoRecords);
+    Insert(handle, u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (4711, 'Pump')");
+    Insert(handle, u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (4712, 'Valve')");
     CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
-    if (folder == nullptr || !CacheDemoRecord(*session, *folder)) {
-        PrintLine("no record of the folder DEMO_DOCUMENT (see errlog.err)");
-        return;
+    {
+        const KernelRights rights(session->GetKernelRightsCounter());
+        if (folder == nullptr || !DemoRecord(*folder, kUpdatedKey) ||
+            !DemoRecord(*folder, kDeletedKey)) {
+            PrintLine("no records of the folder DEMO_DOCUMENT (see errlog.err)");
+            return;
+        }
     }
-    handle->DBDataSyncGetLastID();
+    handle.DBDataSyncGetLastID();
     PrintLine("this process (" + std::to_string(getpid()) +
-              ") holds DEMO_DOCUMENT 4711 in its folder and starts at journal id " +
+              ") holds DEMO_DOCUMENT 4711 and 4712 in its folder and starts at journal id " +
               std::to_string(entry->GetLastJournalID()));
+    // The login's journal task runs every 30 seconds; the demonstration's own runs sooner.
     CIntervalTaskList& tasks = session->GetIntervalTaskList();
+    tasks.DeleteAllTasks();
     tasks.SetTrace(true);
     tasks.AddTask(std::make_unique<CIntervalTaskDbDatasync>(kJournalInterval), false);
 
     std::fflush(stdout);
     const pid_t writer = fork();
     if (writer == 0)
-        JournalUpdateAsAnotherProcess(made->ini_file);
+        ChangeAsAnotherProcess(*made);
     int status = 0;
     if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        PrintLine("the second process did not journal its change");
+        PrintLine("the second process did not write its changes");
         return;
     }
 
-    // The first call runs the journal task, which turns the row into a task for the folder; the
-    // second runs that task.
+    // The first call runs the journal task, which turns each journalled row of the folder's table
+    // into a task for the folder; each later call runs one of them, and the client is told of
+    // the records.
     const std::streamoff logStart = FileSize(kSyncLog);
     std::this_thread::sleep_for(std::chrono::milliseconds(kJournalInterval + 20));
     PrintLine("DbDatasync (journal) gives " + Code(session->DbDatasync()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    PrintLine("DbDatasync (folder) gives " + Code(session->DbDatasync()));
+    for (int call = 0; call < kMaxFolderCalls && tasks.TaskExists("ONEDATASYNC"); ++call) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        PrintLine("DbDatasync (folder) gives " + Code(session->DbDatasync()));
+    }
     PrintLine(std::string(kSyncLog) + ":");
     PrintLinesFrom(kSyncLog, logStart);
     PrintLine("journal position now " + std::to_string(entry->GetLastJournalID()));

@@ -38,6 +38,22 @@ void CFolderRecordCache::Clear() {
         cache->Clear();
 }
 
+void CFolderRecordCache::ForEachRecord(
+    const std::function<void(LONG recId, IRecordBuffer* record)>& visit) {
+    LruCache* cache = Made();
+    if (cache == nullptr)
+        return;
+    for (int slot = 0; slot < cache->Size(); ++slot) {
+        ULONG recId = 0;
+        IUnknown* cached = nullptr;
+        if (cache->GetAt(slot, &recId, &cached) != 0)
+            continue;
+        CComPtr<IRecordBuffer> record;
+        record.Attach(static_cast<IRecordBuffer*>(cached));
+        visit(static_cast<LONG>(recId), record);
+    }
+}
+
 ULONG CFolderRecordCache::GetPutCount() const {
     ULONG puts = 0;
     if (const LruCache* cache = Made())

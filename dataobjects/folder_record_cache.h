@@ -10,6 +10,7 @@
 #include "platform/com/com_ptr.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,9 @@ public:
     void Invalidate(LONG recId);
     // Drops every record.
     void Clear();
+    // Calls visit with the record id and record of each slot in use, in slot order; each slot is
+    // read under the cache's lock and visited outside it, so visit may drop records.
+    void ForEachRecord(const std::function<void(LONG recId, IRecordBuffer* record)>& visit);
     // How many records the cache has stored since it was made (drops do not lower it).
     ULONG GetPutCount() const;
 

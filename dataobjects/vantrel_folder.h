@@ -12,6 +12,7 @@
 #include "dataobjects/key_gen_start_value_cache.h"
 #include "dataobjects/menu_state_cache.h"
 #include "dataobjects/record_buffer.h"
+#include "dataobjects/text_list_cache.h"
 #include "interfaces/db_folder.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/ado/command.h"
@@ -183,12 +184,20 @@ public:
     bool ResetFolder(const std::string& baseTable);
     // Whether the folder type's symbol "ExcludeFromDBDataSync" is true or 1; read once.
     bool IsExcludedFromDBDataSync();
-    // A change of a base-table row (action 1 delete, 2 insert, 3 update) carried to the folder
-    // (dataobjects/folder_data_sync.cpp). DBDataSyncOneCheck answers true. DBDataSyncOne, when the
-    // folder's view reads the base table and the action is one of the three, empties the record
-    // cache and tells the client once (action 10, the folder's name, record id 0); always 0.
+    // A change of a base-table row (action 1 delete, 2 insert, 3 update, with the row's key
+    // condition in the base table) carried to the folder (dataobjects/folder_data_sync.cpp).
+    // DBDataSyncOneCheck, for an insert into a table that the view reads, drops the folder's text
+    // lists and selects the new row; false when the view does not read the table or the
+    // selection cannot be counted, else true. DBDataSyncOne, when the view reads the table, drops
+    // the text lists whose id holds the folder's name; for the three actions it drops the cached
+    // records of the row and tells the client of each record id the change touches (NotifyAction
+    // with the action and the folder's name), a deleted row's ids found by its key in the
+    // record-id table and kept in the process-wide deleted-record cache for the next folder on
+    // the table. Always 0: failures are reported (code 2400) and end the call.
     bool DBDataSyncOneCheck(const std::string& baseTable, int action, const std::string& key);
     int DBDataSyncOne(const std::string& baseTable, int action, const std::string& key);
+    // The text lists built for the folder's fields, by id.
+    TextListCache& GetTextListCache() { return m_textListCache; }
     // How many records the folder's record cache has stored since the folder was made; 0 once
     // its resources are released.
     ULONG GetRecordCachePutCount();
@@ -316,6 +325,8 @@ private:
     MenuStateCache m_menuStateCache;
     // The keys GetNewKey was handed, by request (dataobjects/key_gen.cpp).
     KeyGenStartValueCache m_keyGenCache;
+    // The text lists built for the folder's fields; the data sync drops the stale ones.
+    TextListCache m_textListCache;
     // Record reads (dataobjects/folder_record_access.cpp, folder_field_update.cpp).
     // True (logged with 2030 when the trace flags are above 1) when the id was never handed out.
     bool ReportInvalidRecId(LONG RecID);

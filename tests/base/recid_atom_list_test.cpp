@@ -114,6 +114,26 @@ TEST(RecidAtomList, BytesFindTheirBlobsIdAndOnlyANewKeyIsCopied) {
     EXPECT_EQ(recid_count(), 3u);
 }
 
+TEST(RecidAtomList, FindingBytesGivesTheHandedOutIdAndAddsNothing) {
+    ASSERT_EQ(Add("key-1"), 1u);
+    ASSERT_EQ(Add("key-2"), 2u);
+    struct Case {
+        std::string bytes;
+        ULONG id;
+    } cases[] = {
+        {"key-1", 1}, {"key-2", 2}, {"key-3", 0}, {"key-", 0}, {std::string("key-1\0", 6), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(recid_find_bytes(c.bytes.data(), static_cast<UINT>(c.bytes.size())), c.id);
+    }
+    EXPECT_EQ(recid_find_bytes(nullptr, 5), 0u);
+    EXPECT_EQ(recid_find_bytes("key-1", 0), 0u);
+    EXPECT_EQ(recid_count(), 2u) << "no id was handed out";
+    EXPECT_EQ(Add("key-3"), 3u);
+    EXPECT_EQ(recid_find_bytes("key-3", 5), 3u);
+}
+
 TEST(RecidAtomList, RelateAddsTheIdToTheOthers) {
     for (const char* key : {"a", "b", "c"})
         Add(key);

@@ -7,6 +7,7 @@
 #include "jobs/interval_task_list.h"
 #include "platform/os/process_clock.h"
 #include "session/vantrel_user.h"
+#include "support/data_sync_tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ protected:
     void TearDown() override {
         platform::os::SetProcessClockSource(nullptr);
         FolderOnDatabase::TearDown();
+    }
+    // The record id of the row of DOCS whose QELKEY is the key.
+    long RecordId(double key = 1.0) {
+        return testsupport::CacheRecord(*m_session->GetFolderByName("DOCS"), CComVariant(key));
     }
 };
 
@@ -84,13 +89,15 @@ TEST_F(DataSyncTaskTest, AChangeNotificationRunsOnceOnItsFolder) {
 
     CIntervalTaskList& list = m_session->GetIntervalTaskList();
     list.AddTask(std::move(task), true);
-    list.AddTask(std::make_unique<CIntervalTaskDbDatasyncOne>(folder, "PARTS", 3, "X=1", 1), true);
+    list.AddTask(std::make_unique<CIntervalTaskDbDatasyncOne>(folder, "PARTS", 2, "X=1", 1), true);
+    list.AddTask(std::make_unique<CIntervalTaskDbDatasyncOne>(folder, "DOCS", 2, "QELKEY=1", 1),
+                 true);
     EXPECT_EQ(m_session->DbDatasync(), 0x50000100) << "due one millisecond after its making";
     g_now = 5001;
     EXPECT_EQ(m_session->DbDatasync(), 0x50000101);
     const auto told = m_client->CallsOf("NotifyAction");
-    ASSERT_EQ(told.size(), 1u) << "the change of a table the view does not read tells nobody";
-    EXPECT_EQ(told[0].args, (std::vector<std::string>{"10", "V_DOCS", "0"}));
+    ASSERT_EQ(told.size(), 1u) << "only the new row of a table the view reads is told";
+    EXPECT_EQ(told[0].args, (std::vector<std::string>{"2", "V_DOCS", std::to_string(RecordId())}));
     EXPECT_FALSE(list.TaskExists("ONEDATASYNC"));
     EXPECT_EQ(m_session->DbDatasync(), 0x50000100);
 }
@@ -102,10 +109,12 @@ TEST_F(DataSyncTaskTest, ManyChangesAreAppliedInOrderWithinTheBudgetAndTheRestLa
     ASSERT_NE(view, nullptr);
     CIntervalTaskList& list = m_session->GetIntervalTaskList();
     list.SetPrioTaskExecTime(3);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
+        Run("INSERT INTO DOCS (QELKEY, NAME) VALUES (" + std::to_string(i) + ", 'Doc')");
         list.AddTask(std::make_unique<CIntervalTaskDbDatasyncOne>(i % 2 ? view : docs, "DOCS", 2,
                                                                   "QELKEY=" + std::to_string(i), 1),
                      true);
+    }
     // From here each reading of the clock is one millisecond later: a run reads it at its start
     // and after each task, so three tasks fill the budget.
     g_now = 5001;

@@ -1,7 +1,7 @@
 // Data changes end to end, on both database personalities: a change of a record that the session
 // has cached, written by another session or by the session itself, reaches the session's folder
 // through the interval tasks run by DbDatasync: the record leaves the folder's cache and the
-// client is told to refresh the folder.
+// client is told of it by its record id, for an update and for a delete.
 #include "session/vantrel_user.h"
 
 #include "base/kernel_rights.h"
@@ -77,6 +77,19 @@ protected:
             return E_INVALIDARG;
         return record->Update();
     }
+    // The record through the session's folder, deleted.
+    static HRESULT Delete(CVANTRELUser& session, LONG recordId) {
+        const KernelRights rights(session.GetKernelRightsCounter());
+        CComPtr<IRecordBuffer> record;
+        CVantrelFolder* folder = session.GetFolderByName("DEMO_DOCUMENT");
+        if (folder == nullptr || folder->GetRecordAtRecId(recordId, &record) != S_OK)
+            return E_UNEXPECTED;
+        return record->Delete();
+    }
+    // "<action> DEMO_DOCUMENT <the record's id>".
+    std::string Told(int action) const {
+        return std::to_string(action) + " DEMO_DOCUMENT " + std::to_string(m_recordId);
+    }
     CComPtr<IRecordBuffer> Cached() {
         CComPtr<IRecordBuffer> record;
         EXPECT_EQ(m_folder->GetRecordAtRecId(m_recordId, &record), S_OK);
@@ -97,7 +110,7 @@ protected:
     LONG m_recordId = 0;
 };
 
-TEST_P(DataSyncEndToEnd, AnotherSessionsUpdateReachesTheFolderThroughTheJournalTask) {
+TEST_P(DataSyncEndToEnd, AnotherSessionsUpdateAndDeleteReachTheFolderThroughTheJournalTask) {
     const CComPtr<IRecordBuffer> before = Cached();
     ASSERT_EQ(Cached(), before) << "the folder hands out its cached record";
     m_session->GetIntervalTaskList().AddTask(std::make_unique<CIntervalTaskDbDatasync>(1000),
@@ -118,15 +131,30 @@ TEST_P(DataSyncEndToEnd, AnotherSessionsUpdateReachesTheFolderThroughTheJournalT
     g_now = 2003;
     EXPECT_EQ(m_session->DbDatasync(), CIntervalTaskList::kLastNormalTaskRan);
     EXPECT_TRUE(testsupport::DataSyncTasks(*m_session).empty());
-    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{"10 DEMO_DOCUMENT 0"});
+    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{Told(3)});
     const CComPtr<IRecordBuffer> after = Cached();
     EXPECT_NE(after, before) << "the record left the cache";
     CComVariant title;
     after->GetValue(CComVariant(u"TITLE"), &title);
     EXPECT_EQ(CComBSTR(title.bstrVal).ToAnsi(), "Valve");
+
+    // The other session deletes the row: the next journal run finds it, and the folder tells
+    // the client of the record that is gone.
+    ASSERT_EQ(Delete(*m_other, m_recordId), S_OK);
+    m_client->ClearCalls();
+    g_now = 3002;
+    EXPECT_EQ(m_session->DbDatasync(), CIntervalTaskList::kLastNormalTaskRan);
+    const std::vector<std::string> deleted = testsupport::DataSyncTasks(*m_session);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].rfind("N DEMO_DOCUMENT DEMO_DOCUMENT 1 ", 0), 0u) << deleted[0];
+    g_now = 3004;
+    EXPECT_EQ(m_session->DbDatasync(), CIntervalTaskList::kLastNormalTaskRan);
+    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{Told(1)});
+    CComPtr<IRecordBuffer> gone;
+    EXPECT_NE(m_folder->GetRecordAtRecId(m_recordId, &gone), S_OK) << "nor is it cached";
 }
 
-TEST_P(DataSyncEndToEnd, AnOwnUpdateReachesTheFolderThroughThePriorityQueue) {
+TEST_P(DataSyncEndToEnd, OwnUpdatesAndDeletesReachTheFolderThroughThePriorityQueue) {
     ASSERT_EQ(UpdateTitle(*m_session, m_recordId, u"Valve"), S_OK);
     const std::vector<std::string> tasks = testsupport::DataSyncTasks(*m_session);
     ASSERT_EQ(tasks.size(), 1u);
@@ -136,7 +164,13 @@ TEST_P(DataSyncEndToEnd, AnOwnUpdateReachesTheFolderThroughThePriorityQueue) {
     g_now = 1002;
     EXPECT_EQ(m_session->DbDatasync(), CIntervalTaskList::kPriorityTasksDone);
     EXPECT_TRUE(testsupport::DataSyncTasks(*m_session).empty());
-    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{"10 DEMO_DOCUMENT 0"});
+    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{Told(3)});
+
+    ASSERT_EQ(Delete(*m_session, m_recordId), S_OK);
+    m_client->ClearCalls();
+    g_now = 1004;
+    EXPECT_EQ(m_session->DbDatasync(), CIntervalTaskList::kPriorityTasksDone);
+    EXPECT_EQ(TakeNotifications(), std::vector<std::string>{Told(1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, DataSyncEndToEnd, testing::Values(false, true),
