@@ -2,7 +2,7 @@
 // context that has a folder, against the floor: the same function object's Execute called
 // directly, then the same "Errorlevel=0" put into the session's environment. Between them, the
 // built-in list's call alone.
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "platform/com/bstr.h"
 #include "script/vtl_db_wd.h"
@@ -40,7 +40,7 @@ BENCHMARK(BM_ObjectModelCall);
 // difference to BM_ObjectModelCall.
 void BM_BuiltInListCall(benchmark::State& state) {
     Setting setting;
-    CInternalPublicFunc* functions = setting.session->GetInternalFunctions();
+    CPublicFuncList* functions = setting.session->GetInternalFunctions();
     for (auto _ : state)
         benchmark::DoNotOptimize(
             functions->Call(&setting.context, "___Return_0", nullptr, nullptr));

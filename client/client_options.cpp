@@ -9,14 +9,20 @@ namespace {
 struct CommandName {
     const char* name;
     ClientCommand command;
-    std::size_t maxArguments; // select: folder and condition
+    std::size_t maxArguments; // select: folder and condition; call: function and argument
 };
 
 constexpr CommandName kCommands[] = {
     {"login", ClientCommand::kLogin, 0},           {"select", ClientCommand::kSelect, 2},
     {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
-    {"unregister", ClientCommand::kUnregister, 0},
+    {"unregister", ClientCommand::kUnregister, 0}, {"call", ClientCommand::kCall, 2},
+    {"shell", ClientCommand::kShell, 1},
 };
+
+// The commands whose words are a function's argument or a shell line, taken as they are.
+bool TakesWordsAsTheyAre(const std::optional<std::string>& command) {
+    return command && (*command == "call" || *command == "shell");
+}
 
 // A decimal number from 1 to LONG_MAX of a 32-bit long, digits only.
 std::optional<long> PositiveNumber(std::string_view text) {
@@ -57,13 +63,16 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
                                         words.end());
             break;
         }
-        if (word == "--help") {
+        if (TakesWordsAsTheyAre(commandWord)) {
+            arguments.push_back(word);
+        } else if (word == "--help") {
             help = true;
         } else if (word == "--password-stdin") {
             options.passwordStdin = true;
         } else if (word == "--auto") {
             options.autoLogin = true;
-        } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit") {
+        } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
+                   word == "--key") {
             if (i + 1 >= words.size())
                 return Refuse(word + " needs a value");
             const std::string& value = words[++i];
@@ -75,6 +84,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
                 options.dir = value;
             else if (word == "--module")
                 options.module = value;
+            else if (word == "--key")
+                options.key = value;
             else
                 limitText = value;
         } else if (word.size() > 1 && word[0] == '-') {
@@ -118,6 +129,19 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     } else if (limitText) {
         return Refuse("--limit belongs to select");
     }
+    if (options.command == ClientCommand::kCall) {
+        if (arguments.empty() || arguments[0].empty())
+            return Refuse("call needs a function name");
+        options.function = arguments[0];
+        if (arguments.size() > 1)
+            options.argument = arguments[1];
+    } else if (options.command == ClientCommand::kShell) {
+        if (!arguments.empty())
+            options.argument = arguments[0];
+    }
+    if (options.key && options.command != ClientCommand::kCall &&
+        options.command != ClientCommand::kShell)
+        return Refuse("--key belongs to call and shell");
     if (options.autoLogin && options.passwordStdin)
         return Refuse("--auto sends no password: it does not go with --password-stdin");
     if (options.autoLogin && options.command == ClientCommand::kPasswd)

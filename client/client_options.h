@@ -1,13 +1,15 @@
 #pragma once
 // The console client's command line: "vantrel [options] <command> [arguments] [-- start
 // options]". The parser reads only the words it is given (no environment, no files); a word it
-// does not know, a missing or surplus argument or a bad value gives an error text instead.
+// does not know, a missing or surplus argument or a bad value gives an error text instead. The
+// words after "call" and "shell" are taken as they are, even when they begin with "-": their
+// options stand before the command.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class ClientCommand { kHelp, kLogin, kSelect, kPasswd, kRegister, kUnregister };
+enum class ClientCommand { kHelp, kLogin, kSelect, kPasswd, kRegister, kUnregister, kCall, kShell };
 
 struct ClientOptions {
     ClientCommand command = ClientCommand::kHelp;
@@ -19,6 +21,9 @@ struct ClientOptions {
     std::string folder;                    // select: the folder
     std::optional<std::string> condition;  // select: the condition added with And
     long limit = 20;                       // select --limit N: records listed, at least 1
+    std::optional<std::string> key;        // call, shell --key QELKEY: the element's key
+    std::string function;                  // call: the function
+    std::optional<std::string> argument;   // call: the argument; shell: the line
     std::vector<std::string> startOptions; // the words after "--"
 };
 

@@ -16,6 +16,10 @@ commands:
                                         list the first N records (default 20) of the folder
                                         that meet the condition, then their number
   passwd                                log in and change the password (asked twice)
+  call <function> [<argument>]          log in, call the function with the argument, then
+                                        show "<function> -> <result>" and "Errorlevel=<value>"
+  shell [<line>]                        the same with ___Shell and the line (without one,
+                                        ___Shell asks for it)
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory
   --help                                show this text
@@ -31,9 +35,13 @@ options:
   --dir FOLDER       work in the installation folder (vantrel.ini, vantrel.key)
   --module FILE      the server module (else VANTREL_MODULE, else the registered one, else
                      libvantrel.so beside the program or in its parent folder)
+  --key QELKEY       call, shell: the element's key, handed to the call with the function
   -- WORDS           the words after "--" are the session's start options
 
-exit statuses:
+The words after call and shell (up to "--") are taken as they are, even when they begin
+with "-": the options of these commands stand before them.
+
+exit statuses (call and shell: 0 once the call was made, whatever the function answered):
   0  done                        5  configuration or user profile missing
   1  login refused               6  the module cannot be loaded or used
   2  usage                       7  the folder or the selection failed

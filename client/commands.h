@@ -14,3 +14,6 @@ int RunSelect(const ClientOptions& options);
 int RunPasswd(const ClientOptions& options);
 // The module's registration, or its removal.
 int RunRegister(const ClientOptions& options, bool unregister);
+// Logs in, calls the function (call) or runs the line through "___Shell" (shell) and shows the
+// result and the session's Errorlevel.
+int RunCall(const ClientOptions& options);

@@ -2,6 +2,7 @@
 
 #include "platform/com/code_page.h"
 #include "platform/com/message_box.h"
+#include "platform/os/debug_output.h"
 
 #include <cctype>
 #include <istream>
@@ -268,7 +269,11 @@ HRESULT ConsoleInteraction::Substitute(IVantrelFolder*, IVantrelSelection*, IRec
         return E_POINTER;
     std::lock_guard lock(m_mutex);
     const std::string command = BstrToAnsi(Command);
-    Print("[client] substitute " + command + " " + BstrToAnsi(Arg));
+    // A desktop client answers these without showing anything: the line is debug output.
+    const std::string argument = BstrToAnsi(Arg);
+    const std::string line =
+        "[client] substitute " + command + (argument.empty() ? "" : " " + argument) + "\n";
+    OutputDebugStringA(platform::com::AnsiToUtf8(line).c_str());
     SysFreeString(*retval);
     *retval = AnsiToBstr(command == "GETVERSION" ? m_versionText : std::string());
     return S_OK;

@@ -1,9 +1,10 @@
 #pragma once
-// ConsoleInteraction: the console client's IUserInteraction. Every call prints what it is asked
-// (one line per question, the choices indented) and answers. Without an input stream each
-// question takes its default and the line says which ("(default: Yes)"); with one, an answer line
-// is read per question, and an empty or unknown answer takes the default. Calls may come from any
-// thread (the job server's watchdog among them): they run one at a time under the object's lock.
+// ConsoleInteraction: the console client's IUserInteraction. Every call but Substitute prints what
+// it is asked (one line per question, the choices indented) and answers. Without an input stream
+// each question takes its default and the line says which ("(default: Yes)"); with one, an answer
+// line is read per question, and an empty or unknown answer takes the default. Calls may come from
+// any thread (the job server's watchdog among them): they run one at a time under the object's
+// lock.
 
 #include "interfaces/user_interaction.h"
 #include "platform/com/com_object.h"
@@ -43,7 +44,8 @@ public:
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
-    // The version text for "GETVERSION", else an empty text.
+    // The version text for "GETVERSION", else an empty text. Its line goes to standard error, and
+    // only when VANTREL_DEBUG_OUTPUT is set: a desktop client shows nothing for it.
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
 

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
         return RunRegister(options, false);
     case ClientCommand::kUnregister:
         return RunRegister(options, true);
+    case ClientCommand::kCall:
+    case ClientCommand::kShell:
+        return RunCall(options);
     }
     return kExitOther;
 }

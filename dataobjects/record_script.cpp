@@ -5,7 +5,7 @@
 #include "base/heap_text.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/script_call_text.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"

@@ -11,7 +11,12 @@
 namespace {
 
 bool TakesValue(const std::string& word) {
-    return word == "--user" || word == "--dir" || word == "--module" || word == "--limit";
+    return word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
+           word == "--key";
+}
+
+bool IsOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-';
 }
 
 } // namespace
@@ -40,15 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kHelp &&
         (!options.folder.empty() || options.condition))
         std::abort();
+    const bool calls =
+        options.command == ClientCommand::kCall || options.command == ClientCommand::kShell;
+    if (options.command == ClientCommand::kCall && options.function.empty())
+        std::abort();
+    if (options.command != ClientCommand::kHelp && !calls && (options.key || options.argument))
+        std::abort();
     // The words after the first "--" that stands as a word of its own are the start options, as
-    // they were given; a "--" right after an option that takes a value is that option's value.
+    // they were given; a "--" right after an option that takes a value is that option's value,
+    // unless the command "call" or "shell" came before it: their words are taken as they are.
     std::vector<std::string> after;
+    bool asTheyAre = false;
+    bool commandSeen = false;
     for (size_t i = 0; i < words.size(); ++i) {
-        if (TakesValue(words[i])) {
+        if (!asTheyAre && TakesValue(words[i])) {
             ++i;
         } else if (words[i] == "--") {
             after.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
             break;
+        } else if (!commandSeen && !IsOption(words[i])) {
+            commandSeen = true;
+            asTheyAre = words[i] == "call" || words[i] == "shell";
         }
     }
     if (options.command != ClientCommand::kHelp && options.startOptions != after)

@@ -3,7 +3,7 @@
 // the break flag, the object model and the built-in function table it owns, the procedure call
 // stack and the menu commands. Implemented by the session; used on the session's thread.
 
-class CInternalPublicFunc;
+class CPublicFuncList;
 class CMenuCommands;
 class CObjectModel;
 class ITypeModel;
@@ -31,8 +31,8 @@ public:
     virtual bool FindInternalFunction(const char* name) const = 0;
     virtual int CheckInternalFunctionCondition(VTL_DB_WD* context, const char* name,
                                                const char* argument) = 0;
-    // The session's built-in function table; never null.
-    virtual CInternalPublicFunc* GetInternalFunctions() const = 0;
+    // The session's built-in function table, as the function list it fills; never null.
+    virtual CPublicFuncList* GetInternalFunctions() const = 0;
     // The session's object model, or null until the login made it; the object model registers
     // itself when it is made and clears the pointer when it goes (the session owns it).
     virtual CObjectModel* GetObjectModel() const = 0;

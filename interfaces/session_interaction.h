@@ -20,9 +20,16 @@ public:
     // The client's Command: its result; -1 without a callback or when the call fails.
     virtual LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
                            IRecordBuffer* record, const char* command, const char* argument) = 0;
+    // The client's EditRecord of the record in the named view: its HRESULT; -1 without a callback.
+    virtual HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
+                                 bool modal) = 0;
     // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
     virtual LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
                                const char* question, const char* title) = 0;
+    // The client's text prompt with the buffer's text as the default: 1 and at most size - 1
+    // characters of a non-blank answer; 0 for a blank answer or when nobody can be asked (buffer
+    // cleared); -1 when the call fails (buffer unchanged); -2 for no buffer or a size below 1.
+    virtual int StringPromptToBuffer(const char* message, char* buffer, int size) = 0;
     // The HRESULT of the client's NotifyAction; E_NOINTERFACE without a callback.
     virtual HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId) = 0;
 

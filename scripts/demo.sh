@@ -27,5 +27,12 @@ echo "== Login through the module =="
 vantrel_as_demo login
 echo "== Selection =="
 vantrel_as_demo select DEMO_DOCUMENT
+echo "== Function call through the module =="
+vantrel_as_demo call ___Return_1
+# One line of three commands: a function that writes the error log, an outside program (started,
+# not waited for) and a function whose result is the line's.
+echo "== Shell line =="
+vantrel_as_demo shell '___ErrLog(written by a shell line); touch shell_line.txt; ___Return_1'
+grep '(99999)' "$work/db/errlog.err"
 
 "$root/build/client/vantrel" demo

@@ -2,11 +2,15 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/builtins/internal_public_func.h"
 #include "script/cond_func_registry.h"
 #include "types/object_model.h"
 
 #include <cstdio>
+
+CPublicFuncList* CVANTRELUser::GetInternalFunctions() const {
+    return m_internalFunctions.get();
+}
 
 int CVANTRELUser::CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,
                                        const char* text) {

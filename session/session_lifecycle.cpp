@@ -10,7 +10,7 @@
 #include "dataobjects/read_rec_thread.h"
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/builtins/internal_public_func.h"
 #include "jobs/replication_info.h"
 #include "platform/com/code_page.h"
 #include "session/application_role.h"

@@ -174,9 +174,9 @@ public:
     void CacheKey(const std::string& text, const std::string& key);
     void RemoveCachedKey(const std::string& text);
 
-    // The session's table of built-in public functions (functions/framework/
-    // internal_public_func.h), made with the session and owned by it; never null.
-    CInternalPublicFunc* GetInternalFunctions() const override { return m_internalFunctions.get(); }
+    // The session's table of built-in public functions (functions/builtins/internal_public_func.h),
+    // made with the session and owned by it, as the function list it fills; never null.
+    CPublicFuncList* GetInternalFunctions() const override;
     // The built-in function list by name: CallInternalFunction the function's result (99 for an
     // unknown name), FindInternalFunction whether the name is known, CheckInternalFunctionCondition
     // the function's condition state (-117 for an unknown name).
@@ -304,7 +304,7 @@ public:
     HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record);
     HRESULT UICloseArchive(IViewBase* view);
     HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
-                         bool modal);
+                         bool modal) override;
     HRESULT UISetStatusBar(const char* statusText, const char* dbObject, const char* userId,
                            bool connected);
     // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
@@ -337,7 +337,7 @@ public:
     // Prompts with the buffer's text as the default: 1 and at most size - 1 characters of the
     // answer (buffer zero-filled), 0 (buffer zero-filled), -1 (buffer unchanged), -2 for a null
     // buffer or a size below 1.
-    int StringPromptToBuffer(const char* message, char* buffer, int size);
+    int StringPromptToBuffer(const char* message, char* buffer, int size) override;
     // A file dialog starting at the buffer's path: 0 and the path in the buffer; -1 for a null
     // buffer, a size below 1 or no path; -2 when the path does not fit (buffer unchanged); any
     // other result of UIFileDialog unchanged.

@@ -3,7 +3,7 @@
 #include "types/object_model.h"
 
 #include "base/text_scan.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 #include "types/module_base.h"

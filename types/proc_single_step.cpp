@@ -1,7 +1,7 @@
 #include "types/proc_single_step.h"
 
 #include "base/error_log.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "interfaces/session.h"
 #include "script/expr_symbols.h"
 #include "script/vtl_db_wd.h"
@@ -129,7 +129,7 @@ void proc_single_step(VTL_DB_WD* context, const PROC_CTX& run, const char* forma
             session->ErrorMessageF("Invalid return from ask.");
             return;
         }
-        if (CInternalPublicFunc* functions = session->GetInternalFunctions())
+        if (CPublicFuncList* functions = session->GetInternalFunctions())
             functions->Call(context, "___VTLUtility", "WriteSyspar", nullptr);
     }
 }

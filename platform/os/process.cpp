@@ -9,10 +9,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,8 +175,83 @@ BOOL CloseHandle(HANDLE handle) {
 
 namespace platform::os {
 
-int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info) {
-    if (argv.empty() || argv[0].empty())
+namespace {
+
+// The texts of an environment block followed by a null pointer; null entries for a null block.
+std::vector<char*> BlockEntries(const char* block) {
+    std::vector<char*> entries;
+    if (block == nullptr)
+        return entries;
+    for (const char* p = block; *p != '\0'; p += std::strlen(p) + 1)
+        entries.push_back(const_cast<char*>(p));
+    entries.push_back(nullptr);
+    return entries;
+}
+
+// The search path of the environment: its PATH, else the C library's default path.
+std::string SearchPath(char* const* environment) {
+    for (char* const* entry = environment; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "PATH=", 5) == 0)
+            return *entry + 5;
+    std::string path(confstr(_CS_PATH, nullptr, 0), '\0');
+    if (!path.empty())
+        path.resize(confstr(_CS_PATH, path.data(), path.size()) - 1);
+    return path;
+}
+
+// Starts the program file, or searches a name without "/" along the environment's path the way
+// the C library's execvp does: a candidate that cannot be run is passed over, and the search
+// ends in EACCES when one of them existed, else in ENOENT. An empty path element is the current
+// directory. 0 or the errno of the failed start.
+int StartProgram(pid_t& pid, const std::string& program, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const* args, char* const* environment) {
+    if (program.empty())
+        return ENOENT;
+    if (program.find('/') != std::string::npos)
+        return posix_spawn(&pid, program.c_str(), actions, attributes, args, environment);
+    const std::string path = SearchPath(environment);
+    bool denied = false;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string folder = path.substr(start, end - start);
+        const std::string candidate = folder.empty() ? program : folder + "/" + program;
+        const int result =
+            posix_spawn(&pid, candidate.c_str(), actions, attributes, args, environment);
+        switch (result) {
+        case 0:
+            return 0;
+        case EACCES:
+            denied = true;
+            break;
+        case ENOENT:
+        case ENOTDIR:
+        case ESTALE:
+        case ENODEV:
+        case ETIMEDOUT:
+            break;
+        default:
+            return result;
+        }
+        if (end == path.size())
+            return denied ? EACCES : ENOENT;
+        start = end + 1;
+    }
+}
+
+// What the child gets: /dev/null as standard input, output and error, no other descriptor.
+void DetachDescriptors(posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+}
+
+} // namespace
+
+int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info,
+                 const char* environment) {
+    if (argv.empty())
         return EINVAL;
     Children& children = TheChildren();
     {
@@ -185,6 +262,8 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    const std::vector<char*> entries = BlockEntries(environment);
+    char* const* childEnvironment = environment != nullptr ? entries.data() : environ;
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -195,8 +274,12 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    DetachDescriptors(actions);
     pid_t pid = 0;
-    const int result = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
+    const int result =
+        StartProgram(pid, argv[0], &actions, &attributes, args.data(), childEnvironment);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)
         return result;

@@ -36,9 +36,15 @@ BOOL CloseHandle(HANDLE handle);
 
 namespace platform::os {
 
-// Starts argv[0] (searched along PATH when it holds no "/") with the arguments, this process's
-// environment and current directory, and all signals at their defaults. 0 with info filled
-// (hThread null, dwThreadId the process id), or the errno of the failure (info untouched).
-int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info);
+// Starts argv[0] with the arguments and the environment block (NAME=value texts, each ended by a
+// NUL, then one more NUL; null: this process's environment), in this process's current directory
+// with all signals at their defaults. A program without "/" is searched along the PATH of that
+// environment (the C library's default path when it has none). The child reads standard input
+// from /dev/null and writes standard output and error there; it inherits no other descriptor.
+// 0 with info filled (hThread null, dwThreadId the process id), or the errno of the failed start
+// (info untouched): EINVAL without arguments, ENOENT for an empty or missing program, EACCES for
+// one that cannot be run (a folder, a file without execute permission).
+int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info,
+                 const char* environment = nullptr);
 
 } // namespace platform::os

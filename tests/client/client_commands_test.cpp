@@ -298,7 +298,8 @@ TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
 TEST(ClientCommandLineTest, HelpAndUsageErrors) {
     const ClientRun help = RunClient({{"--help"}});
     EXPECT_EQ(help.status, 0);
-    for (const char* part : {"usage: vantrel", "--password-stdin", "exit statuses"})
+    for (const char* part : {"usage: vantrel", "--password-stdin", "exit statuses",
+                             "call <function> [<argument>]", "shell [<line>]", "--key QELKEY"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << Describe(help);
 
     const std::vector<std::vector<std::string>> kUsageErrors = {

@@ -58,6 +58,54 @@ TEST(ClientOptionsTest, ReadsCommandsArgumentsAndOptionsInAnyOrder) {
     }
 }
 
+TEST(ClientOptionsTest, CallAndShellTakeTheirWordsAsTheyAre) {
+    struct Case {
+        std::vector<std::string> words;
+        ClientCommand command;
+        const char* key; // "" for none
+        const char* function;
+        const char* argument; // null for none
+        std::vector<std::string> startOptions;
+    };
+    const Case kCases[] = {
+        {{"--key", "1001", "call", "___Return_1", "-x"},
+         ClientCommand::kCall,
+         "1001",
+         "___Return_1",
+         "-x",
+         {}},
+        {{"call", "___Return_1"}, ClientCommand::kCall, "", "___Return_1", nullptr, {}},
+        {{"call", "___F", "--help"}, ClientCommand::kCall, "", "___F", "--help", {}},
+        {{"call", "-f", "--user"}, ClientCommand::kCall, "", "-f", "--user", {}},
+        {{"--user", "demo", "call", "F", "a b", "--", "-web"},
+         ClientCommand::kCall,
+         "",
+         "F",
+         "a b",
+         {"-web"}},
+        {{"shell", "___ErrLog(a); ___Return_1"},
+         ClientCommand::kShell,
+         "",
+         "",
+         "___ErrLog(a); ___Return_1",
+         {}},
+        {{"--key", "x", "shell", "-v"}, ClientCommand::kShell, "x", "", "-v", {}},
+        {{"shell"}, ClientCommand::kShell, "", "", nullptr, {}},
+    };
+    for (const Case& c : kCases) {
+        const ParsedClientOptions parsed = ParseClientOptions(c.words);
+        ASSERT_TRUE(parsed.options) << Words(c.words) << ": " << parsed.error;
+        const ClientOptions& o = *parsed.options;
+        EXPECT_EQ(o.command, c.command) << Words(c.words);
+        EXPECT_EQ(o.key.value_or(""), c.key) << Words(c.words);
+        EXPECT_EQ(o.function, c.function) << Words(c.words);
+        EXPECT_EQ(o.argument.has_value(), c.argument != nullptr) << Words(c.words);
+        if (c.argument != nullptr)
+            EXPECT_EQ(o.argument.value_or(""), c.argument) << Words(c.words);
+        EXPECT_EQ(o.startOptions, c.startOptions) << Words(c.words);
+    }
+}
+
 TEST(ClientOptionsTest, RefusesWhatMakesNoValidCall) {
     struct Case {
         std::vector<std::string> words;
@@ -81,6 +129,15 @@ TEST(ClientOptionsTest, RefusesWhatMakesNoValidCall) {
         {{"login", "--limit", "3"}, "--limit belongs to select"},
         {{"--auto", "--password-stdin", "login"}, "--auto"},
         {{"--auto", "passwd"}, "--auto"},
+        {{"call"}, "call needs a function name"},
+        {{"call", ""}, "call needs a function name"},
+        {{"call", "F", "a", "b"}, "too many arguments"},
+        {{"shell", "a", "b"}, "too many arguments"},
+        {{"call", "F", "a", "--key", "1"}, "too many arguments"},
+        {{"--key"}, "--key needs a value"},
+        {{"--key", "", "call", "F"}, "--key needs a value"},
+        {{"--key", "5", "login"}, "--key belongs to call and shell"},
+        {{"--key", "5", "select", "F"}, "--key belongs to call and shell"},
     };
     for (const Case& c : kCases) {
         const ParsedClientOptions parsed = ParseClientOptions(c.words);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -132,12 +133,6 @@ TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
         client->Command(nullptr, nullptr, nullptr, B("ShowFolderStructure"), nullptr, &result),
         S_OK);
     EXPECT_EQ(result, 0);
-    for (const char* command : {"GETVERSION", "OTHER"}) {
-        BSTR text = nullptr;
-        EXPECT_EQ(client->Substitute(nullptr, nullptr, nullptr, B(command), nullptr, &text), S_OK);
-        EXPECT_EQ(platform::com::BstrToAnsi(text), command[0] == 'G' ? "5.7" : "");
-        SysFreeString(text);
-    }
     EXPECT_EQ(client->NotifyAction(1, nullptr, 7), S_OK);
     EXPECT_EQ(client->SetStatusBar(nullptr, B("db"), B("u"), VARIANT_TRUE), S_OK);
     EXPECT_EQ(client->OpenArchive(nullptr, nullptr), S_OK);
@@ -145,8 +140,32 @@ TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
     EXPECT_EQ(client->EditRecord(B("100% \x80"), nullptr, nullptr, VARIANT_FALSE), S_OK);
     EXPECT_EQ(client->MessageBox(nullptr, nullptr, 0, nullptr), E_POINTER);
     const std::string printed = out.str();
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 8);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 6);
     EXPECT_NE(printed.find("100% \xe2\x82\xac"), std::string::npos) << "1252 text printed as UTF-8";
+}
+
+TEST(ConsoleInteraction, SubstitutionsAnswerAndPrintOnlyAsDebugOutput) {
+    for (const bool debug : {false, true}) {
+        if (debug)
+            setenv("VANTREL_DEBUG_OUTPUT", "1", 1);
+        std::ostringstream out;
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+        testing::internal::CaptureStderr();
+        for (const char* command : {"GETVERSION", "OTHER"}) {
+            BSTR text = nullptr;
+            EXPECT_EQ(client->Substitute(nullptr, nullptr, nullptr, B(command),
+                                         command[0] == 'O' ? B("a \x80") : nullptr, &text),
+                      S_OK);
+            EXPECT_EQ(platform::com::BstrToAnsi(text), command[0] == 'G' ? "5.7" : "");
+            SysFreeString(text);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("VANTREL_DEBUG_OUTPUT");
+        EXPECT_EQ(out.str(), "") << debug;
+        EXPECT_EQ(err, debug ? "[client] substitute GETVERSION\n"
+                               "[client] substitute OTHER a \xe2\x82\xac\n"
+                             : "");
+    }
 }
 
 TEST(ConsoleInteraction, CallsFromSeveralThreadsPrintWholeLines) {

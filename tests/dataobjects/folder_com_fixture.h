@@ -8,7 +8,7 @@
 #include "configuration/config_component.h"
 #include "dataobjects/vantrel_folder.h"
 #include "functions/framework/framework_support.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "interfaces/configuration_interfaces.h"
 #include "script/vtl_db_wd.h"
 #include "session/views_on_database.h"

@@ -1,5 +1,5 @@
 #include "dataobjects/folder_test_support.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "platform/com/code_page.h"
 #include "support/folder_double.h"

@@ -7,7 +7,7 @@
 #include "base/password_cipher.h"
 #include "database/user_rows.h"
 #include "dataobjects/read_rec_settings.h"
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "jobs/interval_task_db_datasync_one.h"
 #include "platform/ado/field.h"

@@ -3,7 +3,7 @@
 // from a configuration component naming a menu file written into the test's directory, public
 // functions of given states in the session's built-in list, and a chain of items as text.
 
-#include "functions/framework/internal_public_func.h"
+#include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "interfaces/configuration_interfaces.h"
 #include "platform/com/bstr.h"

@@ -1,10 +1,11 @@
 #pragma once
 // Test support for the public-function framework: a probe function that records its calls and
-// answers as told, and the messages of the error-log lines of one code.
+// answers as told; the messages of the error-log lines of one code come from the support library.
 
 #include "functions/framework/pubfunc_callsource.h"
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
+#include "support/log_lines.h"
 
 #include <functional>
 #include <stdexcept>
@@ -48,8 +49,6 @@ inline ProbeFunc& AddProbe(CPublicFuncList& list, const char* name, int flags, i
     return *probe;
 }
 
-// The messages (text after the code, without the ", errno=" end) of the lines of errlog.err in
-// the current directory that carry the code.
-std::vector<std::string> LogMessages(int code);
+using testsupport::LogMessages;
 
 } // namespace frameworktest

@@ -3,14 +3,18 @@
 #include "platform/os/last_error.h"
 #include "platform/os/process_list.h"
 #include "platform/os/wait_result.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +89,81 @@ TEST(Process, RefusesWhatItCannotDo) {
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(WaitForSingleObject(self, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(CloseHandle(self));
+}
+
+// An environment block from NAME=value texts.
+std::string Block(std::initializer_list<std::string> texts) {
+    std::string block;
+    for (const std::string& text : texts)
+        block += text + '\0';
+    return block + '\0';
+}
+
+// Writes an executable shell script (or a plain file when executable is false).
+void WriteProgram(const std::string& path, const std::string& body, bool executable = true) {
+    testsupport::WriteFile(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+void WaitFor(const PROCESS_INFORMATION& info) {
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+}
+
+// The child gets the environment block, finds its program along the block's PATH, reads an empty
+// standard input, writes to /dev/null and holds no other descriptor of this process.
+TEST(Process, StartsWithTheGivenEnvironmentAndNothingElseOfThisProcess) {
+    testsupport::TempDir tools;
+    const std::string out = std::filesystem::absolute("child.txt").string();
+    // The descriptors are read before the output is redirected into the file.
+    WriteProgram(tools.file("vtlprobe"),
+                 "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                 "held=$([ -e /proc/$$/fd/$HELD ] && echo held || echo closed)\n"
+                 "{ echo \"$MARK\"; echo \"$HOME\"; cat; echo end; echo \"$fds\";"
+                 "  echo $held; } > \"$OUT\"\n");
+    const int opened = open("/proc/self/exe", O_RDONLY);
+    const int held = dup2(opened, 100); // inheritable, far from what the script opens
+    close(opened);
+    ASSERT_EQ(held, 100);
+    const std::string block =
+        Block({"PATH=" + tools.path().string() + ":/usr/bin:/bin", "MARK=the session's",
+               "OUT=" + out, "HELD=" + std::to_string(held)});
+    PROCESS_INFORMATION info{};
+    ASSERT_EQ(platform::os::SpawnProcess({"vtlprobe"}, info, block.c_str()), 0);
+    WaitFor(info);
+    close(held);
+    EXPECT_EQ(testsupport::ReadFile(out),
+              "the session's\n\nend\n/dev/null\n/dev/null\n/dev/null\nclosed\n");
+}
+
+TEST(Process, TheErrnoOfAFailedStart) {
+    testsupport::TempDir tools;
+    WriteProgram(tools.file("plain"), "exit 0\n", false);
+    std::filesystem::create_directory(tools.file("folder"));
+    const std::string path = Block({"PATH=" + tools.path().string()});
+    struct Case {
+        std::vector<std::string> argv;
+        const char* environment;
+        int want;
+    };
+    const Case kCases[] = {
+        {{}, nullptr, EINVAL},
+        {{""}, nullptr, ENOENT},
+        {{"no-such-program-anywhere"}, nullptr, ENOENT},
+        {{tools.file("no-such-program")}, nullptr, ENOENT},
+        {{tools.file("folder")}, nullptr, EACCES},
+        {{tools.file("plain")}, nullptr, EACCES},
+        // Searched along the block's PATH, never the server's.
+        {{"sleep", "0"}, path.c_str(), ENOENT},
+        {{"plain"}, path.c_str(), EACCES},
+        {{"folder"}, path.c_str(), EACCES},
+    };
+    for (const Case& c : kCases) {
+        PROCESS_INFORMATION info{};
+        EXPECT_EQ(platform::os::SpawnProcess(c.argv, info, c.environment), c.want)
+            << (c.argv.empty() ? "(none)" : c.argv[0]);
+        EXPECT_EQ(info.hProcess, nullptr);
+    }
 }
 
 TEST(Process, LeavesChildrenOfOtherCodeToIt) {

@@ -1,5 +1,5 @@
 // The built-in functions with fixed answers, for scripts and menus that need one.
-#include "functions/framework/builtin_returns.h"
+#include "functions/builtins/builtin_returns.h"
 
 int CReturn0_PubFunc::Execute(VTL_DB_WD*, const char*, const char*) {
     return 0;

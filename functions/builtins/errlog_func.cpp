@@ -1,5 +1,5 @@
 // "___ErrLog": a script's own line in the error log.
-#include "functions/framework/errlog_func.h"
+#include "functions/builtins/errlog_func.h"
 
 #include "base/error_log.h"
 #include "base/heap_text.h"

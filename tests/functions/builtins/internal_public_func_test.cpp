@@ -1,7 +1,7 @@
-// The session's built-in table: the rows registered so far, their answers and "___ErrLog".
-#include "framework_support.h"
+// The session's built-in table: the fixed answers, the session's operations on it and "___ErrLog".
+#include "functions/framework/framework_support.h"
 
-#include "functions/framework/internal_public_func.h"
+#include "functions/builtins/internal_public_func.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 
@@ -17,7 +17,7 @@ namespace {
 class BuiltinTest : public testing::Test {
 protected:
     void SetUp() override { std::remove("errlog.err"); }
-    CInternalPublicFunc& Builtins() { return *m_session->GetInternalFunctions(); }
+    CPublicFuncList& Builtins() { return *m_session->GetInternalFunctions(); }
     std::string Errorlevel() const {
         return m_session->GetEnvironment().get("Errorlevel").value_or("(unset)");
     }
@@ -58,14 +58,10 @@ TEST_F(BuiltinTest, RegisteredRowsAndTheirAnswers) {
     EXPECT_STREQ(errLog->GetName(), "___ErrLog");
     EXPECT_EQ(errLog->GetFlags(), 0x2000);
 
-    std::vector<std::string> names;
-    Builtins().CollectNames(names);
-    EXPECT_EQ(names.size(), 5u);
-
     // Rows still to come answer as unknown names.
     m_session->GetEnvironment().put("Errorlevel=5");
     EXPECT_EQ(Builtins().Call(&context, "___ChangeField", "a", nullptr), 99);
-    EXPECT_EQ(Builtins().CheckCondition(&context, "___New_Object", nullptr), -117);
+    EXPECT_EQ(Builtins().CheckCondition(&context, "___Selection", nullptr), -117);
     EXPECT_EQ(Errorlevel(), "5");
 }
 

@@ -1,0 +1,73 @@
+// "___DWFUpdateSync": the DWF file of a document container, made once across processes.
+#include "functions/builtins/dwf_update_sync_func.h"
+
+#include "base/file_ops.h"
+#include "base/heap_text.h"
+#include "base/path_text.h"
+#include "base/semaphore_file.h"
+#include "base/text_scan.h"
+#include "interfaces/session.h"
+#include "script/vtl_db_wd.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The decimal number at the start of the text (blanks skipped); 0 for none, cut to int.
+int LeadingNumber(const char* text) {
+    if (text == nullptr)
+        return 0;
+    const long number = std::strtol(text, nullptr, 10);
+    if (number > INT_MAX)
+        return INT_MAX;
+    if (number < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+} // namespace
+
+namespace builtins {
+
+int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* containerPath,
+                            int result) {
+    // A semaphore older than this was left by a holder that died.
+    constexpr std::int64_t kStaleSeconds = 43200;
+    std::string semaphorePath(containerPath);
+    strip_ext(semaphorePath.data(), semaphorePath.c_str());
+    semaphorePath.resize(std::strlen(semaphorePath.c_str()));
+    semaphorePath += ".semdwf";
+    f_mkpath(semaphorePath.c_str());
+
+    SemaphoreFile semaphore(semaphorePath.c_str(), session.GetEnvString("USERID").c_str());
+    semaphore.SetTimeout(kStaleSeconds);
+    if (!semaphore.Lock())
+        return result;
+    const std::string quoted = "\"" + std::string(containerPath) + "\"";
+    result = session.DispatchFunction(context, "CreateDWF", quoted.c_str(), "");
+    semaphore.Release();
+    return result;
+}
+
+} // namespace builtins
+
+int CDwfUpdateSync_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
+    const int result = LeadingNumber(argument);
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    ISession* session = GetUser();
+    if (wd == nullptr || wd->getIRecordBuffer() == nullptr || session == nullptr)
+        return result;
+    // The document type's container file for automatic DWF files.
+    char* container = Substitute(wd, "#(DTY:ContainerAutoDWF)");
+    if (empty(container)) {
+        str_free(&container);
+        return result;
+    }
+    const int made = builtins::CreateDwfUnderSemaphore(*session, wd, container, result);
+    str_free(&container);
+    return made;
+}

@@ -1,0 +1,65 @@
+#include "functions/shell/shell_func_list.h"
+
+#include "base/ansi_case.h"
+#include "base/text_scan.h"
+#include "interfaces/session.h"
+#include "script/qel_token.h"
+
+#include <utility>
+
+CShellFuncList::CShellFuncList(ISession* session) : m_session(session) {}
+
+CShellFuncList::~CShellFuncList() = default;
+
+CShellFunc* CShellFuncList::Find(const char* command) {
+    if (empty(command))
+        return nullptr;
+    std::string text = skipspace(command);
+    base::ansi_lower(text);
+    QEL_TOKEN tokens(text.c_str(), static_cast<unsigned>(text.size()), 0);
+    const std::string name(tokens.current(), tokens.length());
+    tokens.next();
+    const bool parenthesis = tokens.length() == 1 && tokens.current()[0] == '(';
+    const Commands& commands = parenthesis ? m_parenthesisCommands : m_wordCommands;
+    const auto found = commands.find(name);
+    return found != commands.end() ? found->second.get() : nullptr;
+}
+
+int CShellFuncList::Execute(const char* command) {
+    CShellFunc* found = Find(command);
+    return found != nullptr ? found->Execute(command) : kNoCommand;
+}
+
+int CShellFuncList::Add(std::unique_ptr<CShellFunc> command) {
+    if (command == nullptr)
+        return -1;
+    Commands& commands = command->HasParenSyntax() ? m_parenthesisCommands : m_wordCommands;
+    std::string name = command->GetName();
+    commands[std::move(name)] = std::move(command);
+    return 0;
+}
+
+std::string CShellFuncList::GetText(const char* id) const {
+    if (m_session == nullptr)
+        return id != nullptr ? id : "";
+    return m_session->GetUtexText(id);
+}
+
+int CShellFuncList::Print(FILE* stream) const {
+    if (stream == nullptr)
+        return -1;
+    std::fputs("\nList of ___Shell - Functions\n", stream);
+    for (const Commands* commands : {&m_wordCommands, &m_parenthesisCommands})
+        for (const auto& [name, command] : *commands)
+            command->Print(stream);
+    return 0;
+}
+
+int CShellFuncList::DumpToFile(const char* path) const {
+    FILE* stream = path != nullptr ? std::fopen(path, "w") : nullptr;
+    if (stream == nullptr)
+        return -1;
+    const int result = Print(stream);
+    std::fclose(stream);
+    return result;
+}

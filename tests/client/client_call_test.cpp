@@ -1,0 +1,118 @@
+// The console client's "call" and "shell" run as a program against a fresh database: the result
+// and Errorlevel lines, the words taken as they are, the key option, and the debug-only lines of
+// the client substitutions.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::ClientRun;
+using clienttest::Describe;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ClientCallTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clienttest::MakeDemoDatabase(kPassword);
+        m_dir = clienttest::DemoDatabaseFolder();
+    }
+    // The demo user's call: the installation folder, the user, the password on standard input.
+    ClientRun AsDemo(std::vector<std::string> args, clienttest::Environment env = {}) {
+        std::vector<std::string> all{"--dir", m_dir, "--user", "demo", "--password-stdin"};
+        all.insert(all.end(), args.begin(), args.end());
+        return clienttest::RunClient({all, std::string(kPassword) + "\n", std::move(env)});
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ClientCallTest, CallShowsTheResultAndErrorlevel) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> out;
+    };
+    const Case kCases[] = {
+        {{"call", "___Return_1"}, {"___Return_1 -> 1", "Errorlevel=1"}},
+        {{"call", "___return_0", "ignored"}, {"___return_0 -> 0", "Errorlevel=0"}},
+        // The key's element is looked up only when the key is a plain number; the call is made
+        // either way.
+        {{"--key", "1001", "call", "___Return_1"}, {"___Return_1 -> 1", "Errorlevel=1"}},
+        {{"--key", "1' OR '1'='1", "call", "___Return_1"}, {"___Return_1 -> 1", "Errorlevel=1"}},
+        // The argument is taken as it is, even when it begins with "-".
+        {{"call", "___ErrLog", "-x --help"}, {"___ErrLog -> 0", "Errorlevel=0"}},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo(c.args);
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        EXPECT_EQ(Lines(run.out), c.out) << Describe(run);
+    }
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(log.find(") -x --help"), std::string::npos) << log;
+
+    // An unknown name answers 99 and leaves Errorlevel as the login left it.
+    const ClientRun unknown = AsDemo({"call", "NoSuchFunction"});
+    EXPECT_EQ(unknown.status, 0) << Describe(unknown);
+    const std::vector<std::string> lines = Lines(unknown.out);
+    ASSERT_EQ(lines.size(), 2u) << Describe(unknown);
+    EXPECT_EQ(lines[0], "NoSuchFunction -> 99");
+    EXPECT_EQ(lines[1].rfind("Errorlevel=", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1], "Errorlevel=99");
+    EXPECT_NE(testsupport::ReadFile(m_dir + "/errlog.err").find("\"NoSuchFunction\""),
+              std::string::npos)
+        << "its 5200 line";
+}
+
+// Needs "___Shell".
+TEST_F(ClientCallTest, ShellGivesTheLastCommandsResult) {
+    const ClientRun run = AsDemo({"shell", "___Return_1; ___Return_0"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"___Shell -> 0", "Errorlevel=0"}))
+        << Describe(run);
+}
+
+TEST_F(ClientCallTest, UsageErrorsGiveTwo) {
+    const std::vector<std::vector<std::string>> kCases = {
+        {"call"},
+        {"call", ""},
+        {"call", "___Return_1", "a", "surplus"},
+        {"shell", "line", "surplus"},
+        {"--key"},
+        {"--key", "5", "login"},
+    };
+    for (const std::vector<std::string>& args : kCases) {
+        const ClientRun run = AsDemo(args);
+        EXPECT_EQ(run.status, 2) << Describe(run);
+        EXPECT_EQ(run.err.rfind("vantrel: ", 0), 0u) << Describe(run);
+        EXPECT_EQ(run.out, "") << Describe(run);
+    }
+}
+
+TEST_F(ClientCallTest, ClientSubstitutionsAreDebugOutput) {
+    const ClientRun quiet = AsDemo({"login"});
+    EXPECT_EQ(quiet.status, 0) << Describe(quiet);
+    EXPECT_EQ(quiet.err, "") << Describe(quiet);
+    const ClientRun debug = AsDemo({"login"}, {{"VANTREL_DEBUG_OUTPUT", "1"}});
+    EXPECT_EQ(debug.status, 0) << Describe(debug);
+    EXPECT_NE(debug.err.find("[client] substitute GETVERSION\n"), std::string::npos)
+        << Describe(debug);
+    EXPECT_EQ(debug.out.find("[client] substitute"), std::string::npos) << Describe(debug);
+}
+
+} // namespace
