@@ -9,13 +9,13 @@ namespace {
 struct CommandName {
     const char* name;
     ClientCommand command;
-    std::size_t maxArguments; // select: folder and condition
+    std::size_t maxArguments; // select: folder and condition; subst: the text
 };
 
 constexpr CommandName kCommands[] = {
     {"login", ClientCommand::kLogin, 0},           {"select", ClientCommand::kSelect, 2},
     {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
-    {"unregister", ClientCommand::kUnregister, 0},
+    {"unregister", ClientCommand::kUnregister, 0}, {"subst", ClientCommand::kSubst, 1},
 };
 
 // A decimal number from 1 to LONG_MAX of a 32-bit long, digits only.
@@ -49,6 +49,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     std::vector<std::string> arguments;
     bool help = false;
     std::optional<std::string> limitText;
+    std::optional<std::string> substFolder;
+    std::optional<std::string> where;
 
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -63,7 +65,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             options.passwordStdin = true;
         } else if (word == "--auto") {
             options.autoLogin = true;
-        } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit") {
+        } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
+                   word == "--folder" || word == "--where") {
             if (i + 1 >= words.size())
                 return Refuse(word + " needs a value");
             const std::string& value = words[++i];
@@ -75,6 +78,10 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
                 options.dir = value;
             else if (word == "--module")
                 options.module = value;
+            else if (word == "--folder")
+                substFolder = value;
+            else if (word == "--where")
+                where = value;
             else
                 limitText = value;
         } else if (word.size() > 1 && word[0] == '-') {
@@ -117,6 +124,17 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         }
     } else if (limitText) {
         return Refuse("--limit belongs to select");
+    }
+    if (options.command == ClientCommand::kSubst) {
+        if (arguments.empty())
+            return Refuse("subst needs a text");
+        if (where && !substFolder)
+            return Refuse("--where needs --folder");
+        options.text = arguments[0];
+        options.folder = substFolder.value_or("");
+        options.condition = where;
+    } else if (substFolder || where) {
+        return Refuse(std::string(substFolder ? "--folder" : "--where") + " belongs to subst");
     }
     if (options.autoLogin && options.passwordStdin)
         return Refuse("--auto sends no password: it does not go with --password-stdin");

@@ -16,6 +16,10 @@ commands:
                                         list the first N records (default 20) of the folder
                                         that meet the condition, then their number
   passwd                                log in and change the password (asked twice)
+  subst [--folder F [--where C]] <text>
+                                        print the text substituted by the session, by the
+                                        folder F, or by the first of F's records that meet
+                                        the condition C
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory
   --help                                show this text

@@ -14,3 +14,5 @@ int RunSelect(const ClientOptions& options);
 int RunPasswd(const ClientOptions& options);
 // The module's registration, or its removal.
 int RunRegister(const ClientOptions& options, bool unregister);
+// Prints the text substituted by the session, a folder or the first record of its selection.
+int RunSubst(const ClientOptions& options);

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         return RunRegister(options, false);
     case ClientCommand::kUnregister:
         return RunRegister(options, true);
+    case ClientCommand::kSubst:
+        return RunSubst(options);
     }
     return kExitOther;
 }

@@ -11,7 +11,8 @@
 namespace {
 
 bool TakesValue(const std::string& word) {
-    return word == "--user" || word == "--dir" || word == "--module" || word == "--limit";
+    return word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
+           word == "--folder" || word == "--where";
 }
 
 } // namespace
@@ -37,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (options.command == ClientCommand::kSelect && options.folder.empty())
         std::abort();
-    if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kHelp &&
-        (!options.folder.empty() || options.condition))
+    if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kSubst &&
+        options.command != ClientCommand::kHelp && (!options.folder.empty() || options.condition))
+        std::abort();
+    // A condition of subst needs its folder; only subst has a text.
+    if (options.command == ClientCommand::kSubst && options.condition && options.folder.empty())
+        std::abort();
+    if (options.command != ClientCommand::kSubst && !options.text.empty())
         std::abort();
     // The words after the first "--" that stands as a word of its own are the start options, as
     // they were given; a "--" right after an option that takes a value is that option's value.

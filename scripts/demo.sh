@@ -27,5 +27,9 @@ echo "== Login through the module =="
 vantrel_as_demo login
 echo "== Selection =="
 vantrel_as_demo select DEMO_DOCUMENT
+# The session substitutes a text, and so does a folder with the fragments of its database.
+echo "== Substitution =="
+vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'
+vantrel_as_demo subst --folder DEMO_DOCUMENT 'Folder #(DBNAME): WHERE #(DBSpec_Len TITLE) > 3'
 
 "$root/build/client/vantrel" demo

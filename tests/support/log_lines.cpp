@@ -16,4 +16,17 @@ int LinesWithCode(const std::string& file, int code) {
     return count;
 }
 
+std::vector<std::string> LoggedTexts(int code) {
+    const std::string log = ReadFile("errlog.err");
+    char tag[16];
+    std::snprintf(tag, sizeof tag, ":(%05d)", code);
+    const std::string mark = tag;
+    std::vector<std::string> lines;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const size_t start = at + mark.size();
+        lines.push_back(log.substr(start, log.find(", errno=", start) - start));
+    }
+    return lines;
+}
+
 } // namespace testsupport
