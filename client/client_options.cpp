@@ -16,7 +16,7 @@ constexpr CommandName kCommands[] = {
     {"login", ClientCommand::kLogin, 0},           {"select", ClientCommand::kSelect, 2},
     {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
     {"unregister", ClientCommand::kUnregister, 0}, {"call", ClientCommand::kCall, 2},
-    {"shell", ClientCommand::kShell, 1},
+    {"shell", ClientCommand::kShell, 1},           {"subst", ClientCommand::kSubst, 1},
 };
 
 // The commands whose words are a function's argument or a shell line, taken as they are.
@@ -55,6 +55,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     std::vector<std::string> arguments;
     bool help = false;
     std::optional<std::string> limitText;
+    std::optional<std::string> substFolder;
+    std::optional<std::string> where;
 
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -72,7 +74,7 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         } else if (word == "--auto") {
             options.autoLogin = true;
         } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
-                   word == "--key") {
+                   word == "--key" || word == "--folder" || word == "--where") {
             if (i + 1 >= words.size())
                 return Refuse(word + " needs a value");
             const std::string& value = words[++i];
@@ -86,6 +88,10 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
                 options.module = value;
             else if (word == "--key")
                 options.key = value;
+            else if (word == "--folder")
+                substFolder = value;
+            else if (word == "--where")
+                where = value;
             else
                 limitText = value;
         } else if (word.size() > 1 && word[0] == '-') {
@@ -142,6 +148,17 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     if (options.key && options.command != ClientCommand::kCall &&
         options.command != ClientCommand::kShell)
         return Refuse("--key belongs to call and shell");
+    if (options.command == ClientCommand::kSubst) {
+        if (arguments.empty())
+            return Refuse("subst needs a text");
+        if (where && !substFolder)
+            return Refuse("--where needs --folder");
+        options.text = arguments[0];
+        options.folder = substFolder.value_or("");
+        options.condition = where;
+    } else if (substFolder || where) {
+        return Refuse(std::string(substFolder ? "--folder" : "--where") + " belongs to subst");
+    }
     if (options.autoLogin && options.passwordStdin)
         return Refuse("--auto sends no password: it does not go with --password-stdin");
     if (options.autoLogin && options.command == ClientCommand::kPasswd)

@@ -9,7 +9,17 @@
 #include <string>
 #include <vector>
 
-enum class ClientCommand { kHelp, kLogin, kSelect, kPasswd, kRegister, kUnregister, kCall, kShell };
+enum class ClientCommand {
+    kHelp,
+    kLogin,
+    kSelect,
+    kPasswd,
+    kRegister,
+    kUnregister,
+    kCall,
+    kShell,
+    kSubst
+};
 
 struct ClientOptions {
     ClientCommand command = ClientCommand::kHelp;
@@ -18,12 +28,13 @@ struct ClientOptions {
     std::optional<std::string> module;     // --module FILE
     bool passwordStdin = false;            // --password-stdin: the password is the first input line
     bool autoLogin = false;                // --auto: the login marker instead of a password
-    std::string folder;                    // select: the folder
-    std::optional<std::string> condition;  // select: the condition added with And
+    std::string folder;                    // select, subst --folder: the folder (subst: or none)
+    std::optional<std::string> condition;  // select, subst --where: the condition added with And
     long limit = 20;                       // select --limit N: records listed, at least 1
     std::optional<std::string> key;        // call, shell --key QELKEY: the element's key
     std::string function;                  // call: the function
     std::optional<std::string> argument;   // call: the argument; shell: the line
+    std::string text;                      // subst: the text substituted
     std::vector<std::string> startOptions; // the words after "--"
 };
 

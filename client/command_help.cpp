@@ -20,6 +20,10 @@ commands:
                                         show "<function> -> <result>" and "Errorlevel=<value>"
   shell [<line>]                        the same with ___Shell and the line (without one,
                                         ___Shell asks for it)
+  subst [--folder F [--where C]] <text>
+                                        print the text substituted by the session, by the
+                                        folder F, or by the first of F's records that meet
+                                        the condition C
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory
   --help                                show this text

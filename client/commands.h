@@ -17,3 +17,5 @@ int RunRegister(const ClientOptions& options, bool unregister);
 // Logs in, calls the function (call) or runs the line through "___Shell" (shell) and shows the
 // result and the session's Errorlevel.
 int RunCall(const ClientOptions& options);
+// Prints the text substituted by the session, a folder or the first record of its selection.
+int RunSubst(const ClientOptions& options);

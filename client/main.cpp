@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     case ClientCommand::kCall:
     case ClientCommand::kShell:
         return RunCall(options);
+    case ClientCommand::kSubst:
+        return RunSubst(options);
     }
     return kExitOther;
 }

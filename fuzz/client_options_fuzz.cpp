@@ -12,7 +12,7 @@ namespace {
 
 bool TakesValue(const std::string& word) {
     return word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
-           word == "--key";
+           word == "--key" || word == "--folder" || word == "--where";
 }
 
 bool IsOption(const std::string& word) {
@@ -42,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (options.command == ClientCommand::kSelect && options.folder.empty())
         std::abort();
-    if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kHelp &&
-        (!options.folder.empty() || options.condition))
+    if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kSubst &&
+        options.command != ClientCommand::kHelp && (!options.folder.empty() || options.condition))
+        std::abort();
+    // A condition of subst needs its folder; only subst has a text.
+    if (options.command == ClientCommand::kSubst && options.condition && options.folder.empty())
+        std::abort();
+    if (options.command != ClientCommand::kSubst && !options.text.empty())
         std::abort();
     const bool calls =
         options.command == ClientCommand::kCall || options.command == ClientCommand::kShell;

@@ -1,31 +1,63 @@
 // The substitution walk of a session's normal list: any text is substituted without a read past
 // its end, and a text that holds no call the list takes (no dollar reference, no sign directly
-// followed by a balanced parenthesised group) comes back unchanged, so an unclosed call never
-// loses text.
+// followed by a balanced parenthesised group, no sign before a call that the general function
+// takes without parentheses) comes back unchanged, so an unclosed call never loses text.
 #include "fuzz_support.h"
+#include "script/subst_allg.h"
 #include "script/subst_func_list.h"
 #include "session/vantrel_user.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-SubstFuncList& TheList() {
+CVANTRELUser& TheSession() {
     static CVANTRELUser* session = [] {
         fuzzsupport::EnterWorkDirectory();
+        setenv("VANTREL_REGISTRY", (std::filesystem::current_path() / "registry").c_str(), 1);
         return CVANTRELUser::Create().Detach();
     }();
-    return session->GetSubstFuncListNormal();
+    return *session;
+}
+
+SubstFuncList& TheList() {
+    return TheSession().GetSubstFuncListNormal();
+}
+
+// A general function of the same session, asked on its own whether it takes a call.
+SubstFunc& TheGeneralFunction() {
+    static SubstFunc* general = [] {
+        static SubstFuncList list(&TheSession(), true);
+        std::unique_ptr<SubstFunc> made = std::make_unique<subst_ALLG>(&list);
+        SubstFunc* function = made.get();
+        list.add(made);
+        return function;
+    }();
+    return *general;
+}
+
+// Whether the general function takes the call behind a hash or at sign of the text (a keyword
+// written right after the sign, as "#VTLOS").
+bool holds_keyword_call(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int consumed = 0;
+        if ((text[i] == '#' || text[i] == '@') &&
+            TheGeneralFunction().Substitute(nullptr, text.c_str() + i + 1, &consumed).outcome !=
+                SubstResult::Outcome::Declined)
+            return true;
+    }
+    return false;
 }
 
 // Whether a hash or at sign stands right before a "(" that is balanced later in the text. The
-// pairs are matched here with a stack, independently of the library's search. The list holds no
-// function that answers to a name yet; one that does must have its names excluded here too.
+// pairs are matched here with a stack, independently of the library's search.
 bool holds_known_call(const std::string& text) {
     std::vector<bool> closed(text.size(), false);
     std::vector<std::size_t> open;
@@ -48,6 +80,7 @@ bool holds_known_call(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TheList();
+    TheGeneralFunction();
     return 0;
 }
 
@@ -56,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     const std::string text(bytes, strnlen(bytes, size));
     const std::optional<std::string> result = TheList().Substitute(nullptr, text.c_str());
-    if (text.find('$') != std::string::npos || holds_known_call(text))
+    if (text.find('$') != std::string::npos || holds_known_call(text) || holds_keyword_call(text))
         return 0;
     const std::optional<std::string> unchanged =
         text.empty() ? std::nullopt : std::optional<std::string>(text);

@@ -1,6 +1,7 @@
 #pragma once
 // What the session offers lower rooms of its data: the database access and connection list, the
-// element links and the replication state it owns, and the event log. Implemented by the session.
+// stored procedures of scripts, the statuses, element links and replication state it owns, and
+// the event log. Implemented by the session.
 
 #include <memory>
 
@@ -8,6 +9,7 @@ class CConnectionList;
 class CDatabaseAccessItem;
 class IRelationshipTypes;
 class IReplicationState;
+class ISubstStatus;
 struct RelationshipTypeEntry;
 struct VTL_DB_WD;
 
@@ -41,6 +43,12 @@ public:
     // Reads RELATIONSHIP_TYPE on a temporary default connection into a new terminated array;
     // false (entries null) when the connection cannot be made or the read fails.
     virtual bool ReadLinkTable(std::unique_ptr<RelationshipTypeEntry[]>& entries) = 0;
+    // A stored procedure of a script on a temporary connection of the context's folder: its result
+    // as a new heap text (str_free); null for an empty call, no folder or connection, a failure or
+    // an empty result.
+    virtual char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) = 0;
+    // The session's status definitions as the substitutions ask them; never null.
+    virtual ISubstStatus* GetStatus() = 0;
     // The replication-state object; null only once the session has ended.
     virtual IReplicationState* GetReplicationInfo() const = 0;
     // Writes one row of the event log for the event (LogEvent::BuiltIn or a registered id), taking

@@ -1,7 +1,7 @@
 #pragma once
 // What the session offers lower rooms of its folders: the open folders by upper-cased name and
-// the recursive lock that guards them, a ready folder by name, the selection cache and the view
-// definitions. Implemented by the session.
+// the recursive lock that guards them, a ready folder by name, the selection cache, the named
+// selections and the view definitions. Implemented by the session.
 
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_ptr.h"
@@ -11,6 +11,7 @@
 #include <string>
 
 class CSelectionCache;
+class ISubstNamedSelections;
 struct IDBFolder;
 
 class ISessionFolders {
@@ -23,6 +24,9 @@ public:
     virtual std::recursive_mutex& GetCriticalSection() = 0;
     // The session's selection cache, made on first use; never null.
     virtual CSelectionCache* GetSelectionCache() = 0;
+    // The session's named selections; null while the session keeps none, which the callers take
+    // as a registry without selections.
+    virtual ISubstNamedSelections* GetNamedSelections() = 0;
     // Whether a view of that name is defined in the session's configuration.
     virtual bool ViewExists(const char* name) = 0;
 

@@ -26,4 +26,6 @@ struct IViewBase : IDispatch {
     // Asks the view to carry out an action (4: check the mandatory fields) for the table and the
     // record id; a failure means the action was refused.
     virtual HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) = 0;
+    // The records the view shows; the view passes itself as pView.
+    virtual HRESULT get_Shown(IViewBase* pView, IVantrelSelection** pVal) = 0;
 };

@@ -51,6 +51,9 @@ public:
 
     // The session that owns the function's list; null without a list.
     ISession* getUser() const;
+    // The list that owns the function, through which it substitutes its arguments again; null
+    // without one.
+    SubstFuncList* getList() const { return m_owner; }
 
 private:
     SubstFuncList* const m_owner;

@@ -1,5 +1,7 @@
 #include "script/subst_func_lists.h"
 
+#include "script/subst_allg.h"
+#include "script/subst_dbspec.h"
 #include "script/subst_dummy.h"
 
 #include <memory>
@@ -18,11 +20,15 @@ template <class Func> void register_func(SubstFuncList& list) {
 // The order is the search order: an earlier function wins a call that a later one would also
 // take. subst_Dummy stays last, so that only calls every other function declined vanish.
 SubstFuncListNormal::SubstFuncListNormal(ISession* user) : SubstFuncList(user, false) {
+    register_func<subst_ALLG>(*this);
+    register_func<SubstDBSpec>(*this);
     register_func<subst_Dummy>(*this);
 }
 
-// Quiet; meant for the function of the database-specific tokens alone, which is not there yet.
-SubstFuncListDBSpec::SubstFuncListDBSpec(ISession* user) : SubstFuncList(user, true) {}
+// Quiet: only the database-specific tokens change.
+SubstFuncListDBSpec::SubstFuncListDBSpec(ISession* user) : SubstFuncList(user, true) {
+    register_func<SubstDBSpec>(*this);
+}
 
 // Quiet; meant for the function of the text ids alone, which is not there yet.
 SubstFuncListUTex::SubstFuncListUTex(ISession* user) : SubstFuncList(user, true) {}

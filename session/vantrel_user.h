@@ -19,6 +19,7 @@
 #include "jobs/interval_task_list.h"
 #include "jobs/link_element.h"
 #include "jobs/replication_info.h"
+#include "jobs/status.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
@@ -262,6 +263,8 @@ public:
     // configuration. Whether a view of that name is defined: false for a blank name and before
     // the login.
     bool ViewExists(const char* name) override;
+    // The session keeps no named selections: null, so every name counts no records.
+    ISubstNamedSelections* GetNamedSelections() override { return nullptr; }
     // ROOTVIEW_WEB becomes the first defined view of RootView_Web_User, RootView_Web_Group, the
     // ROOTVIEW_WEB attribute of the entity type QEL.USER, RootView_Web_Default, "WebRootView" and
     // "RootView"; empty when none is defined.
@@ -471,6 +474,8 @@ public:
     void SetupDBDataSyncTask();
     void RemoveDBDataSyncTask();
 
+    // The status front, made with the session.
+    STATUS* GetStatus() override { return &m_status; }
     // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
     // session and reads its link table on first use.
     LinkElement& GetLinkElement() { return m_linkElement; }
@@ -511,7 +516,7 @@ public:
     // the result as a new heap text (str_free), "qel_generate_qelkey" the new key as "%f"; null
     // for an empty call, no folder or connection, a failure or an empty result.
     int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement);
-    char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText);
+    char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) override;
 
     // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS
     // and ADDITIONAL_GROUPS. The texts are the variables' values, empty when unset.
@@ -647,7 +652,8 @@ private:
     mutable std::mutex m_dataChangeMutex;
     std::map<std::string, bool> m_syncedBaseTables;        // m_dataChangeMutex
     ClientDBDataSyncItemsDone m_clientDBDataSyncItemsDone; // m_dataChangeMutex
-    // Element links.
+    // Statuses and element links.
+    STATUS m_status;
     LinkElement m_linkElement{this};
     std::unique_ptr<ReplicationInfo> m_replicationInfo;
     // Login and passwords. The default connection is declared last: it goes before the

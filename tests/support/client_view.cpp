@@ -29,8 +29,9 @@ HRESULT RecordListSelection::GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) {
     return S_OK;
 }
 
-ClientView::ClientView(std::string name, IVantrelSelection* focus, IVantrelSelection* selected)
-    : m_name(std::move(name)), m_focus(focus), m_selected(selected) {}
+ClientView::ClientView(std::string name, IVantrelSelection* focus, IVantrelSelection* selected,
+                       IVantrelSelection* shown)
+    : m_name(std::move(name)), m_focus(focus), m_selected(selected), m_shown(shown) {}
 
 HRESULT ClientView::get_Name(BSTR* pVal) {
     return OutText(m_name, pVal);
@@ -54,6 +55,11 @@ HRESULT ClientView::get_Focus(IViewBase* pView, IVantrelSelection** pVal) {
 HRESULT ClientView::get_Selected(IViewBase* pView, IVantrelSelection** pVal) {
     selectedAskedWith = pView;
     return HandOut(m_selected, pVal);
+}
+
+HRESULT ClientView::get_Shown(IViewBase* pView, IVantrelSelection** pVal) {
+    shownAskedWith = pView;
+    return HandOut(m_shown, pVal);
 }
 
 } // namespace testsupport

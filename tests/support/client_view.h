@@ -1,8 +1,8 @@
 #pragma once
-// A client view for tests with a name, a focus and selected records, and the selections it hands
-// out: fixed lists of records answering get_Count and GetRecordAt. Both count the references the
-// server takes and gives back (References), and the view remembers the view argument of its
-// focus and selection calls. Not deleted at zero: the test owns them.
+// A client view for tests with a name, a focus, selected and shown records, and the selections it
+// hands out: fixed lists of records answering get_Count and GetRecordAt. Both count the references
+// the server takes and gives back (References), and the view remembers the view argument of its
+// focus, selection and shown calls. Not deleted at zero: the test owns them.
 
 #include "support/selection_double.h"
 #include "support/view_double.h"
@@ -33,9 +33,10 @@ private:
 
 class ClientView : public ViewDouble {
 public:
-    // A view of that name whose focus and selected records are the selections (null: the call
-    // fails with E_FAIL).
-    ClientView(std::string name, IVantrelSelection* focus, IVantrelSelection* selected);
+    // A view of that name whose focus, selected and shown records are the selections (null: the
+    // call fails with E_FAIL).
+    ClientView(std::string name, IVantrelSelection* focus, IVantrelSelection* selected,
+               IVantrelSelection* shown = nullptr);
 
     ULONG AddRef() override { return static_cast<ULONG>(++m_references); }
     ULONG Release() override { return static_cast<ULONG>(--m_references); }
@@ -43,10 +44,12 @@ public:
     HRESULT get_Name(BSTR* pVal) override;
     HRESULT get_Focus(IViewBase* pView, IVantrelSelection** pVal) override;
     HRESULT get_Selected(IViewBase* pView, IVantrelSelection** pVal) override;
+    HRESULT get_Shown(IViewBase* pView, IVantrelSelection** pVal) override;
 
-    // The view argument of the last focus and selection calls.
+    // The view argument of the last focus, selection and shown calls.
     IViewBase* focusAskedWith = nullptr;
     IViewBase* selectedAskedWith = nullptr;
+    IViewBase* shownAskedWith = nullptr;
 
 private:
     static HRESULT HandOut(IVantrelSelection* selection, IVantrelSelection** out);
@@ -54,6 +57,7 @@ private:
     std::string m_name;
     IVantrelSelection* m_focus;
     IVantrelSelection* m_selected;
+    IVantrelSelection* m_shown;
     LONG m_references = 0;
 };
 

@@ -16,6 +16,7 @@ public:
     HRESULT get_Focus(IViewBase*, IVantrelSelection**) override { return E_NOTIMPL; }
     HRESULT get_Parent(IViewBase**) override { return E_NOTIMPL; }
     HRESULT NotifyAction(LONG, BSTR, LONG) override { return E_NOTIMPL; }
+    HRESULT get_Shown(IViewBase*, IVantrelSelection**) override { return E_NOTIMPL; }
 };
 
 } // namespace testsupport

@@ -1,0 +1,139 @@
+// The console client's "subst" command: its words, and the program run against a fresh database
+// substituting through the session, a folder and a record of the folder.
+#include "client/client_options.h"
+#include "client_program.h"
+
+#include "platform/ado/connection.h"
+#include "platform/com/com_bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::ClientRun;
+using clienttest::Describe;
+using clienttest::RunClient;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+
+TEST(SubstOptions, TheTextWithAFolderAndACondition) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* text;
+        const char* folder;
+        const char* condition; // null: none
+    };
+    const Case kCases[] = {
+        {{"subst", "#(VTLOS)"}, "#(VTLOS)", "", nullptr},
+        {{"subst", "--folder", "F", "#(DBNAME)"}, "#(DBNAME)", "F", nullptr},
+        {{"--where", "A=1", "subst", "x", "--folder", "F"}, "x", "F", "A=1"},
+        {{"subst", ""}, "", "", nullptr},
+    };
+    for (const Case& c : kCases) {
+        const ParsedClientOptions parsed = ParseClientOptions(c.words);
+        ASSERT_TRUE(parsed.options) << c.text << ": " << parsed.error;
+        const ClientOptions& o = *parsed.options;
+        EXPECT_EQ(o.command, ClientCommand::kSubst);
+        EXPECT_EQ(o.text, c.text);
+        EXPECT_EQ(o.folder, c.folder);
+        EXPECT_EQ(o.condition.value_or("(none)"), c.condition ? c.condition : "(none)");
+    }
+
+    struct Refused {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    const Refused kRefused[] = {
+        {{"subst"}, "subst needs a text"},
+        {{"subst", "--folder", "F"}, "subst needs a text"},
+        {{"subst", "a", "b"}, "too many arguments"},
+        {{"subst", "--where", "A=1", "x"}, "--where needs --folder"},
+        {{"subst", "--folder", "", "x"}, "--folder needs a value"},
+        {{"subst", "x", "--where"}, "--where needs a value"},
+        {{"select", "F", "--folder", "G"}, "--folder belongs to subst"},
+        {{"login", "--where", "A=1"}, "--where belongs to subst"},
+    };
+    for (const Refused& r : kRefused) {
+        const ParsedClientOptions parsed = ParseClientOptions(r.words);
+        ASSERT_FALSE(parsed.options) << r.error;
+        EXPECT_NE(parsed.error.find(r.error), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(SubstOptions, TheHelpListsTheCommand) {
+    const ClientRun help = RunClient({{"--help"}});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("subst [--folder F [--where C]] <text>"), std::string::npos)
+        << Describe(help);
+}
+
+class SubstCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
+        _ConnectionPtr connection;
+        connection.CreateInstance("ADODB.Connection");
+        connection->Open(CComBSTR(std::string_view(made.connect_string)),
+                         CComBSTR(std::string_view(made.login)),
+                         CComBSTR(std::string_view(made.password)), adOptionUnspecified);
+        connection->Execute(CComBSTR(std::string_view("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) "
+                                                      "VALUES (1, 'Pump')")),
+                            nullptr, adCmdText);
+    }
+    // The demo user's call with the password on standard input.
+    static ClientRun AsDemo(std::vector<std::string> args) {
+        std::vector<std::string> all{"--dir", clienttest::DemoDatabaseFolder(), "--user", "demo",
+                                     "--password-stdin"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunClient({all, std::string(kPassword) + "\n"});
+    }
+};
+
+TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // the whole standard output, or null
+        const char* err; // a part of standard error, or null
+    };
+    const Case kCases[] = {
+        {{"subst", "#(VTLOS)"}, 0, "PLXWIN32\n", nullptr},
+        {{"subst", "a#(\\x41)$(NOSUCH)b"}, 0, "aAb\n", nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "#(DBNAME)"}, 0, "DEMO_DOCUMENT\n", nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "#(DBSpec_Len TITLE)"}, 0, "LEN(TITLE)\n", nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "#DB_SPECIFIC_ONLY #(DBSpec_Len TITLE)#(VTLOS)"},
+         0,
+         "#DB_SPECIFIC_ONLY LEN(TITLE)#(VTLOS)\n",
+         nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "--where", "TITLE = 'Pump'",
+          "#(DBNAME)/#(nummark)"},
+         0,
+         "DEMO_DOCUMENT/-1\n",
+         nullptr},
+        {{"subst", "--folder", "NO_SUCH_FOLDER", "x"}, 7, "", "no folder NO_SUCH_FOLDER"},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "--where", "NOSUCH = 1", "x"},
+         7,
+         "",
+         "the selection of DEMO_DOCUMENT failed"},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "--where", "QELKEY = 2", "x"},
+         7,
+         "",
+         "no record of DEMO_DOCUMENT"},
+        {{"subst"}, 2, "", "subst needs a text"},
+        {{"subst", "--where", "QELKEY = 1", "x"}, 2, "", "--where needs --folder"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo(c.args);
+        const std::string what = c.args.back() + "\n" + Describe(run);
+        EXPECT_EQ(run.status, c.status) << what;
+        if (c.out != nullptr)
+            EXPECT_EQ(run.out, c.out) << what;
+        if (c.err != nullptr)
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << what;
+    }
+}
+
+} // namespace
