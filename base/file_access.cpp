@@ -1,5 +1,7 @@
 #include "base/file_access.h"
 
+#include "platform/os/native_path.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -9,5 +11,5 @@ int f_access(const char* path, int mode) {
         errno = EINVAL;
         return -1;
     }
-    return access(path, kAccessCodes[mode]) == 0 ? 0 : -1;
+    return access(platform::os::NativePath(path).c_str(), kAccessCodes[mode]) == 0 ? 0 : -1;
 }

@@ -34,6 +34,11 @@ vantrel_as_demo call ___Return_1
 echo "== Shell line =="
 vantrel_as_demo shell '___ErrLog(written by a shell line); touch shell_line.txt; ___Return_1'
 grep '(99999)' "$work/db/errlog.err"
+# A line of file commands: a folder made, lines written and appended, a search that stores the
+# matching lines in variables (the line is substituted once before it runs, so the reference to
+# them is written with "$$" and expanded when ___xExecute runs its command), and a join.
+vantrel_as_demo shell 'md(demo/); wr(demo/a.txt) alpha; wr(demo/a.txt:a) beta; find(demo/a.txt beta L); ___xExecute(wr(demo/found.txt) found $$(L0): $$(L1)); cat(demo/all.txt) demo/a.txt demo/found.txt'
+cat "$work/db/demo/all.txt"
 # The session substitutes a text, and so does a folder with the fragments of its database.
 echo "== Substitution =="
 vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'

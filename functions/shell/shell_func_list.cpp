@@ -2,12 +2,42 @@
 
 #include "base/ansi_case.h"
 #include "base/text_scan.h"
+#include "functions/shell/commands/cat_shell_func.h"
+#include "functions/shell/commands/chmod_shell_func.h"
+#include "functions/shell/commands/directory_shell_funcs.h"
+#include "functions/shell/commands/find_shell_func.h"
+#include "functions/shell/commands/nul_shell_func.h"
+#include "functions/shell/commands/remove_shell_funcs.h"
+#include "functions/shell/commands/set_shell_func.h"
+#include "functions/shell/commands/sleep_shell_func.h"
+#include "functions/shell/commands/transfer_shell_funcs.h"
+#include "functions/shell/commands/wr_shell_func.h"
 #include "interfaces/session.h"
 #include "script/qel_token.h"
 
 #include <utility>
 
-CShellFuncList::CShellFuncList(ISession* session) : m_session(session) {}
+CShellFuncList::CShellFuncList(ISession* session) : m_session(session) {
+    Add(std::make_unique<set_ShellFunc>(this));
+    Add(std::make_unique<wr_ShellFunc>(this));
+    Add(std::make_unique<sleep_ShellFunc>(this));
+    Add(std::make_unique<chmod_ShellFunc>(this));
+    Add(std::make_unique<rm_ShellFunc>(this));
+    Add(std::make_unique<rmext_ShellFunc>(this));
+    Add(std::make_unique<rmwild_ShellFunc>(this));
+    Add(std::make_unique<rm_old_ShellFunc>(this));
+    Add(std::make_unique<rmdir_ShellFunc>(this));
+    Add(std::make_unique<cp_ShellFunc>(this));
+    Add(std::make_unique<cpext_ShellFunc>(this));
+    Add(std::make_unique<cpwild_ShellFunc>(this));
+    Add(std::make_unique<mv_ShellFunc>(this));
+    Add(std::make_unique<mvext_ShellFunc>(this));
+    Add(std::make_unique<mvwild_ShellFunc>(this));
+    Add(std::make_unique<md_ShellFunc>(this));
+    Add(std::make_unique<cat_ShellFunc>(this));
+    Add(std::make_unique<nul_ShellFunc>(this));
+    Add(std::make_unique<find_ShellFunc>(this));
+}
 
 CShellFuncList::~CShellFuncList() = default;
 

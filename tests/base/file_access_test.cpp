@@ -14,6 +14,7 @@ TEST(FileAccess, ModesOnFilesAndDirectories) {
     testsupport::WriteFile("readonly.txt", "x");
     std::filesystem::permissions("readonly.txt", std::filesystem::perms::owner_read);
     std::filesystem::create_directory("dir");
+    testsupport::WriteFile("dir/inner.txt", "x");
     // root may write to any file whatever its mode bits, so the read-only cases only hold for
     // other users.
     const bool root = geteuid() == 0;
@@ -33,6 +34,8 @@ TEST(FileAccess, ModesOnFilesAndDirectories) {
         {"readonly.txt", 2, root ? 0 : -1},
         {"readonly.txt", 3, root ? 0 : -1},
         {"dir", 0, 0},
+        {"dir\\inner.txt", 1, 0}, // "\" is a separator
+        {"dir\\missing.txt", 0, -1},
         {"missing.txt", 0, -1},
         {"missing.txt", 1, -1},
         {"plain.txt", 4, -1},

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST_F(ShellFuncListTest, FindsByNameAndSyntaxWithoutRegardToCase) {
         {"wr(\"a\")", m_wr}, {"Wr (a) b", m_wr},
         {"wr a", nullptr}, // a parenthesis command written with a blank and arguments
         {"wr", nullptr},     {"RM_OLD(x)", m_rmOld},
-        {"rm(x)", nullptr},  {"sets x", nullptr},
+        {"rmx(x)", nullptr}, {"sets x", nullptr},
         {"set.x", m_set}, // the tokenizer's first token is the name
         {"", nullptr},       {"   ", nullptr},
         {nullptr, nullptr},
@@ -113,12 +115,23 @@ TEST_F(ShellFuncListTest, PrintsWordCommandsFirstInNameOrder) {
     EXPECT_EQ(m_list.Print(nullptr), -1);
     EXPECT_EQ(m_list.DumpToFile("no/such/folder/list.txt"), -1);
     ASSERT_EQ(m_list.DumpToFile("list.txt"), 0);
-    EXPECT_EQ(testsupport::ReadFile("list.txt"), "\nList of ___Shell - Functions\n"
-                                                 "set ...\n"
-                                                 "???\n"
-                                                 "cat(...)\n"
-                                                 "rm_old(...)\n"
-                                                 "wr(...)\n");
+    // The table holds the system's commands besides the test's own: the word command "set"
+    // comes first, then the parenthesis commands in byte order of their names, "???" for the
+    // one without a name.
+    const std::string listing = testsupport::ReadFile("list.txt");
+    const std::string head = "\nList of ___Shell - Functions\nset ...\n???\n";
+    ASSERT_EQ(listing.compare(0, head.size(), head), 0) << listing;
+    std::vector<std::string> names;
+    for (std::size_t from = head.size(); from < listing.size();) {
+        const std::size_t end = listing.find("(...)\n", from);
+        ASSERT_NE(end, std::string::npos) << listing.substr(from);
+        names.push_back(listing.substr(from, end - from));
+        from = end + 6;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << listing;
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << listing;
+    for (const char* name : {"cat", "rm_old", "wr"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 } // namespace

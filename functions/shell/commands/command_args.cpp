@@ -1,0 +1,59 @@
+#include "functions/shell/commands/command_args.h"
+
+#include "base/text_scan.h"
+#include "platform/os/native_path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace shell {
+
+std::vector<std::string> ArgumentWords(const std::optional<std::string>& arguments) {
+    std::vector<std::string> words;
+    if (!arguments)
+        return words;
+    std::string text = *arguments;
+    char* cursor = text.data();
+    while (const char* word = getnextarg(&cursor))
+        words.emplace_back(word);
+    return words;
+}
+
+const char* WordAt(const std::vector<std::string>& words, std::size_t i) {
+    return i < words.size() ? words[i].c_str() : nullptr;
+}
+
+const char* TextAfterArguments(const char* rest) {
+    return *rest == ' ' || *rest == '\t' ? rest + 1 : rest;
+}
+
+std::string ArgumentPath(const std::optional<std::string>& arguments) {
+    if (!arguments)
+        return {};
+    std::string text = *arguments;
+    return unquote(text.data());
+}
+
+int ArgumentNumber(const char* text) {
+    if (text == nullptr)
+        return 0;
+    return static_cast<int>(std::clamp(std::strtoll(text, nullptr, 10),
+                                       static_cast<long long>(INT_MIN),
+                                       static_cast<long long>(INT_MAX)));
+}
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+    std::FILE* stream = std::fopen(platform::os::NativePath(path).c_str(), mode);
+    struct stat status {};
+    if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
+}
+
+} // namespace shell

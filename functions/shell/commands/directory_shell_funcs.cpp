@@ -1,0 +1,76 @@
+#include "functions/shell/commands/directory_shell_funcs.h"
+
+#include "base/error_log.h"
+#include "base/file_ops.h"
+#include "base/text_scan.h"
+#include "platform/os/native_path.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Removes everything in the directory, then the directory: 0 or -1 for the directory itself.
+int RemoveTree(const std::string& directory) {
+    if (DIR* entries = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(entries)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            const std::string path = directory + "/" + entry->d_name;
+            struct stat status {};
+            if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+                RemoveTree(path);
+            else
+                unlink(path.c_str());
+        }
+        closedir(entries);
+    }
+    return rmdir(directory.c_str()) == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int rmdir_ShellFunc::Execute(const char* command) {
+    std::optional<std::string> arguments;
+    GetArguments(command, arguments);
+    if (!arguments)
+        return -1;
+    std::string name = *arguments;
+    const bool tree = name.size() > 2 && name.compare(0, 2, "-s") == 0 &&
+                      std::strchr(" \t\n\v\f\r", name[2]) != nullptr;
+    if (tree)
+        name = std::string(skipspace(name.c_str() + 2));
+    name = std::string(unquote(name.data()));
+    if (empty(name.c_str()))
+        return -1;
+    std::string directory = platform::os::NativePath(name.c_str());
+    // "link/" would name the directory a link points to: the link itself is examined.
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    struct stat status {};
+    if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return 2;
+    if (tree)
+        return RemoveTree(directory);
+    return rmdir(directory.c_str()) == 0 ? 0 : -1;
+}
+
+int md_ShellFunc::Execute(const char* command) {
+    std::optional<std::string> arguments;
+    GetArguments(command, arguments);
+    if (!arguments)
+        return -1;
+    std::string path = *arguments;
+    path = std::string(unquote(path.data()));
+    if (empty(path.c_str()))
+        return 0;
+    const int result = f_mkpath(path.c_str());
+    if (result != 0)
+        errplog(4720, "%s(%s) -> %d", GetName(), path.c_str(), result);
+    return result;
+}

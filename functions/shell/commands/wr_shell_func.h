@@ -1,0 +1,14 @@
+#pragma once
+// The ___Shell command "wr(file[:a|:w]) text": writes one line of text into a file.
+
+#include "functions/shell/shell_func.h"
+
+class wr_ShellFunc : public CShellFunc {
+public:
+    explicit wr_ShellFunc(CShellFuncList* list) : CShellFunc(list, "wr", true) {}
+    // Writes the text after the ")" (the one blank or tab that separates it from the ")" left
+    // out) and a line end into the file, each line feed as CR LF, replaced, or appended to with
+    // ":a" after the name (":w" replaces, any other letter after a colon belongs to the name). 0;
+    // -1 without arguments or file name (log 10000) and when the file cannot be opened.
+    int Execute(const char* command) override;
+};
