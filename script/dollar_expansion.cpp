@@ -2,6 +2,7 @@
 #include "base/error_log.h"
 #include "base/number_text.h"
 #include "base/text_scan.h"
+#include "script/env_read_cache.h"
 #include "script/format_letters.h"
 #include "script/qelenv.h"
 
@@ -237,13 +238,11 @@ std::string QELENV::expand(const char* text) const {
 const char* QELENV::expandRef(std::string& out, const char* p) const {
     if (p == nullptr)
         return p;
-    const ReadHold held(*this);
-    return expandRef(out, p, held);
+    multiple_reader_guard guard(lock());
+    return expandRefHeld(out, p);
 }
 
-const char* QELENV::expandRef(std::string& out, const char* p, const ReadHold&) const {
-    if (p == nullptr)
-        return p;
+const char* QELENV::expandRefHeld(std::string& out, const char* p) const {
     Expansion state;
     try {
         ParenMatcher parens(p);
@@ -254,6 +253,56 @@ const char* QELENV::expandRef(std::string& out, const char* p, const ReadHold&) 
         log_out_of_memory();
     }
     return p + std::strlen(p);
+}
+
+const char* QELENV::expandRef(std::string& out, const char* p, ReadCache& cache) const {
+    if (p == nullptr)
+        return p;
+    // A simple reference: $NAME, or $(NAME) with blanks before the name.
+    const char* name = p;
+    if (*p == '(') {
+        ++name;
+        while (is_white(*name))
+            ++name;
+    }
+    const ScannedName scanned = scan_name(name);
+    if (scanned.end == name || (*p == '(' && *scanned.end != ')')) {
+        cache.hold(*this);
+        return expandRefHeld(out, p);
+    }
+    const auto length = static_cast<std::size_t>(scanned.end - name);
+    // The value is appended as the expansion of the reference appends it.
+    const auto append = [&](std::optional<std::string_view> value) {
+        Expansion state;
+        if (!value)
+            state.unknownName(name, length);
+        else if (state.spend(value->size(), name))
+            out += *value;
+    };
+    try {
+        if (!cache.m_hold)
+            cache.follow(*this);
+        if (const ReadCache::Entry* entry = cache.find(name, length, scanned.hash)) {
+            countLookup(entry->set);
+            append(entry->set ? std::optional(cache.valueOf(*entry, length)) : std::nullopt);
+        } else {
+            cache.hold(*this);
+            const EnvOne* variable = lookup(name, length, scanned.hash);
+            const std::optional<std::string_view> value =
+                variable != nullptr ? std::optional(valueOf(*variable)) : std::nullopt;
+            append(value);
+            cache.add(name, length, scanned.hash, value);
+        }
+    } catch (const std::bad_alloc&) {
+        cache.clear();
+        log_out_of_memory();
+        return p + std::strlen(p);
+    } catch (const std::length_error&) {
+        cache.clear();
+        log_out_of_memory();
+        return p + std::strlen(p);
+    }
+    return *p == '(' ? scanned.end + 1 : scanned.end;
 }
 
 int QELENV::expandTo(std::string& destination, const char* text) const {

@@ -13,6 +13,8 @@ namespace {
 
 // Orders all variables of the process by their last store.
 std::atomic<std::uint32_t> g_setCounter{0};
+// The generations of all dictionaries of the process.
+std::atomic<std::uint64_t> g_generations{0};
 
 bool is_white(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -102,7 +104,7 @@ bool isassignment(const char* text) {
     return *p == '=';
 }
 
-EnvDic::EnvDic() : m_lock(lock_name(&m_lock).c_str()) {}
+EnvDic::EnvDic() : m_generation(++g_generations), m_lock(lock_name(&m_lock).c_str()) {}
 
 EnvDic::~EnvDic() = default;
 
@@ -136,6 +138,7 @@ bool EnvDic::store(const char* text, int nameLength, bool force, std::string* st
     const std::size_t textLength = std::strlen(text);
 
     single_writer_guard guard(lock());
+    m_generation.store(++g_generations, std::memory_order_release);
     EnvOne* entry = find(text, length, hash);
     if (entry != nullptr && !force && (entry->flags & kReadonly))
         return false;

@@ -2,6 +2,8 @@
 // Environment dictionaries: NAME=value variables (names without regard to case, flags exported and
 // read-only) and the environment statements. Every operation takes the dictionary's named lock
 // "_%d_VTL_ENV_DIC"; values are handed out as copies, so any thread may read while others set.
+// Each store gives the dictionary a new generation, a number no other dictionary of the process
+// has had, so that a reader may keep copies of values while the generation stays.
 
 #include "base/swmrg.h"
 
@@ -124,6 +126,8 @@ public:
     int isExport(const char* name, int length = 0) const;
     int isReadonly(const char* name, int length = 0) const;
     int count() const;
+    // The generation: changes with every store (under the lock, before it is given back).
+    std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
 
     // A process environment block: the selected NAME=value texts each ended by a NUL, and one
     // further NUL. Flag 1 takes all variables (else the exported ones); flag 2 orders them by
@@ -169,6 +173,12 @@ protected:
             countRead(m_successfulReads);
         return entry;
     }
+    // Counts a look-up made from copies of values: as lookup counts it.
+    void countLookup(bool found) const {
+        countRead(m_reads);
+        if (found)
+            countRead(m_successfulReads);
+    }
     // The value of a variable: its text behind the name and '='.
     static std::string_view valueOf(const EnvOne& entry) {
         return std::string_view(entry.text).substr(static_cast<std::size_t>(entry.nameLength) + 1);
@@ -191,5 +201,6 @@ private:
     mutable std::atomic<std::uint32_t> m_successfulReads{0};
     mutable std::atomic<std::uint32_t> m_reads{0};
     std::atomic<std::uint32_t> m_sets{0};
+    std::atomic<std::uint64_t> m_generation;
     mutable CSWMRG m_lock;
 };

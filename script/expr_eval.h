@@ -35,6 +35,9 @@ int evalstate_init(EvalState* state, const void* context, EvalStringValue string
 // without one), null for an empty text.
 char* evalstate_stringvalue(EvalState* state, const ExprNode* node);
 void evalstate_stringfree(EvalState* state, char* text);
+// 1 when the state sets and reads numbers, truth values and times through the standard services
+// (those evalstate_init puts in); 0 when any of them was replaced.
+int evalstate_has_standard_numbers(const EvalState* state);
 
 // Evaluates the tree with the resolver; on 0 *value is a node the caller frees with expr_free.
 // 1000 when there is no result or it cannot be copied, -1 when no state can be made.

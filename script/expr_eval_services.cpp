@@ -126,47 +126,23 @@ int is_time(EvalState*, const ExprNode* node) {
 std::int32_t get_long(EvalState* state, const ExprNode* node) {
     if (node == nullptr)
         return 0;
-    switch (node->type) {
-    case kExprInt:
-    case kExprLong:
-    case kExprBool:
-        return node->value.integer;
-    case kExprDouble:
-        return expr_trunc32(node->value.real);
-    case kExprTime:
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(node->value.time));
-    case kExprString: {
-        char* text = state->stringValue(state, node);
-        const std::int32_t value = text != nullptr ? expr_atol32(text) : 0;
-        state->stringFree(state, text);
-        return value;
-    }
-    default:
-        return 0;
-    }
+    if (node->type != kExprString)
+        return expr_long_of(*node);
+    char* text = state->stringValue(state, node);
+    const std::int32_t value = text != nullptr ? expr_atol32(text) : 0;
+    state->stringFree(state, text);
+    return value;
 }
 
 double get_double(EvalState* state, const ExprNode* node) {
     if (node == nullptr)
         return 0.0;
-    switch (node->type) {
-    case kExprInt:
-    case kExprLong:
-    case kExprBool:
-        return node->value.integer;
-    case kExprDouble:
-        return node->value.real;
-    case kExprTime:
-        return static_cast<std::uint32_t>(node->value.time);
-    case kExprString: {
-        char* text = state->stringValue(state, node);
-        const double value = text != nullptr ? locale_atof(text) : 0.0;
-        state->stringFree(state, text);
-        return value;
-    }
-    default:
-        return 0.0;
-    }
+    if (node->type != kExprString)
+        return expr_double_of(*node);
+    char* text = state->stringValue(state, node);
+    const double value = text != nullptr ? locale_atof(text) : 0.0;
+    state->stringFree(state, text);
+    return value;
 }
 
 const char* get_string(EvalState*, const ExprNode* node) {
@@ -245,6 +221,15 @@ int evalstate_init(EvalState* state, const void* context, EvalStringValue string
     state->getBool = get_bool;
     state->getTime = get_time;
     return 0;
+}
+
+int evalstate_has_standard_numbers(const EvalState* state) {
+    return state->setResultInt == set_int && state->setResultLong == set_long &&
+                   state->setResultDouble == set_double && state->setResultBool == set_bool &&
+                   state->setResultTime == set_time && state->getLong == get_long &&
+                   state->getDouble == get_double
+               ? 1
+               : 0;
 }
 
 EvalState* evalstate_new(const void* context, EvalStringValue stringValue,

@@ -23,11 +23,16 @@ bool owns_first(int type) {
     return owns_second(type) || type == kExprNot || type == kExprPlus || type == kExprMinus;
 }
 
-// A zeroed node of the type with room for a text of textLength characters after it.
+// A zeroed node of the type with room for a text of textLength characters after it, its end
+// marked. The caller fills the text.
 ExprNode* new_node(int type, std::size_t textLength) {
-    void* memory = std::calloc(1, sizeof(ExprNode) + textLength + 1);
+    // malloc and clearing only the node: small blocks come from the thread's cache, which calloc
+    // passes by.
+    auto* memory = static_cast<char*>(std::malloc(sizeof(ExprNode) + textLength + 1));
     if (memory == nullptr)
         return nullptr;
+    std::memset(memory, 0, sizeof(ExprNode));
+    memory[sizeof(ExprNode) + textLength] = '\0';
     ExprNode* node = new (memory) ExprNode{};
     node->type = type;
     return node;

@@ -36,17 +36,13 @@ public:
     // expandRef into destination, which holds only what the reference produced.
     const char* expandRefTo(std::string& destination, const char* p) const;
 
-    // The reader lock held for a run of references, so that a pass over a text that meets many
-    // takes it once. The holder's thread must not change the environment while it stands.
-    class ReadHold {
-    public:
-        explicit ReadHold(const QELENV& environment) : m_guard(environment.lock()) {}
-
-    private:
-        multiple_reader_guard m_guard;
-    };
-    // expandRef for a caller that holds the reader lock.
-    const char* expandRef(std::string& out, const char* p, const ReadHold& held) const;
+    // A reader's copies of values and its hold of the reader lock (script/env_read_cache.h).
+    class ReadCache;
+    // expandRef for a caller that expands many references with one cache: simple references
+    // ($NAME, $(NAME)) are read from the cache while the dictionary keeps its generation; the
+    // others, and names the cache does not hold yet, under the reader lock, which the cache then
+    // holds until it is released.
+    const char* expandRef(std::string& out, const char* p, ReadCache& cache) const;
 
 private:
     struct Expansion;
@@ -55,6 +51,8 @@ private:
     void expandText(Expansion& state, const char* text, std::size_t length, std::string& out) const;
     const char* expandRefIn(Expansion& state, ParenMatcher& parens, const char* p,
                             std::string& out) const;
+    // expandRef with the reader lock held.
+    const char* expandRefHeld(std::string& out, const char* p) const;
     const char* bareName(Expansion& state, const char* afterMarker, const char* name,
                          std::string& out) const;
     const char* nameForm(Expansion& state, const char* open, const char* inner, const char* end,

@@ -3,7 +3,6 @@
 #include "base/error_log.h"
 #include "base/text_compare.h"
 #include "interfaces/session.h"
-#include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
 #include <algorithm>
@@ -100,22 +99,22 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
     const char* const end = text + std::strlen(text);
     const QELENV* environment = m_user != nullptr ? &m_user->GetEnvironment() : nullptr;
     std::string out;
-    out.reserve(static_cast<std::size_t>(end - text));
+    // References and calls tend to grow the text: a quarter more saves most passes a second
+    // block.
+    const auto length = static_cast<std::size_t>(end - text);
+    out.reserve(length + length / 4);
     // An accepted call makes a result even when it inserts nothing.
     bool accepted = false;
     const char* p = text;
-    // The environment's reader lock, taken at a dollar reference and kept until a function is
+    // The environment's reader lock, when a reference needs it, is kept until a function is
     // offered a call: a function may change the environment.
-    std::optional<QELENV::ReadHold> held;
     try {
         while (p < end) {
             const char c = *p;
             if (c == '$' && environment != nullptr) {
-                if (!held)
-                    held.emplace(*environment);
-                p = environment->expandRef(out, p + 1, *held);
+                p = environment->expandRef(out, p + 1, m_readCache);
             } else if (c == '#' || c == '@') {
-                held.reset();
+                m_readCache.release();
                 if (substituteCall(context, c, p + 1, end, p, out)) {
                     accepted = true;
                 } else {
@@ -133,6 +132,7 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
     } catch (const std::bad_alloc&) {
         // Out of memory: the text built so far is the result.
     }
+    m_readCache.release();
     if (out.empty() && !accepted)
         return std::nullopt;
     return out;

@@ -2,10 +2,12 @@
 // SubstFuncList: an ordered list of substitution functions of one session, which it owns, and
 // the one-pass substitution of a text through them (dollar references through the session's
 // environment, hash and at calls through the functions). A list runs on its caller's thread
-// without a lock of its own (a pass holds the environment's reader lock across a run of dollar
-// references, never while a function runs); it belongs to its session and must not be used by
-// two threads at once.
+// without a lock of its own (a pass reads simple references from the list's copies of the
+// environment's values while the environment is unchanged, and holds the environment's reader
+// lock for the others, never while a function runs); it belongs to its session and must not be
+// used by two threads at once.
 
+#include "script/env_read_cache.h"
 #include "script/subst_func.h"
 
 #include <array>
@@ -73,6 +75,8 @@ private:
     // call's first two characters (ASCII letters in lower case): each holds the functions whose
     // prefix begins with two characters of the bucket and those with a shorter prefix or none.
     std::array<std::vector<std::uint32_t>, 256> m_candidates;
+    // The environment's values read by the passes.
+    QELENV::ReadCache m_readCache;
     const bool m_quiet;
     ISession* const m_user;
 };
