@@ -17,7 +17,7 @@ public:
     // The result of Execute for a text that names no command.
     static constexpr int kNoCommand = 99;
 
-    // The table of the session (may be null); it starts with no commands.
+    // The table of the session (may be null) with the built-in commands.
     explicit CShellFuncList(ISession* session);
     virtual ~CShellFuncList();
     CShellFuncList(const CShellFuncList&) = delete;

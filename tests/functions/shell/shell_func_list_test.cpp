@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,12 +116,24 @@ TEST_F(ShellFuncListTest, PrintsWordCommandsFirstInNameOrder) {
     EXPECT_EQ(m_list.Print(nullptr), -1);
     EXPECT_EQ(m_list.DumpToFile("no/such/folder/list.txt"), -1);
     ASSERT_EQ(m_list.DumpToFile("list.txt"), 0);
-    EXPECT_EQ(testsupport::ReadFile("list.txt"), "\nList of ___Shell - Functions\n"
-                                                 "set ...\n"
-                                                 "???\n"
-                                                 "cat(...)\n"
-                                                 "rm_old(...)\n"
-                                                 "wr(...)\n");
+    // The header, the word commands, then the parenthesis commands (the built-in ones among
+    // them), each in name order.
+    std::vector<std::string> lines;
+    std::istringstream listing(testsupport::ReadFile("list.txt"));
+    for (std::string line; std::getline(listing, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "List of ___Shell - Functions");
+    EXPECT_EQ(lines[2], "set ...");
+    EXPECT_EQ(lines[3], "???");
+    const std::vector<std::string> parenthesis(lines.begin() + 4, lines.end());
+    EXPECT_TRUE(std::is_sorted(parenthesis.begin(), parenthesis.end()));
+    for (const std::string& line : parenthesis)
+        EXPECT_TRUE(line.ends_with("(...)")) << line;
+    for (const char* line : {"cat(...)", "rm_old(...)", "wr(...)", "zip(...)"})
+        EXPECT_NE(std::find(parenthesis.begin(), parenthesis.end(), line), parenthesis.end())
+            << line;
 }
 
 } // namespace
