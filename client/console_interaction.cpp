@@ -69,6 +69,18 @@ int ByFirstLetter(const std::string& answer, const std::vector<std::string>& lab
     return -1;
 }
 
+// A terminal has no windows to send keys to, opens no documents and speaks no DDE: the answers
+// a desktop client gives when it cannot; 0 (done) for every other command.
+LONG CommandAnswer(const std::string& command) {
+    if (command == "SENDKEY")
+        return 1; // no such window
+    if (command == "SHELLEXECUTE")
+        return 31; // no application associated with the document
+    if (command == "DDEEXEC" || command == "DDEEXEC_SYNC" || command == "DDEEXEC_ASYNC")
+        return -1;
+    return 0;
+}
+
 std::string Joined(const std::vector<std::string>& labels) {
     std::string text;
     for (const std::string& label : labels)
@@ -251,8 +263,9 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecord
     if (retval == nullptr)
         return E_POINTER;
     std::lock_guard lock(m_mutex);
-    Print("[client] command " + BstrToAnsi(Command) + " " + BstrToAnsi(Arg));
-    *retval = 0;
+    const std::string command = BstrToAnsi(Command);
+    Print("[client] command " + command + " " + BstrToAnsi(Arg));
+    *retval = CommandAnswer(command);
     return S_OK;
 }
 
@@ -274,6 +287,8 @@ HRESULT ConsoleInteraction::Substitute(IVantrelFolder*, IVantrelSelection*, IRec
     const std::string line =
         "[client] substitute " + command + (argument.empty() ? "" : " " + argument) + "\n";
     OutputDebugStringA(platform::com::AnsiToUtf8(line).c_str());
+    if (command == "DDEREQUEST")
+        return E_FAIL; // no DDE here
     SysFreeString(*retval);
     *retval = AnsiToBstr(command == "GETVERSION" ? m_versionText : std::string());
     return S_OK;

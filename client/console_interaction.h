@@ -40,12 +40,14 @@ public:
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                        BSTR* retval) override;
-    // Prints the command and answers 0.
+    // Prints the command and answers 0; "SENDKEY" 1 (no such window), "SHELLEXECUTE" 31 (no
+    // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1.
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
-    // The version text for "GETVERSION", else an empty text. Its line goes to standard error, and
-    // only when VANTREL_DEBUG_OUTPUT is set: a desktop client shows nothing for it.
+    // The version text for "GETVERSION", else an empty text; E_FAIL for "DDEREQUEST". Its line
+    // goes to standard error, and only when VANTREL_DEBUG_OUTPUT is set: a desktop client shows
+    // nothing for it.
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
 

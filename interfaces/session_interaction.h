@@ -6,6 +6,8 @@
 
 #include "platform/com/bstr.h"
 
+#include <string>
+
 struct IRecordBuffer;
 struct IVantrelFolder;
 struct IVantrelSelection;
@@ -26,6 +28,26 @@ public:
     // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
     virtual LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
                                const char* question, const char* title) = 0;
+    // The client's text prompt with the dictionary's OK and Cancel labels; answer holds the
+    // default on entry. 1 with a non-blank answer, 0 with a blank one or when nobody can be asked
+    // (answer emptied), -1 when the call fails.
+    virtual int UIStringPrompt(const char* message, const char* title, std::string& answer) = 0;
+    // The client's choice among count items: the chosen index, -1 for none (also without a
+    // callback and with a running job server). start is clamped to the items.
+    virtual LONG UIChoice(const char* const* items, int count, const char* title,
+                          const char* question, LONG start) = 0;
+    // The client's file dialog for an existing file, or its Save As dialog (with the question
+    // before an existing file is replaced when confirmOverwrite), starting at the buffer's path:
+    // 0 and the chosen path in the buffer, -1 cancelled or empty, -2 the path does not fit
+    // (buffer unchanged), -10 without a callback.
+    virtual int OpenFileDialog(char* buffer, int size, const char* message) = 0;
+    virtual int SaveAsDialog(char* buffer, int size, const char* message,
+                             bool confirmOverwrite) = 0;
+    // The client's Substitute: 0 and its text ("" for none); -1 without a callback or when the
+    // call fails.
+    virtual LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection,
+                              IRecordBuffer* record, const char* command, const char* argument,
+                              std::string& result) = 0;
     // The client's text prompt with the buffer's text as the default: 1 and at most size - 1
     // characters of a non-blank answer; 0 for a blank answer or when nobody can be asked (buffer
     // cleared); -1 when the call fails (buffer unchanged); -2 for no buffer or a size below 1.

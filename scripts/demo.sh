@@ -44,4 +44,14 @@ echo "== Substitution =="
 vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'
 vantrel_as_demo subst --folder DEMO_DOCUMENT 'Folder #(DBNAME): WHERE #(DBSpec_Len TITLE) > 3'
 
+# A file packed into an archive and unpacked elsewhere by the archive library beside the module,
+# then a line run by the command interpreter, which waits for its end and gives its exit code.
+echo "== Programs and archives =="
+mkdir -p "$work/db/pack"
+echo "packed and unpacked by the demo" > "$work/db/pack/note.txt"
+vantrel_as_demo shell 'zip(-o -9 "demo.zip" -Prefix=pack pack/note.txt)'
+vantrel_as_demo shell 'unzip(-o demo.zip unpacked)'
+vantrel_as_demo shell 'system(test -f unpacked/note.txt && exit 7)'
+cat "$work/db/unpacked/note.txt"
+
 "$root/build/client/vantrel" demo

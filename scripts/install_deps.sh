@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build ccache pkg-config
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev libssl-dev
+    libsqlite3-dev libssl-dev libzip-dev
     locales
 )
 

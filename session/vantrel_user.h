@@ -319,17 +319,17 @@ public:
     int UIStringPromptX(const char* message, const char* title, const char* labelOk,
                         const char* labelCancel, std::string& answer);
     // UIStringPromptX with the dictionary's OK and Cancel labels.
-    int UIStringPrompt(const char* message, const char* title, std::string& answer);
+    int UIStringPrompt(const char* message, const char* title, std::string& answer) override;
     // The chosen index (0 to count - 1) of the items; -1 otherwise. start is clamped to them.
     LONG UIChoice(const char* const* items, int count, const char* title, const char* question,
-                  LONG start);
+                  LONG start) override;
     // flags: exactly one UI_FILE_DIALOG_FLAG. 0 and the chosen path, -1 for no or a blank path or
     // a failed call, -2 for wrong flags, -10 without a callback. The current directory is kept.
     LONG UIFileDialog(const char* path, const char* name, const char* extension,
                       const char* message, LONG flags, std::string& result);
     // 0 and the client's text ("" for none); -1 without a callback or when the call fails.
     LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
-                      const char* command, const char* argument, std::string& result);
+                      const char* command, const char* argument, std::string& result) override;
     // The HRESULT; E_NOINTERFACE without a callback.
     HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId) override;
 
@@ -345,8 +345,8 @@ public:
     // buffer, a size below 1 or no path; -2 when the path does not fit (buffer unchanged); any
     // other result of UIFileDialog unchanged.
     int FileDialogToBuffer(char* buffer, int size, const char* message, LONG flags);
-    int OpenFileDialog(char* buffer, int size, const char* message);
-    int SaveAsDialog(char* buffer, int size, const char* message, bool confirmOverwrite);
+    int OpenFileDialog(char* buffer, int size, const char* message) override;
+    int SaveAsDialog(char* buffer, int size, const char* message, bool confirmOverwrite) override;
     // Trims the name and gives it the extension (when one is given); 0 when that file does not
     // exist yet, else a save-as dialog decides. -2 when the extended name does not fit the buffer
     // (left as it was).

@@ -2,16 +2,28 @@
 
 #include "base/ansi_case.h"
 #include "base/text_scan.h"
+#include "functions/shell/commands/av_view_shell_funcs.h"
 #include "functions/shell/commands/cat_shell_func.h"
 #include "functions/shell/commands/chmod_shell_func.h"
+#include "functions/shell/commands/dde_shell_funcs.h"
 #include "functions/shell/commands/directory_shell_funcs.h"
+#include "functions/shell/commands/dlg_shell_funcs.h"
 #include "functions/shell/commands/find_shell_func.h"
+#include "functions/shell/commands/kill_process_by_name_shell_func.h"
+#include "functions/shell/commands/last_created_process_shell_funcs.h"
 #include "functions/shell/commands/nul_shell_func.h"
+#include "functions/shell/commands/popm_shell_func.h"
+#include "functions/shell/commands/read_shell_func.h"
 #include "functions/shell/commands/remove_shell_funcs.h"
+#include "functions/shell/commands/selefile_shell_func.h"
+#include "functions/shell/commands/send_key_shell_func.h"
 #include "functions/shell/commands/set_shell_func.h"
+#include "functions/shell/commands/shell_exec_shell_func.h"
 #include "functions/shell/commands/sleep_shell_func.h"
+#include "functions/shell/commands/system_shell_funcs.h"
 #include "functions/shell/commands/transfer_shell_funcs.h"
 #include "functions/shell/commands/wr_shell_func.h"
+#include "functions/shell/commands/zip_shell_funcs.h"
 #include "interfaces/session.h"
 #include "script/qel_token.h"
 
@@ -35,8 +47,27 @@ CShellFuncList::CShellFuncList(ISession* session) : m_session(session) {
     Add(std::make_unique<mvwild_ShellFunc>(this));
     Add(std::make_unique<md_ShellFunc>(this));
     Add(std::make_unique<cat_ShellFunc>(this));
+    Add(std::make_unique<read_ShellFunc>(this, "read"));
+    Add(std::make_unique<av_view_ShellFunc>(this, "av_view"));
+    Add(std::make_unique<zqvview_ShellFunc>(this, "zqvview"));
     Add(std::make_unique<nul_ShellFunc>(this));
+    Add(std::make_unique<selefile_ShellFunc>(this, "selefile"));
+    Add(std::make_unique<DlgOpen_ShellFunc>(this, "dlgopen"));
+    Add(std::make_unique<DlgSaveAs_ShellFunc>(this, "dlgsaveas"));
     Add(std::make_unique<find_ShellFunc>(this));
+    Add(std::make_unique<popm_ShellFunc>(this, "popm"));
+    Add(std::make_unique<ShellExec_ShellFunc>(this, "shellexecute"));
+    Add(std::make_unique<SendKey_ShellFunc>(this, "sendkey"));
+    Add(std::make_unique<system_ShellFunc>(this, "system"));
+    Add(std::make_unique<systemx_ShellFunc>(this, "systemx"));
+    Add(std::make_unique<ddeexec_ShellFunc>(this, "ddeexec"));
+    Add(std::make_unique<dderequestShellFunc>(this, "dderequest"));
+    Add(std::make_unique<KillLastCreatedProcess_ShellFunc>(this, "killlastcreatedprocess"));
+    Add(std::make_unique<KillLastCreatedProcess_ShellFunc>(this, "lastcreatedprocesskill"));
+    Add(std::make_unique<LastCreatedProcessWait_ShellFunc>(this, "lastcreatedprocesswait"));
+    Add(std::make_unique<KillProcessByName_ShellFunc>(this, "killprocessbyname"));
+    Add(std::make_unique<zip_ShellFunc>(this, "zip"));
+    Add(std::make_unique<unzip_ShellFunc>(this, "unzip"));
 }
 
 CShellFuncList::~CShellFuncList() = default;

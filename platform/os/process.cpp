@@ -9,8 +9,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
@@ -18,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 extern char** environ;
@@ -53,25 +56,45 @@ HANDLE HandleOf(int pidfd) {
     return pidfd > 0 ? Handle(pidfd) : nullptr;
 }
 
-enum class ChildState { kRunning, kGone };
+enum class ChildState { kRunning, kEnded, kGone };
 
-// Reaps the process when it is an ended child. kRunning only for a child that still runs;
-// anything else (reaped now, reaped before, no child of ours, no pidfd) is kGone.
-ChildState ReapIfEnded(int pidfd) {
+// The exit code of a reaped child: its exit status, or 128 plus the signal that ended it.
+DWORD ExitCodeOf(const siginfo_t& info) {
+    return static_cast<DWORD>(info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status);
+}
+
+// Reaps the process when it is an ended child: kEnded with its exit code when reaped now,
+// kRunning for a child that still runs, kGone for anything else (reaped before, no child of
+// ours, no pidfd).
+ChildState ReapIfEnded(int pidfd, DWORD& exitCode) {
     siginfo_t info{};
     if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info,
                WEXITED | WNOHANG) != 0)
         return ChildState::kGone;
-    return info.si_pid == 0 ? ChildState::kRunning : ChildState::kGone;
+    if (info.si_pid == 0)
+        return ChildState::kRunning;
+    exitCode = ExitCodeOf(info);
+    return ChildState::kEnded;
 }
 
 // The children SpawnProcess started. Only their handles reap: a handle that OpenProcess made
 // for a child some other code forked never takes that code's exit status away.
 struct Children {
     std::mutex mutex;
-    std::unordered_set<int> spawned; // pidfds of started children whose handles are open
-    std::vector<int> orphans;        // pidfds of children whose handles were closed while they ran
+    std::unordered_set<int> spawned;          // pidfds of started children whose handles are open
+    std::unordered_map<int, DWORD> exitCodes; // of the spawned children reaped, by pidfd
+    std::vector<int> orphans; // pidfds of children whose handles were closed while they ran
 };
+
+// Reaps the spawned child when it has ended and keeps its exit code; the caller holds the mutex.
+// Whether it still runs.
+bool ReapSpawnedLocked(Children& children, int pidfd) {
+    DWORD exitCode = 0;
+    const ChildState state = ReapIfEnded(pidfd, exitCode);
+    if (state == ChildState::kEnded)
+        children.exitCodes[pidfd] = exitCode;
+    return state == ChildState::kRunning;
+}
 
 Children& TheChildren() {
     static Children* const children = new Children; // never destroyed: handles close at exit too
@@ -81,7 +104,8 @@ Children& TheChildren() {
 // Reaps the orphans that have ended; the caller holds the mutex.
 void ReapOrphansLocked(Children& children) {
     std::erase_if(children.orphans, [](int pidfd) {
-        if (ReapIfEnded(pidfd) == ChildState::kRunning)
+        DWORD exitCode = 0;
+        if (ReapIfEnded(pidfd, exitCode) == ChildState::kRunning)
             return false;
         close(pidfd);
         return true;
@@ -138,7 +162,7 @@ DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds) {
             Children& children = TheChildren();
             std::lock_guard lock(children.mutex);
             if (children.spawned.contains(pidfd))
-                ReapIfEnded(pidfd);
+                ReapSpawnedLocked(children, pidfd);
             return WAIT_OBJECT_0;
         }
         if (timeout != INT_MAX || Clock::now() >= deadline)
@@ -148,6 +172,33 @@ DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds) {
 
 DWORD WaitForInputIdle(HANDLE, DWORD) {
     return 0;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
+    const int pidfd = Descriptor(process);
+    if (pidfd < 0 || exitCode == nullptr) {
+        SetLastError(EBADF);
+        return FALSE;
+    }
+    Children& children = TheChildren();
+    std::lock_guard lock(children.mutex);
+    if (!children.spawned.contains(pidfd)) {
+        SetLastError(ECHILD);
+        return FALSE;
+    }
+    if (ReapSpawnedLocked(children, pidfd)) {
+        *exitCode = STILL_ACTIVE;
+        return TRUE;
+    }
+    // Ended: reaped by a wait of this module (now or before), or by other code of the process,
+    // which took the exit status with it.
+    const auto found = children.exitCodes.find(pidfd);
+    if (found == children.exitCodes.end()) {
+        SetLastError(ECHILD);
+        return FALSE;
+    }
+    *exitCode = found->second;
+    return TRUE;
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -160,8 +211,11 @@ BOOL CloseHandle(HANDLE handle) {
     {
         std::lock_guard lock(children.mutex);
         ReapOrphansLocked(children);
+        const bool spawned = children.spawned.erase(fd) != 0;
+        children.exitCodes.erase(fd);
         // A started child that still runs must be reaped later; its pidfd is kept for that.
-        if (children.spawned.erase(fd) != 0 && ReapIfEnded(fd) == ChildState::kRunning) {
+        DWORD exitCode = 0;
+        if (spawned && ReapIfEnded(fd, exitCode) == ChildState::kRunning) {
             children.orphans.push_back(fd);
             return TRUE;
         }
@@ -199,22 +253,33 @@ std::string SearchPath(char* const* environment) {
     return path;
 }
 
+// A relative program path as the caller's current directory names it: the child resolves it
+// after changing to its own working directory (callerDirectory is empty when it keeps ours).
+std::string Anchored(const std::string& path, const std::string& callerDirectory) {
+    if (callerDirectory.empty() || path.front() == '/')
+        return path;
+    return callerDirectory + "/" + path;
+}
+
 // Starts the program file, or searches a name without "/" along the environment's path the way
 // the C library's execvp does: a candidate that cannot be run is passed over, and the search
 // ends in EACCES when one of them existed, else in ENOENT. An empty path element is the current
 // directory. 0 or the errno of the failed start.
-int StartProgram(pid_t& pid, const std::string& program, const posix_spawn_file_actions_t* actions,
+int StartProgram(pid_t& pid, const std::string& program, bool search,
+                 const std::string& callerDirectory, const posix_spawn_file_actions_t* actions,
                  const posix_spawnattr_t* attributes, char* const* args, char* const* environment) {
     if (program.empty())
         return ENOENT;
-    if (program.find('/') != std::string::npos)
-        return posix_spawn(&pid, program.c_str(), actions, attributes, args, environment);
+    if (!search || program.find('/') != std::string::npos)
+        return posix_spawn(&pid, Anchored(program, callerDirectory).c_str(), actions, attributes,
+                           args, environment);
     const std::string path = SearchPath(environment);
     bool denied = false;
     for (std::size_t start = 0;;) {
         const std::size_t end = std::min(path.find(':', start), path.size());
         const std::string folder = path.substr(start, end - start);
-        const std::string candidate = folder.empty() ? program : folder + "/" + program;
+        const std::string candidate =
+            Anchored(folder.empty() ? program : folder + "/" + program, callerDirectory);
         const int result =
             posix_spawn(&pid, candidate.c_str(), actions, attributes, args, environment);
         switch (result) {
@@ -250,7 +315,7 @@ void DetachDescriptors(posix_spawn_file_actions_t& actions) {
 } // namespace
 
 int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info,
-                 const char* environment) {
+                 const char* environment, const SpawnOptions& options) {
     if (argv.empty())
         return EINVAL;
     Children& children = TheChildren();
@@ -276,9 +341,16 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     DetachDescriptors(actions);
+    std::string callerDirectory;
+    if (options.workingDirectory != nullptr && *options.workingDirectory != '\0') {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory);
+        if (const std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
+            current != nullptr)
+            callerDirectory = current.get();
+    }
     pid_t pid = 0;
-    const int result =
-        StartProgram(pid, argv[0], &actions, &attributes, args.data(), childEnvironment);
+    const int result = StartProgram(pid, argv[0], options.searchPath, callerDirectory, &actions,
+                                    &attributes, args.data(), childEnvironment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)

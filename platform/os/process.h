@@ -19,6 +19,8 @@ struct PROCESS_INFORMATION {
 };
 
 constexpr DWORD PROCESS_TERMINATE = 0x0001;
+// The exit code of a process that still runs.
+constexpr DWORD STILL_ACTIVE = 259;
 
 // A handle of the process with that id, or null when there is none. Access and inherit flag are
 // not checked here: the kernel checks the right to signal in TerminateProcess.
@@ -31,20 +33,34 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
 // 0 at once: no process here has a message queue whose idle state could be waited for.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+// The exit code of a process SpawnProcess started: its exit status, 128 plus the signal that
+// ended it, or STILL_ACTIVE while it runs. FALSE (GetLastError: ECHILD) for any other process,
+// whose end is not this process's to see, and for a null or invalid handle (EBADF).
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Closes the handle; FALSE for a null or invalid one.
 BOOL CloseHandle(HANDLE handle);
 
 namespace platform::os {
 
+// How SpawnProcess starts a program.
+struct SpawnOptions {
+    // The child's working directory; null or empty: this process's current directory.
+    const char* workingDirectory = nullptr;
+    // Whether a program without "/" is searched along the PATH; without the search it names a
+    // file of this process's current directory (also when the child gets another one).
+    bool searchPath = true;
+};
+
 // Starts argv[0] with the arguments and the environment block (NAME=value texts, each ended by a
-// NUL, then one more NUL; null: this process's environment), in this process's current directory
-// with all signals at their defaults. A program without "/" is searched along the PATH of that
-// environment (the C library's default path when it has none). The child reads standard input
-// from /dev/null and writes standard output and error there; it inherits no other descriptor.
-// 0 with info filled (hThread null, dwThreadId the process id), or the errno of the failed start
-// (info untouched): EINVAL without arguments, ENOENT for an empty or missing program, EACCES for
-// one that cannot be run (a folder, a file without execute permission).
+// NUL, then one more NUL; null: this process's environment), with all signals at their defaults,
+// in the options' working directory. A program without "/" is searched along the PATH of that
+// environment (the C library's default path when it has none) unless the options say otherwise.
+// The child reads standard input from /dev/null and writes standard output and error there; it
+// inherits no other descriptor. 0 with info filled (hThread null, dwThreadId the process id), or
+// the errno of the failed start (info untouched): EINVAL without arguments, ENOENT for an empty
+// or missing program or working directory, EACCES for one that cannot be run (a folder, a file
+// without execute permission).
 int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info,
-                 const char* environment = nullptr);
+                 const char* environment = nullptr, const SpawnOptions& options = {});
 
 } // namespace platform::os

@@ -144,6 +144,33 @@ TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
     EXPECT_NE(printed.find("100% \xe2\x82\xac"), std::string::npos) << "1252 text printed as UTF-8";
 }
 
+TEST(ConsoleInteraction, AnswersWhatOnlyADesktopClientCanDo) {
+    std::ostringstream out;
+    const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+    struct Case {
+        const char* command;
+        LONG want;
+    };
+    const Case kCases[] = {
+        {"SENDKEY", 1},       // no such window
+        {"SHELLEXECUTE", 31}, // no application for the document
+        {"DDEEXEC", -1},       {"DDEEXEC_SYNC", -1},
+        {"DDEEXEC_ASYNC", -1}, {"SENDKEYS", 0}, // any other command is done
+    };
+    for (const Case& c : kCases) {
+        LONG result = 99;
+        EXPECT_EQ(client->Command(nullptr, nullptr, nullptr, B(c.command), B("'a' 'b' x"), &result),
+                  S_OK);
+        EXPECT_EQ(result, c.want) << c.command;
+    }
+    EXPECT_NE(out.str().find("[client] command SENDKEY 'a' 'b' x\n"), std::string::npos)
+        << out.str();
+    BSTR text = nullptr;
+    EXPECT_EQ(client->Substitute(nullptr, nullptr, nullptr, B("DDEREQUEST"), B("'s' 't' i"), &text),
+              E_FAIL);
+    EXPECT_EQ(text, nullptr);
+}
+
 TEST(ConsoleInteraction, SubstitutionsAnswerAndPrintOnlyAsDebugOutput) {
     for (const bool debug : {false, true}) {
         if (debug)

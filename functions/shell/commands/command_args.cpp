@@ -11,19 +11,29 @@
 
 namespace shell {
 
-std::vector<std::string> ArgumentWords(const std::optional<std::string>& arguments) {
+std::vector<std::string> ArgumentWords(const std::optional<std::string>& arguments,
+                                       std::size_t most) {
     std::vector<std::string> words;
     if (!arguments)
         return words;
     std::string text = *arguments;
     char* cursor = text.data();
-    while (const char* word = getnextarg(&cursor))
+    while (words.size() < most) {
+        const char* word = getnextarg(&cursor);
+        if (word == nullptr)
+            break;
         words.emplace_back(word);
+    }
     return words;
 }
 
 const char* WordAt(const std::vector<std::string>& words, std::size_t i) {
     return i < words.size() ? words[i].c_str() : nullptr;
+}
+
+const std::string& WordText(const std::vector<std::string>& words, std::size_t i) {
+    static const std::string kNone;
+    return i < words.size() ? words[i] : kNone;
 }
 
 const char* TextAfterArguments(const char* rest) {

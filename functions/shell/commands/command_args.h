@@ -3,6 +3,7 @@
 // words (the base library's word splitter, quotes removed), the whole argument as one path, and
 // the opening of a file named in a script. Plain functions; any thread.
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,10 +11,14 @@
 
 namespace shell {
 
-// The words of the arguments, each without its enclosing quotes; none for no arguments.
-std::vector<std::string> ArgumentWords(const std::optional<std::string>& arguments);
+// The words of the arguments, each without its enclosing quotes; none for no arguments. At most
+// most words are taken; the rest is dropped.
+std::vector<std::string> ArgumentWords(const std::optional<std::string>& arguments,
+                                       std::size_t most = SIZE_MAX);
 // Word i of the words, or null when there are fewer (a log line shows it as "(null)").
 const char* WordAt(const std::vector<std::string>& words, std::size_t i);
+// Word i of the words, empty when there are fewer.
+const std::string& WordText(const std::vector<std::string>& words, std::size_t i);
 // The text after a command's ")" without the one blank or tab that separates it from the ")".
 const char* TextAfterArguments(const char* rest);
 // The whole arguments with one pair of enclosing quotes removed; empty for no arguments.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST_F(ShellFuncListTest, PrintsWordCommandsFirstInNameOrder) {
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << listing;
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << listing;
-    for (const char* name : {"cat", "rm_old", "wr"})
+    for (const char* name : {"cat", "rm_old", "wr", "zip"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 

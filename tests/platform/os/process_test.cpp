@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -164,6 +165,66 @@ TEST(Process, TheErrnoOfAFailedStart) {
             << (c.argv.empty() ? "(none)" : c.argv[0]);
         EXPECT_EQ(info.hProcess, nullptr);
     }
+}
+
+// The exit code of a started child once it ended, also after another wait reaped it.
+DWORD ExitCodeOf(const std::vector<std::string>& argv,
+                 const platform::os::SpawnOptions& options = {}) {
+    PROCESS_INFORMATION info{};
+    if (platform::os::SpawnProcess(argv, info, nullptr, options) != 0)
+        return 0xFFFFFFFF;
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+TEST(Process, GivesTheExitCodeOfAStartedChild) {
+    EXPECT_EQ(ExitCodeOf({"/bin/sh", "-c", "exit 3"}), 3u);
+    EXPECT_EQ(ExitCodeOf({"/bin/sh", "-c", "exit 0"}), 0u);
+    EXPECT_EQ(ExitCodeOf({"/bin/sh", "-c", "kill -TERM $$"}), 128u + SIGTERM);
+
+    const PROCESS_INFORMATION running = Sleep("30");
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(running.hProcess, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_TRUE(TerminateProcess(running.hProcess, 255));
+    EXPECT_EQ(WaitForSingleObject(running.hProcess, 30000), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(running.hProcess, &code));
+    EXPECT_EQ(code, 128u + SIGKILL);
+    EXPECT_TRUE(CloseHandle(running.hProcess));
+
+    // Another process's end is not this one's to see.
+    HANDLE parent = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(getppid()));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(GetExitCodeProcess(parent, &code));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ECHILD));
+    CloseHandle(parent);
+    EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
+}
+
+TEST(Process, StartsInTheWorkingDirectoryAndWithoutSearchWhenAsked) {
+    testsupport::TempDir work;
+    std::filesystem::create_directory("bin");
+    // The program writes where it runs; it is named as this process's current directory sees it.
+    WriteProgram("bin/where", "pwd > where.txt\n");
+    platform::os::SpawnOptions inWork;
+    inWork.workingDirectory = work.path().c_str();
+    EXPECT_EQ(ExitCodeOf({"bin/where"}, inWork), 0u);
+    EXPECT_EQ(testsupport::ReadFile(work.file("where.txt")), work.path().string() + "\n");
+
+    platform::os::SpawnOptions noSearch;
+    noSearch.searchPath = false;
+    WriteProgram("here", "exit 5\n");
+    EXPECT_EQ(ExitCodeOf({"here"}, noSearch), 5u);
+    PROCESS_INFORMATION info{};
+    // "sleep" is no file of the current directory, and the path is not searched for it.
+    EXPECT_EQ(platform::os::SpawnProcess({"sleep", "0"}, info, nullptr, noSearch), ENOENT);
+    platform::os::SpawnOptions nowhere;
+    nowhere.workingDirectory = "no/such/folder";
+    EXPECT_EQ(platform::os::SpawnProcess({"/bin/true"}, info, nullptr, nowhere), ENOENT);
+    EXPECT_EQ(info.hProcess, nullptr);
 }
 
 TEST(Process, LeavesChildrenOfOtherCodeToIt) {

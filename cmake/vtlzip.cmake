@@ -1,0 +1,22 @@
+# The archive library "vtlzip.so" (the system's "vtlzip.dll"): zip and unzip over libzip, built
+# beside the module, which loads it at run time. Its code is also a static library of its own,
+# for its tests and its fuzz target; it uses nothing of the module.
+
+# Through pkg-config: Debian's CMake package of libzip also asks for its command-line tools.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+file(GLOB vtlzip_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/*.cpp)
+list(REMOVE_ITEM vtlzip_sources ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/vtlzip_entries.cpp)
+add_library(vtlzip_code STATIC ${vtlzip_sources})
+target_include_directories(vtlzip_code PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vtlzip_code PUBLIC PkgConfig::LIBZIP)
+# Only the two entries leave the shared object.
+set_target_properties(vtlzip_code PROPERTIES CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(vtlzip MODULE ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/vtlzip_entries.cpp)
+set_target_properties(vtlzip PROPERTIES PREFIX "" OUTPUT_NAME vtlzip
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(vtlzip PRIVATE vtlzip_code)

@@ -1,0 +1,149 @@
+#include "platform/vtlzip/library/zip_pack.h"
+
+#include "platform/vtlzip/vtlzip.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+namespace vtlzip {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    std::string source; // the file to read; empty for a folder entry
+    std::string name;   // the entry's name in the archive
+};
+
+// The path without a final separator, made absolute and normal, for comparing folders.
+fs::path Normal(const std::string& path) {
+    std::error_code error;
+    fs::path normal = fs::absolute(path, error).lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+// The path below the prefix folder ("/" separated; empty for the folder itself); none when the
+// path does not lie below it.
+std::optional<std::string> BelowPrefix(const std::string& path, const std::string& prefix) {
+    if (prefix.empty())
+        return std::nullopt;
+    const fs::path relative = Normal(path).lexically_relative(Normal(prefix));
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    return relative == "." ? std::string() : relative.generic_string();
+}
+
+// Whether the file can be opened for reading (without waiting on a pipe).
+bool Readable(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// The entries of a folder and everything below it (folder links are not followed); false when
+// the folder cannot be read or a file in it cannot.
+bool CollectFolder(const fs::path& folder, const std::string& name, std::vector<Entry>& entries) {
+    if (!name.empty())
+        entries.push_back({"", name});
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+        const fs::directory_entry& found = *walk;
+        const std::string entryName =
+            Joined(name, found.path().lexically_relative(folder).generic_string());
+        std::error_code statusError;
+        if (found.is_symlink(statusError) && found.is_directory(statusError))
+            continue;
+        if (found.is_directory(statusError)) {
+            entries.push_back({"", entryName});
+        } else if (found.is_regular_file(statusError)) {
+            if (!Readable(found.path()))
+                return false;
+            entries.push_back({found.path().string(), entryName});
+        }
+    }
+    return !error;
+}
+
+// The entries the files stand for; false when one is missing or cannot be read.
+bool CollectEntries(const ZipArguments& arguments, std::vector<Entry>& entries) {
+    for (const std::string& file : arguments.files) {
+        std::error_code error;
+        const fs::file_status status = fs::status(file, error);
+        const std::optional<std::string> below = BelowPrefix(file, arguments.prefix);
+        const std::string fileName = Normal(file).filename().generic_string();
+        if (fs::is_directory(status)) {
+            // The prefix folder itself gives its contents without a folder of their own.
+            if (!CollectFolder(file, below ? *below : fileName, entries))
+                return false;
+        } else if (fs::is_regular_file(status) && Readable(file)) {
+            entries.push_back({file, below && !below->empty() ? *below : fileName});
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AddEntry(zip_t* archive, const Entry& entry, int level) {
+    if (entry.source.empty()) {
+        // A folder entry that the archive holds already stays.
+        return zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) >= 0 ||
+               zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_EXISTS;
+    }
+    zip_source_t* source = zip_source_file(archive, entry.source.c_str(), 0, -1);
+    if (source == nullptr)
+        return false;
+    const zip_int64_t index =
+        zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    const zip_int32_t method = level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method,
+                                    static_cast<zip_uint32_t>(level)) == 0;
+}
+
+} // namespace
+
+int PackFiles(const ZipArguments& arguments) {
+    std::vector<Entry> entries;
+    if (!CollectEntries(arguments, entries))
+        return kFileFailed;
+    int error = 0;
+    zip_t* archive = zip_open(arguments.archive.c_str(),
+                              ZIP_CREATE | (arguments.anew ? ZIP_TRUNCATE : 0), &error);
+    if (archive == nullptr)
+        return kArchiveFailed;
+    for (const Entry& entry : entries) {
+        if (!AddEntry(archive, entry, arguments.level)) {
+            zip_discard(archive);
+            return kArchiveFailed;
+        }
+    }
+    // The archive is written here, into a new file that replaces it only when all went well.
+    if (zip_close(archive) != 0) {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        zip_discard(archive);
+        // A file that went away or became unreadable since it was checked.
+        return code == ZIP_ER_OPEN || code == ZIP_ER_READ ? kFileFailed : kArchiveFailed;
+    }
+    return kDone;
+}
+
+} // namespace vtlzip

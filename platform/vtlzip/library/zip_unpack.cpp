@@ -1,0 +1,187 @@
+#include "platform/vtlzip/library/zip_unpack.h"
+
+#include "platform/vtlzip/library/entry_path.h"
+#include "platform/vtlzip/vtlzip.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vtlzip {
+
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A zip file of the archive, closed when it goes.
+class EntryReader {
+public:
+    EntryReader(zip_t* archive, zip_uint64_t index) : m_file(zip_fopen_index(archive, index, 0)) {}
+    ~EntryReader() {
+        if (m_file != nullptr)
+            zip_fclose(m_file);
+    }
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+    zip_file_t* Get() const { return m_file; }
+
+private:
+    zip_file_t* m_file;
+};
+
+bool IsLinkEntry(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The parts of every entry, or kUnsafeEntry / kArchiveFailed when one cannot be extracted safely.
+int CheckEntries(zip_t* archive, const std::string& folder, std::vector<EntryPath>& paths) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return kArchiveFailed;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        const char* name = zip_get_name(archive, i, 0);
+        if (name == nullptr)
+            return kArchiveFailed;
+        EntryPath path = ParseEntryPath(name);
+        if (!path.safe || IsLinkEntry(archive, i) || EntryMeetsLink(folder, path.parts))
+            return kUnsafeEntry;
+        paths.push_back(std::move(path));
+    }
+    return kDone;
+}
+
+// The folder of the first count parts below the open folder, made where missing; no symbolic
+// link is followed. -1 when it cannot be had.
+int OpenFolders(int top, const std::vector<std::string>& parts, std::size_t count) {
+    Descriptor current(dup(top));
+    for (std::size_t i = 0; i < count && current.Get() >= 0; ++i) {
+        if (mkdirat(current.Get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        current = Descriptor(openat(current.Get(), parts[i].c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return current.Get() >= 0 ? dup(current.Get()) : -1;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes one file entry into its folder: kDone, kFileFailed or kArchiveFailed.
+int WriteEntry(zip_t* archive, zip_uint64_t index, int folder, const std::string& name,
+               bool overwrite) {
+    // The entry is opened first, so that an entry that cannot be read leaves a file as it was.
+    const EntryReader reader(archive, index);
+    if (reader.Get() == nullptr)
+        return kArchiveFailed;
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+    const Descriptor file(openat(folder, name.c_str(), flags, 0666));
+    if (file.Get() < 0)
+        return kFileFailed;
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t read = zip_fread(reader.Get(), buffer, sizeof buffer);
+        if (read == 0)
+            return kDone;
+        const bool readFailed = read < 0;
+        if (readFailed || !WriteAll(file.Get(), buffer, static_cast<std::size_t>(read))) {
+            unlinkat(folder, name.c_str(), 0); // no half-written file stays
+            return readFailed ? kArchiveFailed : kFileFailed;
+        }
+    }
+}
+
+} // namespace
+
+int UnpackArchive(zip_t* archive, const std::string& folder, bool overwrite) {
+    std::vector<EntryPath> paths;
+    if (const int checked = CheckEntries(archive, folder, paths); checked != kDone)
+        return checked;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const Descriptor top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.Get() < 0)
+        return kFileFailed;
+    int result = kDone;
+    for (zip_uint64_t i = 0; i < paths.size(); ++i) {
+        const EntryPath& path = paths[i];
+        if (path.parts.empty())
+            continue;
+        const std::size_t folders = path.folder ? path.parts.size() : path.parts.size() - 1;
+        const Descriptor parent(OpenFolders(top.Get(), path.parts, folders));
+        if (parent.Get() < 0) {
+            result = kFileFailed;
+            continue;
+        }
+        if (path.folder)
+            continue;
+        const int written = WriteEntry(archive, i, parent.Get(), path.parts.back(), overwrite);
+        if (written == kArchiveFailed)
+            return kArchiveFailed;
+        if (written != kDone)
+            result = kFileFailed;
+    }
+    return result;
+}
+
+int UnpackFile(const UnzipArguments& arguments) {
+    int error = 0;
+    zip_t* archive = zip_open(arguments.archive.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr)
+        return kArchiveFailed;
+    const int result = UnpackArchive(archive, arguments.folder, arguments.overwrite);
+    zip_discard(archive);
+    return result;
+}
+
+int UnpackBuffer(const void* data, std::size_t size, const std::string& folder, bool overwrite) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        return kArchiveFailed;
+    }
+    const int result = UnpackArchive(archive, folder, overwrite);
+    zip_discard(archive);
+    return result;
+}
+
+} // namespace vtlzip

@@ -1,0 +1,22 @@
+#pragma once
+// Unpacking a zip archive below a folder (the library's unzip entry), every entry name checked
+// before anything is written, and no symbolic link followed below the folder while writing. Any
+// thread; nothing is shared.
+
+#include "platform/vtlzip/library/zip_arguments.h"
+
+#include <cstddef>
+#include <zip.h>
+
+namespace vtlzip {
+
+// Extracts the archive file as the arguments say (results in platform/vtlzip/vtlzip.h).
+int UnpackFile(const UnzipArguments& arguments);
+// Extracts an archive held in memory below the folder.
+int UnpackBuffer(const void* data, std::size_t size, const std::string& folder, bool overwrite);
+// Extracts the open archive below the folder: kDone, kUnsafeEntry (nothing written),
+// kArchiveFailed (an entry could not be read: the files before it stay), kFileFailed (a file was
+// kept or could not be written; the others were extracted).
+int UnpackArchive(zip_t* archive, const std::string& folder, bool overwrite);
+
+} // namespace vtlzip

@@ -1,0 +1,64 @@
+#include "platform/vtlzip/vtlzip_loader.h"
+
+#include "platform/os/dynamic_library.h"
+#include "platform/os/last_error.h"
+#include "platform/os/path_search.h"
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+
+namespace platform::vtlzip {
+
+namespace {
+
+struct Kept {
+    std::mutex mutex;
+    std::optional<ArchiveLibrary> library; // set once a library with an entry was loaded
+};
+
+Kept& TheKept() {
+    static Kept* const kept = new Kept; // never destroyed: the library stays until the end
+    return *kept;
+}
+
+::vtlzip::ArchiveEntry Entry(HMODULE library, const char* name) {
+    return reinterpret_cast<::vtlzip::ArchiveEntry>(GetProcAddress(library, name));
+}
+
+} // namespace
+
+ArchiveLibrary LoadArchiveLibrary(const char* firstList, const char* secondList) {
+    Kept& kept = TheKept();
+    std::lock_guard lock(kept.mutex);
+    if (kept.library)
+        return *kept.library;
+    ArchiveLibrary library;
+    const std::string file = platform::os::LibraryFileName(::vtlzip::kLibraryName);
+    library.path =
+        platform::os::SearchAlongLists(file.c_str(), firstList, secondList, std::string::npos);
+    if (library.path.empty()) {
+        SetLastError(ENOENT);
+        return library;
+    }
+    // A path without "/" would be searched by the system's loader instead of taken as it is.
+    const std::string loadPath =
+        library.path.find('/') == std::string::npos ? "./" + library.path : library.path;
+    HMODULE handle = LoadLibrary(loadPath.c_str());
+    if (handle == nullptr) {
+        library.outcome = ArchiveLibrary::Outcome::kNotLoadable;
+        library.error = GetLastError();
+        library.errorText = platform::os::LastLoadErrorText();
+        return library;
+    }
+    library.outcome = ArchiveLibrary::Outcome::kLoaded;
+    library.zip = Entry(handle, ::vtlzip::kZipEntryName);
+    library.unzip = Entry(handle, ::vtlzip::kUnzipEntryName);
+    if (library.zip == nullptr && library.unzip == nullptr)
+        FreeLibrary(handle);
+    else
+        kept.library = library;
+    return library;
+}
+
+} // namespace platform::vtlzip

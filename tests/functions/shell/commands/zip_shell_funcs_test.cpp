@@ -1,0 +1,105 @@
+// zip and unzip from shell lines: the archive library found along VTLDLLPath and PATH, and what
+// a missing or broken library gives, once and then on every later call without a new search.
+#include "shell_test_support.h"
+
+#include "platform/os/own_module.h"
+#include "script/qelenv.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <link.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using shelltest::LogMessages;
+using shelltest::ShellTest;
+
+class ZipShellFuncsTest : public ShellTest {
+protected:
+    // The session finds the library along these lists.
+    void Lists(const std::string& dllPath, const std::string& path) {
+        m_session->GetEnvironment().put(("VTLDLLPath=" + dllPath).c_str());
+        m_session->GetEnvironment().put(("PATH=" + path).c_str());
+    }
+    static std::string ModuleFolder() {
+        return fs::path(platform::os::OwnModuleFile()).parent_path().string();
+    }
+    int Line(const std::string& line) { return Call("___ShellnoSubst", line.c_str()); }
+};
+
+TEST_F(ZipShellFuncsTest, ZipsAndUnzipsThroughTheLibrary) {
+    Lists("no/such/folder;" + ModuleFolder(), "/usr/bin");
+    fs::create_directory("z");
+    testsupport::WriteFile("z/x.txt", "packed");
+    EXPECT_EQ(Line("zip(-o -9 \"z.zip\" -Prefix=z z/x.txt)"), 0);
+    EXPECT_EQ(Line("unzip(-o z.zip out)"), 0);
+    EXPECT_EQ(testsupport::ReadFile("out/x.txt"), "packed");
+    EXPECT_EQ(Line("unzip(z.zip out)"), -4); // kept
+    EXPECT_EQ(Line("ZIP(z.zip)"), -2);
+    EXPECT_EQ(Line("zip()"), -1);
+    EXPECT_EQ(Line("unzip(  )"), -1);
+    EXPECT_TRUE(LogMessages(8000).empty());
+}
+
+TEST_F(ZipShellFuncsTest, ALibraryThatIsNotFoundIsNotSearchedAgain) {
+    Lists("no/such/folder", "/usr/bin:/bin");
+    testsupport::WriteFile("f", "");
+    EXPECT_EQ(Line("zip(a.zip f)"), -1);
+    EXPECT_EQ(LogMessages(8000),
+              std::vector<std::string>{"vtlzip.dll : No such file or directory"});
+    // Found now, but the command does not look again.
+    Lists(ModuleFolder(), "");
+    EXPECT_EQ(Line("zip(a.zip f)"), -1);
+    EXPECT_EQ(LogMessages(8000).size(), 1u);
+    EXPECT_FALSE(fs::exists("a.zip"));
+    // Each command loads on its own first use.
+    EXPECT_EQ(Line("unzip(a.zip)"), -3);
+}
+
+TEST_F(ZipShellFuncsTest, ALibraryThatDoesNotLoad) {
+    Lists(ModuleFolder(), "");
+    testsupport::WriteFile("vtlzip.so", "junk\n");
+    EXPECT_EQ(Line("unzip(a.zip)"), -1);
+    const std::vector<std::string> lines = LogMessages(8000);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "LoadLibrary(\"vtlzip.so\") -> 8");
+    EXPECT_EQ(lines[1].rfind("vtlzip.so : ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("vtlzip.so: "), std::string::npos) << lines[1]; // the loader's text
+    fs::remove("vtlzip.so");
+    EXPECT_EQ(Line("unzip(a.zip)"), -1);
+    EXPECT_EQ(LogMessages(8000).size(), 2u);
+}
+
+// A system library this process has loaded, which has neither entry.
+std::string SomeSystemLibrary() {
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("libm.so") != std::string::npos)
+                *static_cast<std::string*>(data) = name;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+TEST_F(ZipShellFuncsTest, ALibraryWithoutTheEntry) {
+    Lists("", "");
+    const std::string system = SomeSystemLibrary();
+    ASSERT_FALSE(system.empty());
+    fs::create_symlink(system, "vtlzip.so");
+    EXPECT_EQ(Line("zip(a.zip f)"), -1);
+    EXPECT_EQ(Line("unzip(a.zip)"), -1);
+    EXPECT_EQ(Line("zip(a.zip f)"), -1);
+    EXPECT_EQ(LogMessages(8000), (std::vector<std::string>{"vtlzip.so: vtlshzip() not found",
+                                                           "vtlzip.so: vtlshunz() not found"}));
+}
+
+} // namespace
