@@ -17,6 +17,7 @@
 #include "client/demo_key_gen.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
+#include "client/demo_plugins.h"
 #include "client/demo_record_write.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
@@ -128,5 +129,6 @@ int RunDemo() {
     ShowFunctionCall();
     ShowSessionInterface();
     ShowMenu();
+    ShowPlugins();
     return 0;
 }

@@ -1,11 +1,9 @@
 #include "client/demo_menu.h"
 
+#include "client/demo_drawing.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
-#include "database/vantrel_connection.h"
-#include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
-#include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
@@ -15,26 +13,6 @@
 #include <string>
 
 namespace {
-
-// A drawing in the element table, read back as a record of the demo folder; null when it cannot
-// be written or read.
-CComPtr<CRecordBuffer> DrawingRecord(CVANTRELUser& session, CVantrelFolder* folder) {
-    CVantrelConnection handle(&session, "QELDefaultConnection");
-    _ConnectionPtr connection = handle.GetADOConnection();
-    connection->Execute(CComBSTR(u"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) "
-                                 u"VALUES (1, 'DEMO.DRAWING', 'Gearbox housing')"),
-                        nullptr, adCmdText | adExecuteNoRecords);
-    _RecordsetPtr rows = connection->Execute(CComBSTR(u"SELECT * FROM ELEMENT WHERE QELKEY = 1"),
-                                             nullptr, adCmdText);
-    CRecordBuffer* made = nullptr;
-    if (rows->GetEOF() || FAILED(CRecordBuffer::CreateInstance(&made)))
-        return nullptr;
-    CComPtr<CRecordBuffer> record(made); // made with count 0
-    if (!record->SetFolderAndInit(folder, rows, true))
-        return nullptr;
-    record->SetStored();
-    return record;
-}
 
 void PrintItems(IMenu* item, const std::string& indent) {
     for (CComPtr<IMenu> current = item; current != nullptr;) {
@@ -80,7 +58,7 @@ void ShowMenu() {
         CComPtr<CVantrelFolder> folder;
         folder.Attach(CVantrelFolder::CreateFolder(u"ELEMENT", session.p));
         CComPtr<CRecordBuffer> record =
-            folder && folder->IsReady() ? DrawingRecord(*session, folder) : nullptr;
+            folder && folder->IsReady() ? DemoDrawingRecord(*session, folder) : nullptr;
         if (!record) {
             PrintLine("no record of the demo folder ELEMENT (see errlog.err)");
             return;

@@ -6,6 +6,7 @@
 #include "types/module_dbq.h"
 #include "types/module_dll.h"
 #include "types/module_mnu.h"
+#include "types/module_net.h"
 
 #include <string>
 #include <string_view>
@@ -19,8 +20,8 @@ std::unique_ptr<CModuleBase> NewModule(const std::string& type, ISession* sessio
         return std::make_unique<CModuleMnu>(session);
     if (type == "DBQ")
         return std::make_unique<CModuleDbq>(session);
-    // .NET modules ("NET") are not made on this platform yet; the container reports the type as
-    // it reports any other it cannot make.
+    if (type == "NET")
+        return std::make_unique<CModuleNet>(session);
     return nullptr;
 }
 

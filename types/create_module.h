@@ -10,6 +10,6 @@ struct ISession;
 struct IConfigurationComponent;
 
 // The module of the component's "Type" (read with inheritance, compared in upper case: "DBQ",
-// "DLL", "MNU"), already created from the component even when its file did not load; null for
-// a null component, an unreadable "Type" or any other kind.
+// "DLL", "MNU", "NET"), already created from the component even when its file did not load; null
+// for a null component, an unreadable "Type" or any other kind.
 std::unique_ptr<CModuleBase> CreateModule(IConfigurationComponent* component, ISession* session);

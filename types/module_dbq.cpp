@@ -1,6 +1,5 @@
 #include "types/module_dbq.h"
 
-#include "base/heap_text.h"
 #include "interfaces/session.h"
 #include "types/dbq_loader.h"
 #include "types/dbq_module.h"
@@ -41,28 +40,10 @@ int CModuleDbq::Create(IConfigurationComponent* component) {
     return DbqModuleLoad(&m_context, m_moduleName.c_str());
 }
 
-void CModuleDbq::TakeOver(VTL_DB_WD& copy, VTL_DB_WD* caller, bool withSession) const {
-    VTL_DB_WD* from = as_vtl_db_wd(caller);
-    if (from == nullptr)
-        return;
-    copy.SetActElement(from->GetActElement());
-    // The record buffer brings its folder; the caller's folder stands when it has none. The
-    // folder-name cache belongs to the folder replaced.
-    copy.setIFolder(from->getIFolder());
-    copy.setIRecordBuffer(from->getIRecordBuffer());
-    str_free(&copy.folderName);
-    copy.setRootEntity(from->getRootEntity());
-    copy.setISelection(from->getISelection());
-    copy.setIView(from->getIView());
-    copy.SetBaseApp(from->GetBaseApp());
-    if (withSession)
-        copy.setCU(from->getCU());
-}
-
 int CModuleDbq::CallFunction(VTL_DB_WD* context, const char* name, const char* argument,
                              const char* text) {
     VTL_DB_WD copy(m_context);
-    TakeOver(copy, context, true);
+    TakeOverCallerContext(copy, context, true);
     TraceModule(GetSession(), kTraceModuleCall, "CallFunction in ", m_moduleName, name);
     const int result = DbqModuleCall(&copy, name, FunctionNameLength(name), argument, text);
     if (result >= 0)
@@ -77,13 +58,13 @@ int CModuleDbq::CallFunction(VTL_DB_WD* context, const char* name, const char* a
 bool CModuleDbq::FindFunction(VTL_DB_WD* context, const char* name) {
     TraceModule(GetSession(), kTraceModuleFind, "FindFunction in ", m_moduleName, name);
     VTL_DB_WD copy(m_context);
-    TakeOver(copy, context, false);
+    TakeOverCallerContext(copy, context, false);
     return DbqModuleFuncExists(&copy, name, FunctionNameLength(name));
 }
 
 int CModuleDbq::CheckFunction(VTL_DB_WD* context, const char* name, const char* argument) {
     VTL_DB_WD copy(m_context);
-    TakeOver(copy, context, false);
+    TakeOverCallerContext(copy, context, false);
     if (const VTL_DB_WD* from = as_vtl_db_wd(context))
         copy.callFlags |= from->callFlags;
     return DbqModuleCheck(&copy, name, FunctionNameLength(name), argument);

@@ -34,9 +34,6 @@ public:
     VTL_DB_WD& GetModuleContext() { return m_context; }
 
 private:
-    // A copy of the module context with the caller's fields taken over (session too when asked).
-    void TakeOver(VTL_DB_WD& copy, VTL_DB_WD* caller, bool withSession) const;
-
     std::string m_moduleName;
     VTL_DB_WD m_context;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // The calls of a function module into its plug-in library's function table: loading, finding,
-// calling, checking, printing and freeing. Plug-in libraries are not loaded on this platform
-// yet, so dllmodule_load gives no table and the others answer as for none.
+// calling, checking, printing and freeing. Loading finds the library (after the ".dll" to ".so"
+// name rule) as the name itself, along the session variable VTLDLLPath (";" separated), then
+// along PATH, loads it, asks its export "QEL_Identify" for its functions and registers them:
+// public functions into the table, condition functions with the expression language. Used on
+// the module's session thread.
 
 #include <cstdio>
 
@@ -9,8 +12,10 @@ class CPublicFuncList;
 struct ISession;
 struct VTL_DB_WD;
 
-// The library's function table (the caller owns it; dllmodule_free), or null: no library is
-// loaded, and one 8000 line names the library.
+// The library's function table (a CDllPublicFuncList; the caller owns it: dllmodule_free), also
+// when it registered nothing; null when the library is not found (an 8000 line only when the
+// session's trace mask is set), does not load, has no identify export, its identify throws or
+// gives no table (8000 lines). A descriptor naming a missing export is skipped (8002).
 CPublicFuncList* dllmodule_load(const char* name, ISession* session);
 // Deletes the table when there is one.
 void dllmodule_free(CPublicFuncList* list);

@@ -69,6 +69,14 @@ std::string Describe(const ClientRun& run) {
     return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
+std::string DemoSection(const std::string& out, const std::string& title) {
+    const size_t start = out.find("== " + title + " ==");
+    if (start == std::string::npos)
+        return "";
+    const size_t end = out.find("\n== ", start + 1);
+    return out.substr(start, end == std::string::npos ? end : end - start);
+}
+
 std::string DemoDatabaseFolder() {
     return (std::filesystem::current_path() / "db").string();
 }

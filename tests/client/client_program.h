@@ -40,6 +40,9 @@ void PrepareChildEnvironment(const Environment& env);
 ClientRun RunClient(const ClientCall& call);
 // The run's status and output, as a failure message shows them.
 std::string Describe(const ClientRun& run);
+// The lines of the demonstration's section with that title ("== <title> ==") up to the next
+// section; empty when the output has no such section.
+std::string DemoSection(const std::string& out, const std::string& title);
 // The folder "db" of the working directory, where MakeDemoDatabase makes its database.
 std::string DemoDatabaseFolder();
 // A new database in DemoDatabaseFolder, with the demo user of that password and the demo

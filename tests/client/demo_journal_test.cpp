@@ -13,19 +13,10 @@ namespace {
 using clienttest::Describe;
 using clienttest::RunClient;
 
-// The lines of the section with that title, up to the next section.
-std::string Section(const std::string& out, const std::string& title) {
-    const size_t start = out.find("== " + title + " ==");
-    if (start == std::string::npos)
-        return "";
-    const size_t end = out.find("\n== ", start + 1);
-    return out.substr(start, end == std::string::npos ? end : end - start);
-}
-
 TEST(DemoJournal, TheClientIsToldOfTheUpdatedAndTheDeletedRecord) {
     const clienttest::ClientRun run = RunClient({{"demo"}});
     ASSERT_EQ(run.status, 0) << Describe(run);
-    const std::string section = Section(run.out, "Change journal");
+    const std::string section = clienttest::DemoSection(run.out, "Change journal");
     EXPECT_NE(section.find("updated DEMO_DOCUMENT 4711 and deleted DEMO_DOCUMENT 4712"),
               std::string::npos)
         << section;

@@ -1,5 +1,6 @@
 #include "types/create_module.h"
 
+#include "script/qelenv.h"
 #include "session/vantrel_user.h"
 #include "support/dbq_writer.h"
 #include "support/log_lines.h"
@@ -7,6 +8,7 @@
 #include "types/module_dbq.h"
 #include "types/module_dll.h"
 #include "types/module_mnu.h"
+#include "types/module_net.h"
 #include "types/module_test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ namespace {
 
 using CreateModuleTest = modtest::ModuleTest;
 
-enum class Kind { None, Dbq, Dll, Mnu };
+enum class Kind { None, Dbq, Dll, Mnu, Net };
 
 Kind KindOf(CModuleBase* module) {
     if (module == nullptr)
@@ -33,6 +35,8 @@ Kind KindOf(CModuleBase* module) {
         return Kind::Dll;
     if (dynamic_cast<CModuleMnu*>(module) != nullptr)
         return Kind::Mnu;
+    if (dynamic_cast<CModuleNet*>(module) != nullptr)
+        return Kind::Net;
     return Kind::None;
 }
 
@@ -43,14 +47,18 @@ TEST_F(CreateModuleTest, TheTypeChoosesTheKind) {
         Kind want;
     };
     const Case kCases[] = {
-        {"DBQ", Kind::Dbq},   {"dbq", Kind::Dbq},  {"Dbq", Kind::Dbq},  {"DBQ ", Kind::None},
-        {" DBQ", Kind::None}, {"DLL", Kind::Dll},  {"dll", Kind::Dll},  {"MNU", Kind::Mnu},
-        {"mnu", Kind::Mnu},   {"NET", Kind::None}, {"XYZ", Kind::None}, {"", Kind::None},
+        {"DBQ", Kind::Dbq},   {"dbq", Kind::Dbq}, {"Dbq", Kind::Dbq}, {"DBQ ", Kind::None},
+        {" DBQ", Kind::None}, {"DLL", Kind::Dll}, {"dll", Kind::Dll}, {"MNU", Kind::Mnu},
+        {"mnu", Kind::Mnu},   {"NET", Kind::Net}, {"net", Kind::Net}, {"XYZ", Kind::None},
+        {"", Kind::None},
     };
     int index = 0;
     for (const Case& c : kCases) {
         const std::string type = "KIND_" + std::to_string(index++);
-        CComPtr<IConfigurationComponent> component = ModuleComponent(type, "M", c.type, procedures);
+        // A .NET module without an assembly starts no runtime: the runtime's tests have a program
+        // of their own.
+        CComPtr<IConfigurationComponent> component =
+            ModuleComponent(type, "M", c.type, c.want == Kind::Net ? "" : procedures);
         ASSERT_NE(component, nullptr) << c.type;
         std::unique_ptr<CModuleBase> module = CreateModule(component, m_session.p);
         EXPECT_EQ(KindOf(module.get()), c.want) << '"' << c.type << '"';
@@ -106,21 +114,37 @@ TEST_F(CreateModuleTest, ModuleNamesAreSubstitutedThroughTheSession) {
     EXPECT_EQ(module->CallFunction(nullptr, "f", nullptr, nullptr), 4);
 }
 
-// A library module loads nothing on this platform: one 8000 line names the library, and a
-// module without a name tries nothing.
-TEST_F(CreateModuleTest, LibraryModulesNameTheLibraryTheyCannotLoad) {
-    std::unique_ptr<CModuleBase> named =
-        CreateModule(ModuleComponent("LIB", "M", "DLL", "libtools"), m_session.p);
-    EXPECT_EQ(LinesWithCode("errlog.err", 8000), 1);
-    EXPECT_NE(testsupport::ReadFile("errlog.err").find("libtools"), std::string::npos);
+// A library module loads its library, found along VTLDLLPath (the module's folder): the sample
+// library beside the module. A library that is not found is logged only while the session
+// traces, and a module without a name tries nothing.
+TEST_F(CreateModuleTest, LibraryModulesLoadTheirLibrary) {
+    std::unique_ptr<CModuleBase> sample =
+        CreateModule(ModuleComponent("LIB", "M", "DLL", "vtlsample.dll"), m_session.p);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_STREQ(sample->Name(), "vtlsample.dll");
+    EXPECT_TRUE(sample->FindFunction(nullptr, "DllSampleLength"));
+    m_session->SetEnv(CComBSTR(std::string_view("LIBVAR")), CComBSTR(std::string_view("abcdef")));
+    VTL_DB_WD context;
+    context.setCU(m_session.p);
+    EXPECT_EQ(sample->CallFunction(&context, "dllsamplelength", "$(LIBVAR)", nullptr), 6);
+
+    std::unique_ptr<CModuleBase> missing =
+        CreateModule(ModuleComponent("NOLIB", "M", "DLL", "libtools"), m_session.p);
+    EXPECT_FALSE(missing->FindFunction(nullptr, "DllSampleLength"));
+    EXPECT_EQ(LinesWithCode("errlog.err", 8000), 0);
+    m_session->GetEnvironment().exec("_QEL_TEST_=1");
+    std::unique_ptr<CModuleBase> traced =
+        CreateModule(ModuleComponent("TRACED", "M", "DLL", "libtools"), m_session.p);
     std::unique_ptr<CModuleBase> unnamed =
-        CreateModule(ModuleComponent("NOLIB", "M", "DLL", ""), m_session.p);
+        CreateModule(ModuleComponent("UNNAMED", "M", "DLL", ""), m_session.p);
     EXPECT_EQ(LinesWithCode("errlog.err", 8000), 1);
-    EXPECT_STREQ(named->Name(), "libtools");
+    EXPECT_NE(testsupport::ReadFile("errlog.err").find("libtools : "), std::string::npos);
 
     std::FILE* stream = std::tmpfile();
-    named->dump(stream);
+    missing->dump(stream);
     EXPECT_EQ(std::ftell(stream), 0);
+    sample->dump(stream);
+    EXPECT_GT(std::ftell(stream), 0);
     std::fclose(stream);
 }
 

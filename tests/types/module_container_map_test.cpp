@@ -124,15 +124,18 @@ TEST_F(ModuleContainerMapTest, ModulesThatCannotBeMadeAreSkipped) {
     };
     const Module kModules[] = {
         {"M1_unknown", "XYZ"}, {"M2_blank", "DBQ "}, {"M3_net", "NET"}, {"M4_good", "dbq"}};
+    // The .NET module names no assembly: it is made, defines nothing and starts no runtime.
     for (const Module& m : kModules)
-        AddModule(modconfig::kEntityTypes, "MODS", m.name, m.kind, file);
+        AddModule(modconfig::kEntityTypes, "MODS", m.name, m.kind,
+                  std::string(m.kind) == "NET" ? "" : file);
     viewtest::Unrecorded(*m_session, [&](Configuration&) {
         return modconfig::AddComponent(*m_session, "EntityTypes/NO_MODULES")->SetAbstract(true, 0);
     });
     Rebuild();
     const std::string log = testsupport::ReadFile(kLog);
-    EXPECT_EQ(LinesWithCode(kLog, 3101), 3) << log;
-    for (const char* name : {"M1_unknown", "M2_blank", "M3_net"})
+    EXPECT_EQ(LinesWithCode(kLog, 3101), 2) << log;
+    EXPECT_EQ(log.find("Module M3_net"), std::string::npos) << log;
+    for (const char* name : {"M1_unknown", "M2_blank"})
         EXPECT_NE(log.find(std::string("Failure in CreateModule of Element MODS, Module ") + name),
                   std::string::npos)
             << name;

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
+
+// The processor time this thread has used, in seconds: unlike the wall clock, other processes of
+// a loaded machine do not add to it.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 TEST(MenuFileReadTest, ALargeMenuIsReadInTimeThatGrowsWithItsSize) {
     // 40,000 items of two entries each: a reader that looked for each new id among all items
@@ -22,11 +30,10 @@ TEST(MenuFileReadTest, ALargeMenuIsReadInTimeThatGrowsWithItsSize) {
     file += "TOOLTIP_7=seven\n";
     testsupport::WriteFile("large.mnu", file);
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     CModuleMnu module(nullptr);
     ASSERT_EQ(module.OpenMenuFile("large.mnu"), 0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     EXPECT_LT(seconds, 2.0);
 
     const auto menu = module.GetMenus().find("MAIN");

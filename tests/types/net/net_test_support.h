@@ -1,0 +1,19 @@
+#pragma once
+// Test support of the .NET module tests: the tests' plug-in assemblies beside the test program,
+// and the reason the runtime's cases do not run in a sanitizer build.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace nettest {
+
+// The assembly <name>.dll of the tests' assemblies folder (a subfolder of it when name has one).
+inline std::string AssemblyPath(const std::string& name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assemblies" /
+            (name + ".dll"))
+        .string();
+}
+
+} // namespace nettest
