@@ -34,5 +34,13 @@ vantrel_as_demo call ___Return_1
 echo "== Shell line =="
 vantrel_as_demo shell '___ErrLog(written by a shell line); touch shell_line.txt; ___Return_1'
 grep '(99999)' "$work/db/errlog.err"
+# A named map made, filled, saved into an ini file and read back into the error log by one shell
+# line; then a refresh of everything, which the client is told of.
+echo "== Named maps and database utilities =="
+vantrel_as_demo call ___ShellnoSubst \
+    '___Map(create M); ___Map(set M K=hello world); ___Map(dumpAll maps.ini); ___ErrLog(#(Map GET M K))'
+cat "$work/db/maps.ini"
+grep 'hello world' "$work/db/errlog.err"
+vantrel_as_demo call ___DBUtils 'sync all'
 
 "$root/build/client/vantrel" demo
