@@ -1,10 +1,12 @@
 #pragma once
 // What the session offers lower rooms for calls of functions and procedures: the call depth and
-// the break flag, the object model and the built-in function table it owns, the procedure call
-// stack and the menu commands. Implemented by the session; used on the session's thread.
+// the break flag, the object model and the built-in function table it owns (with its registry
+// of named maps), the procedure call stack and the menu commands. Implemented by the session; used
+// on the session's thread.
 
 class CPublicFuncList;
 class CMenuCommands;
+class INamedMaps;
 class CObjectModel;
 class ITypeModel;
 class PROC_CALLSTACK;
@@ -33,6 +35,9 @@ public:
                                                const char* argument) = 0;
     // The session's built-in function table, as the function list it fills; never null.
     virtual CPublicFuncList* GetInternalFunctions() const = 0;
+    // The session's registry of named maps, held by its built-in function "___Map"; null when
+    // the table has no such function.
+    virtual INamedMaps* GetNamedMaps() const = 0;
     // The session's object model, or null until the login made it; the object model registers
     // itself when it is made and clears the pointer when it goes (the session owns it).
     virtual CObjectModel* GetObjectModel() const = 0;

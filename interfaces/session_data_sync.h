@@ -1,9 +1,12 @@
 #pragma once
 // What the session offers lower rooms for data changes: the deferred notifications of its own
-// writes, and the hand-over of a base-table change to the open folders. Implemented by the
-// session; the notifications are guarded by the session's own locks.
+// writes, the hand-over of a base-table change to the open folders, and the scripts' refreshes
+// and reconnect. Implemented by the session; the notifications are guarded by the session's own
+// locks.
 
 #include <string>
+
+struct VTL_DB_WD;
 
 class ISessionDataSync {
 public:
@@ -21,6 +24,18 @@ public:
     virtual void ClearSyncedBaseTables() = 0;
     // Forgets the notifications already handled, unless keep is set.
     virtual void ClearClientDBDataSyncItems(bool keep) = 0;
+    // The database utilities of the scripts; neither lets an exception out. DBUtilsSync
+    // (context may be null) brings the client and the caches up to date after changes the
+    // session did not see: 1 or 101 reload the context's record and tell the client (3 or 103
+    // done, 1 gone); 2 clear the selection cache and tell the client 10; 3 also clear every open
+    // folder's record cache, set the defer flag, drop the queued single-change tasks, move the
+    // journal start to its newest entry; 4 clear the caches without notice; 10 clear, 11 set the
+    // defer flag; other modes nothing. 0, or -1 after an exception. DBUtilsReconnect makes the
+    // connection of the context's folder live again and, when it is, tells the user (GUI1451)
+    // and runs mode 2: 0; -1 without a folder object, when the connection is still not alive,
+    // or after an exception.
+    virtual int DBUtilsSync(VTL_DB_WD* context, int mode) = 0;
+    virtual int DBUtilsReconnect(VTL_DB_WD* context) = 0;
 
 protected:
     ~ISessionDataSync() = default;

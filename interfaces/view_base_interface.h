@@ -28,4 +28,22 @@ struct IViewBase : IDispatch {
     virtual HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) = 0;
     // The records the view shows; the view passes itself as pView.
     virtual HRESULT get_Shown(IViewBase* pView, IVantrelSelection** pVal) = 0;
+    // The marks of the view's records: none, then the focus moved to the record id; all; each
+    // record's mark inverted; the record id's mark set, removed, toggled.
+    virtual HRESULT SelectNone() = 0;
+    virtual HRESULT Focus(LONG RecID) = 0;
+    virtual HRESULT SelectAll() = 0;
+    virtual HRESULT SelectInvert() = 0;
+    virtual HRESULT SelectSet(LONG RecID) = 0;
+    virtual HRESULT SelectRemove(LONG RecID) = 0;
+    virtual HRESULT SelectToggle(LONG RecID) = 0;
+    // Shows the records again (DoRefresh), or reads them again first (DoUpdate).
+    virtual HRESULT DoRefresh() = 0;
+    virtual HRESULT DoUpdate() = 0;
+    // A container view (a window of tabs): the number of its child views and the position of the
+    // active one (below 0 when none is known); setting the position switches the tab, a failure
+    // means the client refused the switch.
+    virtual HRESULT get_ChildrenCount(LONG* pVal) = 0;
+    virtual HRESULT get_ActiveChild(LONG* pVal) = 0;
+    virtual HRESULT put_ActiveChild(LONG newVal) = 0;
 };

@@ -53,5 +53,13 @@ vantrel_as_demo shell 'zip(-o -9 "demo.zip" -Prefix=pack pack/note.txt)'
 vantrel_as_demo shell 'unzip(-o demo.zip unpacked)'
 vantrel_as_demo shell 'system(test -f unpacked/note.txt && exit 7)'
 cat "$work/db/unpacked/note.txt"
+# A named map made, filled, saved into an ini file and read back into the error log by one shell
+# line; then a refresh of everything, which the client is told of.
+echo "== Named maps and database utilities =="
+vantrel_as_demo call ___ShellnoSubst \
+    '___Map(create M); ___Map(set M K=hello world); ___Map(dumpAll maps.ini); ___ErrLog(#(Map GET M K))'
+cat "$work/db/maps.ini"
+grep 'hello world' "$work/db/errlog.err"
+vantrel_as_demo call ___DBUtils 'sync all'
 
 "$root/build/client/vantrel" demo

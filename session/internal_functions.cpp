@@ -3,6 +3,7 @@
 
 #include "base/error_log.h"
 #include "functions/builtins/internal_public_func.h"
+#include "functions/builtins/named_map.h"
 #include "script/cond_func_registry.h"
 #include "types/object_model.h"
 
@@ -10,6 +11,10 @@
 
 CPublicFuncList* CVANTRELUser::GetInternalFunctions() const {
     return m_internalFunctions.get();
+}
+
+INamedMaps* CVANTRELUser::GetNamedMaps() const {
+    return NamedMap::ForUser(this);
 }
 
 int CVANTRELUser::CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,

@@ -33,10 +33,11 @@ int CVANTRELUser::DBUtilsReconnect(VTL_DB_WD* context) {
         CVantrelFolder* folder = CVantrelFolder::FromInterface(context->getIFolder());
         if (folder == nullptr)
             return -1;
-        if (folder->CheckConnection()) {
-            InfoMessageF("%s", GetUtexText("GUI1451").c_str());
-            DBUtilsSync(nullptr, 2);
-        }
+        // A connection that stays away is a failure the caller shows the user.
+        if (!folder->CheckConnection())
+            return -1;
+        InfoMessageF("%s", GetUtexText("GUI1451").c_str());
+        DBUtilsSync(nullptr, 2);
         return 0;
     } catch (...) {
         errplog(kCodeDBUtils, "Unhandled Exeption in CVANTRELUser::DBUtilsReconnect");

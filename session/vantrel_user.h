@@ -178,6 +178,8 @@ public:
     // The session's table of built-in public functions (functions/builtins/internal_public_func.h),
     // made with the session and owned by it, as the function list it fills; never null.
     CPublicFuncList* GetInternalFunctions() const override;
+    // The registry of named maps of the table's "___Map" (NamedMap::ForUser), or null.
+    INamedMaps* GetNamedMaps() const override;
     // The built-in function list by name: CallInternalFunction the function's result (99 for an
     // unknown name), FindInternalFunction whether the name is known, CheckInternalFunctionCondition
     // the function's condition state (-117 for an unknown name).
@@ -490,14 +492,14 @@ public:
     // Database utilities of the scripts (session/session_db_utils.cpp); none lets an exception
     // out. DBUtilsReconnect makes a connection on the context's folder's handle live again and,
     // when it is, tells the user (GUI1451) and runs DBUtilsSync mode 2: 0; -1 without a folder
-    // object or after an exception. DBUtilsSync (context may be null): 1 or 101 reload the
-    // context's record and notify the client (3 or 103 done, 1 gone); 2 clear the selection
-    // cache and notify 10; 3 clear every folder's record cache and the selection cache, set the
-    // defer flag, drop the "ONEDATASYNC" tasks, move the journal start to its newest entry and
-    // notify 10; 4 clear the caches without notice; 10 clear, 11 set the defer flag; other
-    // modes nothing. 0, or -1 after an exception.
-    int DBUtilsReconnect(VTL_DB_WD* context);
-    int DBUtilsSync(VTL_DB_WD* context, int mode);
+    // object, when the connection is still not alive, or after an exception. DBUtilsSync
+    // (context may be null): 1 or 101 reload the context's record and notify the client (3 or
+    // 103 done, 1 gone); 2 clear the selection cache and notify 10; 3 clear every folder's
+    // record cache and the selection cache, set the defer flag, drop the "ONEDATASYNC" tasks,
+    // move the journal start to its newest entry and notify 10; 4 clear the caches without
+    // notice; 10 clear, 11 set the defer flag; other modes nothing. 0, or -1 after an exception.
+    int DBUtilsReconnect(VTL_DB_WD* context) override;
+    int DBUtilsSync(VTL_DB_WD* context, int mode) override;
     // Sets OWNER, OWNER_GROUP and WORLD_GROUP of the context's record from the texts (empty:
     // left; substituted with the context) and RIGHTS to (RIGHTS, or the entity type's default
     // bits when 0, OR setMask) AND NOT clearMask, then writes the record unless kernel rights

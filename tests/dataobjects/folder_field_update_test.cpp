@@ -65,7 +65,7 @@ public:
     std::vector<std::string> writes;
 };
 
-class Focus : public testsupport::SelectionDouble {
+class FocusSelection : public testsupport::SelectionDouble {
 public:
     HRESULT get_Count(LONG* count) override {
         *count = record ? 1 : 0;
@@ -91,7 +91,7 @@ public:
         *out = &focus;
         return S_OK;
     }
-    Focus focus;
+    FocusSelection focus;
 };
 
 class FolderFieldUpdateTest : public FolderOnDatabase {

@@ -213,10 +213,11 @@ TEST_P(DBUtils, ReconnectTellsTheUserOnceTheFolderConnectionIsLiveAgain) {
     EXPECT_EQ(m_session->DBUtilsReconnect(nullptr), -1);
     EXPECT_EQ(m_client->Calls().size(), 0u);
 
-    // A connection that cannot be made again: the connect failure is shown, nothing else.
+    // A connection that cannot be made again: the connect failure is shown, nothing else, and
+    // the caller hears of the failure.
     Entry()->SetDBPassword("no longer valid");
     CacheSelection();
-    EXPECT_EQ(m_session->DBUtilsReconnect(Context(nullptr).get()), 0);
+    EXPECT_EQ(m_session->DBUtilsReconnect(Context(nullptr).get()), -1);
     EXPECT_EQ(shownTexts().find(shown), std::string::npos);
     EXPECT_EQ(Notified(), "");
     EXPECT_TRUE(SelectionCached());

@@ -17,6 +17,18 @@ public:
     HRESULT get_Parent(IViewBase**) override { return E_NOTIMPL; }
     HRESULT NotifyAction(LONG, BSTR, LONG) override { return E_NOTIMPL; }
     HRESULT get_Shown(IViewBase*, IVantrelSelection**) override { return E_NOTIMPL; }
+    HRESULT SelectNone() override { return E_NOTIMPL; }
+    HRESULT Focus(LONG) override { return E_NOTIMPL; }
+    HRESULT SelectAll() override { return E_NOTIMPL; }
+    HRESULT SelectInvert() override { return E_NOTIMPL; }
+    HRESULT SelectSet(LONG) override { return E_NOTIMPL; }
+    HRESULT SelectRemove(LONG) override { return E_NOTIMPL; }
+    HRESULT SelectToggle(LONG) override { return E_NOTIMPL; }
+    HRESULT DoRefresh() override { return E_NOTIMPL; }
+    HRESULT DoUpdate() override { return E_NOTIMPL; }
+    HRESULT get_ChildrenCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_ActiveChild(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_ActiveChild(LONG) override { return E_NOTIMPL; }
 };
 
 } // namespace testsupport

@@ -24,13 +24,13 @@ struct Row {
 
 // In registration order.
 const Row kRows[] = {
-    {"___ChangeField", 0x2000, false},
-    {"___EnumFields", 0x2000, false},
+    {"___ChangeField", 0x2000, true},
+    {"___EnumFields", 0x2000, true},
     {"___InstallOption", 0x4000, false},
     {"___ExecuteSQL", 0x4000, false},
     {"___ForRecordCallFunc", 0x2000, true},
     {"___AskQ", 0x2000, true},
-    {"___Map", 0x2000, false},
+    {"___Map", 0x2000, true},
     {"___Environment", 0x2000, false},
     {"___Return_0", 0x0, true},
     {"___Return_1", 0x0, true},
@@ -43,7 +43,7 @@ const Row kRows[] = {
     {"___Execute", 0x2000, true},
     {"___xExecute", 0x2000, true},
     {"___ReadRecInfo", 0x2000, false},
-    {"___DBUtils", 0x2040, false},
+    {"___DBUtils", 0x2040, true},
     {"___DeleteRecord", 0x0, false},
     {"___VantrelInfo", 0x0, false},
     {"___OpenHelp", 0x0, false},
