@@ -34,9 +34,12 @@ vantrel_as_demo call ___Return_1
 echo "== Shell line =="
 vantrel_as_demo shell '___ErrLog(written by a shell line); touch shell_line.txt; ___Return_1'
 grep '(99999)' "$work/db/errlog.err"
-# The session substitutes a text, and so does a folder with the fragments of its database.
+# The session substitutes a text, a folder with the fragments of its database, and a record
+# with its fields, its record id and an expression.
 echo "== Substitution =="
 vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'
 vantrel_as_demo subst --folder DEMO_DOCUMENT 'Folder #(DBNAME): WHERE #(DBSpec_Len TITLE) > 3'
+vantrel_as_demo subst --folder VTL_LOG --where "LOG_SOURCE='VTL_LOGIN'" \
+    'Event #(LOG_SOURCE) of #(LOG_USERNAME), record #(recid), 1+2 = #(== 1+2)'
 
 "$root/build/client/vantrel" demo
