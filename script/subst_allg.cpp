@@ -5,7 +5,6 @@
 
 #include "base/date_text.h"
 #include "base/error_log.h"
-#include "base/heap_text.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
 #include "script/drawing_file_type.h"
@@ -273,14 +272,6 @@ std::optional<std::string> AllgCall::substitute(const std::string& text) const {
 
 void AllgCall::fail(const char* message) const {
     subst_ALLG::keywordError(4719, keyword, message, start);
-}
-
-std::optional<std::string> take_heap_text(char* text) {
-    if (text == nullptr)
-        return std::nullopt;
-    std::string copy = text;
-    mem_free(text);
-    return copy;
 }
 
 SubstResult subst_ALLG::Substitute(void* context, const char* text, int* consumed) {

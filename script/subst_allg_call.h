@@ -3,6 +3,7 @@
 // their own. Used by subst_ALLG's files only.
 
 #include "script/subst_func.h"
+#include "script/subst_scan.h"
 
 #include <optional>
 #include <string>
@@ -32,9 +33,6 @@ struct AllgCall {
     // keywordError with code 4719 and the message.
     void fail(const char* message) const;
 };
-
-// The copy of a heap text, which is freed; none for null.
-std::optional<std::string> take_heap_text(char* text);
 
 // The ini and configuration values: "INI:", "DBINI:", "I:", "DBI:" and the forms with a blank or a
 // tab in place of the colon. form holds the bits below.

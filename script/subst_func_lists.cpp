@@ -2,7 +2,14 @@
 
 #include "script/subst_allg.h"
 #include "script/subst_dbspec.h"
+#include "script/subst_deep.h"
+#include "script/subst_dty.h"
 #include "script/subst_dummy.h"
+#include "script/subst_field.h"
+#include "script/subst_field_desc.h"
+#include "script/subst_history.h"
+#include "script/subst_record_fields.h"
+#include "script/subst_where.h"
 
 #include <memory>
 
@@ -29,7 +36,18 @@ void register_made(SubstFuncList& list, SubstFuncMakers::Maker make) {
 // take. subst_Dummy stays last, so that only calls every other function declined vanish.
 SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& above)
     : SubstFuncList(user, false) {
+    register_func<SubstDeep>(*this);
+    register_func<subst_RecordSymbol>(*this);
+    register_func<subst_DBField>(*this);
+    register_func<subst_RecId>(*this);
+    register_func<subst_DTY>(*this);
+    register_func<subst_Field>(*this);
+    register_func<subst_GetHisAt>(*this);
+    register_func<subst_GetHisTB>(*this);
+    register_func<subst_Where>(*this);
     register_made(*this, above.namedMap);
+    register_func<Subst_FieldDesc>(*this);
+    register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);
     register_func<SubstDBSpec>(*this);
     register_func<subst_Dummy>(*this);

@@ -131,7 +131,7 @@ ITypeModel* VTL_DB_WD::getTypeModel() const {
     return user != nullptr ? user->GetTypeModel() : nullptr;
 }
 
-CDTY_VTL* VTL_DB_WD::getDocTypes() const {
+ISubstDocTypes* VTL_DB_WD::getDocTypes() const {
     const ITypeModel* objectModel = getTypeModel();
     return objectModel != nullptr ? objectModel->GetDocTypes() : nullptr;
 }

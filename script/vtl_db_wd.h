@@ -13,7 +13,7 @@
 
 struct ISession;
 class CObjectModel;
-class CDTY_VTL;
+class ISubstDocTypes;
 class ITypeModel;
 class CModuleContainer;
 class CDbpPublicFuncList;
@@ -58,7 +58,7 @@ struct VTL_DB_WD {
     CObjectModel* getOM() const;
     // The session's object model as the script layer asks it, or null.
     ITypeModel* getTypeModel() const;
-    CDTY_VTL* getDocTypes() const;
+    ISubstDocTypes* getDocTypes() const;
     DllCallbackBlock* getDllCallbacks() const { return dllCallbacks; }
     void setDllCallbacks(DllCallbackBlock* block) { dllCallbacks = block; }
 

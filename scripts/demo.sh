@@ -39,10 +39,13 @@ grep '(99999)' "$work/db/errlog.err"
 # them is written with "$$" and expanded when ___xExecute runs its command), and a join.
 vantrel_as_demo shell 'md(demo/); wr(demo/a.txt) alpha; wr(demo/a.txt:a) beta; find(demo/a.txt beta L); ___xExecute(wr(demo/found.txt) found $$(L0): $$(L1)); cat(demo/all.txt) demo/a.txt demo/found.txt'
 cat "$work/db/demo/all.txt"
-# The session substitutes a text, and so does a folder with the fragments of its database.
+# The session substitutes a text, a folder with the fragments of its database, and a record
+# with its fields, its record id and an expression.
 echo "== Substitution =="
 vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'
 vantrel_as_demo subst --folder DEMO_DOCUMENT 'Folder #(DBNAME): WHERE #(DBSpec_Len TITLE) > 3'
+vantrel_as_demo subst --folder VTL_LOG --where "LOG_SOURCE='VTL_LOGIN'" \
+    'Event #(LOG_SOURCE) of #(LOG_USERNAME), record #(recid), 1+2 = #(== 1+2)'
 
 # A file packed into an archive and unpacked elsewhere by the archive library beside the module,
 # then a line run by the command interpreter, which waits for its end and gives its exit code.

@@ -5,11 +5,15 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/application_role.h"
 #include "session/lookup_key.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -21,9 +25,8 @@ std::string LogText(const std::string& text) {
 
 // Looks up the element of the client's key for the context. Only a key that is a plain decimal
 // number is looked up: it goes into the criteria of database statements. The key's "Where"
-// expansion names the base folder of the element's entity type; selecting the record on that
-// folder needs the folder's selections, which the session does not have yet, so the context
-// stays without a record.
+// expansion names the base folder of the element's entity type; the first record of that folder
+// with the key becomes the context's record. Any step that fails leaves the context without one.
 void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string& key) {
     const std::optional<std::string> normalised = session::NormaliseLookupKey(key);
     if (!normalised)
@@ -31,7 +34,23 @@ void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string&
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
     char* folderName = session.SubstituteFunctions(&context, where.c_str());
+    std::string name = folderName != nullptr ? folderName : "";
     str_free(&folderName);
+    trim(name.data(), name.c_str());
+    name.resize(std::strlen(name.c_str()));
+    CComPtr<IVantrelFolder> folder;
+    CComPtr<IVantrelSelection> selection;
+    LONG count = 0;
+    CComPtr<IRecordBuffer> record;
+    if (name.empty() || FAILED(session.GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
+        folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
+        FAILED(selection->ClearCriteria()) ||
+        FAILED(selection->AddANDCriterium(
+            CComBSTR(u"QELKEY"), CComBSTR(std::string_view(*normalised)), CComBSTR(u"="))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count < 1 ||
+        FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
+        return;
+    context.setIRecordBuffer(record);
 }
 
 } // namespace

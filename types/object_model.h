@@ -8,6 +8,7 @@
 // last trace category are process-wide atomics.
 
 #include "interfaces/type_model.h"
+#include "types/doc_type_definitions.h"
 #include "types/menu_interface.h"
 #include "types/module_cache.h"
 #include "types/module_container_map.h"
@@ -19,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-class CDTY_VTL;
 class CObjectRights;
 struct ISession;
 struct VTL_DB_WD;
@@ -56,7 +56,7 @@ public:
 
     // Forwards to the container map.
     bool GetTypeSymbol(const char* typeName, const char* symbol, std::string& value) override;
-    bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value);
+    bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value) override;
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
                                     std::map<std::string, std::string>& properties);
     // False also when writing throws. A successful write empties both caches, since the searches

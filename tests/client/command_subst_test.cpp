@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,18 @@ TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
         if (c.err != nullptr)
             EXPECT_NE(run.err.find(c.err), std::string::npos) << what;
     }
+}
+
+TEST_F(SubstCommand, ARecordsFieldsItsIdAndAnExpression) {
+    // The demo user's logins are in the event log.
+    const ClientRun run = AsDemo({"subst", "--folder", "VTL_LOG", "--where",
+                                  "LOG_SOURCE='VTL_LOGIN'", "#(LOG_SOURCE) #(recid) #(== 1+2)"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("VTL_LOGIN [1-9][0-9]* 3\n"))) << run.out;
+    const ClientRun titled = AsDemo({"subst", "--folder", "DEMO_DOCUMENT", "--where",
+                                     "TITLE = 'Pump'", "#(QELKEY:t): #(TITLE:A)#(NOSUCHFIELD)."});
+    EXPECT_EQ(titled.status, 0) << Describe(titled);
+    EXPECT_EQ(titled.out, "1.00000: PUMP.\n");
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Two sessions on two threads substituting text-id and ini calls at the same time: the guards of
-// the general function belong to each thread, so each session gets its own answers.
+// the general function belong to each thread, so each session gets its own answers. Each session
+// substitutes through a list of the general function and the meeting function alone: in the
+// session's normal list a text-id call in a working-data context is answered before the general
+// function.
 #include "base/ini_file.h"
+#include "script/subst_allg.h"
 #include "script/subst_func_list.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
@@ -58,40 +62,44 @@ private:
 };
 
 // A session whose ini chains ten values, the fifth of which meets the other thread; the last is
-// the session's mark.
-CComPtr<CVANTRELUser> MeetingSession(const std::string& mark, Meeting& meeting) {
+// the session's mark. Its list holds the general function and the meeting function.
+struct MeetingSession {
+    MeetingSession(const std::string& mark, Meeting& meeting) {
+        std::string ini = "[S]\n";
+        for (int level = 1; level < 10; ++level)
+            ini += "K" + std::to_string(level) + "=" + (level == 5 ? "#MEET" : "") + "#(INI:S:K" +
+                   std::to_string(level + 1) + ")\n";
+        ini += "K10=" + mark + "-end\n";
+        const std::string file = mark + ".ini";
+        testsupport::WriteFile(file, ini);
+        session->SetIniFile(std::make_unique<IniFile>(file.c_str(), 1));
+        std::unique_ptr<SubstFunc> general = std::make_unique<subst_ALLG>(&list);
+        list.add(general);
+        std::unique_ptr<SubstFunc> meet = std::make_unique<MeetFunc>(&list, meeting);
+        list.add(meet);
+    }
+
     CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    std::string ini = "[S]\n";
-    for (int level = 1; level < 10; ++level)
-        ini += "K" + std::to_string(level) + "=" + (level == 5 ? "#MEET" : "") + "#(INI:S:K" +
-               std::to_string(level + 1) + ")\n";
-    ini += "K10=" + mark + "-end\n";
-    const std::string file = mark + ".ini";
-    testsupport::WriteFile(file, ini);
-    session->SetIniFile(std::make_unique<IniFile>(file.c_str(), 1));
-    std::unique_ptr<SubstFunc> meet =
-        std::make_unique<MeetFunc>(&session->GetSubstFuncListNormal(), meeting);
-    session->GetSubstFuncListNormal().add(meet);
-    return session;
-}
+    SubstFuncList list{session.p, false};
+};
 
 TEST(SubstAllgThreads, SessionsOnTwoThreadsGetTheirOwnAnswers) {
     Meeting meeting;
-    const CComPtr<CVANTRELUser> first = MeetingSession("A", meeting);
-    const CComPtr<CVANTRELUser> second = MeetingSession("B", meeting);
+    MeetingSession first("A", meeting);
+    MeetingSession second("B", meeting);
     // Each text-id call meets the other thread's while both run; so do the ini calls, five
     // levels deep each.
     const char* text = "#(Tx:TxJOBS500:-$(MARK)#MEET)|#(INI:S:K1)";
-    auto substitute = [&](CVANTRELUser* session, const char* mark, std::string& out) {
-        session->GetEnvironment().put((std::string("MARK=") + mark).c_str());
+    auto substitute = [&](MeetingSession* own, const char* mark, std::string& out) {
+        own->session->GetEnvironment().put((std::string("MARK=") + mark).c_str());
         VTL_DB_WD context;
-        context.setCU(session);
-        out = session->GetSubstFuncListNormal().Substitute(&context, text).value_or("(none)");
+        context.setCU(own->session);
+        out = own->list.Substitute(&context, text).value_or("(none)");
     };
     std::string firstOut;
     std::string secondOut;
-    std::thread firstThread(substitute, first.p, "A", std::ref(firstOut));
-    std::thread secondThread(substitute, second.p, "B", std::ref(secondOut));
+    std::thread firstThread(substitute, &first, "A", std::ref(firstOut));
+    std::thread secondThread(substitute, &second, "B", std::ref(secondOut));
     firstThread.join();
     secondThread.join();
     EXPECT_EQ(firstOut, "#TxJOBS500->A|A-end");
