@@ -116,7 +116,7 @@ void PrintRatios() {
     std::printf("\n%d records: raw select %.2f us, folder miss %.2f us, folder hit %.3f us per "
                 "read\n",
                 RecordCount(), raw * 1e6, miss * 1e6, hit * 1e6);
-    std::printf("miss / raw = %.2f (goal <= 3), hit / raw = %.3f (goal < 0.1)\n", miss / raw,
+    std::printf("miss / raw = %.2f (goal <= 2.5), hit / raw = %.3f (goal < 0.1)\n", miss / raw,
                 hit / raw);
 }
 

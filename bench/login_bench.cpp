@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.PrintRatios({{"LoginPath/1000/min_time:2.000", "RawFloor/1000/min_time:2.000", 5},
-                          {"LoginPath/1000/min_time:2.000", "LoginPath/10/min_time:2.000", 1.2}});
+    reporter.PrintRatios({{"LoginPath/1000/min_time:2.000", "RawFloor/1000/min_time:2.000", 4},
+                          {"LoginPath/1000/min_time:2.000", "LoginPath/10/min_time:2.000", 1.1}});
     return 0;
 }

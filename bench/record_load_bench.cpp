@@ -90,5 +90,5 @@ BENCHMARK(RecordLoad)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"RecordLoad", "HandWritten", 5}});
+    return bench::RunWithRatios(argc, argv, {{"RecordLoad", "HandWritten", 3}});
 }

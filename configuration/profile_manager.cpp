@@ -49,8 +49,9 @@ void CProfileManager::ReadUserGroups() {
                                      u"WHERE VTL_USER.ACTIVE_GROUP = USER_GROUP.QELKEY"));
     records.Open();
     for (CGroupRecord* row = &records.MoveFirst(); !records.IsEOF(); row = &records.MoveNext())
-        m_userGroups[Upper(std::string(configuration::kUserProfilePrefix) + row->GetUserId())] =
-            Upper(std::string(configuration::kGroupProfilePrefix) + row->GetGroupId());
+        m_userGroups.insert_or_assign(
+            Upper(std::string(configuration::kUserProfilePrefix) + row->GetUserId()),
+            Upper(std::string(configuration::kGroupProfilePrefix) + row->GetGroupId()));
 }
 
 void CProfileManager::ReadProfileTiers() {

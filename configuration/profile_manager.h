@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ProfileEntry;
@@ -84,7 +85,8 @@ private:
 
     bool m_initialised = false;
     bool m_hasGroupTiers = false;
-    std::map<std::string, std::string> m_userGroups; // "USER:<id>" -> "GROUP:<active group id>"
+    // "USER:<id>" -> "GROUP:<active group id>"
+    std::unordered_map<std::string, std::string> m_userGroups;
     std::vector<ProfileTier> m_tiers;
     std::map<std::string, ProfileEntry> m_profiles;
     std::map<int, std::string> m_numbers;

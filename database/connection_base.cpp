@@ -6,7 +6,10 @@
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
 
+#include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +29,32 @@ CConnectionBase::CConnectionBase() {
 
 CConnectionBase::~CConnectionBase() {
     DeleteCriticalSection(&m_journalLock);
+}
+
+namespace {
+
+std::u16string_view TextOf(const CComBSTR& text) {
+    return std::u16string_view(text.m_str ? text.m_str : u"", text.Length());
+}
+
+} // namespace
+
+const CComBSTR* CConnectionBase::GetOpeningConnectString() const {
+    const std::u16string_view current = TextOf(m_connectString);
+    // Compared as bytes, which the library does a word at a time.
+    if (m_openingConnectString.m_str == nullptr || m_openingProviderKind != m_providerKind ||
+        m_openingMadeFrom.size() != current.size() ||
+        std::memcmp(m_openingMadeFrom.data(), current.data(), current.size() * sizeof(char16_t)) !=
+            0)
+        return nullptr;
+    return &m_openingConnectString;
+}
+
+const CComBSTR& CConnectionBase::KeepOpeningConnectString(const CComBSTR& opening) {
+    m_openingConnectString = opening;
+    m_openingMadeFrom = TextOf(m_connectString);
+    m_openingProviderKind = m_providerKind;
+    return m_openingConnectString;
 }
 
 int CConnectionBase::CheckQELKEYObjects(ISession* session, _Connection* connection) {

@@ -223,6 +223,11 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetConnectString(const CComBSTR& connectString) { m_connectString = connectString; }
     const CComBSTR& GetConnectString() const { return m_connectString; }
+    // The connect string that connects open with, made from the entry's connect string and its
+    // provider kind (CVantrelConnection::ConnectADO) and kept with what it was made from: null
+    // when none is kept or the connect string or provider kind has changed since.
+    const CComBSTR* GetOpeningConnectString() const;
+    const CComBSTR& KeepOpeningConnectString(const CComBSTR& opening);
     void SetDBUser(const std::string& user) { m_dbUser = user; }
     const std::string& GetDBUser() const { return m_dbUser; }
     // The plain database password; never written to a log, a trace or a session variable.
@@ -283,6 +288,10 @@ private:
     int m_providerKind = 0;
     std::string m_name;
     CComBSTR m_connectString;
+    // The kept opening connect string, the connect string and provider kind it was made from.
+    CComBSTR m_openingConnectString;
+    std::u16string m_openingMadeFrom;
+    int m_openingProviderKind = 0;
     int m_keyObjectsPresent = 0;
     int m_dmlObjectsPresent = 0;
     int m_createKeyProcPresent = 0;

@@ -51,6 +51,20 @@ void NameTheApplication(CComBSTR& connectString) {
     connectString.AppendBSTR(CComBSTR(std::string_view(name)).m_str);
 }
 
+// The connect string a connect opens with: the entry's, with ";DataTypeCompatibility=80" for
+// the SQLNCLI provider, persisted credentials and the application's name. Made once for each
+// connect string and provider kind of the entry, which keeps it.
+const CComBSTR& OpeningConnectString(CConnectionBase& entry) {
+    if (const CComBSTR* kept = entry.GetOpeningConnectString())
+        return *kept;
+    CComBSTR connectString = entry.GetConnectString();
+    if (entry.GetProviderKind() == CConnectionBase::kProviderSqlNcli)
+        connectString.Append(u";DataTypeCompatibility=80");
+    connectString.Append(u";Persist Security Info=True");
+    NameTheApplication(connectString);
+    return entry.KeepOpeningConnectString(connectString);
+}
+
 } // namespace
 
 CVantrelConnection::CVantrelConnection(ISession* session, const char* name, int commandTimeout,
@@ -107,19 +121,15 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
             m_command->PutCommandTimeout(m_commandTimeout);
         }
 
-        CComBSTR connectString = m_entry->GetConnectString();
         switch (m_entry->GetProviderKind()) {
         case CConnectionBase::kProviderSqlOleDb:
             m_connection->PutProvider(CComBSTR(u"SQLOLEDB"));
             break;
         case CConnectionBase::kProviderSqlNcli:
             m_connection->PutProvider(CComBSTR(u"SQLNCLI"));
-            connectString.Append(u";DataTypeCompatibility=80");
             break;
         }
-        connectString.Append(u";Persist Security Info=True");
-        NameTheApplication(connectString);
-        m_connection->Open(connectString, dbUser, password, adOptionUnspecified);
+        m_connection->Open(OpeningConnectString(*m_entry), dbUser, password, adOptionUnspecified);
 
         if (m_connection->GetState() != adStateOpen) {
             m_connected = 0;
@@ -158,12 +168,16 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
 }
 
 void CVantrelConnection::StoreConnectionNames() {
-    const CComBSTR defaultDatabase = m_connection->GetDefaultDatabase();
-    const std::string dataSourceName = TextOf(
-        m_connection->GetProperties()->GetItem(CComVariant(u"Data Source Name"))->GetValue());
     if (m_session == nullptr)
         return;
     CDatabaseAccessItem& access = m_session->GetDatabaseAccessItem();
+    // Once both names are kept, every later connect of the session leaves them as they are; the
+    // connection's answers are only read when one of them is still missing.
+    if (!access.GetDatabaseName().empty() && !access.GetServerName().empty())
+        return;
+    const CComBSTR defaultDatabase = m_connection->GetDefaultDatabase();
+    const std::string dataSourceName = TextOf(
+        m_connection->GetProperties()->GetItem(CComVariant(u"Data Source Name"))->GetValue());
     if (access.GetDatabaseName().empty())
         access.SetDatabaseName(defaultDatabase.ToAnsi());
     if (access.GetServerName().empty())

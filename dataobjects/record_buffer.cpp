@@ -105,6 +105,37 @@ bool CRecordBuffer::InitFields(_Recordset* recordset, bool fromRow) {
             building.Release();
         }
         return true;
+    } catch (...) {
+        ReportInitFieldsFailure();
+    }
+    return false;
+}
+
+void CRecordBuffer::ReadRowValues(_Recordset* recordset, std::vector<RowValue>& values) {
+    try {
+        HResultCheck hr;
+        if (recordset == nullptr)
+            hr = E_POINTER;
+        const FieldsPtr columns = recordset->GetFields();
+        const LONG count = columns->GetCount();
+        CField* created = nullptr;
+        hr = CField::CreateInstance(&created);
+        const CComPtr<CField> field(created);
+        values.reserve(values.size() + static_cast<size_t>(count > 0 ? count : 0));
+        for (LONG i = 0; i < count; ++i) {
+            field->InitFromAdoField(columns->GetItem(CComVariant(i)), this, true);
+            RowValue& value = values.emplace_back();
+            field->get_Name(&value.name);
+            value.read = field->get_value(&value.value);
+        }
+    } catch (...) {
+        ReportInitFieldsFailure();
+    }
+}
+
+void CRecordBuffer::ReportInitFieldsFailure() {
+    try {
+        throw;
     } catch (long) {
         if (ISession* session = Session())
             session->ReportErrorInfo(2017);
@@ -119,7 +150,6 @@ bool CRecordBuffer::InitFields(_Recordset* recordset, bool fromRow) {
             errplog(2017, "Unhandled Exception in CRecordBuffer::InitFields; Folder=%s",
                     folder.c_str());
     }
-    return false;
 }
 
 bool CRecordBuffer::CopyFieldsFrom(const FieldVector* source) {

@@ -12,8 +12,10 @@
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/wyd_field_interface.h"
 #include "platform/ado/recordset.h"
+#include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/com_variant.h"
 #include "platform/os/critical_section.h"
 
 #include <cstdint>
@@ -42,6 +44,17 @@ public:
     // original value. False after a failure (reported to the session, code 2017); the fields
     // built so far stay.
     bool InitFields(_Recordset* recordset, bool fromRow);
+    // A column of a row as the field of a record made from the row holds it: its name, and its
+    // value as get_value gives it with the result of that call.
+    struct RowValue {
+        CComBSTR name;
+        CComVariant value;
+        HRESULT read = S_OK;
+    };
+    // The current row of the recordset as InitFields would take it into fields, read through one
+    // field object for all columns, so that no record is made for it. A failure ends the reading
+    // and is reported as InitFields reports it; the columns read so far stay in values.
+    void ReadRowValues(_Recordset* recordset, std::vector<RowValue>& values);
     // Replaces the fields by copies of the source's (description, current and original value,
     // modified flag), owned by this record. False for a null source.
     bool CopyFieldsFrom(const FieldVector* source);
@@ -171,6 +184,8 @@ private:
     // After a successful write: every field's current value becomes its original value and its
     // modified flag 0, so that the next write guards against what the database now holds.
     void KeepValuesAsOriginal();
+    // Reports the exception being handled as a failure to build fields from a row (code 2017).
+    void ReportInitFieldsFailure();
     // Runs an internal accessor's body: an exception is reported with the code and gives E_FAIL.
     HRESULT Accessor(int code, const char* name, const std::function<HRESULT()>& body);
 

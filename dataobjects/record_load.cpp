@@ -19,9 +19,11 @@
 #include "platform/com/com_error.h"
 #include "types/object_rights.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -130,22 +132,19 @@ HRESULT CRecordBuffer::Load(IRecordBuffer* pRec) {
             return E_FAIL;
         }
 
-        CRecordBuffer* made = nullptr;
-        hr = CreateInstance(&made);
-        const CComPtr<CRecordBuffer> row(made);
-        row->SetFolderAndInit(m_folder, recordset, true);
-        for (LONG i = 0; i < fieldCount; ++i) {
-            IWydField* source = row->FindFieldByItem(CComVariant(i));
-            if (source == nullptr)
-                continue;
+        // The row's values as a record made from it would hold them, without making one.
+        std::vector<RowValue> row;
+        ReadRowValues(recordset, row);
+        const size_t count =
+            std::min(row.size(), static_cast<size_t>(std::max<LONG>(fieldCount, 0)));
+        for (size_t i = 0; i < count; ++i) {
+            hr = row[i].read;
             CComVariant name;
             name.vt = VT_BSTR;
-            hr = source->get_Name(&name.bstrVal);
-            CComVariant value;
-            hr = source->get_value(&value);
+            name.bstrVal = row[i].name.Detach();
             // SetValue keeps the field's earlier value as its original value when the field was
             // not modified; the re-read value then counts as unchanged.
-            SetValue(name, value);
+            SetValue(name, row[i].value);
             put_ModifiedFlag(name, 0);
         }
         ClosePassively(recordset);

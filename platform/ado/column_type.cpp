@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <sqlite3.h>
-#include <string>
+#include <string_view>
 
 namespace platform::ado {
 
@@ -13,13 +13,13 @@ constexpr LONG kLongSize = 2147483647;
 constexpr LONG kExpressionTextSize = 4000;
 
 struct TypeName {
-    const char* name;
+    std::string_view name;
     ColumnType type;
 };
 
 // Declared types by name; sizes, precisions and scales as the server reports them. A size or
 // precision and scale written after the name replace the defaults.
-const TypeName kTypeNames[] = {
+constexpr TypeName kTypeNames[] = {
     {"INT", {adInteger, 4, 10, 255}},
     {"INTEGER", {adInteger, 4, 10, 255}},
     {"SMALLINT", {adSmallInt, 2, 5, 255}},
@@ -76,14 +76,19 @@ ColumnType LongFormOf(DataTypeEnum type) {
 ColumnType ColumnTypeOfDeclaration(const char* declared) {
     if (!declared)
         return ColumnType{adVarWChar, kExpressionTextSize, 255, 255};
-    std::string name;
+    // The name in capitals, without the blanks before its parenthesis; a name longer than any
+    // known one is none of them.
+    char upper[24];
+    size_t length = 0;
     const char* p = declared;
-    while (*p && *p != '(') {
-        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-        ++p;
+    for (; *p && *p != '('; ++p) {
+        if (length == sizeof upper)
+            return ColumnType{adVarWChar, kExpressionTextSize, 255, 255};
+        upper[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     }
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
+    while (length > 0 && upper[length - 1] == ' ')
+        --length;
+    const std::string_view name(upper, length);
     for (const TypeName& candidate : kTypeNames) {
         if (name != candidate.name)
             continue;

@@ -9,7 +9,7 @@ namespace platform::ado {
 namespace {
 
 struct KeyName {
-    const char* name;
+    std::string_view name;
     ConnectKey key;
 };
 
@@ -35,46 +35,63 @@ constexpr KeyName kKeyNames[] = {
     {"DataTypeCompatibility", ConnectKey::DataTypeCompatibility},
 };
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
 const KeyName* FindKey(std::string_view name) {
     for (const KeyName& k : kKeyNames) {
-        if (std::char_traits<char>::length(k.name) == name.size() &&
-            strncasecmp(k.name, name.data(), name.size()) == 0)
+        if (k.name.size() == name.size() &&
+            strncasecmp(k.name.data(), name.data(), name.size()) == 0)
             return &k;
     }
     return nullptr;
 }
 
-const char* CanonicalName(ConnectKey key) {
+// The canonical name of each key, by its number.
+constexpr auto kCanonicalNames = [] {
+    std::array<std::string_view, static_cast<size_t>(ConnectKey::Count)> names{};
     for (const KeyName& k : kKeyNames) {
-        if (k.key == key)
-            return k.name;
+        if (names[static_cast<size_t>(k.key)].empty())
+            names[static_cast<size_t>(k.key)] = k.name;
     }
-    return "";
+    return names;
+}();
+
+// A value that needs no quotes: not empty, no quote or ";", no blank at either end.
+bool IsPlain(const std::string& value) {
+    if (value.empty() || IsBlank(value.front()) || IsBlank(value.back()))
+        return false;
+    for (const char c : value) {
+        if (c == ';' || c == '"' || c == '\'')
+            return false;
+    }
+    return true;
 }
 
-std::string Quoted(const std::string& value) {
-    const bool plain = value.find_first_of(";\"'") == std::string::npos && !value.empty() &&
-                       Trim(value).size() == value.size();
-    if (plain || value.empty())
-        return value;
+void AppendQuoted(std::string& out, const std::string& value) {
+    if (value.empty() || IsPlain(value)) {
+        out += value;
+        return;
+    }
     const char quote = value.find('"') == std::string::npos    ? '"'
                        : value.find('\'') == std::string::npos ? '\''
                                                                : '"';
-    std::string out(1, quote);
+    out += quote;
     for (char c : value) {
         out += c;
         if (c == quote)
             out += quote;
     }
-    return out + quote;
+    out += quote;
 }
 
 } // namespace
@@ -93,7 +110,7 @@ ConnectString::ConnectString(std::string_view text) {
         }
         const std::string_view name = Trim(text.substr(i, equals - i));
         size_t j = equals + 1;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+        while (j < text.size() && IsBlank(text[j]))
             ++j;
         std::string value;
         if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
@@ -142,16 +159,20 @@ bool ConnectString::PersistsSecurityInfo() const {
 }
 
 std::string ConnectString::Format(bool with_password) const {
+    size_t size = 0;
+    for (const std::optional<std::string>& value : m_values)
+        size += value ? value->size() + 32 : 0;
     std::string out;
+    out.reserve(size);
     for (size_t k = 0; k < m_values.size(); ++k) {
         const ConnectKey key = static_cast<ConnectKey>(k);
         if (!m_values[k] || (key == ConnectKey::Password && !with_password))
             continue;
         if (!out.empty())
             out += ';';
-        out += CanonicalName(key);
+        out += kCanonicalNames[k];
         out += '=';
-        out += Quoted(*m_values[k]);
+        AppendQuoted(out, *m_values[k]);
     }
     return out;
 }

@@ -57,11 +57,9 @@ private:
 
 class FieldsObject : public platform::com::ComObject<FieldsObject, Fields> {
 public:
-    explicit FieldsObject(const std::shared_ptr<RecordsetState>& state) {
-        for (size_t i = 0; i < state->columns().size(); ++i) {
+    explicit FieldsObject(const std::shared_ptr<RecordsetState>& state) : m_state(state) {
+        for (size_t i = 0; i < state->columns().size(); ++i)
             m_fields.emplace_back(new FieldObject(state, i));
-            m_upper_names.push_back(state->columns()[i].name_upper);
-        }
     }
 
     HRESULT get_Count(LONG* count) override {
@@ -74,15 +72,15 @@ public:
         if (!item)
             return E_POINTER;
         try {
-            return m_fields[IndexOf(index, m_fields.size(), m_upper_names)].CopyTo(item);
+            return m_fields[IndexOf(index, m_fields.size(), m_state->upper_names())].CopyTo(item);
         } catch (...) {
             return ResultOfCurrentException(ErrorContext{"ADODB.Fields", nullptr, nullptr});
         }
     }
 
 private:
+    std::shared_ptr<RecordsetState> m_state;
     std::vector<CComPtr<Field>> m_fields;
-    std::vector<std::u16string> m_upper_names;
 };
 
 } // namespace

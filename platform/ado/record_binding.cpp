@@ -99,7 +99,7 @@ void RecordsetState::Bind(CADORecordBinding* row) {
     for (const ADO_BINDING_ENTRY& entry : entries) {
         const bool text = IsNarrowText(entry.type) || IsWideText(entry.type);
         const size_t least = text ? (IsWideText(entry.type) ? 2 : 1) : FixedSize(entry.type);
-        if (entry.ordinal < 1 || entry.ordinal > m_columns.size() || !entry.buffer || least == 0 ||
+        if (entry.ordinal < 1 || entry.ordinal > columns().size() || !entry.buffer || least == 0 ||
             entry.bufferSize < least)
             throw AdoError(adErrInvalidArgument);
     }

@@ -184,30 +184,47 @@ private:
     CComPtr<Fields> m_fields;
 };
 
+const std::shared_ptr<const ColumnSet>& NoColumns() {
+    static const std::shared_ptr<const ColumnSet> none = std::make_shared<const ColumnSet>();
+    return none;
+}
+
 } // namespace
 
 RecordsetState::RecordsetState(std::unique_ptr<platform::dbserver::StatementRun> run)
-    : m_run(std::move(run)) {
+    : m_run(std::move(run)), m_columns(NoColumns()) {
     if (!m_run)
         return;
     sqlite3_stmt* stmt = m_run->statement();
     m_statement = stmt;
+    m_at_end = m_at_beginning = !m_run->has_row();
+    if (std::shared_ptr<const void> kept = m_run->ReaderColumns()) {
+        m_columns = std::static_pointer_cast<const ColumnSet>(kept);
+        return;
+    }
+    // A column without a declared type is described by its first value, which each run reads
+    // anew; the description of the others belongs to the prepared statement.
+    auto described = std::make_shared<ColumnSet>();
+    bool all_declared = true;
     const int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
         ColumnInfo column;
         const char* name = sqlite3_column_name(stmt, i);
         const std::u16string wide = Utf8ToWide(name ? name : "");
         column.name = CComBSTR(static_cast<UINT>(wide.size()), wide.c_str());
-        column.name_upper = UpperCase(wide);
+        described->upper_names.push_back(UpperCase(wide));
         const char* declared = sqlite3_column_decltype(stmt, i);
         column.declared = declared != nullptr;
+        all_declared = all_declared && column.declared;
         column.type = declared ? ColumnTypeOfDeclaration(declared)
                                : ColumnTypeOfValue(m_run->has_row() ? sqlite3_column_type(stmt, i)
                                                                     : SQLITE_NULL);
         column.reader = ColumnReaderOf(column.type.type, column.declared);
-        m_columns.push_back(std::move(column));
+        described->columns.push_back(std::move(column));
     }
-    m_at_end = m_at_beginning = !m_run->has_row();
+    m_columns = described;
+    if (all_declared)
+        m_run->KeepReaderColumns(m_columns);
 }
 
 RecordsetState::~RecordsetState() = default;

@@ -26,10 +26,16 @@ class ConnectionObject;
 
 struct ColumnInfo {
     CComBSTR name;
-    std::u16string name_upper; // for lookups without regard to case
     ColumnType type;
     bool declared = false; // the column has a declared type
     ColumnReader reader = nullptr;
+};
+
+// The columns of a statement's rows: described once for a prepared statement whose columns all
+// have declared types, and shared by the recordsets of its runs.
+struct ColumnSet {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::u16string> upper_names; // the names in capitals, for look-ups by name
 };
 
 class RecordsetState {
@@ -43,7 +49,8 @@ public:
     // The statement whose current row the fields read; null once closed.
     sqlite3_stmt* statement() const { return m_statement; }
     bool at_beginning() const { return m_at_beginning; }
-    const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    const std::vector<ColumnInfo>& columns() const { return m_columns->columns; }
+    const std::vector<std::u16string>& upper_names() const { return m_columns->upper_names; }
 
     void MoveNext();
     void MoveFirst();
@@ -57,7 +64,7 @@ private:
 
     std::unique_ptr<platform::dbserver::StatementRun> m_run;
     sqlite3_stmt* m_statement = nullptr; // the run's last statement, kept for the field reads
-    std::vector<ColumnInfo> m_columns;
+    std::shared_ptr<const ColumnSet> m_columns;
     bool m_at_end = true;
     bool m_at_beginning = true;
     std::vector<ADO_BINDING_ENTRY> m_binding;

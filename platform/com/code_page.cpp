@@ -95,16 +95,22 @@ std::u16string AnsiToWide(std::string_view ansi) {
 }
 
 std::string WideToAnsi(std::u16string_view wide) {
-    std::string ansi;
-    ansi.reserve(wide.size());
+    // Written in place: a text never grows, and a surrogate pair shrinks it by one.
+    std::string ansi(wide.size(), '\0');
+    std::size_t n = 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         const char16_t unit = wide[i];
+        if (unit < 0x80) {
+            ansi[n++] = static_cast<char>(unit);
+            continue;
+        }
         const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() &&
                           wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
         if (pair)
             ++i;
-        ansi += pair ? '?' : ToAnsi(unit);
+        ansi[n++] = pair ? '?' : ToAnsi(unit);
     }
+    ansi.resize(n);
     return ansi;
 }
 
@@ -134,9 +140,15 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
-    std::string ansi;
+    // ASCII, the whole of most texts, is the same in both.
+    std::size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == utf8.size())
+        return std::string(utf8);
+    std::string ansi(utf8.substr(0, ascii));
     ansi.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
+    for (std::size_t pos = ascii; pos < utf8.size();) {
         char32_t code = 0;
         const std::size_t length = DecodeUtf8(utf8, pos, code);
         ansi += length > 0 ? ToAnsi(code) : '?';

@@ -5,21 +5,29 @@
 #include "platform/dbserver/sql_functions.h"
 
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 namespace platform::dbserver {
 
 namespace {
 
-void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+// The argument's text (as SQLite holds it, not copied) changed by the case mapping.
+void CaseFunction(sqlite3_context* context, sqlite3_value* argument,
+                  std::string (*map)(std::string_view)) {
+    if (sqlite3_value_type(argument) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    ResultText(context, UpperCase1252(ArgumentText(argv[0])));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+    const auto bytes = static_cast<size_t>(sqlite3_value_bytes(argument));
+    ResultText(context, map(text ? std::string_view(text, bytes) : std::string_view()));
+}
+
+void UpperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    CaseFunction(context, argv[0], UpperCase1252);
 }
 
 void LowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    ResultText(context, LowerCase1252(ArgumentText(argv[0])));
+    CaseFunction(context, argv[0], LowerCase1252);
 }
 
 int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b) {

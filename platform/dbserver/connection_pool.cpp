@@ -5,11 +5,14 @@
 #include "platform/dbserver/process_id.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -43,22 +46,44 @@ struct Idle {
     Clock::time_point since;
 };
 
-std::string KeyPart(const std::string& part) {
-    return std::to_string(part.size()) + ":" + part;
+// Appends the part with its length before it, so that joined parts cannot be mistaken for others.
+void AppendKeyPart(std::string& key, std::string_view part) {
+    char length[24];
+    char* end = std::to_chars(length, length + sizeof length - 1, part.size()).ptr;
+    *end++ = ':';
+    key.append(length, end);
+    key.append(part);
 }
 
 // What a request's database file is found from: the personality, the server and catalog, the
 // login (a service's database is the user's) and the database root of the environment.
 std::string AddressOf(const Personality& personality, const ConnectRequest& request) {
     const char* root = std::getenv("VANTREL_DATABASE_ROOT");
-    return KeyPart(personality.name()) + KeyPart(request.data_source) + KeyPart(request.catalog) +
-           KeyPart(request.login) + (root ? KeyPart(root) : std::string("-"));
+    std::string address;
+    address.reserve(64 + request.data_source.size() + request.catalog.size() +
+                    request.login.size() + (root ? std::strlen(root) : 0));
+    AppendKeyPart(address, personality.name());
+    AppendKeyPart(address, request.data_source);
+    AppendKeyPart(address, request.catalog);
+    AppendKeyPart(address, request.login);
+    if (root)
+        AppendKeyPart(address, root);
+    else
+        address += '-';
+    return address;
 }
 
 std::string BindingKey(const Personality& personality, const DatabaseLocation& location,
                        const ConnectRequest& request) {
-    return KeyPart(personality.name()) + KeyPart(location.file) + KeyPart(location.database) +
-           KeyPart(request.data_source) + KeyPart(request.login);
+    std::string key;
+    key.reserve(64 + location.file.size() + location.database.size() + request.data_source.size() +
+                request.login.size());
+    AppendKeyPart(key, personality.name());
+    AppendKeyPart(key, location.file);
+    AppendKeyPart(key, location.database);
+    AppendKeyPart(key, request.data_source);
+    AppendKeyPart(key, request.login);
+    return key;
 }
 
 bool FileIdentity(const std::string& file, Binding& binding) {

@@ -1,5 +1,8 @@
 #include "platform/dbserver/cp1252_case.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::dbserver {
 
 namespace {
@@ -78,10 +81,16 @@ void Append(std::string& out, char32_t c) {
     }
 }
 
-std::string Map(std::string_view text, char32_t (*map)(char32_t)) {
-    std::string out;
-    out.reserve(text.size());
+// The text with each character mapped. The ASCII characters before the first other one, the
+// whole of most texts, are mapped byte by byte in place.
+template <typename MapCharacter> std::string Map(std::string_view text, MapCharacter map) {
+    std::string out(text.size(), '\0');
     size_t i = 0;
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        out[i] = static_cast<char>(map(static_cast<unsigned char>(text[i])));
+    if (i == text.size())
+        return out;
+    out.resize(i);
     while (i < text.size()) {
         const size_t start = i;
         const char32_t c = Next(text, i);
@@ -103,17 +112,28 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 } // namespace
 
 std::string UpperCase1252(std::string_view utf8) {
-    return Map(utf8, Upper);
+    return Map(utf8, [](char32_t c) { return Upper(c); });
 }
 
 std::string LowerCase1252(std::string_view utf8) {
-    return Map(utf8, Lower);
+    return Map(utf8, [](char32_t c) { return Lower(c); });
 }
 
 int CompareNoCase1252(std::string_view a, std::string_view b) {
     a = WithoutTrailingBlanks(a);
     b = WithoutTrailingBlanks(b);
-    size_t i = 0, j = 0;
+    // The common start of equal ASCII bytes, eight at a time.
+    size_t i = 0;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (i + sizeof(std::uint64_t) <= a.size() && i + sizeof(std::uint64_t) <= b.size()) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y || (x & kHighBits) != 0)
+            break;
+        i += sizeof(std::uint64_t);
+    }
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[j]);

@@ -11,6 +11,7 @@
 // callers, in any process, get the same key.
 #include "platform/dbserver/bind_value.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/schema_names.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
@@ -126,18 +127,13 @@ KeyRequest ReadRequest(ServerConnection& connection, const std::vector<SqlValue>
     const std::string local =
         connection.personality().LocalObjectName(texts[1].AsText(), connection.catalog());
     const std::optional<std::string> view =
-        local.empty() ? std::nullopt
-                      : FirstText(connection,
-                                  "SELECT name FROM main.sqlite_master WHERE type IN "
-                                  "('table', 'view') AND name = ?1 COLLATE NOCASE",
-                                  {local});
+        local.empty() ? std::nullopt : connection.schema_names().Object(local);
     if (!view)
         throw Refusal{kStatusUnknownView};
     request.view = *view;
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::optional<std::string> field = FirstText(
-            connection, "SELECT name FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE",
-            {request.view, names[i]});
+        const std::optional<std::string> field =
+            connection.schema_names().Column(request.view, names[i]);
         if (!field)
             throw Refusal{kStatusUnknownField};
         const std::optional<std::int64_t> length = Number(lengths[i]);

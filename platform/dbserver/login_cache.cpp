@@ -15,14 +15,16 @@ namespace platform::dbserver {
 
 namespace {
 
-constexpr int kKeyBytes = 32;
-constexpr unsigned kDigestBytes = 32;
+constexpr int kKeyBytes = 16;
+constexpr unsigned kDigestBytes = 16;
 // Beyond this many verifiers the cache starts afresh: a process meets few logins.
 constexpr size_t kMaxEntries = 256;
 
 struct Cache {
     std::mutex mutex;
-    // HMAC-SHA256 keyed once with random bytes; guarded by mutex like the entries.
+    // SipHash-2-4 with a 128-bit digest, keyed once with random bytes: a keyed function made
+    // for short texts, which costs a reopened connection little. Guarded by mutex like the
+    // entries.
     EVP_MAC* mac = nullptr;
     EVP_MAC_CTX* context = nullptr;
     // Verifier -> digest of the password that passed; guarded by mutex.
@@ -31,11 +33,11 @@ struct Cache {
     Cache() {
         unsigned char key[kKeyBytes];
         const bool keyed = RAND_bytes(key, kKeyBytes) == 1;
-        char digest_name[] = "SHA256";
+        size_t digest_bytes = kDigestBytes;
         const OSSL_PARAM parameters[] = {
-            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
+            OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &digest_bytes),
             OSSL_PARAM_construct_end()};
-        mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        mac = EVP_MAC_fetch(nullptr, "SIPHASH", nullptr);
         context = mac ? EVP_MAC_CTX_new(mac) : nullptr;
         const bool ready = keyed && context && EVP_MAC_init(context, key, kKeyBytes, parameters);
         OPENSSL_cleanse(key, kKeyBytes);
@@ -97,10 +99,11 @@ std::string LoginVerifier(const std::string& database_file, const std::string& l
 bool IsVerifiedLogin(const std::string& verifier, const std::string& password) {
     Cache& cache = TheCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    const std::string digest = cache.Digest(verifier, password);
     const auto found = cache.digests.find(verifier);
-    return found != cache.digests.end() &&
-           CRYPTO_memcmp(found->second.data(), digest.data(), kDigestBytes) == 0;
+    if (found == cache.digests.end())
+        return false;
+    const std::string digest = cache.Digest(verifier, password);
+    return CRYPTO_memcmp(found->second.data(), digest.data(), kDigestBytes) == 0;
 }
 
 void RememberVerifiedLogin(const std::string& verifier, const std::string& password) {

@@ -46,7 +46,7 @@ void ObjectIdFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
     const std::string name =
         connection.personality().LocalObjectName(ArgumentText(argv[0]), connection.catalog());
     try {
-        const auto object = name.empty() ? std::nullopt : FindObject(connection.statements(), name);
+        const auto object = name.empty() ? std::nullopt : connection.catalogue().FindObject(name);
         const std::string type = argc > 1 ? ArgumentText(argv[1]) : std::string();
         if (!object || (!type.empty() &&
                         toupper(static_cast<unsigned char>(type[0])) != LetterOf(object->type)))
@@ -65,7 +65,7 @@ void ObjectPropertyFunction(sqlite3_context* context, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
     try {
-        const auto object = FindObjectById(connection.statements(), sqlite3_value_int64(argv[0]));
+        const auto object = connection.catalogue().FindObjectById(sqlite3_value_int64(argv[0]));
         const std::string property = ArgumentText(argv[1]);
         if (!object)
             return sqlite3_result_null(context);

@@ -1,6 +1,8 @@
 #include "platform/dbserver/server_connection.h"
 
 #include "platform/dbserver/database_location.h"
+#include "platform/dbserver/schema_names.h"
+#include "platform/dbserver/server_catalogue.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
 #include "platform/dbserver/statement_cache.h"
@@ -106,6 +108,8 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
     }
     try {
         m_statements = std::make_unique<StatementCache>(m_db);
+        m_schema_names = std::make_unique<SchemaNames>(*this);
+        m_catalogue = std::make_unique<CatalogueAnswers>(*m_statements);
         m_batches = std::make_unique<StatementBatchCache>(m_db);
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
@@ -126,6 +130,8 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
         m_batches.reset();
+        m_catalogue.reset();
+        m_schema_names.reset();
         m_statements.reset();
         sqlite3_close_v2(m_db);
         throw;
@@ -134,6 +140,8 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
 
 ServerConnection::~ServerConnection() {
     m_batches.reset();
+    m_catalogue.reset();
+    m_schema_names.reset();
     m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);

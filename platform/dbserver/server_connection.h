@@ -23,6 +23,8 @@ struct sqlite3;
 
 namespace platform::dbserver {
 
+class CatalogueAnswers;
+class SchemaNames;
 class SessionId;
 class StatementCache;
 
@@ -110,6 +112,10 @@ public:
     void ExecuteInternal(const char* sql);
     // The prepared statements of the server's own texts on this connection.
     StatementCache& statements() { return *m_statements; }
+    // The names of the schema's objects and columns as procedures look them up.
+    SchemaNames& schema_names() { return *m_schema_names; }
+    // The catalogue's objects as the server's catalogue functions look them up.
+    CatalogueAnswers& catalogue() { return *m_catalogue; }
     // The server's error for the last failed SQLite call: the error a server function failed
     // with (NoteFunctionError) when the call failed by it, else the personality's reading of
     // SQLite's error.
@@ -140,6 +146,8 @@ private:
     sqlite3* m_db = nullptr;
     // Ends before m_db closes.
     std::unique_ptr<StatementCache> m_statements;
+    std::unique_ptr<SchemaNames> m_schema_names;
+    std::unique_ptr<CatalogueAnswers> m_catalogue;
     std::unique_ptr<SessionId> m_session_id;
     std::string m_login;
     std::string m_catalog;

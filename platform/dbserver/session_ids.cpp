@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,17 +50,50 @@ off_t SlotOffset(int id) {
     return kRecordBase + static_cast<off_t>(id) * static_cast<off_t>(sizeof(Record));
 }
 
+// The start of the page that holds the slot of the id.
+off_t SlotPage(int id) {
+    static const off_t page = sysconf(_SC_PAGESIZE);
+    return SlotOffset(id) / page * page;
+}
+
+// The record of the id in a mapping of the pages of its slot.
+Record* RecordInMap(void* map, int id) {
+    return reinterpret_cast<Record*>(static_cast<char*>(map) + (SlotOffset(id) - SlotPage(id)));
+}
+
+// FNV-1a of the bytes behind the checksum. A zero byte only multiplies the hash by the prime, so
+// a word of eight zero bytes (most of a record: the texts' unused room) is one multiplication by
+// the prime's eighth power.
 std::uint32_t Checksum(const Record& record) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record) + 8;
+    constexpr std::uint32_t kPrime = 16777619u;
+    constexpr std::uint32_t kPrimeToEight = [] {
+        std::uint32_t power = 1;
+        for (int i = 0; i < 8; ++i)
+            power *= kPrime;
+        return power;
+    }();
+    constexpr size_t kStart = 8;
+    static_assert((sizeof(Record) - kStart) % sizeof(std::uint64_t) == 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record) + kStart;
     std::uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < sizeof(Record) - 8; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
+    for (size_t at = 0; at < sizeof(Record) - kStart; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (word == 0) {
+            hash *= kPrimeToEight;
+            continue;
+        }
+        for (size_t i = at; i < at + sizeof word; ++i)
+            hash = (hash ^ bytes[i]) * kPrime;
+    }
     return hash;
 }
 
 // Up to 128 characters that fit the field with their terminating NUL, cut between characters.
 void CopyText(char (&field)[kTextBytes], const std::string& text) {
-    size_t bytes = BytesOfCharacters(text, kTextCharacters);
+    // A text of no more bytes than the characters allowed has no more characters either.
+    size_t bytes =
+        text.size() <= kTextCharacters ? text.size() : BytesOfCharacters(text, kTextCharacters);
     for (size_t n = kTextCharacters; bytes >= kTextBytes; --n)
         bytes = BytesOfCharacters(text, n - 1);
     std::memcpy(field, text.data(), bytes);
@@ -80,10 +115,10 @@ int LockId(int fd, int id, short type) {
 // without any: the locks it inherited are its parent's.
 class HeldIds {
 public:
-    std::set<int> Of(const std::string& file) {
+    bool Holds(const std::string& file, int id) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = Current().find(file);
-        return found == m_ids.end() ? std::set<int>() : found->second;
+        return found != m_ids.end() && found->second.count(id) != 0;
     }
     void Add(const std::string& file, int id) {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -144,9 +179,9 @@ SessionId::SessionId(const std::string& database_file, const SessionInfo& info) 
 
 void SessionId::Begin(const SessionInfo& info) {
     int id = 0;
-    const std::set<int> own = TheHeldIds().Of(m_file);
+    HeldIds& own = TheHeldIds();
     for (int candidate = kFirstId; candidate <= kLastId && id == 0; ++candidate) {
-        if (own.count(candidate))
+        if (own.Holds(m_file, candidate))
             continue;
         if (LockId(m_fd, candidate, F_WRLCK) == 0)
             id = candidate;
@@ -164,13 +199,44 @@ void SessionId::Begin(const SessionInfo& info) {
     CopyText(record.program, info.program_name);
     CopyText(record.login, info.login);
     record.checksum = Checksum(record);
-    if (pwrite(m_fd, &record, sizeof record, SlotOffset(id)) !=
-        static_cast<ssize_t>(sizeof record)) {
+    if (m_map != nullptr && m_mapped_id == id) {
+        // The record behind its header first, then the header: a reader that finds the magic
+        // finds the whole record.
+        Record* slot = RecordInMap(m_map, id);
+        __atomic_store_n(&slot->magic, 0u, __ATOMIC_RELEASE);
+        constexpr size_t kHeader = offsetof(Record, spid);
+        std::memcpy(reinterpret_cast<char*>(slot) + kHeader,
+                    reinterpret_cast<const char*>(&record) + kHeader, sizeof(Record) - kHeader);
+        __atomic_store_n(&slot->checksum, record.checksum, __ATOMIC_RELEASE);
+        __atomic_store_n(&slot->magic, record.magic, __ATOMIC_RELEASE);
+    } else if (pwrite(m_fd, &record, sizeof record, SlotOffset(id)) ==
+               static_cast<ssize_t>(sizeof record)) {
+        MapSlot(id);
+    } else {
         LockId(m_fd, id, F_UNLCK);
         throw ServerError(ErrorKind::Other, "The session of the connection cannot be recorded.");
     }
     m_value = id;
     TheHeldIds().Add(m_file, id);
+}
+
+void SessionId::MapSlot(int id) {
+    Unmap();
+    const size_t length = static_cast<size_t>(SlotOffset(id) + sizeof(Record) - SlotPage(id));
+    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, SlotPage(id));
+    if (map == MAP_FAILED)
+        return;
+    m_map = map;
+    m_map_length = length;
+    m_mapped_id = id;
+}
+
+void SessionId::Unmap() {
+    if (m_map != nullptr)
+        munmap(m_map, m_map_length);
+    m_map = nullptr;
+    m_map_length = 0;
+    m_mapped_id = 0;
 }
 
 void SessionId::End() {
@@ -184,6 +250,10 @@ void SessionId::End() {
 }
 
 void SessionId::EmptySlot() {
+    if (m_map != nullptr && m_mapped_id == m_value) {
+        __atomic_store_n(&RecordInMap(m_map, m_value)->magic, 0u, __ATOMIC_RELEASE);
+        return;
+    }
     const std::uint32_t empty = 0;
     [[maybe_unused]] const ssize_t written =
         pwrite(m_fd, &empty, sizeof empty, SlotOffset(m_value));
@@ -195,6 +265,7 @@ SessionId::~SessionId() {
         EmptySlot();
         TheHeldIds().Remove(m_file, m_value);
     }
+    Unmap();
     close(m_fd);
 }
 

@@ -43,10 +43,19 @@ public:
 
 private:
     void EmptySlot();
+    // Maps the pages of the file that hold the slot of the id, once a record of the id was
+    // written there; a failed mapping leaves the slot to writes to the file.
+    void MapSlot(int id);
+    void Unmap();
 
     std::string m_file; // the session file
     int m_fd = -1;
     int m_value = 0;
+    // The pages holding the slot of m_mapped_id, mapped shared (null: none): the next records of
+    // that id are written there without a system call.
+    void* m_map = nullptr;
+    size_t m_map_length = 0;
+    int m_mapped_id = 0;
 };
 
 // The sessions of live connections to the database file, by id.

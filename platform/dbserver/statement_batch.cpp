@@ -65,4 +65,17 @@ void StatementBatch::Reset() {
         sqlite3_reset(prepared.stmt);
 }
 
+std::shared_ptr<const void> StatementBatch::ReaderColumns(sqlite3_stmt* stmt) const {
+    if (stmt == nullptr || stmt != m_reader_columns_of ||
+        sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_reader_columns_preparations)
+        return nullptr;
+    return m_reader_columns;
+}
+
+void StatementBatch::KeepReaderColumns(sqlite3_stmt* stmt, std::shared_ptr<const void> columns) {
+    m_reader_columns = std::move(columns);
+    m_reader_columns_of = stmt;
+    m_reader_columns_preparations = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 } // namespace platform::dbserver

@@ -6,6 +6,7 @@
 
 #include "platform/dbserver/personality.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     bool IsLast(size_t i) const;
     // Resets every prepared statement, so none holds a read snapshot or a lock.
     void Reset();
+    // What a reader made of the columns of the prepared statement stmt of the batch in an
+    // earlier run, kept until SQLite prepares the statement again (as it does after a change of
+    // the schema); null when none is kept.
+    std::shared_ptr<const void> ReaderColumns(sqlite3_stmt* stmt) const;
+    void KeepReaderColumns(sqlite3_stmt* stmt, std::shared_ptr<const void> columns);
     // Bytes held by the texts and the statements prepared so far.
     size_t memory() const;
 
@@ -48,6 +54,10 @@ private:
     std::string m_sql;
     std::vector<ViewTextChange> m_view_texts;
     std::vector<Prepared> m_statements;
+    // The reader's columns, the statement they describe and its count of preparations then.
+    std::shared_ptr<const void> m_reader_columns;
+    sqlite3_stmt* m_reader_columns_of = nullptr;
+    int m_reader_columns_preparations = 0;
 };
 
 } // namespace platform::dbserver

@@ -25,7 +25,7 @@ StatementCache::~StatementCache() {
 }
 
 StatementCache::Lease::Lease(StatementCache& cache, const char* sql) {
-    const auto found = cache.m_entries.find(sql);
+    const auto found = cache.m_entries.find(std::string_view(sql));
     if (found != cache.m_entries.end() && !found->second.in_use) {
         m_stmt = found->second.stmt;
         m_in_use = &found->second.in_use;

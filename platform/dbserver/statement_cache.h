@@ -6,7 +6,9 @@
 // its own for that lease (of its first statement). Belongs to the
 // connection's thread; takes no lock.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -51,8 +53,16 @@ private:
         bool in_use = false;
     };
 
+    // Looks texts up without copying them.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+
     sqlite3* m_db;
-    std::unordered_map<std::string, Entry> m_entries;
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> m_entries;
 };
 
 } // namespace platform::dbserver

@@ -126,4 +126,13 @@ void StatementRun::Restart() {
     Step();
 }
 
+std::shared_ptr<const void> StatementRun::ReaderColumns() const {
+    return m_lease.batch->ReaderColumns(m_last);
+}
+
+void StatementRun::KeepReaderColumns(std::shared_ptr<const void> columns) {
+    if (m_last != nullptr)
+        m_lease.batch->KeepReaderColumns(m_last, std::move(columns));
+}
+
 } // namespace platform::dbserver

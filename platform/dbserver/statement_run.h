@@ -40,6 +40,11 @@ public:
     void Restart();
     // Rows inserted, updated or deleted by the text; -1 when it held no such statement.
     std::int64_t records_affected() const { return m_records_affected; }
+    // What a reader made of the last statement's columns in an earlier run of the same prepared
+    // statement (KeepReaderColumns), so that it describes them once; null when nothing is kept
+    // or the statement has been prepared again since (after a change of the schema).
+    std::shared_ptr<const void> ReaderColumns() const;
+    void KeepReaderColumns(std::shared_ptr<const void> columns);
 
 private:
     void Step();

@@ -153,6 +153,35 @@ TEST_F(RecordsetTest, FieldsTakenOnceReadTheCurrentRowAtEveryRead) {
     }
 }
 
+// A statement run again keeps its columns' description until the schema changes; a column
+// without a declared type is described by each run's own first value.
+TEST_F(RecordsetTest, ColumnsAreDescribedAsEachRunOfAStatementFindsThem) {
+    const auto described = [this](const char* text) {
+        FieldsPtr fields = Select(text)->GetFields();
+        std::string out;
+        for (LONG i = 0; i < fields->GetCount(); ++i) {
+            FieldPtr field = fields->GetItem(CComVariant(i));
+            out += field->GetName().ToAnsi() + ":" + std::to_string(field->GetType()) + " ";
+        }
+        return out;
+    };
+    const char* kColumns = "SELECT * FROM R WHERE QELKEY = 1.5";
+    EXPECT_EQ(described(kColumns), described(kColumns));
+    const std::string before = described(kColumns);
+    m_connection->Execute(B("ALTER TABLE R ADD EXTRA VARCHAR(5)"), nullptr, adCmdText);
+    EXPECT_EQ(described(kColumns), before + "EXTRA:" + std::to_string(adVarChar) + " ");
+    m_connection->Execute(B("DROP TABLE R; CREATE TABLE R (QELKEY DECIMAL(18,5), ONLY_ONE INT); "
+                            "INSERT INTO R VALUES (1.5, 7)"),
+                          nullptr, adCmdText);
+    EXPECT_EQ(described(kColumns), "QELKEY:" + std::to_string(adNumeric) +
+                                       " ONLY_ONE:" + std::to_string(adInteger) + " ");
+
+    const char* kExpression = "SELECT MAX(ONLY_ONE) AS M FROM R";
+    EXPECT_EQ(described(kExpression), "M:" + std::to_string(adInteger) + " ");
+    m_connection->Execute(B("UPDATE R SET ONLY_ONE = 'text'"), nullptr, adCmdText);
+    EXPECT_EQ(described(kExpression), "M:" + std::to_string(adVarWChar) + " ");
+}
+
 TEST_F(RecordsetTest, AnEmptyResultIsAtItsBeginningAndEndAtOnce) {
     _RecordsetPtr rs = Select("SELECT ID FROM R WHERE 1=0");
     EXPECT_TRUE(rs->GetEOF());

@@ -222,6 +222,13 @@ TEST_F(MSSqlAnswersTest, TextComparisonsFollowTheDefaultCollation) {
         {"N'Grüße' = 'GRÜSSE'", false},
         {"'Ärger' >= 'ärger '", true},
         {"UPPER('müller ') = 'MÜLLER'", true},
+        // Longer texts, whose equal beginnings are passed over a word at a time.
+        {"'configuration_value' = 'configuration_valuE  '", true},
+        {"'configuration_value' < 'CONFIGURATION_VALUF'", true},
+        {"'abcdefghijklmnop' > 'abcdefghijklmno'", true},
+        {"'abcdefgh_Ärger_xyz' = 'abcdefgh_ärger_XYZ'", true},
+        {"'abcdefgh_Ärger_xyz' = 'abcdefgh_Ärgern_xy'", false},
+        {"UPPER('abcdefgh_Ärger_xyz') = 'ABCDEFGH_ÄRGER_XYZ'", true},
         {"(SELECT ISNULL(NAME, '') FROM C) = 'ZETA'", true},
         {"(SELECT NAME FROM C) = 'ZETA'", true},
         {"'x' + 'Y' = 'XY'", true},

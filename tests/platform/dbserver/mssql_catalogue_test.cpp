@@ -36,6 +36,42 @@ std::string ViewText(ServerConnection& connection, const std::string& name, cons
     return text;
 }
 
+// A connection asks the same names again and again; each answer is the catalogue as it stands,
+// whoever changed it since the last question.
+TEST_F(MSSqlCatalogueTest, ObjectIdAndPropertiesFollowEveryChangeOfTheCatalogue) {
+    auto connection = Open();
+    auto other = Open();
+    const auto answer = [&] {
+        return Single(*connection, "SELECT coalesce(OBJECTPROPERTY(OBJECT_ID('THING'), 'IsView'),"
+                                   " -1), coalesce(OBJECTPROPERTY(OBJECT_ID('THING'), "
+                                   "'IsProcedure'), -1)") +
+               "/" + Single(*connection, "SELECT OBJECTPROPERTY(OBJECT_ID('THING'), 'IsTable')");
+    };
+    struct Case {
+        const char* change;
+        ServerConnection* by;
+        const char* want; // IsView, then IsTable
+    };
+    const Case kCases[] = {
+        {"SELECT 1", connection.get(), "-1/(null)"},
+        {"CREATE TABLE THING (N INT)", other.get(), "0/1"},
+        {"DROP TABLE THING", other.get(), "-1/(null)"},
+        {"CREATE TABLE THING (N INT)", connection.get(), "0/1"},
+        {"DROP TABLE THING", connection.get(), "-1/(null)"},
+        {"CREATE VIEW THING AS SELECT 1 AS N", connection.get(), "1/0"},
+        {"DROP VIEW THING", connection.get(), "-1/(null)"},
+        {"INSERT INTO server_procedures (name) VALUES ('thing')", other.get(), "0/0"},
+        {"DELETE FROM server_procedures WHERE name = 'thing'", connection.get(), "-1/(null)"},
+        {"INSERT INTO server_procedures (name) VALUES ('Thing')", connection.get(), "0/0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.change);
+        Run(*c.by, c.change);
+        EXPECT_EQ(answer(), c.want);
+        EXPECT_EQ(answer(), c.want) << "asked again";
+    }
+}
+
 TEST_F(MSSqlCatalogueTest, ObjectIdReadsOwnersInBracketsAndNamesWithQuotesStayNames) {
     auto connection = Open();
     struct Case {
