@@ -10,6 +10,7 @@
 #include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/query_rows.h"
+#include "support/record_object.h"
 
 #include <gtest/gtest.h>
 
@@ -54,27 +55,11 @@ protected:
     }
     // The stored document of the key, read by the folder (null when there is none).
     CComPtr<IRecordBuffer> Stored(int key) {
-        CComPtr<IRecordBuffer> wanted;
-        EXPECT_EQ(Folder()->CreateBuffer(&wanted), S_OK);
-        {
-            const KernelRights guard(m_session->GetKernelRightsCounter());
-            wanted->SetValue(CComVariant(u"QELKEY"), CComVariant(LONG{key}));
-        }
-        CComPtr<IRecordBuffer> found;
-        LONG count = 0;
-        if (FAILED(Folder()->GetRecordByKey(wanted, &found, &count)) || count != 1)
-            return nullptr;
-        return found;
+        return testsupport::StoredRecord(*m_session, Folder(), key);
     }
     // A new working-data context of the session on the record (null: on the folder alone).
     std::unique_ptr<VTL_DB_WD> Context(IRecordBuffer* record) {
-        auto context = std::make_unique<VTL_DB_WD>();
-        context->setCU(m_session.p);
-        if (record != nullptr)
-            context->setIRecordBuffer(record);
-        else
-            context->setIFolder(Folder());
-        return context;
+        return testsupport::NewContext(m_session.p, record, Folder());
     }
     int Call(VTL_DB_WD* context, const char* name, const char* argument,
              const char* text = nullptr) {
