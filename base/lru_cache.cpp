@@ -67,6 +67,7 @@ struct LruCacheSlot {
 LruCacheImpl::LruCacheImpl(int slotCount, std::int32_t ageLimit)
     : m_slotCount(std::max(slotCount, 1)), m_ageLimit(ageLimit), m_lock(LockName(&m_lock).c_str()),
       m_slots(new LruCacheSlot[static_cast<std::size_t>(m_slotCount)]) {
+    m_index.reserve(static_cast<std::size_t>(m_slotCount));
     Renormalise();
 }
 
@@ -75,6 +76,19 @@ LruCacheImpl::~LruCacheImpl() {
         if (IUnknown* object = m_slots[i].Clear())
             object->Release();
     }
+}
+
+IUnknown* LruCacheImpl::SetSlot(int slot, ULONG key, IUnknown* object, std::int32_t age) {
+    IUnknown* old = ClearSlot(slot);
+    m_slots[slot].Set(key, object, age);
+    m_index.emplace(key, slot);
+    return old;
+}
+
+IUnknown* LruCacheImpl::ClearSlot(int slot) {
+    if (m_slots[slot].Used())
+        m_index.erase(m_slots[slot].key);
+    return m_slots[slot].Clear();
 }
 
 int LruCacheImpl::Put(ULONG key, IUnknown* object) {
@@ -87,17 +101,17 @@ int LruCacheImpl::Put(ULONG key, IUnknown* object) {
         Renormalise();
         const int found = FindKey(key);
         if (found >= 0) {
-            released = m_slots[found].Set(key, object, ++m_ageCounter);
+            released = SetSlot(found, key, object, ++m_ageCounter);
             ++m_replacements;
         } else {
-            LruCacheSlot& victim = m_slots[ChooseVictim()];
-            const std::int32_t age = victim.age.load(std::memory_order_relaxed);
+            const int victim = ChooseVictim();
+            const std::int32_t age = m_slots[victim].age.load(std::memory_order_relaxed);
             if (age != 0)
                 ++m_replacements;
-            released = victim.Clear();
+            released = ClearSlot(victim);
             if (age >= m_ageCounter)
                 m_ageCounter = age + 1;
-            victim.Set(key, object, ++m_ageCounter);
+            SetSlot(victim, key, object, ++m_ageCounter);
         }
     }
     if (released)
@@ -116,6 +130,7 @@ int LruCacheImpl::Get(ULONG key, IUnknown** object) {
     if (found < 0)
         return 3;
     *object = m_slots[found].GetObject();
+    ++m_reads;
     ++m_hits;
     return 0;
 }
@@ -132,6 +147,7 @@ int LruCacheImpl::GetAt(int index, ULONG* key, IUnknown** object) {
     if (key)
         *key = m_slots[index].key;
     *object = m_slots[index].GetObject();
+    ++m_reads;
     ++m_hits;
     return 0;
 }
@@ -143,7 +159,7 @@ int LruCacheImpl::Remove(ULONG key) {
         const int found = FindKey(key);
         if (found < 0)
             return 3;
-        released = m_slots[found].Clear();
+        released = ClearSlot(found);
         ++m_removes;
     }
     released->Release();
@@ -157,7 +173,7 @@ int LruCacheImpl::Clear() {
         for (int i = 0; i < m_slotCount; ++i) {
             if (!m_slots[i].Used())
                 continue;
-            released.push_back(m_slots[i].Clear());
+            released.push_back(ClearSlot(i));
             ++m_removes;
         }
     }
@@ -180,37 +196,46 @@ void LruCacheImpl::GetStats(ULONG* lookups, ULONG* hits, ULONG* puts, ULONG* rem
 }
 
 int LruCacheImpl::FindKey(ULONG key) const {
-    for (int i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].Used() && m_slots[i].key == key)
-            return i;
-    }
-    return -1;
+    const auto found = m_index.find(key);
+    return found != m_index.end() ? found->second : -1;
 }
 
 // The first free slot, else the first slot of the smallest age.
 int LruCacheImpl::ChooseVictim() const {
     int victim = 0;
+    std::int32_t smallest = INT32_MAX;
     for (int i = 0; i < m_slotCount; ++i) {
         const std::int32_t age = m_slots[i].age.load(std::memory_order_relaxed);
         if (age == 0)
             return i;
-        if (age < m_slots[victim].age.load(std::memory_order_relaxed))
+        if (age < smallest) {
+            smallest = age;
             victim = i;
+        }
     }
     return victim;
 }
 
 // Runs under write access (or before the cache is shared). Nothing to do while the counter and
-// every age stay below the limit. Otherwise the counter and the ages are shifted down together
-// so that the smallest of them is 1, which keeps every difference and so every later choice; only
-// when their spread is still too wide are they replaced by their ranks, which keeps their order.
+// every age stay below the limit, which the bound on the ages shows without a pass over the slots
+// until the reads since the last pass could have taken an age to the limit. Otherwise the counter
+// and the ages are shifted down together so that the smallest of them is 1, which keeps every
+// difference and so every later choice; only when their spread is still too wide are they
+// replaced by their ranks, which keeps their order.
 void LruCacheImpl::Renormalise() {
+    const std::uint64_t reads = m_reads.load(std::memory_order_relaxed);
+    const std::int64_t bound = std::max<std::int64_t>(m_ageBound, m_ageCounter);
+    if (reads - m_readsAtBound < static_cast<std::uint64_t>(m_ageLimit) &&
+        bound + static_cast<std::int64_t>(reads - m_readsAtBound) < m_ageLimit)
+        return;
     std::vector<std::int32_t> values{m_ageCounter};
     for (int i = 0; i < m_slotCount; ++i) {
         if (m_slots[i].Used())
             values.push_back(m_slots[i].age.load(std::memory_order_relaxed));
     }
-    if (*std::max_element(values.begin(), values.end()) < m_ageLimit)
+    m_readsAtBound = reads;
+    m_ageBound = *std::max_element(values.begin(), values.end());
+    if (m_ageBound < m_ageLimit)
         return;
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
@@ -227,6 +252,10 @@ void LruCacheImpl::Renormalise() {
             m_slots[i].SetAge(renewed(m_slots[i].age.load(std::memory_order_relaxed)));
     }
     m_ageCounter = renewed(m_ageCounter);
+    m_ageBound = m_ageCounter;
+    for (int i = 0; i < m_slotCount; ++i)
+        m_ageBound =
+            std::max<std::int64_t>(m_ageBound, m_slots[i].age.load(std::memory_order_relaxed));
 }
 
 LruCache::LruCache(int slotCount)

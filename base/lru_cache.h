@@ -11,13 +11,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 struct LruCacheSlot;
 
 // The cache behind an LruCache handle. A slot's age is set from the age counter when it is filled
 // and raised by one on every read; the victim is a free slot, else the first of the smallest age.
 // When the counter or an age reaches the age limit, they are renormalised (their order kept), so
-// that neither overflows.
+// that neither overflows. An index from key to slot, changed under write access only, finds a
+// key without a pass over the slots.
 class LruCacheImpl {
 public:
     // At least one slot; the age limit must exceed the slot count + 1.
@@ -39,6 +41,10 @@ public:
 private:
     int FindKey(ULONG key) const;
     int ChooseVictim() const;
+    // Fills or empties a slot and keeps the index in step; each returns the slot's old object for
+    // the caller to release outside the lock.
+    IUnknown* SetSlot(int slot, ULONG key, IUnknown* object, std::int32_t age);
+    IUnknown* ClearSlot(int slot);
     void Renormalise();
 
     // Statistics, counted atomically since readers count too.
@@ -52,6 +58,13 @@ private:
     std::int32_t m_ageLimit;
     CSWMRG m_lock; // named by its own address in lower-case hexadecimal
     std::unique_ptr<LruCacheSlot[]> m_slots;
+    std::unordered_map<ULONG, int> m_index; // the slot of each cached key
+    // Reads of a slot (each raises one age by one), counted under read access.
+    std::atomic<std::uint64_t> m_reads{0};
+    // No age exceeds m_ageBound + (m_reads - m_readsAtBound), since a slot is filled with an age
+    // up to the counter and only reads raise it later. Changed under write access only.
+    std::int64_t m_ageBound = 0;
+    std::uint64_t m_readsAtBound = 0;
 };
 
 // Result codes: 0 done; 2 no cache; 3 not cached, an empty slot or nothing ever put; 4 a bad

@@ -7,6 +7,7 @@
 #include "platform/com/com_bstr.h"
 #include "types/object_model.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -45,7 +46,18 @@ std::string CVANTRELUser::GetProductInfo(int id) const {
 }
 
 int CVANTRELUser::GetDBTraceFlags() const {
-    return m_environment.getInt("_DB_TRACE_", 0);
+    // The flags this thread read last, with the generation of the dictionary before the read. A
+    // generation belongs to one state of one dictionary and never comes back, so while the
+    // environment keeps it the copy is its value; a read that met a later state is kept under a
+    // generation that is already gone.
+    thread_local std::uint64_t readGeneration = 0;
+    thread_local int readFlags = 0;
+    const std::uint64_t generation = m_environment.generation();
+    if (generation != readGeneration) {
+        readFlags = m_environment.getInt("_DB_TRACE_", 0);
+        readGeneration = generation;
+    }
+    return readFlags;
 }
 
 void CVANTRELUser::SetIniFile(std::unique_ptr<IniFile> ini) {

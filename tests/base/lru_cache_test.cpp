@@ -219,6 +219,56 @@ TEST(LruCache, RenormalisingKeepsTheChoices) {
     EXPECT_EQ(keyAt(small, 0), kept);
 }
 
+// Over a long run of puts, reads, removes and clears, a key is found exactly when a slot holds
+// it, with that slot's object: finding a key never strays from what the slots hold.
+TEST(LruCache, FindsExactlyTheKeysItsSlotsHold) {
+    const int live = g_live;
+    LruCache cache(5);
+    std::mt19937 random(11);
+    for (int step = 0; step < 3000; ++step) {
+        const ULONG key = random() % 9;
+        switch (random() % 10) {
+        case 0:
+            cache.Remove(key);
+            break;
+        case 1:
+            if (step % 7 == 0)
+                cache.Clear();
+            break;
+        case 2:
+        case 3:
+            Cached(cache, key);
+            break;
+        default:
+            PutNew(cache, key, step);
+        }
+        std::vector<int> heldBy(9, -1);
+        for (int index = 0; index < cache.Size(); ++index) {
+            ULONG held = 0;
+            IUnknown* object = nullptr;
+            if (cache.GetAt(index, &held, &object) != 0)
+                continue;
+            ASSERT_LT(held, 9u);
+            EXPECT_EQ(heldBy[held], -1) << "key " << held << " in two slots, step " << step;
+            heldBy[held] = IdOf(object);
+            object->Release();
+        }
+        for (ULONG probe = 0; probe < 9; ++probe) {
+            IUnknown* object = nullptr;
+            const int result = cache.Get(probe, &object);
+            if (heldBy[probe] < 0) {
+                EXPECT_EQ(result, 3) << "key " << probe << ", step " << step;
+                continue;
+            }
+            ASSERT_EQ(result, 0) << "key " << probe << ", step " << step;
+            EXPECT_EQ(IdOf(object), heldBy[probe]) << "key " << probe << ", step " << step;
+            object->Release();
+        }
+    }
+    cache.Clear();
+    EXPECT_EQ(g_live, live);
+}
+
 // A released object may call the cache from another thread while it goes away: the cache has
 // given its lock back by then. Run in a child so that a hang cannot stop the tests.
 TEST(LruCache, ReleasesObjectsOutsideTheLock) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,31 @@ TEST(VantrelUser, TraceFlagsFollowTheEnvironment) {
     EXPECT_EQ(session->GetDBTraceFlags(), 0x20);
     session->GetEnvironment().put("_DB_TRACE_=abc");
     EXPECT_EQ(session->GetDBTraceFlags(), 0);
+}
+
+// The flags are read again after every change, whichever session or thread asks or changes
+// them: two sessions read in turn on one thread, and a change made on another thread.
+TEST(VantrelUser, TraceFlagsStayEachSessionsOwnAcrossSessionsAndThreads) {
+    const CComPtr<CVANTRELUser> first = CVANTRELUser::Create();
+    const CComPtr<CVANTRELUser> second = CVANTRELUser::Create();
+    first->GetEnvironment().put("_DB_TRACE_=1");
+    second->GetEnvironment().put("_DB_TRACE_=2");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(first->GetDBTraceFlags(), 1);
+        EXPECT_EQ(second->GetDBTraceFlags(), 2);
+    }
+    std::thread([&] {
+        EXPECT_EQ(first->GetDBTraceFlags(), 1);
+        first->GetEnvironment().put("_DB_TRACE_=4");
+        EXPECT_EQ(first->GetDBTraceFlags(), 4);
+    }).join();
+    EXPECT_EQ(first->GetDBTraceFlags(), 4);
+    // A store of another variable keeps the value the flags come from.
+    first->GetEnvironment().put("OTHER=1");
+    EXPECT_EQ(first->GetDBTraceFlags(), 4);
+    first->GetEnvironment().put("_DB_TRACE_=");
+    EXPECT_EQ(first->GetDBTraceFlags(), 0);
+    EXPECT_EQ(second->GetDBTraceFlags(), 2);
 }
 
 TEST(VantrelUser, OwnsItsIniFileWhichTheAccessItemOnlyPointsTo) {
