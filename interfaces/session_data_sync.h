@@ -21,6 +21,9 @@ public:
     virtual void ClearSyncedBaseTables() = 0;
     // Forgets the notifications already handled, unless keep is set.
     virtual void ClearClientDBDataSyncItems(bool keep) = 0;
+    // Resets the open folders that read the base table, and journals the reset for the other
+    // sessions unless skipJournal: 0, or -1 after a logged failure.
+    virtual int ResetFolder(const std::string& baseTable, bool skipJournal) = 0;
 
 protected:
     ~ISessionDataSync() = default;

@@ -15,12 +15,22 @@ template <class Func> void register_func(SubstFuncList& list) {
     list.add(func);
 }
 
+// Appends the function a higher room's maker makes for the list, when there is a maker.
+void register_made(SubstFuncList& list, SubstFuncMakers::Maker make) {
+    if (make == nullptr)
+        return;
+    std::unique_ptr<SubstFunc> func = make(&list);
+    list.add(func);
+}
+
 } // namespace
 
 // The order is the search order: an earlier function wins a call that a later one would also
 // take. subst_Dummy stays last, so that only calls every other function declined vanish.
-SubstFuncListNormal::SubstFuncListNormal(ISession* user) : SubstFuncList(user, false) {
+SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& above)
+    : SubstFuncList(user, false) {
     register_func<subst_ALLG>(*this);
+    register_made(*this, above.callStringFunc);
     register_func<SubstDBSpec>(*this);
     register_func<subst_Dummy>(*this);
 }

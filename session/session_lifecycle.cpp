@@ -10,6 +10,7 @@
 #include "dataobjects/read_rec_thread.h"
 #include "dataobjects/selection_cache.h"
 #include "dataobjects/vantrel_folder.h"
+#include "functions/builtins/builtin_subst_funcs.h"
 #include "functions/builtins/internal_public_func.h"
 #include "jobs/replication_info.h"
 #include "platform/com/code_page.h"
@@ -29,7 +30,7 @@ std::atomic<int> g_loginCount{0};
 } // namespace
 
 CVANTRELUser::CVANTRELUser()
-    : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this)),
+    : m_substFuncListNormal(std::make_unique<SubstFuncListNormal>(this, BuiltinSubstFuncMakers())),
       m_substFuncListDBSpec(std::make_unique<SubstFuncListDBSpec>(this)),
       m_substFuncListUTex(std::make_unique<SubstFuncListUTex>(this)),
       m_internalFunctions(std::make_unique<CInternalPublicFunc>(this)) {
