@@ -1,6 +1,7 @@
 #include "base/error_log.h"
 
 #include "base/product_identity.h"
+#include "base/secret_mask.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 
@@ -114,7 +115,8 @@ int errplog(int code, const char* format, ...) {
         line += base::FormatTextF("(th:%8lX)", static_cast<unsigned long>(thread));
     va_list args;
     va_start(args, format);
-    line += base::FormatText(format, args);
+    // A secret held on this thread never reaches the log (base/secret_mask.h).
+    line += MaskSecrets(base::FormatText(format, args));
     va_end(args);
     line += base::FormatTextF(", errno=%d\n", saved_errno);
 

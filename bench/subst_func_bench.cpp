@@ -1,11 +1,12 @@
 // Substituting a 2,000-character text with 40 "$(VAR)" references (500 variables) and 20
-// "#(value n)" calls through a list of twelve functions, each declaring the text its calls begin
-// with: ten that decline every call by its first characters, the session's function of the named
-// maps (offered every parenthesised call, as in the session's list), then one that answers.
-// Beside it, the floor: one hand-written pass that copies the text and pastes the same values,
-// known beforehand in the order of their references.
+// "#(value n)" calls through a list of thirteen functions, each declaring the text its calls begin
+// with: ten that decline every call by its first characters, the session's functions of the named
+// maps and of the text results of public functions (as in the session's list), then one that
+// answers. Beside it, the floor: one hand-written pass that copies the text and pastes the same
+// values, known beforehand in the order of their references.
 #include "base/text_scan.h"
 #include "bench/ratio_report.h"
+#include "functions/builtins/subst_call_string_func.h"
 #include "functions/builtins/subst_named_map.h"
 #include "script/subst_func_list.h"
 #include "session/vantrel_user.h"
@@ -111,6 +112,8 @@ struct Fixture {
         }
         std::unique_ptr<SubstFunc> maps = std::make_unique<substNamedMap>(&list);
         list.add(maps);
+        std::unique_ptr<SubstFunc> callString = std::make_unique<SubstCallStringFunc>(&list);
+        list.add(callString);
         std::unique_ptr<SubstFunc> func = std::make_unique<AnsweringFunc>(&list);
         list.add(func);
 

@@ -81,6 +81,28 @@ LONG CommandAnswer(const std::string& command) {
     return 0;
 }
 
+// What a terminal cannot do for the commands of the desktop client's printers, password
+// dialogs, reports, web views and local file store: the line that says so (the command's
+// argument follows it); null for every other command.
+const char* CannotDo(const std::string& command) {
+    struct Refusal {
+        const char* command;
+        const char* line;
+    };
+    constexpr Refusal kRefusals[] = {
+        {"SetDefaultPrinter", "[client] cannot set the default printer"},
+        {"ChangeUserPW", "[client] cannot change the user password in a dialog"},
+        {"ChangeDBPW", "[client] cannot change the database password in a dialog"},
+        {"CALL_LL_Report", "[client] cannot print a report"},
+        {"ShowWebViewWindow", "[client] cannot show a web view"},
+        {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
+    };
+    for (const Refusal& refusal : kRefusals)
+        if (command == refusal.command)
+            return refusal.line;
+    return nullptr;
+}
+
 std::string Joined(const std::vector<std::string>& labels) {
     std::string text;
     for (const std::string& label : labels)
@@ -264,7 +286,13 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecord
         return E_POINTER;
     std::lock_guard lock(m_mutex);
     const std::string command = BstrToAnsi(Command);
-    Print("[client] command " + command + " " + BstrToAnsi(Arg));
+    const std::string argument = BstrToAnsi(Arg);
+    if (const char* refusal = CannotDo(command)) {
+        Print(refusal + (argument.empty() ? "" : " " + argument));
+        *retval = -1;
+        return S_OK;
+    }
+    Print("[client] command " + command + " " + argument);
     *retval = CommandAnswer(command);
     return S_OK;
 }

@@ -36,6 +36,9 @@ public:
     // or after an exception.
     virtual int DBUtilsSync(VTL_DB_WD* context, int mode) = 0;
     virtual int DBUtilsReconnect(VTL_DB_WD* context) = 0;
+    // Resets the open folders that read the base table, and journals the reset for the other
+    // sessions unless skipJournal: 0, or -1 after a logged failure.
+    virtual int ResetFolder(const std::string& baseTable, bool skipJournal) = 0;
 
 protected:
     ~ISessionDataSync() = default;

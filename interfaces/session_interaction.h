@@ -54,6 +54,25 @@ public:
     virtual int StringPromptToBuffer(const char* message, char* buffer, int size) = 0;
     // The HRESULT of the client's NotifyAction; E_NOINTERFACE without a callback.
     virtual HRESULT UINotifyAction(LONG action, BSTR dbName, LONG recordId) = 0;
+    // Whether the session has a client callback.
+    virtual bool HasUserInteraction() const = 0;
+    // The HRESULT of the client's SetStatusBar; -1 without a callback.
+    virtual HRESULT UISetStatusBar(const char* statusText, const char* dbObject, const char* userId,
+                                   bool connected) = 0;
+    // A message box with Yes, No and Cancel titled with the product headline: 1 Yes or OK, 0 No
+    // (and any other answer), -1 Cancel, Abort, Retry or Ignore. The second button is the
+    // default unless defaultButton is 1.
+    virtual int AskYesNoCancel(const char* message, int defaultButton) = 0;
+    // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
+    // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
+    virtual int SelectDirectoryDialog(const char* argument, const char* message) = 0;
+    // The client's extended-search dialog ("OpenDlgExtendedSearch") with the dialog name and the
+    // filter record (may be null): the client's result.
+    virtual LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record) = 0;
+    // "ShowFolderStructure" for the root view's folder bar, or for the navigation container, with
+    // the mode number: the client's result, or the failure of the root view's header test.
+    virtual LONG ShowFolderBar(int number) = 0;
+    virtual LONG ShowFolderStructure(int number) = 0;
 
 protected:
     ~ISessionInteraction() = default;

@@ -287,6 +287,10 @@ std::vector<std::string> EnvDic::getExportedArray() const {
 }
 
 void EnvDic::dump(FILE* stream) const {
+    dump(stream, {});
+}
+
+void EnvDic::dump(FILE* stream, const std::vector<std::string_view>& hidden) const {
     if (stream == nullptr)
         return;
     std::vector<EnvOne> entries;
@@ -306,6 +310,15 @@ void EnvDic::dump(FILE* stream) const {
             std::fputs("readonly ", stream);
         if (entry.flags & kExport)
             std::fputs("export ", stream);
+        const auto nameLength = static_cast<std::size_t>(entry.nameLength);
+        const bool hide = std::any_of(hidden.begin(), hidden.end(), [&](std::string_view name) {
+            return name.size() == nameLength &&
+                   envname_equal(entry.text.data(), name.data(), nameLength);
+        });
+        if (hide) {
+            std::fprintf(stream, "%.*s=<<<removed>>>\n", entry.nameLength, entry.text.c_str());
+            continue;
+        }
         // CR and LF as the expansion escapes, so that the line reads back as one statement.
         for (char c : entry.text) {
             if (c == '\r')

@@ -140,6 +140,9 @@ public:
     // ("readonly export NAME=value"; CR and LF written as $(\r) and $(\n)), then the statistics.
     // Nothing for an empty dictionary or a null stream.
     void dump(FILE* stream) const;
+    // dump with the value of each variable named in hidden (names compared as the dictionary
+    // compares them) written as "<<<removed>>>"; the variables keep their values.
+    void dump(FILE* stream, const std::vector<std::string_view>& hidden) const;
     void printStats(FILE* stream) const;
 
     // Executes one environment statement; the text of the variable it set or marked, none when

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct ISession;
 class SubstFuncList;
@@ -46,6 +47,9 @@ public:
     // as by default, when the function may accept any call. Read once, when the list takes the
     // function.
     virtual std::string_view callPrefix() const { return {}; }
+    // The texts every call it accepts begins with one of, for a function whose calls begin in
+    // several ways; by default callPrefix alone. Read once, when the list takes the function.
+    virtual std::vector<std::string_view> callPrefixes() const { return {callPrefix()}; }
     // Writes the function's usage text to the stream; 0. Most functions have none to write.
     virtual int usage(FILE* stream) const;
 

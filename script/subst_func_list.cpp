@@ -72,9 +72,8 @@ bool begins_with(const char* text, const std::string& folded) {
 
 } // namespace
 
-// The function's call prefix up to a NUL, ASCII letters in lower case.
-SubstFuncList::Prefix SubstFuncList::prefixOf(const SubstFunc& func) {
-    const std::string_view text = func.callPrefix();
+// A call prefix up to a NUL, ASCII letters in lower case.
+SubstFuncList::Prefix SubstFuncList::prefixOf(std::string_view text) {
     std::string folded;
     for (const char c : text) {
         if (c == '\0')
@@ -87,6 +86,20 @@ SubstFuncList::Prefix SubstFuncList::prefixOf(const SubstFunc& func) {
     prefix.mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
     prefix.rest = folded.substr(length);
     return prefix;
+}
+
+bool SubstFuncList::beginsWithPrefix(std::uint32_t at, const char* call,
+                                     std::uint64_t callHead) const {
+    const auto [first, count] = m_prefixRanges[at];
+    for (std::uint32_t i = first; i < first + count; ++i) {
+        const Prefix& prefix = m_prefixes[i];
+        // A full head holds no NUL, so a call that matches it has eight characters before the
+        // rest.
+        if ((callHead & prefix.mask) == prefix.head &&
+            (prefix.rest.empty() || begins_with(call + 8, prefix.rest)))
+            return true;
+    }
+    return false;
 }
 
 SubstFuncList::SubstFuncList(ISession* user, bool quiet) : m_quiet(quiet), m_user(user) {}
@@ -142,11 +155,7 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
                                    const char*& next, std::string& out) {
     const std::uint64_t callHead = head_word(call, 8, static_cast<std::size_t>(end - call));
     for (const std::uint32_t at : m_candidates[bucket_of(callHead)]) {
-        const Prefix& prefix = m_prefixes[at];
-        // A full head holds no NUL, so a call that matches it has eight characters before the
-        // rest.
-        if ((callHead & prefix.mask) != prefix.head ||
-            (!prefix.rest.empty() && !begins_with(call + 8, prefix.rest)))
+        if (!beginsWithPrefix(at, call, callHead))
             continue;
         int consumed = 0;
         SubstResult result = m_functions[at]->Substitute(context, call, &consumed);
@@ -217,16 +226,28 @@ int SubstFuncList::add(std::unique_ptr<SubstFunc>& func) {
             return 1;
     }
     const auto at = static_cast<std::uint32_t>(m_functions.size());
+    std::vector<std::string_view> texts = func->callPrefixes();
+    if (texts.empty())
+        texts.emplace_back();
+    std::vector<Prefix> prefixes;
+    for (const std::string_view text : texts)
+        prefixes.push_back(prefixOf(text));
     m_functions.reserve(m_functions.size() + 1);
-    m_prefixes.reserve(m_prefixes.size() + 1);
-    m_prefixes.push_back(prefixOf(*func));
+    m_prefixRanges.reserve(m_prefixRanges.size() + 1);
+    m_prefixes.reserve(m_prefixes.size() + prefixes.size());
+    m_prefixRanges.emplace_back(static_cast<std::uint32_t>(m_prefixes.size()),
+                                static_cast<std::uint32_t>(prefixes.size()));
     m_functions.push_back(std::move(func));
     // A prefix of two characters or more has one bucket; a shorter one is put into every bucket.
-    const Prefix& prefix = m_prefixes.back();
-    const bool everywhere = (prefix.mask & 0xff00) == 0;
-    for (std::size_t c = 0; c < m_candidates.size(); ++c) {
-        if (everywhere || bucket_of(prefix.head) == c)
-            m_candidates[c].push_back(at);
+    for (Prefix& prefix : prefixes) {
+        const bool everywhere = (prefix.mask & 0xff00) == 0;
+        for (std::size_t c = 0; c < m_candidates.size(); ++c) {
+            std::vector<std::uint32_t>& bucket = m_candidates[c];
+            if ((everywhere || bucket_of(prefix.head) == c) &&
+                (bucket.empty() || bucket.back() != at))
+                bucket.push_back(at);
+        }
+        m_prefixes.push_back(std::move(prefix));
     }
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct ISession;
@@ -60,7 +62,7 @@ private:
     void warnUnknown(void* context, const char* sign, const char* end) const;
 
     std::vector<std::unique_ptr<SubstFunc>> m_functions;
-    // The call prefix of a function, ASCII letters in lower case: its first eight characters
+    // A call prefix of a function, ASCII letters in lower case: its first eight characters
     // packed in one word (the first in the lowest byte) with the mask of the bytes they fill, and
     // the characters beyond them.
     struct Prefix {
@@ -68,12 +70,18 @@ private:
         std::uint64_t mask = 0;
         std::string rest;
     };
-    static Prefix prefixOf(const SubstFunc& func);
-    // The call prefix of each function in list order.
+    static Prefix prefixOf(std::string_view text);
+    // Whether the call (its first eight characters packed as a prefix's head) begins with one of
+    // the prefixes of the function at the position.
+    bool beginsWithPrefix(std::uint32_t at, const char* call, std::uint64_t callHead) const;
+    // The call prefixes of the functions, those of each function together in list order, and
+    // for each function in list order the position of its first prefix and their number.
     std::vector<Prefix> m_prefixes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_prefixRanges;
     // The positions in list order of the functions that may accept a call, in buckets by the
-    // call's first two characters (ASCII letters in lower case): each holds the functions whose
-    // prefix begins with two characters of the bucket and those with a shorter prefix or none.
+    // call's first two characters (ASCII letters in lower case): each holds the functions with a
+    // prefix that begins with two characters of the bucket and those with a shorter prefix or
+    // none, each once.
     std::array<std::vector<std::uint32_t>, 256> m_candidates;
     // The environment's values read by the passes.
     QELENV::ReadCache m_readCache;

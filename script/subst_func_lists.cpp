@@ -49,6 +49,7 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<Subst_FieldDesc>(*this);
     register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);
+    register_made(*this, above.callStringFunc);
     register_func<SubstDBSpec>(*this);
     register_func<subst_Dummy>(*this);
 }

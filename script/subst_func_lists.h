@@ -17,6 +17,9 @@ struct SubstFuncMakers {
     using Maker = std::unique_ptr<SubstFunc> (*)(SubstFuncList* owner);
     // The named maps ("map"), after the view-parent calls.
     Maker namedMap = nullptr;
+    // The text results of public functions ("call"), after the general calls and before the
+    // database-specific tokens.
+    Maker callStringFunc = nullptr;
 };
 
 class SubstFuncListNormal : public SubstFuncList {

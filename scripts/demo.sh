@@ -65,4 +65,16 @@ cat "$work/db/maps.ini"
 grep 'hello world' "$work/db/errlog.err"
 vantrel_as_demo call ___DBUtils 'sync all'
 
+# Built-in functions of scripts: a comparison by pattern, a file written from a text (with CR LF
+# line ends), the text a called function hands back put into the error log, the client's status
+# line, and a printer that the terminal cannot set.
+echo "== Settings, strings, files and client functions =="
+vantrel_as_demo call ___Compare '3;a*c;xabcx'
+vantrel_as_demo call ___Prepare '- greeting.txt Hello $(USERID)'
+cat -A "$work/db/greeting.txt"
+vantrel_as_demo call ___ErrLog '#(Call ___ReturnString hello x)'
+grep '(99999)' "$work/db/errlog.err" | tail -n 1
+vantrel_as_demo call ___StatusBar Ready
+vantrel_as_demo call ___SetPrinter lp0
+
 "$root/build/client/vantrel" demo

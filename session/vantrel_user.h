@@ -282,6 +282,7 @@ public:
 
     // The client's callback (no reference added), or null.
     IUserInteraction* GetUserInteraction() const { return m_userInteraction; }
+    bool HasUserInteraction() const override { return m_userInteraction != nullptr; }
     // Holds a reference to the callback (null: none), releasing the one held before.
     void SetUserInteraction(IUserInteraction* callback) { m_userInteraction = callback; }
 
@@ -311,7 +312,7 @@ public:
     HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
                          bool modal) override;
     HRESULT UISetStatusBar(const char* statusText, const char* dbObject, const char* userId,
-                           bool connected);
+                           bool connected) override;
     // The client's 0, 1 or 2; UI_ASKQ_ENUM_ERR without a callback or with a running job server.
     LONG UIAskQuestion(const char* labelDefault, const char* label2, const char* label3,
                        const char* question, const char* title) override;
@@ -338,7 +339,7 @@ public:
     // Dialogs and client commands built on the wrappers.
     // 1 Yes or OK, 0 No (and any other answer), -1 Cancel, Abort, Retry or Ignore. The second
     // button is the default unless defaultButton is 1.
-    int AskYesNoCancel(const char* message, int defaultButton);
+    int AskYesNoCancel(const char* message, int defaultButton) override;
     // Prompts with the buffer's text as the default: 1 and at most size - 1 characters of the
     // answer (buffer zero-filled), 0 (buffer zero-filled), -1 (buffer unchanged), -2 for a null
     // buffer or a size below 1.
@@ -355,19 +356,19 @@ public:
     int GetNewFileName(char* name, int size, const char* extension);
     // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
     // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
-    int SelectDirectoryDialog(const char* argument, const char* message);
+    int SelectDirectoryDialog(const char* argument, const char* message) override;
     LONG OpenJobServerDialog();
     void ShowJobServerStatus(const char* text);
-    LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record);
+    LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record) override;
     // The root view's "Header" test: E_FAIL while the session has no root view component.
     HRESULT CheckRootViewHeader();
     // Sends "ShowFolderStructure" with the root view's name and the number: its result, or the
     // failing HRESULT of CheckRootViewHeader.
-    LONG ShowFolderBar(int number);
+    LONG ShowFolderBar(int number) override;
     // Sends "ShowFolderStructure" with "NavigationContainer " (in the web-server role the
     // "GUIViewName" of the root view's "Win2" when it has one), a blank and the number: its
     // result; 0, and nothing sent, when the web root view has no header.
-    LONG ShowFolderStructure(int number);
+    LONG ShowFolderStructure(int number) override;
 
     // Reports a caught database error once per OLE DB error record of the thread's current error
     // information (or once with the error's own texts when there are no records to be had)
@@ -433,7 +434,7 @@ public:
     // notifications already handled are guarded by m_dataChangeMutex.
     // Journals a folder reset of the base table on the default connection (unless skipJournal)
     // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
-    int ResetFolder(const std::string& baseTable, bool skipJournal);
+    int ResetFolder(const std::string& baseTable, bool skipJournal) override;
     // Starts a new run: no base table counts as handled.
     void ClearSyncedBaseTables() override;
     // Forgets the notifications already handled, unless keep is set.
@@ -568,7 +569,7 @@ public:
     // the same for an event name (case counts; a new name becomes a new event).
     CLogEventFilter& GetLogEventFilter() { return m_logEventFilter; }
     int WriteLog(VTL_DB_WD* context, int eventId, const char* text) override;
-    int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text);
+    int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) override;
     bool IsLogEventEnabled(int eventId) const { return m_logEventFilter.IsEnabled(eventId); }
     // True while a log row is being written: record writes then write no log rows of their own.
     bool IsWritingLog() const override { return m_logEventFilter.IsWriting(); }

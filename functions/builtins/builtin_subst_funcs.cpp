@@ -2,6 +2,7 @@
 #include "functions/builtins/builtin_subst_funcs.h"
 
 #include "functions/builtins/subst_named_map.h"
+#include "functions/builtins/subst_call_string_func.h"
 
 namespace {
 
@@ -14,5 +15,6 @@ template <class Func> std::unique_ptr<SubstFunc> make(SubstFuncList* owner) {
 SubstFuncMakers BuiltinSubstFuncMakers() {
     SubstFuncMakers makers;
     makers.namedMap = &make<substNamedMap>;
+    makers.callStringFunc = &make<SubstCallStringFunc>;
     return makers;
 }

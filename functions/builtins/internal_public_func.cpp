@@ -1,17 +1,38 @@
 // The session's built-in function table: one object per registered name, in registration order.
 #include "functions/builtins/internal_public_func.h"
 
+#include "functions/builtins/ask_func.h"
 #include "functions/builtins/askq_func.h"
 #include "functions/builtins/builtin_returns.h"
 #include "functions/builtins/change_field_func.h"
+#include "functions/builtins/change_password_func.h"
+#include "functions/builtins/chk_condition_func.h"
+#include "functions/builtins/client_command_funcs.h"
+#include "functions/builtins/compare_func.h"
 #include "functions/builtins/db_utils_func.h"
 #include "functions/builtins/dwf_update_sync_func.h"
+#include "functions/builtins/edit_filter_func.h"
 #include "functions/builtins/enum_fields_func.h"
+#include "functions/builtins/environment_func.h"
 #include "functions/builtins/errlog_func.h"
+#include "functions/builtins/exist_file_func.h"
+#include "functions/builtins/folder_bar_funcs.h"
 #include "functions/builtins/for_record_call_func.h"
+#include "functions/builtins/log_write_func.h"
 #include "functions/builtins/named_map_func.h"
 #include "functions/builtins/new_object_func.h"
 #include "functions/builtins/open_gui_view_func.h"
+#include "functions/builtins/perf_log_func.h"
+#include "functions/builtins/prepare_func.h"
+#include "functions/builtins/print_report_func.h"
+#include "functions/builtins/repl_copy_file_func.h"
+#include "functions/builtins/reset_folder_func.h"
+#include "functions/builtins/select_directory_func.h"
+#include "functions/builtins/set_printer_func.h"
+#include "functions/builtins/status_bar_func.h"
+#include "functions/builtins/string_function_func.h"
+#include "functions/builtins/write_configuration_func.h"
+#include "functions/builtins/write_registry_func.h"
 #include "functions/shell/shell_entry_functions.h"
 
 #include <memory>
@@ -28,6 +49,7 @@ constexpr int kNone = 0x0;
 constexpr int kArgument = CPublicFuncVTL::kArgumentRequired;
 constexpr int kOwnConditions12 = CPublicFuncVTL::kOwnCondition1 | CPublicFuncVTL::kOwnCondition2;
 constexpr int kOwnCondition3 = CPublicFuncVTL::kOwnCondition3;
+constexpr int kNotForWebServer = CPublicFuncVTL::kNotForWebServer;
 
 } // namespace
 
@@ -37,18 +59,43 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CForRecordCall_PubFunc>(*this, "___ForRecordCallFunc", kArgument);
     Register<CAskQ_PubFunc>(*this, "___AskQ", kArgument);
     Register<CNamedMap_PubFunc>(*this, "___Map", kArgument);
+    Register<CEnvironment_PubFunc>(*this, "___Environment", kArgument);
     Register<CReturn0_PubFunc>(*this, "___Return_0", kNone);
     Register<CReturn1_PubFunc>(*this, "___Return_1", kNone);
     Register<CReturn1_PubFunc>(*this, "OnExitVtlApp", kNone);
     Register<CReturn1_PubFunc>(*this, "___NotInstalled", kNone);
+    Register<CAsk_PubFunc>(*this, "___Ask", kArgument);
+    Register<CPrepare_PubFunc>(*this, "___Prepare", kArgument);
     Register<CExecute_PubFunc>(*this, "___Execute", kArgument);
     Register<CXExecute_PubFunc>(*this, "___xExecute", kArgument);
     Register<CDBUtils_PubFunc>(*this, "___DBUtils", kArgument | kOwnCondition3);
+    Register<CInfoDialog_PubFunc>(*this, "___VantrelInfo", kNone);
+    Register<COpenHelp_PubFunc>(*this, "___OpenHelp", kNone);
     Register<CNewObjectFact_PubFunc>(*this, "___New_Object", kArgument | kOwnConditions12);
     Register<CErrLog_PubFunc>(*this, "___ErrLog", kArgument);
+    Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
+    Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
+    Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
+    Register<CFolderStruct_PubFunc>(*this, "___FolderStructure", kArgument | kOwnCondition3);
+    Register<CFolderBar_PubFunc>(*this, "___FolderBar", kArgument | kOwnCondition3);
+    Register<CStatusBar_PubFunc>(*this, "___StatusBar", kNotForWebServer | kOwnCondition3);
+    Register<CChkCondition_PubFunc>(*this, "___ChkCondition", kNone);
+    Register<CSeleDirectory_PubFunc>(*this, "___SelectDirectory", kArgument);
+    Register<CExtendedSearch_PubFunc>(*this, "___EditFilter", kNotForWebServer);
+    Register<CResetFolder_PubFunc>(*this, "___ResetFolder", kArgument);
     Register<CShell_PubFunc>(*this, "___Shell", kNone);
     Register<CShellnoSubst_PubFunc>(*this, "___ShellnoSubst", kArgument);
+    Register<CStringFunction_PubFunc>(*this, "___ReturnString", kNone);
+    Register<CChangePW_PubFunc>(*this, "___ChangePassWord", kArgument);
+    Register<CSetPrinter_PubFunc>(*this, "___SetPrinter", kArgument | kNotForWebServer);
+    Register<CWriteRegistry_PubFunc>(*this, "___WriteRegistry", kArgument | kNotForWebServer);
+    Register<CWriteConfiguration_PubFunc>(*this, "___WriteCOnfiguration", kArgument);
+    Register<CPerfLog_PubFunc>(*this, "___PerfLog", kNone);
     Register<COpenGUIViewWindow_PubFunc>(*this, "___OpenGUIViewWindow", kArgument);
+    Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
+    Register<CLogWrite_PubFunc>(*this, "___LogWrite", kArgument);
+    Register<CCopyFilesToLocal_PubFunc>(*this, "___CopyFilesToLocal", kArgument);
+    Register<CShowWebViewWindow_PubFunc>(*this, "___ShowWebViewWindow", kArgument);
     Register<CDwfUpdateSync_PubFunc>(*this, "___DWFUpdateSync", kNone);
 }
 

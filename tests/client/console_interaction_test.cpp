@@ -171,6 +171,32 @@ TEST(ConsoleInteraction, AnswersWhatOnlyADesktopClientCanDo) {
     EXPECT_EQ(text, nullptr);
 }
 
+TEST(ConsoleInteraction, RefusesWhatATerminalCannotDo) {
+    std::ostringstream out;
+    const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+    struct Case {
+        const char* command;
+        const char* argument;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"SetDefaultPrinter", "lp0", "[client] cannot set the default printer lp0\n"},
+        {"ChangeUserPW", "", "[client] cannot change the user password in a dialog\n"},
+        {"ChangeDBPW", "", "[client] cannot change the database password in a dialog\n"},
+        {"CALL_LL_Report", "\"R\" 1 0 \"\"", "[client] cannot print a report \"R\" 1 0 \"\"\n"},
+        {"ShowWebViewWindow", "https://x", "[client] cannot show a web view https://x\n"},
+        {"CopyFilesToLocal", "a.dwg", "[client] cannot copy files to a local store a.dwg\n"},
+    };
+    for (const Case& c : kCases) {
+        out.str("");
+        LONG result = 0;
+        EXPECT_EQ(client->Command(nullptr, nullptr, nullptr, B(c.command), B(c.argument), &result),
+                  S_OK);
+        EXPECT_EQ(result, -1) << c.command;
+        EXPECT_EQ(out.str(), c.line) << c.command;
+    }
+}
+
 TEST(ConsoleInteraction, SubstitutionsAnswerAndPrintOnlyAsDebugOutput) {
     for (const bool debug : {false, true}) {
         if (debug)

@@ -233,23 +233,16 @@ TEST_F(FolderComScriptTest, CallFunctionHandsBackTheFunctionsResult) {
 TEST_F(FolderComScriptTest, ConditionsAnswerThroughTheConditionFunction) {
     CVantrelFolder* folder = Folder();
     VARIANT_BOOL value = 7;
-    // Without the condition function the list answers 99: no truth value.
-    EXPECT_EQ(folder->CheckCondition(nullptr, B("yes"), &value), E_FAIL);
-    ProbeFunc& condition =
-        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "___ChkCondition", 0);
-    condition.body = [](ProbeFunc&, VTL_DB_WD*, const char* name, const char*) {
-        const std::string text = name ? name : "";
-        return text == "yes" ? 1 : text == "no" ? 0 : 5;
-    };
+    // ___ChkCondition answers 1 or 0; a condition that does not compile gives no truth value.
     struct Case {
         const char* name;
         HRESULT hr;
         VARIANT_BOOL value;
     };
     const Case kCases[] = {
-        {"yes", S_OK, VARIANT_TRUE},
-        {"no", S_OK, VARIANT_FALSE},
-        {"maybe", E_FAIL, 7}, // the value is left alone
+        {"1 == 1", S_OK, VARIANT_TRUE},
+        {"1 == 2", S_OK, VARIANT_FALSE},
+        {"(1 == 1", E_FAIL, 7}, // the value is left alone
     };
     KeyedRecord record(*folder, 11, "");
     for (const Case& c : kCases) {
@@ -263,8 +256,7 @@ TEST_F(FolderComScriptTest, ConditionsAnswerThroughTheConditionFunction) {
             EXPECT_EQ(value, c.value);
         }
     }
-    EXPECT_EQ(condition.seen.back().text, "(null)");
-    EXPECT_EQ(folder->CheckCondition(nullptr, B("yes"), nullptr), E_POINTER);
+    EXPECT_EQ(folder->CheckCondition(nullptr, B("1 == 1"), nullptr), E_POINTER);
 }
 
 TEST_F(FolderComScriptTest, MenusAreBuiltForTheFoldersType) {

@@ -97,6 +97,23 @@ TEST_F(RecordCallsTest, TheStringCallGivesAnEmptyTextUntilAFunctionLeavesOne) {
         SysFreeString(text);
         EXPECT_EQ(m_probe->seen.size(), static_cast<size_t>(c.probeCalls));
     }
+    // A function that leaves a text with ___ReturnString hands it back; the next call that leaves
+    // none does not show it.
+    m_probe->body = [](foldercom::ProbeFunc& probe, VTL_DB_WD* context, const char* argument,
+                       const char*) {
+        return probe.CallPublic(context, "___ReturnString", argument, nullptr);
+    };
+    BSTR text = nullptr;
+    EXPECT_EQ(
+        m_record->CallStrFunction(Arg("___Probe"), Arg("left by $(USERID)"), Arg(nullptr), &text),
+        S_OK);
+    EXPECT_EQ(platform::com::BstrToAnsi(text), "left by " + m_session->GetEnvString("USERID"));
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(m_record->CallStrFunction(Arg("NoSuchFunction"), Arg("x"), Arg(nullptr), &text),
+              S_OK);
+    EXPECT_EQ(SysStringLen(text), 0u);
+    SysFreeString(text);
     for (const int code : {2053, 2054, 2055})
         EXPECT_EQ(LinesWithCode("errlog.err", code), 0) << code << ": no call failed";
 }

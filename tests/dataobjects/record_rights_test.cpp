@@ -290,33 +290,24 @@ TEST_F(RecordRightsTest, ARightsFieldWrittenChangesTheRightsWord) {
 TEST_F(RecordRightsTest, ConditionsAndSubstitutionsRunOnTheRecord) {
     CComPtr<CRecordBuffer> record = Record({{u"TITLE", Text("Pump")}});
     VARIANT_BOOL value = VARIANT_TRUE;
-    // Without the condition function the list answers 99: no truth value.
-    EXPECT_EQ(record->CheckCondition(CComBSTR(u"yes"), &value), E_FAIL);
-    EXPECT_EQ(value, VARIANT_FALSE);
-    foldercom::ProbeFunc& condition =
-        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "___ChkCondition", 0);
-    IRecordBuffer* seen = nullptr;
-    condition.body = [&](foldercom::ProbeFunc&, VTL_DB_WD* context, const char* name, const char*) {
-        seen = context != nullptr ? context->getIRecordBuffer() : nullptr;
-        const std::string text = name ? name : "";
-        return text == "yes" ? 1 : text == "no" ? 0 : 5;
-    };
+    // The condition runs through ___ChkCondition with the record as the context's record: only
+    // there does the record's field exist. A condition that is neither true nor false (a syntax
+    // error) gives no truth value.
     struct Case {
         const char16_t* name;
         HRESULT hr;
         VARIANT_BOOL value;
     };
     const Case kCases[] = {
-        {u"yes", S_OK, VARIANT_TRUE},
-        {u"no", S_OK, VARIANT_FALSE},
-        {u"maybe", E_FAIL, VARIANT_FALSE},
+        {u"fieldexist(\"TITLE\")", S_OK, VARIANT_TRUE},
+        {u"fieldexist(\"NO_SUCH_FIELD\")", S_OK, VARIANT_FALSE},
+        {u"(1 == 1", E_FAIL, VARIANT_FALSE},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(platform::com::WideToAnsi(c.name));
         value = 7;
         EXPECT_EQ(record->CheckCondition(CComBSTR(c.name), &value), c.hr);
         EXPECT_EQ(value, c.value);
-        EXPECT_EQ(seen, static_cast<IRecordBuffer*>(record.p));
     }
     EXPECT_EQ(record->CheckCondition(CComBSTR(u"yes"), nullptr), E_POINTER);
 

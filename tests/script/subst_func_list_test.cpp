@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,40 @@ TEST_F(SubstFuncListTest, AFunctionIsOfferedOnlyTheCallsThatBeginWithItsPrefix) 
         EXPECT_EQ(longPrefix->offers, c.longOffers);
     }
     EXPECT_EQ(late->offers, 0);
+}
+
+TEST_F(SubstFuncListTest, AFunctionMayBeginItsCallsInSeveralWays) {
+    // Takes any call it is offered; its calls begin with one of its prefixes, two of them sharing
+    // their first two characters.
+    class SeveralWays : public TestFunc {
+    public:
+        using TestFunc::TestFunc;
+        std::vector<std::string_view> callPrefixes() const override {
+            return {"(xa", "(XB", "( ", "(long-keyword"};
+        }
+    };
+    auto owned = std::make_unique<SeveralWays>(&list, "several", "(", "W");
+    TestFunc* several = owned.get();
+    std::unique_ptr<SubstFunc> func = std::move(owned);
+    ASSERT_EQ(list.add(func), 0);
+    struct Case {
+        const char* text;
+        const char* want;
+        int offers;
+    };
+    const Case kCases[] = {
+        // The function takes the "(" alone: the rest of the call stays as plain text.
+        {"#(xa)", "Wxa)", 1},  {"#(xb)", "Wxb)", 1},
+        {"#( y)", "W y)", 1},  {"#(LONG-KEYWORD)", "WLONG-KEYWORD)", 1},
+        {"#(xc)", "#(xc)", 0}, {"#(long-keywor", "#(long-keywor", 0},
+        {"#(y)", "#(y)", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        several->offers = 0;
+        EXPECT_EQ(list.Substitute(nullptr, c.text).value_or(""), c.want);
+        EXPECT_EQ(several->offers, c.offers);
+    }
 }
 
 TEST_F(SubstFuncListTest, NamesAreUniqueWithoutRegardToCase) {

@@ -64,7 +64,19 @@ void ScriptedClient::ClearCalls() {
     m_calls.clear();
 }
 
+void ScriptedClient::OnCall(std::function<void(const Call&)> hook) {
+    std::lock_guard lock(m_mutex);
+    m_hook = std::move(hook);
+}
+
 ScriptedClient::Answer ScriptedClient::Take(Call call) {
+    std::function<void(const Call&)> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        hook = m_hook;
+    }
+    if (hook)
+        hook(call);
     std::lock_guard lock(m_mutex);
     std::deque<Answer>& queued = m_script[call.method];
     m_calls.push_back(std::move(call));

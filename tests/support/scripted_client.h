@@ -9,6 +9,7 @@
 #include "platform/com/com_ptr.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,10 @@ public:
     void ScriptNumber(const std::string& method, LONG number);
     void ScriptText(const std::string& method, const std::string& text);
 
+    // Runs the hook on every call as it is made, before it is answered (objects passed are
+    // alive then); an empty hook removes it.
+    void OnCall(std::function<void(const Call&)> hook);
+
     std::vector<Call> Calls() const;
     std::vector<Call> CallsOf(const std::string& method) const;
     void ClearCalls();
@@ -79,8 +84,9 @@ private:
     static void StoreNumber(const Answer& answer, LONG* result);
     static void StoreText(const Answer& answer, BSTR* result);
 
-    mutable std::mutex m_mutex; // guards m_calls and m_script
+    mutable std::mutex m_mutex; // guards m_calls, m_script and m_hook
     std::vector<Call> m_calls;
+    std::function<void(const Call&)> m_hook;
     std::map<std::string, std::deque<Answer>> m_script;
 };
 

@@ -1,0 +1,18 @@
+// "___Exist": whether a file or directory exists.
+#include "functions/builtins/exist_file_func.h"
+
+#include "base/auto_char_ptr.h"
+#include "base/text_scan.h"
+#include "platform/os/native_path.h"
+
+#include <sys/stat.h>
+
+int CExistFile_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
+    constexpr int kMissing = -1;
+    CAutoCharPtr path(Substitute(context, argument));
+    if (empty(path.get()))
+        return kMissing;
+    trim(path.get(), path.get());
+    struct stat status {};
+    return stat(platform::os::NativePath(path.get()).c_str(), &status) == 0 ? 0 : kMissing;
+}
