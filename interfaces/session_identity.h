@@ -1,7 +1,7 @@
 #pragma once
 // What the session offers lower rooms about its user: the ids and names the login fills, the
 // groups and administrator membership, the kernel-rights counter that record rights checks
-// read, and the application role. Implemented by the session.
+// read, the application role and the automatic-login id. Implemented by the session.
 
 #include <atomic>
 #include <string>
@@ -36,6 +36,9 @@ public:
     virtual bool HasKernelRights() const = 0;
     // The session's application role, or null before the start-up environment made it.
     virtual IApplicationRole* GetApplicationRole() const = 0;
+    // The automatic-login id of the session's login, a token that a restarted client hands back
+    // to log in again: 0 with the token, any other value when none can be built (token unchanged).
+    virtual int GetAutologinID(std::string& token) = 0;
 
 protected:
     ~ISessionIdentity() = default;

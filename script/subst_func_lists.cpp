@@ -1,14 +1,24 @@
 #include "script/subst_func_lists.h"
 
 #include "script/subst_allg.h"
+#include "script/subst_app_role.h"
+#include "script/subst_autologin.h"
+#include "script/subst_cfg_attribute.h"
 #include "script/subst_dbspec.h"
 #include "script/subst_deep.h"
 #include "script/subst_dty.h"
 #include "script/subst_dummy.h"
 #include "script/subst_field.h"
 #include "script/subst_field_desc.h"
+#include "script/subst_files.h"
 #include "script/subst_history.h"
+#include "script/subst_next_pos.h"
+#include "script/subst_next_revision.h"
+#include "script/subst_parts.h"
 #include "script/subst_record_fields.h"
+#include "script/subst_registry.h"
+#include "script/subst_rights.h"
+#include "script/subst_utex.h"
 #include "script/subst_where.h"
 
 #include <memory>
@@ -41,7 +51,11 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<subst_DBField>(*this);
     register_func<subst_RecId>(*this);
     register_func<subst_DTY>(*this);
+    register_func<SubstCFGAttributeMap>(*this);
+    register_func<SubstCFGAttribute>(*this);
     register_func<subst_Field>(*this);
+    register_func<SubstHasPart>(*this);
+    register_func<SubstGetPartQELKEYs>(*this);
     register_func<subst_GetHisAt>(*this);
     register_func<subst_GetHisTB>(*this);
     register_func<subst_Where>(*this);
@@ -49,8 +63,19 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<Subst_FieldDesc>(*this);
     register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);
+    register_func<SubstFindFile>(*this);
+    register_func<SubstListFiles>(*this);
+    register_func<subst_UTEX>(*this);
+    register_func<subst_AutologinID>(*this);
+    register_func<SubstRights>(*this);
+    register_func<subst_HKCU>(*this);
+    register_func<subst_HKCR>(*this);
+    register_func<subst_HKLM>(*this);
+    register_func<SubstAppRole>(*this);
     register_made(*this, above.callStringFunc);
     register_func<SubstDBSpec>(*this);
+    register_func<SubstFuncNextPos>(*this);
+    register_func<SubstFuncNextRevision>(*this);
     register_func<subst_Dummy>(*this);
 }
 
@@ -59,5 +84,7 @@ SubstFuncListDBSpec::SubstFuncListDBSpec(ISession* user) : SubstFuncList(user, t
     register_func<SubstDBSpec>(*this);
 }
 
-// Quiet; meant for the function of the text ids alone, which is not there yet.
-SubstFuncListUTex::SubstFuncListUTex(ISession* user) : SubstFuncList(user, true) {}
+// Quiet: only the text ids change.
+SubstFuncListUTex::SubstFuncListUTex(ISession* user) : SubstFuncList(user, true) {
+    register_func<subst_UTEX>(*this);
+}

@@ -1,6 +1,5 @@
 #include "script/subst_history.h"
 
-#include "base/ansi_case.h"
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
@@ -10,7 +9,8 @@
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
-#include "script/entity_type_fit.h"
+#include "script/history_folder.h"
+#include "script/revision_keys.h"
 #include "script/subst_func_list.h"
 #include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
@@ -47,18 +47,6 @@ std::optional<std::string> field_value(VTL_DB_WD& wd, const char* field) {
     return text;
 }
 
-// Whether revision a stands above revision b: the longer one, among equally long ones the
-// higher without regard to case.
-bool above(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return a.size() > b.size();
-    std::string upperA = a;
-    std::string upperB = b;
-    base::ansi_upper(upperA);
-    base::ansi_upper(upperB);
-    return upperA > upperB;
-}
-
 // What the two functions differ in: the keyword, and whether a window of the latest revisions
 // is counted (GetHisTB) instead of a count back from the record's own revision (GetHisAt).
 struct HistoryForm {
@@ -77,7 +65,6 @@ private:
     // A numeric argument, substituted: 1 when it is missing, empty or below 1.
     int number(const char* argument) const;
     std::string substitute(const char* text, void* context) const;
-    const char* historyFolder() const;
     // The history rows in revision order, highest first: their positions in the selection and
     // their revisions, trimmed.
     void order(IVantrelSelection& selection, LONG count, std::vector<LONG>& positions,
@@ -99,15 +86,6 @@ int HistoryCall::number(const char* argument) const {
     return value < 1 ? 1 : value;
 }
 
-const char* HistoryCall::historyFolder() const {
-    char* type = m_wd.getEntityType();
-    const bool document = type == nullptr || *type == '\0' ||
-                          subst_starts_nocase(type, "qel.doc") ||
-                          EntityTypeFits(m_function.getUser(), "qel.doc", type, false);
-    str_free(&type);
-    return document ? "HISTORY_DOCUMENT" : "HISTORY_PART";
-}
-
 void HistoryCall::order(IVantrelSelection& selection, LONG count, std::vector<LONG>& positions,
                         std::vector<std::string>& revisions) const {
     std::vector<std::string> values(static_cast<std::size_t>(count));
@@ -119,7 +97,8 @@ void HistoryCall::order(IVantrelSelection& selection, LONG count, std::vector<LO
     positions.resize(values.size());
     std::iota(positions.begin(), positions.end(), 0);
     std::stable_sort(positions.begin(), positions.end(), [&](LONG a, LONG b) {
-        return above(values[static_cast<std::size_t>(a)], values[static_cast<std::size_t>(b)]);
+        return revision_above(values[static_cast<std::size_t>(a)],
+                              values[static_cast<std::size_t>(b)]);
     });
     revisions.clear();
     for (const LONG at : positions)
@@ -127,7 +106,7 @@ void HistoryCall::order(IVantrelSelection& selection, LONG count, std::vector<LO
 }
 
 SubstResult HistoryCall::run(const HistoryForm& form, const char* text, std::string arguments) {
-    const char* folderName = historyFolder();
+    const char* folderName = history_folder_name(m_function.getUser(), m_wd);
     char* cursor = arguments.data();
     const int pos = number(getnextarg(&cursor));
     const int maxnum = form.window ? number(getnextarg(&cursor)) : 0;
@@ -149,12 +128,9 @@ SubstResult HistoryCall::run(const HistoryForm& form, const char* text, std::str
         return SubstResult::removed();
     const std::optional<std::string> revision = field_value(m_wd, "REVISION");
 
-    std::string literal;
-    for (const char c : *ident)
-        literal += c == '\'' ? std::string("''") : std::string(1, c);
     selection->ClearCriteria();
     LONG count = 0;
-    if (FAILED(selection->And(CComBSTR(std::string_view("IDENT='" + literal + "'")))) ||
+    if (FAILED(selection->And(CComBSTR(std::string_view("IDENT=" + subst_sql_literal(*ident))))) ||
         FAILED(selection->SetSortFields(CComBSTR(u"REVISION"), CComBSTR(u"DESC"))) ||
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || !revision)
         count = 0;

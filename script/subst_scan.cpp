@@ -30,6 +30,10 @@ bool subst_starts_nocase(const char* text, std::string_view word) {
     return true;
 }
 
+bool subst_white(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 bool subst_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
@@ -42,6 +46,44 @@ int subst_read_int(const char* text) {
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+std::string subst_sql_literal(std::string_view text) {
+    std::string literal = "'";
+    for (const char c : text) {
+        literal += c;
+        if (c == '\'')
+            literal += '\'';
+    }
+    return literal + "'";
+}
+
+std::optional<std::string> subst_sql_number(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    std::string number;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        number += text[i++];
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            number += c;
+        } else if ((c == '.' || c == ',') && !point) {
+            point = true;
+            number += '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    return number;
 }
 
 bool subst_format(std::string& value, const std::string& format) {

@@ -1,8 +1,7 @@
 #pragma once
-// Small text helpers of the substitution functions of record fields, histories and field
-// descriptions, and of the general function: keyword comparison without regard to case, names
-// of fields, numbers read with their range bounded, heap texts taken over, and the format letters
-// applied to a result. Plain functions; any thread.
+// Small text helpers of the substitution functions: keyword comparison without regard to case,
+// white space, names of fields, numbers read with their range bounded, heap texts taken over, SQL
+// text literals, and the format letters applied to a result. Plain functions; any thread.
 
 #include <optional>
 #include <string>
@@ -14,10 +13,18 @@ std::optional<std::string> take_heap_text(char* text);
 // Whether text begins with word, ASCII letters compared without regard to case (the text's NUL
 // ends the comparison).
 bool subst_starts_nocase(const char* text, std::string_view word);
+// Blank, tab, line feed, vertical tab, form feed or carriage return.
+bool subst_white(char c);
 // A letter, digit, "_" or "-": the characters of a field name.
 bool subst_name_char(char c);
 // The decimal number at the start of text as atol reads it, bounded to the range of an int.
 int subst_read_int(const char* text);
+// The text as an SQL text literal: in single quotes, each quote inside doubled.
+std::string subst_sql_literal(std::string_view text);
+// The text, blanks around it ignored, when it is a decimal number (an optional sign, digits, and
+// a point or comma with digits; a comma is written as a point), written back from its characters
+// alone so that it can stand in an SQL text; none for anything else.
+std::optional<std::string> subst_sql_number(std::string_view text);
 // Applies the format letters to a result; when they would grow it beyond the limit the result
 // stays unformatted (false).
 bool subst_format(std::string& value, const std::string& format);

@@ -46,6 +46,8 @@ vantrel_as_demo subst 'Today is #(SYSDATE:d10), the system #(VTLOS).'
 vantrel_as_demo subst --folder DEMO_DOCUMENT 'Folder #(DBNAME): WHERE #(DBSpec_Len TITLE) > 3'
 vantrel_as_demo subst --folder VTL_LOG --where "LOG_SOURCE='VTL_LOGIN'" \
     'Event #(LOG_SOURCE) of #(LOG_USERNAME), record #(recid), 1+2 = #(== 1+2)'
+# An attribute of a folder's type.
+vantrel_as_demo subst --folder ELEMENT 'Folder type ELEMENT: #(CFGAttribute Description)'
 
 # A file packed into an archive and unpacked elsewhere by the archive library beside the module,
 # then a line run by the command interpreter, which waits for its end and gives its exit code.

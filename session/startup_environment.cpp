@@ -219,6 +219,10 @@ bool CVANTRELUser::CheckAutologinToken(const char*, std::u16string&) const {
     return false;
 }
 
+int CVANTRELUser::GetAutologinID(std::string&) {
+    return -1;
+}
+
 void CVANTRELUser::SetProgramPaths() {
     if (IsBlank(m_environment, "PRGPATH")) {
         // Without an installation key the program directory is this module's own directory,

@@ -149,6 +149,9 @@ public:
     std::string& GetComputerID();
     // The session's application role, or null before the start-up environment made it.
     CApplicationRole* GetApplicationRole() const override { return m_applicationRole.get(); }
+    // The automatic-login id of the login: this module builds no tokens yet, so the answer is -1
+    // (no token can be built) and the token stays as it is.
+    int GetAutologinID(std::string& token) override;
     // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.
     int GetTestMask() const override { return m_environment.GetTestLevel(); }
     // Whether the start options asked for the job server to start ("-JOBSERVER=START").

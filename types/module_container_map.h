@@ -93,7 +93,11 @@ public:
     // application and document type (when it has a file type), then its element type, each
     // with its parents. Logs 20002/20003 when the context's folder or its name cannot be had.
     bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value);
-    // Not offered yet: false.
+    // The symbols beginning with the prefix (any case) of the context's types, each with its
+    // parents, added to properties: its entity type (the root entity, else the folder's entity
+    // type), its file type, then its folder's type, a later one's value replacing an earlier
+    // one's. True when one of them is a known type; false for a null context, and at once when
+    // the context has neither a root entity nor a folder whose entity type can be read.
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
                                     std::map<std::string, std::string>& properties);
 

@@ -87,9 +87,31 @@ bool CModuleContainerMap::GetProperty(VTL_DB_WD* context, const char* attribute,
     return GetTypeSymbol(entityType.c_str(), attribute, value);
 }
 
-bool CModuleContainerMap::GetPropertiesBeginningWith(VTL_DB_WD*, const char*,
-                                                     std::map<std::string, std::string>&) {
-    return false;
+bool CModuleContainerMap::GetPropertiesBeginningWith(
+    VTL_DB_WD* context, const char* prefix, std::map<std::string, std::string>& properties) {
+    if (context == nullptr || !script::is_vtl_db_wd(context))
+        return false;
+    IVantrelFolder* folder = context->getIFolder();
+    std::vector<std::string> types{Text(context->getRootEntity())};
+    if (types.front().empty()) {
+        CComBSTR text;
+        if (folder == nullptr || FAILED(folder->get_EntityType(&text)))
+            return false;
+        types.front() = platform::com::BstrToAnsi(text);
+    }
+    const std::string fileType = context->getFileType();
+    if (!fileType.empty())
+        types.push_back(fileType);
+    CComBSTR folderName;
+    if (folder != nullptr && SUCCEEDED(folder->get_Name(&folderName)))
+        types.push_back(platform::com::BstrToAnsi(folderName));
+    bool found = false;
+    for (const std::string& type : types) {
+        CModuleContainer* container = FindContainer(type.c_str(), nullptr);
+        if (container != nullptr && container->GetSymbolsByPrefix(prefix, properties, true))
+            found = true;
+    }
+    return found;
 }
 
 int CModuleContainerMap::GetDocTypeNames(std::vector<std::pair<std::string, std::string>>& names) {

@@ -58,7 +58,7 @@ public:
     bool GetTypeSymbol(const char* typeName, const char* symbol, std::string& value) override;
     bool GetProperty(VTL_DB_WD* context, const char* attribute, std::string& value) override;
     bool GetPropertiesBeginningWith(VTL_DB_WD* context, const char* prefix,
-                                    std::map<std::string, std::string>& properties);
+                                    std::map<std::string, std::string>& properties) override;
     // False also when writing throws. A successful write empties both caches, since the searches
     // read type symbols that decide where a name is found.
     bool WriteTypeSymbol(const char* typeName, const char* symbol, const char* value, int mode);

@@ -13,6 +13,8 @@ bool GetFileStatus(const char* path, FileStatus& status) {
         return false;
     status.size = st.st_size;
     status.modified = st.st_mtim.tv_sec;
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// File status and opening for the file tests of scripts: size and whole-second modification time
-// through stat, and a read-only open that refuses anything but a regular file without blocking.
-// Any thread; failures leave errno set.
+// File status and opening for the file tests and file lists of scripts: size, whole-second
+// modification time and the file's identity through stat, and a read-only open that refuses
+// anything but a regular file without blocking. Any thread; failures leave errno set.
 
 #include <cstdint>
 
@@ -10,6 +10,9 @@ namespace platform::os {
 struct FileStatus {
     std::int64_t size = 0;
     std::int64_t modified = 0; // seconds since 1970, UTC
+    // Together they name the file itself, whatever path leads to it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // The status of path (links followed); false when it cannot be examined.

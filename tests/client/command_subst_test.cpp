@@ -137,6 +137,26 @@ TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
     }
 }
 
+// A fresh database's answers: the first position below a parent without links, a file of the
+// installation folder the client works in, and an attribute of the demo folder's type.
+TEST_F(SubstCommand, PositionsFilesAndTypeAttributes) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case kCases[] = {
+        {{"subst", "#(NextPos 1 10)"}, "10\n"},
+        {{"subst", "#(FindFile vantrel.ini)"}, "vantrel.ini\n"},
+        {{"subst", "--folder", "ELEMENT", "#(CFGAttribute Description)"},
+         "Demo folder of drawings\n"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo(c.args);
+        EXPECT_EQ(run.status, 0) << c.args.back() << "\n" << Describe(run);
+        EXPECT_EQ(run.out, c.out) << c.args.back() << "\n" << Describe(run);
+    }
+}
+
 TEST_F(SubstCommand, ARecordsFieldsItsIdAndAnExpression) {
     // The demo user's logins are in the event log.
     const ClientRun run = AsDemo({"subst", "--folder", "VTL_LOG", "--where",

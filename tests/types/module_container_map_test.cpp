@@ -329,14 +329,46 @@ TEST_F(TypeQuestionsTest, PropertiesComeFromTheContextsTypesInOrder) {
     EXPECT_FALSE(Model()->GetProperty(&noFolder, "P", value));
     EXPECT_FALSE(Model()->GetProperty(nullptr, "P", value));
     EXPECT_EQ(LinesWithCode(kLog, 20002), 1);
-    std::map<std::string, std::string> properties;
-    Context context(m_session, "FOLDER_LEAF", "ETYPE_LEAF", "DOC_CHILD");
-    EXPECT_FALSE(Model()->GetPropertiesBeginningWith(&context.context, "P", properties));
 
     std::string symbol;
     EXPECT_TRUE(Model()->GetTypeSymbol("etype_leaf", "ROOTONLY", symbol));
     EXPECT_EQ(symbol, "r");
     EXPECT_FALSE(Model()->GetTypeSymbol("NO_TYPE", "ROOTONLY", symbol));
+}
+
+// The prefix query gathers the entity type's, the file type's and the folder's symbols with
+// their parents; a name several of them have keeps the folder's value, the last one asked.
+TEST_F(TypeQuestionsTest, PropertiesByPrefixComeFromEveryTypeOfTheContext) {
+    using Properties = std::map<std::string, std::string>;
+    struct Case {
+        const char* prefix;
+        const char* folder;
+        const char* entityType;
+        const char* fileType;
+        bool known;
+        Properties want;
+    };
+    const Case kCases[] = {
+        {"P", "FOLDER_LEAF", "ETYPE_LEAF", "DOC_CHILD", true, {{"P", "folder"}}},
+        {"r", "FOLDER_LEAF", "ETYPE_LEAF", "", true, {{"R", "elem"}, {"ROOTONLY", "r"}}},
+        {"k", "NO_FOLDER", "NO_TYPE", "DOC_CHILD", true, {{"KIND", "3D drawing"}}},
+        {"c", "FOLDER_LEAF", "ETYPE_LEAF", "DOC_PARENT", true, {{"COUNT", "2"}}},
+        {"NOTHING", "FOLDER_LEAF", "ETYPE_LEAF", "", true, {}},
+        {"P", "NO_FOLDER", "NO_TYPE", "", false, {}},
+    };
+    for (const Case& c : kCases) {
+        Context context(m_session, c.folder, c.entityType, c.fileType);
+        Properties properties;
+        EXPECT_EQ(Model()->GetPropertiesBeginningWith(&context.context, c.prefix, properties),
+                  c.known)
+            << c.prefix << " " << c.folder;
+        EXPECT_EQ(properties, c.want) << c.prefix << " " << c.folder;
+    }
+    Properties properties;
+    VTL_DB_WD noFolder;
+    EXPECT_FALSE(Model()->GetPropertiesBeginningWith(&noFolder, "P", properties));
+    EXPECT_FALSE(Model()->GetPropertiesBeginningWith(nullptr, "P", properties));
+    EXPECT_TRUE(properties.empty());
 }
 
 TEST_F(TypeQuestionsTest, TypeListsAndTheHierarchy) {
