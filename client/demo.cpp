@@ -9,6 +9,7 @@
 #include "client/demo_conditions.h"
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
+#include "client/demo_doc_types.h"
 #include "client/demo_event_log.h"
 #include "client/demo_folder.h"
 #include "client/demo_function_call.h"
@@ -129,6 +130,7 @@ int RunDemo() {
     ShowFunctionCall();
     ShowSessionInterface();
     ShowMenu();
+    ShowDocumentTypes();
     ShowPlugins();
     return 0;
 }

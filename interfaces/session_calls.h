@@ -8,6 +8,7 @@ class CPublicFuncList;
 class CMenuCommands;
 class INamedMaps;
 class CObjectModel;
+class CDTY_VTL;
 class ITypeModel;
 class PROC_CALLSTACK;
 struct VTL_DB_WD;
@@ -44,6 +45,8 @@ public:
     virtual void SetObjectModel(CObjectModel* objectModel) = 0;
     // The object model as the script layer asks it, or null until the login made it.
     virtual ITypeModel* GetTypeModel() const = 0;
+    // The object model's document-type definitions, or null until the login made it.
+    virtual CDTY_VTL* GetDty() const = 0;
     // The procedure call stack; null only once the session's end has begun.
     virtual PROC_CALLSTACK* GetProcCallStack() const = 0;
     // The menu-command table, or null until the login made it.

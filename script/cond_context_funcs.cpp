@@ -19,6 +19,7 @@
 #include "script/expr_symbols.h"
 #include "script/qelenv.h"
 #include "script/query_selection.h"
+#include "script/subst_doc_types.h"
 #include "script/vtl_db_wd.h"
 
 #include <cstring>
@@ -174,18 +175,22 @@ int isknown(EvalState* state, const ExprNode* name) {
     return state->setResultBool(state, fun_defined(builtin_context(state), text->c_str()));
 }
 
-// Whether document file n of the record exists: answered by the object model's document types,
-// which sessions do not have yet, so no document file exists.
-int document_exists(EvalState* state) {
-    return state->setResultBool(state, 0);
+// Whether document file n of the record (of its FILE_TYPE) exists, as the session's document-type
+// definitions find it; FALSE without a context or definitions.
+int document_exists(EvalState* state, int n) {
+    VTL_DB_WD* context = builtin_context(state);
+    ISubstDocTypes* docTypes = context != nullptr ? context->getDocTypes() : nullptr;
+    const bool exists = docTypes != nullptr &&
+                        docTypes->CheckDocExists(context, context->getFileType().c_str(), n) == 0;
+    return state->setResultBool(state, exists ? 1 : 0);
 }
 
 int doc0exist(EvalState* state) {
-    return document_exists(state);
+    return document_exists(state, 0);
 }
 
-int docexist(EvalState* state, const ExprNode*) {
-    return document_exists(state);
+int docexist(EvalState* state, const ExprNode* n) {
+    return document_exists(state, state->getLong(state, n));
 }
 
 int chkobligatory(EvalState* state) {

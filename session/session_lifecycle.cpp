@@ -47,6 +47,10 @@ ITypeModel* CVANTRELUser::GetTypeModel() const {
     return m_objectModel;
 }
 
+CDTY_VTL* CVANTRELUser::GetDty() const {
+    return m_objectModel != nullptr ? m_objectModel->GetDty() : nullptr;
+}
+
 void* CVANTRELUser::FindInterface(REFIID iid) {
     if (IsEqualGUID(iid, IID_ISession))
         return static_cast<ISession*>(this);

@@ -124,6 +124,7 @@ public:
     CObjectModel* GetObjectModel() const override { return m_objectModel; }
     void SetObjectModel(CObjectModel* objectModel) override { m_objectModel = objectModel; }
     ITypeModel* GetTypeModel() const override;
+    CDTY_VTL* GetDty() const override;
     // The application object that made the session, or null. The session holds a counted
     // reference to it until its end, so the object outlives the client's own release of it.
     IUnknown* GetApplication() const { return m_application; }

@@ -11,12 +11,14 @@ CObjectModel::CObjectModel(ISession* session) : m_session(session) {
     m_containerMap->Initialize(session);
     m_functionCache = std::make_unique<mapMepp>();
     m_menuCache = std::make_unique<mapMepp>();
+    m_docTypes = std::make_unique<CDTY_VTL>(this);
 }
 
 CObjectModel::~CObjectModel() {
     m_containerMap.reset();
     if (m_session->GetObjectModel() == this)
         m_session->SetObjectModel(nullptr);
+    m_docTypes.reset();
     m_functionCache.reset();
     m_menuCache.reset();
 }

@@ -2,10 +2,10 @@
 // CObjectModel, the session's function and menu dispatcher: a name with a working-data context
 // goes to the built-in public functions ("___" names) or to the first module found along the
 // context's folder type, document type's applications, document type and element type (each with
-// its parents); "Super." asks from above the running type. It owns the session's container map
-// and the two result caches, and forwards the scripts' type questions to the map. One per
-// session, made by the login, used on the session's calling thread; the trace stack level and
-// last trace category are process-wide atomics.
+// its parents); "Super." asks from above the running type. It owns the session's container map,
+// the two result caches and the document-type definitions, and forwards the scripts' type
+// questions to the map. One per session, made by the login, used on the session's calling
+// thread; the trace stack level and last trace category are process-wide atomics.
 
 #include "interfaces/type_model.h"
 #include "types/doc_type_definitions.h"
@@ -26,9 +26,11 @@ struct VTL_DB_WD;
 
 class CObjectModel : public ITypeModel {
 public:
-    // Registers itself with the session (SetObjectModel) and builds the container map.
+    // Registers itself with the session (SetObjectModel), builds the container map, then makes
+    // the document-type definitions.
     explicit CObjectModel(ISession* session);
-    // Deletes the container map (with its containers and modules) and unregisters itself.
+    // Deletes the container map (with its containers and modules), unregisters itself, then
+    // deletes the document-type definitions.
     virtual ~CObjectModel();
     CObjectModel(const CObjectModel&) = delete;
     CObjectModel& operator=(const CObjectModel&) = delete;
@@ -92,8 +94,9 @@ public:
 
     ISession* GetSession() const { return m_session; }
     CModuleContainerMap* GetContainerMap() const { return m_containerMap.get(); }
-    // The document-type definitions: none yet.
-    CDTY_VTL* GetDocTypes() const override { return nullptr; }
+    // The session's document-type definitions, owned by the object model; never null.
+    CDTY_VTL* GetDty() const { return m_docTypes.get(); }
+    CDTY_VTL* GetDocTypes() const override { return GetDty(); }
     // The default containers of each kind, set by the first type of the kind that declares
     // itself default while the map is built.
     CModuleContainer*& DefaultElementType() { return m_defaultElementType; }
@@ -117,6 +120,7 @@ private:
     int m_traceCategories = 0;
     std::unique_ptr<CModuleContainerMap> m_containerMap;
     ISession* m_session;
+    std::unique_ptr<CDTY_VTL> m_docTypes;
     std::unique_ptr<mapMepp> m_functionCache;
     std::unique_ptr<mapMepp> m_menuCache;
     unsigned m_cacheGeneration = 0; // counts ClearCaches

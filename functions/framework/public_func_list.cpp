@@ -223,7 +223,7 @@ CObjectModel* CPublicFuncList::GetObjectModel() const {
 }
 
 CDTY_VTL* CPublicFuncList::GetDty() const {
-    return nullptr;
+    return m_owner ? m_owner->GetDty() : nullptr;
 }
 
 std::string CPublicFuncList::GetText(const char* id) const {

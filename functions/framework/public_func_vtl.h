@@ -96,7 +96,8 @@ public:
     CPublicFuncList* GetList() const { return m_owner; }
     ISession* GetUser() const;
     CObjectModel* GetObjectModel() const;
-    // The object model's document types: none yet.
+    // The object model's document-type definitions (through the table); null without a table
+    // or before the login made the object model.
     CDTY_VTL* GetDty() const;
     // The message text of an id from the session's text dictionaries; the id without a session.
     std::string GetText(const char* id) const;

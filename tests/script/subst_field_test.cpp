@@ -83,10 +83,11 @@ TEST_P(FieldKeywords, FileNamesAfterTheTemplateOfTheTypes) {
     EXPECT_EQ(again.rfind("AB_C__", 0), 0u) << again;
     // Without parentheses, or without a folder with FILE_NAME, no name.
     EXPECT_EQ(Normal("#FileNameGen", &m_context), "#FileNameGen");
-    Run("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (5, 'Manual')");
-    VTL_DB_WD demo;
-    OnRecord(demo, "DEMO_DOCUMENT", "QELKEY = 5");
-    EXPECT_EQ(Normal("a#(FileNameGen)b", &demo), "ab");
+    Run("CREATE TABLE NO_FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, TITLE varchar(20))");
+    Run("INSERT INTO NO_FILES (QELKEY, TITLE) VALUES (5, 'Manual')");
+    VTL_DB_WD plain;
+    OnRecord(plain, "NO_FILES", "QELKEY = 5");
+    EXPECT_EQ(Normal("a#(FileNameGen)b", &plain), "ab");
 }
 
 // A long text reports a width of 2147483647 characters: a name is made at most as long as the
@@ -104,12 +105,13 @@ TEST_P(FieldKeywords, AFileNameOfALongTextField) {
 TEST_P(FieldKeywords, FileNamesOfTheTypesIdentityFolder) {
     Run("CREATE TABLE ALL_FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, FILE_NAME "
         "varchar(6))");
+    Run("CREATE TABLE NO_FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, TITLE varchar(20))");
     ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.DRAWING", "FileNameGen", "abcdefgh;99;2", 0));
     ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.ITEM", "BaseFolder", "ALL_FILES", 0));
     EXPECT_EQ(Normal("#(FileNameGen)", &m_context), "ABCDEF");
     // The identity folder comes before the base folder; without FILE_NAME in it the name comes
     // from the record's own folder.
-    ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.DRAWING", "IdentityFolder", "DEMO_DOCUMENT", 0));
+    ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.DRAWING", "IdentityFolder", "NO_FILES", 0));
     EXPECT_EQ(Normal("#(FileNameGen)", &m_context), "ABCDEFGH____");
 }
 

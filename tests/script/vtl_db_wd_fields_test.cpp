@@ -1,7 +1,8 @@
 // The working-data context and the expression functions on a folder and records of the demo
 // table DEMO_DOCUMENT (QELKEY, TITLE VARCHAR(80), PRICE DECIMAL(10,2), RELEASED DATETIME and
-// the four rights columns OWNER, OWNER_GROUP, WORLD_GROUP, RIGHTS, then ENTITY_TYPE and the
-// replication columns FILE_ORIG_AT, FILE_ORIG_TO).
+// the four rights columns OWNER, OWNER_GROUP, WORLD_GROUP, RIGHTS, then ENTITY_TYPE, the
+// replication columns FILE_ORIG_AT, FILE_ORIG_TO, and the document columns FILE_TYPE,
+// FILE_NAME).
 #include "script/vtl_db_wd.h"
 
 #include "base/kernel_rights.h"
@@ -89,7 +90,7 @@ TEST_F(ContextOnDatabase, FieldFunctions) {
         {"field(99)", 0, ""},
         {"field(TRUE)", kExprArgument1, "(none)"},
         {"field(\"\")", kExprInvalidArgument, "(none)"},
-        {"fieldexist(\"RELEASED\") && fieldexist(10) && !fieldexist(11)", 0, "TRUE"},
+        {"fieldexist(\"RELEASED\") && fieldexist(12) && !fieldexist(13)", 0, "TRUE"},
         {"fieldexist(\"\")", kExprInvalidArgument, "(none)"},
         {"fieldlen(\"TITLE\")", 0, "80"},
         {"fieldlen(\"NOPE\")", -1, "(none)"},
@@ -118,7 +119,7 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     CComPtr<IRecordBuffer> record = Document("Manual", nullptr, "20090114");
     EXPECT_EQ(VTL_DB_WD::acquireRecordBuffer(record, nullptr), nullptr);
     m_context.setIRecordBuffer(record);
-    EXPECT_EQ(m_context.getFieldCount(), 11);
+    EXPECT_EQ(m_context.getFieldCount(), 13);
     EXPECT_EQ(Take(m_context.getFieldName(0)), "QELKEY");
     EXPECT_EQ(Take(m_context.getFieldName(-1)), "(null)");
     const std::string title = Take(m_context.getFieldValueAt(1));
@@ -126,8 +127,8 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     EXPECT_EQ(Take(m_context.getFieldValueAt(3)), "20090114");    // a date: YYYYMMDD
     const std::string price = Take(m_context.getFieldValueAt(2)); // NULL: blanks
     EXPECT_EQ(price, std::string(static_cast<std::size_t>(m_context.getFieldLen(2)), ' '));
-    EXPECT_EQ(Take(m_context.getFieldValueAt(11)), "(null)");
-    EXPECT_EQ(m_context.getFileType(), ""); // no FILE_TYPE field: the cached value
+    EXPECT_EQ(Take(m_context.getFieldValueAt(13)), "(null)");
+    EXPECT_EQ(m_context.getFileType(), "*"); // a NULL FILE_TYPE
     // The stored record has an id, under which it is read again.
     EXPECT_NE(m_context.getRecId(), 0);
     EXPECT_EQ(m_context.rereadRecord(), 0);

@@ -1,5 +1,6 @@
 #include "types/object_model.h"
 
+#include "functions/framework/public_func_list.h"
 #include "script/folder_type_symbol.h"
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
@@ -29,7 +30,10 @@ protected:
 TEST_F(ObjectModelSessionTest, TheLoginMakesTheDispatchOfTheSession) {
     ASSERT_NE(m_session->GetObjectModel(), nullptr);
     EXPECT_EQ(m_context.getOM(), m_session->GetObjectModel());
-    EXPECT_EQ(m_context.getDocTypes(), nullptr);
+    ASSERT_NE(m_session->GetObjectModel()->GetDty(), nullptr);
+    EXPECT_EQ(m_context.getDocTypes(), m_session->GetObjectModel()->GetDty());
+    EXPECT_EQ(m_session->GetDty(), m_session->GetObjectModel()->GetDty());
+    EXPECT_EQ(m_session->GetInternalFunctions()->GetDty(), m_session->GetObjectModel()->GetDty());
 
     struct Case {
         const char* name;

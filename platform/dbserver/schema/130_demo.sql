@@ -3,6 +3,7 @@
 -- document (owner, owner group, the groups everybody is restricted to, and the rights bits);
 -- a document without rights is readable by every user. ENTITY_TYPE names the document's element
 -- type; FILE_ORIG_AT the site the document comes from, FILE_ORIG_TO the site it is handed to.
+-- FILE_TYPE names the document type that places the document's files, FILE_NAME their name.
 CREATE TABLE DEMO_DOCUMENT (
     QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY,
     TITLE VARCHAR(80) COLLATE NOCASE,
@@ -14,5 +15,7 @@ CREATE TABLE DEMO_DOCUMENT (
     RIGHTS INT,
     ENTITY_TYPE VARCHAR(40),
     FILE_ORIG_AT VARCHAR(30) COLLATE NOCASE,
-    FILE_ORIG_TO VARCHAR(30) COLLATE NOCASE
+    FILE_ORIG_TO VARCHAR(30) COLLATE NOCASE,
+    FILE_TYPE VARCHAR(40),
+    FILE_NAME VARCHAR(80)
 );

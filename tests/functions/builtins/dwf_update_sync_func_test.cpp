@@ -1,5 +1,6 @@
-// "___DWFUpdateSync": the argument's number without a container, and the semaphore step beside
-// the container with "CreateDWF" called through the object model.
+// "___DWFUpdateSync": the argument's number without a container, the container named by the
+// record's document type, and the semaphore step beside the container with "CreateDWF" called
+// through the object model.
 #include "functions/builtins/dwf_update_sync_func.h"
 #include "functions/framework/framework_support.h"
 #include "script/vtl_db_wd.h"
@@ -7,6 +8,8 @@
 #include "support/folder_double.h"
 #include "support/record_double.h"
 #include "support/temp_dir.h"
+#include "support/unrecorded_config.h"
+#include "types/object_model.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,7 @@ protected:
     }
 
     CComPtr<CVANTRELUser> m_session;
-    testsupport::FolderDouble m_folder{"DOCS", "QEL.DOC"};
+    testsupport::FolderDouble m_folder{"DOCS", "QEL.DOC", true};
     std::optional<testsupport::RecordDouble> m_record;
     VTL_DB_WD m_context;
     ProbeFunc* m_createDwf = nullptr;
@@ -97,10 +100,28 @@ TEST_F(DwfUpdateSyncTest, WithoutAContainerTheArgumentsNumberComesBack) {
                 << (c.argument ? c.argument : "(null)");
         }
     }
-    // The record's document type names no container yet: no semaphore, no "CreateDWF".
+    // The record's document type names no container: no semaphore, no "CreateDWF".
     EXPECT_TRUE(m_createDwf->seen.empty());
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator("."))
         EXPECT_NE(entry.path().extension(), ".semdwf") << entry.path();
+}
+
+TEST_F(DwfUpdateSyncTest, TheRecordsDocumentTypeNamesTheContainer) {
+    // The record's document type "DWG", with its container, in the session's configuration.
+    ASSERT_TRUE(testsupport::Unrecorded(*m_session, [](Configuration& configuration) {
+        return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", "DocumentTypes/DWG",
+                                                   {{"ContainerAutoDWF", "store/auto.dwg"}}) &&
+               testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
+                                                   "DocumentTypesStructure/Dwf", {{"1", "DWG"}});
+    }));
+    delete m_session->GetObjectModel();
+    new CObjectModel(m_session.p); // the session owns it
+    m_semaphore = "store/auto.semdwf";
+
+    EXPECT_EQ(m_session->CallInternalFunction(&m_context, "___DWFUpdateSync", "5", nullptr), 42);
+    ASSERT_EQ(m_createDwf->seen.size(), 1u);
+    EXPECT_EQ(m_createDwf->seen[0].argument, "\"store/auto.dwg\"");
+    EXPECT_EQ(m_heldContent, "demo");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 -- type components of "QEL:vuv":
 -- - the element types DEMO.ITEM and, derived from it, DEMO.DRAWING, each with a menu module whose
 --   menu file ships in the module's etc folder (DEMO.DRAWING's menu MAIN includes "Super.MAIN");
--- - the folder type ELEMENT, the demo folder on the element table, whose records are drawings.
+-- - the folder type ELEMENT, the demo folder on the element table, whose records are drawings;
+-- - the document type DEMODOC: document file 0 a text below "documents\originals", file 1 a PDF
+--   below "documents\previews", both relative to the folder the session works in (the client's
+--   installation folder).
 -- Each kind's types hang in a structure component "Demo" of their own, so that the types of
 -- other structure components do not derive from them.
 -- Keys are drawn from the key table QELKEY; a row's parent is the row at parent_offset, or the
@@ -32,12 +35,20 @@ demo (offset, type, name, value, parent_offset, part) AS (VALUES
     (17, 'A', 'Description', 'Demo folder of drawings', 16, NULL),
     (18, 'A', 'EntityType', 'DEMO.DRAWING', 16, NULL),
     (19, 'C', 'Demo', NULL, NULL, 'FolderStructure'),
-    (20, 'A', '1', 'ELEMENT', 19, NULL))
+    (20, 'A', '1', 'ELEMENT', 19, NULL),
+    (21, 'C', 'DEMODOC', NULL, NULL, 'DocumentTypes'),
+    (22, 'A', 'Info', 'Demo document', 21, NULL),
+    (23, 'A', 'Path0', 'documents\originals', 21, NULL),
+    (24, 'A', 'Ext0', 'txt', 21, NULL),
+    (25, 'A', 'Path1', 'documents\previews', 21, NULL),
+    (26, 'A', 'Ext1', 'pdf', 21, NULL),
+    (27, 'C', 'Demo', NULL, NULL, 'DocumentTypesStructure'),
+    (28, 'A', '1', 'DEMODOC', 27, NULL))
 INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
 SELECT k.QELKEY + d.offset, 2, d.type, d.name, d.value,
        CASE WHEN d.parent_offset IS NULL THEN (SELECT key FROM part WHERE part.name = d.part)
             ELSE k.QELKEY + d.parent_offset END
 FROM demo d, QELKEY k
 ORDER BY d.offset;
--- The key table moves past the 20 keys used.
-UPDATE QELKEY SET QELKEY = QELKEY + 20;
+-- The key table moves past the 28 keys used.
+UPDATE QELKEY SET QELKEY = QELKEY + 28;
