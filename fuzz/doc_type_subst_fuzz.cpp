@@ -5,13 +5,11 @@
 // guards must stop every self-reference, and the characters a form covers lie within its text.
 // Inputs with a stored-procedure call are left out: that call runs its argument on the database.
 #include "dataobjects/vantrel_folder.h"
+#include "fuzz_session.h"
 #include "fuzz_support.h"
 #include "interfaces/record_buffer_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
-#include "platform/ado/connection.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
-#include "tools/database_setup.h"
 #include "types/object_model.h"
 
 #include <algorithm>
@@ -21,13 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace {
-
-CComBSTR B(const std::string& text) {
-    return CComBSTR(std::string_view(text));
-}
 
 // The logged-in session and the record of the document "pump"; made once per process.
 struct Setting {
@@ -39,34 +32,12 @@ Setting& TheSetting() {
     static Setting setting = [] {
         fuzzsupport::EnterWorkDirectory();
         setenv("VANTREL_REGISTRY", (std::filesystem::current_path() / "registry").c_str(), 1);
-        tools::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.demo_user = "demo";
-        setup.demo_configuration = true;
-        const auto database = tools::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", database.key_file.c_str(), 1);
-
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(B(database.connect_string), B(database.login), B(database.password),
-                         adOptionUnspecified);
-        connection->Execute(B("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, OWNER, FILE_TYPE, "
-                              "FILE_NAME) VALUES (1, 'documents', 'pdf', 'DEMODOC', 'pump')"),
-                            nullptr, adCmdText | adExecuteNoRecords);
-        connection->Close();
-
         Setting made;
-        made.session = CVANTRELUser::Create().Detach();
-        made.session->SetStartOptions(("-DVTLETC='" + setup.folder + "'").c_str());
-        made.session->SetName(u"DEMO");
-        if (made.session->Login(B(database.demo_password)) != 0)
-            std::abort();
-        CComPtr<IVantrelSelection> selection;
-        CVantrelFolder* folder = made.session->GetFolderByName("DEMO_DOCUMENT");
-        if (folder == nullptr || FAILED(folder->CreateSelection(&selection)) ||
-            FAILED(selection->And(B("QELKEY = 1"))) || FAILED(selection->DoUpdate()) ||
-            FAILED(selection->GetRecordAt(0, &made.record)) || made.record == nullptr)
-            std::abort();
+        made.session = fuzzsupport::LoginOnDemoDatabase({
+            "INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, OWNER, FILE_TYPE, "
+            "FILE_NAME) VALUES (1, 'documents', 'pdf', 'DEMODOC', 'pump')",
+        });
+        made.record = fuzzsupport::FirstRecord(made.session, "DEMO_DOCUMENT", "QELKEY = 1");
         // Fields that name a path, an extension and a link, and a new path.
         CObjectModel* model = made.session->GetObjectModel();
         for (const auto& [name, value] :
@@ -76,13 +47,6 @@ Setting& TheSetting() {
         return made;
     }();
     return setting;
-}
-
-bool contains_folded(const std::string& text, const char* word) {
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded.find(word) != std::string::npos;
 }
 
 } // namespace
@@ -97,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The texts are NUL-terminated: a NUL inside the bytes ends the input.
     const char* bytes = reinterpret_cast<const char*>(data);
     const std::string input(bytes, strnlen(bytes, size));
-    if (contains_folded(input, "yrqsfkt"))
+    if (fuzzsupport::ContainsFolded(input, "yrqsfkt"))
         return 0;
     const std::size_t lineEnd = input.find('\n');
     const std::string definition = lineEnd == std::string::npos ? "" : input.substr(0, lineEnd);

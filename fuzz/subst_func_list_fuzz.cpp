@@ -1,10 +1,12 @@
 // The substitution walk of a session's normal list: any text is substituted without a read past
 // its end, and a text that holds no call the list takes (no dollar reference, no sign directly
-// followed by a balanced parenthesised group, no sign before a call that the general function
-// takes without parentheses) comes back unchanged, so an unclosed call never loses text.
+// followed by a balanced parenthesised group, no sign before a call that the general function or
+// the text ids take without parentheses) comes back unchanged, so an unclosed call never loses
+// text.
 #include "fuzz_support.h"
 #include "script/subst_allg.h"
 #include "script/subst_func_list.h"
+#include "script/subst_utex.h"
 #include "session/vantrel_user.h"
 
 #include <cstdint>
@@ -31,27 +33,35 @@ SubstFuncList& TheList() {
     return TheSession().GetSubstFuncListNormal();
 }
 
-// A general function of the same session, asked on its own whether it takes a call.
-SubstFunc& TheGeneralFunction() {
-    static SubstFunc* general = [] {
+// The functions of the same session that take calls without parentheses: the general function
+// (keywords such as "VTLOS") and the text ids ("TxJOBS500"), each asked on its own.
+const std::vector<SubstFunc*>& TheBareCallFunctions() {
+    static const std::vector<SubstFunc*> functions = [] {
         static SubstFuncList list(&TheSession(), true);
-        std::unique_ptr<SubstFunc> made = std::make_unique<subst_ALLG>(&list);
-        SubstFunc* function = made.get();
-        list.add(made);
-        return function;
+        std::vector<SubstFunc*> made;
+        std::unique_ptr<SubstFunc> general = std::make_unique<subst_ALLG>(&list);
+        std::unique_ptr<SubstFunc> textIds = std::make_unique<subst_UTEX>(&list);
+        made.push_back(general.get());
+        made.push_back(textIds.get());
+        list.add(general);
+        list.add(textIds);
+        return made;
     }();
-    return *general;
+    return functions;
 }
 
-// Whether the general function takes the call behind a hash or at sign of the text (a keyword
-// written right after the sign, as "#VTLOS").
-bool holds_keyword_call(const std::string& text) {
+// Whether one of those functions takes the call behind a hash or at sign of the text (a keyword
+// or a text id written right after the sign, as "#VTLOS").
+bool holds_bare_call(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        int consumed = 0;
-        if ((text[i] == '#' || text[i] == '@') &&
-            TheGeneralFunction().Substitute(nullptr, text.c_str() + i + 1, &consumed).outcome !=
+        if (text[i] != '#' && text[i] != '@')
+            continue;
+        for (SubstFunc* function : TheBareCallFunctions()) {
+            int consumed = 0;
+            if (function->Substitute(nullptr, text.c_str() + i + 1, &consumed).outcome !=
                 SubstResult::Outcome::Declined)
-            return true;
+                return true;
+        }
     }
     return false;
 }
@@ -80,7 +90,7 @@ bool holds_known_call(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TheList();
-    TheGeneralFunction();
+    TheBareCallFunctions();
     return 0;
 }
 
@@ -89,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     const std::string text(bytes, strnlen(bytes, size));
     const std::optional<std::string> result = TheList().Substitute(nullptr, text.c_str());
-    if (text.find('$') != std::string::npos || holds_known_call(text) || holds_keyword_call(text))
+    if (text.find('$') != std::string::npos || holds_known_call(text) || holds_bare_call(text))
         return 0;
     const std::optional<std::string> unchanged =
         text.empty() ? std::nullopt : std::optional<std::string>(text);

@@ -8,6 +8,7 @@
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
+#include "fuzz_session.h"
 #include "fuzz_support.h"
 #include "script/subst_func_list.h"
 #include "script/vtl_db_wd.h"
@@ -61,13 +62,6 @@ Setting& TheSetting() {
     return setting;
 }
 
-bool contains_folded(const std::string& text, const char* word) {
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded.find(word) != std::string::npos;
-}
-
 // The database-specific list leaves the text as it is (none for an empty one).
 void CheckUnchanged(const std::string& text, const std::optional<std::string>& result) {
     const std::optional<std::string> unchanged =
@@ -97,13 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!references)
         CheckUnchanged(text, alone);
 
-    if (contains_folded(text, "yrqsfkt"))
+    if (fuzzsupport::ContainsFolded(text, "yrqsfkt"))
         return 0;
     VTL_DB_WD context;
     context.setIFolder(setting.folder);
     normal.Substitute(&context, text.c_str());
     const std::optional<std::string> inFolder = databaseSpecific.Substitute(&context, text.c_str());
-    if (!references && !contains_folded(text, "dbspec_"))
+    if (!references && !fuzzsupport::ContainsFolded(text, "dbspec_"))
         CheckUnchanged(text, inFolder);
     return 0;
 }

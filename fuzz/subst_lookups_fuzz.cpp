@@ -7,17 +7,15 @@
 // stored-procedure call are left out (it runs its argument on the database), and file lists are
 // run only on literal arguments, so that a listing never leaves the working directory.
 #include "dataobjects/vantrel_folder.h"
+#include "fuzz_session.h"
 #include "fuzz_support.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/record_buffer_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
-#include "platform/ado/connection.h"
 #include "platform/os/registry.h"
 #include "script/revision_keys.h"
 #include "script/subst_func_list.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
-#include "tools/database_setup.h"
 #include "types/object_model.h"
 
 #include <algorithm>
@@ -29,15 +27,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-CComBSTR B(const std::string& text) {
-    return CComBSTR(std::string_view(text));
-}
 
 void SetRegistryValue(HKEY root, const char* keyPath, const char* name, DWORD type,
                       const std::string& data) {
@@ -82,18 +75,8 @@ Setting& TheSetting() {
         fuzzsupport::EnterWorkDirectory();
         MakeRegistry();
         MakeTree();
-        tools::DatabaseSetup setup;
-        setup.folder = (fs::current_path() / "db").string();
-        setup.demo_user = "demo";
-        setup.demo_configuration = true;
-        const auto database = tools::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", database.key_file.c_str(), 1);
-
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(B(database.connect_string), B(database.login), B(database.password),
-                         adOptionUnspecified);
-        const char* const kStatements[] = {
+        Setting made;
+        made.session = fuzzsupport::LoginOnDemoDatabase({
             "CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, IDENT varchar(10), "
             "REVISION varchar(10), FILE_NAME varchar(12), FILE_TYPE varchar(20), "
             "ENTITY_TYPE varchar(40), OWNER varchar(30), OWNER_GROUP varchar(30), RIGHTS int)",
@@ -105,17 +88,7 @@ Setting& TheSetting() {
             "INSERT INTO XREF_ELEMENT VALUES (1, 1, 5, 'QEL.XREF.DOC.PART', '10', 1)",
             "INSERT INTO XREF_ELEMENT VALUES (2, 1, 6, 'QEL.XREF.PART', '100', 2)",
             "INSERT INTO XREF_ELEMENT VALUES (3, 9, 1, 'QEL.XREF.PART', '25', NULL)",
-        };
-        for (const char* statement : kStatements)
-            connection->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
-        connection->Close();
-
-        Setting made;
-        made.session = CVANTRELUser::Create().Detach();
-        made.session->SetStartOptions(("-DVTLETC='" + setup.folder + "'").c_str());
-        made.session->SetName(u"DEMO");
-        if (made.session->Login(B(database.demo_password)) != 0)
-            std::abort();
+        });
         CObjectModel* model = made.session->GetObjectModel();
         const std::pair<const char*, const char*> kSymbols[] = {
             {"BaseFolder", "DOCS"},
@@ -127,12 +100,7 @@ Setting& TheSetting() {
         for (const auto& [name, value] : kSymbols)
             if (model == nullptr || !model->WriteTypeSymbol("DEMO.DRAWING", name, value, 0))
                 std::abort();
-        CComPtr<IVantrelSelection> selection;
-        CVantrelFolder* folder = made.session->GetFolderByName("DOCS");
-        if (folder == nullptr || FAILED(folder->CreateSelection(&selection)) ||
-            FAILED(selection->And(B("QELKEY = 1"))) || FAILED(selection->DoUpdate()) ||
-            FAILED(selection->GetRecordAt(0, &made.record)) || made.record == nullptr)
-            std::abort();
+        made.record = fuzzsupport::FirstRecord(made.session, "DOCS", "QELKEY = 1");
         return made;
     }();
     return setting;

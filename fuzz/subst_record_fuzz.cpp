@@ -4,14 +4,12 @@
 // past the text, whatever the calls, their arguments and their nesting. Texts with a
 // stored-procedure call are left out: that call runs its argument on the database.
 #include "dataobjects/vantrel_folder.h"
+#include "fuzz_session.h"
 #include "fuzz_support.h"
 #include "interfaces/record_buffer_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
-#include "platform/ado/connection.h"
 #include "script/subst_func_list.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
-#include "tools/database_setup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,13 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace {
-
-CComBSTR B(const std::string& text) {
-    return CComBSTR(std::string_view(text));
-}
 
 // The logged-in session and the record of the document "A1"; made once per process.
 struct Setting {
@@ -38,18 +31,8 @@ Setting& TheSetting() {
     static Setting setting = [] {
         fuzzsupport::EnterWorkDirectory();
         setenv("VANTREL_REGISTRY", (std::filesystem::current_path() / "registry").c_str(), 1);
-        tools::DatabaseSetup setup;
-        setup.folder = (std::filesystem::current_path() / "db").string();
-        setup.demo_user = "demo";
-        setup.demo_configuration = true;
-        const auto database = tools::CreateDatabase(setup);
-        setenv("VANTREL_KEYFILE", database.key_file.c_str(), 1);
-
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(B(database.connect_string), B(database.login), B(database.password),
-                         adOptionUnspecified);
-        const char* const kStatements[] = {
+        Setting made;
+        made.session = fuzzsupport::LoginOnDemoDatabase({
             "CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, IDENT varchar(10), "
             "REVISION varchar(4), TITLE varchar(40), PRICE numeric(10,2), RELEASED datetime, "
             "FILE_NAME varchar(12), ENTITY_TYPE varchar(40))",
@@ -60,33 +43,11 @@ Setting& TheSetting() {
             "INSERT INTO HISTORY_PART VALUES (2, 'A1', 'B')",
             "INSERT INTO HISTORY_DOCUMENT VALUES (3, 'A1', 'AA')",
             "INSERT INTO HISTORY_DOCUMENT VALUES (4, 'O''NEIL', '9')",
-        };
-        for (const char* statement : kStatements)
-            connection->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
-        connection->Close();
-
-        Setting made;
-        made.session = CVANTRELUser::Create().Detach();
-        made.session->SetStartOptions(("-DVTLETC='" + setup.folder + "'").c_str());
-        made.session->SetName(u"DEMO");
-        if (made.session->Login(B(database.demo_password)) != 0)
-            std::abort();
-        CComPtr<IVantrelSelection> selection;
-        CVantrelFolder* folder = made.session->GetFolderByName("DOCS");
-        if (folder == nullptr || FAILED(folder->CreateSelection(&selection)) ||
-            FAILED(selection->And(B("QELKEY = 1"))) || FAILED(selection->DoUpdate()) ||
-            FAILED(selection->GetRecordAt(0, &made.record)) || made.record == nullptr)
-            std::abort();
+        });
+        made.record = fuzzsupport::FirstRecord(made.session, "DOCS", "QELKEY = 1");
         return made;
     }();
     return setting;
-}
-
-bool contains_folded(const std::string& text, const char* word) {
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded.find(word) != std::string::npos;
 }
 
 } // namespace
@@ -101,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The list reads NUL-terminated texts: a NUL inside the bytes ends it.
     const char* bytes = reinterpret_cast<const char*>(data);
     const std::string text(bytes, strnlen(bytes, size));
-    if (contains_folded(text, "yrqsfkt"))
+    if (fuzzsupport::ContainsFolded(text, "yrqsfkt"))
         return 0;
     VTL_DB_WD context;
     context.setCU(setting.session);

@@ -27,7 +27,11 @@ SubstResult subst_UTEX::Substitute(void*, const char* text, int* consumed) {
         ++length;
     const std::string id = "#" + std::string(text, length);
     std::optional<std::string> expanded = take_heap_text(session->ExpandUtexTexts(id.c_str()));
+    // An id the dictionaries do not know stays as written: given back as the id, it would lose
+    // its sign ("@") and, through the trimming of "#" results, a blank of its group ("#TxJb) x").
+    if (!expanded || *expanded == id)
+        return SubstResult::declined();
     if (consumed != nullptr)
         *consumed = static_cast<int>(length);
-    return SubstResult::replaced(expanded.value_or(id));
+    return SubstResult::replaced(*expanded);
 }

@@ -37,6 +37,9 @@ TEST_F(TextIdCalls, KnownIdsAreReplacedInTheNormalList) {
         // At most three digits belong to the id.
         {"#TxJOBS5001", "Job started1"},
         {"#TxJOBS999|#TxJOBSx", "#TxJOBS999|#TxJOBSx"},
+        // An unknown id keeps its sign and the blanks of its group.
+        {"@TxJOBS999 x", "@TxJOBS999 x"},
+        {"#TxJb) FILE/", "#TxJb) FILE/"},
         // "Tx" in this case and five characters after it.
         {"#txJOBS500|#TxJOBS", "#txJOBS500|#TxJOBS"},
     };
