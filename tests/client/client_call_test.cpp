@@ -34,10 +34,8 @@ protected:
         m_dir = clienttest::DemoDatabaseFolder();
     }
     // The demo user's call: the installation folder, the user, the password on standard input.
-    ClientRun AsDemo(std::vector<std::string> args, clienttest::Environment env = {}) {
-        std::vector<std::string> all{"--dir", m_dir, "--user", "demo", "--password-stdin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return clienttest::RunClient({all, std::string(kPassword) + "\n", std::move(env)});
+    ClientRun AsDemo(const std::vector<std::string>& args, clienttest::Environment env = {}) {
+        return clienttest::RunAsDemo(args, kPassword, std::move(env));
     }
 
     std::string m_dir;

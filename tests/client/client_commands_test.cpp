@@ -68,9 +68,7 @@ protected:
     // The demo user's call: the installation folder, the user, the password on standard input.
     ClientRun AsDemo(std::vector<std::string> args, const std::string& input = kPassword,
                      clienttest::Environment env = {}) {
-        std::vector<std::string> all{"--dir", m_dir, "--user", "demo", "--password-stdin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return RunClient({all, input + "\n", std::move(env)});
+        return clienttest::RunAsDemo(args, input, std::move(env));
     }
 
     // Runs the statements as the database's server login.

@@ -23,10 +23,8 @@ protected:
         clienttest::MakeDemoDatabase(kPassword);
         m_dir = clienttest::DemoDatabaseFolder();
     }
-    ClientRun AsDemo(std::vector<std::string> args) {
-        std::vector<std::string> all{"--dir", m_dir, "--user", "demo", "--password-stdin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return clienttest::RunClient({all, std::string(kPassword) + "\n"});
+    ClientRun AsDemo(const std::vector<std::string>& args) {
+        return clienttest::RunAsDemo(args, kPassword);
     }
 
     std::string m_dir;

@@ -90,4 +90,12 @@ tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password) {
     return tools::CreateDatabase(setup);
 }
 
+ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
+                    Environment env) {
+    std::vector<std::string> all{"--dir", DemoDatabaseFolder(), "--user", "demo",
+                                 "--password-stdin"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunClient({all, input + "\n", std::move(env)});
+}
+
 } // namespace clienttest

@@ -48,5 +48,9 @@ std::string DemoDatabaseFolder();
 // A new database in DemoDatabaseFolder, with the demo user of that password and the demo
 // configuration.
 tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password);
+// The demo user's run of the client on that database: the installation folder, the user and the
+// password read from standard input (the input, then a line end), then the arguments.
+ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
+                    Environment env = {});
 
 } // namespace clienttest

@@ -22,10 +22,8 @@ TEST(ClientShellCommands, MakeWriteFindAndRemoveFiles) {
     clienttest::MakeDemoDatabase(kPassword);
     // The client works in the installation folder.
     const std::string dir = clienttest::DemoDatabaseFolder();
-    const auto run = [&dir](std::vector<std::string> args) {
-        std::vector<std::string> all{"--dir", dir, "--user", "demo", "--password-stdin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return clienttest::RunClient({all, std::string(kPassword) + "\n"});
+    const auto run = [](const std::vector<std::string>& args) {
+        return clienttest::RunAsDemo(args, kPassword);
     };
 
     const ClientRun write = run({"shell", "md(w/); wr(w/a.txt) alpha; wr(w/a.txt:a) beta; "

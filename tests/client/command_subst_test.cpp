@@ -86,10 +86,7 @@ protected:
     }
     // The demo user's call with the password on standard input.
     static ClientRun AsDemo(std::vector<std::string> args) {
-        std::vector<std::string> all{"--dir", clienttest::DemoDatabaseFolder(), "--user", "demo",
-                                     "--password-stdin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return RunClient({all, std::string(kPassword) + "\n"});
+        return clienttest::RunAsDemo(args, kPassword);
     }
 };
 
