@@ -18,10 +18,12 @@
 #include "client/demo_key_gen.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
+#include "client/demo_named_objects.h"
 #include "client/demo_plugins.h"
 #include "client/demo_record_write.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
+#include "client/demo_text_lists.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
@@ -131,6 +133,8 @@ int RunDemo() {
     ShowSessionInterface();
     ShowMenu();
     ShowDocumentTypes();
+    ShowTextLists();
+    ShowNamedObjects();
     ShowPlugins();
     return 0;
 }

@@ -42,6 +42,23 @@ CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made) {
     return session;
 }
 
+bool WriteDemoDocuments(CVANTRELUser& session) {
+    try {
+        CVantrelConnection handle(&session, "QELDefaultConnection");
+        _ConnectionPtr connection = handle.GetADOConnection();
+        for (const char* row : {"1, 'Valve', 5", "2, 'Pump', 10", "3, 'Axle', 0.5"})
+            connection->Execute(
+                CComBSTR(std::string_view("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, PRICE) "
+                                          "VALUES (" +
+                                          std::string(row) + ")")),
+                nullptr, adCmdText | adExecuteNoRecords);
+        return true;
+    } catch (...) {
+        PrintLine("the demo documents cannot be written (see errlog.err)");
+        return false;
+    }
+}
+
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile) {
     session.SetIniFile(std::make_unique<IniFile>(iniFile.c_str(), 1));
     session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());

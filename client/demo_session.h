@@ -27,6 +27,10 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
 // folder in the start options); null, with the failure printed, when the login fails.
 CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made);
 
+// Writes the demo documents Valve (key 1, price 5), Pump (2, 10) and Axle (3, 0.5) into the
+// session's DEMO_DOCUMENT; false, with the reason printed, when they cannot be written.
+bool WriteDemoDocuments(CVANTRELUser& session);
+
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile);

@@ -1,11 +1,14 @@
 #pragma once
 // What the session offers lower rooms of its environment: the environment dictionary, "$"
-// expansion and the substitution lists, the ini file, the text dictionary, the product texts and
-// the record of the last process started. Implemented by the session. Heap texts returned are
-// the caller's to free.
+// expansion and the substitution lists, the ini file, the components of the user's configuration
+// profile, the text dictionary, the product texts and the record of the last process started.
+// Implemented by the session. Heap texts returned are the caller's to free.
+
+#include "platform/com/com_ptr.h"
 
 #include <string>
 
+struct IConfigurationComponent;
 class IniFile;
 class LastCreatedProcess;
 class QELENV;
@@ -25,6 +28,10 @@ public:
     virtual char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) = 0;
     // The session's ini file, or null.
     virtual IniFile* GetIniFile() const = 0;
+    // A new reference to a component of the user's configuration profile: "Root" the profile
+    // root, any other name its child of that name (super components included); null for a null
+    // or empty name, before the login and for a missing component.
+    virtual CComPtr<IConfigurationComponent> GetConfigComponent(const char* name) = 0;
     // The text of a message id from the session's text dictionary (the id itself when unknown).
     virtual std::string GetUtexText(const char* id) const = 0;
     // A new heap text (mem_free) with every known "#Tx" text id replaced by its text; null for

@@ -1,7 +1,7 @@
 #pragma once
 // What the session offers lower rooms of its folders: the open folders by upper-cased name and
 // the recursive lock that guards them, a ready folder by name, the selection cache, the named
-// selections and the view definitions. Implemented by the session.
+// selections and named record buffers, and the view definitions. Implemented by the session.
 
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_ptr.h"
@@ -12,6 +12,8 @@
 
 class CSelectionCache;
 class ISubstNamedSelections;
+class NamedRecordBuffer;
+class NamedSelection;
 struct IDBFolder;
 
 class ISessionFolders {
@@ -24,9 +26,12 @@ public:
     virtual std::recursive_mutex& GetCriticalSection() = 0;
     // The session's selection cache, made on first use; never null.
     virtual CSelectionCache* GetSelectionCache() = 0;
-    // The session's named selections; null while the session keeps none, which the callers take
-    // as a registry without selections.
+    // The session's named selections as the substitution functions ask them; never null.
     virtual ISubstNamedSelections* GetNamedSelections() = 0;
+    // The session's registries of named selections and of named record buffers, made with the
+    // session and kept for its life; never null.
+    virtual NamedSelection* GetNamedSelectionRegistry() = 0;
+    virtual NamedRecordBuffer* GetNamedRecordBuffers() = 0;
     // Whether a view of that name is defined in the session's configuration.
     virtual bool ViewExists(const char* name) = 0;
 

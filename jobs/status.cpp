@@ -29,6 +29,19 @@ const char* STATUS::GetStatusIcon(VTL_DB_WD*) {
     return kDefaultIcon;
 }
 
+const char* STATUS::GetStatusFieldName(VTL_DB_WD*) {
+    return "STATUSKEY";
+}
+
+const char* STATUS::GetStartStatusKey(VTL_DB_WD*) {
+    // No status to start in: a new record keeps the status key it was given.
+    return "";
+}
+
+const char* STATUS::GetOnEnterByKey(const char*) {
+    return nullptr;
+}
+
 std::unique_ptr<ISubstStatusChanges> STATUS::NewChangeStatusDefList(VTL_DB_WD*, const char*) {
     // The table holds no transition, so none applies.
     return std::make_unique<ChangeStatusDefList>(std::vector<const ChangeStatusDef*>{});

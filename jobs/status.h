@@ -22,6 +22,9 @@ public:
     const char* GetStatusName(VTL_DB_WD* context) override;
     const char* GetStatusNameText(VTL_DB_WD* context) override;
     const char* GetStatusIcon(VTL_DB_WD* context) override;
+    const char* GetStatusFieldName(VTL_DB_WD* context) override;
+    const char* GetStartStatusKey(VTL_DB_WD* context) override;
+    const char* GetOnEnterByKey(const char* key) override;
     std::unique_ptr<ISubstStatusChanges> NewChangeStatusDefList(VTL_DB_WD* context,
                                                                 const char* sourceKey) override;
     std::unique_ptr<ISubstStatusChanges> NewChangeStatusDefListAll(VTL_DB_WD* context) override;

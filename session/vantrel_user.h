@@ -10,6 +10,8 @@
 #include "base/utex_dic.h"
 #include "database/database_access_item.h"
 #include "database/vantrel_connection.h"
+#include "dataobjects/named_record_buffer.h"
+#include "dataobjects/named_selection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "interfaces/configuration_interfaces.h"
 #include "interfaces/session.h"
@@ -269,8 +271,11 @@ public:
     // configuration. Whether a view of that name is defined: false for a blank name and before
     // the login.
     bool ViewExists(const char* name) override;
-    // The session keeps no named selections: null, so every name counts no records.
-    ISubstNamedSelections* GetNamedSelections() override { return nullptr; }
+    // The session's named selections and named record buffers, made with the session and
+    // deleted after the destructor's steps; never null.
+    NamedSelection* GetNamedSelections() override { return &m_namedSelections; }
+    NamedSelection* GetNamedSelectionRegistry() override { return &m_namedSelections; }
+    NamedRecordBuffer* GetNamedRecordBuffers() override { return &m_namedRecordBuffers; }
     // ROOTVIEW_WEB becomes the first defined view of RootView_Web_User, RootView_Web_Group, the
     // ROOTVIEW_WEB attribute of the entity type QEL.USER, RootView_Web_Default, "WebRootView" and
     // "RootView"; empty when none is defined.
@@ -562,7 +567,7 @@ public:
     // "Root" (exact) is the profile root, any other name its child of that name (super components
     // included). Null for a null or empty name, before the login and for a missing component;
     // the wide form is null too for a name outside code page 1252. Throws nothing.
-    CComPtr<IConfigurationComponent> GetConfigComponent(const char* name);
+    CComPtr<IConfigurationComponent> GetConfigComponent(const char* name) override;
     CComPtr<IConfigurationComponent> GetConfigComponentW(const char16_t* name);
 
     // The event log (session/event_log.cpp). The filter decides which events are written.
@@ -634,6 +639,9 @@ private:
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
     // Made after the substitution lists and gone before them.
     std::unique_ptr<CInternalPublicFunc> m_internalFunctions;
+    // Made after the built-in functions, in this order, and gone before them.
+    NamedRecordBuffer m_namedRecordBuffers{this};
+    NamedSelection m_namedSelections{this};
     std::string m_userID;
     std::string m_fullUserName;
     std::unique_ptr<IniFile> m_iniFile;

@@ -3,8 +3,10 @@
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
+#include "dataobjects/named_record_buffer.h"
 #include "functions/builtins/print_args.h"
 #include "interfaces/session.h"
+#include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "interfaces/view_base_interface.h"
 #include "platform/com/com_ptr.h"
@@ -21,13 +23,21 @@ int CPrintReport_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     if (args.mode < 0)
         return 0;
     if (args.flags & builtins::kPrintFixed) {
-        // The session keeps no named record buffers: every name is unknown.
-        if (args.fixedName.empty())
+        if (args.fixedName.empty()) {
             errplog(3313, "___Print ... fixed=? : RecordBuffer-Name empty, (report canceled)");
-        else
+            return 0;
+        }
+        NamedRecordBuffer* named = GetNamedRecordBuffers();
+        CComPtr<IRecordBuffer> fixed;
+        if (named == nullptr || named->Get(args.fixedName.c_str(), &fixed) != 0) {
             errplog(3313, "___Print ... fixed=%s : %s unknown, (report canceled)",
                     args.fixedName.c_str(), args.fixedName.c_str());
-        return 0;
+            return 0;
+        }
+        // The report's record is the named one; the folder stays the context's.
+        const CComPtr<IVantrelFolder> folder = copy.getIFolder();
+        copy.setIRecordBuffer(fixed);
+        copy.setIFolder(folder);
     }
     if (!(args.flags & builtins::kPrintMarked)) {
         if (IViewBase* view = copy.getIView()) {

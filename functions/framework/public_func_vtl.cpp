@@ -133,11 +133,13 @@ char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text) const {
 }
 
 NamedRecordBuffer* CPublicFuncVTL::GetNamedRecordBuffers() const {
-    return nullptr;
+    ISession* session = GetUser();
+    return session ? session->GetNamedRecordBuffers() : nullptr;
 }
 
 NamedSelection* CPublicFuncVTL::GetNamedSelections() const {
-    return nullptr;
+    ISession* session = GetUser();
+    return session ? session->GetNamedSelectionRegistry() : nullptr;
 }
 
 IApplicationRole* CPublicFuncVTL::GetApplicationRole() const {

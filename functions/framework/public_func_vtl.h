@@ -106,7 +106,7 @@ public:
     // context substitutes without one). Null for a null text, without a session, or when the
     // substitution gives nothing.
     char* Substitute(VTL_DB_WD* context, const char* text) const;
-    // The session's named record buffers and named selections: none yet.
+    // The session's named record buffers and named selections; null without a session.
     NamedRecordBuffer* GetNamedRecordBuffers() const;
     NamedSelection* GetNamedSelections() const;
     IApplicationRole* GetApplicationRole() const;

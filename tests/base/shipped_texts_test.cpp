@@ -21,6 +21,12 @@ struct Shipped {
     const char* text; // null: any text
 };
 const Shipped kShipped[] = {
+    {"GUI1280", "not definied"},
+    {"GUI1281", "derive from group"},
+    {"GUI1282", "Web + Local"},
+    {"GUI1283", "Web"},
+    {"GUI1284", "Local"},
+    {"GUI1285", "no login"},
     {"GUI1401", nullptr},
     {"GUI1402", nullptr},
     {"GUI1403", nullptr},
@@ -29,9 +35,12 @@ const Shipped kShipped[] = {
     {"GUI1407", nullptr},
     {"GUI1450", "Verbindung mit Datenquelle %s konnte nicht hergestellt werden. Grund: %s"},
     {"GUI1458", nullptr},
+    {"MSG1003", "Ja"},
+    {"MSG1004", "Nein"},
     {"MSG1510", "unknown"},
     {"MSG1511", "error"},
     {"MSG1600", "Ein Datenbankfehler ist aufgetreten !"},
+    {"QELS549", "Sie haben nicht gen\xfcgend Rechte."},
     {"PWD5015", "Das Datenbank-Kennwort kann nicht ge\xe4ndert werden, da die Datei dbpw.ini "
                 "nicht gefunden wurde. Bitte wenden Sie sich an Ihren Systembetreuer."},
 };

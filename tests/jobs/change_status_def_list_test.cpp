@@ -57,6 +57,9 @@ TEST(StatusFront, TheEmptyTableKnowsNoStatusAndNoTransition) {
     EXPECT_STREQ(status.GetStatusName(nullptr), "");
     EXPECT_STREQ(status.GetStatusNameText(nullptr), "");
     EXPECT_STREQ(status.GetStatusIcon(nullptr), "sta00000.ico");
+    EXPECT_STREQ(status.GetStatusFieldName(nullptr), "STATUSKEY");
+    EXPECT_STREQ(status.GetStartStatusKey(nullptr), "");
+    EXPECT_EQ(status.GetOnEnterByKey("00001"), nullptr);
     EXPECT_EQ(status.NewChangeStatusDefList(nullptr, "00001")->GetIdsText(0), std::nullopt);
     EXPECT_EQ(status.NewChangeStatusDefListAll(nullptr)->SeekById(1), -1);
 }

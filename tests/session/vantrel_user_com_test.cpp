@@ -6,7 +6,9 @@
 #include "login_on_database.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
+#include "support/folder_double.h"
 #include "support/log_lines.h"
+#include "support/record_double.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -197,13 +199,13 @@ TEST_F(VantrelUserComTest, GetFolderNeedsANameAndAFolderThatCanBeMade) {
     CComPtr<IVantrelFolder> folder;
     ASSERT_EQ(user.GetFolder(B("docs"), &folder), S_OK);
     EXPECT_EQ(CVantrelFolder::FromInterface(folder), session->GetFolderByName("DOCS"));
-    // Named records are not kept yet: a record cannot be copied to one.
+    // A record of the folder can be kept under a name.
     CComPtr<IRecordBuffer> record;
     ASSERT_EQ(folder->CreateBuffer(&record), S_OK);
     CComBSTR recordName;
-    EXPECT_EQ(user.CopyToNamedRecord(record, &recordName), E_NOTIMPL);
+    EXPECT_EQ(user.CopyToNamedRecord(record, &recordName), S_OK);
     EXPECT_EQ(user.CopyToNamedRecord(record, nullptr), E_POINTER);
-    EXPECT_EQ(LinesWithCode("errlog.err", 1), 1);
+    EXPECT_EQ(LinesWithCode("errlog.err", 1), 0);
 
     struct Case {
         const char* name;
@@ -249,18 +251,73 @@ TEST_F(VantrelUserComTest, FunctionsRunWithoutARecordWhateverTheKey) {
     EXPECT_EQ(user.DbDatasync(), 0x50000100) << "the session has no tasks yet";
 }
 
-TEST_F(VantrelUserComTest, NamedRecordsAreNotKeptYet) {
+TEST_F(VantrelUserComTest, NamedRecordsThroughTheClientInterface) {
     CComPtr<CVANTRELUser> session = LoggedIn();
     IVantrelUser& user = *session;
     IRecordBuffer* record = reinterpret_cast<IRecordBuffer*>(1);
     EXPECT_EQ(user.GetNamedRecord(B("__GuiViewRoot__"), &record), S_OK);
-    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(record, nullptr) << "an unknown name gives no record";
     EXPECT_EQ(user.GetNamedRecord(B("x"), nullptr), E_POINTER);
+
+    // A client's record kept under a generated name.
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(user.GetFolder(B("DEMO_DOCUMENT"), &folder), S_OK);
+    CComPtr<IRecordBuffer> given;
+    ASSERT_EQ(folder->CreateBuffer(&given), S_OK);
     CComBSTR name;
+    ASSERT_EQ(user.CopyToNamedRecord(given, &name), S_OK);
+    EXPECT_EQ(Text(name).rfind("___RECORD_", 0), 0u) << Text(name);
+    CComPtr<IRecordBuffer> named;
+    EXPECT_EQ(user.GetNamedRecord(name, &named), S_OK);
+    EXPECT_EQ(named.p, given.p);
+    CComBSTR second;
+    ASSERT_EQ(user.CopyToNamedRecord(given, &second), S_OK);
+    EXPECT_NE(Text(second), Text(name));
+
     EXPECT_EQ(user.CopyToNamedRecord(nullptr, &name), E_INVALIDARG);
-    EXPECT_EQ(user.SetRootRecord(nullptr), S_OK);
-    EXPECT_EQ(user.SetParentRecord(nullptr), S_OK);
-    EXPECT_FALSE(Logged("CopyToNamedRecord"));
+    EXPECT_EQ(user.CopyToNamedRecord(given, nullptr), E_POINTER);
+    // A record whose folder cannot be had, and one whose folder makes no records.
+    struct WithoutFolder : testsupport::RecordDouble {
+        HRESULT get_Folder(IVantrelFolder**) override { return E_ACCESSDENIED; }
+    } withoutFolder;
+    EXPECT_EQ(user.CopyToNamedRecord(&withoutFolder, &name), E_ACCESSDENIED);
+    testsupport::FolderDouble noRecords;
+    testsupport::RecordDouble elsewhere(noRecords, "", "");
+    EXPECT_EQ(user.CopyToNamedRecord(&elsewhere, &name), E_FAIL);
+    EXPECT_TRUE(Logged("Interface IVantrelUser, Function CopyToNamedRecord"));
+}
+
+TEST_F(VantrelUserComTest, RootAndParentRecordsGoIntoTheirNamedRecords) {
+    CComPtr<CVANTRELUser> session = LoggedIn();
+    IVantrelUser& user = *session;
+    NamedRecordBuffer& named = *session->GetNamedRecordBuffers();
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(user.GetFolder(B("DEMO_DOCUMENT"), &folder), S_OK);
+    CComPtr<IRecordBuffer> root;
+    ASSERT_EQ(folder->CreateBuffer(&root), S_OK);
+    struct Case {
+        const char* name;
+        std::function<HRESULT(IRecordBuffer*)> set;
+    };
+    const Case kCases[] = {
+        {"__GuiViewRoot__", [&](IRecordBuffer* record) { return user.SetRootRecord(record); }},
+        {"__GuiViewParent__", [&](IRecordBuffer* record) { return user.SetParentRecord(record); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Without the entry the record is not kept.
+        EXPECT_EQ(c.set(root), S_OK);
+        EXPECT_EQ(named.Find(c.name), nullptr);
+        ASSERT_EQ(named.RecordBuffer_Create(folder, c.name), 0);
+        EXPECT_EQ(c.set(root), S_OK);
+        CComPtr<IRecordBuffer> kept;
+        EXPECT_EQ(user.GetNamedRecord(B(c.name), &kept), S_OK);
+        EXPECT_EQ(kept.p, root.p);
+        // Null deletes the entry.
+        EXPECT_EQ(c.set(nullptr), S_OK);
+        EXPECT_EQ(named.Find(c.name), nullptr);
+        EXPECT_EQ(c.set(nullptr), S_OK);
+    }
 }
 
 TEST_F(VantrelUserComTest, ACallbackThatCannotTellItsVersionIsKeptWithOneWarning) {

@@ -2,10 +2,13 @@
 // status line, the folder views, the directory dialog, the question with its own results, the
 // reports, the printer, the information dialog, the help file and the web view, with what each
 // sends and what it gives back.
+#include "dataobjects/named_record_buffer.h"
 #include "functions/framework/framework_support.h"
 #include "platform/com/message_box.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
+#include "support/folder_double.h"
+#include "support/record_double.h"
 #include "support/scripted_client.h"
 #include "support/selection_double.h"
 #include "support/temp_dir.h"
@@ -257,6 +260,34 @@ TEST_F(ClientFuncsTest, PrintSendsTheReportCommand) {
     EXPECT_EQ(Call("___Print", "preview Sales", nullptr, false), -1);
     m_context.setIView(nullptr);
     m_context.setISelection(nullptr);
+}
+
+// A folder whose new records are one record double.
+class OneRecordFolder : public testsupport::FolderDouble {
+public:
+    HRESULT CreateBuffer(IRecordBuffer** record) override {
+        *record = &made;
+        return S_OK;
+    }
+    testsupport::RecordDouble made;
+};
+
+TEST_F(ClientFuncsTest, PrintTakesTheFixedNamedRecordAsTheReportsRecord) {
+    OneRecordFolder records;
+    testsupport::FolderDouble contextFolder;
+    m_context.setIFolder(&contextFolder);
+    ASSERT_EQ(m_session->GetNamedRecordBuffers()->RecordBuffer_Create(&records, "Part"), 0);
+    m_client->ScriptNumber("Command", 3);
+    EXPECT_EQ(Call("___Print", "report fixed=part Sales"), 3);
+    const std::vector<ScriptedClient::Call> calls = m_client->CallsOf("Command");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (Args{"CALL_LL_Report", "\"Sales\" 8193 0 \"\""}));
+    EXPECT_EQ(calls[0].objects[0], &contextFolder) << "the folder stays the context's";
+    EXPECT_EQ(calls[0].objects[2], &records.made);
+    EXPECT_EQ(m_context.getIRecordBuffer(), nullptr) << "the caller's context stays as it was";
+    EXPECT_TRUE(LogMessages(3313).empty());
+    m_session->GetNamedRecordBuffers()->Destroy("Part");
+    m_context.setIFolder(nullptr);
 }
 
 TEST_F(ClientFuncsTest, PrinterIsTheClientsAndItsNameIsTakenAsItStands) {

@@ -94,6 +94,8 @@ TEST(PublicFuncVTL, CallPublicReachesOnlyItsOwnTable) {
     EXPECT_EQ(caller.CallPublic(nullptr, "___Return_1", nullptr, nullptr), 99);
     EXPECT_EQ(caller.GetUser(), static_cast<CVANTRELUser*>(session));
     EXPECT_EQ(caller.GetApplicationRole(), session->GetApplicationRole());
+    EXPECT_EQ(caller.GetNamedRecordBuffers(), session->GetNamedRecordBuffers());
+    EXPECT_EQ(caller.GetNamedSelections(), session->GetNamedSelections());
 }
 
 } // namespace
