@@ -4,15 +4,3 @@
 HRESULT CVantrelFolder::GetTextListFromID(BSTR, LONG*, BSTR*) {
     return E_NOTIMPL;
 }
-
-HRESULT CVantrelFolder::GetDropEffect(IViewBase*, LONG, LONG, LONG, LONG*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CVantrelFolder::DoDrop(IViewBase*, LONG, LONG, LONG) {
-    return E_NOTIMPL;
-}
-
-HRESULT CVantrelFolder::PutSelectionInDataSource(IVantrelSelection*, LONG*, LONG*) {
-    return E_NOTIMPL;
-}
