@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -17,7 +18,15 @@ constexpr CommandName kCommands[] = {
     {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
     {"unregister", ClientCommand::kUnregister, 0}, {"call", ClientCommand::kCall, 2},
     {"shell", ClientCommand::kShell, 1},           {"subst", ClientCommand::kSubst, 1},
+    {"drop", ClientCommand::kDrop, SIZE_MAX},
 };
+
+// The mouse keys of "drop --keys" and their bits (Shift 4, Ctrl 8).
+struct KeyName {
+    const char* name;
+    long bits;
+};
+constexpr KeyName kKeyNames[] = {{"ctrl", 8}, {"shift", 4}, {"ctrl+shift", 12}};
 
 // The commands whose words are a function's argument or a shell line, taken as they are.
 bool TakesWordsAsTheyAre(const std::optional<std::string>& command) {
@@ -57,6 +66,9 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     std::optional<std::string> limitText;
     std::optional<std::string> substFolder;
     std::optional<std::string> where;
+    std::optional<std::string> keysText;
+    bool mail = false;
+    std::optional<std::string> dragFolder;
 
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -73,8 +85,11 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             options.passwordStdin = true;
         } else if (word == "--auto") {
             options.autoLogin = true;
+        } else if (word == "--mail") {
+            mail = true;
         } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
-                   word == "--key" || word == "--folder" || word == "--where") {
+                   word == "--key" || word == "--folder" || word == "--where" || word == "--on" ||
+                   word == "--keys" || word == "--mail-text" || word == "--selection") {
             if (i + 1 >= words.size())
                 return Refuse(word + " needs a value");
             const std::string& value = words[++i];
@@ -92,6 +107,14 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
                 substFolder = value;
             else if (word == "--where")
                 where = value;
+            else if (word == "--on")
+                options.dropOn = value;
+            else if (word == "--keys")
+                keysText = value;
+            else if (word == "--mail-text")
+                options.mailText = value;
+            else if (word == "--selection")
+                dragFolder = value;
             else
                 limitText = value;
         } else if (word.size() > 1 && word[0] == '-') {
@@ -156,8 +179,43 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         options.text = arguments[0];
         options.folder = substFolder.value_or("");
         options.condition = where;
-    } else if (substFolder || where) {
+    } else if (substFolder || (where && options.command != ClientCommand::kDrop)) {
         return Refuse(std::string(substFolder ? "--folder" : "--where") + " belongs to subst");
+    }
+    if (options.command == ClientCommand::kDrop) {
+        if (arguments.empty() || arguments[0].empty())
+            return Refuse("drop needs a folder");
+        options.folder = arguments[0];
+        options.dropFiles.assign(arguments.begin() + 1, arguments.end());
+        if (keysText) {
+            const KeyName* key = nullptr;
+            for (const KeyName& known : kKeyNames) {
+                if (*keysText == known.name)
+                    key = &known;
+            }
+            if (key == nullptr)
+                return Refuse("--keys takes ctrl, shift or ctrl+shift, not " + Quoted(*keysText));
+            options.keyState = key->bits;
+        }
+        if (dragFolder) {
+            if (mail || options.mailText || !options.dropFiles.empty())
+                return Refuse("--selection drags a selection: no files go with it");
+            options.dropSource = DropSource::kSelection;
+            options.dragFolder = *dragFolder;
+            options.condition = where;
+        } else if (where) {
+            return Refuse("--where needs --selection");
+        } else if (mail) {
+            if (options.dropFiles.empty())
+                return Refuse("drop --mail needs a message file");
+            options.dropSource = DropSource::kMail;
+        } else if (options.mailText) {
+            return Refuse("--mail-text needs --mail");
+        } else if (options.dropFiles.empty()) {
+            return Refuse("drop needs a source: files, --mail or --selection");
+        }
+    } else if (options.dropOn || keysText || mail || options.mailText || dragFolder) {
+        return Refuse("--on, --keys, --mail, --mail-text and --selection belong to drop");
     }
     if (options.autoLogin && options.passwordStdin)
         return Refuse("--auto sends no password: it does not go with --password-stdin");

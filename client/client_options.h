@@ -18,8 +18,13 @@ enum class ClientCommand {
     kUnregister,
     kCall,
     kShell,
-    kSubst
+    kSubst,
+    kDrop
 };
+
+// Where the data of a drop comes from: files of a shell file list, messages of the mail program,
+// or a selection dragged in the same process.
+enum class DropSource { kFiles, kMail, kSelection };
 
 struct ClientOptions {
     ClientCommand command = ClientCommand::kHelp;
@@ -36,6 +41,13 @@ struct ClientOptions {
     std::optional<std::string> argument;   // call: the argument; shell: the line
     std::string text;                      // subst: the text substituted
     std::vector<std::string> startOptions; // the words after "--"
+    // drop: the folder is the target, condition the --where of a dragged selection.
+    DropSource dropSource = DropSource::kFiles;
+    std::vector<std::string> dropFiles;  // drop: the files, or with --mail the messages
+    std::optional<std::string> mailText; // drop --mail-text FILE: the mail program's text
+    std::string dragFolder;              // drop --selection F: the folder dragged from
+    std::optional<std::string> dropOn;   // drop --on C: the record the drop lands on
+    long keyState = 0;                   // drop --keys: the mouse-key bits held
 };
 
 struct ParsedClientOptions {

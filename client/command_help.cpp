@@ -24,6 +24,15 @@ commands:
                                         print the text substituted by the session, by the
                                         folder F, or by the first of F's records that meet
                                         the condition C
+  drop <folder> [--on C] [--keys K] <source>
+                                        drop on the folder as a desktop drop does: show the
+                                        effect the folder allows (keys K: ctrl, shift or
+                                        ctrl+shift) and, when it is not 0, drop with it on the
+                                        first record that meets C (else on no record). The
+                                        source: <file>... (a file list); --mail [--mail-text T]
+                                        <file>... (mail messages, T the mail program's text);
+                                        --selection F [--where C2] (F's records that meet C2,
+                                        dragged in this session)
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory
   --help                                show this text

@@ -19,3 +19,6 @@ int RunRegister(const ClientOptions& options, bool unregister);
 int RunCall(const ClientOptions& options);
 // Prints the text substituted by the session, a folder or the first record of its selection.
 int RunSubst(const ClientOptions& options);
+// Drops files, mail messages or a dragged selection on the folder and shows the effect and the
+// drop's result.
+int RunDrop(const ClientOptions& options);

@@ -10,6 +10,7 @@
 #include "client/demo_configuration.h"
 #include "client/demo_database.h"
 #include "client/demo_doc_types.h"
+#include "client/demo_drag_drop.h"
 #include "client/demo_event_log.h"
 #include "client/demo_folder.h"
 #include "client/demo_function_call.h"
@@ -136,5 +137,6 @@ int RunDemo() {
     ShowTextLists();
     ShowNamedObjects();
     ShowPlugins();
+    ShowDragAndDrop();
     return 0;
 }

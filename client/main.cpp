@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
         return RunCall(options);
     case ClientCommand::kSubst:
         return RunSubst(options);
+    case ClientCommand::kDrop:
+        return RunDrop(options);
     }
     return kExitOther;
 }

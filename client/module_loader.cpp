@@ -81,6 +81,8 @@ std::unique_ptr<ServerModule> ServerModule::Load(const std::string& file, std::s
         {"DllCanUnloadNow", reinterpret_cast<void**>(&module->m_canUnloadNow)},
         {"DllRegisterServer", reinterpret_cast<void**>(&module->m_registerServer)},
         {"DllUnregisterServer", reinterpret_cast<void**>(&module->m_unregisterServer)},
+        {"VantrelRegisterHandle", reinterpret_cast<void**>(&module->m_registerHandle)},
+        {"VantrelRevokeHandle", reinterpret_cast<void**>(&module->m_revokeHandle)},
     };
     for (const auto& entry : kExports) {
         *entry.address = dlsym(handle, entry.name);

@@ -1,10 +1,11 @@
 #pragma once
 // The server module as the console client reaches it, as a desktop client does: its file found,
-// loaded with dlopen and its four exports looked up. The library is closed when the object goes,
+// loaded with dlopen and its exports looked up. The library is closed when the object goes,
 // and then only when DllCanUnloadNow allows it, so whatever the client still holds stays valid.
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/com/unknown.h"
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,10 @@ public:
     }
     HRESULT RegisterServer() const { return m_registerServer(); }
     HRESULT UnregisterServer() const { return m_unregisterServer(); }
+    // The handle under which the client's object (a drag's data object or data source) is
+    // passed to the module, and its release.
+    LONG RegisterHandle(IUnknown* object) const { return m_registerHandle(object); }
+    HRESULT RevokeHandle(LONG handle) const { return m_revokeHandle(handle); }
 
 private:
     using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
@@ -41,4 +46,6 @@ private:
     PlainFunction m_canUnloadNow = nullptr;
     PlainFunction m_registerServer = nullptr;
     PlainFunction m_unregisterServer = nullptr;
+    LONG (*m_registerHandle)(IUnknown*) = nullptr;
+    HRESULT (*m_revokeHandle)(LONG) = nullptr;
 };

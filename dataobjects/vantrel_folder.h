@@ -19,6 +19,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
+#include "platform/os/global_memory.h"
 
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ class CDBObjDef;
 class CObjectModel;
 struct EvalState;
 struct ExprNode;
+struct IDataObject;
 class CDMLStmtList;
 class CVantrelConnection;
 struct ISession;
@@ -224,6 +226,34 @@ public:
     static void SetupScriptContext(IViewBase* view, IVantrelFolder* folder, VTL_DB_WD* context);
     static void SetupScriptContextRec(IRecordBuffer* focused, IVantrelSelection* selected,
                                       IVantrelFolder* folder, VTL_DB_WD* context);
+
+    // Drag and drop (dataobjects/folder_drag_source.cpp, folder_drop_target.cpp,
+    // folder_dropped_messages.cpp). The kinds of dropped data found: own selection snapshots,
+    // a shell file list, mail messages.
+    static constexpr int kDropOwnData = 1;
+    static constexpr int kDropFiles = 2;
+    static constexpr int kDropMail = 4;
+    // The kind bits of the dropped data; formatName (512 bytes) gets the own format's name, the
+    // counts and the single file (a blank and the quoted path, for exactly one file) what the
+    // data holds. File names that hold a double quote are not counted (logged, 2170).
+    int GetDropDataKind(IDataObject* data, char* formatName, int& fileCount,
+                        std::string& singleFileName, int& messageCount);
+    // The effect that the folder's effect function for the kind answers in the context; 0 when
+    // no kind was found.
+    LONG EvalDropEffect(VTL_DB_WD& context, LONG keyState, int kind, const char* formatName,
+                        int fileCount, const std::string& singleFileName, int messageCount);
+    // The dropped file list as handlers get it: per file a blank and the quoted path; names
+    // with a double quote left out (GetDropDataKind logs them).
+    std::string GetDroppedFiles(IDataObject* data);
+    // The shell file list of the selection's document files (#(DOCNAME0) of each record, when
+    // that file exists, at most 1024); null when none was found or a step failed.
+    HGLOBAL BuildDragFileNames(IVantrelSelection* selection);
+    // Saves the dropped messages (at most 256) as ".msg" compound files in the temporary
+    // directory, each with an ".env" companion of its header values when the mail program gave
+    // its text table; the list of the saved files (per file a blank and the quoted path).
+    std::string SaveDroppedMessages(IDataObject* data);
+    // Writes each line feed as the line-break escape "@(\n)".
+    static void EscapeLineBreaks(std::string& text);
 
     // IVantrelFolder, in the interface's order.
     HRESULT get_Name(BSTR* pVal) override;

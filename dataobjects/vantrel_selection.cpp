@@ -118,6 +118,12 @@ HRESULT CVantrelSelection::put_Folder(IVantrelFolder*) {
     return E_NOTIMPL;
 }
 
+std::u16string CVantrelSelection::GetCriteria() {
+    const CritSecGuard guard(&m_definitionLock);
+    return m_criteria.m_str != nullptr ? std::u16string(m_criteria.m_str, m_criteria.Length())
+                                       : std::u16string();
+}
+
 std::u16string CVantrelSelection::GetSortText() {
     const CritSecGuard guard(&m_definitionLock);
     return m_sortText.m_str != nullptr ? std::u16string(m_sortText.m_str, m_sortText.Length())

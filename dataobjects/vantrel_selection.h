@@ -101,9 +101,12 @@ public:
     // While the reader reads, a position at or beyond the total (an estimate) is waited for too.
     HRESULT WaitForPosition(LONG position);
 
-    // Copies of the sort text (definition lock) and of the entries (entries lock).
+    // Copies of the criteria and the sort text (definition lock) and of the entries (entries
+    // lock), and the reserved word.
+    std::u16string GetCriteria();
     std::u16string GetSortText();
     std::vector<Entry> GetEntries();
+    LONG GetReserved() const { return m_reserved; }
 
     // Makes this selection a copy of the source (read under the source's entries lock); with
     // reversal allowed and another sort order it takes the source's entries in reverse order.

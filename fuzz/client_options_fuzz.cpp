@@ -12,7 +12,8 @@ namespace {
 
 bool TakesValue(const std::string& word) {
     return word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
-           word == "--key" || word == "--folder" || word == "--where";
+           word == "--key" || word == "--folder" || word == "--where" || word == "--on" ||
+           word == "--keys" || word == "--mail-text" || word == "--selection";
 }
 
 bool IsOption(const std::string& word) {
@@ -43,7 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.command == ClientCommand::kSelect && options.folder.empty())
         std::abort();
     if (options.command != ClientCommand::kSelect && options.command != ClientCommand::kSubst &&
-        options.command != ClientCommand::kHelp && (!options.folder.empty() || options.condition))
+        options.command != ClientCommand::kDrop && options.command != ClientCommand::kHelp &&
+        (!options.folder.empty() || options.condition))
+        std::abort();
+    // A drop has its folder and one source: files or messages, or a dragged selection, which
+    // alone may have a condition.
+    if (options.command == ClientCommand::kDrop &&
+        (options.folder.empty() ||
+         (options.dropSource == DropSource::kSelection) != !options.dragFolder.empty() ||
+         (options.dropSource == DropSource::kSelection) == !options.dropFiles.empty() ||
+         (options.condition && options.dropSource != DropSource::kSelection) ||
+         (options.mailText && options.dropSource != DropSource::kMail)))
+        std::abort();
+    if (options.command != ClientCommand::kDrop && options.command != ClientCommand::kHelp &&
+        (options.dropOn || options.keyState != 0 || options.mailText || !options.dropFiles.empty()))
         std::abort();
     // A condition of subst needs its folder; only subst has a text.
     if (options.command == ClientCommand::kSubst && options.condition && options.folder.empty())

@@ -79,4 +79,10 @@ grep '(99999)' "$work/db/errlog.err" | tail -n 1
 vantrel_as_demo call ___StatusBar Ready
 vantrel_as_demo call ___SetPrinter lp0
 
+# A file dropped on the demo folder ELEMENT as from a file manager: the effect the folder's drag
+# and drop functions allow, then the drop, whose handler shows its argument in the status line.
+echo "== Drag and drop =="
+echo "a drawing dropped from the file manager" > "$work/db/drawing.txt"
+vantrel_as_demo drop ELEMENT "$work/db/drawing.txt"
+
 "$root/build/client/vantrel" demo

@@ -6,6 +6,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/module_lock.h"
+#include "platform/com/unknown_handles.h"
 #include "platform/os/own_module.h"
 #include "session/server_registration.h"
 #include "session/vantrel_application.h"
@@ -100,5 +101,13 @@ HRESULT DllUnregisterServer() {
     } catch (...) {
         return E_FAIL;
     }
+}
+
+LONG VantrelRegisterHandle(IUnknown* object) {
+    return platform::com::RegisterUnknownHandle(object);
+}
+
+HRESULT VantrelRevokeHandle(LONG handle) {
+    return platform::com::RevokeUnknownHandle(handle) ? S_OK : E_INVALIDARG;
 }
 }

@@ -208,11 +208,12 @@ TEST_F(FolderComSlotsTest, EverySlotWorksOrIsNotOfferedYet) {
              return hr;
          },
          S_OK, nullptr},
+        // No data object or data source is registered under the handle 0.
         {30, "GetDropEffect", [&] { return folder->GetDropEffect(&view, 0, 0, 0, &number); },
-         E_NOTIMPL, nullptr},
-        {31, "DoDrop", [&] { return folder->DoDrop(&view, 0, 0, 0); }, E_NOTIMPL, nullptr},
+         E_INVALIDARG, [&] { EXPECT_EQ(number, 0); }},
+        {31, "DoDrop", [&] { return folder->DoDrop(&view, 0, 0, 0); }, E_INVALIDARG, nullptr},
         {32, "PutSelectionInDataSource",
-         [&] { return folder->PutSelectionInDataSource(&focus, &number, &number); }, E_NOTIMPL,
+         [&] { return folder->PutSelectionInDataSource(&focus, &number, &number); }, E_INVALIDARG,
          nullptr},
         {33, "get_Title", [&] { return folder->get_Title(&text); }, S_OK,
          [&] { EXPECT_EQ(Taken(text), "Documents"); }},

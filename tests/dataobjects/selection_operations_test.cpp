@@ -119,8 +119,8 @@ TEST(SelectionOperations, WithoutFolderOrOutPointerCallsAreRefused) {
         {"near value, null out",
          [&] { return selection->GetPosNearSortValue(CComBSTR(u"a"), nullptr); }, E_POINTER},
         {"hidden, null out", [&] { return selection->HasHiddenElements(nullptr); }, E_POINTER},
-        {"snapshot", [&] { return selection->Serialize(0); }, E_NOTIMPL},
-        {"snapshot back", [&] { return selection->DeSerialize(0); }, E_NOTIMPL},
+        {"snapshot into no list", [&] { return selection->Serialize(0); }, E_INVALIDARG},
+        {"snapshot back from no list", [&] { return selection->DeSerialize(0); }, E_INVALIDARG},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(c.call(), c.hr) << c.what;

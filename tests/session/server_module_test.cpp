@@ -4,6 +4,8 @@
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "interfaces/vantrel_user_interface.h"
+#include "platform/com/data_transfer_object.h"
+#include "platform/com/unknown_handles.h"
 #include "platform/os/own_module.h"
 #include "platform/os/registry.h"
 
@@ -173,6 +175,27 @@ TEST_F(ServerRegistrationTest, RegistersTheApplicationClassAndTypeLibraryAndRemo
     EXPECT_FALSE(KeyExists("TypeLib\\" + libid));
     EXPECT_TRUE(KeyExists("CLSID\\{00000000-1111-2222-3333-444444444444}"));
     EXPECT_EQ(DllUnregisterServer(), S_OK) << "nothing left to remove";
+}
+
+TEST(ServerModuleTest, AClientsObjectIsPassedUnderAHandleThatHoldsItUntilRevoked) {
+    CComPtr<IDataSource> source;
+    ASSERT_EQ(
+        platform::com::CreateDataTransferObject(IID_IDataSource, reinterpret_cast<void**>(&source)),
+        S_OK);
+    const LONG handle = VantrelRegisterHandle(source);
+    ASSERT_NE(handle, 0);
+    source->AddRef();
+    EXPECT_EQ(source->Release(), 2u) << "the handle holds one reference";
+    CComPtr<IDataObject> data;
+    EXPECT_EQ(platform::com::ResolveUnknownHandle(handle, IID_IDataObject,
+                                                  reinterpret_cast<void**>(&data)),
+              S_OK);
+    data.Release();
+    EXPECT_EQ(VantrelRevokeHandle(handle), S_OK);
+    source->AddRef();
+    EXPECT_EQ(source->Release(), 1u);
+    EXPECT_EQ(VantrelRevokeHandle(handle), E_INVALIDARG);
+    EXPECT_EQ(VantrelRegisterHandle(nullptr), 0);
 }
 
 } // namespace

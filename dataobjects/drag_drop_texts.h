@@ -1,0 +1,24 @@
+#pragma once
+// The texts of a drag and a drop that the folder's script functions receive: the key mode of the
+// mouse keys, the drop mode of an effect, a list of quoted paths and the common type prefix of
+// the dragged records. Pure functions, any thread.
+
+#include "platform/com/win_types.h"
+
+#include <string>
+#include <vector>
+
+namespace dataobjects {
+
+// "LINK" for Ctrl and Shift, "COPY" for Ctrl, "MOVE" for Shift, else "DEFAULT".
+const char* KeyMode(LONG keyState);
+// "COPY" for the copy bit, else "MOVE" for the move bit, else "LINK" for the link bit, else "".
+const char* DropMode(LONG effect);
+// Per path a blank and the path in double quotes.
+std::string QuotedPathList(const std::vector<std::string>& paths);
+// The longest common prefix of the types, each taken with a point appended, cut back to its last
+// point: whole dotted components only, without the final point; "" when they share no component
+// or there are none.
+std::string CommonTypePrefix(const std::vector<std::string>& types);
+
+} // namespace dataobjects

@@ -1,0 +1,161 @@
+// Mail messages dropped from the mail program: each "FileContents" storage saved as a compound
+// file "msg....msg" in the temporary directory and, when the mail program gave its text table,
+// an ".env" companion beside it holding the message's sender, subject, date and note as
+// NAME=value lines that the drop handler reads with the substitution language.
+#include "dataobjects/vantrel_folder.h"
+
+#include "base/error_log.h"
+#include "dataobjects/drag_drop_texts.h"
+#include "dataobjects/mail_companions.h"
+#include "interfaces/session.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/data_object.h"
+#include "platform/os/temp_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr LONG kMostMessages = 256;
+constexpr int kMessageLogCode = 2171;
+constexpr int kCompanionLogCode = 2172;
+
+// The mail program's text table (CF_TEXT, item 0): up to its terminator or the block's end.
+std::string MailText(IDataObject& data, bool& given) {
+    given = false;
+    const FORMATETC format{CF_TEXT, DVASPECT_CONTENT, 0, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (FAILED(data.GetData(&format, &medium)))
+        return {};
+    std::string text;
+    if (medium.tymed == TYMED_HGLOBAL) {
+        given = true;
+        const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+        const std::size_t size = GlobalSize(medium.hGlobal);
+        if (bytes != nullptr)
+            text.assign(bytes, strnlen(bytes, size));
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return text;
+}
+
+// Saves the storage as a new message file in the directory: true and its path, or false (logged
+// with the system's error text; a file begun is removed).
+bool SaveMessage(IStorage& storage, const std::string& directory, std::string& path) {
+    if (!platform::os::CreateUniqueFile(directory, "msg", ".msg", path)) {
+        errplog(kMessageLogCode, "Dropped message not saved in %s: %s", directory.c_str(),
+                std::strerror(errno));
+        return false;
+    }
+    CComPtr<IStorage> file;
+    HRESULT hr = StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                  0, &file);
+    if (SUCCEEDED(hr))
+        hr = storage.CopyTo(file);
+    if (SUCCEEDED(hr))
+        hr = file->Commit(0);
+    if (FAILED(hr)) {
+        const int error = errno;
+        errplog(kMessageLogCode, "Dropped message not saved as %s: %s", path.c_str(),
+                std::strerror(error));
+        unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The companion's line of the name and the value, escaped to stay one line that runs nothing.
+std::string CompanionLine(const char* name, const std::string& value) {
+    std::string escaped = dataobjects::EscapeSubstitutionMarkers(value);
+    CVantrelFolder::EscapeLineBreaks(escaped);
+    return std::string(name) + "=" + escaped + "\r\n";
+}
+
+// Writes the companion file, made anew or emptied (a link is not followed): false when that
+// fails.
+bool WriteCompanion(const std::string& path, const dataobjects::MailCompanion& values) {
+    const std::string text =
+        CompanionLine("MSG_From", values.from) + CompanionLine("MSG_Subject", values.subject) +
+        CompanionLine("MSG_Date", values.date) + CompanionLine("MSG_Note", values.note);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t part = write(fd, text.data() + done, text.size() - done);
+        if (part < 0 && errno == EINTR)
+            continue;
+        written = part > 0;
+        done += written ? static_cast<std::size_t>(part) : 0;
+    }
+    return close(fd) == 0 && written;
+}
+
+} // namespace
+
+void CVantrelFolder::EscapeLineBreaks(std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n')
+            escaped += "@(\\n)";
+        else
+            escaped += c;
+    }
+    text.swap(escaped);
+}
+
+std::string CVantrelFolder::SaveDroppedMessages(IDataObject* data) {
+    if (data == nullptr)
+        return {};
+    const CLIPFORMAT contents = static_cast<CLIPFORMAT>(RegisterClipboardFormat("FileContents"));
+    const std::string directory = platform::os::TempDirectory();
+    bool textGiven = false;
+    const std::string text = MailText(*data, textGiven);
+
+    // The saved messages' paths by the index of their item; empty for one not saved.
+    std::vector<std::string> saved;
+    for (LONG index = 0; contents != 0 && index < kMostMessages; ++index) {
+        const FORMATETC format{contents, DVASPECT_CONTENT, index, TYMED_ISTORAGE};
+        STGMEDIUM medium{};
+        if (FAILED(data->GetData(&format, &medium)))
+            break;
+        if (medium.tymed != TYMED_ISTORAGE) {
+            ReleaseStgMedium(&medium);
+            break;
+        }
+        std::string path;
+        if (!SaveMessage(*medium.pstg, directory, path))
+            path.clear();
+        ReleaseStgMedium(&medium);
+        saved.push_back(path);
+    }
+
+    std::vector<std::string> listed;
+    for (const std::string& path : saved) {
+        if (!path.empty())
+            listed.push_back(path);
+    }
+    if (textGiven) {
+        // The values follow the dropped messages in order, also past one that was not saved.
+        const std::vector<dataobjects::MailCompanion> companions =
+            dataobjects::ReadMailCompanions(text, static_cast<int>(saved.size()));
+        for (std::size_t i = 0; i < companions.size(); ++i) {
+            if (saved[i].empty())
+                continue;
+            const std::string companion = saved[i].substr(0, saved[i].size() - 4) + ".env";
+            if (!WriteCompanion(companion, companions[i])) {
+                errplog(kCompanionLogCode, "%s: %s", companion.c_str(), std::strerror(errno));
+                if (m_session != nullptr)
+                    m_session->ErrorMessageF("Can not write environment file!");
+            }
+        }
+    }
+    return dataobjects::QuotedPathList(listed);
+}
