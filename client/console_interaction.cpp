@@ -1,5 +1,6 @@
 #include "client/console_interaction.h"
 
+#include "base/path_text.h"
 #include "platform/com/code_page.h"
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
@@ -266,6 +267,9 @@ HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
         if (!defaultPath.empty() && defaultPath.back() != '/' && defaultPath.back() != '\\')
             defaultPath += '/';
         defaultPath += name;
+        // The session hands the start file over as its name and its extension apart.
+        if (!extension.empty() && *file_ext(name.c_str()) == '\0')
+            defaultPath += "." + extension;
     }
     std::string answer =
         Ask("[client] file dialog " + std::to_string(flags) + ": " + BstrToAnsi(Msg) + " [" +

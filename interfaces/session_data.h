@@ -47,6 +47,10 @@ public:
     // as a new heap text (str_free); null for an empty call, no folder or connection, a failure or
     // an empty result.
     virtual char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) = 0;
+    // One statement of a script on a temporary connection of the context's folder, or of the
+    // default connection when the context names no folder: 0, or -1 for an empty statement, a
+    // folder or connection that cannot be had, or a refused statement.
+    virtual int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) = 0;
     // The session's status definitions as the substitutions ask them; never null.
     virtual ISubstStatus* GetStatus() = 0;
     // The replication-state object; null only once the session has ended.

@@ -4,10 +4,12 @@
 // read, the application role and the automatic-login id. Implemented by the session.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class IApplicationRole;
+struct VTL_DB_WD;
 
 class ISessionIdentity {
 public:
@@ -34,6 +36,13 @@ public:
     // record rights checks grant everything.
     virtual std::atomic<int>* GetKernelRightsCounter() = 0;
     virtual bool HasKernelRights() const = 0;
+    // Sets OWNER, OWNER_GROUP and WORLD_GROUP of the context's record (empty texts leave them)
+    // and sets and clears the RIGHTS bits of the masks, each change allowed by its right on the
+    // entity type; writes the record unless kernel rights are raised, when the caller writes it.
+    // 0 done; 1 to 3 a missing O, G or A right; 4 a field could not be set; -1 the write failed.
+    virtual int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
+                          const char* worldGroup, std::uint32_t setMask,
+                          std::uint32_t clearMask) = 0;
     // The session's application role, or null before the start-up environment made it.
     virtual IApplicationRole* GetApplicationRole() const = 0;
     // The automatic-login id of the session's login, a token that a restarted client hands back

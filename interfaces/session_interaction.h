@@ -11,6 +11,7 @@
 struct IRecordBuffer;
 struct IVantrelFolder;
 struct IVantrelSelection;
+struct IViewBase;
 
 class ISessionInteraction {
 public:
@@ -22,6 +23,9 @@ public:
     // The client's Command: its result; -1 without a callback or when the call fails.
     virtual LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
                            IRecordBuffer* record, const char* command, const char* argument) = 0;
+    // The client's CloseArchive of the view (null: its current one): its HRESULT; -1 without a
+    // callback.
+    virtual HRESULT UICloseArchive(IViewBase* view) = 0;
     // The client's EditRecord of the record in the named view: its HRESULT; -1 without a callback.
     virtual HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
                                  bool modal) = 0;

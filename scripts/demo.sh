@@ -85,4 +85,38 @@ echo "== Drag and drop =="
 echo "a drawing dropped from the file manager" > "$work/db/drawing.txt"
 vantrel_as_demo drop ELEMENT "$work/db/drawing.txt"
 
+# The demo's drawings, reached by their keys: "Lock demo" locked (its owner becomes the demo user
+# and RIGHTS gains the lock bit 128) and unlocked; "Locked demo", locked by another user, refused
+# to the lock (1), the unlock (1) and the force-unlock (2: the demo user is no member of the
+# force-unlock group); "Delete demo" deleted without a question (option 2) with its document file
+# and the backup beside it.
+echo "== Locks and deletion =="
+key_of() { vantrel_as_demo subst --folder ELEMENT --where "NAME = '$1'" '#(QELKEY)'; }
+lock_key="$(key_of 'Lock demo')"
+vantrel_as_demo --key "$lock_key" call ___Lock
+vantrel_as_demo select ELEMENT "NAME='Lock demo'"
+vantrel_as_demo --key "$lock_key" call ___UnLock
+locked_key="$(key_of 'Locked demo')"
+for function in ___Lock ___UnLock ___ForceUnLock; do
+    vantrel_as_demo --key "$locked_key" call "$function"
+done
+document="$(vantrel_as_demo subst --folder ELEMENT --where "NAME = 'Delete demo'" '#(DOCNAME0)' |
+    tr '\\' /)"
+mkdir -p "$work/db/$(dirname "$document")"
+echo "the demo's document" >"$work/db/$document"
+echo "its backup" >"$work/db/${document%.*}.bak"
+ls "$work/db/$(dirname "$document")"
+vantrel_as_demo --key "$(key_of 'Delete demo')" call ___DeleteRecord 2
+echo "files left beside it: $(ls -A "$work/db/$(dirname "$document")" | wc -l)"
+vantrel_as_demo select ELEMENT
+
+# An SQL script of two statements separated by a "go" line, chosen through the client's file
+# dialog (without a terminal: the name given) and run statement by statement.
+echo "== SQL scripts =="
+printf '%s\n' "UPDATE ELEMENT SET DESCRIPTION = 'changed by a script' WHERE NAME = 'Lock demo'" \
+    go "UPDATE ELEMENT SET DESCRIPTION = 'by its second statement' WHERE NAME = 'Locked demo'" \
+    >"$work/db/demo.sql"
+vantrel_as_demo call ___ExecuteSQL demo.sql
+vantrel_as_demo select ELEMENT
+
 "$root/build/client/vantrel" demo

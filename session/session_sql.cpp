@@ -1,8 +1,10 @@
 // One SQL statement or stored procedure of a script, run on a temporary connection of the
-// context's folder's connection handle; the connection is closed when the call ends.
+// context's folder's connection handle (a statement without a folder on the default connection);
+// the connection is closed when the call ends.
 #include "session/vantrel_user.h"
 
 #include "base/heap_text.h"
+#include "database/connection_factory.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
@@ -38,10 +40,13 @@ int CVANTRELUser::ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) {
     try {
         if (statement == nullptr || *statement == '\0')
             return -1;
-        CVantrelFolder* folder = ContextFolder(*this, context);
-        if (folder == nullptr)
+        const bool namesFolder = context != nullptr && *context->getFolderName() != '\0';
+        CVantrelFolder* folder = namesFolder ? ContextFolder(*this, context) : nullptr;
+        if (namesFolder && folder == nullptr)
             return -1;
-        CVantrelConnection connection(this, folder->GetConnectionHandle());
+        CVantrelConnection connection =
+            folder != nullptr ? CVantrelConnection(this, folder->GetConnectionHandle())
+                              : CVantrelConnection(this, database::kDefaultConnectionName);
         if (!MakeLive(connection))
             return -1;
         return connection.ExecuteSQLCommand(CComBSTR(std::string_view(statement))) == S_OK ? 0 : -1;

@@ -317,7 +317,7 @@ public:
     // The other wrappers of the client's callback. Texts are ANSI and null is taken as "".
     // OpenArchive, CloseArchive, EditRecord, SetStatusBar: the HRESULT; -1 without a callback.
     HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record);
-    HRESULT UICloseArchive(IViewBase* view);
+    HRESULT UICloseArchive(IViewBase* view) override;
     HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
                          bool modal) override;
     HRESULT UISetStatusBar(const char* statusText, const char* dbObject, const char* userId,
@@ -517,17 +517,18 @@ public:
     // for a group, 3 no A right for a mask (nothing changed); 4 a field could not be set
     // (nothing written); -1 the write failed or there is no context.
     int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
-                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask);
+                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask) override;
     // Appends the names of the entity types with a "Description" symbol; their number (0 before
     // the login).
     int GetElementTypeNames(std::vector<CComBSTR>& names);
     // One statement, and one stored procedure call, on a temporary connection of the context's
-    // folder's handle, closed on every path (session/session_sql.cpp). ExecuteSQLCommand: 0, or
-    // -1 for an empty statement, no folder, no connection or a refused statement.
+    // folder's handle, closed on every path (session/session_sql.cpp). ExecuteSQLCommand runs on
+    // the default connection when the context names no folder: 0, or -1 for an empty statement, a
+    // named folder that cannot be had, no connection or a refused statement.
     // ExecStoredProcedure chooses the run by the call text's beginning (case counts) and gives
     // the result as a new heap text (str_free), "qel_generate_qelkey" the new key as "%f"; null
     // for an empty call, no folder or connection, a failure or an empty result.
-    int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement);
+    int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) override;
     char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) override;
 
     // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS

@@ -58,6 +58,8 @@ public:
     // GetDocFileName when that file exists.
     std::optional<std::string> GetExistingDocFile(VTL_DB_WD* context, const char* fileType, int n);
     int CheckDocExists(VTL_DB_WD* context, const char* fileType, int n) override;
+    // The document file numbers looked at: 0 to 5, then on while Path<n> is defined.
+    bool LooksAt(const char* fileType, int n);
     // Appends the path of every existing document file (without a linked file 0 when asked);
     // the number appended.
     int CollectDocFiles(VTL_DB_WD* context, const char* fileType, bool skipLinked,
@@ -97,8 +99,6 @@ private:
     // NEWPATH refuses any nested use.
     std::optional<std::string> SubstituteGuarded(Guard guard, VTL_DB_WD* context,
                                                  const std::string& text);
-    // The document file numbers looked at: 0 to 5, then on while Path<n> is defined.
-    bool LooksAt(const char* fileType, int n);
 
     // The forms of Substitute (types/doc_type_forms.cpp); text is where the form's own part
     // starts, end (may be null) is its closing parenthesis. Each sets *next to where its

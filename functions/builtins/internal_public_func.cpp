@@ -10,14 +10,18 @@
 #include "functions/builtins/client_command_funcs.h"
 #include "functions/builtins/compare_func.h"
 #include "functions/builtins/db_utils_func.h"
+#include "functions/builtins/delete_record_func.h"
 #include "functions/builtins/dwf_update_sync_func.h"
 #include "functions/builtins/edit_filter_func.h"
 #include "functions/builtins/enum_fields_func.h"
 #include "functions/builtins/environment_func.h"
 #include "functions/builtins/errlog_func.h"
+#include "functions/builtins/execute_sql_func.h"
 #include "functions/builtins/exist_file_func.h"
 #include "functions/builtins/folder_bar_funcs.h"
 #include "functions/builtins/for_record_call_func.h"
+#include "functions/builtins/install_option_func.h"
+#include "functions/builtins/lock_funcs.h"
 #include "functions/builtins/log_write_func.h"
 #include "functions/builtins/named_map_func.h"
 #include "functions/builtins/new_object_func.h"
@@ -25,10 +29,13 @@
 #include "functions/builtins/perf_log_func.h"
 #include "functions/builtins/prepare_func.h"
 #include "functions/builtins/print_report_func.h"
+#include "functions/builtins/profile_manager_func.h"
 #include "functions/builtins/repl_copy_file_func.h"
 #include "functions/builtins/reset_folder_func.h"
 #include "functions/builtins/select_directory_func.h"
 #include "functions/builtins/set_printer_func.h"
+#include "functions/builtins/set_rights_func.h"
+#include "functions/builtins/sql_command_func.h"
 #include "functions/builtins/status_bar_func.h"
 #include "functions/builtins/string_function_func.h"
 #include "functions/builtins/write_configuration_func.h"
@@ -48,6 +55,7 @@ template <class Function> void Register(CPublicFuncList& table, const char* name
 constexpr int kNone = 0x0;
 constexpr int kArgument = CPublicFuncVTL::kArgumentRequired;
 constexpr int kOwnConditions12 = CPublicFuncVTL::kOwnCondition1 | CPublicFuncVTL::kOwnCondition2;
+constexpr int kOwnCondition2 = CPublicFuncVTL::kOwnCondition2;
 constexpr int kOwnCondition3 = CPublicFuncVTL::kOwnCondition3;
 constexpr int kNotForWebServer = CPublicFuncVTL::kNotForWebServer;
 
@@ -56,6 +64,8 @@ constexpr int kNotForWebServer = CPublicFuncVTL::kNotForWebServer;
 CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(session) {
     Register<CApp1Feld_PubFunc>(*this, "___ChangeField", kArgument);
     Register<CEnumFields_PubFunc>(*this, "___EnumFields", kArgument);
+    Register<CInstallOption_PubFunc>(*this, "___InstallOption", kNotForWebServer);
+    Register<CExecuteSQL_PubFunc>(*this, "___ExecuteSQL", kNotForWebServer);
     Register<CForRecordCall_PubFunc>(*this, "___ForRecordCallFunc", kArgument);
     Register<CAskQ_PubFunc>(*this, "___AskQ", kArgument);
     Register<CNamedMap_PubFunc>(*this, "___Map", kArgument);
@@ -66,9 +76,13 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CReturn1_PubFunc>(*this, "___NotInstalled", kNone);
     Register<CAsk_PubFunc>(*this, "___Ask", kArgument);
     Register<CPrepare_PubFunc>(*this, "___Prepare", kArgument);
+    Register<CProfileManager_PubFunc>(*this, "___ProfileManager",
+                                      kNotForWebServer | kOwnConditions12);
+    Register<CConfigurator_PubFunc>(*this, "___StartConfigurator", kNotForWebServer);
     Register<CExecute_PubFunc>(*this, "___Execute", kArgument);
     Register<CXExecute_PubFunc>(*this, "___xExecute", kArgument);
     Register<CDBUtils_PubFunc>(*this, "___DBUtils", kArgument | kOwnCondition3);
+    Register<CDeleteRecord_PubFunc>(*this, "___DeleteRecord", kNone);
     Register<CInfoDialog_PubFunc>(*this, "___VantrelInfo", kNone);
     Register<COpenHelp_PubFunc>(*this, "___OpenHelp", kNone);
     Register<CNewObjectFact_PubFunc>(*this, "___New_Object", kArgument | kOwnConditions12);
@@ -76,9 +90,11 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
+    Register<CSetRights_PubFunc>(*this, "___SetRights", kArgument | kOwnConditions12);
     Register<CFolderStruct_PubFunc>(*this, "___FolderStructure", kArgument | kOwnCondition3);
     Register<CFolderBar_PubFunc>(*this, "___FolderBar", kArgument | kOwnCondition3);
     Register<CStatusBar_PubFunc>(*this, "___StatusBar", kNotForWebServer | kOwnCondition3);
+    Register<CSQLCommand_PubFunc>(*this, "___YRQCmd", kArgument);
     Register<CChkCondition_PubFunc>(*this, "___ChkCondition", kNone);
     Register<CSeleDirectory_PubFunc>(*this, "___SelectDirectory", kArgument);
     Register<CExtendedSearch_PubFunc>(*this, "___EditFilter", kNotForWebServer);
@@ -91,6 +107,9 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CWriteRegistry_PubFunc>(*this, "___WriteRegistry", kArgument | kNotForWebServer);
     Register<CWriteConfiguration_PubFunc>(*this, "___WriteCOnfiguration", kArgument);
     Register<CPerfLog_PubFunc>(*this, "___PerfLog", kNone);
+    Register<CLock_PubFunc>(*this, "___Lock", kOwnCondition2);
+    Register<CUnLock_PubFunc>(*this, "___UnLock", kOwnCondition2);
+    Register<CForceUnLock_PubFunc>(*this, "___ForceUnLock", kOwnCondition2);
     Register<COpenGUIViewWindow_PubFunc>(*this, "___OpenGUIViewWindow", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
     Register<CLogWrite_PubFunc>(*this, "___LogWrite", kArgument);

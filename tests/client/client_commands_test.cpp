@@ -178,10 +178,14 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
 }
 
 TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
-    Execute({"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+    // The demo's own drawings make way for these.
+    Execute({"DELETE FROM ELEMENT",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
              "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
              "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
-    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS";
+    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS"
+                               "\tFILE_TYPE\tFILE_NAME";
+    const auto cells = std::count(header.begin(), header.end(), '\t');
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -202,7 +206,7 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
         EXPECT_EQ(lines.front(), header) << c.name;
         EXPECT_EQ(lines.back(), c.count) << c.name;
         for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 6)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), cells)
                 << c.name << ": one cell per field in " << lines[i];
         for (const std::string& name : c.names) {
             const std::string cells = "\tDEMO.DRAWING\t" + name + "\t";

@@ -64,11 +64,13 @@ const Question kQuestions[] = {
     },
     [](ConsoleInteraction& c) { return FileDialog(c, "/dir", "report.csv"); },
     [](ConsoleInteraction& c) { return FileDialog(c, "/dir", ""); },
+    [](ConsoleInteraction& c) { return FileDialog(c, "", "demo"); },
 };
 
 TEST(ConsoleInteraction, NotInteractiveEachQuestionTakesItsDefault) {
-    const std::string expected[] = {
-        "1", "2", "5", "6", "6", "4", "0", "previous", "1", "/dir/report.csv", "(none)"};
+    const std::string expected[] = {"1",      "2",       "5",        "6", "6",
+                                    "4",      "0",       "previous", "1", "/dir/report.csv",
+                                    "(none)", "demo.csv"};
     const std::string lines[] = {"[OK] (default: OK)",
                                  "[OK/Cancel] (default: Cancel)",
                                  "[Abort/Retry/Ignore] (default: Ignore)",
@@ -79,7 +81,8 @@ TEST(ConsoleInteraction, NotInteractiveEachQuestionTakesItsDefault) {
                                  "(default: previous)",
                                  "(default: 1)",
                                  "(default: /dir/report.csv)",
-                                 "(default: no answer)"};
+                                 "(default: no answer)",
+                                 "(default: demo.csv)"};
     for (size_t i = 0; i < std::size(kQuestions); ++i) {
         std::ostringstream out;
         const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");

@@ -1,21 +1,22 @@
 #pragma once
 // Test support of the record-write tests with several processes: a session's record writes
-// through its folders' record buffers, and child processes made by fork (before the test opens
-// any database connection) that talk with the test in lines of text.
+// through its folders' record buffers, and child processes made by fork (support/child_process.h,
+// before the test opens any database connection) that talk with the test in lines of text.
 
 #include "base/kernel_rights.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/record_buffer.h"
 #include "platform/com/com_variant.h"
 #include "session/vantrel_user.h"
+#include "support/child_process.h"
 
-#include <functional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace dbtest {
+
+using testsupport::ChildProcess;
 
 using Fields = std::vector<std::pair<const char16_t*, CComVariant>>;
 
@@ -54,34 +55,6 @@ private:
     KernelRights m_rights;
     CVantrelConnection m_handle;
     bool m_ready = false;
-};
-
-// A child process made by fork that runs body and ends with its answer through _exit, so that it
-// closes nothing of the parent's; it reports through its lines and exit code, never through test
-// assertions.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::function<int(ChildProcess&)>& body);
-    // Kills a child that is still running.
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    // In either process: sends a line to the other; receives the next line of the other, or ""
-    // when none came within a minute or the other has ended.
-    void Send(const std::string& line);
-    std::string Receive();
-
-    // In the test's process: the child's exit code once it has ended (-1 when a signal ended it
-    // or it did not end within a minute, when it is killed); Kill ends it at once.
-    int Wait();
-    void Kill();
-
-private:
-    pid_t m_pid = -1;
-    bool m_child = false;
-    int m_to_child[2] = {-1, -1};
-    int m_to_parent[2] = {-1, -1};
 };
 
 } // namespace dbtest

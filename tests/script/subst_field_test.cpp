@@ -55,8 +55,10 @@ TEST_P(FieldKeywords, NewKeysFromTheFoldersKeyGenerator) {
 }
 
 TEST_P(FieldKeywords, FileNamesAfterTheTemplateOfTheTypes) {
-    // The record's type names no identity or base folder and there is no folder of all
-    // documents, so the names come from the record's own folder (FILE_NAME of 12 characters).
+    // The record's type names no identity or base folder (the demo's base folder of its parent
+    // type is taken away) and there is no folder of all documents, so the names come from the
+    // record's own folder (FILE_NAME of 12 characters).
+    ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.ITEM", "BaseFolder", "", 0));
     const Case kCases[] = {
         {"ab c;6;2", "AB_C__"},
         {"ab d;2;2", "AB_D"},

@@ -1,6 +1,7 @@
-// One SQL statement and one stored procedure of a script on the context folder's connection, on
-// both personalities: the statement's result, the procedure chosen by the call's beginning, the
-// new key in its "%f" form, and what a bad call gives.
+// One SQL statement and one stored procedure of a script on the context folder's connection (a
+// statement without a folder on the default connection), on both personalities: the statement's
+// result, the procedure chosen by the call's beginning, the new key in its "%f" form, and what a
+// bad call gives.
 #include "session/vantrel_user.h"
 
 #include "base/heap_text.h"
@@ -34,11 +35,13 @@ protected:
         m_context = Context(nullptr);
         m_otherFolder.setCU(m_session.p);
         m_otherFolder.setIFolder(&m_unknownFolder);
+        m_noFolder.setCU(m_session.p);
     }
 
     std::unique_ptr<VTL_DB_WD> m_context;
     testsupport::FolderDouble m_unknownFolder{std::string("NO_SUCH_FOLDER"), ""};
     VTL_DB_WD m_otherFolder; // a folder the session cannot open
+    VTL_DB_WD m_noFolder;    // the session alone
 };
 
 INSTANTIATE_TEST_SUITE_P(Personalities, SessionSql, testing::Bool(), servicestest::PersonalityName);
@@ -54,9 +57,12 @@ TEST_P(SessionSql, AStatementRunsOnTheFoldersConnection) {
         {"an update", m_context.get(), "UPDATE S_DOCS SET NAME = 'sql'", 0, "sql"},
         {"an empty statement", m_context.get(), "", -1, "sql"},
         {"no statement", m_context.get(), nullptr, -1, "sql"},
-        {"no context", nullptr, "UPDATE S_DOCS SET NAME = 'x'", -1, "sql"},
         {"a folder that cannot be had", &m_otherFolder, "UPDATE S_DOCS SET NAME = 'x'", -1, "sql"},
         {"a refused statement", m_context.get(), "UPDATE NO_SUCH_TABLE SET NAME = 'x'", -1, "sql"},
+        {"no context: the default connection", nullptr, "UPDATE S_DOCS SET NAME = 'd1'", 0, "d1"},
+        {"a context without a folder", &m_noFolder, "UPDATE S_DOCS SET NAME = 'd2'", 0, "d2"},
+        {"a refused statement without a folder", &m_noFolder, "UPDATE NO_SUCH_TABLE SET NAME = 'x'",
+         -1, "d2"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include "functions/shell/shell_notfound.h"
 #include "interfaces/session.h"
 #include "platform/os/command_line_words.h"
+#include "platform/os/executable_file.h"
 #include "platform/os/last_error.h"
 #include "platform/os/native_path.h"
 #include "platform/os/process.h"
@@ -21,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <strings.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -90,9 +90,7 @@ bool IsProgram(const std::string& file) {
     for (const char* program : kProgramExtensions)
         if (strcasecmp(extension, program) == 0)
             return true;
-    struct stat status {};
-    return stat(platform::os::NativePath(file.c_str()).c_str(), &status) == 0 &&
-           S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    return platform::os::IsExecutableFile(file.c_str());
 }
 
 struct Request {

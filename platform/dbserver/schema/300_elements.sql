@@ -3,7 +3,8 @@
 -- the parent's and the child's key (defaults PARENT_QELKEY and CHILD_QELKEY). A NULL in a row
 -- would make the whole table unreadable for the link table, so the columns have their defaults
 -- instead; a relationship of a type with itself, which is stored from the child's side, names
--- its columns (CHILD_QELKEY, PARENT_QELKEY). ELEMENT holds the elements of every entity type;
+-- its columns (CHILD_QELKEY, PARENT_QELKEY). ELEMENT holds the elements of every entity type
+-- (FILE_TYPE names the document type that places an element's files, FILE_NAME their name);
 -- XREF_ELEMENT one row per link, the parent-type element's key in PARENT_QELKEY.
 CREATE TABLE RELATIONSHIP_TYPE (
     RELATIONSHIP_ID VARCHAR(80) COLLATE NOCASE NOT NULL,
@@ -22,7 +23,9 @@ CREATE TABLE ELEMENT (
     DESCRIPTION VARCHAR(255) COLLATE NOCASE,
     OWNER VARCHAR(30) COLLATE NOCASE,
     OWNER_GROUP VARCHAR(30) COLLATE NOCASE,
-    RIGHTS INT
+    RIGHTS INT,
+    FILE_TYPE VARCHAR(40),
+    FILE_NAME VARCHAR(80)
 );
 
 CREATE TABLE XREF_ELEMENT (

@@ -1,0 +1,124 @@
+#include "functions/builtins/delete_record_files.h"
+
+#include "base/auto_char_ptr.h"
+#include "base/error_log.h"
+#include "base/ext_file_ops.h"
+#include "base/heap_text.h"
+#include "base/text_scan.h"
+#include "database/db_obj_def_basetable.h"
+#include "database/vantrel_connection.h"
+#include "dataobjects/vantrel_folder.h"
+#include "functions/builtins/builtin_log.h"
+#include "platform/com/com_error.h"
+#include "platform/com/com_variant.h"
+#include "platform/os/native_path.h"
+#include "script/vtl_db_wd.h"
+#include "types/doc_type_definitions.h"
+#include "types/doc_type_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <strings.h>
+
+namespace builtins {
+
+namespace {
+
+constexpr int kNotRemoved = 3261;
+constexpr int kLeftInPlace = 3263;
+
+// The trimmed value of the record's field; none when the record lacks it.
+std::optional<std::string> TrimmedField(VTL_DB_WD& context, const char* name) {
+    const int field = context.getFieldNo(name);
+    if (field < 0)
+        return std::nullopt;
+    const CAutoCharPtr value(context.getFieldValueAt(field));
+    return value.get() != nullptr ? types::Trimmed(value.get()) : std::string();
+}
+
+// Whether the document type lets a linked file 0 go with its record.
+bool DeletesLinkedFile(CDTY_VTL& docTypes, const char* fileType) {
+    std::string value;
+    docTypes.GetKey(fileType, "DeleteLinkedFile0WithElement", value);
+    return strncasecmp(value.c_str(), "true", 4) == 0 || std::atoi(value.c_str()) == 1;
+}
+
+} // namespace
+
+RecordDocFiles CollectRecordDocFiles(VTL_DB_WD& context, CDTY_VTL& docTypes) {
+    RecordDocFiles collected;
+    const std::optional<std::string> fileType = TrimmedField(context, "FILE_TYPE");
+    const std::optional<std::string> fileName = TrimmedField(context, "FILE_NAME");
+    if (!fileType || !fileName)
+        return collected;
+    collected.fileName = *fileName;
+    // The type as the document types read it: "*" for a blank one.
+    const std::string type = context.getFileType();
+    const bool withLinked = DeletesLinkedFile(docTypes, type.c_str());
+    const bool plainRecord =
+        types::single_path_component(type) && types::single_path_component(collected.fileName);
+    for (int n = 0; docTypes.LooksAt(type.c_str(), n); ++n) {
+        const bool linked = docTypes.IsLinked(&context, type.c_str(), n) != 0;
+        if (linked && !withLinked)
+            continue;
+        std::optional<std::string> file = docTypes.GetExistingDocFile(&context, type.c_str(), n);
+        if (!file)
+            continue;
+        RecordDocFile doc{std::move(*file), linked, plainRecord};
+        if (!linked) {
+            const std::string extension =
+                types::Trimmed(docTypes.BuildExt(&context, type.c_str(), n).value_or(""));
+            doc.plain = doc.plain && (extension.empty() || types::single_path_component(extension));
+        }
+        collected.files.push_back(std::move(doc));
+    }
+    return collected;
+}
+
+bool FileNameShared(ISession& session, VTL_DB_WD& context, const std::string& fileName) {
+    try {
+        CVantrelFolder* folder = CVantrelFolder::FromInterface(context.getIFolder());
+        CComBSTR view;
+        if (folder == nullptr || FAILED(folder->get_DBViewName(&view)) || view.Length() == 0)
+            return true;
+        const CComBSTR literal =
+            CDBObjDefBasetable::ReplaceSingleQuotes(CComBSTR(std::string_view(fileName)));
+        const std::string query = "SELECT COUNT(*) FROM " + view.ToAnsi() +
+                                  " WHERE UPPER(LTRIM(RTRIM(FILE_NAME))) = UPPER('" +
+                                  literal.ToAnsi() + "')";
+        CVantrelConnection connection(&session, folder->GetConnectionHandle());
+        _RecordsetPtr rows = connection.GetADOConnection()->Execute(
+            CComBSTR(std::string_view(query)), nullptr, adCmdText);
+        CComVariant count = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
+        return FAILED(count.ChangeType(VT_I4)) || count.lVal != 0;
+    } catch (...) {
+        return true;
+    }
+}
+
+std::vector<std::string> RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
+                                              const RecordDocFiles& files, bool shared) {
+    std::vector<std::string> removed;
+    for (const RecordDocFile& file : files.files) {
+        if (!file.linked && !file.plain) {
+            LogCallLine(kLeftInPlace, &session, &context,
+                        "___DeleteRecord: document file \"%s\" left in place: its name is no "
+                        "plain file name",
+                        file.path.c_str());
+            continue;
+        }
+        removed.push_back(file.path);
+        if (file.linked || shared) {
+            const std::string path = platform::os::NativePath(file.path.c_str());
+            if (const int result = std::remove(path.c_str()); result != 0)
+                LogCallLine(kNotRemoved, &session, &context,
+                            "___DeleteRecord: remove(\"%s\") --> %d", file.path.c_str(), result);
+        } else {
+            f_xdele(file.path.c_str());
+        }
+    }
+    return removed;
+}
+
+} // namespace builtins

@@ -1,0 +1,47 @@
+#pragma once
+// The document files that go with a deleted record: collected from the record's document type
+// before the record is deleted, removed after it. A file is removed with the files beside it that
+// share its name up to the extension (a preview, a backup), except where that would take files
+// that are not the record's: when another record of the folder's table has the same FILE_NAME,
+// only the collected files go; a linked file goes alone; and a file whose part taken from the
+// record (file type, file name, extension) is not one path component stays where it is, with a
+// line (3263) naming it, so that record data never removes files outside the document's
+// directory. The session's thread.
+
+#include <string>
+#include <vector>
+
+class CDTY_VTL;
+struct ISession;
+struct VTL_DB_WD;
+
+namespace builtins {
+
+struct RecordDocFile {
+    std::string path;
+    bool linked = false; // the linked document file 0
+    bool plain = false;  // its directory holds it under the record's own file name
+};
+
+struct RecordDocFiles {
+    std::vector<RecordDocFile> files;
+    // The record's trimmed FILE_NAME.
+    std::string fileName;
+};
+
+// The existing document files of the context's record for its FILE_TYPE (a linked file 0 only
+// when the type's symbol "DeleteLinkedFile0WithElement" starts with "true" or is the number 1);
+// none when the record has no FILE_TYPE or no FILE_NAME field.
+RecordDocFiles CollectRecordDocFiles(VTL_DB_WD& context, CDTY_VTL& docTypes);
+
+// Whether another record of the context folder's table (read on the folder's connection, rights
+// left aside) has that FILE_NAME, case and surrounding blanks ignored; true also when that cannot
+// be told, which keeps the files beside the collected ones.
+bool FileNameShared(ISession& session, VTL_DB_WD& context, const std::string& fileName);
+
+// Removes the files as the header says; the paths of the files it set out to remove (the ones
+// left in place not among them). A file that cannot be removed is logged (3261).
+std::vector<std::string> RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
+                                              const RecordDocFiles& files, bool shared);
+
+} // namespace builtins

@@ -1,0 +1,15 @@
+#include "platform/os/executable_file.h"
+
+#include "platform/os/native_path.h"
+
+#include <sys/stat.h>
+
+namespace platform::os {
+
+bool IsExecutableFile(const char* path) {
+    struct stat status {};
+    return path != nullptr && stat(NativePath(path).c_str(), &status) == 0 &&
+           S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+} // namespace platform::os

@@ -1,0 +1,124 @@
+// The console client's calls of the lock, deletion and script functions, run as a program against
+// a fresh demo database: the demo's drawing "Lock demo" locked and unlocked through its key, the
+// refusals on "Locked demo", the deletion of "Delete demo" with its document file (refused without
+// a terminal, then done with option 2), an SQL script with a failing middle statement, and one
+// statement without a record.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clienttest::ClientRun;
+using clienttest::Describe;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+
+class ClientLocksTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clienttest::MakeDemoDatabase(kPassword);
+        m_dir = clienttest::DemoDatabaseFolder();
+    }
+    ClientRun AsDemo(const std::vector<std::string>& args) {
+        return clienttest::RunAsDemo(args, kPassword);
+    }
+    // The text a substitution of the element of that name gives (one line, without its end).
+    std::string Of(const std::string& name, const std::string& text) {
+        const ClientRun run =
+            AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", text});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return run.out.substr(0, run.out.find('\n'));
+    }
+    // The result line of a call with the element's key.
+    std::string CallOn(const std::string& name, const std::string& function,
+                       const std::vector<std::string>& argument = {}) {
+        std::vector<std::string> args = {"--key", Of(name, "#(QELKEY)"), "call", function};
+        args.insert(args.end(), argument.begin(), argument.end());
+        const ClientRun run = AsDemo(args);
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return run.out.substr(0, run.out.find('\n'));
+    }
+    // OWNER and RIGHTS of the element as "vantrel select" lists them.
+    std::string OwnerAndRights(const std::string& name) {
+        const ClientRun run = AsDemo({"select", "ELEMENT", "NAME='" + name + "'"});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        const std::string line = run.out.substr(run.out.find('\n') + 1);
+        std::vector<std::string> cells;
+        for (std::size_t start = 0, end; start <= line.size(); start = end + 1) {
+            end = line.find_first_of("\t\n", start);
+            cells.push_back(line.substr(start, end - start));
+            if (end == std::string::npos || line[end] == '\n')
+                break;
+        }
+        return cells.size() > 6 ? cells[4] + "," + cells[6] : line;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ClientLocksTest, LockAndUnlockTheDemosDrawings) {
+    const std::string locked = std::to_string((1 << 20) | 0x87);
+    const std::string unlocked = std::to_string((1 << 20) | 0x7);
+    EXPECT_EQ(OwnerAndRights("Lock demo"), "other," + unlocked);
+    EXPECT_EQ(CallOn("Lock demo", "___Lock"), "___Lock -> 0");
+    EXPECT_EQ(OwnerAndRights("Lock demo"), "demo," + locked);
+    EXPECT_EQ(CallOn("Lock demo", "___UnLock"), "___UnLock -> 0");
+    EXPECT_EQ(OwnerAndRights("Lock demo"), "demo," + unlocked);
+
+    EXPECT_EQ(CallOn("Locked demo", "___Lock"), "___Lock -> 1");
+    EXPECT_EQ(CallOn("Locked demo", "___UnLock"), "___UnLock -> 1");
+    EXPECT_EQ(CallOn("Locked demo", "___ForceUnLock"), "___ForceUnLock -> 2");
+    EXPECT_EQ(OwnerAndRights("Locked demo"), "other," + locked);
+}
+
+TEST_F(ClientLocksTest, DeleteTheDemosDrawingWithItsFile) {
+    const std::string document = Of("Delete demo", "#(DOCNAME0)");
+    ASSERT_EQ(document, "documents\\originals\\deletedemo.txt");
+    const std::string file = m_dir + "/documents/originals/deletedemo.txt";
+    const std::string beside = m_dir + "/documents/originals/deletedemo.bak";
+    fs::create_directories(m_dir + "/documents/originals");
+    testsupport::WriteFile(file, "drawing");
+    testsupport::WriteFile(beside, "backup");
+
+    // Without a terminal the question takes its default, No.
+    EXPECT_EQ(CallOn("Delete demo", "___DeleteRecord"), "___DeleteRecord -> 3");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(Of("Delete demo", "#(NAME)"), "Delete demo");
+
+    const std::string key = Of("Delete demo", "#(QELKEY)");
+    const ClientRun run = AsDemo({"--key", key, "call", "___DeleteRecord", "2"});
+    EXPECT_EQ(run.out, "___DeleteRecord -> 0\nErrorlevel=0\n") << Describe(run);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(beside));
+    const ClientRun listed = AsDemo({"select", "ELEMENT", "NAME='Delete demo'"});
+    EXPECT_NE(listed.out.find("0 records"), std::string::npos) << Describe(listed);
+}
+
+TEST_F(ClientLocksTest, AScriptAndAStatement) {
+    testsupport::WriteFile(m_dir + "/script.sql",
+                           "UPDATE ELEMENT SET DESCRIPTION = 'first' WHERE NAME = 'Lock demo'\n"
+                           "go\n"
+                           "UPDATE NO_SUCH_TABLE SET DESCRIPTION = 'second'\n"
+                           "go\n"
+                           "UPDATE ELEMENT SET DESCRIPTION = 'third' WHERE NAME = 'Locked demo'\n");
+    const ClientRun script = AsDemo({"call", "___ExecuteSQL", "script.sql"});
+    EXPECT_EQ(script.out, "___ExecuteSQL -> -3\nErrorlevel=-3\n") << Describe(script);
+    EXPECT_EQ(Of("Lock demo", "#(DESCRIPTION)"), "first");
+    EXPECT_EQ(Of("Locked demo", "#(DESCRIPTION)"), "third");
+
+    const ClientRun statement =
+        AsDemo({"call", "___YRQCmd",
+                "\"UPDATE ELEMENT SET DESCRIPTION = 'by statement' WHERE NAME = 'Lock demo'\""});
+    EXPECT_EQ(statement.out, "___YRQCmd -> 0\nErrorlevel=0\n") << Describe(statement);
+    EXPECT_EQ(Of("Lock demo", "#(DESCRIPTION)"), "by statement");
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// "___DeleteRecord" with the scripted client on documents of the demo table, on both
+// personalities: the question and its answers, the option and command argument, a delete that
+// fails, and the document files over a temporary vault: a lone document's files go with the files
+// beside them, a name that another document shares keeps that document's file, a linked file goes
+// alone, and record data that would reach out of the vault removes nothing.
+#include "lock_funcs_support.h"
+
+#include "functions/builtins/delete_record_args.h"
+#include "script/qelenv.h"
+#include "support/log_lines.h"
+#include "support/query_rows.h"
+#include "support/temp_dir.h"
+#include "support/unrecorded_config.h"
+#include "types/object_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using locktest::kUnlocked;
+
+TEST(DeleteRecordArgs, OptionAndCommand) {
+    const struct {
+        const char* argument;
+        int options;
+        const char* command;
+        const char* firstPart;
+    } kCases[] = {
+        {nullptr, 0, "", ""},
+        {"", 0, "", ""},
+        {"17", 1, "", ""},
+        {"2;", 2, "", ""},
+        {"2;;x", 2, ";x", ""},
+        {";x", 0, "x", "x"},
+        {"x", 0, "x", "x"},
+        {"  6 ; a(b); c", 6, " a(b); c", " a(b)"},
+        {"123456789012345678901234567890", 2, "", ""},
+        {"99999999999999999999999999999999999999;y", 15, "y", "y"},
+    };
+    for (const auto& c : kCases) {
+        const builtins::DeleteRecordArgs args = builtins::ParseDeleteRecordArgs(c.argument);
+        EXPECT_EQ(args.options, c.options) << (c.argument ? c.argument : "null");
+        EXPECT_EQ(args.command, c.command) << (c.argument ? c.argument : "null");
+        EXPECT_EQ(builtins::FirstCommandPart(args.command), c.firstPart)
+            << (c.argument ? c.argument : "null");
+    }
+}
+
+class DeleteRecord : public locktest::LockFuncsOnDatabase {
+protected:
+    void SetUp() override {
+        LockFuncsOnDatabase::SetUp();
+        Run("CREATE TABLE DELETED_CHECK (N int)");
+        m_session = SessionAs("demo", "GL");
+        ASSERT_NE(m_session.p, nullptr);
+        // Document types of the vault: pumps, drawings and their published copies, and linked
+        // files that go with their record.
+        using Attributes = std::vector<std::pair<std::string, std::string>>;
+        const std::vector<std::pair<std::string, Attributes>> types = {
+            {"DRW", {{"Path0", "vault\\pumps"}, {"Ext0", "drw"}}},
+            {"DWG", {{"Path0", "vault\\drawings"}, {"Ext0", "dwg"}}},
+            {"DWF", {{"Path0", "vault\\drawings"}, {"Ext0", "dwf"}}},
+            {"LINKED", {{"LINKFLD", "TITLE"}, {"DeleteLinkedFile0WithElement", "TRUE"}}},
+        };
+        ASSERT_TRUE(testsupport::Unrecorded(*m_session, [&](Configuration& configuration) {
+            bool all = true;
+            for (const auto& [name, attributes] : types)
+                all = testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
+                                                          "DocumentTypes/" + name, attributes) &&
+                      testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
+                                                          "DocumentTypesStructure/Vault" + name,
+                                                          {{"1", name}}) &&
+                      all;
+            return all;
+        }));
+        delete m_session->GetObjectModel();
+        new CObjectModel(m_session.p); // registers itself with the session, which owns it
+        for (const char* folder : {"vault/pumps", "vault/drawings", "outside"})
+            fs::create_directories(folder);
+        std::remove("errlog.err");
+    }
+    void TearDown() override {
+        m_session.Release();
+        LockFuncsOnDatabase::TearDown();
+    }
+
+    // A document of D.DOC the user may delete (owner "demo"), or may not (any other owner).
+    void Doc(int key, const std::string& owner, const std::string& type, const std::string& name,
+             const std::string& title = "NULL") {
+        Run("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, OWNER, RIGHTS, FILE_TYPE, "
+            "FILE_NAME) VALUES (" +
+            std::to_string(key) + ", " + title + ", 'D.DOC', '" + owner + "', " +
+            std::to_string(kUnlocked) + ", " + type + ", " + name + ")");
+    }
+    int Delete(int key, const char* argument) {
+        const std::unique_ptr<VTL_DB_WD> context = Context(*m_session, key);
+        return m_session->CallInternalFunction(context.get(), "___DeleteRecord", argument, nullptr);
+    }
+    bool Stored(int key) {
+        return testsupport::QueryRows(Admin(),
+                                      "SELECT COUNT(*) FROM DEMO_DOCUMENT WHERE QELKEY = " +
+                                          std::to_string(key)) == "1";
+    }
+    static void Files(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            testsupport::WriteFile(path, path);
+    }
+    // The paths of the list that exist, joined by blanks.
+    static std::string Existing(const std::vector<std::string>& paths) {
+        std::string text;
+        for (const std::string& path : paths)
+            if (fs::exists(path))
+                text += (text.empty() ? "" : " ") + path;
+        return text;
+    }
+
+    CComPtr<CVANTRELUser> m_session;
+};
+
+INSTANTIATE_TEST_SUITE_P(Personalities, DeleteRecord, testing::Bool(), locktest::PersonalityName);
+
+TEST_P(DeleteRecord, TheQuestionTheOptionAndTheCommand) {
+    const std::vector<std::string> files = {"vault/pumps/pump.drw", "vault/pumps/pump.bak"};
+    const struct {
+        const char* what;
+        const char* owner;
+        const char* argument;
+        std::optional<LONG> answer; // the button of the question; none: nothing asked
+        int result;
+        bool deleted;
+    } kCases[] = {
+        {"No", "demo", nullptr, 7, 3, false},
+        {"Cancel", "demo", "", 2, 4, false},
+        {"Yes", "demo", nullptr, 6, 0, true},
+        {"option 17 asks", "demo", "17", 6, 0, true},
+        {"option 2 asks nothing", "demo", "2", std::nullopt, 0, true},
+        {"option 18 asks nothing", "demo", "18;", std::nullopt, 0, true},
+        {"thirty digits", "demo", "123456789012345678901234567890", std::nullopt, 0, true},
+        {"a command alone asks", "demo", ";___Return_0", 7, 3, false},
+        {"a record the user may not delete", "other", "2", std::nullopt, 7, false},
+    };
+    int key = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Doc(++key, c.owner, "'DRW'", "'pump'");
+        Files(files);
+        m_client->ClearCalls();
+        if (c.answer)
+            m_client->ScriptNumber("MessageBox", *c.answer);
+        std::remove("errlog.err");
+        EXPECT_EQ(Delete(key, c.argument), c.result);
+        EXPECT_EQ(Stored(key), !c.deleted);
+        EXPECT_EQ(Existing(files), c.deleted ? "" : "vault/pumps/pump.drw vault/pumps/pump.bak");
+        const auto asked = m_client->CallsOf("MessageBox");
+        ASSERT_EQ(asked.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(asked[0].args[0], m_session->GetUtexText("QELS253"));
+            EXPECT_EQ(asked[0].args[1], m_session->GetProductInfo(0));
+            EXPECT_EQ(asked[0].args[2], "8483") << "Yes, No, Cancel; No the default";
+        }
+        EXPECT_EQ(testsupport::LogMessages(3262).size(), c.result == 7 ? 1u : 0u);
+        Run("DELETE FROM DEMO_DOCUMENT");
+    }
+}
+
+TEST_P(DeleteRecord, TheCommandsFirstPartRunsAfterTheDelete) {
+    Doc(7, "demo", "'DRW'", "'pump'");
+    EXPECT_EQ(Delete(7, "2;___YRQCmd(INSERT INTO DELETED_CHECK (N) SELECT COUNT(*) FROM "
+                        "DEMO_DOCUMENT WHERE QELKEY = #(QELKEY:t)); ___ErrLog(second part)"),
+              0);
+    EXPECT_FALSE(Stored(7));
+    EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT N FROM DELETED_CHECK"), "0");
+    EXPECT_TRUE(testsupport::LogMessages(99999).empty());
+}
+
+TEST_P(DeleteRecord, TheDocumentFilesOfTheVault) {
+    struct Record {
+        int key;
+        const char* owner;
+        const char* type;
+        const char* name;
+        const char* title;
+    };
+    const struct {
+        const char* what;
+        std::vector<Record> records; // the first one is deleted
+        std::vector<std::string> files;
+        const char* left; // the files that stay
+        int code;         // the code of a line naming what stayed or could not go, or 0
+        const char* logged;
+    } kCases[] = {
+        {"a lone document goes with the file beside it",
+         {{1, "demo", "'DRW'", "'pump'", "NULL"}},
+         {"vault/pumps/pump.drw", "vault/pumps/pump.bak"},
+         "",
+         0,
+         nullptr},
+        {"a name shared by another document keeps its file",
+         {{2, "demo", "'DWG'", "'drawing'", "NULL"}, {3, "other", "'DWF'", "'Drawing '", "NULL"}},
+         {"vault/drawings/drawing.dwg", "vault/drawings/drawing.dwf", "vault/drawings/drawing.bak"},
+         "vault/drawings/drawing.dwf vault/drawings/drawing.bak",
+         0,
+         nullptr},
+        {"a linked file goes alone",
+         {{4, "demo", "'LINKED'", "'linked'", "'outside/linked.dwg'"}},
+         {"outside/linked.dwg", "outside/linked.bak"},
+         "outside/linked.bak",
+         0,
+         nullptr},
+        {"a file name that leaves the vault",
+         {{5, "demo", "'DRW'", "'../../outside/x'", "NULL"}},
+         {"outside/x.drw", "outside/x.bak"},
+         "outside/x.drw outside/x.bak",
+         3263,
+         "outside/x.drw\" left in place"},
+        {"no file name",
+         {{6, "demo", "'DRW'", "NULL", "NULL"}},
+         {"vault/pumps/.drw", "vault/pumps/pump.drw"},
+         "vault/pumps/.drw vault/pumps/pump.drw",
+         0,
+         nullptr},
+        {"no file type",
+         {{7, "demo", "NULL", "'pump'", "NULL"}},
+         {"vault/pumps/pump.drw"},
+         "vault/pumps/pump.drw",
+         0,
+         nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const Record& r : c.records)
+            Doc(r.key, r.owner, r.type, r.name, r.title);
+        Files(c.files);
+        std::remove("errlog.err");
+        EXPECT_EQ(Delete(c.records.front().key, "2"), 0);
+        EXPECT_FALSE(Stored(c.records.front().key));
+        EXPECT_EQ(Existing(c.files), c.left);
+        if (c.code != 0) {
+            const std::vector<std::string> lines = testsupport::LogMessages(c.code);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        }
+        for (const std::string& file : c.files)
+            fs::remove(file);
+        Run("DELETE FROM DEMO_DOCUMENT");
+    }
+}
+
+TEST_P(DeleteRecord, AFileThatCannotBeRemovedIsLoggedAndTheResultStays) {
+    m_session->GetEnvironment().exec("_QEL_TEST_=2");
+    // Another document of the name: the collected file alone is removed. A directory with
+    // content in its place cannot be removed as a file, whoever asks.
+    Doc(1, "demo", "'DRW'", "'pump'");
+    Doc(2, "other", "'DRW'", "'pump'");
+    fs::create_directories("vault/pumps/pump.drw/inside");
+    EXPECT_EQ(Delete(1, "2"), 0);
+    EXPECT_FALSE(Stored(1));
+    EXPECT_TRUE(fs::exists("vault/pumps/pump.drw/inside"));
+    const std::vector<std::string> failed = testsupport::LogMessages(3261);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("___DeleteRecord: remove(\"vault\\pumps\\pump.drw\")"),
+              std::string::npos)
+        << failed[0];
+    const std::vector<std::string> listed = testsupport::LogMessages(3260);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find("___DeleteRecord, Info: \"vault\\pumps\\pump.drw\"  deleted"),
+              std::string::npos)
+        << listed[0];
+}
+
+} // namespace
