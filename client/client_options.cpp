@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <string_view>
+#include <strings.h>
 
 namespace {
 
@@ -47,6 +48,18 @@ std::string Quoted(std::string_view word) {
     return "\"" + std::string(word) + "\"";
 }
 
+// Whether the start-option word (quoted or not) hands the session a login token.
+bool IsTokenOption(std::string_view word) {
+    if (!word.empty() && (word.front() == '"' || word.front() == '\''))
+        word.remove_prefix(1);
+    for (const std::string_view option : {"-autologin=", "-restart="}) {
+        if (word.size() >= option.size() &&
+            strncasecmp(word.data(), option.data(), option.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
@@ -63,6 +76,11 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         if (word == "--") {
             options.startOptions.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                         words.end());
+            for (const std::string& option : options.startOptions) {
+                if (IsTokenOption(option))
+                    return Refuse("no login token among the start options: set VANTREL_AUTOLOGIN "
+                                  "or VANTREL_RESTART to the token");
+            }
             break;
         }
         if (TakesWordsAsTheyAre(commandWord)) {
@@ -73,6 +91,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             options.passwordStdin = true;
         } else if (word == "--auto") {
             options.autoLogin = true;
+        } else if (word == "--dbspec") {
+            options.dbspec = true;
         } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
                    word == "--key" || word == "--folder" || word == "--where") {
             if (i + 1 >= words.size())
@@ -153,11 +173,16 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             return Refuse("subst needs a text");
         if (where && !substFolder)
             return Refuse("--where needs --folder");
+        if (options.dbspec && !substFolder)
+            return Refuse("--dbspec needs --folder");
         options.text = arguments[0];
         options.folder = substFolder.value_or("");
         options.condition = where;
-    } else if (substFolder || where) {
-        return Refuse(std::string(substFolder ? "--folder" : "--where") + " belongs to subst");
+    } else if (substFolder || where || options.dbspec) {
+        return Refuse(std::string(substFolder ? "--folder"
+                                  : where     ? "--where"
+                                              : "--dbspec") +
+                      " belongs to subst");
     }
     if (options.autoLogin && options.passwordStdin)
         return Refuse("--auto sends no password: it does not go with --password-stdin");
