@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <strings.h>
 
 namespace {
 
@@ -56,6 +57,18 @@ std::string Quoted(std::string_view word) {
     return "\"" + std::string(word) + "\"";
 }
 
+// Whether the start-option word (quoted or not) hands the session a login token.
+bool IsTokenOption(std::string_view word) {
+    if (!word.empty() && (word.front() == '"' || word.front() == '\''))
+        word.remove_prefix(1);
+    for (const std::string_view option : {"-autologin=", "-restart="}) {
+        if (word.size() >= option.size() &&
+            strncasecmp(word.data(), option.data(), option.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
@@ -75,6 +88,11 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         if (word == "--") {
             options.startOptions.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                         words.end());
+            for (const std::string& option : options.startOptions) {
+                if (IsTokenOption(option))
+                    return Refuse("no login token among the start options: set VANTREL_AUTOLOGIN "
+                                  "or VANTREL_RESTART to the token");
+            }
             break;
         }
         if (TakesWordsAsTheyAre(commandWord)) {
@@ -87,6 +105,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             options.autoLogin = true;
         } else if (word == "--mail") {
             mail = true;
+        } else if (word == "--dbspec") {
+            options.dbspec = true;
         } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
                    word == "--key" || word == "--folder" || word == "--where" || word == "--on" ||
                    word == "--keys" || word == "--mail-text" || word == "--selection") {
@@ -176,11 +196,17 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             return Refuse("subst needs a text");
         if (where && !substFolder)
             return Refuse("--where needs --folder");
+        if (options.dbspec && !substFolder)
+            return Refuse("--dbspec needs --folder");
         options.text = arguments[0];
         options.folder = substFolder.value_or("");
         options.condition = where;
-    } else if (substFolder || (where && options.command != ClientCommand::kDrop)) {
-        return Refuse(std::string(substFolder ? "--folder" : "--where") + " belongs to subst");
+    } else if (substFolder || (where && options.command != ClientCommand::kDrop) ||
+               options.dbspec) {
+        return Refuse(std::string(substFolder      ? "--folder"
+                                  : options.dbspec ? "--dbspec"
+                                                   : "--where") +
+                      " belongs to subst");
     }
     if (options.command == ClientCommand::kDrop) {
         if (arguments.empty() || arguments[0].empty())

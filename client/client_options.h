@@ -3,7 +3,8 @@
 // options]". The parser reads only the words it is given (no environment, no files); a word it
 // does not know, a missing or surplus argument or a bad value gives an error text instead. The
 // words after "call" and "shell" are taken as they are, even when they begin with "-": their
-// options stand before the command.
+// options stand before the command. A login token among the start options ("-autologin=" or
+// "-restart=") is refused: tokens come in the environment, where no process list shows them.
 
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ struct ClientOptions {
     bool autoLogin = false;                // --auto: the login marker instead of a password
     std::string folder;                    // select, subst --folder: the folder (subst: or none)
     std::optional<std::string> condition;  // select, subst --where: the condition added with And
+    bool dbspec = false;                   // subst --dbspec: the folder's database tokens first
     long limit = 20;                       // select --limit N: records listed, at least 1
     std::optional<std::string> key;        // call, shell --key QELKEY: the element's key
     std::string function;                  // call: the function

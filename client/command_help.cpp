@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* kHelp =
     R"(usage: vantrel [options] <command> [-- <start options>]
+       vantrel [options] subst [--folder <folder> [--where <condition>] [--dbspec]] <text>
 
 commands:
   login                                 log in and show the user, the groups, the database
@@ -20,10 +21,12 @@ commands:
                                         show "<function> -> <result>" and "Errorlevel=<value>"
   shell [<line>]                        the same with ___Shell and the line (without one,
                                         ___Shell asks for it)
-  subst [--folder F [--where C]] <text>
+  subst [--folder F [--where C] [--dbspec]] <text>
                                         print the text substituted by the session, by the
                                         folder F, or by the first of F's records that meet
-                                        the condition C
+                                        the condition C, pass after pass until no @, $ or #
+                                        is left ("vantrel: marks left unresolved" when one
+                                        stays); --dbspec: F's database-specific tokens first
   drop <folder> [--on C] [--keys K] <source>
                                         drop on the folder as a desktop drop does: show the
                                         effect the folder allows (keys K: ctrl, shift or
@@ -49,7 +52,14 @@ options:
   --module FILE      the server module (else VANTREL_MODULE, else the registered one, else
                      libvantrel.so beside the program or in its parent folder)
   --key QELKEY       call, shell: the element's key, handed to the call with the function
-  -- WORDS           the words after "--" are the session's start options
+  -- WORDS           the words after "--" are the session's start options; a login token
+                     ("-autologin=", "-restart=") is refused there (status 2)
+
+login tokens come in the environment, which the client clears before it loads the module:
+  VANTREL_AUTOLOGIN  a token of #(AutologinID) (valid for 2 minutes): logs its user in without
+                     a password (sent as -autologin=<token> with an empty password)
+  VANTREL_RESTART    a restart token: logs its user in once, with -JOBSERVER=START among the
+                     start options (sent as -restart=<token> with the automatic-login marker)
 
 The words after call and shell (up to "--") are taken as they are, even when they begin
 with "-": the options of these commands stand before them.

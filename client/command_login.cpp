@@ -38,6 +38,9 @@ int RunLogin(const ClientOptions& options) {
     PrintLine("groups:       " + Text(user, &IVantrelUser::get_AllGroups));
     PrintLine("database:     " + Variable(user, u"DATABASE"));
     PrintLine("version:      " + version.ToAnsi());
+    const std::string oemModule = Variable(user, u"VANTREL_OEM_DLL_FileName");
+    if (!oemModule.empty())
+        PrintLine("OEM module: " + oemModule);
     const std::string change = Variable(user, u"CHANGE_PWD");
     if (!change.empty() && change != "0")
         PrintLine("the password must be changed (vantrel passwd)");

@@ -1,5 +1,7 @@
-// "vantrel subst": a text substituted by the session, by a folder, or by the first record of a
-// folder's selection, as the desktop client asks them.
+// "vantrel subst": a text substituted completely through the module's helper object
+// (VantrelHelper, made through the module's class factory, as the desktop client makes it) by the
+// session, by a folder, or by the first record of a folder's selection; with --dbspec the
+// folder's database-specific tokens first.
 #include "client/commands.h"
 
 #include "client/exit_status.h"
@@ -7,7 +9,9 @@
 #include "client/terminal.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_helper_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
+#include "platform/com/class_factory.h"
 
 namespace {
 
@@ -32,6 +36,19 @@ int FirstRecord(IVantrelFolder& folder, const ClientOptions& options,
     return kExitDone;
 }
 
+// The module's helper object: kExitDone and the helper, or kExitModule told.
+int MakeHelper(const ServerModule& module, CComPtr<IVantrelHelper>& helper) {
+    CComPtr<IClassFactory> factory;
+    HRESULT hr = module.GetClassObject(CLSID_VantrelHelper, IID_IClassFactory,
+                                       reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory)
+        return FailCall(kExitModule, "the module has no class VantrelHelper", hr);
+    hr = factory->CreateInstance(nullptr, IID_IVantrelHelper, reinterpret_cast<void**>(&helper));
+    if (FAILED(hr) || !helper)
+        return FailCall(kExitModule, "the module makes no helper object", hr);
+    return kExitDone;
+}
+
 } // namespace
 
 int RunSubst(const ClientOptions& options) {
@@ -40,28 +57,31 @@ int RunSubst(const ClientOptions& options) {
     if (const int status = LogIn(options, credentials, session); status != kExitDone)
         return status;
     credentials.password.reset();
+    CComPtr<IVantrelHelper> helper;
+    if (const int status = MakeHelper(*session.module, helper); status != kExitDone)
+        return status;
 
-    const CComBSTR text = FromUtf8(options.text);
-    CComBSTR result;
-    HRESULT hr = S_OK;
-    if (options.folder.empty()) {
-        hr = session.user->Substitute(text, &result);
-    } else {
-        CComPtr<IVantrelFolder> folder;
-        hr = session.user->GetFolder(FromUtf8(options.folder), &folder);
+    CComPtr<IVantrelFolder> folder;
+    CComPtr<IRecordBuffer> record;
+    if (!options.folder.empty()) {
+        const HRESULT hr = session.user->GetFolder(FromUtf8(options.folder), &folder);
         if (FAILED(hr) || !folder)
             return FailCall(kExitFolder, "no folder " + options.folder, hr);
-        if (!options.condition) {
-            hr = folder->Substitute(text, &result);
-        } else {
-            CComPtr<IRecordBuffer> record;
+        if (options.condition) {
             if (const int status = FirstRecord(*folder, options, record); status != kExitDone)
                 return status;
-            hr = record->Substitute(text, &result);
         }
     }
+    const CComBSTR text = FromUtf8(options.text);
+    CComBSTR result;
+    const HRESULT hr =
+        options.dbspec
+            ? helper->SubstituteComplete_DBSpec(session.user, folder, record, text, &result)
+            : helper->SubstituteComplete(session.user, folder, record, text, &result);
     if (FAILED(hr))
         return FailCall(kExitOther, "the text cannot be substituted", hr);
     PrintLine(result.ToAnsi());
+    if (hr == S_FALSE)
+        return Fail(kExitDone, "marks left unresolved");
     return kExitDone;
 }

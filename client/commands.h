@@ -6,7 +6,8 @@
 
 // Usage, options and exit statuses on standard output.
 int RunHelp();
-// Logs in and shows the session's user, groups, database and the module's version.
+// Logs in and shows the session's user, groups, database, the module's version and the OEM
+// extension module the session loaded.
 int RunLogin(const ClientOptions& options);
 // Lists the folder's records that meet the condition.
 int RunSelect(const ClientOptions& options);
@@ -17,7 +18,8 @@ int RunRegister(const ClientOptions& options, bool unregister);
 // Logs in, calls the function (call) or runs the line through "___Shell" (shell) and shows the
 // result and the session's Errorlevel.
 int RunCall(const ClientOptions& options);
-// Prints the text substituted by the session, a folder or the first record of its selection.
+// Prints the text substituted completely by the session, a folder or the first record of its
+// selection, through the module's helper object (--dbspec: the folder's database tokens first).
 int RunSubst(const ClientOptions& options);
 // Drops files, mail messages or a dragged selection on the folder and shows the effect and the
 // drop's result.

@@ -6,8 +6,10 @@
 #include "platform/os/debug_output.h"
 
 #include <cctype>
+#include <cstring>
 #include <istream>
 #include <ostream>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -71,7 +73,8 @@ int ByFirstLetter(const std::string& answer, const std::vector<std::string>& lab
 }
 
 // A terminal has no windows to send keys to, opens no documents and speaks no DDE: the answers
-// a desktop client gives when it cannot; 0 (done) for every other command.
+// a desktop client gives when it cannot; 0 (done) for every other command. It has no views
+// either: "CheckViewPointer" confirms none (0).
 LONG CommandAnswer(const std::string& command) {
     if (command == "SENDKEY")
         return 1; // no such window
@@ -102,6 +105,31 @@ const char* CannotDo(const std::string& command) {
         if (command == refusal.command)
             return refusal.line;
     return nullptr;
+}
+
+// The text with the value of each "-restart=" and "-autologin=" word (case ignored) shown as
+// "***": a token logs its user in.
+std::string WithTokensMasked(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        const std::size_t start = !word.empty() && (word[0] == '"' || word[0] == '\'') ? 1 : 0;
+        for (const char* secret : {"-restart=", "-autologin="}) {
+            const std::size_t length = std::strlen(secret);
+            if (strncasecmp(word.c_str() + start, secret, length) == 0) {
+                const bool closed =
+                    start == 1 && word.size() > start + length && word.back() == word[0];
+                word = word.substr(0, start + length) + "***" + (closed ? word.substr(0, 1) : "");
+                break;
+            }
+        }
+        shown += word;
+        if (end == std::string::npos)
+            return shown;
+        shown += ' ';
+        at = end + 1;
+    }
 }
 
 std::string Joined(const std::vector<std::string>& labels) {
@@ -296,7 +324,9 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecord
         *retval = -1;
         return S_OK;
     }
-    Print("[client] command " + command + " " + argument);
+    // The restart line carries a token of the user.
+    Print("[client] command " + command + " " +
+          (command == "RESTARTVANTREL" ? WithTokensMasked(argument) : argument));
     *retval = CommandAnswer(command);
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,15 @@ int UserName(const ClientOptions& options, std::string& user) {
     return kExitDone;
 }
 
+// Takes the token variable out of the environment: kExitDone (token empty when it is unset), or
+// the usage failure of a token too long.
+int TakeToken(const char* name, SecretText& token) {
+    if (!TakeSecretVariable(name, token) && !token.Empty())
+        return FailUsage(std::string(name) + " is longer than " +
+                         std::to_string(SecretText::kCapacity) + " bytes");
+    return kExitDone;
+}
+
 } // namespace
 
 int ReadPasswordLine(const char* prompt, const char* what, SecretText& out) {
@@ -47,10 +57,21 @@ int ReadPasswordLine(const char* prompt, const char* what, SecretText& out) {
 int GatherCredentials(const ClientOptions& options, LoginCredentials& credentials) {
     SecretText variable;
     const bool fromVariable = TakeSecretVariable("VANTREL_PASSWORD", variable);
+    for (const auto& [name, token] :
+         {std::pair<const char*, SecretText*>{"VANTREL_AUTOLOGIN", &credentials.autologinToken},
+          {"VANTREL_RESTART", &credentials.restartToken}}) {
+        if (const int status = TakeToken(name, *token); status != kExitDone)
+            return status;
+    }
     if (const int status = UserName(options, credentials.user); status != kExitDone)
         return status;
-    if (options.autoLogin) {
+    // A restart token logs in with the marker, as a restarted desktop client does.
+    if (options.autoLogin || !credentials.restartToken.Empty()) {
         credentials.password = std::make_unique<SecretBstr>(session::kAutoLoginMarker);
+        return kExitDone;
+    }
+    if (!credentials.autologinToken.Empty()) {
+        credentials.password = std::make_unique<SecretBstr>(std::string_view());
         return kExitDone;
     }
     if (options.passwordStdin || isatty(STDIN_FILENO)) {

@@ -2,8 +2,10 @@
 // The user name and the password of the console client's login: the name from --user,
 // VANTREL_USER, the process's account (with --auto) or the terminal; the password from the first
 // line of standard input (--password-stdin), the terminal without echo, or VANTREL_PASSWORD, or
-// the login marker with --auto. VANTREL_PASSWORD is taken out of the process environment in
-// every case, so that the session's copy of the environment never holds it.
+// the login marker with --auto. A login token in VANTREL_AUTOLOGIN logs in with an empty
+// password, one in VANTREL_RESTART with the login marker; neither asks for a password.
+// VANTREL_PASSWORD and the two tokens are taken out of the process environment in every case, so
+// that the session's copy of the environment never holds them.
 
 #include "client/client_options.h"
 #include "client/secret_text.h"
@@ -13,11 +15,13 @@
 
 struct LoginCredentials {
     std::string user;
-    std::unique_ptr<SecretBstr> password; // the password or the login marker
+    std::unique_ptr<SecretBstr> password; // the password, the login marker or empty
+    SecretText autologinToken;            // VANTREL_AUTOLOGIN, sent as "-autologin=<token>"
+    SecretText restartToken;              // VANTREL_RESTART, sent as "-restart=<token>"
 };
 
 // Fills credentials: kExitDone, or the status of the failure it told (no user name or password
-// source, input ended, a password too long).
+// source, input ended, a password or token too long).
 int GatherCredentials(const ClientOptions& options, LoginCredentials& credentials);
 
 // A password line: without echo at a terminal, with the prompt; else the next line of standard

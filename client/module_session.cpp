@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,11 +39,30 @@ constexpr LoginFailure kLoginFailures[] = {
     {0xD0000005, kExitConfiguration, kNoProfile},
 };
 
-std::string StartOptions(const ClientOptions& options) {
-    std::string text;
+// The start options of the login: the words after "--", then "-autologin=" and "-restart=" with
+// the tokens of the environment. The text is built in one buffer, wiped once copied.
+std::unique_ptr<SecretBstr> StartOptions(const ClientOptions& options,
+                                         const LoginCredentials& credentials) {
+    const std::pair<const char*, const SecretText*> kTokens[] = {
+        {"-autologin=", &credentials.autologinToken}, {"-restart=", &credentials.restartToken}};
+    std::size_t size = 0;
     for (const std::string& word : options.startOptions)
-        text += (text.empty() ? "" : " ") + word;
-    return text;
+        size += word.size() + 1;
+    for (const auto& [option, token] : kTokens)
+        size += std::strlen(option) + token->View().size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& word : options.startOptions)
+        text.append(text.empty() ? "" : " ").append(word);
+    for (const auto& [option, token] : kTokens) {
+        if (!token->Empty())
+            text.append(text.empty() ? "" : " ").append(option).append(token->View());
+    }
+    auto bstr = std::make_unique<SecretBstr>(text);
+    volatile char* bytes = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes[i] = '\0';
+    return bstr;
 }
 
 } // namespace
@@ -90,8 +110,9 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
         return FailCall(kExitModule, "the module makes no application object", hr);
 
     ForgetErrorBeforeLogin();
+    const std::unique_ptr<SecretBstr> startOptions = StartOptions(options, credentials);
     hr = session.application->GetUser(FromUtf8(credentials.user), *credentials.password,
-                                      FromUtf8(StartOptions(options)), &session.user);
+                                      *startOptions, &session.user);
     if (hr != S_OK || !session.user) {
         // The login answers a database it could not use as a refused login; the data layer's
         // error it left tells the two apart.

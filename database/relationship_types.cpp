@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kTextBuffer = 256; // wide characters, the NUL included
 
-constexpr const char16_t* kDefaultTable = u"XREF_ELEMENT";
 constexpr const char16_t* kParentKey = u"PARENT_QELKEY";
 constexpr const char16_t* kChildKey = u"CHILD_QELKEY";
 
@@ -26,12 +25,12 @@ std::unique_ptr<WCHAR[]> NewText(std::u16string_view text) {
     return buffer;
 }
 
-std::unique_ptr<WCHAR[]> CopyText(const std::unique_ptr<WCHAR[]>& text) {
-    return NewText(text.get());
-}
-
 int TextLength(const std::unique_ptr<WCHAR[]>& text) {
     return static_cast<int>(std::u16string_view(text.get()).size());
+}
+
+std::u16string_view View(const std::unique_ptr<WCHAR[]>& text) {
+    return text ? std::u16string_view(text.get()) : std::u16string_view();
 }
 
 // Failures of the reading are COM errors, as those of the recordset itself.
@@ -82,6 +81,36 @@ int CountRows(_Connection* connection) {
 
 } // namespace
 
+int FillRelationship(RelationshipTypeEntry* at, std::u16string_view id,
+                     std::u16string_view parentType, std::u16string_view childType,
+                     std::u16string_view table, const char16_t* parentField,
+                     const char16_t* childField) {
+    RelationshipTypeEntry& forward = at[0];
+    forward.id = NewText(id);
+    forward.parentType = NewText(parentType);
+    forward.parentTypeLength = TextLength(forward.parentType);
+    forward.childType = NewText(childType);
+    forward.childTypeLength = TextLength(forward.childType);
+    forward.table = NewText(table);
+    // Case counts: "QEL.DOC" and "qel.doc" are two types. A relationship of a type with itself
+    // is stored from the child's side.
+    const bool sameType = View(forward.parentType) == View(forward.childType);
+    forward.parentColumn = NewText(parentField ? parentField : sameType ? kChildKey : kParentKey);
+    forward.childColumn = NewText(childField ? childField : sameType ? kParentKey : kChildKey);
+    if (sameType)
+        return 1;
+    RelationshipTypeEntry& reverse = at[1];
+    reverse.id = NewText(id);
+    reverse.parentType = NewText(View(forward.childType));
+    reverse.parentTypeLength = forward.childTypeLength;
+    reverse.childType = NewText(View(forward.parentType));
+    reverse.childTypeLength = forward.parentTypeLength;
+    reverse.table = NewText(table);
+    reverse.parentColumn = NewText(childField ? childField : kChildKey);
+    reverse.childColumn = NewText(parentField ? parentField : kParentKey);
+    return 2;
+}
+
 bool CConnectionBase::ReadRelationshipTypes(_Connection* connection,
                                             RelationshipTypeArray& entries) {
     entries.reset();
@@ -105,37 +134,17 @@ bool CConnectionBase::ReadRelationshipTypes(_Connection* connection,
         RelationshipTypeArray read = std::make_unique<RelationshipTypeEntry[]>(2 * rows + 1);
         int next = 0;
         for (int row = 0; row < rows && !records->GetEOF(); ++row, records->MoveNext()) {
-            RelationshipTypeEntry& forward = read[next];
-            forward.id = ColumnText(fields, u"RELATIONSHIP_ID");
-            forward.parentType = ColumnText(fields, u"PARENT_ENTITY");
-            forward.parentTypeLength = TextLength(forward.parentType);
-            forward.childType = ColumnText(fields, u"CHILD_ENTITY");
-            forward.childTypeLength = TextLength(forward.childType);
-            // Case counts: "QEL.DOC" and "qel.doc" are two types.
-            const bool sameType = std::u16string_view(forward.parentType.get()) ==
-                                  std::u16string_view(forward.childType.get());
-            forward.table = hasTable ? ColumnText(fields, u"TABLENAME") : NewText(kDefaultTable);
-            std::unique_ptr<WCHAR[]> parentField =
+            const std::unique_ptr<WCHAR[]> id = ColumnText(fields, u"RELATIONSHIP_ID");
+            const std::unique_ptr<WCHAR[]> parentType = ColumnText(fields, u"PARENT_ENTITY");
+            const std::unique_ptr<WCHAR[]> childType = ColumnText(fields, u"CHILD_ENTITY");
+            const std::unique_ptr<WCHAR[]> table =
+                hasTable ? ColumnText(fields, u"TABLENAME") : NewText(kDefaultRelationshipTable);
+            const std::unique_ptr<WCHAR[]> parentField =
                 hasParentField ? ColumnText(fields, u"PARENT_FIELD_NAME") : nullptr;
-            std::unique_ptr<WCHAR[]> childField =
+            const std::unique_ptr<WCHAR[]> childField =
                 hasChildField ? ColumnText(fields, u"CHILD_FIELD_NAME") : nullptr;
-            // A relationship of a type with itself is stored from the child's side.
-            forward.parentColumn =
-                parentField ? CopyText(parentField) : NewText(sameType ? kChildKey : kParentKey);
-            forward.childColumn =
-                childField ? CopyText(childField) : NewText(sameType ? kParentKey : kChildKey);
-            ++next;
-            if (sameType)
-                continue;
-            RelationshipTypeEntry& reverse = read[next++];
-            reverse.id = CopyText(forward.id);
-            reverse.parentType = CopyText(forward.childType);
-            reverse.parentTypeLength = forward.childTypeLength;
-            reverse.childType = CopyText(forward.parentType);
-            reverse.childTypeLength = forward.parentTypeLength;
-            reverse.table = CopyText(forward.table);
-            reverse.parentColumn = childField ? std::move(childField) : NewText(kChildKey);
-            reverse.childColumn = parentField ? std::move(parentField) : NewText(kParentKey);
+            next += FillRelationship(&read[next], View(id), View(parentType), View(childType),
+                                     View(table), parentField.get(), childField.get());
         }
         records->Close();
         // The entries after the last filled one are still empty: the first is the terminator.

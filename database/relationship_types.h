@@ -6,6 +6,7 @@
 #include "platform/com/win_types.h"
 
 #include <memory>
+#include <string_view>
 
 struct RelationshipTypeEntry {
     std::unique_ptr<WCHAR[]> id;
@@ -21,3 +22,16 @@ struct RelationshipTypeEntry {
 
 // A terminated array of entries; freeing it frees every text.
 using RelationshipTypeArray = std::unique_ptr<RelationshipTypeEntry[]>;
+
+// The table of a relationship that names none, and its default key columns.
+inline constexpr const char16_t* kDefaultRelationshipTable = u"XREF_ELEMENT";
+
+// Fills the entry of a relationship at `at`, and when its two entity types differ (case counts)
+// its reversed entry after it: the table, and the key columns that hold the parent's and the
+// child's key (null: the defaults, PARENT_QELKEY and CHILD_QELKEY, taken the other way round for
+// a relationship of a type with itself, which is stored from the child's side). The number of
+// entries filled, 1 or 2.
+int FillRelationship(RelationshipTypeEntry* at, std::u16string_view id,
+                     std::u16string_view parentType, std::u16string_view childType,
+                     std::u16string_view table, const char16_t* parentField,
+                     const char16_t* childField);

@@ -8,10 +8,12 @@
 #include "functions/framework/public_func_list.h"
 #include "functions/framework/public_func_vtl.h"
 #include "interfaces/application_role.h"
+#include "interfaces/last_active_view.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/com_variant.h"
 #include "platform/com/message_box.h"
 #include "script/vtl_db_wd.h"
 #include "types/menu_commands.h"
@@ -73,6 +75,20 @@ std::string ConfirmationText(VTL_DB_WD& context, const std::string& function,
     return text + "\ncontinue ?";
 }
 
+// Hands the client view the command starts from (the context record's "..ActiveViewPtr") to the
+// session's last active view, which focuses a record the command inserts; not in the web-server
+// role.
+void RememberActiveView(ISession& session, VTL_DB_WD& context) {
+    IRecordBuffer* record = context.getIRecordBuffer();
+    CComVariant view;
+    if (record == nullptr || FAILED(record->GetValue(CComVariant(u"..ActiveViewPtr"), &view)) ||
+        view.vt != VT_BSTR)
+        return;
+    const IApplicationRole* role = session.GetApplicationRole();
+    if (role == nullptr || !role->IsWebServer())
+        session.GetLastActiveView().Remember(platform::com::BstrToAnsi(view.bstrVal).c_str());
+}
+
 } // namespace
 
 LONG CVantrelFolder::MenuStateOf(int condition) const {
@@ -120,7 +136,7 @@ HRESULT CVantrelFolder::CommandStep(VTL_DB_WD& context, LONG command) {
                                 m_session->GetProductInfo(0).c_str(),
                                 MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return S_OK;
-    // The client view a command starts from is not yet remembered for a later insert.
+    RememberActiveView(*m_session, context);
     m_session->DispatchFunction(&context, function.c_str(), argument.c_str(), nullptr);
     return S_OK;
 }

@@ -12,6 +12,7 @@
 #include "dataobjects/folder_by_name.h"
 #include "dataobjects/rec_id_key_helper.h"
 #include "dataobjects/sync_deleted_cache.h"
+#include "interfaces/last_active_view.h"
 #include "interfaces/session.h"
 #include "interfaces/vantrel_selection_interface.h"
 
@@ -172,6 +173,9 @@ bool CVantrelFolder::DBDataSyncOneCheck(const std::string& baseTable, int action
         const HRESULT counted = selection->get_Count(&count);
         if (GetTraceFlags() & kTraceDataSync)
             TraceSelection(action, key, folderKey, count);
+        LONG id = 0;
+        if (count > 0 && m_session != nullptr && SUCCEEDED(selection->GetRecId(0, &id)) && id > 0)
+            m_session->GetLastActiveView().NotifyInserted(m_name, id);
         return SUCCEEDED(counted);
     } catch (...) {
         return false;
@@ -209,6 +213,8 @@ int CVantrelFolder::DBDataSyncOne(const std::string& baseTable, int action,
                                                    static_cast<int>(id), change.Name().c_str()));
                 }
                 change.Notify("DBDataSyncOne x", id);
+                if (action == kActionInsert)
+                    m_session->GetLastActiveView().NotifyInserted(m_name, id);
             }
         }
 

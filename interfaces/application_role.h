@@ -1,7 +1,9 @@
 #pragma once
 // What lower rooms may ask of a session's application role (office client, job server,
-// replicator, web-server back end). The session's role object implements it; one session's
-// threads use it, without a lock.
+// replicator, web-server back end) and of the OEM extension module the role loaded. The
+// session's role object implements it; one session's threads use it, without a lock.
+
+#include <cstdint>
 
 class IApplicationRole {
 public:
@@ -18,6 +20,16 @@ public:
     virtual bool IsEngineeringDocType(const char* entityType) const = 0;
     // Whether LOCATION is set and equals the site name, case ignored.
     virtual bool IsLocation(const char* site) const = 0;
+    // The number of relationship rules the session's OEM extension module announced; 0 without
+    // a module.
+    virtual std::int32_t GetOemRelationshipCount() const = 0;
+    // The module's rule of that index: 0 and its relationship id and two entity types, which
+    // point to texts shared by the whole process and overwritten by the next call (so the one
+    // reader of the rules calls it under its once-per-process guard); 1 no module, no rule entry
+    // point, or the module refused the index; 2 a blank rule; 3 no memory; 4 fewer than three
+    // words.
+    virtual int GetOemRelationship(int index, const char** relationshipId, const char** firstType,
+                                   const char** secondType) = 0;
 
 protected:
     ~IApplicationRole() = default;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class ILastActiveView;
 struct IRecordBuffer;
 struct IVantrelFolder;
 struct IVantrelSelection;
@@ -77,6 +78,8 @@ public:
     // the mode number: the client's result, or the failure of the root view's header test.
     virtual LONG ShowFolderBar(int number) = 0;
     virtual LONG ShowFolderStructure(int number) = 0;
+    // The session's last active view: the client view to focus a record inserted from it.
+    virtual ILastActiveView& GetLastActiveView() = 0;
 
 protected:
     ~ISessionInteraction() = default;

@@ -6,7 +6,13 @@
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
 
+struct IVantrelFolder;
 struct IVantrelSelection;
+
+// A client hands a view to the server in a text as the hexadecimal digits ("%lX") of the handle
+// it registered for the view under this kind (platform/com/object_handles.h); the server resolves
+// the handle and hands the text back.
+inline constexpr const char* kViewHandleKind = "IViewBase";
 
 // {D3E6B1A8-42C7-4F15-8E9A-6B0C5D7F2E13}
 inline constexpr IID IID_IViewBase = {
@@ -46,4 +52,6 @@ struct IViewBase : IDispatch {
     virtual HRESULT get_ChildrenCount(LONG* pVal) = 0;
     virtual HRESULT get_ActiveChild(LONG* pVal) = 0;
     virtual HRESULT put_ActiveChild(LONG newVal) = 0;
+    // The server folder whose records the view shows, with a reference for the caller.
+    virtual HRESULT get_Folder(IVantrelFolder** pVal) = 0;
 };

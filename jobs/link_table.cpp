@@ -40,6 +40,7 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 LinkTable::LinkTable(ISession* session) : m_session(session) {
     if (m_session == nullptr || !m_session->ReadLinkTable(m_entries))
         m_entries = std::make_unique<RelationshipTypeEntry[]>(1);
+    LoadOemRelationships();
 }
 
 LinkTable::~LinkTable() = default;

@@ -1,9 +1,10 @@
 #pragma once
 // LinkTable: the session's relationship definitions read from RELATIONSHIP_TYPE (through the
-// session's temporary default connection), in the table's order, looked up by the entity types
-// of the two elements to link. A type fits an entry's type when it equals it (case ignored) or
-// derives from it in the session's entity-type hierarchy (equal types only without an object
-// model). Owns its entries; used on the session's thread only.
+// session's temporary default connection), in the table's order, followed by the relationship
+// rules of the OEM extension module; looked up by the entity types of the two elements to link.
+// A type fits an entry's type when it equals it (case ignored) or derives from it in the
+// session's entity-type hierarchy (equal types only without an object model). Owns its entries;
+// used on the session's thread only.
 
 #include "database/relationship_types.h"
 #include "interfaces/relationship_types.h"
@@ -13,7 +14,8 @@ struct ISession;
 class LinkTable : public IRelationshipTypes {
 public:
     // Reads the relationship types; a table that cannot be read (no connection, or a failure
-    // part-way) leaves the link table empty, so that no relationship fits.
+    // part-way) leaves no entry of it, so that none of its relationships fits. The OEM rules
+    // follow in either case.
     explicit LinkTable(ISession* session);
     virtual ~LinkTable();
     LinkTable(const LinkTable&) = delete;
@@ -35,6 +37,12 @@ public:
     const WCHAR* GetMatchId(const WCHAR* parentType, const WCHAR* childType, int index) const;
 
 private:
+    // Appends the relationship rules of the OEM extension module (jobs/link_table_oem.cpp). The
+    // first link table of the process reads them from its session's role, once, into a list
+    // shared by the process; every link table appends that list: in XREF_ELEMENT with the default
+    // key columns, reversed as well when the two types differ, at most 20 entries in all (a rule
+    // beyond is logged once with code 1 and left out, with the rules after it).
+    void LoadOemRelationships();
     // 0 equal, 1 derived, -1 no fit, for one side.
     int SideDistance(const WCHAR* entryType, const WCHAR* givenType) const;
 

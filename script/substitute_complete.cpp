@@ -24,13 +24,6 @@ bool has_marker(const CComBSTR& text) {
     return view_of(text).find_first_of(u"@$#") != std::u16string_view::npos;
 }
 
-void log_runaway(const CComBSTR& text, int passes) {
-    const std::u16string_view wide = view_of(text);
-    const std::string start = platform::com::WideToAnsi(wide.substr(0, 30));
-    errplog(4713, "repeated substitution stopped after %d passes at %u characters: \"%s...\"",
-            passes, text.Length(), start.c_str());
-}
-
 template <class Object> HRESULT substitute_complete(Object* object, BSTR input, BSTR* out) {
     if (out == nullptr)
         return E_POINTER;
@@ -42,8 +35,7 @@ template <class Object> HRESULT substitute_complete(Object* object, BSTR input, 
         return E_OUTOFMEMORY;
     HRESULT result = S_OK;
     for (int passes = 0; result == S_OK && has_marker(current); ++passes) {
-        if (passes == kMaxPasses || current.Length() >= kMaxLength) {
-            log_runaway(current, passes);
+        if (SubstitutionRunaway(current, passes)) {
             result = S_FALSE;
             break;
         }
@@ -58,6 +50,17 @@ template <class Object> HRESULT substitute_complete(Object* object, BSTR input, 
 }
 
 } // namespace
+
+bool SubstitutionRunaway(BSTR text, int passes) {
+    const UINT length = SysStringLen(text);
+    if (passes < kMaxPasses && length < kMaxLength)
+        return false;
+    const std::u16string_view wide(text != nullptr ? text : u"", length);
+    const std::string start = platform::com::WideToAnsi(wide.substr(0, 30));
+    errplog(4713, "repeated substitution stopped after %d passes at %u characters: \"%s...\"",
+            passes, length, start.c_str());
+    return true;
+}
 
 HRESULT SubstituteCompleteRec(IRecordBuffer* record, BSTR input, BSTR* out) {
     return substitute_complete(record, input, out);

@@ -17,3 +17,7 @@ struct IVantrelUser;
 HRESULT SubstituteCompleteRec(IRecordBuffer* record, BSTR input, BSTR* out);
 HRESULT SubstituteCompleteFolder(IVantrelFolder* folder, BSTR input, BSTR* out);
 HRESULT SubstituteCompleteUser(IVantrelUser* user, BSTR input, BSTR* out);
+
+// The bound of every repeated substitution: true, with error log 4713 naming the passes and the
+// text's start, when no further pass may run over the text (64 passes made, or 16M characters).
+bool SubstitutionRunaway(BSTR text, int passes);

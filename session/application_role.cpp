@@ -4,6 +4,7 @@
 #include "base/product_identity.h"
 #include "base/split_cmd_line.h"
 #include "base/text_scan.h"
+#include "platform/os/dynamic_library.h"
 #include "script/cond_func_registry.h"
 #include "script/entity_type_fit.h"
 #include "script/vtl_db_wd.h"
@@ -54,7 +55,13 @@ bool HasValue(const QELENV& env, const char* name) {
 
 CApplicationRole::CApplicationRole(CVANTRELUser* session) : m_session(session) {}
 
-CApplicationRole::~CApplicationRole() = default;
+CApplicationRole::~CApplicationRole() {
+    if (m_oemModule != nullptr) {
+        FreeLibrary(m_oemModule);
+        m_oemModule = nullptr;
+        m_oemId = nullptr;
+    }
+}
 
 void CApplicationRole::Init(const char* startOptionLine) {
     SplitCmdLine words(startOptionLine ? startOptionLine : "");
@@ -73,6 +80,7 @@ void CApplicationRole::Init(const char* startOptionLine) {
         m_jobServer = false;
         m_replicator = false;
     }
+    LoadOemDll();
     Publish();
     condfunc_register("isJobServer", 0, &RoleFunction<&IApplicationRole::IsJobServer>);
     condfunc_register("isOffice", 0, &RoleFunction<&IApplicationRole::IsOffice>);

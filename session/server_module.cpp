@@ -1,6 +1,6 @@
 // The server module: its application object CVantrelServerApp, whose InitInstance runs when the
 // library is loaded and ExitInstance when it is unloaded, the object map with the class
-// factories, and the exports.
+// factories of VantrelApplication and VantrelHelper, and the exports.
 #include "session/server_module.h"
 
 #include "platform/com/class_factory.h"
@@ -10,6 +10,7 @@
 #include "platform/os/own_module.h"
 #include "session/server_registration.h"
 #include "session/vantrel_application.h"
+#include "session/vantrel_helper.h"
 
 #include <string>
 
@@ -25,6 +26,7 @@ struct ObjectMapEntry {
 
 const ObjectMapEntry kObjectMap[] = {
     {CLSID_VantrelApplication, &platform::com::CreateComInstance<CVantrelApplication>},
+    {CLSID_VantrelHelper, &platform::com::CreateComInstance<CVantrelHelper>},
 };
 constexpr std::size_t kClassCount = sizeof kObjectMap / sizeof kObjectMap[0];
 

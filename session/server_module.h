@@ -1,8 +1,8 @@
 #pragma once
 // The server module's exports, with C linkage, through which a client that loaded the module
-// reaches it. The module's creatable class is VantrelApplication; its class factory and a
-// resident application object (which does not keep the module loaded) exist from the load of
-// the module to its unload. Any thread.
+// reaches it. The module's creatable classes are VantrelApplication and VantrelHelper; their
+// class factories and a resident application object (which does not keep the module loaded)
+// exist from the load of the module to its unload. Any thread.
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"

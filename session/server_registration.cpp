@@ -23,6 +23,8 @@ struct ClassRegistration {
 constexpr ClassRegistration kClasses[] = {
     {"{279CE5E6-CAF0-4A70-829F-BBC8AA108A1D}", "VantrelApplication Class",
      "VantrelSys.VantrelApplication.5", "VantrelSys.VantrelApplication", "Both"},
+    {"{E97E496A-2FA0-48A0-8811-44B5C10741C5}", "VantrelHelper Class",
+     "VantrelServer.VantrelHelper.1", "VantrelServer.VantrelHelper", "Apartment"},
 };
 
 constexpr const char* kLibId = "{B5A115FD-28AD-4F2F-B915-2E093DDFCF88}";

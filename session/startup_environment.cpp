@@ -134,8 +134,18 @@ void CVANTRELUser::InitStartupEnvironment() {
     m_environment.setExport("VTLDLLPath");
 
     char** words = m_startOptions.GetArgv();
+    std::vector<std::string> restartTokens;
     for (int i = 1; i < m_startOptions.GetArgc(); ++i)
-        ApplyStartOption(words[i]);
+        ApplyStartOption(words[i], restartTokens);
+    // A restart token serves only the job server's start, and checking it uses it up: without
+    // "-JOBSERVER=START" it is left for a start that has it.
+    for (std::size_t i = 0; m_jobServerStart && i < restartTokens.size(); ++i) {
+        std::u16string name;
+        if (CheckRestartToken(restartTokens[i].c_str(), name) == 0) {
+            m_restart = true;
+            m_restartName = name;
+        }
+    }
 
     SetProgramPaths();
     OpenTexts(kTextSearchPath);
@@ -158,7 +168,7 @@ void CVANTRELUser::InitStartupEnvironment() {
     m_startupEnvironmentDone = true;
 }
 
-void CVANTRELUser::ApplyStartOption(const char* word) {
+void CVANTRELUser::ApplyStartOption(const char* word, std::vector<std::string>& restartTokens) {
     if (empty(word))
         return;
     if (word[0] != '-') {
@@ -177,14 +187,11 @@ void CVANTRELUser::ApplyStartOption(const char* word) {
     } else if (strncasecmp(rest, "JOBSERVER=START", 15) == 0) {
         m_jobServerStart = true;
     } else if (strncasecmp(rest, "RESTART=", 8) == 0) {
-        std::u16string name;
-        if (!empty(rest + 8) && CheckRestartToken(rest + 8, name)) {
-            m_restart = true;
-            m_restartName = name;
-        }
+        if (!empty(rest + 8))
+            restartTokens.emplace_back(rest + 8);
     } else if (strncasecmp(rest, "autologin=", 10) == 0) {
         std::u16string name;
-        if (!empty(rest + 10) && CheckAutologinToken(rest + 10, name) && name == m_loginName)
+        if (!empty(rest + 10) && CheckAutologinToken(rest + 10, name) == 0 && name == m_loginName)
             m_autoLoginToken = true;
     }
 }
@@ -209,18 +216,6 @@ void CVANTRELUser::RunEnvironmentFile(const char* word) {
 
 void CVANTRELUser::OpenTexts(const char* searchPath) {
     m_texts.Open(m_environment.expand(searchPath).c_str());
-}
-
-bool CVANTRELUser::CheckRestartToken(const char*, std::u16string&) const {
-    return false;
-}
-
-bool CVANTRELUser::CheckAutologinToken(const char*, std::u16string&) const {
-    return false;
-}
-
-int CVANTRELUser::GetAutologinID(std::string&) {
-    return -1;
 }
 
 void CVANTRELUser::SetProgramPaths() {

@@ -32,6 +32,7 @@
 #include "session/client_db_data_sync_items_done.h"
 #include "session/db_data_sync_request.h"
 #include "session/folder_base_table_index.h"
+#include "session/last_active_view.h"
 #include "session/log_event_filter.h"
 
 #include <atomic>
@@ -152,9 +153,40 @@ public:
     std::string& GetComputerID();
     // The session's application role, or null before the start-up environment made it.
     CApplicationRole* GetApplicationRole() const override { return m_applicationRole.get(); }
-    // The automatic-login id of the login: this module builds no tokens yet, so the answer is -1
-    // (no token can be built) and the token stays as it is.
+    // Login tokens and the client's restart (session/login_tokens.cpp, session/client_restart.cpp).
+    // A token is the password cipher's text of "<time made, seconds since 1970><length of the
+    // name, two digits><name><checksum, two hexadecimal digits>"; it logs its user in without a
+    // password, so no token is logged or traced. The time is the token clock's
+    // (session/token_clock.h). While users other than its owner may read the key file, building
+    // and checking give -1 and log one line naming the file (code 2).
+    // 0 and the token of the name (token unchanged otherwise); -1 blank name; -3 a name of more
+    // than 99 characters; else the cipher's failure code.
+    static int BuildLoginToken(const char* name, std::string& token);
+    // 0 and the token's name; -5 blank token; the cipher's failure code (-1 for a text that is no
+    // cipher text); -1 wrong checksum; -2 a length field of 0 or not two digits; -3 a length field
+    // that does not match the text; -4 made more than maxAge seconds ago, or later than now.
+    static int DecodeLoginToken(const char* token, std::int64_t maxAge, std::string& name);
+    // The restart window in minutes: TryJobServerRestart_Time, 720 when unset or negative, else
+    // at least 10 and at most 10080.
+    int TryJobServerRestart_Time() const;
+    // DecodeLoginToken within the restart window; a token that decodes still gives -4 unless
+    // this installation recorded it for a restart and it was not used before (the check uses it
+    // up; session/restart_records.h). The name as a wide text.
+    int CheckRestartToken(const char* token, std::u16string& name) const;
+    // DecodeLoginToken within 120 seconds; the name as a wide text.
+    int CheckAutologinToken(const char* token, std::u16string& name) const;
+    // The automatic-login id: BuildLoginToken of the session's user id.
     int GetAutologinID(std::string& token) override;
+    // The start-option line followed by " -restart=" and a new token of the session's user id,
+    // recorded for the restart (a last "-restart=" word of the line is dropped): 0; else the
+    // token's failure code, or -1 when the token cannot be recorded, and the line without token.
+    int BuildRestartArgument(std::string& line);
+    // Asks the client to restart with the restart argument, only while the role's job server
+    // runs: "QUITVANTREL" first (argument "") unless quitAfter, "RESTARTVANTREL", then
+    // "QUITVANTREL" with "1" when quitAfter. True when the client accepted the restart; a restart
+    // argument that cannot be built, or a client that does not know the command (-999), is
+    // logged with 1000.
+    bool RestartClient(bool quitAfter);
     // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.
     int GetTestMask() const override { return m_environment.GetTestLevel(); }
     // Whether the start options asked for the job server to start ("-JOBSERVER=START").
@@ -298,6 +330,9 @@ public:
     // The record of the last process the session started, made on first use with the session's
     // environment; null only when it cannot be made. The session and the watchdog thread share it.
     LastCreatedProcess* GetLastCreatedProcess() override;
+    // The client view the last menu command started from, to focus a record it inserts
+    // (session/last_active_view.h).
+    LastActiveViewBeforeInsert& GetLastActiveView() override { return m_lastActiveView; }
     // Calls the client's Command (the current directory kept): its result; -1 without a client
     // callback or when the call fails, except that a -999 the client set is returned as it is.
     LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection, IRecordBuffer* record,
@@ -603,15 +638,12 @@ private:
     // What the login builds once the user is admitted, up to the login event: 0, 0x50000004 or
     // 0x50000005.
     HRESULT BuildSession();
-    // The start-up environment's handling of one start-option word, and of the word "-e" file.
-    void ApplyStartOption(const char* word);
+    // The start-up environment's handling of one start-option word (the tokens of "-RESTART="
+    // words are collected, to be checked once all words are read), and of the word "-e" file.
+    void ApplyStartOption(const char* word, std::vector<std::string>& restartTokens);
     void RunEnvironmentFile(const char* word);
     // Binds the session's text dictionary to the expansion of the search-path text.
     void OpenTexts(const char* searchPath);
-    // Login tokens of a restarted client or an automatic login: true and the token's login name
-    // when the token is accepted. This module issues no tokens, so every token is refused.
-    bool CheckRestartToken(const char* token, std::u16string& name) const;
-    bool CheckAutologinToken(const char* token, std::u16string& name) const;
 
     void ReportOneError(int output, int code, const _com_error& error, const std::string& source,
                         const std::string& description);
@@ -686,6 +718,7 @@ private:
     CComPtr<IUnknown> m_application;
     std::unique_ptr<CApplicationRole> m_applicationRole;
     SplitCmdLine m_startOptions;
+    LastActiveViewBeforeInsert m_lastActiveView{this};
     int m_callDepth = 0;
     CPerformanceManager m_performanceManager;
     bool m_dataSyncRunning = false; // keeps a data-change run from entering itself

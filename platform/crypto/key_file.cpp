@@ -101,6 +101,11 @@ bool read_key_file(const std::string& path, InstallationKeys& keys) {
     return complete;
 }
 
+bool readable_by_others(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
 bool write_key_file(const std::string& path) {
     InstallationKeys keys;
     if (RAND_bytes(keys.keyBlock.data(), static_cast<int>(keys.keyBlock.size())) != 1 ||

@@ -31,6 +31,10 @@ bool read_key_file(InstallationKeys& keys);
 // The same for the key file at path.
 bool read_key_file(const std::string& path, InstallationKeys& keys);
 
+// Whether users other than its owner may read the file at path (read permission for its group or
+// for others); false when it cannot be examined.
+bool readable_by_others(const std::string& path);
+
 // Creates a key file at path with new random key material and mode 0600, for a new installation.
 // Never replaces an existing file (cipher texts written with it would become unreadable): false
 // with errno EEXIST then, and false with errno set for any other failure, leaving no file behind.

@@ -39,7 +39,7 @@ void PrepareChildEnvironment(const Environment& env) {
 
 ClientRun RunClient(const ClientCall& call) {
     testsupport::WriteFile("client.in", call.input);
-    const std::string program = ClientProgram();
+    const std::string program = call.program.empty() ? ClientProgram() : call.program;
     std::vector<std::string> words{program};
     words.insert(words.end(), call.args.begin(), call.args.end());
     std::vector<char*> argv = ArgumentVector(words);

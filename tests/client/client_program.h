@@ -21,6 +21,7 @@ struct ClientCall {
     std::vector<std::string> args;
     std::string input;
     Environment env;
+    std::string program; // another copy of the client program; empty: ClientProgram()
 };
 
 struct ClientRun {

@@ -26,12 +26,14 @@ TEST(SubstOptions, TheTextWithAFolderAndACondition) {
         const char* text;
         const char* folder;
         const char* condition; // null: none
+        bool dbspec = false;
     };
     const Case kCases[] = {
         {{"subst", "#(VTLOS)"}, "#(VTLOS)", "", nullptr},
         {{"subst", "--folder", "F", "#(DBNAME)"}, "#(DBNAME)", "F", nullptr},
         {{"--where", "A=1", "subst", "x", "--folder", "F"}, "x", "F", "A=1"},
         {{"subst", ""}, "", "", nullptr},
+        {{"subst", "--dbspec", "--folder", "F", "x"}, "x", "F", nullptr, true},
     };
     for (const Case& c : kCases) {
         const ParsedClientOptions parsed = ParseClientOptions(c.words);
@@ -41,6 +43,7 @@ TEST(SubstOptions, TheTextWithAFolderAndACondition) {
         EXPECT_EQ(o.text, c.text);
         EXPECT_EQ(o.folder, c.folder);
         EXPECT_EQ(o.condition.value_or("(none)"), c.condition ? c.condition : "(none)");
+        EXPECT_EQ(o.dbspec, c.dbspec);
     }
 
     struct Refused {
@@ -56,6 +59,8 @@ TEST(SubstOptions, TheTextWithAFolderAndACondition) {
         {{"subst", "x", "--where"}, "--where needs a value"},
         {{"select", "F", "--folder", "G"}, "--folder belongs to subst"},
         {{"login", "--where", "A=1"}, "--where belongs to subst"},
+        {{"subst", "--dbspec", "x"}, "--dbspec needs --folder"},
+        {{"login", "--dbspec"}, "--dbspec belongs to subst"},
     };
     for (const Refused& r : kRefused) {
         const ParsedClientOptions parsed = ParseClientOptions(r.words);
@@ -67,7 +72,10 @@ TEST(SubstOptions, TheTextWithAFolderAndACondition) {
 TEST(SubstOptions, TheHelpListsTheCommand) {
     const ClientRun help = RunClient({{"--help"}});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("subst [--folder F [--where C]] <text>"), std::string::npos)
+    EXPECT_NE(help.out.find(
+                  "vantrel [options] subst [--folder <folder> [--where <condition>] [--dbspec]] "
+                  "<text>"),
+              std::string::npos)
         << Describe(help);
 }
 
@@ -122,6 +130,20 @@ TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
          "no record of DEMO_DOCUMENT"},
         {{"subst"}, 2, "", "subst needs a text"},
         {{"subst", "--where", "QELKEY = 1", "x"}, 2, "", "--where needs --folder"},
+        // Through the helper object: pass after pass, the folder's database tokens first with
+        // --dbspec, and a mark that stays is told.
+        {{"subst", "$(USERID)"}, 0, "demo\n", nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "--dbspec", "#(DBSpec_Len TITLE)/$(USERID)"},
+         0,
+         "LEN(TITLE)/demo\n",
+         nullptr},
+        {{"subst", "--folder", "DEMO_DOCUMENT", "--where", "TITLE = 'Pump'", "--dbspec",
+          "#(DBSpec_Len TITLE):#(TITLE)"},
+         0,
+         "LEN(TITLE):Pump\n",
+         nullptr},
+        {{"subst", "a@b"}, 0, "a@b\n", "vantrel: marks left unresolved"},
+        {{"subst", "--dbspec", "x"}, 2, "", "--dbspec needs --folder"},
     };
     for (const Case& c : kCases) {
         const ClientRun run = AsDemo(c.args);

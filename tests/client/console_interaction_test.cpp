@@ -174,6 +174,32 @@ TEST(ConsoleInteraction, AnswersWhatOnlyADesktopClientCanDo) {
     EXPECT_EQ(text, nullptr);
 }
 
+TEST(ConsoleInteraction, TheRestartLineShowsNoTokenAndNoViewIsConfirmed) {
+    std::ostringstream out;
+    const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+    struct Case {
+        const char* command;
+        const char* argument;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"RESTARTVANTREL", "\"/opt/vantrel\" -jobserver=start -restart=CCRY0010AB12",
+         "[client] command RESTARTVANTREL \"/opt/vantrel\" -jobserver=start -restart=***\n"},
+        {"RESTARTVANTREL", "\"x\" -Autologin=CCRY01 \"-RESTART=CCRY02\" -restart=",
+         "[client] command RESTARTVANTREL \"x\" -Autologin=*** \"-RESTART=***\" -restart=***\n"},
+        {"QUITVANTREL", "-restart=shown", "[client] command QUITVANTREL -restart=shown\n"},
+        {"CheckViewPointer", "", "[client] command CheckViewPointer \n"},
+    };
+    for (const Case& c : kCases) {
+        out.str("");
+        LONG result = 99;
+        EXPECT_EQ(client->Command(nullptr, nullptr, nullptr, B(c.command), B(c.argument), &result),
+                  S_OK);
+        EXPECT_EQ(result, 0) << c.command;
+        EXPECT_EQ(out.str(), c.line);
+    }
+}
+
 TEST(ConsoleInteraction, RefusesWhatATerminalCannotDo) {
     std::ostringstream out;
     const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");

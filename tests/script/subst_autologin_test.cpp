@@ -1,5 +1,6 @@
-// The automatic-login id: the session builds no token yet, so a well-formed call vanishes; the
-// forms without parentheses or with more inside are reported and left to the rest of the list.
+// The automatic-login id: a session without a user id builds no token, so a well-formed call
+// vanishes; the forms without parentheses or with more inside are reported and left to the rest
+// of the list.
 #include "script/subst_autologin.h"
 
 #include "session/vantrel_user.h"

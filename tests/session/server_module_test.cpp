@@ -2,6 +2,7 @@
 
 #include "application_on_database.h"
 #include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_helper_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "interfaces/vantrel_user_interface.h"
 #include "platform/com/data_transfer_object.h"
@@ -20,12 +21,9 @@ namespace {
 
 using logintest::B;
 
-// {E97E496A-2FA0-48A0-8811-44B5C10741C5}
-constexpr CLSID kHelperClass = {
-    0xE97E496A, 0x2FA0, 0x48A0, {0x88, 0x11, 0x44, 0xB5, 0xC1, 0x07, 0x41, 0xC5}};
 constexpr IID IID_IUnrelated = {0x00000001, 0x0002, 0x0003, {4, 5, 6, 7, 8, 9, 10, 11}};
 
-TEST(ServerModuleTest, HandsOutTheFactoryOfItsCreatableClassOnly) {
+TEST(ServerModuleTest, HandsOutTheFactoriesOfItsCreatableClassesOnly) {
     struct Case {
         const char* name;
         const CLSID& clsid;
@@ -38,7 +36,7 @@ TEST(ServerModuleTest, HandsOutTheFactoryOfItsCreatableClassOnly) {
         {"VantrelApplication, other interface", CLSID_VantrelApplication, IID_IUnrelated,
          E_NOINTERFACE},
         {"VantrelUser", CLSID_VantrelUser, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
-        {"VantrelHelper", kHelperClass, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+        {"VantrelHelper", CLSID_VantrelHelper, IID_IClassFactory, S_OK},
         {"no class", CLSID_NULL, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
     };
     for (const Case& c : kCases) {
@@ -130,10 +128,12 @@ protected:
     }
 };
 
-TEST_F(ServerRegistrationTest, RegistersTheApplicationClassAndTypeLibraryAndRemovesThem) {
+TEST_F(ServerRegistrationTest, RegistersTheClassesAndTypeLibraryAndRemovesThem) {
     const std::string clsid = "{279CE5E6-CAF0-4A70-829F-BBC8AA108A1D}";
+    const std::string helper = "{E97E496A-2FA0-48A0-8811-44B5C10741C5}";
     const std::string libid = "{B5A115FD-28AD-4F2F-B915-2E093DDFCF88}";
     const std::string classKey = "CLSID\\" + clsid;
+    const std::string helperKey = "CLSID\\" + helper;
     const std::string module = platform::os::OwnModuleFile();
     ASSERT_FALSE(module.empty());
     // Another class's key, and what an older registration left below the class key.
@@ -158,6 +158,17 @@ TEST_F(ServerRegistrationTest, RegistersTheApplicationClassAndTypeLibraryAndRemo
         {classKey + "\\InprocServer32", nullptr, module},
         {classKey + "\\InprocServer32", "ThreadingModel", "Both"},
         {classKey + "\\TypeLib", nullptr, libid},
+        {"VantrelServer.VantrelHelper.1", nullptr, "VantrelHelper Class"},
+        {"VantrelServer.VantrelHelper.1\\CLSID", nullptr, helper},
+        {"VantrelServer.VantrelHelper", nullptr, "VantrelHelper Class"},
+        {"VantrelServer.VantrelHelper\\CLSID", nullptr, helper},
+        {"VantrelServer.VantrelHelper\\CurVer", nullptr, "VantrelServer.VantrelHelper.1"},
+        {helperKey, nullptr, "VantrelHelper Class"},
+        {helperKey + "\\ProgID", nullptr, "VantrelServer.VantrelHelper.1"},
+        {helperKey + "\\VersionIndependentProgID", nullptr, "VantrelServer.VantrelHelper"},
+        {helperKey + "\\InprocServer32", nullptr, module},
+        {helperKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
+        {helperKey + "\\TypeLib", nullptr, libid},
         {"TypeLib\\" + libid + "\\5.5", nullptr, "VantrelServer Type Library"},
         {"TypeLib\\" + libid + "\\5.5\\409\\win32", nullptr, module},
     };
@@ -165,8 +176,8 @@ TEST_F(ServerRegistrationTest, RegistersTheApplicationClassAndTypeLibraryAndRemo
         EXPECT_EQ(Value(row.key, row.value).value_or("(missing)"), row.want)
             << row.key << " " << (row.value ? row.value : "(default)");
     EXPECT_TRUE(KeyExists(classKey + "\\Programmable"));
+    EXPECT_TRUE(KeyExists(helperKey + "\\Programmable"));
     EXPECT_FALSE(KeyExists(classKey + "\\Stale")) << "the class key is replaced whole";
-    EXPECT_FALSE(KeyExists("VantrelServer.VantrelHelper"));
     EXPECT_EQ(DllRegisterServer(), S_OK) << "again";
 
     ASSERT_EQ(DllUnregisterServer(), S_OK);
