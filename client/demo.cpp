@@ -20,6 +20,7 @@
 #include "client/demo_menu.h"
 #include "client/demo_plugins.h"
 #include "client/demo_record_write.h"
+#include "client/demo_replication.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
 #include "client/terminal.h"
@@ -131,6 +132,7 @@ int RunDemo() {
     ShowSessionInterface();
     ShowMenu();
     ShowDocumentTypes();
+    ShowReplication();
     ShowPlugins();
     return 0;
 }

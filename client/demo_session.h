@@ -24,8 +24,10 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
                                                            bool demoConfiguration = false);
 
 // A new client session of the database's demo user, logged in on its ini file (named by its
-// folder in the start options); null, with the failure printed, when the login fails.
-CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made);
+// folder in the start options, followed by the further options); null, with the failure printed,
+// when the login fails.
+CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
+                                    const std::string& options = "");
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

@@ -181,7 +181,8 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     Execute({"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
              "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
              "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
-    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS";
+    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tFILE_TYPE\tFILE_ORIG_AT\t"
+                               "FILE_ORIG_TO\tOWNER\tOWNER_GROUP\tRIGHTS";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -202,7 +203,7 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
         EXPECT_EQ(lines.front(), header) << c.name;
         EXPECT_EQ(lines.back(), c.count) << c.name;
         for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 6)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 9)
                 << c.name << ": one cell per field in " << lines[i];
         for (const std::string& name : c.names) {
             const std::string cells = "\tDEMO.DRAWING\t" + name + "\t";
