@@ -22,6 +22,7 @@
 #include "client/demo_named_objects.h"
 #include "client/demo_plugins.h"
 #include "client/demo_record_write.h"
+#include "client/demo_replication.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
 #include "client/demo_text_lists.h"
@@ -136,6 +137,7 @@ int RunDemo() {
     ShowDocumentTypes();
     ShowTextLists();
     ShowNamedObjects();
+    ShowReplication();
     ShowPlugins();
     ShowDragAndDrop();
     return 0;

@@ -30,10 +30,11 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
     }
 }
 
-CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made) {
+CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
+                                    const std::string& options) {
     CComPtr<CVANTRELUser> session = NewClientSession();
     const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetStartOptions(("-DVTLETC='" + folder + "' " + options).c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     if (LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password))) != S_OK) {
         PrintLine("the demo user cannot log in");

@@ -24,8 +24,10 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
                                                            bool demoConfiguration = false);
 
 // A new client session of the database's demo user, logged in on its ini file (named by its
-// folder in the start options); null, with the failure printed, when the login fails.
-CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made);
+// folder in the start options, followed by the further options); null, with the failure printed,
+// when the login fails.
+CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
+                                    const std::string& options = "");
 
 // Writes the demo documents Valve (key 1, price 5), Pump (2, 10) and Axle (3, 0.5) into the
 // session's DEMO_DOCUMENT; false, with the reason printed, when they cannot be written.

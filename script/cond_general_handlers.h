@@ -68,10 +68,22 @@ int isMemberOfGroup(EvalState* state, const ExprNode* groups);
 int isBreakEnum(EvalState* state);
 int BreakEnumDialogVisible(EvalState* state);
 
-// The replication predicates (cond_repl_funcs.cpp), by argument count.
-int replication0(EvalState* state);
-int replication1(EvalState* state, const ExprNode* a);
-int replication2(EvalState* state, const ExprNode* a, const ExprNode* b);
+// The replication predicates (cond_repl_funcs.cpp); an N form takes the file number first.
+int isReplicate(EvalState* state);
+int isReplOriginal(EvalState* state);
+int isReplOriginalN(EvalState* state, const ExprNode* n);
+int isReplSync(EvalState* state);
+int isReplSyncN(EvalState* state, const ExprNode* n);
+int isReplProcessing(EvalState* state);
+int isReplOutOfDate(EvalState* state);
+int isReplSyncOnSite(EvalState* state, const ExprNode* site);
+int isReplSyncOnSiteN(EvalState* state, const ExprNode* n, const ExprNode* site);
+int isReplConfig(EvalState* state);
+int isReplConfigN(EvalState* state, const ExprNode* n);
+int isReplSiteExcluded(EvalState* state, const ExprNode* site);
+int isReplSiteExcludedN(EvalState* state, const ExprNode* n, const ExprNode* site);
+int isReplOriginalOnSite(EvalState* state, const ExprNode* site);
+int isReplSiteInDistribution(EvalState* state, const ExprNode* site);
 // Whether the context's record has a FILE_ORIG_TO: FALSE without record or session.
 int isReplTransfering(EvalState* state);
 

@@ -36,7 +36,7 @@ CVANTRELUser::CVANTRELUser()
       m_internalFunctions(std::make_unique<CInternalPublicFunc>(this)) {
     m_texts.Open(base::ShippedUtexPathList().c_str());
     m_procCallStack = std::make_unique<PROC_CALLSTACK>(this);
-    m_replicationInfo = std::make_unique<ReplicationInfo>();
+    m_replicationInfo = std::make_unique<ReplicationInfo>(this);
 }
 
 CComPtr<CVANTRELUser> CVANTRELUser::Create() {

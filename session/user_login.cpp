@@ -216,6 +216,7 @@ HRESULT CVANTRELUser::BuildSession() {
     if (m_objectModel == nullptr)
         new CObjectModel(this);
     m_logEventFilter.Load(*this);
+    m_replicationInfo->ExportLocationKey();
 
     // Data sync starts at the journal's newest entry: earlier changes are in what the session
     // reads from now on.

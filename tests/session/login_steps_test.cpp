@@ -276,7 +276,9 @@ TEST_P(LoginSteps, TheSessionHoldsWhatTheLoginBuiltAndTheLoginEventComesLast) {
     for (const auto& [name, value] : kVariables)
         EXPECT_EQ(session->GetEnvironment().get(name).value_or("(unset)"), value) << name;
     EXPECT_FALSE(session->GetEnvString("DATABASE").empty());
-    EXPECT_FALSE(session->GetEnvironment().get("LOCATION_QELKEY").has_value());
+    // No LOCATION: the own site's key is empty, and stays so.
+    EXPECT_EQ(session->GetEnvironment().get("LOCATION_QELKEY").value_or("(unset)"), "");
+    EXPECT_EQ(session->GetEnvironment().isReadonly("LOCATION_QELKEY"), 1);
     EXPECT_FALSE(session->GetEnvString("ROOTVIEW_WIN").empty());
     CIntervalTaskList& tasks = session->GetIntervalTaskList();
     EXPECT_TRUE(tasks.TaskExists("DATASYNC"));

@@ -200,9 +200,9 @@ TEST_F(OracleFunctionsTest, PartStructureAndRecursionCheckWalkTheLinks) {
     Run(m_connection,
         "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
         "POSITION, NUMBER1) VALUES (101, 1, 2, 'BOM', '10', 2)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (102, 1, 3, 'BOM', '20', 1)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (103, 2, 4, 'BOM', '10', 5)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (104, 3, 4, 'BOM', '10', 1)");
+    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (102, 1, 3, 'BOM', '20', 1, NULL)");
+    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (103, 2, 4, 'BOM', '10', 5, NULL)");
+    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (104, 3, 4, 'BOM', '10', 1, NULL)");
     const auto call = [&](const std::string& name, std::vector<CComVariant> values) {
         _CommandPtr command = Function(m_connection, name);
         ParametersPtr parameters = command->GetParameters();
