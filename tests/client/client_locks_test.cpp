@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,19 +48,32 @@ protected:
         EXPECT_EQ(run.status, 0) << Describe(run);
         return run.out.substr(0, run.out.find('\n'));
     }
-    // OWNER and RIGHTS of the element as "vantrel select" lists them.
+    // OWNER and RIGHTS of the element as "vantrel select" lists them, found by the header.
     std::string OwnerAndRights(const std::string& name) {
         const ClientRun run = AsDemo({"select", "ELEMENT", "NAME='" + name + "'"});
         EXPECT_EQ(run.status, 0) << Describe(run);
-        const std::string line = run.out.substr(run.out.find('\n') + 1);
+        std::istringstream lines(run.out);
+        std::string header;
+        std::string row;
+        std::getline(lines, header);
+        std::getline(lines, row);
+        const std::vector<std::string> names = Cells(header);
+        const std::vector<std::string> cells = Cells(row);
+        const auto at = [&](const char* field) -> std::string {
+            const auto found = std::find(names.begin(), names.end(), field);
+            const auto index = static_cast<std::size_t>(found - names.begin());
+            return index < cells.size() ? cells[index] : "(none)";
+        };
+        return at("OWNER") + "," + at("RIGHTS");
+    }
+    static std::vector<std::string> Cells(const std::string& line) {
         std::vector<std::string> cells;
-        for (std::size_t start = 0, end; start <= line.size(); start = end + 1) {
-            end = line.find_first_of("\t\n", start);
-            cells.push_back(line.substr(start, end - start));
-            if (end == std::string::npos || line[end] == '\n')
-                break;
-        }
-        return cells.size() > 6 ? cells[4] + "," + cells[6] : line;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, '\t');)
+            cells.push_back(cell);
+        if (!line.empty() && line.back() == '\t')
+            cells.emplace_back();
+        return cells;
     }
 
     std::string m_dir;

@@ -58,6 +58,7 @@ TEST_P(FieldKeywords, FileNamesAfterTheTemplateOfTheTypes) {
     // The record's type names no identity or base folder (the demo's base folder of its parent
     // type is taken away) and there is no folder of all documents, so the names come from the
     // record's own folder (FILE_NAME of 12 characters).
+    WithoutFileNamesOfAllDocuments();
     ASSERT_TRUE(m_model->WriteTypeSymbol("DEMO.ITEM", "BaseFolder", "", 0));
     const Case kCases[] = {
         {"ab c;6;2", "AB_C__"},
@@ -105,6 +106,7 @@ TEST_P(FieldKeywords, AFileNameOfALongTextField) {
 }
 
 TEST_P(FieldKeywords, FileNamesOfTheTypesIdentityFolder) {
+    WithoutFileNamesOfAllDocuments();
     Run("CREATE TABLE ALL_FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, FILE_NAME "
         "varchar(6))");
     Run("CREATE TABLE NO_FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, TITLE varchar(20))");
@@ -217,6 +219,7 @@ protected:
         Run("CREATE TABLE FILES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, FILE_NAME "
             "varchar(30))");
         Run("INSERT INTO FILES (QELKEY) VALUES (1)");
+        WithoutFileNamesOfAllDocuments();
         OnRecord(m_context, "FILES", "QELKEY = 1");
     }
 

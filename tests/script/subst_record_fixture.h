@@ -42,6 +42,9 @@ protected:
     std::optional<std::string> Normal(const char* text, void* context = nullptr) {
         return m_session->GetSubstFuncListNormal().Substitute(context, text);
     }
+    // Takes FILE_NAME out of the elements that the folder of all documents shows, so that file
+    // names come from the record's own folder.
+    void WithoutFileNamesOfAllDocuments() { Run("ALTER TABLE ELEMENT DROP COLUMN FILE_NAME"); }
     // The first record of the folder that meets the criterion.
     CComPtr<IRecordBuffer> Record(const char* folder, const std::string& criterion) {
         CComPtr<IRecordBuffer> record;
