@@ -32,11 +32,13 @@ constexpr int kNoComputerName = 2106;
 // The product texts of the registry keys of the current and the three older generations.
 constexpr int kRegistryKeys[] = {3, 13, 113, 1113};
 
+// The folders keep their letter case (file names are case-sensitive here); only the language
+// postfix is lower-cased, as the dictionaries' folder names are.
 constexpr const char* kTextSearchPath =
-    "$(VTLEXE:b);$(PRGPATH:b|+)etc$(_DS)txt.$(LANGPOSTFIX:bt-de);$(PRGPATH:b|+)etc$(_DS)txt;"
-    "$(PRGPATH:b|+)etc;$(PRGPATH:b)";
+    "$(VTLEXE);$(PRGPATH:|+)etc$(_DS)txt.$(LANGPOSTFIX:bt-de);$(PRGPATH:|+)etc$(_DS)txt;"
+    "$(PRGPATH:|+)etc;$(PRGPATH)";
 constexpr const char* kConfiguredTextSearchPath =
-    "$(VTLEXE:b);$(VTLETC:b|+)txt.$(LANGPOSTFIX:bt-de);$(VTLETC:b|+)txt;$(VTLETC:b);$(PRGPATH:b)";
+    "$(VTLEXE);$(VTLETC:|+)txt.$(LANGPOSTFIX:bt-de);$(VTLETC:|+)txt;$(VTLETC);$(PRGPATH)";
 
 // The directory part of a path: the text before its last "\", "/" or ":".
 std::string DirectoryPart(const std::string& path) {

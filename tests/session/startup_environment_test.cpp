@@ -210,4 +210,13 @@ TEST_F(StartupEnvironment, IniFileOfTheConfiguredFolderReplacesAnEarlierOne) {
     EXPECT_STREQ(session->GetIniFile()->Get("CONNECT", "CONNECTSTRING"), "x");
 }
 
+// Paths keep their letter case: a configured folder with capitals holds the session's texts.
+TEST_F(StartupEnvironment, TextsOfTheConfiguredFolderKeepItsLetterCase) {
+    fs::create_directories("Install/Etc/txt.de");
+    WriteFile("Install/Etc/txt.de/zzt1.tex", "; test texts\n001 Aus dem Ordner Etc\n");
+    CComPtr<CVANTRELUser> session =
+        Started("-DVTLETC='" + fs::absolute("Install/Etc").string() + "'");
+    EXPECT_EQ(session->GetUtexText("ZZT1001"), "Aus dem Ordner Etc");
+}
+
 } // namespace
