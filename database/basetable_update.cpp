@@ -74,18 +74,22 @@ bool BeginsWithAnd(const std::u16string& text) {
 // The WHERE part of the changed fields' values as read, joined by " AND ", and its log form.
 class Conditions {
 public:
-    // name=old, or name IS NULL for an empty old value.
-    void Add(const std::u16string& name, const std::u16string& oldLiteral) {
+    // name=old, or name IS NULL for an empty old value. A text read empty may be stored as
+    // NULL or as the empty text, so both match it: otherwise a row holding '' could never be
+    // updated.
+    void Add(const std::u16string& name, const std::u16string& oldLiteral, bool isText) {
         if (m_count++ > 0) {
             m_text += u" AND ";
             m_logText += u" AND ";
         }
-        m_text += name;
-        m_logText += name;
         if (oldLiteral.empty()) {
-            m_text += u" IS NULL";
-            m_logText += u" IS NULL";
+            const std::u16string empty =
+                isText ? u"(" + name + u" IS NULL OR " + name + u"='')" : name + u" IS NULL";
+            m_text += empty;
+            m_logText += empty;
         } else {
+            m_text += name;
+            m_logText += name;
             m_text += u"=" + oldLiteral;
             m_logText += u"=" + database::LogLiteral(name, oldLiteral);
         }
@@ -201,10 +205,10 @@ HRESULT CDBObjDefBasetable::Update(IRecordBuffer* record, CDMLStmtList& list) {
                     field.name + u"=" +
                     (newLiteral == u"NULL" ? newLiteral
                                            : database::LogLiteral(field.name, newLiteral));
-                conditions.Add(field.name, oldLiteral);
+                conditions.Add(field.name, oldLiteral, valueClass == database::ValueClass::kText);
                 changed = true;
             } else if (isKey) {
-                conditions.Add(field.name, oldLiteral);
+                conditions.Add(field.name, oldLiteral, valueClass == database::ValueClass::kText);
             }
         }
         if (!changed)

@@ -301,6 +301,8 @@ TEST_F(BasetableStatements, UpdateWritesChangedFieldsCheckedAgainstTheirValuesAs
          "UPDATE ITEMS SET NOTE='O''Brien' WHERE  NOTE='it''s' AND QELKEY=4711.00000"},
         {"null to value", u"AMOUNT", CComVariant(), CComVariant(u"12.5"),
          "UPDATE ITEMS SET AMOUNT=12.50 WHERE  AMOUNT IS NULL AND QELKEY=4711.00000"},
+        {"empty text to value", u"NAME", CComVariant(u""), CComVariant(u"y"),
+         "UPDATE ITEMS SET NAME='y' WHERE  (NAME IS NULL OR NAME='') AND QELKEY=4711.00000"},
         {"value to null", u"AMOUNT", CComVariant(u"12.5"), CComVariant(),
          "UPDATE ITEMS SET AMOUNT=NULL WHERE  AMOUNT=12.5 AND QELKEY=4711.00000"},
         {"text NULL", u"NOTE", CComVariant(u"a"), CComVariant(u"NULL"),

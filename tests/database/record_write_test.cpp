@@ -193,14 +193,16 @@ TEST_P(RecordWriteTest, AChangeByAnotherClientMakesTheUpdateALostUpdate) {
     EXPECT_EQ(Journal(), "") << "the update's journal row is rolled back";
 }
 
-TEST_P(RecordWriteTest, AValueReadEmptyIsMatchedAsNullByTheUpdate) {
-    // Oracle holds the empty text as NULL, which the update's check of the value as read finds.
-    Other(std::string("INSERT INTO DOCS (QELKEY, NAME, PRICE) VALUES (6, ") +
-          (GetParam().oracle ? "''" : "NULL") + ", 2)");
-    CComPtr<CRecordBuffer> record = ReadRecord("6");
-    Set(record, u"NAME", CComVariant(u"named"));
-    EXPECT_EQ(record->Update(), 0);
-    EXPECT_EQ(Single("SELECT NAME FROM DOCS WHERE QELKEY=6"), "named");
+TEST_P(RecordWriteTest, AValueReadEmptyIsMatchedAsNullOrEmptyTextByTheUpdate) {
+    // A text read empty may be stored as NULL or as the empty text (Oracle holds '' as NULL).
+    Other("INSERT INTO DOCS (QELKEY, NAME, PRICE) VALUES (6, NULL, 2)");
+    Other("INSERT INTO DOCS (QELKEY, NAME, PRICE) VALUES (7, '', 2)");
+    for (const char* key : {"6", "7"}) {
+        CComPtr<CRecordBuffer> record = ReadRecord(key);
+        Set(record, u"NAME", CComVariant(u"named"));
+        EXPECT_EQ(record->Update(), 0) << key;
+        EXPECT_EQ(Single(std::string("SELECT NAME FROM DOCS WHERE QELKEY=") + key), "named");
+    }
 }
 
 TEST_P(RecordWriteTest, ADuplicateKeyFailsTheInsert) {

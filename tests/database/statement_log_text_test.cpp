@@ -86,10 +86,10 @@ TEST_F(StatementLogText, UpdateMasksTheNewAndTheOriginalPassword) {
          "UPDATE ACCOUNTS SET USERID='bob',PASSWORD=*** WHERE  USERID='ann' AND PASSWORD=*** "
          "AND QELKEY=4711.00000"},
         {"set", CComVariant(), CComVariant(u"new"),
-         "UPDATE ACCOUNTS SET USERID='bob',PASSWORD='new' WHERE  USERID='ann' AND PASSWORD IS "
-         "NULL AND QELKEY=4711.00000",
-         "UPDATE ACCOUNTS SET USERID='bob',PASSWORD=*** WHERE  USERID='ann' AND PASSWORD IS "
-         "NULL AND QELKEY=4711.00000"},
+         "UPDATE ACCOUNTS SET USERID='bob',PASSWORD='new' WHERE  USERID='ann' AND (PASSWORD IS "
+         "NULL OR PASSWORD='') AND QELKEY=4711.00000",
+         "UPDATE ACCOUNTS SET USERID='bob',PASSWORD=*** WHERE  USERID='ann' AND (PASSWORD IS "
+         "NULL OR PASSWORD='') AND QELKEY=4711.00000"},
         {"cleared", CComVariant(u"old"), CComVariant(),
          "UPDATE ACCOUNTS SET USERID='bob',PASSWORD=NULL WHERE  USERID='ann' AND "
          "PASSWORD='old' AND QELKEY=4711.00000",
