@@ -22,6 +22,7 @@
 #include "client/demo_record_write.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
+#include "client/demo_status.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
@@ -132,5 +133,6 @@ int RunDemo() {
     ShowMenu();
     ShowDocumentTypes();
     ShowPlugins();
+    ShowStatusChange();
     return 0;
 }

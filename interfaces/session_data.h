@@ -3,6 +3,7 @@
 // stored procedures of scripts, the statuses, element links and replication state it owns, and
 // the event log. Implemented by the session.
 
+#include <cstdint>
 #include <memory>
 
 class CConnectionList;
@@ -59,6 +60,14 @@ public:
     virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
+    // Sets OWNER, OWNER_GROUP and WORLD_GROUP of the context's record (each for a non-empty name,
+    // substituted for the context) and RIGHTS to (RIGHTS, or the entity type's default bits when
+    // 0, OR setMask) AND NOT clearMask; writes the record unless kernel rights are raised. 0 done;
+    // 1, 2 or 3 the O, G or A right is missing; 4 a field could not be set; -1 the write failed or
+    // there is no context.
+    virtual int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
+                          const char* worldGroup, std::uint32_t setMask,
+                          std::uint32_t clearMask) = 0;
 
 protected:
     ~ISessionData() = default;

@@ -512,7 +512,7 @@ public:
     // for a group, 3 no A right for a mask (nothing changed); 4 a field could not be set
     // (nothing written); -1 the write failed or there is no context.
     int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
-                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask);
+                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask) override;
     // Appends the names of the entity types with a "Description" symbol; their number (0 before
     // the login).
     int GetElementTypeNames(std::vector<CComBSTR>& names);
@@ -660,7 +660,7 @@ private:
     std::map<std::string, bool> m_syncedBaseTables;        // m_dataChangeMutex
     ClientDBDataSyncItemsDone m_clientDBDataSyncItemsDone; // m_dataChangeMutex
     // Statuses and element links.
-    STATUS m_status;
+    STATUS m_status{this};
     LinkElement m_linkElement{this};
     std::unique_ptr<ReplicationInfo> m_replicationInfo;
     // Login and passwords. The default connection is declared last: it goes before the

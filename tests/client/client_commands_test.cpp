@@ -181,7 +181,9 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     Execute({"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
              "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
              "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
-    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS";
+    const std::string header =
+        "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tOWNER\tOWNER_GROUP\tRIGHTS\t"
+        "STATUSKEY\tSTATUS_CHG_USER\tSTATUS_CHG_DATE\tCHECKED_1_BY";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -189,8 +191,12 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
         const char* count;
     };
     const Case kCases[] = {
-        {"every record", {"select", "ELEMENT"}, {"Bracket", "Flange", "Gear"}, "3 records"},
-        {"the first two", {"select", "ELEMENT", "--limit", "2"}, {"", ""}, "3 records"},
+        // The demo data hold the drawing "Status demo".
+        {"every record",
+         {"select", "ELEMENT"},
+         {"Bracket", "Flange", "Gear", "Status demo"},
+         "4 records"},
+        {"the first two", {"select", "ELEMENT", "--limit", "2"}, {"", ""}, "4 records"},
         {"a condition", {"select", "element", "NAME='Gear'"}, {"Gear"}, "1 record"},
         {"no match", {"select", "ELEMENT", "NAME='Shaft'"}, {}, "0 records"},
     };
@@ -202,7 +208,7 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
         EXPECT_EQ(lines.front(), header) << c.name;
         EXPECT_EQ(lines.back(), c.count) << c.name;
         for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 6)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 10)
                 << c.name << ": one cell per field in " << lines[i];
         for (const std::string& name : c.names) {
             const std::string cells = "\tDEMO.DRAWING\t" + name + "\t";
