@@ -25,6 +25,7 @@
 #include "client/demo_replication.h"
 #include "client/demo_session_interface.h"
 #include "client/demo_startup.h"
+#include "client/demo_status.h"
 #include "client/demo_text_lists.h"
 #include "client/terminal.h"
 #include "platform/crypto/key_file.h"
@@ -140,5 +141,6 @@ int RunDemo() {
     ShowReplication();
     ShowPlugins();
     ShowDragAndDrop();
+    ShowStatusChange();
     return 0;
 }

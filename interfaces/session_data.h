@@ -3,6 +3,7 @@
 // stored procedures of scripts, the statuses, element links and replication state it owns, and
 // the event log. Implemented by the session.
 
+#include <cstdint>
 #include <memory>
 
 class CConnectionList;

@@ -1,53 +1,117 @@
 #include "jobs/status.h"
 
+#include "base/error_log.h"
+#include "base/kernel_rights.h"
+#include "interfaces/session.h"
 #include "jobs/change_status_def_list.h"
+#include "script/vtl_db_wd.h"
 
-// The table holds no status: no key matches and no record has a status, so the key and the
-// names are empty and every icon is the default one.
+STATUS::STATUS(ISession* session) : m_session(session) {}
 
-const char* STATUS::GetStatusNameByKey(const char*) {
-    return nullptr;
-}
+STATUS::~STATUS() = default;
 
-const char* STATUS::GetStatusIconByKey(const char*) {
-    return kDefaultIcon;
-}
-
-const char* STATUS::GetStatusKey(VTL_DB_WD*) {
-    return "";
-}
-
-const char* STATUS::GetStatusName(VTL_DB_WD*) {
-    return "";
-}
-
-const char* STATUS::GetStatusNameText(VTL_DB_WD*) {
-    return "";
-}
-
-const char* STATUS::GetStatusIcon(VTL_DB_WD*) {
-    return kDefaultIcon;
+StatusConfig& STATUS::GetConfig() {
+    if (!m_config) {
+        m_config = std::make_unique<StatusConfig>(m_session);
+        m_config->Build();
+    }
+    return *m_config;
 }
 
 const char* STATUS::GetStatusFieldName(VTL_DB_WD*) {
-    return "STATUSKEY";
+    return kStatusField;
 }
 
-const char* STATUS::GetStartStatusKey(VTL_DB_WD*) {
-    // No status to start in: a new record keeps the status key it was given.
-    return "";
+int STATUS::HasStatusField(VTL_DB_WD* context) {
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    if (wd == nullptr)
+        return -1;
+    return wd->getFieldNo(kStatusField) >= 0 ? 1 : 0;
 }
 
-const char* STATUS::GetOnEnterByKey(const char*) {
-    return nullptr;
+const char* STATUS::GetStatusKey(VTL_DB_WD* context) {
+    m_statusKey = GetConfig().GetCurrentStatusKey(context);
+    return m_statusKey.c_str();
 }
 
-std::unique_ptr<ISubstStatusChanges> STATUS::NewChangeStatusDefList(VTL_DB_WD*, const char*) {
-    // The table holds no transition, so none applies.
-    return std::make_unique<ChangeStatusDefList>(std::vector<const ChangeStatusDef*>{});
+const char* STATUS::GetStartStatusKey(VTL_DB_WD* context) {
+    return GetConfig().GetStartStatusKey(context);
+}
+
+const StatusDef* STATUS::CurrentStatus(VTL_DB_WD* context) {
+    return GetConfig().FindStatus(GetStatusKey(context));
+}
+
+const char* STATUS::GetStatusName(VTL_DB_WD* context) {
+    const StatusDef* status = CurrentStatus(context);
+    return status != nullptr ? status->GetDisplayName().c_str() : "";
+}
+
+const char* STATUS::GetStatusNameText(VTL_DB_WD* context) {
+    const StatusDef* status = CurrentStatus(context);
+    return status != nullptr ? status->GetNameText().c_str() : "";
+}
+
+const char* STATUS::GetStatusIcon(VTL_DB_WD* context) {
+    const StatusDef* status = CurrentStatus(context);
+    return status != nullptr ? status->GetIcon() : kDefaultIcon;
+}
+
+const char* STATUS::GetStatusNameByKey(const char* key) {
+    const StatusDef* status = GetConfig().FindStatus(key);
+    return status != nullptr ? status->GetDisplayName().c_str() : nullptr;
+}
+
+const char* STATUS::GetStatusIconByKey(const char* key) {
+    const StatusDef* status = GetConfig().FindStatus(key);
+    return status != nullptr ? status->GetIcon() : kDefaultIcon;
+}
+
+const char* STATUS::GetOnEnterByKey(const char* key) {
+    const StatusDef* status = GetConfig().FindStatus(key);
+    return status != nullptr ? status->GetOnEnter().c_str() : nullptr;
+}
+
+void STATUS::RunOnEnter(VTL_DB_WD* context, const char* argument) {
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    ISession* session = wd != nullptr ? wd->getCU() : nullptr;
+    if (session == nullptr)
+        return;
+    const KernelRights allRights(session->GetKernelRightsCounter());
+    const StatusDef* status = CurrentStatus(wd);
+    if (status == nullptr)
+        return;
+    if (!status->GetOnEnter().empty()) {
+        const std::string function = CommandFunctionName(status->GetOnEnter());
+        session->DispatchFunction(wd, function.c_str(), argument, nullptr);
+    }
+    const RightArgs& rights = status->GetSetRights();
+    if (!rights.IsEmpty() &&
+        session->setRights(wd, rights.GetOwner(), rights.GetGroup(), rights.GetWorldGroup(),
+                           rights.GetGranted(), rights.GetDenied()) == 0)
+        wd->updateRecord();
+}
+
+void STATUS::Dump(std::FILE* stream) {
+    if (stream != nullptr) {
+        GetConfig().Dump(stream, std::time(nullptr));
+        return;
+    }
+    constexpr const char* kDumpFile = "status.dmp";
+    std::FILE* file = std::fopen(kDumpFile, "w");
+    if (file == nullptr) {
+        errplog_errno(4000, kDumpFile);
+        return;
+    }
+    GetConfig().Dump(file, std::time(nullptr));
+    std::fclose(file);
+}
+
+std::unique_ptr<ISubstStatusChanges> STATUS::NewChangeStatusDefList(VTL_DB_WD* context,
+                                                                    const char* sourceKey) {
+    return std::make_unique<ChangeStatusDefList>(context, GetConfig(), sourceKey);
 }
 
 std::unique_ptr<ISubstStatusChanges> STATUS::NewChangeStatusDefListAll(VTL_DB_WD*) {
-    // Every transition of the table: there is none.
-    return std::make_unique<ChangeStatusDefList>(std::vector<const ChangeStatusDef*>{});
+    return ChangeStatusDefList::All(GetConfig());
 }

@@ -35,6 +35,12 @@ public:
 
 class ISubstStatus {
 public:
+    // The field that holds a record's status: "STATUSKEY".
+    virtual const char* GetStatusFieldName(VTL_DB_WD* context) = 0;
+    // The key of the status a new record of the context starts in.
+    virtual const char* GetStartStatusKey(VTL_DB_WD* context) = 0;
+    // The OnEnter command of the status whose key begins the text; null when none matches.
+    virtual const char* GetOnEnterByKey(const char* key) = 0;
     // The display name of the status whose key begins the text; null when no status matches.
     virtual const char* GetStatusNameByKey(const char* key) = 0;
     // The icon of the status whose key begins the text: "sta00000.ico" when none matches or it
@@ -46,13 +52,6 @@ public:
     virtual const char* GetStatusName(VTL_DB_WD* context) = 0;
     virtual const char* GetStatusNameText(VTL_DB_WD* context) = 0;
     virtual const char* GetStatusIcon(VTL_DB_WD* context) = 0;
-    // The name of the field that holds a record's status key.
-    virtual const char* GetStatusFieldName(VTL_DB_WD* context) = 0;
-    // The key of the status a new record of the context starts in; empty when none applies.
-    virtual const char* GetStartStatusKey(VTL_DB_WD* context) = 0;
-    // The command run when a record enters the status whose key begins the text; null when no
-    // status matches or it has none.
-    virtual const char* GetOnEnterByKey(const char* key) = 0;
     // The transitions that apply to the record of the context from the source key; never null.
     virtual std::unique_ptr<ISubstStatusChanges> NewChangeStatusDefList(VTL_DB_WD* context,
                                                                         const char* sourceKey) = 0;

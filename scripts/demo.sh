@@ -119,4 +119,14 @@ printf '%s\n' "UPDATE ELEMENT SET DESCRIPTION = 'changed by a script' WHERE NAME
 vantrel_as_demo call ___ExecuteSQL demo.sql
 vantrel_as_demo select ELEMENT
 
+# The drawing "Status demo" released with the status change function on its key: the element
+# shows its new status and who set it, the event log the change; the same call again finds no
+# transition that fits (-10).
+echo "== Status change through the module =="
+status_key="$(vantrel_as_demo subst --folder ELEMENT --where "NAME='Status demo'" '#(QELKEY)')"
+vantrel_as_demo --key "$status_key" call ___ChangeStatus "-auto 00003"
+vantrel_as_demo select ELEMENT "NAME='Status demo'"
+vantrel_as_demo select VTL_LOG "LOG_SOURCE='VTL_CHANGESTATUS'"
+vantrel_as_demo --key "$status_key" call ___ChangeStatus "-auto 00003"
+
 "$root/build/client/vantrel" demo

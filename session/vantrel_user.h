@@ -701,7 +701,7 @@ private:
     std::map<std::string, bool> m_syncedBaseTables;        // m_dataChangeMutex
     ClientDBDataSyncItemsDone m_clientDBDataSyncItemsDone; // m_dataChangeMutex
     // Statuses and element links.
-    STATUS m_status;
+    STATUS m_status{this};
     LinkElement m_linkElement{this};
     std::unique_ptr<ReplicationInfo> m_replicationInfo;
     // Login and passwords. The default connection is declared last: it goes before the

@@ -6,6 +6,7 @@
 #include "functions/builtins/builtin_returns.h"
 #include "functions/builtins/change_field_func.h"
 #include "functions/builtins/change_password_func.h"
+#include "functions/builtins/change_status_func.h"
 #include "functions/builtins/chk_condition_func.h"
 #include "functions/builtins/client_command_funcs.h"
 #include "functions/builtins/compare_func.h"
@@ -101,6 +102,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CResetFolder_PubFunc>(*this, "___ResetFolder", kArgument);
     Register<CShell_PubFunc>(*this, "___Shell", kNone);
     Register<CShellnoSubst_PubFunc>(*this, "___ShellnoSubst", kArgument);
+    Register<CChangeStatus_PubFunc>(*this, "___ChangeStatus", kNone);
     Register<CStringFunction_PubFunc>(*this, "___ReturnString", kNone);
     Register<CChangePW_PubFunc>(*this, "___ChangePassWord", kArgument);
     Register<CSetPrinter_PubFunc>(*this, "___SetPrinter", kArgument | kNotForWebServer);

@@ -40,7 +40,7 @@ const Shipped kShipped[] = {
     {"MSG1510", "unknown"},
     {"MSG1511", "error"},
     {"MSG1600", "Ein Datenbankfehler ist aufgetreten !"},
-    {"QELS549", "Sie haben nicht gen\xfcgend Rechte."},
+    {"QELS549", "Dieser Datensatz kann hier nicht ge\xe4ndert werden (keine Schreibrechte, B\xfcro-Arbeitsplatz, anderer Standort oder von einem anderen Benutzer gesperrt)."},
     {"PWD5015", "Das Datenbank-Kennwort kann nicht ge\xe4ndert werden, da die Datei dbpw.ini "
                 "nicht gefunden wurde. Bitte wenden Sie sich an Ihren Systembetreuer."},
 };

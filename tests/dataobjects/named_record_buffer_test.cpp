@@ -8,6 +8,8 @@
 #include "base/kernel_rights.h"
 #include "functions/framework/framework_support.h"
 #include "interfaces/session.h"
+#include "jobs/status.h"
+#include "jobs/status_def.h"
 #include "named_objects_fixture.h"
 #include "script/qelenv.h"
 #include "script/subst_status.h"
@@ -189,21 +191,30 @@ TEST_F(NamedRecords, InsertAndUpdateWriteRows) {
     EXPECT_EQ(Rows("SELECT TITLE FROM DEMO_DOCUMENT WHERE QELKEY = " + key), "Gear wheel");
 }
 
-TEST_F(NamedRecords, InsertGivesARecordWithAStatusFieldItsStartStatus) {
-    Run("CREATE TABLE ST_DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, TITLE varchar(40), "
-        "STATUSKEY varchar(10))");
-    CVantrelFolder* folder = m_session->GetFolderByName("ST_DOCS");
+// An element enters its type's start status whatever status key it was given, and the start
+// status's OnEnter command runs for the stored record.
+TEST_F(NamedRecords, InsertGivesAnElementItsStartStatusAndRunsItsOnEnter) {
+    auto* status = dynamic_cast<STATUS*>(m_session->GetStatus());
+    ASSERT_NE(status, nullptr);
+    auto& start = const_cast<StatusDef&>(*status->GetConfig().FindStatus("00001"));
+    start.SetOnEnter("EnterProbe");
+    std::string entered;
+    frameworktest::ProbeFunc& probe =
+        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "EnterProbe", 0, 0);
+    probe.body = [&](frameworktest::ProbeFunc&, VTL_DB_WD* context, const char*, const char*) {
+        entered = Text(context->getIRecordBuffer(), u"NAME");
+        return 0;
+    };
+    CVantrelFolder* folder = m_session->GetFolderByName("ELEMENT");
     ASSERT_NE(folder, nullptr);
     ASSERT_EQ(Named().RecordBuffer_Create(folder, "New"), 0);
-    Named().Set("New", "QELKEY", "1");
+    Named().Set("New", "ENTITY_TYPE", "DEMO.DRAWING");
+    Named().Set("New", "NAME", "Entered");
     Named().Set("New", "STATUSKEY", "00007");
-    VTL_DB_WD context;
-    context.setCU(m_session.p);
-    context.setIRecordBuffer(Named().Find("New")->GetCurrent());
-    const std::string start = m_session->GetStatus()->GetStartStatusKey(&context);
     EXPECT_EQ(Named().Insert("New"), S_OK);
-    // Without a start status the record keeps the key it was given.
-    EXPECT_EQ(Rows("SELECT STATUSKEY FROM ST_DOCS"), start.empty() ? "00007" : start);
+    EXPECT_EQ(Rows("SELECT STATUSKEY FROM ELEMENT WHERE NAME = 'Entered'"), "00001");
+    EXPECT_EQ(probe.seen.size(), 1u);
+    EXPECT_EQ(entered, "Entered");
 }
 
 TEST_F(NamedRecords, EditNeedsTheWriteRight) {
@@ -234,7 +245,9 @@ TEST_F(NamedRecords, EditNeedsTheWriteRight) {
     EXPECT_TRUE(m_client->CallsOf("EditRecord").empty());
     const std::vector<testsupport::ScriptedClient::Call> boxes = m_client->CallsOf("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].args[0], "Sie haben nicht gen\xfcgend Rechte.");
+    EXPECT_EQ(boxes[0].args[0],
+              "Dieser Datensatz kann hier nicht ge\xe4ndert werden (keine Schreibrechte, "
+              "B\xfcro-Arbeitsplatz, anderer Standort oder von einem anderen Benutzer gesperrt).");
     const std::vector<std::string> denied = LogMessages(3704);
     ASSERT_EQ(denied.size(), 1u);
     EXPECT_NE(denied[0].find("NamedRecordBuffer::Edit() -> -2; access denied! DynamicRights()-> "),

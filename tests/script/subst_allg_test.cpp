@@ -105,7 +105,7 @@ TEST_F(SubstAllg, KeywordsWithoutContext) {
         {"#(selectioninfo ANY:#(VTLOS))", "", "#(selectioninfo ANY:PLXWIN32)"},
         {"#(selectioninfo __MARK__)", "", ""},
         {"#(selectioninfo)", "", ""},
-        {"#(statusdesc:00001)", "", "#(statusdesc:00001)"},
+        {"#(statusdesc:NOSTATUS)", "", "#(statusdesc:NOSTATUS)"},
         {"#(YRQSFKT:qel_generate_qelkey)", "", "#(YRQSFKT:qel_generate_qelkey)"},
         {"#(MODULOPTION:NoSuchModule)", "0", "0"},
         {"#(FILETYPE:)", "0000", "0000"},
@@ -115,6 +115,9 @@ TEST_F(SubstAllg, KeywordsWithoutContext) {
         EXPECT_EQ(Normal(c.text), c.normal);
         EXPECT_EQ(Alone(c.text), c.alone);
     }
+    // The status model of a session that is not logged in is the built-in one, whose "00001" is
+    // named "#TxSTAT001".
+    EXPECT_EQ(Normal("#(statusdesc:00001)"), m_session->GetUtexText("STAT001"));
     EXPECT_EQ(LogMessages(4719),
               (std::vector<std::string>{
                   "#(VTLFLAGS...): #(VTLFLAGS) not supported any more \"VTLFLAGS)b\"",

@@ -1,7 +1,7 @@
 // The keyword function of records on both personalities: new keys and file names from the
 // folder's key generator (the name template of the types, the default one in the replicator role
 // with LOCATION), expressions, the entity type and its symbols, and the status keywords over the
-// empty status table, the icon of a locked record included.
+// demo status model, the icon of a locked record included.
 #include "platform/com/code_page.h"
 #include "subst_record_fixture.h"
 #include "support/folder_double.h"
@@ -160,18 +160,27 @@ TEST_P(FieldKeywords, TheEntityTypeAndItsSymbols) {
     EXPECT_EQ(Normal("a#(ETYPE)b#(ETYPE BaseFolder)c", &untyped), "abc");
 }
 
-TEST_P(FieldKeywords, StatusKeywordsOverTheEmptyStatusTable) {
+TEST_P(FieldKeywords, StatusKeywordsAnswerFromTheModel) {
+    // The demo model: drawings start in "00001", which leads to "00003"; plain names here.
+    Configure("Status/00001", {{"Name", "In work"}});
+    Configure("Status/00003", {{"Name", "Released"}});
+    Configure("Status/00001/00003", {{"Name", "Release"}});
+    const std::string id = Normal("#(StatusNextUID)", &m_context).value_or("");
+    ASSERT_FALSE(id.empty());
+    const std::string transition = "a#(StatusUID " + id + ")b#(StatusUID: " + id + ": icon)c" +
+                                   "#(StatusUID " + id + ":desc)d#(StatusUID 0)e";
     const Case kCases[] = {
-        {"#StatusNext |#(StatusNext anything)|#StatusNext|", " ||#StatusNext|"},
-        {"a#status b", "a#status b"},
+        {"#StatusNext |#(StatusNext anything)|#StatusNext|", "\"00003\" |\"00003\"|#StatusNext|"},
+        {"a#status b", "aIn work b"},
         {"a#(status)b#(status:id)c#(status:bez)d#(status:desc)e#(status:utex)f#(status:x)g",
-         "abcdefg"},
-        {"#(status:icon)|#( status : Icon : A)", "sta00000.ico|STA00000.ICO"},
-        {"a#(StatusNextUID)b#(StatusNextUID backward)c#(StatusNextUID: import:A)d", "abcd"},
-        {"a#(StatusUID 1)b#(StatusUID: 5: icon)c#(StatusUID 0)d", "abcd"},
+         "aIn workb00001cIn workdIn workeIn workfIn workg"},
+        {"#(status:icon)|#( status : Icon : A)", "sta00001.ico|STA00001.ICO"},
+        {"a#(StatusNextUID backward)b#(StatusNextUID: import:A)c", "abc"},
+        {transition.c_str(), "a00003bsta00003.icocReleasede"},
         {"#StatusNextUID", "#StatusNextUID"},
     };
     Check(std::begin(kCases), std::end(kCases));
+    EXPECT_EQ(Normal("a#(StatusNextUID)b", &m_context), "a" + id + "b");
 }
 
 // A folder whose one field is OWNER, and a record of it whose OWNER is the given user and whose
@@ -200,7 +209,7 @@ TEST_P(FieldKeywords, TheIconOfALockedRecordTellsWhoseLockItIs) {
     const struct {
         const char* owner;
         const char* icon;
-    } kCases[] = {{"ANNA", "sta00000_locked.ico"}, {"DEMO", "sta00000_mylock.ico"}};
+    } kCases[] = {{"ANNA", "sta00001_locked.ico"}, {"DEMO", "sta00001_mylock.ico"}};
     for (const auto& c : kCases) {
         LockedRecord record(folder, c.owner);
         VTL_DB_WD context;

@@ -82,7 +82,7 @@ const Row kRows[] = {
     {"___xEditDocument", 0x2000, false},
     {"___EditDocument", 0x6000, false},
     {"___EnumToken", 0x2000, false},
-    {"___ChangeStatus", 0x0, false},
+    {"___ChangeStatus", 0x0, true},
     {"___CheckExtensionFlags", 0x0, false},
     {"___ReturnString", 0x0, true},
     {"___ChangePassWord", 0x2000, true},

@@ -1,0 +1,94 @@
+// The status change as the console client runs it against a fresh demo database: the drawing
+// "Status demo" released by "___ChangeStatus" on its key, its new status and the log row of the
+// change listed, the same call refused, the console's choice dialog, and the demonstration's
+// section on status changes.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::ClientRun;
+using clienttest::Describe;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ClientStatusTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clienttest::MakeDemoDatabase(kPassword);
+        const ClientRun key =
+            AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME='Status demo'", "#(QELKEY)"});
+        ASSERT_EQ(key.status, 0) << Describe(key);
+        m_key = Lines(key.out).at(0);
+    }
+    ClientRun AsDemo(const std::vector<std::string>& args, const std::string& typed = "") {
+        return clienttest::RunAsDemo(args, typed.empty() ? kPassword : kPassword + ("\n" + typed));
+    }
+    std::string Out(const std::vector<std::string>& args) {
+        const ClientRun run = AsDemo(args);
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return run.out;
+    }
+
+    std::string m_key;
+};
+
+TEST_F(ClientStatusTest, TheDrawingIsReleasedOnceByItsKey) {
+    EXPECT_EQ(Lines(Out({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"})),
+              (std::vector<std::string>{"___ChangeStatus -> 0", "Errorlevel=0"}));
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\tStatus demo\t"), std::string::npos) << element;
+    EXPECT_NE(element.find("\t00003\tdemo\t"), std::string::npos) << element;
+    const std::string log = Out({"select", "VTL_LOG", "LOG_SOURCE='VTL_CHANGESTATUS'"});
+    // The names of the statuses are those of the shipped texts.
+    EXPECT_NE(log.find("\t00001 \""), std::string::npos) << log;
+    EXPECT_NE(log.find("\" -> 00003 \""), std::string::npos) << log;
+    EXPECT_NE(log.find("1 record"), std::string::npos) << log;
+    EXPECT_EQ(Lines(Out({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"})),
+              (std::vector<std::string>{"___ChangeStatus -> -10", "Errorlevel=-10"}));
+}
+
+TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndTakesTheTypedIndex) {
+    // Without an answer the preselected transition is taken.
+    const ClientRun first = AsDemo({"--key", m_key, "call", "___ChangeStatus", ""});
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    EXPECT_NE(first.err.find("\n  0: 00003 "), std::string::npos) << Describe(first);
+    EXPECT_NE(first.out.find("___ChangeStatus -> 0"), std::string::npos) << Describe(first);
+    // Back again with the typed index, and an index outside the list chooses nothing.
+    const ClientRun back = AsDemo({"--key", m_key, "call", "___ChangeStatus", ""}, "0");
+    EXPECT_NE(back.out.find("___ChangeStatus -> 0"), std::string::npos) << Describe(back);
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\tdemo\t"), std::string::npos) << element;
+}
+
+TEST(DemoStatus, TheDemonstrationChangesTheStatusOfTheDrawing) {
+    const ClientRun run = clienttest::RunClient({{"demo"}});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    const std::string section = clienttest::DemoSection(run.out, "Status change");
+    for (const char* shown :
+         {"  00001  #TxSTAT001  (sta00001.ico)\n  00003  #TxSTAT003  (sta00003.ico)\n"
+          "  Job01  #TxJOBS020  (job.ico)",
+          "\"Status demo\": STATUSKEY 00001 (#TxSTAT001), STATUS_CHG_USER NULL, RIGHTS 1049607",
+          "transitions that apply from 00001:\n  -> 00003\n",
+          "___ChangeStatus(\"-auto 00003\") -> 0",
+          "\"Status demo\": STATUSKEY 00003 (#TxSTAT003), STATUS_CHG_USER demo, RIGHTS 1049601",
+          "log row: VTL_CHANGESTATUS by demo: 00001 \"", "___ChangeStatus(\"-auto 00003\") -> -10"})
+        EXPECT_NE(section.find(shown), std::string::npos) << shown << "\n" << section;
+}
+
+} // namespace

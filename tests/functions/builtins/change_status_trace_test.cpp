@@ -1,0 +1,83 @@
+// The status trace of "___ChangeStatus": the file and level read once per process from the ini's
+// section "misc", one line per run naming the user of the session that ran it, and a file that
+// cannot be opened switching the trace off with one error-log line.
+#include "change_status_support.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using changestatustest::ChangeStatusOnDatabase;
+
+class ChangeStatusTrace : public ChangeStatusOnDatabase {
+protected:
+    // A new session whose ini names the trace file and level.
+    CComPtr<CVANTRELUser> TracedSession(const std::string& file, const std::string& level) {
+        testsupport::WriteFile(m_made.ini_file, testsupport::ReadFile(m_made.ini_file) +
+                                                    "\n[misc]\nStatusTraceFile=" + file +
+                                                    "\nStatusTraceLevel=" + level + "\n");
+        CComPtr<CVANTRELUser> session = LogIn();
+        EXPECT_NE(session.p, nullptr);
+        if (session)
+            ConfigureModel(*session);
+        return session;
+    }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ChangeStatusTrace, EachLineNamesTheUserOfItsSession) {
+    AddElement(5002, "00001");
+    // The file name is substituted for the first change, then kept.
+    CComPtr<CVANTRELUser> first = TracedSession(" trace_$(USERID).txt ", "2");
+    CComPtr<CVANTRELUser> second = LogIn();
+    ASSERT_TRUE(first && second);
+    ConfigureModel(*second);
+    second->GetEnvironment().putReadonly("USERID=other");
+    EXPECT_EQ(Call(*first, 5001, "-auto 00003"), 0);
+    EXPECT_EQ(Call(*first, 5001, "-sele:X -auto"), 1) << "a choice alone writes no line";
+    EXPECT_EQ(Call(*second, 5002, "-auto 00009"), -10) << "nothing ran";
+    EXPECT_EQ(Call(*second, 5002, "00041"), 0);
+    const std::vector<std::string> lines = Lines(testsupport::ReadFile("trace_demo.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string stamp = R"([A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4} :)";
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(stamp + R"("Ende"\(->00003\)\(level=1\)\(ier=0\))"
+                                                      R"(\(container=ELEMENT\)\(User=demo\))")))
+        << lines[0];
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex(stamp + R"("Ende"\(->00041\)\(level=1\)\(ier=0\))"
+                                                      R"(\(container=ELEMENT\)\(User=other\))")))
+        << lines[1];
+}
+
+TEST_F(ChangeStatusTrace, AFileThatCannotBeOpenedTurnsTheTraceOff) {
+    AddElement(5002, "00001");
+    CComPtr<CVANTRELUser> session = TracedSession("no/such/folder/trace.txt", "1");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Call(*session, 5001, "-auto 00003"), 0);
+    EXPECT_EQ(Call(*session, 5002, "-auto 00003"), 0);
+    EXPECT_EQ(testsupport::LogMessages(3449),
+              std::vector<std::string>{"___ChangeStatus() OpenError Trace-File "
+                                       "\"no/such/folder/trace.txt\"(Trace turned off)"});
+}
+
+TEST_F(ChangeStatusTrace, ALevelBelowOneIsNoTrace) {
+    CComPtr<CVANTRELUser> session = TracedSession("trace.txt", "0");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Call(*session, 5001, "-auto 00003"), 0);
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+}
+
+} // namespace
