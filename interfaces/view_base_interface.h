@@ -46,4 +46,6 @@ struct IViewBase : IDispatch {
     virtual HRESULT get_ChildrenCount(LONG* pVal) = 0;
     virtual HRESULT get_ActiveChild(LONG* pVal) = 0;
     virtual HRESULT put_ActiveChild(LONG newVal) = 0;
+    // The number of records selected in the view.
+    virtual HRESULT get_SelectedCount(LONG* pVal) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "functions/builtins/ask_func.h"
 #include "functions/builtins/askq_func.h"
+#include "functions/builtins/break_enum_func.h"
 #include "functions/builtins/builtin_returns.h"
 #include "functions/builtins/change_field_func.h"
 #include "functions/builtins/change_password_func.h"
@@ -13,11 +14,14 @@
 #include "functions/builtins/dwf_update_sync_func.h"
 #include "functions/builtins/edit_filter_func.h"
 #include "functions/builtins/enum_fields_func.h"
+#include "functions/builtins/enum_token_func.h"
 #include "functions/builtins/environment_func.h"
 #include "functions/builtins/errlog_func.h"
 #include "functions/builtins/exist_file_func.h"
 #include "functions/builtins/folder_bar_funcs.h"
 #include "functions/builtins/for_record_call_func.h"
+#include "functions/builtins/for_rela_func.h"
+#include "functions/builtins/for_table_func.h"
 #include "functions/builtins/log_write_func.h"
 #include "functions/builtins/named_map_func.h"
 #include "functions/builtins/new_object_func.h"
@@ -28,6 +32,7 @@
 #include "functions/builtins/repl_copy_file_func.h"
 #include "functions/builtins/reset_folder_func.h"
 #include "functions/builtins/select_directory_func.h"
+#include "functions/builtins/selection_func.h"
 #include "functions/builtins/set_printer_func.h"
 #include "functions/builtins/status_bar_func.h"
 #include "functions/builtins/string_function_func.h"
@@ -76,15 +81,23 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
+    Register<CSelection_PubFunc>(*this, "___Selection", kArgument);
     Register<CFolderStruct_PubFunc>(*this, "___FolderStructure", kArgument | kOwnCondition3);
     Register<CFolderBar_PubFunc>(*this, "___FolderBar", kArgument | kOwnCondition3);
     Register<CStatusBar_PubFunc>(*this, "___StatusBar", kNotForWebServer | kOwnCondition3);
     Register<CChkCondition_PubFunc>(*this, "___ChkCondition", kNone);
     Register<CSeleDirectory_PubFunc>(*this, "___SelectDirectory", kArgument);
     Register<CExtendedSearch_PubFunc>(*this, "___EditFilter", kNotForWebServer);
+    Register<CForTable_PubFunc>(*this, "___ForTable", kArgument);
+    Register<CForRela_PubFunc>(*this, "___ForRela", kArgument);
+    Register<CForAllRela_PubFunc>(*this, "___ForAllRela", kArgument);
+    Register<CForRelaH_PubFunc>(*this, "___ForRelaH", kArgument);
+    Register<CForAllRelaH_PubFunc>(*this, "___ForAllRelaH", kArgument);
+    Register<CBreakEnum_PubFunc>(*this, "___Break_Enum", kNone);
     Register<CResetFolder_PubFunc>(*this, "___ResetFolder", kArgument);
     Register<CShell_PubFunc>(*this, "___Shell", kNone);
     Register<CShellnoSubst_PubFunc>(*this, "___ShellnoSubst", kArgument);
+    Register<CEnumToken_PubFunc>(*this, "___EnumToken", kArgument);
     Register<CStringFunction_PubFunc>(*this, "___ReturnString", kNone);
     Register<CChangePW_PubFunc>(*this, "___ChangePassWord", kArgument);
     Register<CSetPrinter_PubFunc>(*this, "___SetPrinter", kArgument | kNotForWebServer);

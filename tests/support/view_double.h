@@ -29,6 +29,7 @@ public:
     HRESULT get_ChildrenCount(LONG*) override { return E_NOTIMPL; }
     HRESULT get_ActiveChild(LONG*) override { return E_NOTIMPL; }
     HRESULT put_ActiveChild(LONG) override { return E_NOTIMPL; }
+    HRESULT get_SelectedCount(LONG*) override { return E_NOTIMPL; }
 };
 
 } // namespace testsupport
