@@ -246,7 +246,9 @@ int NamedSelection::EnumSelection(const char* name, IRecBufFunction* function) {
     NamedSelectionEntry* entry = Find(name);
     if (entry == nullptr || function == nullptr)
         return -1;
-    return entry->GetCurrent()->EnumSelection(function);
+    // The callback may destroy or replace the entry: the walk keeps the selection it began with.
+    const CComPtr<IVantrelSelection> selection = entry->GetCurrent();
+    return selection->EnumSelection(function);
 }
 
 char* NamedSelection::Selection_Info(const char* name, const char* text) {

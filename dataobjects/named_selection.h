@@ -90,7 +90,8 @@ public:
     int Clone(const char* name, IVantrelSelection** clone);
     int Push(const char* name, IVantrelSelection* selection);
     int Pop(const char* name);
-    // Calls the callback for the records of the current selection.
+    // Calls the callback for the records of the current selection, which the walk holds until
+    // its end (the callback may delete or replace the entry).
     int EnumSelection(const char* name, IRecBufFunction* function);
     // A new heap text (str_free): the text substituted in the context of the first record of the
     // named selection, or through its folder when it has no record; null for an unknown name, a

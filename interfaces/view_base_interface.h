@@ -54,4 +54,6 @@ struct IViewBase : IDispatch {
     virtual HRESULT put_ActiveChild(LONG newVal) = 0;
     // The server folder whose records the view shows, with a reference for the caller.
     virtual HRESULT get_Folder(IVantrelFolder** pVal) = 0;
+    // The number of records selected in the view.
+    virtual HRESULT get_SelectedCount(LONG* pVal) = 0;
 };

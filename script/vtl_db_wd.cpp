@@ -162,6 +162,9 @@ const char* VTL_DB_WD::addModuleDesc(const char* item) {
 }
 
 void VTL_DB_WD::setIRecordBuffer(IRecordBuffer* rb) {
+    // The folder name comes from the record first: another record may name another folder.
+    if (rb != recordBuffer)
+        str_free(&folderName);
     replace_interface(recordBuffer, rb);
     if (rb == nullptr)
         return;
@@ -176,6 +179,8 @@ void VTL_DB_WD::setIRecordBuffer(IRecordBuffer* rb) {
 }
 
 void VTL_DB_WD::setIFolder(IVantrelFolder* f) {
+    if (f != folder)
+        str_free(&folderName);
     replace_interface(folder, f);
     if (f == nullptr || user != nullptr)
         return;

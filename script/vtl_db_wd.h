@@ -72,8 +72,9 @@ struct VTL_DB_WD {
     const char* addModuleDesc(const char* item);
 
     // Each setter takes its reference on the new interface before it releases the old one.
-    // setIRecordBuffer also takes the record's folder (dropping the folder-name cache) and its
-    // entity type as root entity; setIFolder also takes the folder's session when none is set.
+    // setIRecordBuffer also takes the record's folder and its entity type as root entity;
+    // setIFolder also takes the folder's session when none is set. A new record or folder drops
+    // the folder-name cache.
     void setIRecordBuffer(IRecordBuffer* rb);
     void setIFolder(IVantrelFolder* f);
     void setISelection(IVantrelSelection* s);

@@ -129,4 +129,13 @@ vantrel_as_demo select ELEMENT "NAME='Status demo'"
 vantrel_as_demo select VTL_LOG "LOG_SOURCE='VTL_CHANGESTATUS'"
 vantrel_as_demo --key "$status_key" call ___ChangeStatus "-auto 00003"
 
+# The event log's rows collected into a named selection by a table loop and a relation loop, then
+# a line written for each of them; and a line for each token of a text.
+echo "== Loops and named selections =="
+vantrel_as_demo call ___ShellnoSubst \
+    '___ForTable(db=VTL_LOG ___Selection Crea S); ___ForAllRela(db=VTL_LOG "1=1" ___Selection Add S); ___Selection(Enum S ___ErrLog enumerated)'
+grep 'enumerated' "$work/db/errlog.err"
+vantrel_as_demo call ___EnumToken 'a,b ___ErrLog'
+grep '(99999)' "$work/db/errlog.err" | tail -n 3
+
 "$root/build/client/vantrel" demo

@@ -200,10 +200,10 @@ public:
         if (m_callDepth > 0)
             --m_callDepth;
     }
-    // The flag a running per-record enumeration tests after each record: not 0 when the user
-    // asked to break it.
+    // The flag a running per-record enumeration tests after each record: 1 when the user asked
+    // to break it, else 0; any value other than 0 sets it to 1.
     int GetBreakEnum() const override { return m_stopEnumeration; }
-    void SetBreakEnum(int set) override { m_stopEnumeration = set; }
+    void SetBreakEnum(int set) override { m_stopEnumeration = set != 0 ? 1 : 0; }
 
     // The session's cache of record keys by text (document file names; session/key_cache.cpp):
     // the text is upper-cased and loses its trailing blanks before use. FindCachedKey: true and

@@ -3,6 +3,7 @@
 
 #include "functions/builtins/ask_func.h"
 #include "functions/builtins/askq_func.h"
+#include "functions/builtins/break_enum_func.h"
 #include "functions/builtins/builtin_returns.h"
 #include "functions/builtins/change_field_func.h"
 #include "functions/builtins/change_password_func.h"
@@ -15,12 +16,15 @@
 #include "functions/builtins/dwf_update_sync_func.h"
 #include "functions/builtins/edit_filter_func.h"
 #include "functions/builtins/enum_fields_func.h"
+#include "functions/builtins/enum_token_func.h"
 #include "functions/builtins/environment_func.h"
 #include "functions/builtins/errlog_func.h"
 #include "functions/builtins/execute_sql_func.h"
 #include "functions/builtins/exist_file_func.h"
 #include "functions/builtins/folder_bar_funcs.h"
 #include "functions/builtins/for_record_call_func.h"
+#include "functions/builtins/for_rela_func.h"
+#include "functions/builtins/for_table_func.h"
 #include "functions/builtins/install_option_func.h"
 #include "functions/builtins/lock_funcs.h"
 #include "functions/builtins/log_write_func.h"
@@ -34,6 +38,7 @@
 #include "functions/builtins/repl_copy_file_func.h"
 #include "functions/builtins/reset_folder_func.h"
 #include "functions/builtins/select_directory_func.h"
+#include "functions/builtins/selection_func.h"
 #include "functions/builtins/set_printer_func.h"
 #include "functions/builtins/set_rights_func.h"
 #include "functions/builtins/sql_command_func.h"
@@ -91,6 +96,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
+    Register<CSelection_PubFunc>(*this, "___Selection", kArgument);
     Register<CSetRights_PubFunc>(*this, "___SetRights", kArgument | kOwnConditions12);
     Register<CFolderStruct_PubFunc>(*this, "___FolderStructure", kArgument | kOwnCondition3);
     Register<CFolderBar_PubFunc>(*this, "___FolderBar", kArgument | kOwnCondition3);
@@ -99,9 +105,16 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CChkCondition_PubFunc>(*this, "___ChkCondition", kNone);
     Register<CSeleDirectory_PubFunc>(*this, "___SelectDirectory", kArgument);
     Register<CExtendedSearch_PubFunc>(*this, "___EditFilter", kNotForWebServer);
+    Register<CForTable_PubFunc>(*this, "___ForTable", kArgument);
+    Register<CForRela_PubFunc>(*this, "___ForRela", kArgument);
+    Register<CForAllRela_PubFunc>(*this, "___ForAllRela", kArgument);
+    Register<CForRelaH_PubFunc>(*this, "___ForRelaH", kArgument);
+    Register<CForAllRelaH_PubFunc>(*this, "___ForAllRelaH", kArgument);
+    Register<CBreakEnum_PubFunc>(*this, "___Break_Enum", kNone);
     Register<CResetFolder_PubFunc>(*this, "___ResetFolder", kArgument);
     Register<CShell_PubFunc>(*this, "___Shell", kNone);
     Register<CShellnoSubst_PubFunc>(*this, "___ShellnoSubst", kArgument);
+    Register<CEnumToken_PubFunc>(*this, "___EnumToken", kArgument);
     Register<CChangeStatus_PubFunc>(*this, "___ChangeStatus", kNone);
     Register<CStringFunction_PubFunc>(*this, "___ReturnString", kNone);
     Register<CChangePW_PubFunc>(*this, "___ChangePassWord", kArgument);

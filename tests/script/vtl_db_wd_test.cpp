@@ -8,6 +8,7 @@
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "session/vantrel_user.h"
+#include "support/folder_double.h"
 #include "support/log_lines.h"
 #include "support/selection_double.h"
 #include "support/temp_dir.h"
@@ -111,6 +112,20 @@ TEST(VtlDbWd, CopiesAreOneLevelDeeperAndShareTheModule) {
     EXPECT_EQ(grandChild.refCount, 1);
     EXPECT_EQ(context.setModuleName(""), std::string());
     EXPECT_STREQ(VTL_DB_WD().getModuleDesc(), "");
+}
+
+TEST(VtlDbWd, ACopyOnAnotherFolderNamesThatFolder) {
+    testsupport::FolderDouble documents("DOCS", "QEL.DOC");
+    testsupport::FolderDouble elements("ELEMENTS", "QEL.ELEMENT");
+    VTL_DB_WD context;
+    context.setIFolder(&documents);
+    EXPECT_STREQ(context.getFolderName(), "DOCS");
+    VTL_DB_WD child(context);
+    child.setIFolder(&elements);
+    EXPECT_STREQ(child.getFolderName(), "ELEMENTS");
+    child.setIFolder(nullptr);
+    EXPECT_STREQ(child.getFolderName(), "");
+    EXPECT_STREQ(context.getFolderName(), "DOCS");
 }
 
 TEST(VtlDbWd, InterfacesHoldOneReferenceAndSelectedCountsComeFromViewOrSelection) {

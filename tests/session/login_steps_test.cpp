@@ -78,20 +78,6 @@ const std::vector<std::string> kAllSteps = {
     "Start reading from Database", "Finished reading from Database"};
 const std::vector<std::string> kRefusedSteps = {"Start Login ", "Finished Login "};
 
-// Records the arguments handed to it in place of the built-in ___ForRela; answers 0.
-class RecordingForRela : public CPublicFuncVTL {
-public:
-    RecordingForRela(CPublicFuncList* list, std::vector<std::string>& calls)
-        : CPublicFuncVTL(list, "___ForRela", 0), m_calls(calls) {}
-    int Execute(VTL_DB_WD*, const char* argument, const char*) override {
-        m_calls.push_back(argument ? argument : "(null)");
-        return 0;
-    }
-
-private:
-    std::vector<std::string>& m_calls;
-};
-
 class LoginSteps : public logintest::LoginOnDatabase, public testing::WithParamInterface<bool> {
 protected:
     LoginSteps() : LoginOnDatabase(GetParam()) {}
@@ -398,22 +384,22 @@ TEST_P(LoginSteps, NoPasswordReachesAFileOrALogRow) {
     EXPECT_EQ(LogSources(), (std::vector<std::string>{"VTL_LOGIN", "VTL_LOGOUT"}));
 }
 
-TEST_P(LoginSteps, TheUserAdministrationCallsCarryTheUserIdAsOneLiteral) {
-    AddUser("O'Brien$1", "ob-pw");
+TEST_P(LoginSteps, TheUserAdministrationCallsRunOnTheUsersOwnRecord) {
+    // A user id that would end the criterion's literal or be read as a reference, were it not
+    // written into the literal as it stands; its twin must not be found in its place.
+    AddUser("O'Brien$1", "ob-pw", 0, ", PERSON_QELKEY, ENVIRONMENT", ", 4711, 'MARK=found'");
+    AddUser("O'Brien", "twin-pw", 0, ", PERSON_QELKEY, ENVIRONMENT", ", 42, 'MARK=twin'");
     auto session = Session(m_made.ini_file);
-    std::vector<std::string> calls;
-    CPublicFuncList* functions = session->GetInternalFunctions();
-    auto* recording = new RecordingForRela(functions, calls);
-    if (functions->add(recording) != 0) {
-        delete recording;
-        FAIL() << "___ForRela is built in";
-    }
     ASSERT_EQ(Login(*session, "O'Brien$1", "ob-pw"), 0);
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "db=Folder_UserAdministration \"UPPER(USERID)=UPPER('O''Brien$$1')\" "
-                        "___Environment USER_PERSON_QELKEY=#PERSON_QELKEY");
-    EXPECT_EQ(calls[1], "db=Folder_UserAdministration \"UPPER(USERID)=UPPER('O''Brien$$1')\" "
-                        "OnLogin");
+    EXPECT_TRUE(testsupport::LogMessages(3670).empty()) << ReadFile("errlog.err");
+    // The user's person key and environment statements reach the session.
+    EXPECT_EQ(session->GetEnvString("USER_PERSON_QELKEY"), "4711.00000");
+    EXPECT_EQ(session->GetEnvString("MARK"), "found");
+    // No module defines OnLogin: the call of it on the user's record is logged as unknown.
+    const std::vector<std::string> unknown = testsupport::LogMessages(5200);
+    ASSERT_EQ(unknown.size(), 1u) << ReadFile("errlog.err");
+    EXPECT_EQ(unknown[0], "(FOLDER_USERADMINISTRATION, Etype:VTL.USER)Public not found: "
+                          "\"OnLogin\"  ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, LoginSteps, testing::Bool(),

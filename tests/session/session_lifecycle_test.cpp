@@ -89,6 +89,11 @@ TEST(SessionLifecycle, AccessorsOfTheSessionsOwnMembers) {
     EXPECT_EQ(session->GetBreakEnum(), 0);
     session->SetBreakEnum(1);
     EXPECT_EQ(session->GetBreakEnum(), 1);
+    // The flag is 0 or 1, whatever was set.
+    session->SetBreakEnum(0);
+    EXPECT_EQ(session->GetBreakEnum(), 0);
+    session->SetBreakEnum(-7);
+    EXPECT_EQ(session->GetBreakEnum(), 1);
     EXPECT_EQ(session->DispatchFunction(nullptr, "AnyFunction", "arg", nullptr), -117);
     EXPECT_FALSE(session->FunctionExists(nullptr, "AnyFunction"));
 

@@ -77,7 +77,8 @@ TEST_F(UserEnvironment, DumpConfigurationWritesTheTableRows) {
 TEST_F(UserEnvironment, UserAdministrationStatementsLeaveTheSessionAsItWas) {
     CComPtr<CVANTRELUser> session = LoggedIn();
     const std::string before = session->GetEnvString("USERID");
-    // The function that runs them answers nothing yet; a statement must not run on its own.
+    // Without the user administration's folder in the configuration the statements reach no
+    // record; a statement must not run on its own.
     for (const char* statements : {"MARK=1", "", "  ", static_cast<const char*>(nullptr)})
         session->LoadUserAdministrationEnvironment(statements);
     EXPECT_EQ(session->GetEnvString("MARK"), "");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -195,6 +196,9 @@ TEST_F(VantrelUserComTest, VariablesTextsAndNames) {
 TEST_F(VantrelUserComTest, GetFolderNeedsANameAndAFolderThatCanBeMade) {
     Run("CREATE TABLE DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40))");
     CComPtr<CVANTRELUser> session = LoggedIn();
+    // This database has no user administration's folder, which the login asked for in vain.
+    EXPECT_EQ(LinesWithCode("errlog.err", 1), 2);
+    std::remove("errlog.err");
     IVantrelUser& user = *session;
     CComPtr<IVantrelFolder> folder;
     ASSERT_EQ(user.GetFolder(B("docs"), &folder), S_OK);

@@ -62,4 +62,11 @@ HRESULT ClientView::get_Shown(IViewBase* pView, IVantrelSelection** pVal) {
     return HandOut(m_shown, pVal);
 }
 
+HRESULT ClientView::get_SelectedCount(LONG* pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = 0;
+    return m_selected != nullptr ? m_selected->get_Count(pVal) : E_FAIL;
+}
+
 } // namespace testsupport

@@ -1,8 +1,8 @@
 #pragma once
-// A client view for tests with a name, a focus, selected and shown records, and the selections it
-// hands out: fixed lists of records answering get_Count and GetRecordAt. Both count the references
-// the server takes and gives back (References), and the view remembers the view argument of its
-// focus, selection and shown calls. Not deleted at zero: the test owns them.
+// A client view for tests with a name, a focus, selected and shown records (and their count), and
+// the selections it hands out: fixed lists of records answering get_Count and GetRecordAt. Both
+// count the references the server takes and gives back (References), and the view remembers the
+// view argument of its focus, selection and shown calls. Not deleted at zero: the test owns them.
 
 #include "support/selection_double.h"
 #include "support/view_double.h"
@@ -45,6 +45,8 @@ public:
     HRESULT get_Focus(IViewBase* pView, IVantrelSelection** pVal) override;
     HRESULT get_Selected(IViewBase* pView, IVantrelSelection** pVal) override;
     HRESULT get_Shown(IViewBase* pView, IVantrelSelection** pVal) override;
+    // The count of the selected records; E_FAIL without them.
+    HRESULT get_SelectedCount(LONG* pVal) override;
 
     // The view argument of the last focus, selection and shown calls.
     IViewBase* focusAskedWith = nullptr;

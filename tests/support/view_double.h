@@ -30,6 +30,7 @@ public:
     HRESULT get_ActiveChild(LONG*) override { return E_NOTIMPL; }
     HRESULT put_ActiveChild(LONG) override { return E_NOTIMPL; }
     HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
+    HRESULT get_SelectedCount(LONG*) override { return E_NOTIMPL; }
 };
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 // "___ForRecordCallFunc": the relation loop's argument made of field, value and command, handed to
-// a stand-in "___ForRela", and the refusals with their log lines.
+// a stand-in "___ForRela" of a table of its own, and the refusals with their log lines.
+#include "functions/builtins/for_record_call_func.h"
 #include "functions/framework/framework_support.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
@@ -16,20 +17,27 @@ namespace {
 using frameworktest::LogMessages;
 using frameworktest::ProbeFunc;
 
+// A table of the session's with the loop function alone.
+void AddLoop(CPublicFuncList& table) {
+    table.add(new CForRecordCall_PubFunc(&table, "___ForRecordCallFunc", 0x2000));
+}
+
 class ForRecordCallTest : public testing::Test {
 protected:
     void SetUp() override {
         m_context.setIFolder(&m_folder);
         m_context.setCU(m_session.p);
+        AddLoop(m_table);
     }
     int Call(VTL_DB_WD* context, const char* argument, const char* text = "PopUpMenu") {
         std::remove("errlog.err");
-        return m_session->CallInternalFunction(context, "___ForRecordCallFunc", argument, text);
+        return m_table.Call(context, "___ForRecordCallFunc", argument, text);
     }
 
     CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
-    ProbeFunc& m_forRela =
-        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "___ForRela", 0x2000, 7);
+    // The loop calls "___ForRela" of its own table: here a stand-in.
+    CPublicFuncList m_table{m_session.p};
+    ProbeFunc& m_forRela = frameworktest::AddProbe(m_table, "___ForRela", 0x2000, 7);
     testsupport::FolderDouble m_folder{"DOCS", "QEL.DOC"};
     VTL_DB_WD m_context;
 };
@@ -105,11 +113,11 @@ TEST_F(ForRecordCallTest, NothingHappensWithoutAFolderContext) {
     }
     EXPECT_TRUE(m_forRela.seen.empty());
     // Without its own "___ForRela" the table answers as for any unknown name.
-    const CComPtr<CVANTRELUser> bare = CVANTRELUser::Create();
+    CPublicFuncList bare(m_session.p);
+    AddLoop(bare);
     VTL_DB_WD context;
     context.setIFolder(&m_folder);
-    EXPECT_EQ(
-        bare->CallInternalFunction(&context, "___ForRecordCallFunc", "NAME=Gear;cmd", nullptr), 99);
+    EXPECT_EQ(bare.Call(&context, "___ForRecordCallFunc", "NAME=Gear;cmd", nullptr), 99);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(BuiltinTest, RegisteredRowsAndTheirAnswers) {
     // Rows still to come answer as unknown names.
     m_session->GetEnvironment().put("Errorlevel=5");
     EXPECT_EQ(Builtins().Call(&context, "___VtlUtility", "a", nullptr), 99);
-    EXPECT_EQ(Builtins().CheckCondition(&context, "___Selection", nullptr), -117);
+    EXPECT_EQ(Builtins().CheckCondition(&context, "___PrintStl", nullptr), -117);
     EXPECT_EQ(Errorlevel(), "5");
 }
 
