@@ -62,4 +62,16 @@ HRESULT ClientView::get_Shown(IViewBase* pView, IVantrelSelection** pVal) {
     return HandOut(m_shown, pVal);
 }
 
+HRESULT ClientView::get_Parent(IViewBase** pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (m_parentFails)
+        return E_FAIL;
+    *pVal = m_parent;
+    if (m_parent != nullptr)
+        m_parent->AddRef();
+    return S_OK;
+}
+
 } // namespace testsupport
