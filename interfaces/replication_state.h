@@ -1,10 +1,12 @@
 #pragma once
-// IReplicationState: the replication questions that the record rights and the folders' script
-// predicates ask of a record. The session's replication-state object implements it.
-// HasFileOrigTo touches no state of the object and may be asked on any thread; the other
-// questions read the database and the object's caches, on the thread of the session's call.
-// Site names are compared without regard to case unless a question says otherwise; n is the
-// document file index (0 for the main file).
+// IReplicationState: the replication questions that the record rights, the folders' script
+// predicates and the substitution functions ask of a record and of the site tree. The session's
+// replication-state object implements it. HasFileOrigTo touches no state of the object and may
+// be asked on any thread; the other questions read the database and the object's caches, on the
+// thread of the session's call. Site names are compared without regard to case unless a question
+// says otherwise; n is the document file index (0 for the main file).
+
+#include "platform/com/hresult.h"
 
 #include <string>
 
@@ -38,6 +40,19 @@ public:
     virtual bool IsAtHomeAtSite(IRecordBuffer* record, int n, const std::u16string& site) = 0;
     // Whether the record has a site link to the site.
     virtual bool HasSiteLink(IRecordBuffer* record, int n, const std::u16string& site) = 0;
+
+    // The record's replication state here, 0 to 4 (at home, not replicated here, current, on its
+    // way here, out of date); only reads. Then the state's display text, icon file and text key.
+    virtual int GetReplState(IRecordBuffer* record) = 0;
+    virtual void GetReplStateText(IRecordBuffer* record, std::u16string& text) = 0;
+    virtual void GetReplStateIcon(IRecordBuffer* record, std::u16string& icon) = 0;
+    virtual void GetReplStateTextKey(IRecordBuffer* record, std::u16string& textKey) = 0;
+    // Adds the record's id to the records whose states the next state query reads together.
+    virtual void CollectRecId(IRecordBuffer* record) = 0;
+    // The next site on the way from one site to another: S_OK and the site; E_FAIL, next
+    // unchanged and a line in the error log (1222), when there is no way.
+    virtual HRESULT GetNextRelaySite(const std::u16string& from, const std::u16string& to,
+                                     std::u16string& next) = 0;
 
 protected:
     ~IReplicationState() = default;

@@ -1,15 +1,19 @@
 #pragma once
 // What the session offers lower rooms of its data: the database access and connection list, the
-// stored procedures of scripts, the statuses, element links and replication state it owns, and
-// the event log. Implemented by the session.
+// stored procedures of scripts, the statuses, element links and replication state it owns, the
+// event log and its cache of document keys by file path. Implemented by the session.
+
+#include "platform/com/bstr.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CConnectionList;
 class CDatabaseAccessItem;
 class IRelationshipTypes;
 class IReplicationState;
+struct IRecordBuffer;
 class ISubstStatus;
 struct RelationshipTypeEntry;
 struct VTL_DB_WD;
@@ -64,6 +68,18 @@ public:
     virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
+
+    // The relationship ids that the session's link table allows between the record's entity type
+    // (as parent) and the child entity type, separated by blanks, each once, those of an exact fit
+    // first: a new BSTR (SysFreeString), null when none fits or the record's type is unknown.
+    virtual BSTR GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) = 0;
+    // The session's cache of document keys by file path: the text is upper-cased and loses its
+    // trailing blanks before use. FindCachedKey: true and the key when present. CacheKey stores
+    // the key without its trailing blanks, replacing an entry of the same text; RemoveCachedKey
+    // removes the text's entry when there is one.
+    virtual bool FindCachedKey(const std::string& text, std::string& key) const = 0;
+    virtual void CacheKey(const std::string& text, const std::string& key) = 0;
+    virtual void RemoveCachedKey(const std::string& text) = 0;
 
 protected:
     ~ISessionData() = default;

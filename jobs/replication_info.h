@@ -65,7 +65,7 @@ public:
     // next unchanged and the line "Site <from> has no route to site <to>" (1222) when the two
     // routes do not meet.
     HRESULT GetNextRelaySite(const std::u16string& from, const std::u16string& to,
-                             std::u16string& next);
+                             std::u16string& next) override;
 
     // --- File information ---
     // The file-information text of the table for the own site.
@@ -108,15 +108,15 @@ public:
 
     // --- Replication state ---
     // The record's state at this site, 0 to 4; only reads.
-    int GetReplState(IRecordBuffer* record);
+    int GetReplState(IRecordBuffer* record) override;
     // The state's display text (its text key through the session's text dictionary), icon file
     // ("ReplState<n>.ico") and text key ("#TxRepl40<n>").
-    void GetReplStateText(IRecordBuffer* record, std::u16string& text);
-    void GetReplStateIcon(IRecordBuffer* record, std::u16string& icon);
-    void GetReplStateTextKey(IRecordBuffer* record, std::u16string& textKey);
+    void GetReplStateText(IRecordBuffer* record, std::u16string& text) override;
+    void GetReplStateIcon(IRecordBuffer* record, std::u16string& icon) override;
+    void GetReplStateTextKey(IRecordBuffer* record, std::u16string& textKey) override;
     // Adds the record's id to the collected ids: the next state query that needs the database
     // asks for all of them at once.
-    void CollectRecId(IRecordBuffer* record);
+    void CollectRecId(IRecordBuffer* record) override;
 
     // --- Record tests ---
     bool IsAtHomeAtSite(IRecordBuffer* record, int n, const std::u16string& site) override;

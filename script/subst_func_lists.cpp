@@ -10,13 +10,18 @@
 #include "script/subst_dummy.h"
 #include "script/subst_field.h"
 #include "script/subst_field_desc.h"
+#include "script/subst_field_from_path.h"
 #include "script/subst_files.h"
+#include "script/subst_gui_view_parent.h"
 #include "script/subst_history.h"
+#include "script/subst_link_type.h"
+#include "script/subst_max_key.h"
 #include "script/subst_next_pos.h"
 #include "script/subst_next_revision.h"
 #include "script/subst_parts.h"
 #include "script/subst_record_fields.h"
 #include "script/subst_registry.h"
+#include "script/subst_replication.h"
 #include "script/subst_rights.h"
 #include "script/subst_utex.h"
 #include "script/subst_where.h"
@@ -54,15 +59,22 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<SubstCFGAttributeMap>(*this);
     register_func<SubstCFGAttribute>(*this);
     register_func<subst_Field>(*this);
+    register_func<subst_FieldFromPath>(*this);
     register_func<SubstHasPart>(*this);
     register_func<SubstGetPartQELKEYs>(*this);
     register_func<subst_GetHisAt>(*this);
     register_func<subst_GetHisTB>(*this);
     register_func<subst_Where>(*this);
+    register_func<SubstGetMaxKey>(*this);
+    register_func<subst_LinkType>(*this);
+    register_func<substGUIViewParent>(*this);
     register_made(*this, above.namedMap);
     register_func<Subst_FieldDesc>(*this);
     register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);
+    register_func<SubstReplStateCollect>(*this);
+    register_func<SubstReplState>(*this);
+    register_func<SubstReplNextRelaySite>(*this);
     register_func<SubstFindFile>(*this);
     register_func<SubstListFiles>(*this);
     register_func<subst_UTEX>(*this);

@@ -48,6 +48,8 @@ vantrel_as_demo subst --folder VTL_LOG --where "LOG_SOURCE='VTL_LOGIN'" \
     'Event #(LOG_SOURCE) of #(LOG_USERNAME), record #(recid), 1+2 = #(== 1+2)'
 # An attribute of a folder's type.
 vantrel_as_demo subst --folder ELEMENT 'Folder type ELEMENT: #(CFGAttribute Description)'
+# The highest event source in the event log, found by the database's stored function.
+vantrel_as_demo subst --folder VTL_LOG '#(GetMaxKey LOG_SOURCE = VTL)'
 
 # A file packed into an archive and unpacked elsewhere by the archive library beside the module,
 # then a line run by the command interpreter, which waits for its end and gives its exit code.

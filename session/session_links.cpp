@@ -1,4 +1,5 @@
-// The session's element-linking services: reading the relationship types for its link table.
+// The session's element-linking services: reading the relationship types for its link table, and
+// the relationship ids that fit a record and a child type.
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
 #include "jobs/link_table.h"
@@ -14,4 +15,8 @@ bool CVANTRELUser::ReadLinkTable(RelationshipTypeArray& entries) {
 
 IRelationshipTypes* CVANTRELUser::GetRelationshipTypes() {
     return m_linkElement.GetLinkTable();
+}
+
+BSTR CVANTRELUser::GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) {
+    return m_linkElement.GetRelationshipIds(record, childType);
 }

@@ -209,9 +209,9 @@ public:
     // the text is upper-cased and loses its trailing blanks before use. FindCachedKey: true and
     // the key when present. CacheKey stores the key without its trailing blanks, replacing an
     // entry of the same text; RemoveCachedKey removes the text's entry when there is one.
-    bool FindCachedKey(const std::string& text, std::string& key) const;
-    void CacheKey(const std::string& text, const std::string& key);
-    void RemoveCachedKey(const std::string& text);
+    bool FindCachedKey(const std::string& text, std::string& key) const override;
+    void CacheKey(const std::string& text, const std::string& key) override;
+    void RemoveCachedKey(const std::string& text) override;
 
     // The session's table of built-in public functions (functions/builtins/internal_public_func.h),
     // made with the session and owned by it, as the function list it fills; never null.
@@ -527,6 +527,8 @@ public:
     // session and reads its link table on first use.
     LinkElement& GetLinkElement() { return m_linkElement; }
     IRelationshipTypes* GetRelationshipTypes() override;
+    // LinkElement::GetRelationshipIds of the session's LinkElement.
+    BSTR GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) override;
     // The replication-state object: made by the constructor, deleted by the destructor (null
     // only after that step).
     ReplicationInfo* GetReplicationInfo() const override { return m_replicationInfo.get(); }

@@ -69,4 +69,16 @@ HRESULT ClientView::get_SelectedCount(LONG* pVal) {
     return m_selected != nullptr ? m_selected->get_Count(pVal) : E_FAIL;
 }
 
+HRESULT ClientView::get_Parent(IViewBase** pVal) {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (m_parentFails)
+        return E_FAIL;
+    *pVal = m_parent;
+    if (m_parent != nullptr)
+        m_parent->AddRef();
+    return S_OK;
+}
+
 } // namespace testsupport

@@ -1,8 +1,9 @@
 #pragma once
-// A client view for tests with a name, a focus, selected and shown records (and their count), and
-// the selections it hands out: fixed lists of records answering get_Count and GetRecordAt. Both
-// count the references the server takes and gives back (References), and the view remembers the
-// view argument of its focus, selection and shown calls. Not deleted at zero: the test owns them.
+// A client view for tests with a name, a focus, selected and shown records (and their count), a
+// parent view, and the selections it hands out: fixed lists of records answering get_Count and
+// GetRecordAt. Both count the references the server takes and gives back (References), and the
+// view remembers the view argument of its focus, selection and shown calls. Not deleted at zero:
+// the test owns them.
 
 #include "support/selection_double.h"
 #include "support/view_double.h"
@@ -47,6 +48,10 @@ public:
     HRESULT get_Shown(IViewBase* pView, IVantrelSelection** pVal) override;
     // The count of the selected records; E_FAIL without them.
     HRESULT get_SelectedCount(LONG* pVal) override;
+    // The parent set with SetParent (null: a top-most view); E_FAIL once SetParentFails.
+    HRESULT get_Parent(IViewBase** pVal) override;
+    void SetParent(IViewBase* parent) { m_parent = parent; }
+    void SetParentFails() { m_parentFails = true; }
 
     // The view argument of the last focus, selection and shown calls.
     IViewBase* focusAskedWith = nullptr;
@@ -60,6 +65,8 @@ private:
     IVantrelSelection* m_focus;
     IVantrelSelection* m_selected;
     IVantrelSelection* m_shown;
+    IViewBase* m_parent = nullptr;
+    bool m_parentFails = false;
     LONG m_references = 0;
 };
 
