@@ -55,6 +55,47 @@ int KillOne(const platform::os::ProcessEntry& found, const char* requested) {
     return result;
 }
 
+// Whether the process descends from this process (its parent chain reaches it).
+bool DescendsFromSelf(DWORD processId, DWORD self) {
+    // A chain longer than this is taken as broken (a process that ended while it was read).
+    constexpr int kMaxDepth = 256;
+    DWORD current = processId;
+    for (int depth = 0; depth < kMaxDepth && current > 1; ++depth) {
+        current = platform::os::ProcessParentId(current);
+        if (current == self)
+            return true;
+    }
+    return false;
+}
+
+// killProcessbyName, with descendantsOnly limited to the processes started from this one.
+int KillByName(const char* name, bool descendantsOnly) {
+    if (empty(name))
+        return -10;
+    if (ProcessTools::Init() != 0)
+        return -1;
+    std::vector<platform::os::ProcessEntry> processes;
+    if (!platform::os::ListProcesses(processes)) {
+        errplog(10014, "killProcessbyName(): Error in CreateToolhelp32Snapshot() -> 0x%8.8X ",
+                static_cast<unsigned>(errno));
+        return -2;
+    }
+    if (processes.empty())
+        return 1;
+    const auto self = static_cast<DWORD>(getpid());
+    int result = 0;
+    for (const auto& process : processes) {
+        if (process.processId == self || !SameName(process.name, name))
+            continue;
+        if (descendantsOnly && !DescendsFromSelf(process.processId, self))
+            continue;
+        const int one = KillOne(process, name);
+        if (one != 1)
+            result = one;
+    }
+    return result;
+}
+
 } // namespace
 
 int ProcessTools::Init() {
@@ -90,28 +131,11 @@ int kill_process_by_name(const char* path) {
 }
 
 int killProcessbyName(const char* name) {
-    if (empty(name))
-        return -10;
-    if (ProcessTools::Init() != 0)
-        return -1;
-    std::vector<platform::os::ProcessEntry> processes;
-    if (!platform::os::ListProcesses(processes)) {
-        errplog(10014, "killProcessbyName(): Error in CreateToolhelp32Snapshot() -> 0x%8.8X ",
-                static_cast<unsigned>(errno));
-        return -2;
-    }
-    if (processes.empty())
-        return 1;
-    const auto self = static_cast<DWORD>(getpid());
-    int result = 0;
-    for (const auto& process : processes) {
-        if (process.processId == self || !SameName(process.name, name))
-            continue;
-        const int one = KillOne(process, name);
-        if (one != 1)
-            result = one;
-    }
-    return result;
+    return KillByName(name, false);
+}
+
+int killDescendantsByName(const char* name) {
+    return KillByName(name, true);
 }
 
 int write_module_list(const char* path) {

@@ -23,6 +23,9 @@ int kill_process_by_name(const char* path);
 // process handled (0 killed, -4 the kill failed, -5 it could not be opened); 0 when none has the
 // name; 1 an empty process list; -1 no process list; -2 it could not be read; -10 an empty name.
 int killProcessbyName(const char* name);
+// killProcessbyName for the processes of that name that descend from the calling process only
+// (children, their children and so on), never those that other programs started.
+int killDescendantsByName(const char* name);
 // Creates the file and writes the module list into it: -1 when it cannot be created, else the
 // result of write_module_list_stream.
 int write_module_list(const char* path);

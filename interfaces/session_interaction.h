@@ -80,6 +80,9 @@ public:
     virtual LONG ShowFolderStructure(int number) = 0;
     // The session's last active view: the client view to focus a record inserted from it.
     virtual ILastActiveView& GetLastActiveView() = 0;
+    // Asks the client to restart itself while the session runs as job server (quitAfter: the quit
+    // comes after the restart request); true when the client accepted. Any thread.
+    virtual bool RestartClient(bool quitAfter) = 0;
 
 protected:
     ~ISessionInteraction() = default;

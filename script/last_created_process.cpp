@@ -155,7 +155,8 @@ int LastCreatedProcess::Kill() {
     }
     if (Tracing())
         errplog(kWaitCode, "last Process still running \"%s\" . Will be killed!", name);
-    if (!TerminateProcess(target.process.get(), 255)) {
+    // The programs the process started in its group end with it.
+    if (!TerminateProcessGroup(target.process.get())) {
         errplog(kKillCode, "last Process \"%s\". Error calling TerminateProcess() -> 0x%8.8X", name,
                 GetLastError());
         return -4;

@@ -34,8 +34,9 @@ public:
     // pumping wait of 0 ms), -3 the wait failed. There is no message queue to pump here: a
     // pumping wait is a plain wait that also reports its outcome to the debugger output.
     int WaitWhileRunning(DWORD timeout, bool pump);
-    // Kills the process when it still runs 10 ms later: 0 killed or already ended, -2 no process
-    // remembered, -3 the wait failed, -4 the kill failed. The handles are kept.
+    // Kills the process, with the process group it leads, when it still runs 10 ms later: 0 killed
+    // or already ended, -2 no process remembered, -3 the wait failed, -4 the kill failed. The
+    // handles are kept.
     int Kill();
 
 private:

@@ -186,7 +186,7 @@ public:
     // "QUITVANTREL" with "1" when quitAfter. True when the client accepted the restart; a restart
     // argument that cannot be built, or a client that does not know the command (-999), is
     // logged with 1000.
-    bool RestartClient(bool quitAfter);
+    bool RestartClient(bool quitAfter) override;
     // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.
     int GetTestMask() const override { return m_environment.GetTestLevel(); }
     // Whether the start options asked for the job server to start ("-JOBSERVER=START").

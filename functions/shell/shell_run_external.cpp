@@ -33,8 +33,12 @@ int shell_run_external(ISession* session, const char* command) {
         session != nullptr ? session->GetEnvironment().getSortedBlock(0) : nullptr, mem_free);
     const std::vector<std::string> words = platform::os::CommandLineWords(line);
     PROCESS_INFORMATION info{};
-    const int result =
-        words.empty() ? ENOENT : platform::os::SpawnProcess(words, info, environment.get());
+    // In a group of its own, so that a kill of the last created process ends its programs too.
+    platform::os::SpawnOptions options;
+    options.ownProcessGroup = true;
+    const int result = words.empty()
+                           ? ENOENT
+                           : platform::os::SpawnProcess(words, info, environment.get(), options);
     if (result != 0) {
         shell_notfound(session, line);
         if (trace)

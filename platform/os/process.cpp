@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +78,21 @@ ChildState ReapIfEnded(int pidfd, DWORD& exitCode) {
     return ChildState::kEnded;
 }
 
+// The process id behind a pidfd, from its fdinfo; 0 when it cannot be read.
+pid_t PidOf(int pidfd) {
+    std::FILE* info = std::fopen(("/proc/self/fdinfo/" + std::to_string(pidfd)).c_str(), "r");
+    if (info == nullptr)
+        return 0;
+    char line[128];
+    long pid = 0;
+    while (std::fgets(line, sizeof line, info) != nullptr) {
+        if (std::sscanf(line, "Pid: %ld", &pid) == 1)
+            break;
+    }
+    std::fclose(info);
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
 // The children SpawnProcess started. Only their handles reap: a handle that OpenProcess made
 // for a child some other code forked never takes that code's exit status away.
 struct Children {
@@ -134,6 +150,24 @@ BOOL TerminateProcess(HANDLE process, UINT) {
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL TerminateProcessGroup(HANDLE process) {
+    const int pidfd = Descriptor(process);
+    if (pidfd < 0) {
+        SetLastError(EBADF);
+        return FALSE;
+    }
+    {
+        // Nothing reaps a started child while the mutex is held.
+        Children& children = TheChildren();
+        std::lock_guard lock(children.mutex);
+        if (children.spawned.contains(pidfd) && !children.exitCodes.contains(pidfd)) {
+            if (const pid_t pid = PidOf(pidfd); pid > 0)
+                killpg(pid, SIGKILL); // ESRCH: the child leads no group; it is killed below
+        }
+    }
+    return TerminateProcess(process, 255);
 }
 
 DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds) {
@@ -304,9 +338,13 @@ int StartProgram(pid_t& pid, const std::string& program, bool search,
 }
 
 // What the child gets: /dev/null as standard input, output and error, no other descriptor.
-void DetachDescriptors(posix_spawn_file_actions_t& actions) {
+// With an input descriptor, the child reads it as standard input instead.
+void DetachDescriptors(posix_spawn_file_actions_t& actions, int input) {
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -338,9 +376,31 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    // The input text goes into a pipe before the start: the pipe holds it whole, so the write
+    // never waits for the child and never meets a reader that has gone.
+    int input[2] = {-1, -1};
+    if (options.standardInput != nullptr) {
+        if (pipe2(input, O_CLOEXEC) != 0)
+            return errno;
+        const std::string& text = *options.standardInput;
+        const bool written =
+            write(input[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        const int writeError = errno;
+        close(input[1]);
+        if (!written) {
+            close(input[0]);
+            posix_spawnattr_destroy(&attributes);
+            return writeError != 0 ? writeError : EIO;
+        }
+    }
     posix_spawn_file_actions_t actions;
-    DetachDescriptors(actions);
+    DetachDescriptors(actions, input[0]);
     std::string callerDirectory;
     if (options.workingDirectory != nullptr && *options.workingDirectory != '\0') {
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory);
@@ -353,6 +413,8 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
                                     &attributes, args.data(), childEnvironment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (input[0] >= 0)
+        close(input[0]);
     if (result != 0)
         return result;
 

@@ -28,6 +28,11 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 // Kills the process at once (the exit code cannot be chosen here: it ends by SIGKILL). TRUE when
 // the kill was sent; like the Windows call it does not wait for the end.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// Kills, like TerminateProcess, a child SpawnProcess started in a process group of its own
+// together with every process of that group (the programs it started in turn). The group is
+// only signalled while the child is not reaped, so its id cannot name another group. TRUE when
+// the kill was sent; FALSE (GetLastError) as TerminateProcess.
+BOOL TerminateProcessGroup(HANDLE process);
 // Waits up to milliseconds (INFINITE: for ever) for the process to end: WAIT_OBJECT_0 ended,
 // WAIT_TIMEOUT still running, WAIT_FAILED (a null or invalid handle).
 DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
@@ -49,6 +54,11 @@ struct SpawnOptions {
     // Whether a program without "/" is searched along the PATH; without the search it names a
     // file of this process's current directory (also when the child gets another one).
     bool searchPath = true;
+    // The text the child reads as its standard input, which then ends; null: /dev/null. It is
+    // written before the start and must fit the pipe (a few kilobytes at most).
+    const std::string* standardInput = nullptr;
+    // Whether the child leads a process group of its own (TerminateProcessGroup ends it whole).
+    bool ownProcessGroup = false;
 };
 
 // Starts argv[0] with the arguments and the environment block (NAME=value texts, each ended by a

@@ -98,6 +98,19 @@ long ProcessRealUserId(DWORD processId, const std::string& root) {
     return -1;
 }
 
+DWORD ProcessParentId(DWORD processId, const std::string& root) {
+    std::ifstream status(root + "/" + std::to_string(processId) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("PPid:")) {
+            char* end = nullptr;
+            const unsigned long parent = std::strtoul(line.c_str() + 5, &end, 10);
+            return end != line.c_str() + 5 ? static_cast<DWORD>(parent) : 0;
+        }
+    }
+    return 0;
+}
+
 bool ProcessListAvailable() {
     return access("/proc/self/stat", R_OK) == 0;
 }

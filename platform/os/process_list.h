@@ -23,6 +23,8 @@ bool ListProcesses(std::vector<ProcessEntry>& processes, const std::string& root
 std::string ProcessName(DWORD processId, const std::string& root = "/proc");
 // The real user id of the process; -1 when it cannot be read.
 long ProcessRealUserId(DWORD processId, const std::string& root = "/proc");
+// The id of the process's parent; 0 when it cannot be read.
+DWORD ProcessParentId(DWORD processId, const std::string& root = "/proc");
 // true when this process can read its own entry of the proc file system.
 bool ProcessListAvailable();
 

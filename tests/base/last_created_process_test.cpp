@@ -2,6 +2,7 @@
 
 #include "base/product_identity.h"
 #include "helper_process.h"
+#include "platform/os/process.h"
 #include "script/qelenv.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +143,47 @@ TEST(LastCreatedProcess, KillFromAnotherThreadEndsAWait) {
     record.Clear();
     EXPECT_EQ(waiter.get(), 0);
     EXPECT_LT(ElapsedMs(started), 10000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LastCreatedProcess, KillEndsTheProgramsOfItsProcessGroup) {
+    QELENV env;
+    LastCreatedProcess record(&env);
+    testsupport::TempDir dir;
+    const std::string pidFile = dir.file("pid");
+    // A shell that starts a program of its own and waits for it, as a job line does.
+    platform::os::SpawnOptions options;
+    options.ownProcessGroup = true;
+    PROCESS_INFORMATION info{};
+    ASSERT_EQ(platform::os::SpawnProcess({"sh", "-c",
+                                          "sleep 600 & echo $! > " + pidFile + ".tmp; mv " +
+                                              pidFile + ".tmp " + pidFile + "; wait"},
+                                         info, nullptr, options),
+              0);
+    record.Set(info.hProcess, info.dwProcessId, info.hThread, info.dwThreadId, "sh");
+    std::string pid;
+    for (int i = 0; i < 3000 && (pid = ReadFile(pidFile)).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(pid.empty());
+    const pid_t program = std::stoi(pid);
+    ASSERT_EQ(getpgid(program), static_cast<pid_t>(info.dwProcessId)) << "the shell's group";
+
+    EXPECT_EQ(record.Kill(), 0);
+    EXPECT_EQ(record.WaitWhileRunning(30000, false), 0);
+    // The program, a child of the shell, has ended too (a zombie until its new parent reaps it).
+    bool gone = false;
+    for (int i = 0; i < 3000 && !gone; ++i) {
+        const std::string stat = ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+        const std::size_t state = stat.rfind(") ");
+        gone = stat.empty() || state == std::string::npos || stat[state + 2] == 'Z' ||
+               stat[state + 2] == 'X';
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
 }
 
 } // namespace

@@ -350,7 +350,7 @@ TEST_F(SubstAllg, TextIdsGiveTheirTextOrTheIdWithTheDefault) {
     m_session->GetEnvironment().put("V=vee");
     VTL_DB_WD context;
     context.setCU(m_session.p);
-    const std::string longest = "TxJOBS500:-" + std::string(755, 'd');
+    const std::string longest = "TxJOBS599:-" + std::string(755, 'd');
     struct Case {
         std::string text;
         void* context;
@@ -358,15 +358,15 @@ TEST_F(SubstAllg, TextIdsGiveTheirTextOrTheIdWithTheDefault) {
     };
     const Case kCases[] = {
         {"#(Tx:TxMSG1600:-default)", nullptr, "Ein Datenbankfehler ist aufgetreten !"},
-        {"#(Tx:TxJOBS500:-Jobs)", nullptr, "#TxJOBS500->Jobs"},
-        {"#(Tx:TxJOBS500)", nullptr, "#TxJOBS500"},
+        {"#(Tx:TxJOBS599:-Jobs)", nullptr, "#TxJOBS599->Jobs"},
+        {"#(Tx:TxJOBS599)", nullptr, "#TxJOBS599"},
         // Without a working-data context only the references of the default are expanded.
-        {"#(Tx:TxJOBS500:-$(V)#(VTLOS))", nullptr, "#TxJOBS500->vee#(VTLOS)"},
-        {"#(Tx:TxJOBS500:-$(V)#(VTLOS))", &context, "#TxJOBS500->veePLXWIN32"},
+        {"#(Tx:TxJOBS599:-$(V)#(VTLOS))", nullptr, "#TxJOBS599->vee#(VTLOS)"},
+        {"#(Tx:TxJOBS599:-$(V)#(VTLOS))", &context, "#TxJOBS599->veePLXWIN32"},
         {"#(Tx:TxMSG1600:-a:-b)", &context, "Ein Datenbankfehler ist aufgetreten !"},
         // A text id call inside another one is refused.
-        {"#(Tx:TxJOBS500:-#(Tx:TxMSG1600))", &context, "#TxJOBS500->#(Tx:TxMSG1600)"},
-        {"#(Tx:" + longest + ")", nullptr, "#TxJOBS500->" + std::string(755, 'd')},
+        {"#(Tx:TxJOBS599:-#(Tx:TxMSG1600))", &context, "#TxJOBS599->#(Tx:TxMSG1600)"},
+        {"#(Tx:" + longest + ")", nullptr, "#TxJOBS599->" + std::string(755, 'd')},
         {"#(Tx:" + longest + "d)", nullptr, "#(Tx:" + longest + "d)"},
     };
     for (const Case& c : kCases) {
@@ -377,7 +377,7 @@ TEST_F(SubstAllg, TextIdsGiveTheirTextOrTheIdWithTheDefault) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "#(Tx:...): recursive use of #(Tx:...) not allowed!  \"Tx:TxMSG1600)\"");
     EXPECT_EQ(lines[1],
-              "#(Tx:...): argument too long !  \"Tx:TxJOBS500:-" + std::string(46, 'd') + "...\"");
+              "#(Tx:...): argument too long !  \"Tx:TxJOBS599:-" + std::string(46, 'd') + "...\"");
 }
 
 TEST_F(SubstAllg, ModuleOptionsNameTheHighestInstalledVersion) {

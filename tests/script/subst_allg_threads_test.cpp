@@ -89,7 +89,7 @@ TEST(SubstAllgThreads, SessionsOnTwoThreadsGetTheirOwnAnswers) {
     MeetingSession second("B", meeting);
     // Each text-id call meets the other thread's while both run; so do the ini calls, five
     // levels deep each.
-    const char* text = "#(Tx:TxJOBS500:-$(MARK)#MEET)|#(INI:S:K1)";
+    const char* text = "#(Tx:TxJOBS599:-$(MARK)#MEET)|#(INI:S:K1)";
     auto substitute = [&](MeetingSession* own, const char* mark, std::string& out) {
         own->session->GetEnvironment().put((std::string("MARK=") + mark).c_str());
         VTL_DB_WD context;
@@ -102,8 +102,8 @@ TEST(SubstAllgThreads, SessionsOnTwoThreadsGetTheirOwnAnswers) {
     std::thread secondThread(substitute, &second, "B", std::ref(secondOut));
     firstThread.join();
     secondThread.join();
-    EXPECT_EQ(firstOut, "#TxJOBS500->A|A-end");
-    EXPECT_EQ(secondOut, "#TxJOBS500->B|B-end");
+    EXPECT_EQ(firstOut, "#TxJOBS599->A|A-end");
+    EXPECT_EQ(secondOut, "#TxJOBS599->B|B-end");
 }
 
 } // namespace

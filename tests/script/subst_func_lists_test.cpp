@@ -97,7 +97,7 @@ TEST(QuietSubstFuncLists, LeaveCallsAsWrittenWithoutWarning) {
     session->GetEnvironment().exec("_QEL_TEST_=1");
     for (SubstFuncList* list :
          {&session->GetSubstFuncListDBSpec(), &session->GetSubstFuncListUTex()}) {
-        EXPECT_EQ(list->Substitute(nullptr, "#(x) #TxJOBS500 @y"), "#(x) #TxJOBS500 @y");
+        EXPECT_EQ(list->Substitute(nullptr, "#(x) #TxJOBS599 @y"), "#(x) #TxJOBS599 @y");
     }
     EXPECT_TRUE(logged(4712).empty());
 }

@@ -22,7 +22,7 @@ TEST(VantrelUser, UtexTextComesFromTheSessionDictionaryWithTheIdAsFallback) {
         {"#TxMSG1600", "Ein Datenbankfehler ist aufgetreten !"},
         {"TxMSG1600", "Ein Datenbankfehler ist aufgetreten !"},
         {"MSG1599", "MSG1599"},
-        {"#TxJOBS500", "#TxJOBS500"},
+        {"#TxJOBS599", "#TxJOBS599"},
         {"", "empty Utex-Id"},
         {"  \t", "empty Utex-Id"},
         {nullptr, "empty Utex-Id"},

@@ -149,6 +149,8 @@ int StartProgram(ISession& session, const Request& request) {
     const std::string directory = platform::os::NativePath(request.directory.c_str());
     platform::os::SpawnOptions options;
     options.searchPath = false;
+    // In a group of its own, so that a kill of the last created process ends its programs too.
+    options.ownProcessGroup = true;
     if (!empty(directory.c_str()) && directory[0] != '.')
         options.workingDirectory = directory.c_str();
     const std::unique_ptr<char, void (*)(void*)> environment(
