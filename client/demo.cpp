@@ -17,6 +17,7 @@
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_key_gen.h"
+#include "client/demo_links.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
 #include "client/demo_named_objects.h"
@@ -138,5 +139,6 @@ int RunDemo() {
     ShowNamedObjects();
     ShowPlugins();
     ShowDragAndDrop();
+    ShowElementLinks();
     return 0;
 }
