@@ -17,6 +17,7 @@
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_key_gen.h"
+#include "client/demo_links.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
 #include "client/demo_named_objects.h"
@@ -142,5 +143,6 @@ int RunDemo() {
     ShowPlugins();
     ShowDragAndDrop();
     ShowStatusChange();
+    ShowElementLinks();
     return 0;
 }

@@ -9,9 +9,11 @@
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_error.h"
+#include "platform/com/com_variant.h"
 #include "platform/os/critical_section.h"
 
 #include <string>
+#include <vector>
 
 class CDMLStmtList;
 class CImportCommand;
@@ -116,6 +118,12 @@ public:
     virtual HRESULT ExecuteStoredProc(CVantrelConnection* caller, BSTR callText, CComBSTR& result);
     virtual HRESULT ExecRecursiveCheckProc(CVantrelConnection* caller, BSTR callText,
                                            CComBSTR& result);
+    // The shared run with the procedure's name and its arguments given apart: each argument goes
+    // to its parameter as it is, converted by the parameter's type only; call is the text the
+    // database trace and a failure's log line show. Outputs and results as ExecuteStoredProc.
+    HRESULT ExecuteStoredProcWith(CVantrelConnection* caller, const std::string& name,
+                                  const std::vector<CComVariant>& arguments,
+                                  const std::string& call, CComBSTR& result);
     // Turns the "ASCIICHAR(10)" markers of a string literal's content into the dialect's
     // line-break expression: 1 when a marker was converted (the text is then a whole string
     // expression), 0 when there was none (the text is unchanged).

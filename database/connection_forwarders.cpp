@@ -180,6 +180,15 @@ HRESULT CVantrelConnection::ExecRecursiveCheckProc(BSTR callText, CComBSTR& resu
     return m_entry->ExecRecursiveCheckProc(this, callText, result);
 }
 
+HRESULT CVantrelConnection::ExecuteStoredProcWith(const std::string& name,
+                                                  const std::vector<CComVariant>& arguments,
+                                                  const std::string& call, CComBSTR& result) {
+    if (m_entry == nullptr)
+        return E_FAIL;
+    ReconnectIfClosed();
+    return m_entry->ExecuteStoredProcWith(this, name, arguments, call, result);
+}
+
 bool CVantrelConnection::ReadRelationshipTypes(RelationshipTypeArray& entries) {
     entries.reset();
     if (m_entry == nullptr)

@@ -62,17 +62,32 @@ HRESULT CConnectionBase::ExecuteStoredProc(CVantrelConnection* caller, BSTR call
                                            CComBSTR& result) {
     if (caller == nullptr)
         return E_FAIL;
-    ISession* session = caller->GetUser();
     std::string call;
+    database::ProcedureCallText parts;
+    std::vector<CComVariant> arguments;
+    try {
+        call = platform::com::BstrToAnsi(callText);
+        parts = database::SplitProcedureCall(call);
+        for (const std::string& argument : parts.arguments)
+            arguments.emplace_back(std::string_view(argument));
+    } catch (...) {
+        PutVariable(caller->GetUser(), "Errorlevel", "-1");
+        errplog(2066, "Unhandled Exception in CConnectionBase::ExecuteStoredProc() %s",
+                call.c_str());
+        return E_FAIL;
+    }
+    return ExecuteStoredProcWith(caller, parts.name, arguments, call, result);
+}
+
+HRESULT CConnectionBase::ExecuteStoredProcWith(CVantrelConnection* caller, const std::string& name,
+                                               const std::vector<CComVariant>& arguments,
+                                               const std::string& call, CComBSTR& result) {
+    if (caller == nullptr)
+        return E_FAIL;
+    ISession* session = caller->GetUser();
     bool ran = false;
     try {
         ClearCommandErrorVariables(session);
-        call = platform::com::BstrToAnsi(callText);
-        const database::ProcedureCallText parts = database::SplitProcedureCall(call);
-        const std::string& name = parts.name;
-        std::vector<CComVariant> arguments;
-        for (const std::string& argument : parts.arguments)
-            arguments.emplace_back(std::string_view(argument));
         if (session && (session->GetDBTraceFlags() & kTraceStatements)) {
             DBTrace("Executing Stored Procedure:");
             DBTrace(name);

@@ -8,8 +8,10 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/oledb_consumer.h"
 #include "platform/com/com_bstr.h"
+#include "platform/com/com_variant.h"
 
 #include <string>
+#include <vector>
 
 class CConnectionBase;
 class CDMLStmtList;
@@ -152,6 +154,11 @@ public:
     HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
     HRESULT ExecuteStoredProcDirect(BSTR callText, CComBSTR& result);
     HRESULT ExecRecursiveCheckProc(BSTR callText, CComBSTR& result);
+    // The shared run with the name and the arguments given apart, each handed to its parameter
+    // as it is; call is the text that the trace shows. E_FAIL without an entry.
+    HRESULT ExecuteStoredProcWith(const std::string& name,
+                                  const std::vector<CComVariant>& arguments,
+                                  const std::string& call, CComBSTR& result);
     // The relationship types of RELATIONSHIP_TYPE on the handle's connection into a new
     // terminated array (null after a failure); false after a failure or without an entry.
     bool ReadRelationshipTypes(RelationshipTypeArray& entries);

@@ -13,6 +13,7 @@ class CConnectionList;
 class CDatabaseAccessItem;
 class IRelationshipTypes;
 class IReplicationState;
+class LinkElement;
 struct IRecordBuffer;
 class ISubstStatus;
 struct RelationshipTypeEntry;
@@ -45,6 +46,8 @@ public:
     virtual CConnectionList& GetConnectionHandles() = 0;
     // The session's relationship definitions, read on first use.
     virtual IRelationshipTypes* GetRelationshipTypes() = 0;
+    // The session's element-linking object, living as long as the session.
+    virtual LinkElement& GetLinkElement() = 0;
     // Reads RELATIONSHIP_TYPE on a temporary default connection into a new terminated array;
     // false (entries null) when the connection cannot be made or the read fails.
     virtual bool ReadLinkTable(std::unique_ptr<RelationshipTypeEntry[]>& entries) = 0;

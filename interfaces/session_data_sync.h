@@ -16,6 +16,10 @@ public:
     // Hands the deferred notifications, in order, to DBDataSync as own writes of the entity type.
     virtual void FlushDeferredDBDataSync(const std::string& entityType) = 0;
     virtual void ClearDeferredDBDataSync() = 0;
+    // The defer flag (set when the session is made): while it is set, record writes queue the
+    // notifications above; while it is clear they queue none.
+    virtual bool IsDeferringDBDataSync() const = 0;
+    virtual void SetDeferDBDataSync(bool set) = 0;
     // Carries one change of a base-table row (1 delete, 2 insert, 3 update, 4 reset) to the open
     // folders. Throws nothing.
     virtual void DBDataSync(const std::string& baseTable, int action, const std::string& key,

@@ -1,17 +1,23 @@
 #include "jobs/link_element.h"
 
-#include "jobs/link_table.h"
-
+#include "base/error_log.h"
 #include "interfaces/record_buffer_interface.h"
+#include "jobs/link_table.h"
+#include "jobs/wide_text_case.h"
 #include "platform/com/com_bstr.h"
 
-#include <string>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <string_view>
 
 namespace {
 
-// Whether the blank-separated list holds the id as one of its items (an id that merely ends
-// another one does not count).
+constexpr const char* kDumpFile = "linkEle.dmp";
+
+// Whether the list holds the id as one of its blank-separated words.
 bool ListHolds(std::u16string_view list, std::u16string_view id) {
     for (size_t at = list.find(id); at != std::u16string_view::npos; at = list.find(id, at + 1)) {
         const size_t end = at + id.size();
@@ -20,6 +26,10 @@ bool ListHolds(std::u16string_view list, std::u16string_view id) {
     }
     return false;
 }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 } // namespace
 
@@ -34,30 +44,116 @@ LinkTable* LinkElement::GetLinkTable() {
     return m_linkTable.get();
 }
 
-BSTR LinkElement::GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) {
-    if (record == nullptr || childType == nullptr || *childType == u'\0')
+std::optional<std::u16string> LinkElement::EntityType(IRecordBuffer* record) {
+    if (record == nullptr)
+        return std::nullopt;
+    CComBSTR type;
+    if (FAILED(record->get_EntityType(&type)) || type.Length() == 0)
+        return std::nullopt;
+    return std::u16string(type.m_str, type.Length());
+}
+
+int LinkElement::CountRelationships(IRecordBuffer* record, const WCHAR* childType) {
+    const std::optional<std::u16string> type = EntityType(record);
+    if (!type || childType == nullptr)
+        return 0;
+    return GetLinkTable()->CountMatches(type->c_str(), childType);
+}
+
+const WCHAR* LinkElement::GetRelationshipId(IRecordBuffer* record, const WCHAR* childType,
+                                            int index) {
+    const std::optional<std::u16string> type = EntityType(record);
+    if (!type || childType == nullptr)
         return nullptr;
-    CComBSTR parentType;
-    if (FAILED(record->get_EntityType(&parentType)) || parentType.Length() == 0)
-        return nullptr;
-    LinkTable* table = GetLinkTable();
-    std::u16string ids;
+    return GetLinkTable()->GetMatchId(type->c_str(), childType, index);
+}
+
+std::optional<std::u16string> LinkElement::GetRelationshipIds(IRecordBuffer* record,
+                                                              const WCHAR* childType) {
+    const std::optional<std::u16string> type = EntityType(record);
+    if (!type || childType == nullptr)
+        return std::nullopt;
+    const LinkTable& table = *GetLinkTable();
+    std::optional<std::u16string> ids;
     for (int index = 0;; ++index) {
-        const RelationshipTypeEntry* entry = table->FindMatch(parentType, childType, index);
+        const RelationshipTypeEntry* entry = table.FindMatch(type->c_str(), childType, index);
         if (entry == nullptr)
             break;
-        const int distance = table->MatchDistance(*entry, parentType, childType);
-        const std::u16string_view id(entry->id.get());
-        if (distance < 0 || id.empty())
+        const std::u16string_view id = entry->id.get();
+        if (!ids)
+            ids.emplace(id);
+        else if (ListHolds(*ids, id))
             continue;
-        if (ids.empty())
-            ids = id;
-        else if (ListHolds(ids, id))
-            continue;
-        else if (distance == 0)
-            ids = std::u16string(id) + u" " + ids;
+        else if (table.MatchDistance(*entry, type->c_str(), childType) == 0)
+            ids->insert(0, std::u16string(id) + u' ');
         else
-            ids += u" " + std::u16string(id);
+            ids->append(u" ").append(id);
     }
-    return ids.empty() ? nullptr : SysAllocStringLen(ids.data(), static_cast<UINT>(ids.size()));
+    return ids;
+}
+
+int LinkElement::Link(IRecordBuffer* first, IRecordBuffer* second, const LinkOptions& options) {
+    const std::optional<std::u16string> firstType = EntityType(first);
+    const std::optional<std::u16string> secondType = EntityType(second);
+    if (!firstType || !secondType)
+        return kMissing;
+    const LinkTable& table = *GetLinkTable();
+    const int count = table.CountMatches(firstType->c_str(), secondType->c_str());
+    if (count == 0)
+        return kNoRelationship;
+    if (count > 1)
+        return kSeveralRelationships;
+    return CreateLink(first, second, *table.FindMatch(firstType->c_str(), secondType->c_str(), 0),
+                      options);
+}
+
+int LinkElement::LinkById(IRecordBuffer* first, IRecordBuffer* second, const WCHAR* id,
+                          const LinkOptions& options) {
+    const std::optional<std::u16string> firstType = EntityType(first);
+    const std::optional<std::u16string> secondType = EntityType(second);
+    if (!firstType || !secondType || id == nullptr)
+        return kMissing;
+    const LinkTable& table = *GetLinkTable();
+    for (int index = 0;; ++index) {
+        const RelationshipTypeEntry* entry =
+            table.FindMatch(firstType->c_str(), secondType->c_str(), index);
+        if (entry == nullptr)
+            return kNoRelationship;
+        if (jobs::EqualNoCase(entry->id.get(), id))
+            return CreateLink(first, second, *entry, options);
+    }
+}
+
+void LinkElement::WriteDump(std::FILE* stream) {
+    const std::time_t now = std::time(nullptr);
+    char time[64] = {};
+    if (ctime_r(&now, time) != nullptr)
+        std::fputs(time, stream);
+    std::fputs("\n", stream);
+    GetLinkTable()->Dump(stream);
+}
+
+void LinkElement::Dump(std::FILE* stream) {
+    if (stream != nullptr) {
+        WriteDump(stream);
+        return;
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kDumpFile, "wb"));
+    if (!file) {
+        errplog(4000, "LinkElement::Dump: cannot open \"%s\": %s", kDumpFile, std::strerror(errno));
+        return;
+    }
+    // Written into memory first, then as a text file: every line feed as CR LF.
+    char* text = nullptr;
+    size_t size = 0;
+    if (std::FILE* memory = open_memstream(&text, &size)) {
+        WriteDump(memory);
+        std::fclose(memory);
+    }
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] == '\n')
+            std::fputc('\r', file.get());
+        std::fputc(text[i], file.get());
+    }
 }

@@ -1,45 +1,19 @@
 #include "jobs/link_table.h"
 
+#include "base/error_log.h"
 #include "interfaces/session.h"
+#include "jobs/wide_text_case.h"
 #include "platform/com/code_page.h"
 #include "script/entity_type_fit.h"
 
 #include <string>
-#include <string_view>
-
-namespace {
-
-// The lower-case form of a letter of code page 1252 (ASCII, the Latin-1 letters and Š Œ Ž Ÿ);
-// every other character stays as it is.
-char16_t FoldCase(char16_t c) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<char16_t>(c + 0x20);
-    switch (c) {
-    case 0x160: // Š
-    case 0x152: // Œ
-    case 0x17D: // Ž
-        return static_cast<char16_t>(c + 1);
-    case 0x178: // Ÿ
-        return 0xFF;
-    }
-    return c;
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 LinkTable::LinkTable(ISession* session) : m_session(session) {
-    if (m_session == nullptr || !m_session->ReadLinkTable(m_entries))
+    if (m_session == nullptr || !m_session->ReadLinkTable(m_entries)) {
+        // Without this line every link would only answer that no relationship fits.
+        errplog(3330, "LinkTable: RELATIONSHIP_TYPE cannot be read, no relationship of it fits");
         m_entries = std::make_unique<RelationshipTypeEntry[]>(1);
+    }
     LoadOemRelationships();
 }
 
@@ -48,7 +22,7 @@ LinkTable::~LinkTable() = default;
 int LinkTable::SideDistance(const WCHAR* entryType, const WCHAR* givenType) const {
     if (entryType == nullptr || givenType == nullptr)
         return -1;
-    if (EqualNoCase(entryType, givenType))
+    if (jobs::EqualNoCase(entryType, givenType))
         return 0;
     // The entry's type is an element type and the given type lies below it.
     const std::string ancestor = platform::com::WideToAnsi(entryType);
@@ -92,4 +66,24 @@ const WCHAR* LinkTable::GetMatchId(const WCHAR* parentType, const WCHAR* childTy
                                    int index) const {
     const RelationshipTypeEntry* entry = FindMatch(parentType, childType, index);
     return entry != nullptr ? entry->id.get() : nullptr;
+}
+
+void LinkTable::Dump(std::FILE* stream) const {
+    if (stream == nullptr)
+        return;
+    const auto text = [](const std::unique_ptr<WCHAR[]>& wide) {
+        return platform::com::WideToAnsi(wide ? wide.get() : u"");
+    };
+    int number = 0;
+    for (const RelationshipTypeEntry* entry = m_entries.get(); entry->id; ++entry) {
+        std::fprintf(stream, "\t%3d", ++number);
+        std::fprintf(stream, "\t\"%-25s\" <- ", text(entry->id).c_str());
+        std::fprintf(stream, "\t\"%-20s\"", text(entry->parentType).c_str());
+        std::fprintf(stream, "(%d) + ", entry->parentTypeLength);
+        std::fprintf(stream, "\t\"%-20s\"", text(entry->childType).c_str());
+        std::fprintf(stream, "(%d)", entry->childTypeLength);
+        std::fprintf(stream, "\tP\"%s\"", text(entry->parentColumn).c_str());
+        std::fprintf(stream, "\tC\"%s\"", text(entry->childColumn).c_str());
+        std::fprintf(stream, "\tT\"%s\"\n", text(entry->table).c_str());
+    }
 }

@@ -9,13 +9,15 @@
 #include "database/relationship_types.h"
 #include "interfaces/relationship_types.h"
 
+#include <cstdio>
+
 struct ISession;
 
 class LinkTable : public IRelationshipTypes {
 public:
     // Reads the relationship types; a table that cannot be read (no connection, or a failure
-    // part-way) leaves no entry of it, so that none of its relationships fits. The OEM rules
-    // follow in either case.
+    // part-way) leaves no entry of it, so that none of its relationships fits, and is logged
+    // (3330). The OEM rules follow in either case.
     explicit LinkTable(ISession* session);
     virtual ~LinkTable();
     LinkTable(const LinkTable&) = delete;
@@ -35,6 +37,11 @@ public:
                                            int index) const override;
     // The relationship id of FindMatch's entry (owned by the table); null when there is none.
     const WCHAR* GetMatchId(const WCHAR* parentType, const WCHAR* childType, int index) const;
+    // Writes one line per entry, numbered from 1: number, relationship id, parent type and its
+    // length, child type and its length, the key columns of the first ("P") and the second
+    // ("C") element and the table, the texts in the ANSI code page. Nothing without a stream or
+    // for an empty table.
+    void Dump(std::FILE* stream) const;
 
 private:
     // Appends the relationship rules of the OEM extension module (jobs/link_table_oem.cpp). The

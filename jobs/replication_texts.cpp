@@ -18,10 +18,6 @@ std::u16string UpperText(std::u16string_view text) {
     return platform::com::AnsiToWide(ansi);
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && UpperText(a) == UpperText(b);
-}
-
 std::u16string SqlTextLiteral(std::u16string_view text) {
     std::u16string literal = u"'";
     for (const char16_t c : text) {

@@ -1,7 +1,9 @@
 #pragma once
 // The text rules of the replication support: blank texts, site names compared without regard
-// to case (the system's ANSI case rules) and site names written into criteria as quoted SQL
+// to case (EqualNoCase of jobs/wide_text_case.h) and site names written into criteria as quoted SQL
 // literals. Pure functions; any thread.
+
+#include "jobs/wide_text_case.h"
 
 #include <string>
 #include <string_view>
@@ -12,8 +14,6 @@ namespace jobs {
 bool IsBlankText(std::u16string_view text);
 // The text in upper case by the ANSI rules of code page 1252.
 std::u16string UpperText(std::u16string_view text);
-// Whether the two texts are equal without regard to case.
-bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 // The text as an SQL string literal: in single quotes, its own single quotes doubled.
 std::u16string SqlTextLiteral(std::u16string_view text);
 

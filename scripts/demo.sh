@@ -140,4 +140,15 @@ grep 'enumerated' "$work/db/errlog.err"
 vantrel_as_demo call ___EnumToken 'a,b ___ErrLog'
 grep '(99999)' "$work/db/errlog.err" | tail -n 3
 
+# The demo's drawings "Link demo 1" and "Link demo 2" linked by their keys: the first under the
+# second (0, one row of XREF_ELEMENT owned by the demo user), then the other way round, which the
+# database's cycle check refuses (6) without a second row.
+echo "== Element links through the client =="
+link1_key="$(key_of 'Link demo 1')"
+link2_key="$(key_of 'Link demo 2')"
+vantrel_as_demo --key "$link1_key" call ___LinkElement "QELKEY=$link2_key"
+vantrel_as_demo select XREF_ELEMENT
+vantrel_as_demo --key "$link2_key" call ___LinkElement "QELKEY=$link1_key"
+vantrel_as_demo select XREF_ELEMENT
+
 "$root/build/client/vantrel" demo

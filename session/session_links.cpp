@@ -18,5 +18,6 @@ IRelationshipTypes* CVANTRELUser::GetRelationshipTypes() {
 }
 
 BSTR CVANTRELUser::GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) {
-    return m_linkElement.GetRelationshipIds(record, childType);
+    const std::optional<std::u16string> ids = m_linkElement.GetRelationshipIds(record, childType);
+    return ids ? SysAllocString(ids->c_str()) : nullptr;
 }

@@ -525,7 +525,7 @@ public:
     STATUS* GetStatus() override { return &m_status; }
     // Element links (session/session_links.cpp). The session's LinkElement lives as long as the
     // session and reads its link table on first use.
-    LinkElement& GetLinkElement() { return m_linkElement; }
+    LinkElement& GetLinkElement() override { return m_linkElement; }
     IRelationshipTypes* GetRelationshipTypes() override;
     // LinkElement::GetRelationshipIds of the session's LinkElement.
     BSTR GetRelationshipIds(IRecordBuffer* record, const WCHAR* childType) override;
@@ -598,8 +598,8 @@ public:
 
     // The defer flag (initially set): while it is set, the notifications of the session's own
     // writes are held back until the write is done; WriteLog clears it while it inserts a row.
-    bool IsDeferringDBDataSync() const { return m_deferDBDataSync; }
-    void SetDeferDBDataSync(bool set) { m_deferDBDataSync = set; }
+    bool IsDeferringDBDataSync() const override { return m_deferDBDataSync; }
+    void SetDeferDBDataSync(bool set) override { m_deferDBDataSync = set; }
 
     // A new reference to a component of the user's configuration profile ("QEL:vuv"), or null:
     // "Root" (exact) is the profile root, any other name its child of that name (super components

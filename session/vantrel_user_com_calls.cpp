@@ -4,6 +4,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/lookup_key.h"
 #include "base/text_scan.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
@@ -11,7 +12,6 @@
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/application_role.h"
-#include "session/lookup_key.h"
 
 #include <cstring>
 #include <optional>
@@ -28,7 +28,7 @@ std::string LogText(const std::string& text) {
 // expansion names the base folder of the element's entity type; the first record of that folder
 // with the key becomes the context's record. Any step that fails leaves the context without one.
 void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string& key) {
-    const std::optional<std::string> normalised = session::NormaliseLookupKey(key);
+    const std::optional<std::string> normalised = base::NormaliseLookupKey(key);
     if (!normalised)
         return;
     const std::string where =

@@ -47,6 +47,7 @@
 #include "functions/builtins/write_configuration_func.h"
 #include "functions/builtins/write_registry_func.h"
 #include "functions/shell/shell_entry_functions.h"
+#include "jobs/link_element_func.h"
 
 #include <memory>
 
@@ -93,6 +94,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<COpenHelp_PubFunc>(*this, "___OpenHelp", kNone);
     Register<CNewObjectFact_PubFunc>(*this, "___New_Object", kArgument | kOwnConditions12);
     Register<CErrLog_PubFunc>(*this, "___ErrLog", kArgument);
+    Register<CLinkElement_PubFunc>(*this, "___LinkElement", kArgument);
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);

@@ -1,7 +1,8 @@
-// The Oracle functions of the system's schema over the element links of XREF_ELEMENT:
+// The functions of the system's schema over the element links of XREF_ELEMENT: the Oracle ones
 // qel_part_structstl and qel_part_sumstl store the part structure below a part in STL_TMP and
-// answer its TEMP_ID; qel_recursive_check521 tells whether a link may be made. The walks stop
-// after kMaxDepth levels, so links that already form a cycle cannot make them run forever.
+// answer its TEMP_ID; qel_recursive_check521, one body for both servers, tells whether a link
+// may be made. The walks stop after kMaxDepth levels, so links that already form a cycle cannot
+// make them run forever.
 #include "platform/dbserver/bind_value.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
@@ -114,7 +115,7 @@ int RecursiveCheck(ProcedureCall& call) {
 
 const ProcedureRegistration kPartStructure("Oracle:qel_part_structstl", PartStructure);
 const ProcedureRegistration kPartSum("Oracle:qel_part_sumstl", PartSum);
-const ProcedureRegistration kRecursiveCheck("Oracle:qel_recursive_check521", RecursiveCheck);
+const ProcedureRegistration kRecursiveCheck("qel_recursive_check521", RecursiveCheck);
 
 } // namespace
 

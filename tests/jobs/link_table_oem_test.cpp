@@ -1,8 +1,12 @@
 // The relationship rules of the OEM extension module in a logged-in session's link table: after
 // the rows of RELATIONSHIP_TYPE, both ways, in XREF_ELEMENT with the default key columns, and at
-// most 20 entries of them in the process.
+// most 20 entries of them in the process; a link made through a rule.
 #include "jobs/link_table.h"
 
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "jobs/link_element.h"
+#include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
@@ -110,6 +114,38 @@ TEST_F(LinkTableOem, AtMostTwentyEntriesAreTakenAndTheRestIsReportedOnce) {
         EXPECT_EQ(entries, 20) << "link table " << table;
     }
     EXPECT_EQ(OverflowLines(), 1);
+}
+
+TEST_F(LinkTableOem, ALinkIsMadeThroughARule) {
+    setenv("OEM_TEST_REPLY", "550 a b c d 0 0 1 0 0 QELOEM", 1);
+    setenv("OEM_TEST_RULES", "OEM.XREF.AB T.A T.B", 1);
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, OWNER, RIGHTS) VALUES "
+        "(9001, 'T.B', 'demo', 1048583), (9002, 'T.A', 'demo', 1048583)");
+    const CComPtr<CVANTRELUser> session = LoggedIn();
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(session->GetFolder(CComBSTR(u"ELEMENT"), &folder), S_OK);
+    CComPtr<IVantrelSelection> selection;
+    ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
+    ASSERT_EQ(selection->DoUpdate(), S_OK);
+    CComPtr<IRecordBuffer> child;
+    CComPtr<IRecordBuffer> parent;
+    ASSERT_EQ(selection->GetRecordAt(0, &child), S_OK);
+    ASSERT_EQ(selection->GetRecordAt(1, &parent), S_OK);
+    // From the child's side: the row still has the rule's parent in PARENT_QELKEY.
+    EXPECT_EQ(session->GetLinkElement().Link(child, parent, {}), 0);
+    _RecordsetPtr rows = Admin()->Execute(
+        logintest::B("SELECT PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID FROM XREF_ELEMENT"),
+        nullptr, adCmdText);
+    ASSERT_FALSE(rows->GetEOF());
+    std::string row;
+    for (LONG i = 0; i < 3; ++i) {
+        CComVariant value = rows->GetFields()->GetItem(CComVariant(i))->GetValue();
+        if (i < 2)
+            ASSERT_EQ(value.ChangeType(VT_I4), S_OK);
+        ASSERT_EQ(value.ChangeType(VT_BSTR), S_OK);
+        row += (i ? " " : "") + CComBSTR(value.bstrVal).ToAnsi();
+    }
+    EXPECT_EQ(row, "9002 9001 OEM.XREF.AB");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "database/session_on_database.h"
 #include "jobs/link_element.h"
 #include "platform/com/code_page.h"
+#include "support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +97,15 @@ TEST_F(LinkTableTest, ATableThatCannotBeReadIsEmpty) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Run(c.statement);
+        const size_t logged = testsupport::LogMessages(3330).size();
         LinkTable table(m_session.p);
         EXPECT_EQ(table.CountMatches(u"A", u"B"), 0);
         EXPECT_EQ(table.FindMatch(u"A", u"B", 0), nullptr);
+        // One line says why no relationship fits.
+        const std::vector<std::string> lines = testsupport::LogMessages(3330);
+        ASSERT_EQ(lines.size(), logged + 1);
+        EXPECT_EQ(lines.back(),
+                  "LinkTable: RELATIONSHIP_TYPE cannot be read, no relationship of it fits");
     }
 }
 

@@ -18,6 +18,8 @@ protected:
     void SetUp() override {
         RecordSubstitution::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // Only these relationships: the demo's own make way.
+        Run("DELETE FROM RELATIONSHIP_TYPE");
         for (const char* row :
              {"'R.ITEMS', 'DEMO.ITEM', 'DEMO.ITEM'", "'R.DRAWINGS', 'DEMO.DRAWING', 'DEMO.DRAWING'",
               "'R.DRAWINGS', 'DEMO.ITEM', 'DEMO.ITEM'"})

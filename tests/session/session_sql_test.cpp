@@ -109,4 +109,23 @@ TEST_P(SessionSql, TheCallsBeginningChoosesTheProcedureAndFailuresGiveNull) {
     }
 }
 
+TEST_P(SessionSql, TheCycleCheckHandsBackItsOneCharacterAnswer) {
+    // 1 has the child 2.
+    Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) VALUES "
+        "(1, 1, 2, 'R')");
+    struct Case {
+        const char* call; // child, then parent
+        const char* answer;
+    } const kCases[] = {
+        {"qel_recursive_check521(' ',3,1,R,0,1)", "0"},
+        {"qel_recursive_check521(' ',2,1,R,0,1)", "1"},
+        {"qel_recursive_check521(' ',2,1,OTHER,0,1)", "0"},
+        {"qel_recursive_check521(' ',1,2,R,0,1)", "2"},
+        {"qel_recursive_check521(' ',3,3,R,0,1)", "2"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Taken(m_session->ExecStoredProcedure(m_context.get(), c.call)), c.answer)
+            << c.call;
+}
+
 } // namespace

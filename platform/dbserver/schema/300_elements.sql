@@ -5,7 +5,8 @@
 -- instead; a relationship of a type with itself, which is stored from the child's side, names
 -- its columns (CHILD_QELKEY, PARENT_QELKEY). ELEMENT holds the elements of every entity type
 -- (FILE_TYPE names the document type that places an element's files, FILE_NAME their name);
--- XREF_ELEMENT one row per link, the parent-type element's key in PARENT_QELKEY.
+-- XREF_ELEMENT one row per link, the parent-type element's key in PARENT_QELKEY, the user and
+-- group who made it in OWNER and OWNER_GROUP.
 -- A document element names its document type (FILE_TYPE), its home site (FILE_ORIG_AT) and the
 -- site it is moving to (FILE_ORIG_TO); its link to a site (QEL.XREF.DOC.LOCATION) carries in
 -- LONG_DESC the sizes and times of its files as that site saw them.
@@ -47,6 +48,8 @@ CREATE TABLE XREF_ELEMENT (
     CHILD_QELKEY DECIMAL(18,5) NOT NULL,
     RELATIONSHIP_ID VARCHAR(80) COLLATE NOCASE NOT NULL,
     POSITION VARCHAR(20) COLLATE NOCASE,
+    OWNER VARCHAR(30) COLLATE NOCASE,
+    OWNER_GROUP VARCHAR(30) COLLATE NOCASE,
     NUMBER1 FLOAT,
     LONG_DESC VARCHAR(2000)
 );
@@ -67,3 +70,19 @@ SELECT ELEMENT.QELKEY, ELEMENT.ENTITY_TYPE, ELEMENT.NAME, ELEMENT.DESCRIPTION, E
        ELEMENT.STATUS_CHG_DATE, ELEMENT.CHECKED_1_BY, XREF_ELEMENT.CHILD_QELKEY AS X_CHILD_QELKEY,
        XREF_ELEMENT.RELATIONSHIP_ID AS X_RELATIONSHIP_ID
 FROM ELEMENT INNER JOIN XREF_ELEMENT ON XREF_ELEMENT.PARENT_QELKEY = ELEMENT.QELKEY');
+
+-- qel_recursive_check521(@P_DUMMY, @P_CHILD, @P_PARENT, @P_RELATIONSHIP, @P_POSITION, @P_FLAG), a
+-- function: may @P_PARENT get the child @P_CHILD? '0' yes, '1' the link exists already, '2' the
+-- link would make an element its own ancestor. The element links are followed down to 100
+-- levels, so links that form a cycle already end the walk.
+INSERT INTO server_procedures (name) VALUES ('qel_recursive_check521');
+INSERT INTO server_procedure_parameters
+    (procedure_name, ordinal, name, ado_type, direction, size, precision, scale)
+VALUES
+    ('qel_recursive_check521', 0, '@RETURN_VALUE', 200, 4, 1, 0, 0),
+    ('qel_recursive_check521', 1, '@P_DUMMY', 200, 1, 10, 0, 0),
+    ('qel_recursive_check521', 2, '@P_CHILD', 131, 1, 0, 18, 5),
+    ('qel_recursive_check521', 3, '@P_PARENT', 131, 1, 0, 18, 5),
+    ('qel_recursive_check521', 4, '@P_RELATIONSHIP', 200, 1, 80, 0, 0),
+    ('qel_recursive_check521', 5, '@P_POSITION', 200, 1, 20, 0, 0),
+    ('qel_recursive_check521', 6, '@P_FLAG', 3, 1, 0, 0, 0);

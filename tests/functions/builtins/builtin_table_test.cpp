@@ -49,7 +49,7 @@ const Row kRows[] = {
     {"___OpenHelp", 0x0, true},
     {"___New_Object", 0x2030, true},
     {"___ErrLog", 0x2000, true},
-    {"___LinkElement", 0x2000, false},
+    {"___LinkElement", 0x2000, true},
     {"___Exist", 0x2000, true},
     {"___Compare", 0x2000, true},
     {"___WriteSDF", 0x6000, false},

@@ -197,12 +197,12 @@ TEST_F(OracleFunctionsTest, KeyFunctionHandsOutIncreasingKeysThroughItsOutput) {
 
 TEST_F(OracleFunctionsTest, PartStructureAndRecursionCheckWalkTheLinks) {
     // 1 has the children 2 (twice) and 3; 2 has the child 4.
-    Run(m_connection,
-        "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
-        "POSITION, NUMBER1) VALUES (101, 1, 2, 'BOM', '10', 2)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (102, 1, 3, 'BOM', '20', 1, NULL)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (103, 2, 4, 'BOM', '10', 5, NULL)");
-    Run(m_connection, "INSERT INTO XREF_ELEMENT VALUES (104, 3, 4, 'BOM', '10', 1, NULL)");
+    for (const char* values : {"101, 1, 2, 'BOM', '10', 2", "102, 1, 3, 'BOM', '20', 1",
+                               "103, 2, 4, 'BOM', '10', 5", "104, 3, 4, 'BOM', '10', 1"})
+        Run(m_connection,
+            std::string("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, "
+                        "CHILD_QELKEY, RELATIONSHIP_ID, POSITION, NUMBER1) VALUES (") +
+                values + ")");
     const auto call = [&](const std::string& name, std::vector<CComVariant> values) {
         _CommandPtr command = Function(m_connection, name);
         ParametersPtr parameters = command->GetParameters();

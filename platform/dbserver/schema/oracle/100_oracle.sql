@@ -45,7 +45,7 @@ SELECT x.PARENT_QELKEY AS X_PARENT_QELKEY, x.POSITION AS X_POSITION, x.NUMBER1 A
 FROM XREF_ELEMENT x JOIN ELEMENT e ON e.QELKEY = x.CHILD_QELKEY;
 
 INSERT INTO server_procedures (name) VALUES
-    ('qel_part_structstl'), ('qel_part_sumstl'), ('qel_recursive_check521');
+    ('qel_part_structstl'), ('qel_part_sumstl');
 INSERT INTO server_procedure_parameters
     (procedure_name, ordinal, name, ado_type, direction, size)
 VALUES
@@ -58,7 +58,8 @@ VALUES
 
 -- qel_recursive_check521(P_DUMMY, P_CHILD, P_PARENT, P_RELATIONSHIP, P_POSITION, P_FLAG): may
 -- P_PARENT get the child P_CHILD? '0' yes, '1' the link exists already, '2' the link would make
--- an element its own ancestor.
+-- an element its own ancestor. The same function as on MS SQL, with Oracle's parameters.
+DELETE FROM server_procedure_parameters WHERE procedure_name = 'qel_recursive_check521';
 INSERT INTO server_procedure_parameters
     (procedure_name, ordinal, name, ado_type, direction, size)
 VALUES

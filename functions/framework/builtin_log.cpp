@@ -1,4 +1,4 @@
-#include "functions/builtins/builtin_log.h"
+#include "functions/framework/builtin_log.h"
 
 #include "base/error_log.h"
 #include "interfaces/session.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace session {
+namespace base {
 
 // The normalised key ("12,5" gives "12.5", ",5" gives ".5"), or none when the key is not digits
 // with at most one decimal mark (signs, letters, quotes, blanks inside, a second mark, no digit):
 // such a key is not looked up.
 std::optional<std::string> NormaliseLookupKey(std::string_view key);
 
-} // namespace session
+} // namespace base

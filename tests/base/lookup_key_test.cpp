@@ -1,4 +1,4 @@
-#include "session/lookup_key.h"
+#include "base/lookup_key.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(LookupKey, OnlyPlainDecimalNumbersAreLookedUp) {
         {"", nullptr},
     };
     for (const Case& c : kCases) {
-        const std::optional<std::string> got = session::NormaliseLookupKey(c.key);
+        const std::optional<std::string> got = base::NormaliseLookupKey(c.key);
         if (c.want == nullptr)
             EXPECT_FALSE(got.has_value()) << "[" << c.key << "] gave " << got.value_or("");
         else

@@ -1,6 +1,6 @@
-#include "session/lookup_key.h"
+#include "base/lookup_key.h"
 
-namespace session {
+namespace base {
 
 std::optional<std::string> NormaliseLookupKey(std::string_view key) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -27,4 +27,4 @@ std::optional<std::string> NormaliseLookupKey(std::string_view key) {
     return normalised;
 }
 
-} // namespace session
+} // namespace base
