@@ -1,12 +1,13 @@
 #pragma once
 // What the session offers lower rooms of its data: the database access and connection list, the
 // stored procedures of scripts, the statuses, element links and replication state it owns, and
-// the event log. Implemented by the session.
+// the event log, and the current XML export data document. Implemented by the session.
 
 #include <memory>
 
 class CConnectionList;
 class CDatabaseAccessItem;
+class IExportXmlDoc;
 class IRelationshipTypes;
 class IReplicationState;
 class ISubstStatus;
@@ -63,6 +64,12 @@ public:
     virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
+    // The session's current XML export data document, or null before the first; it stays current,
+    // also once closed, until the next one replaces it.
+    virtual IExportXmlDoc* GetExportXmlDoc() = 0;
+    // Deletes the current document (its file ends without the closing tags) and makes a new one
+    // for the file, which writes its head and becomes current: the new document.
+    virtual IExportXmlDoc* NewExportXmlDoc(const char* fileName) = 0;
 
 protected:
     ~ISessionData() = default;

@@ -60,6 +60,7 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<subst_GetHisTB>(*this);
     register_func<subst_Where>(*this);
     register_made(*this, above.namedMap);
+    register_made(*this, above.recordBuffer);
     register_func<Subst_FieldDesc>(*this);
     register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);
