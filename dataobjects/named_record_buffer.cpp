@@ -240,14 +240,28 @@ int NamedRecordBuffer::SetView(const char* name, IViewBase* view) {
     return 0;
 }
 
-int NamedRecordBuffer::WriteXml(const char*, int) {
-    // The session opens no XML export document, so there is none to take the record.
-    return -1;
+bool NamedRecordBuffer::ForExport(const char* name, IRecordBuffer*& record,
+                                  IExportXmlDoc*& document) {
+    NamedRecordBufferEntry* entry = Find(name);
+    record = entry != nullptr ? entry->GetCurrent() : nullptr;
+    document = m_session != nullptr ? m_session->GetExportXmlDoc() : nullptr;
+    return record != nullptr && document != nullptr;
 }
 
-int NamedRecordBuffer::WriteXmlBase(const char*, int) {
-    // As WriteXml: no export document is open.
-    return -1;
+int NamedRecordBuffer::WriteXml(const char* name, const IExportXmlDoc::ExtraFields& extra) {
+    IRecordBuffer* record = nullptr;
+    IExportXmlDoc* document = nullptr;
+    if (!ForExport(name, record, document))
+        return -1;
+    return document->AddrecordBuffer(record, extra) ? 0 : -1;
+}
+
+int NamedRecordBuffer::WriteXmlBase(const char* name, const IExportXmlDoc::ExtraFields& extra) {
+    IRecordBuffer* record = nullptr;
+    IExportXmlDoc* document = nullptr;
+    if (!ForExport(name, record, document))
+        return -1;
+    return document->AddRecordBufferBase(record, extra) ? 0 : -1;
 }
 
 void NamedRecordBuffer::DeleteAll() {

@@ -8,6 +8,7 @@
 // argument, unless a member says otherwise. Used on the session's calling thread without a
 // lock; the name counter is atomic.
 
+#include "interfaces/export_xml_doc.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/view_base_interface.h"
 #include "platform/com/com_ptr.h"
@@ -119,10 +120,11 @@ public:
     // active element: the function's result.
     int Call(const char* name, VTL_DB_WD* context, const char* function, const char* argument,
              const char* text);
-    // Hands the current record to the session's open XML export document: 0 when it is
-    // accepted; -1 for an unknown name and while no export document is open.
-    int WriteXml(const char* name, int flag);
-    int WriteXmlBase(const char* name, int flag);
+    // Hands the current record with the extra name/value pairs to the session's current XML
+    // export document, as one ROW (WriteXmlBase: in its base form): 0 when the document wrote it;
+    // -1 for an unknown name, without a document or a current record, and when it refused.
+    int WriteXml(const char* name, const IExportXmlDoc::ExtraFields& extra);
+    int WriteXmlBase(const char* name, const IExportXmlDoc::ExtraFields& extra);
     // Copies the record's document files into the folder (event 12 logged): the copy's result
     // (0 done, 1 no directory, 2 no file name); -2 for an empty destination or an unknown name.
     int ExportFiles(const char* name, const char* destination);
@@ -137,6 +139,9 @@ public:
 private:
     // Whether the session's test mask has all of the registry's trace bits.
     bool Traced() const;
+    // The entry's current record and the session's current document for a WriteXml: false when
+    // either is missing.
+    bool ForExport(const char* name, IRecordBuffer*& record, IExportXmlDoc*& document);
 
     ISession* m_session;
     std::map<std::string, std::unique_ptr<NamedRecordBufferEntry>> m_entries; // by upper-case name

@@ -1,7 +1,8 @@
 #pragma once
 // What the session offers lower rooms of its data: the database access and connection list, the
 // stored procedures of scripts, the statuses, element links and replication state it owns, the
-// event log and its cache of document keys by file path. Implemented by the session.
+// event log, its cache of document keys by file path, and the current XML export data document.
+// Implemented by the session.
 
 #include "platform/com/bstr.h"
 
@@ -11,6 +12,7 @@
 
 class CConnectionList;
 class CDatabaseAccessItem;
+class IExportXmlDoc;
 class IRelationshipTypes;
 class IReplicationState;
 class LinkElement;
@@ -71,6 +73,12 @@ public:
     virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
+    // The session's current XML export data document, or null before the first; it stays current,
+    // also once closed, until the next one replaces it.
+    virtual IExportXmlDoc* GetExportXmlDoc() = 0;
+    // Deletes the current document (its file ends without the closing tags) and makes a new one
+    // for the file, which writes its head and becomes current: the new document.
+    virtual IExportXmlDoc* NewExportXmlDoc(const char* fileName) = 0;
 
     // The relationship ids that the session's link table allows between the record's entity type
     // (as parent) and the child entity type, separated by blanks, each once, those of an exact fit

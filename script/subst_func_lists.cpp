@@ -69,6 +69,7 @@ SubstFuncListNormal::SubstFuncListNormal(ISession* user, const SubstFuncMakers& 
     register_func<subst_LinkType>(*this);
     register_func<substGUIViewParent>(*this);
     register_made(*this, above.namedMap);
+    register_made(*this, above.recordBuffer);
     register_func<Subst_FieldDesc>(*this);
     register_func<Subst_GuiViewAttribute>(*this);
     register_func<subst_ALLG>(*this);

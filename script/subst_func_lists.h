@@ -17,6 +17,8 @@ struct SubstFuncMakers {
     using Maker = std::unique_ptr<SubstFunc> (*)(SubstFuncList* owner);
     // The named maps ("map"), after the view-parent calls.
     Maker namedMap = nullptr;
+    // The named record buffers ("recordbuffer"), right after the named maps.
+    Maker recordBuffer = nullptr;
     // The text results of public functions ("call"), after the general calls and before the
     // database-specific tokens.
     Maker callStringFunc = nullptr;

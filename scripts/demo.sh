@@ -151,4 +151,15 @@ vantrel_as_demo select XREF_ELEMENT
 vantrel_as_demo --key "$link2_key" call ___LinkElement "QELKEY=$link1_key"
 vantrel_as_demo select XREF_ELEMENT
 
+# The drawing "Status demo" listed in a map by its record id and written into an XML data
+# document through the demo's record function WriteXMLRecord, then the mapping schema of the
+# folder ELEMENT; both files are shown (their lines end in CR LF).
+echo "== XML data document =="
+vantrel_as_demo --key "$(key_of 'Status demo')" call ___ShellnoSubst \
+    '___Map(create L); ___Map(set L #(RECID)=ELEMENT 1); ___WriteQelXml(L rows.xml WriteXMLRecord); ___WriteXmlSchema(rows_Schema.xml QEL_EXP_DEMO ELEMENT)'
+tr -d '\r' <"$work/db/rows.xml"
+echo
+tr -d '\r' <"$work/db/rows_Schema.xml"
+echo
+
 "$root/build/client/vantrel" demo

@@ -14,6 +14,7 @@
 #include "dataobjects/named_selection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "interfaces/configuration_interfaces.h"
+#include "interfaces/export_xml_doc.h"
 #include "interfaces/session.h"
 #include "interfaces/user_interaction.h"
 #include "interfaces/vantrel_folder_interface.h"
@@ -621,6 +622,12 @@ public:
     // True while a log row is being written: record writes then write no log rows of their own.
     bool IsWritingLog() const override { return m_logEventFilter.IsWriting(); }
 
+    // The XML export (session/session_export.cpp): the current data document, owned by the
+    // session; NewExportXmlDoc deletes the one before (its file ends without the closing tags)
+    // before it makes the new one.
+    IExportXmlDoc* GetExportXmlDoc() override { return m_exportXmlDoc.get(); }
+    IExportXmlDoc* NewExportXmlDoc(const char* fileName) override;
+
 protected:
     // Answers IID_ISession with the session's server-side interface besides its COM interfaces.
     void* FindInterface(REFIID iid) override;
@@ -677,6 +684,7 @@ private:
     // Made after the built-in functions, in this order, and gone before them.
     NamedRecordBuffer m_namedRecordBuffers{this};
     NamedSelection m_namedSelections{this};
+    std::unique_ptr<IExportXmlDoc> m_exportXmlDoc;
     std::string m_userID;
     std::string m_fullUserName;
     std::unique_ptr<IniFile> m_iniFile;

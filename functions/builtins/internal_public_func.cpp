@@ -1,6 +1,8 @@
 // The session's built-in function table: one object per registered name, in registration order.
 #include "functions/builtins/internal_public_func.h"
 
+#include "exchange/write_qel_xml_func.h"
+#include "exchange/write_xml_schema_func.h"
 #include "functions/builtins/ask_func.h"
 #include "functions/builtins/askq_func.h"
 #include "functions/builtins/break_enum_func.h"
@@ -35,6 +37,7 @@
 #include "functions/builtins/prepare_func.h"
 #include "functions/builtins/print_report_func.h"
 #include "functions/builtins/profile_manager_func.h"
+#include "functions/builtins/record_buffer_func.h"
 #include "functions/builtins/repl_copy_file_func.h"
 #include "functions/builtins/reset_folder_func.h"
 #include "functions/builtins/select_directory_func.h"
@@ -98,6 +101,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
+    Register<CRecordBuffer_PubFunc>(*this, "___RecordBuffer", kArgument);
     Register<CSelection_PubFunc>(*this, "___Selection", kArgument);
     Register<CSetRights_PubFunc>(*this, "___SetRights", kArgument | kOwnConditions12);
     Register<CFolderStruct_PubFunc>(*this, "___FolderStructure", kArgument | kOwnCondition3);
@@ -128,6 +132,8 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CUnLock_PubFunc>(*this, "___UnLock", kOwnCondition2);
     Register<CForceUnLock_PubFunc>(*this, "___ForceUnLock", kOwnCondition2);
     Register<COpenGUIViewWindow_PubFunc>(*this, "___OpenGUIViewWindow", kArgument);
+    Register<CWriteQelXml_PubFunc>(*this, "___WriteQelXml", kArgument);
+    Register<CWriteXmlSchema_PubFunc>(*this, "___WriteXmlSchema", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
     Register<CLogWrite_PubFunc>(*this, "___LogWrite", kArgument);
     Register<CCopyFilesToLocal_PubFunc>(*this, "___CopyFilesToLocal", kArgument);

@@ -4,14 +4,11 @@
 // and hands it to the ExecuteStr of the session's built-in function "___Map"; any other call, or
 // one that function does not take, it declines. Runs on the thread of its list's caller.
 
-#include "script/subst_func.h"
+#include "functions/builtins/subst_builtin_call.h"
 
-class substNamedMap : public SubstFunc {
+class substNamedMap : public SubstBuiltinCall {
 public:
-    using SubstFunc::SubstFunc;
+    explicit substNamedMap(SubstFuncList* owner) : SubstBuiltinCall(owner, "map", "___Map") {}
 
-    SubstResult Substitute(void* context, const char* text, int* consumed) override;
     const char* name() const override { return "SubstMap"; }
-    // Every call it takes begins with "(".
-    std::string_view callPrefix() const override { return "("; }
 };

@@ -41,4 +41,14 @@ void* ResolveObjectHandle(LONG handle, const char* kind) {
     return found->second.object;
 }
 
+LONG FindObjectHandle(const void* object, const char* kind) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    LONG found = 0;
+    for (const auto& [handle, registration] : g_handles)
+        if (registration.object == object && kind != nullptr &&
+            std::strcmp(registration.kind, kind) == 0 && (found == 0 || handle < found))
+            found = handle;
+    return found;
+}
+
 } // namespace platform::com

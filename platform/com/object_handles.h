@@ -15,5 +15,8 @@ LONG RegisterObjectHandle(void* object, const char* kind);
 void RevokeObjectHandle(LONG handle);
 // The object of the handle when it was registered under the kind, else null.
 void* ResolveObjectHandle(LONG handle, const char* kind);
+// The handle under which the object is registered with the kind (the lowest of several); 0 when
+// it is not.
+LONG FindObjectHandle(const void* object, const char* kind);
 
 } // namespace platform::com

@@ -371,9 +371,9 @@ TEST(NamedRecordsBeforeTheLogin, NoDocumentFilesWithoutDocumentTypes) {
 
 TEST_F(NamedRecords, NoExportDocumentTakesARecord) {
     Hold("Doc", 1);
-    EXPECT_EQ(Named().WriteXml("Doc", 0), -1);
-    EXPECT_EQ(Named().WriteXmlBase("Doc", 0), -1);
-    EXPECT_EQ(Named().WriteXml("Unknown", 0), -1);
+    EXPECT_EQ(Named().WriteXml("Doc", {}), -1);
+    EXPECT_EQ(Named().WriteXmlBase("Doc", {}), -1);
+    EXPECT_EQ(Named().WriteXml("Unknown", {}), -1);
 }
 
 TEST_F(NamedRecords, BadNamesAndArguments) {

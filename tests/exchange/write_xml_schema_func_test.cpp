@@ -1,0 +1,151 @@
+// "___WriteXmlSchema" on each personality: a schema of two folders as expected, the columns a
+// view gives, repeated and unknown folder names, the texts it escapes, and its answers to missing
+// words, an empty substitution, no working-data context and files it cannot write.
+#include "export_fixture.h"
+#include "script/vtl_db_wd.h"
+#include "support/log_lines.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testsupport::LogMessages;
+using testsupport::ReadFile;
+
+class WriteXmlSchema : public exporttest::ExportOnDatabase,
+                       public testing::WithParamInterface<bool> {
+protected:
+    WriteXmlSchema() : ExportOnDatabase(GetParam()) {}
+    void SetUp() override {
+        ExportOnDatabase::SetUp();
+        m_context.setCU(m_session.p);
+    }
+    int Call(const char* argument, VTL_DB_WD* context) {
+        return m_session->CallInternalFunction(context, "___WriteXmlSchema", argument, nullptr);
+    }
+    int Call(const char* argument) { return Call(argument, &m_context); }
+    // The column lines of the schema file (the lines that begin with "<xsd:element name=" and
+    // are not the ROW), read back with pugixml first.
+    static std::string Columns(const char* file) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(file);
+        EXPECT_TRUE(parsed) << file << ": " << parsed.description();
+        std::string names;
+        for (const pugi::xml_node column : document.child("xsd:schema")
+                                               .child("xsd:element")
+                                               .child("xsd:complexType")
+                                               .child("xsd:sequence")
+                                               .children("xsd:element"))
+            names += std::string(column.attribute("name").value()) + "=" +
+                     column.attribute("sql:datatype").value() + " ";
+        return names;
+    }
+
+    VTL_DB_WD m_context;
+};
+
+constexpr const char* kStaging =
+    "QEL_ORIG_FILE_TYPE=varchar(16) QEL_ORIG_FILE_NAME=varchar(30) QEL_EXP_TABLES=varchar(255) "
+    "QEL_IMP_STATUS=int QEL_IMP_CHANGED=int QEL_MARK_FLAG=int QEL_MASTER_ELEMENT=int "
+    "QEL_CONFLICT_DESC=varchar(255) ";
+
+TEST_P(WriteXmlSchema, ASchemaOfTwoFoldersAsExpected) {
+    // The folders are read in text order: the last that has a column gives its type, the
+    // longest its length; FILE_NAME gives QEL_ORIG_FILE_NAME its length.
+    EXPECT_EQ(Call("two_Schema.xml QEL_EXP_TWO export_rows EXPORT_MORE"), 0);
+    EXPECT_EQ(ReadFile("two_Schema.xml"),
+              ReadFile(std::string(EXCHANGE_EXPECTED_DIR) + "/two_Schema.xml"));
+    EXPECT_FALSE(Columns("two_Schema.xml").empty());
+}
+
+TEST_P(WriteXmlSchema, ColumnsOfTheNamedFolders) {
+    struct Case {
+        const char* argument;
+        const char* columns;
+    };
+    const std::string rows = "CREATED=date DESCRIPTION=varchar(40) ENTITY_TYPE=varchar(30) "
+                             "N=int NAME=varchar(40) NOTE=varchar(2000) PRICE=numeric(10,2) "
+                             "QELKEY=numeric(18,5) RATE=numeric(12,4) ";
+    const Case kCases[] = {
+        {"s.xml R EXPORT_ROWS", ""},
+        // A folder named twice is read once.
+        {"s.xml R EXPORT_ROWS export_rows EXPORT_ROWS", ""},
+        // A view field without a column, and one on OWNER, are not described.
+        {"s.xml R V_EXPORT",
+         "DESCRIPTION=varchar(80) ENTITY_TYPE=varchar(30) NAME=varchar(40) NOTE=varchar(2000) "
+         "QELKEY=numeric(18,5) "},
+        // Names that name no folder are passed over: the staging columns alone.
+        {"s.xml R NO_SUCH_FOLDER", "-"},
+        {"\"a schema.xml\" R NO_SUCH_FOLDER $(UNSET_VARIABLE)", "-"},
+    };
+    for (const Case& c : kCases) {
+        const std::string file = c.argument[0] == '"' ? "a schema.xml" : "s.xml";
+        std::filesystem::remove(file);
+        EXPECT_EQ(Call(c.argument), 0) << c.argument;
+        const std::string want = std::string(c.columns).empty() ? rows + kStaging
+                                 : std::string(c.columns) == "-"
+                                     ? std::string(kStaging)
+                                     : c.columns + std::string(kStaging);
+        EXPECT_EQ(Columns(file.c_str()), want) << c.argument;
+    }
+    // Without a folder the key is QELKEY.
+    EXPECT_NE(ReadFile("s.xml").find("sql:key-fields=\"QELKEY\""), std::string::npos);
+}
+
+TEST_P(WriteXmlSchema, RelationAndKeysAreEscaped) {
+    Run("CREATE TABLE ODD_KEYS (\"K 1\" varchar(10) NOT NULL, \"A&B\" varchar(10) NOT NULL, V "
+        "varchar(10), PRIMARY KEY (\"K 1\", \"A&B\"))");
+    EXPECT_EQ(Call("s.xml \"R <1>\" ODD_KEYS"), 0);
+    const std::string text = ReadFile("s.xml");
+    EXPECT_NE(text.find("sql:relation=\"R&#x20;&lt;1&gt;\" sql:key-fields=\"A&amp;B K&#x20;1\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<xsd:element name=\"K&#x20;1\" sql:field=\"K&#x20;1\""), std::string::npos)
+        << text;
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file("s.xml"));
+    EXPECT_STREQ(
+        document.child("xsd:schema").child("xsd:element").attribute("sql:relation").value(),
+        "R <1>");
+}
+
+TEST_P(WriteXmlSchema, Answers) {
+    struct Case {
+        const char* argument;
+        int result;
+        const char* logged; // the 1011 line, "" for none
+    };
+    const Case kCases[] = {
+        {"", 3, ""},
+        {"   ", 3, ""},
+        {"$(UNSET_VARIABLE)", 3, ""},
+        {"s.xml", 3, ""},
+        {"s.xml R", 2, ""},
+        {"missing/folder/s.xml R EXPORT_ROWS", 4,
+         "___WriteXmlSchema cannot create missing/folder/s.xml: No such file or directory"},
+        {"/dev/full R EXPORT_ROWS", 4,
+         "___WriteXmlSchema cannot write /dev/full: No space left on device"},
+    };
+    for (const Case& c : kCases) {
+        std::remove("errlog.err");
+        EXPECT_EQ(Call(c.argument), c.result) << c.argument;
+        const std::vector<std::string> lines = LogMessages(1011);
+        EXPECT_EQ(lines, std::string(c.logged).empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.logged})
+            << c.argument;
+    }
+    EXPECT_EQ(Call("s.xml R EXPORT_ROWS", nullptr), -1);
+    EXPECT_FALSE(std::filesystem::exists("s.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, WriteXmlSchema, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
+                         });
+
+} // namespace
