@@ -85,9 +85,12 @@ Setting& TheSetting() {
             "INSERT INTO DOCS VALUES (2, 'A1', 'C', NULL, NULL, 'DEMO.DRAWING', NULL, NULL, NULL)",
             "INSERT INTO HISTORY_PART VALUES (1, 'A1', 'A')",
             "INSERT INTO HISTORY_PART VALUES (2, 'A1', 'Z')",
-            "INSERT INTO XREF_ELEMENT VALUES (1, 1, 5, 'QEL.XREF.DOC.PART', '10', 1, NULL)",
-            "INSERT INTO XREF_ELEMENT VALUES (2, 1, 6, 'QEL.XREF.PART', '100', 2, NULL)",
-            "INSERT INTO XREF_ELEMENT VALUES (3, 9, 1, 'QEL.XREF.PART', '25', NULL, NULL)",
+            "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
+            "POSITION, NUMBER1) VALUES (1, 1, 5, 'QEL.XREF.DOC.PART', '10', 1)",
+            "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
+            "POSITION, NUMBER1) VALUES (2, 1, 6, 'QEL.XREF.PART', '100', 2)",
+            "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
+            "POSITION, NUMBER1) VALUES (3, 9, 1, 'QEL.XREF.PART', '25', NULL)",
         });
         CObjectModel* model = made.session->GetObjectModel();
         const std::pair<const char*, const char*> kSymbols[] = {
