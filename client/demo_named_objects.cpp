@@ -97,13 +97,8 @@ void ShowClientInterface(CVANTRELUser& session) {
 
 void ShowNamedObjects() {
     PrintSection("Named objects");
-    const auto made = MakeDemoDatabase("demo-named-objects", false, "demo", true);
-    if (!made)
-        return;
-    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    const CComPtr<CVANTRELUser> session = LogInOnDemoDocuments("demo-named-objects");
     if (!session)
-        return;
-    if (!WriteDemoDocuments(*session))
         return;
     CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
     if (folder == nullptr) {

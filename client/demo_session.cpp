@@ -43,6 +43,10 @@ CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
     return session;
 }
 
+namespace {
+
+// Writes the demo documents into the session's DEMO_DOCUMENT; false, with the reason printed,
+// when they cannot be written.
 bool WriteDemoDocuments(CVANTRELUser& session) {
     try {
         CVantrelConnection handle(&session, "QELDefaultConnection");
@@ -58,6 +62,18 @@ bool WriteDemoDocuments(CVANTRELUser& session) {
         PrintLine("the demo documents cannot be written (see errlog.err)");
         return false;
     }
+}
+
+} // namespace
+
+CComPtr<CVANTRELUser> LogInOnDemoDocuments(const std::string& folder) {
+    const auto made = MakeDemoDatabase(folder, false, "demo", true);
+    if (!made)
+        return nullptr;
+    CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session || !WriteDemoDocuments(*session))
+        return nullptr;
+    return session;
 }
 
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile) {

@@ -29,9 +29,10 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
 CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
                                     const std::string& options = "");
 
-// Writes the demo documents Valve (key 1, price 5), Pump (2, 10) and Axle (3, 0.5) into the
-// session's DEMO_DOCUMENT; false, with the reason printed, when they cannot be written.
-bool WriteDemoDocuments(CVANTRELUser& session);
+// A session of the demo user on a new demo database with the demo configuration in the folder,
+// whose DEMO_DOCUMENT holds Valve (key 1, price 5), Pump (2, 10) and Axle (3, 0.5); null, with
+// the reason printed, when a step fails.
+CComPtr<CVANTRELUser> LogInOnDemoDocuments(const std::string& folder);
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

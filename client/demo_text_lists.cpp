@@ -30,13 +30,8 @@ void ShowList(CVantrelFolder& folder, const std::string& id) {
 
 void ShowTextLists() {
     PrintSection("Text lists");
-    const auto made = MakeDemoDatabase("demo-text-lists", false, "demo", true);
-    if (!made)
-        return;
-    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    const CComPtr<CVANTRELUser> session = LogInOnDemoDocuments("demo-text-lists");
     if (!session)
-        return;
-    if (!WriteDemoDocuments(*session))
         return;
     CVantrelFolder* folder = session->GetFolderByName("ELEMENT");
     if (folder == nullptr) {
