@@ -1,6 +1,7 @@
 #include "client/console_interaction.h"
 
 #include "base/path_text.h"
+#include "client/export_dialogs.h"
 #include "platform/com/code_page.h"
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
@@ -312,7 +313,7 @@ HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
     return S_OK;
 }
 
-HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecordBuffer*,
+HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*, IRecordBuffer*,
                                     BSTR Command, BSTR Arg, LONG* retval) {
     if (retval == nullptr)
         return E_POINTER;
@@ -322,6 +323,18 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecord
     if (const char* refusal = CannotDo(command)) {
         Print(refusal + (argument.empty() ? "" : " " + argument));
         *retval = -1;
+        return S_OK;
+    }
+    const client::ShowLine show = [&](const std::string& line) { Print(line); };
+    const client::AskLine ask = [&](const std::string& question, const std::string& fallback) {
+        return Ask(question, fallback);
+    };
+    if (command == "ExportLinkDlg") {
+        *retval = client::ExportLinkDialog(pIFolder, argument, show, ask);
+        return S_OK;
+    }
+    if (command == "ExportConfirmDlg") {
+        *retval = client::ExportConfirmDialog(pIFolder, argument, show, ask);
         return S_OK;
     }
     // The restart line carries a token of the user.

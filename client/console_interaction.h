@@ -44,7 +44,9 @@ public:
     // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1. The
     // commands of printers, password dialogs, reports, web views and the local file store
     // ("SetDefaultPrinter", "ChangeUserPW", "ChangeDBPW", "CALL_LL_Report", "ShowWebViewWindow",
-    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them.
+    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them. The export
+    // dialogs "ExportLinkDlg" and "ExportConfirmDlg" are shown and answered
+    // (client/export_dialogs.h).
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;

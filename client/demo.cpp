@@ -17,6 +17,7 @@
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_key_gen.h"
+#include "client/demo_export.h"
 #include "client/demo_links.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
@@ -144,5 +145,6 @@ int RunDemo() {
     ShowDragAndDrop();
     ShowStatusChange();
     ShowElementLinks();
+    ShowExport();
     return 0;
 }

@@ -162,4 +162,15 @@ echo
 tr -d '\r' <"$work/db/rows_Schema.xml"
 echo
 
+# The demo's parts "Export demo 1" and "Export demo 2" linked, selected and exported by one shell
+# line: the client's dialogs take their defaults (every element type, the current folder, the
+# name "export"). The package folder, its archive beside it and the package's ini are listed.
+echo "== Export and import =="
+export1_key="$(key_of 'Export demo 1')"
+export2_key="$(key_of 'Export demo 2')"
+vantrel_as_demo --key "$export1_key" call ___ShellnoSubst \
+    "___LinkElement(QELKEY=$export2_key); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=$export2_key\" ___Selection Add S); ___ExportDlg(S EXP)"
+ls "$work/db"/export_*
+tr -d '\r' <"$work/db"/export_*/VANTREL_Export.ini
+
 "$root/build/client/vantrel" demo

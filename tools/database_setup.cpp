@@ -29,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kPasswordLength = 24;
+// The demo user's group.
+constexpr const char kDemoGroup[] = "DEMO";
 constexpr size_t kLongestUserPassword = 31;
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -78,10 +80,13 @@ void CreatePrivateFile(const std::string& path) {
     close(fd);
 }
 
+// With the demo configuration, the demo group may export the demo parts.
 void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
-              const std::string& cipher_text) {
+              const std::string& cipher_text, bool demo_configuration) {
     IniFile ini(path.c_str());
-    if (ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
+    // The user section comes last, where a later line of the database password file joins it.
+    if ((demo_configuration && ini.Set("DEMO.PART", "ExportGroups", kDemoGroup) != 0) ||
+        ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBUSER", login.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBPASSWORD", cipher_text.c_str()) != 0 || ini.Close() != 0)
         Fail("The file " + path + " cannot be written.");
@@ -153,14 +158,14 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     undo.Add(result.database_file);
     if (!result.demo_user.empty())
         AddDemoUser(result.database_file,
-                    DemoUser{result.demo_user, "Demo User", "DEMO", "Demo group",
+                    DemoUser{result.demo_user, "Demo User", kDemoGroup, "Demo group",
                              Encipher(result.demo_password, result.key_file)});
     if (setup.demo_configuration)
         AddDemoConfiguration(result.database_file);
     CreatePrivateFile(result.ini_file);
     undo.Add(result.ini_file);
     WriteIni(result.ini_file, result.connect_string, result.login,
-             Encipher(result.password, result.key_file));
+             Encipher(result.password, result.key_file), setup.demo_configuration);
     undo.Commit();
     return result;
 }

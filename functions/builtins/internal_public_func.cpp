@@ -1,6 +1,12 @@
 // The session's built-in function table: one object per registered name, in registration order.
 #include "functions/builtins/internal_public_func.h"
 
+#include "exchange/export_collect_func.h"
+#include "exchange/export_confirm_func.h"
+#include "exchange/export_destroy_func.h"
+#include "exchange/export_dlg_func.h"
+#include "exchange/export_execute_func.h"
+#include "exchange/export_pack_func.h"
 #include "exchange/write_qel_xml_func.h"
 #include "exchange/write_xml_schema_func.h"
 #include "functions/builtins/ask_func.h"
@@ -132,6 +138,11 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CUnLock_PubFunc>(*this, "___UnLock", kOwnCondition2);
     Register<CForceUnLock_PubFunc>(*this, "___ForceUnLock", kOwnCondition2);
     Register<COpenGUIViewWindow_PubFunc>(*this, "___OpenGUIViewWindow", kArgument);
+    Register<CExportDlg_PubFunc>(*this, "___ExportDlg", kArgument | kNotForWebServer);
+    Register<CExportCollect_PubFunc>(*this, "___ExportCollect", kArgument);
+    Register<CExportConfirm_PubFunc>(*this, "___ExportConfirm", kArgument);
+    Register<CExportExecute_PubFunc>(*this, "___ExportExecute", kArgument);
+    Register<CExportDataObjectDestroy_PubFunc>(*this, "___ExportDataObjectDestroy", kArgument);
     Register<CWriteQelXml_PubFunc>(*this, "___WriteQelXml", kArgument);
     Register<CWriteXmlSchema_PubFunc>(*this, "___WriteXmlSchema", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
@@ -139,6 +150,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CCopyFilesToLocal_PubFunc>(*this, "___CopyFilesToLocal", kArgument);
     Register<CShowWebViewWindow_PubFunc>(*this, "___ShowWebViewWindow", kArgument);
     Register<CDwfUpdateSync_PubFunc>(*this, "___DWFUpdateSync", kNone);
+    Register<CExportPack_PubFunc>(*this, "___ExportPack", kArgument);
 }
 
 CInternalPublicFunc::~CInternalPublicFunc() = default;

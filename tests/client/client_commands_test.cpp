@@ -185,7 +185,7 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
              "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
     const std::string header = "QELKEY	ENTITY_TYPE	NAME	DESCRIPTION	FILE_TYPE	FILE_ORIG_AT	"
                                "FILE_ORIG_TO	OWNER	OWNER_GROUP	RIGHTS	FILE_NAME	STATUSKEY	"
-                               "STATUS_CHG_USER	STATUS_CHG_DATE	CHECKED_1_BY";
+                               "STATUS_CHG_USER	STATUS_CHG_DATE	CHECKED_1_BY	IDENT";
     const auto cells = std::count(header.begin(), header.end(), '	');
     struct Case {
         const char* name;

@@ -98,11 +98,11 @@ const Row kRows[] = {
     {"___UnLock", 0x20, true},
     {"___ForceUnLock", 0x20, true},
     {"___OpenGUIViewWindow", 0x2000, true},
-    {"___ExportDlg", 0x6000, false},
-    {"___ExportCollect", 0x2000, false},
-    {"___ExportConfirm", 0x2000, false},
-    {"___ExportExecute", 0x2000, false},
-    {"___ExportDataObjectDestroy", 0x2000, false},
+    {"___ExportDlg", 0x6000, true},
+    {"___ExportCollect", 0x2000, true},
+    {"___ExportConfirm", 0x2000, true},
+    {"___ExportExecute", 0x2000, true},
+    {"___ExportDataObjectDestroy", 0x2000, true},
     {"___ImportDlg", 0x2000, false},
     {"___ImportExecute", 0x2000, false},
     {"___ImportCheck", 0x0, false},
@@ -116,6 +116,7 @@ const Row kRows[] = {
     {"___SetFilePropsDirty", 0x2000, false},
     {"___SetNewerVersionExists", 0x2000, false},
     {"___DWFUpdateSync", 0x0, true},
+    {"___ExportPack", 0x2000, true},
 };
 
 const Row* RowOf(const std::string& name) {

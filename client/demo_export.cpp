@@ -1,0 +1,113 @@
+#include "client/demo_export.h"
+
+#include "base/ini_file.h"
+#include "client/demo_session.h"
+#include "client/terminal.h"
+#include "dataobjects/named_selection.h"
+#include "interfaces/named_maps.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The element of that name in the demo folder ELEMENT, or null.
+CComPtr<IRecordBuffer> Element(CVANTRELUser& session, const std::string& name) {
+    CComPtr<IVantrelFolder> folder;
+    CComPtr<IVantrelSelection> selection;
+    CComPtr<IRecordBuffer> record;
+    if (FAILED(session.GetFolder(CComBSTR(u"ELEMENT"), &folder)) ||
+        FAILED(folder->CreateSelection(&selection)) ||
+        FAILED(selection->And(CComBSTR(std::string_view("NAME = '" + name + "'")))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->GetRecordAt(0, &record)))
+        return nullptr;
+    return record;
+}
+
+std::string Substituted(IRecordBuffer* record, const char16_t* text) {
+    CComBSTR result;
+    record->Substitute(CComBSTR(text), &result);
+    return result.ToAnsi();
+}
+
+// A value of the data object EXP ("" when it has none).
+std::string Value(INamedMaps& maps, const char* key) {
+    const char* value = maps.GetValue("EXP", key);
+    return value != nullptr ? value : "";
+}
+
+int Call(CVANTRELUser& session, VTL_DB_WD& context, const char* name, const std::string& argument) {
+    const int result = session.CallInternalFunction(&context, name, argument.c_str(), nullptr);
+    PrintLine(std::string(name) + " " + argument + " -> " + std::to_string(result));
+    return result;
+}
+
+// The package folder's files and its ini, a line each.
+void ShowPackage(const std::string& folder) {
+    const fs::path path = fs::path(folder).parent_path();
+    std::set<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path, error))
+        files.insert(entry.path().filename().string());
+    PrintLine("package " + path.filename().string() + "/:");
+    for (const std::string& file : files)
+        PrintLine("  " + file);
+    PrintLine(std::string("archive ") + path.filename().string() + ".zip" +
+              (fs::exists(path.string() + ".zip", error) ? "" : " (missing)"));
+    PrintLine("VANTREL_Export.ini:");
+    const std::string ini = (path / "VANTREL_Export.ini").string();
+    IniFile text(ini.c_str(), 1);
+    for (const char* section : {"VANTREL_Export", "AllElements", "AllXrefs", "AllHistory"}) {
+        PrintLine(std::string("  [") + section + "]");
+        for (const char* entry = text.FirstEntry(section); entry != nullptr;
+             entry = text.NextEntry())
+            PrintLine(std::string("  ") + entry);
+    }
+}
+
+} // namespace
+
+void ShowExport() {
+    PrintSection("Export and import");
+    const auto made = MakeDemoDatabase("demo-export", false, "demo", true);
+    if (!made)
+        return;
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
+        return;
+    const CComPtr<IRecordBuffer> first = Element(*session, "Export demo 1");
+    const CComPtr<IRecordBuffer> second = Element(*session, "Export demo 2");
+    CComPtr<IVantrelFolder> folder;
+    if (first == nullptr || second == nullptr || FAILED(first->get_Folder(&folder)))
+        return PrintLine("the demo's parts cannot be read (see errlog.err)");
+    VTL_DB_WD context;
+    context.setCU(session.p);
+    context.setIRecordBuffer(first);
+    Call(*session, context, "___LinkElement", "QELKEY=" + Substituted(second, u"#(QELKEY)"));
+    NamedSelection& named = *session->GetNamedSelectionRegistry();
+    named.Selection_Create(folder, "S");
+    named.AddRecord("S", first);
+    named.AddRecord("S", second);
+    // The dialog of the element types to follow, then the collection without the confirmation.
+    Call(*session, context, "___ExportDlg", "S EXP -sele");
+    if (Call(*session, context, "___ExportCollect", "EXP -noconfirm") != 0)
+        return;
+    INamedMaps& maps = *session->GetNamedMaps();
+    PrintLine("collected: " + Value(maps, "exportElementCount") + " elements, " +
+              Value(maps, "exportFilesCount") + " files of " + Value(maps, "exportFilesSize") +
+              " bytes; element folders: " + Value(maps, "AllElementFolders") +
+              "; history folders: " + Value(maps, "AllHistoryFolders"));
+    // The confirmation's values, as the client's dialog sets them.
+    maps.SetValue("EXP", "outputDirectory", fs::path(made->ini_file).parent_path().string());
+    maps.SetValue("EXP", "outputFileName", "export");
+    maps.SetValue("EXP", "exportDesc", "the demo's parts");
+    if (Call(*session, context, "___ExportExecute", "EXP") == 0)
+        ShowPackage(Value(maps, "exportOutputDirectory"));
+    Call(*session, context, "___ExportDataObjectDestroy", "EXP");
+}

@@ -1,0 +1,121 @@
+// The console client's export dialogs.
+#include "client/export_dialogs.h"
+
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+
+#include <filesystem>
+#include <sstream>
+#include <strings.h>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace client {
+
+namespace {
+
+// The folder's substitution of the text; empty when it gives none.
+std::string Substituted(IVantrelFolder* folder, const std::string& text) {
+    CComBSTR result;
+    if (FAILED(folder->Substitute(CComBSTR(std::string_view(text)), &result)))
+        return "";
+    return result.ToAnsi();
+}
+
+// A value of the data object.
+std::string ObjectValue(IVantrelFolder* folder, const std::string& object, const char* key) {
+    return Substituted(folder, "#(Map get " + object + " " + key + ")");
+}
+
+int CallMap(IVantrelFolder* folder, const std::string& argument) {
+    LONG result = -1;
+    folder->CallFunction(nullptr, CComBSTR(u"___Map"), CComBSTR(std::string_view(argument)),
+                         nullptr, &result);
+    return result;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool IsCancel(const std::string& answer) {
+    return strcasecmp(answer.c_str(), "cancel") == 0;
+}
+
+} // namespace
+
+LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const ShowLine& show,
+                      const AskLine& ask) {
+    if (folder == nullptr) {
+        show("[client] ExportLinkDlg " + object + ": no folder to read the export from");
+        return -1;
+    }
+    const std::string available = ObjectValue(folder, object, "availableEtypesMap");
+    // The entries as "TYPE=value" words (element types hold no blanks).
+    std::vector<std::pair<std::string, std::string>> types;
+    if (!available.empty())
+        for (const std::string& pair : Words(Substituted(folder, "#(Map get " + available + ")"))) {
+            const std::size_t equals = pair.find('=');
+            types.emplace_back(pair.substr(0, equals),
+                               equals == std::string::npos ? "" : pair.substr(equals + 1));
+        }
+    show("[client] ExportLinkDlg " + object + ": element types to follow");
+    for (const auto& [type, value] : types)
+        show("  " + type + (value == "1" ? " (with its structures)" : ""));
+    const std::string answer =
+        ask("[client] Types to follow, separated by blanks, or cancel", "all");
+    if (IsCancel(answer))
+        return 1;
+    std::vector<std::pair<std::string, std::string>> chosen;
+    const std::vector<std::string> words = Words(answer);
+    for (const auto& entry : types) {
+        bool wanted = words.empty();
+        for (const std::string& word : words)
+            wanted = wanted || strcasecmp(word.c_str(), entry.first.c_str()) == 0;
+        if (wanted)
+            chosen.push_back(entry);
+    }
+    const std::string follow = Substituted(folder, "#(Map create)");
+    const std::string followAll = Substituted(folder, "#(Map create)");
+    for (const auto& [type, value] : chosen) {
+        CallMap(folder, "set " + follow + " " + type + "=" + value);
+        CallMap(folder, "set " + followAll + " " + type + "=" + value);
+    }
+    CallMap(folder, "set " + object + " EntityTypes=" + follow);
+    CallMap(folder, "set " + object + " EntityTypesAll=" + followAll);
+    return 0;
+}
+
+LONG ExportConfirmDialog(IVantrelFolder* folder, const std::string& object, const ShowLine& show,
+                         const AskLine& ask) {
+    if (folder == nullptr) {
+        show("[client] ExportConfirmDlg " + object + ": no folder to read the export from");
+        return -1;
+    }
+    show("[client] ExportConfirmDlg " + object + ": " + ObjectValue(folder, object, "infoText"));
+    show("  " + ObjectValue(folder, object, "exportElementCount") + " elements, " +
+         ObjectValue(folder, object, "exportFilesCount") + " files");
+    std::error_code error;
+    const std::string here =
+        platform::com::Utf8ToAnsi(std::filesystem::current_path(error).string());
+    std::string directory = ask("[client] Output folder, or cancel", here);
+    if (IsCancel(directory))
+        return 1;
+    std::string name = ask("[client] Export name, or cancel", "export");
+    if (IsCancel(name))
+        return 1;
+    const std::string description = ask("[client] Description, or cancel", "");
+    if (IsCancel(description))
+        return 1;
+    CallMap(folder, "set " + object + " outputDirectory=" + (directory.empty() ? here : directory));
+    CallMap(folder, "set " + object + " outputFileName=" + (name.empty() ? "export" : name));
+    CallMap(folder, "set " + object + " exportDesc=" + description);
+    return 0;
+}
+
+} // namespace client

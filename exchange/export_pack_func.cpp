@@ -1,0 +1,73 @@
+// "___ExportPack": the export package folder packed into a zip archive beside it.
+#include "exchange/export_pack_func.h"
+
+#include "base/error_log.h"
+#include "base/text_scan.h"
+#include "exchange/export_args.h"
+#include "exchange/export_step.h"
+#include "functions/framework/builtin_log.h"
+#include "interfaces/named_maps.h"
+#include "interfaces/session.h"
+#include "platform/vtlzip/vtlzip_loader.h"
+#include "script/vtl_db_wd.h"
+
+#include <cerrno>
+
+namespace {
+
+// The library's zip entry; null when the library cannot be had (logged as the shell command
+// zip logs it).
+::vtlzip::ArchiveEntry ZipEntry(ISession& session) {
+    const std::string dllPath = session.GetEnvString("VTLDLLPath");
+    const std::string path = session.GetEnvString("PATH");
+    using Outcome = platform::vtlzip::ArchiveLibrary::Outcome;
+    const platform::vtlzip::ArchiveLibrary library =
+        platform::vtlzip::LoadArchiveLibrary(dllPath.c_str(), path.c_str());
+    switch (library.outcome) {
+    case Outcome::kNotFound:
+        errno = ENOENT;
+        errplog_errno(8000, ::vtlzip::kLibraryName);
+        return nullptr;
+    case Outcome::kNotLoadable:
+        errplog(8000, "LoadLibrary(\"%s\") -> %ld", library.path.c_str(),
+                static_cast<long>(library.error));
+        errplog(8000, "%s : %s", library.path.c_str(), library.errorText.c_str());
+        return nullptr;
+    case Outcome::kLoaded:
+        break;
+    }
+    if (library.zip == nullptr)
+        errplog(8000, "%s: vtlshzip() not found", library.path.c_str());
+    return library.zip;
+}
+
+} // namespace
+
+int CExportPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
+    const std::optional<std::string> line =
+        exchange::SubstitutedStepArgument(*this, context, argument);
+    const std::optional<exchange::ExportCall> call =
+        line ? exchange::ReadExportCall(*line) : std::nullopt;
+    if (!call)
+        return exchange::kStepRefused;
+    ISession& session = *GetUser();
+    INamedMaps* maps = session.GetNamedMaps();
+    if (maps == nullptr || maps->FindMap(call->name) == nullptr) {
+        builtins::LogCallLine(7201, &session, as_vtl_db_wd(context),
+                              "Export data object %s does not exist!", call->name.c_str());
+        return 2;
+    }
+    const char* value = maps->GetValue(call->name, "exportOutputDirectory");
+    if (value == nullptr || empty(value))
+        return 3;
+    std::string folder = value;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string archive = exchange::PackageArchivePath(folder);
+    const ::vtlzip::ArchiveEntry zip = ZipEntry(session);
+    if (zip == nullptr)
+        return -1;
+    const std::string arguments =
+        "-o \"" + archive + "\" -Prefix=\"" + folder + "\" \"" + folder + "\"";
+    return zip(arguments.c_str());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What every step of the export chain does first: a call with a working-data context and a
+// session, whose argument is not empty and substitutes to a text. The session's calling thread.
+
+#include "functions/framework/public_func_vtl.h"
+
+#include <optional>
+#include <string>
+
+namespace exchange {
+
+// The substituted argument; none, for which the step answers -1, without a working-data context
+// or session, for an empty argument and for one that substitutes to nothing.
+std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& function,
+                                                   VTL_DB_WD* context, const char* argument);
+
+// The step's answer for the calls SubstitutedStepArgument refuses.
+inline constexpr int kStepRefused = -1;
+
+} // namespace exchange

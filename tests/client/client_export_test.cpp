@@ -1,0 +1,132 @@
+// The console client exports the demo's parts "Export demo 1" and "Export demo 2", run as a
+// program against a fresh demo database: one shell line links them, selects both and starts the
+// export; the client answers its dialogs with their defaults. The current folder then holds the
+// package folder with its ini and the three data files and schemas (read back with pugixml), the
+// archive beside it with the same files, and the export log its entry.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clienttest::ClientRun;
+using clienttest::Describe;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+
+class ClientExportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clienttest::MakeDemoDatabase(kPassword);
+        m_dir = clienttest::DemoDatabaseFolder();
+    }
+    ClientRun AsDemo(const std::vector<std::string>& args) {
+        return clienttest::RunAsDemo(args, kPassword);
+    }
+    std::string KeyOf(const std::string& name) {
+        const ClientRun run = AsDemo(
+            {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return run.out.substr(0, run.out.find('\n'));
+    }
+    static std::set<std::string> FilesIn(const fs::path& folder) {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), folder).string());
+        return files;
+    }
+    // The number of ROW elements of a data file.
+    static int Rows(const fs::path& file) {
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_file(file.c_str())) << file;
+        int rows = 0;
+        for (const pugi::xml_node row :
+             document.child("QEL_SYSTEMS").child("VANTREL").child("DATA").children("ROW")) {
+            (void)row;
+            ++rows;
+        }
+        return rows;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ClientExportTest, TheDemoPartsExportedLinkedWithTheirHistory) {
+    const std::string k1 = KeyOf("Export demo 1");
+    const std::string k2 = KeyOf("Export demo 2");
+    ASSERT_FALSE(k1.empty());
+    ASSERT_NE(k1, k2);
+    const ClientRun run = AsDemo(
+        {"--key", k1, "call", "___ShellnoSubst",
+         "___LinkElement(QELKEY=" + k2 +
+             "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" + k2 +
+             "\" ___Selection Add S); ___ExportDlg(S EXP)"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    // The dialogs as the client showed them.
+    EXPECT_NE(run.err.find("[client] ExportLinkDlg EXP: element types to follow\n"
+                           "  DEMO.PART (with its structures)\n"),
+              std::string::npos)
+        << Describe(run);
+    EXPECT_NE(run.err.find("  2 elements, 0 files\n"), std::string::npos) << Describe(run);
+
+    std::vector<fs::path> folders;
+    std::vector<fs::path> archives;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("export_", 0) != 0)
+            continue;
+        (entry.is_directory() ? folders : archives).push_back(entry.path());
+    }
+    ASSERT_EQ(folders.size(), 1u) << Describe(run);
+    ASSERT_EQ(archives.size(), 1u);
+    const fs::path folder = folders[0];
+    const std::string stamp = folder.filename().string().substr(7);
+    ASSERT_EQ(stamp.size(), 15u) << stamp; // YYYYMMDD_HHMMSS
+    EXPECT_EQ(archives[0].filename().string(), "export_" + stamp + ".zip");
+    const std::set<std::string> files = {
+        "VANTREL_Export.ini",  "AllElements.xml", "AllElements_Schema.xml", "AllXrefs.xml",
+        "AllXrefs_Schema.xml", "AllHistory.xml",  "AllHistory_Schema.xml"};
+    EXPECT_EQ(FilesIn(folder), files);
+    EXPECT_EQ(Rows(folder / "AllElements.xml"), 2);
+    EXPECT_EQ(Rows(folder / "AllXrefs.xml"), 1);
+    EXPECT_EQ(Rows(folder / "AllHistory.xml"), 2);
+    pugi::xml_document elements;
+    ASSERT_TRUE(elements.load_file((folder / "AllElements.xml").c_str()));
+    std::set<std::string> masters;
+    for (const pugi::xml_node row :
+         elements.child("QEL_SYSTEMS").child("VANTREL").child("DATA").children("ROW"))
+        masters.insert(std::string(row.child_value("NAME")) + "=" +
+                       row.child_value("QEL_MASTER_ELEMENT"));
+    EXPECT_EQ(masters, (std::set<std::string>{"Export demo 1=1", "Export demo 2=1"}));
+    const std::string ini = testsupport::ReadFile((folder / "VANTREL_Export.ini").string());
+    EXPECT_NE(ini.find("Export_User=demo\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Data=AllHistory.xml\n"), std::string::npos) << ini;
+
+    // The archive holds the same files.
+    const ClientRun unpacked =
+        AsDemo({"call", "___ShellnoSubst",
+                "unzip(-o " + archives[0].string() + " " + m_dir + "/unpacked)"});
+    EXPECT_NE(unpacked.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(unpacked);
+    EXPECT_EQ(FilesIn(m_dir + "/unpacked"), files);
+
+    // The export log's entry, below the data folder.
+    bool logged = false;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir))
+        if (entry.path().filename() == "export.log")
+            logged = testsupport::ReadFile(entry.path().string()).find("2 Elements") !=
+                     std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+} // namespace
