@@ -1,6 +1,10 @@
 #include "client/console_interaction.h"
 
 #include "base/path_text.h"
+#include "client/record_listing.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
@@ -72,6 +76,9 @@ int ByFirstLetter(const std::string& answer, const std::vector<std::string>& lab
     return -1;
 }
 
+// The desktop client's report command.
+constexpr char kReportCommand[] = "CALL_LL_Report";
+
 // A terminal has no windows to send keys to, opens no documents and speaks no DDE: the answers
 // a desktop client gives when it cannot; 0 (done) for every other command. It has no views
 // either: "CheckViewPointer" confirms none (0).
@@ -97,7 +104,7 @@ const char* CannotDo(const std::string& command) {
         {"SetDefaultPrinter", "[client] cannot set the default printer"},
         {"ChangeUserPW", "[client] cannot change the user password in a dialog"},
         {"ChangeDBPW", "[client] cannot change the database password in a dialog"},
-        {"CALL_LL_Report", "[client] cannot print a report"},
+        {kReportCommand, "[client] cannot print a report"},
         {"ShowWebViewWindow", "[client] cannot show a web view"},
         {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
     };
@@ -312,14 +319,16 @@ HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
     return S_OK;
 }
 
-HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecordBuffer*,
-                                    BSTR Command, BSTR Arg, LONG* retval) {
+HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection* pISelection,
+                                    IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) {
     if (retval == nullptr)
         return E_POINTER;
     std::lock_guard lock(m_mutex);
     const std::string command = BstrToAnsi(Command);
     const std::string argument = BstrToAnsi(Arg);
     if (const char* refusal = CannotDo(command)) {
+        if (command == kReportCommand)
+            PrintReportData(pIRecBuf, pISelection);
         Print(refusal + (argument.empty() ? "" : " " + argument));
         *retval = -1;
         return S_OK;
@@ -329,6 +338,21 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection*, IRecord
           (command == "RESTARTVANTREL" ? WithTokensMasked(argument) : argument));
     *retval = CommandAnswer(command);
     return S_OK;
+}
+
+void ConsoleInteraction::PrintReportData(IRecordBuffer* record, IVantrelSelection* selection) {
+    CComPtr<IVantrelFolder> folder;
+    if (record != nullptr && SUCCEEDED(record->get_Folder(&folder)) && folder != nullptr) {
+        const std::vector<std::string> names = FieldNames(*folder);
+        Print("[client] report record");
+        Print(HeaderLine(names));
+        Print(RecordLine(*record, names.size()));
+    }
+    if (selection != nullptr) {
+        Print("[client] report list");
+        for (const std::string& line : SelectionLines(*selection))
+            Print(line);
+    }
 }
 
 HRESULT ConsoleInteraction::NotifyAction(LONG action, BSTR dbName, LONG RecID) {

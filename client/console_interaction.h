@@ -44,7 +44,9 @@ public:
     // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1. The
     // commands of printers, password dialogs, reports, web views and the local file store
     // ("SetDefaultPrinter", "ChangeUserPW", "ChangeDBPW", "CALL_LL_Report", "ShowWebViewWindow",
-    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them.
+    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them; before the
+    // report's line the record and the selection the report was handed are listed as
+    // "vantrel select" lists records ("[client] report record", "[client] report list").
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
@@ -58,6 +60,8 @@ private:
     ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
 
     void Print(const std::string& ansi);
+    // The lines of a report's record and selection (each may be null).
+    void PrintReportData(IRecordBuffer* record, IVantrelSelection* selection);
     // Prints the question line; interactive: reads the answer line (empty at the end of input),
     // else adds "(default: ...)" to the line and gives an empty answer.
     std::string Ask(const std::string& question, const std::string& defaultText);

@@ -24,6 +24,9 @@ public:
     // The client's Command: its result; -1 without a callback or when the call fails.
     virtual LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
                            IRecordBuffer* record, const char* command, const char* argument) = 0;
+    // The client's OpenArchive of the GUI configuration for the record (may be null): its
+    // HRESULT; -1 without a callback.
+    virtual HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record) = 0;
     // The client's CloseArchive of the view (null: its current one): its HRESULT; -1 without a
     // callback.
     virtual HRESULT UICloseArchive(IViewBase* view) = 0;

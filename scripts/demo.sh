@@ -162,4 +162,23 @@ echo
 tr -d '\r' <"$work/db/rows_Schema.xml"
 echo
 
+# The demo's document "Document demo", reached by its key: the first edit makes its missing file
+# with the document type's line NEW0 (md and wr), and the check after it writes the file's
+# extension, time and size into the record; the second edit opens the file with the line OPEN0,
+# which the terminal cannot do (31). Then the document's property flag is set.
+echo "== Documents =="
+document_key="$(key_of 'Document demo')"
+vantrel_as_demo --key "$document_key" call ___EditDocument 0
+vantrel_as_demo --key "$document_key" call ___EditDocument 0
+vantrel_as_demo --key "$document_key" call ___SetFilePropsDirty TRUE
+vantrel_as_demo select ELEMENT "NAME='Document demo'"
+
+# The part list of "Part demo", reached by its key: its direct children (mode 0) and its parts
+# summed over every level (mode 2), each handed to the client's report, which the terminal lists
+# and cannot print (-1).
+echo "== Part structure =="
+part_key="$(key_of 'Part demo')"
+vantrel_as_demo --key "$part_key" call ___PrintStl 'report Parts'
+vantrel_as_demo --key "$part_key" call ___PrintStl '__SUMSTL__ 0 report Parts'
+
 "$root/build/client/vantrel" demo

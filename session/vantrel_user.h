@@ -352,7 +352,7 @@ public:
 
     // The other wrappers of the client's callback. Texts are ANSI and null is taken as "".
     // OpenArchive, CloseArchive, EditRecord, SetStatusBar: the HRESULT; -1 without a callback.
-    HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record);
+    HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record) override;
     HRESULT UICloseArchive(IViewBase* view) override;
     HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
                          bool modal) override;
