@@ -147,9 +147,9 @@ echo "== Element links through the client =="
 link1_key="$(key_of 'Link demo 1')"
 link2_key="$(key_of 'Link demo 2')"
 vantrel_as_demo --key "$link1_key" call ___LinkElement "QELKEY=$link2_key"
-vantrel_as_demo select XREF_ELEMENT
+vantrel_as_demo select XREF_ELEMENT "OWNER = 'demo'"
 vantrel_as_demo --key "$link2_key" call ___LinkElement "QELKEY=$link1_key"
-vantrel_as_demo select XREF_ELEMENT
+vantrel_as_demo select XREF_ELEMENT "OWNER = 'demo'"
 
 # The drawing "Status demo" listed in a map by its record id and written into an XML data
 # document through the demo's record function WriteXMLRecord, then the mapping schema of the
