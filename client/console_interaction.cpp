@@ -280,7 +280,20 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
     Print("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(question));
     for (size_t i = 0; i < items.size(); ++i)
         Print("  " + std::to_string(i) + ": " + items[i]);
+    // A dialog that asks until it is cancelled would never end on defaults: the same list under
+    // the same title right after a default answer is cancelled.
+    const std::string asked = BstrToAnsi(Title) + '\n' + text;
+    if (m_defaultedChoice && *m_defaultedChoice == asked) {
+        m_defaultedChoice.reset();
+        Print("[client] index (none: no one to ask)");
+        *retval = -1;
+        return S_OK;
+    }
     const std::string answer = Ask("[client] index", std::to_string(start));
+    if (m_in == nullptr || !*m_in)
+        m_defaultedChoice = asked;
+    else
+        m_defaultedChoice.reset();
     long number = 0;
     *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
                   ? static_cast<LONG>(number)

@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class ConsoleInteraction : public platform::com::ComObject<ConsoleInteraction, IUserInteraction> {
@@ -35,7 +36,9 @@ public:
     // A line; default the previous answer that retval holds.
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    // An index of the list; default the start index.
+    // An index of the list; default the start index. A choice taken by default (not interactive,
+    // or the input has ended) is answered -1 (none) when the same list under the same title
+    // comes again at the next choice.
     HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
@@ -70,4 +73,6 @@ private:
     std::ostream& m_out;
     std::istream* m_in; // null: not interactive
     const std::string m_versionText;
+    // Title and list of the last choice answered by default; empty once one was really asked.
+    std::optional<std::string> m_defaultedChoice;
 };

@@ -181,4 +181,15 @@ part_key="$(key_of 'Part demo')"
 vantrel_as_demo --key "$part_key" call ___PrintStl 'report Parts'
 vantrel_as_demo --key "$part_key" call ___PrintStl '__SUMSTL__ 0 report Parts'
 
+# The support engineer's tool: the session's function tables written to a file, then a support
+# snapshot (dumps, settings without passwords, logs, folder contents) packed into one zip file of
+# the work directory, whose entries are listed. No editor is opened.
+echo "== Diagnostics =="
+vantrel_as_demo call ___VtlUtility '__WritePublic__ functions.txt'
+grep -c '' "$work/db/functions.txt"
+vantrel_as_demo call ___VtlUtility __QXVSS__
+snapshot="$(cd "$work/db" && ls QXV5SS_*.zip)"
+vantrel_as_demo shell "unzip(-o \"$snapshot\" snapshot)"
+(cd "$work/db/snapshot" && find . -type f | sort)
+
 "$root/build/client/vantrel" demo

@@ -229,7 +229,7 @@ public:
                                        const char* argument) override;
     // Writes the built-in functions, the condition and expression functions and the object
     // model's modules to the file (replaced): 0; -1 and an error-log line when it cannot be opened.
-    int DumpFunctions(const char* path);
+    int DumpFunctions(const char* path) override;
 
     // Calls a function by name in a working-data context (argument and text may be null): the
     // function's result through the object model; -117 while the session has none.
@@ -298,7 +298,7 @@ public:
     void LoadUserAdministrationEnvironment(const char* statements);
     // Writes the rows of the session's configuration table to the file, one tab-separated line
     // each: true when written; false before the login made the configuration.
-    bool DumpConfiguration(const char* fileName);
+    bool DumpConfiguration(const char* fileName) override;
 
     // Root views (session/root_views.cpp), looked up among the view definitions of the session's
     // configuration. Whether a view of that name is defined: false for a blank name and before

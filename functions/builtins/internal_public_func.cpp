@@ -53,6 +53,7 @@
 #include "functions/builtins/sql_command_func.h"
 #include "functions/builtins/status_bar_func.h"
 #include "functions/builtins/string_function_func.h"
+#include "functions/builtins/vtl_utility_func.h"
 #include "functions/builtins/write_configuration_func.h"
 #include "functions/builtins/write_registry_func.h"
 #include "functions/shell/shell_entry_functions.h"
@@ -125,6 +126,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CForAllRelaH_PubFunc>(*this, "___ForAllRelaH", kArgument);
     Register<COpenArcive_PubFunc>(*this, "___OpenArchiv", kArgument);
     Register<CCloseArcive_PubFunc>(*this, "___CloseArchiv", kNone);
+    Register<CVtlUtility_PubFunc>(*this, "___VtlUtility", kArgument);
     Register<CBreakEnum_PubFunc>(*this, "___Break_Enum", kNone);
     Register<CResetFolder_PubFunc>(*this, "___ResetFolder", kArgument);
     Register<CShell_PubFunc>(*this, "___Shell", kNone);

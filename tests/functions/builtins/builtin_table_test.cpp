@@ -74,7 +74,7 @@ const Row kRows[] = {
     {"___ForAllRelaH", 0x2000, true},
     {"___OpenArchiv", 0x2000, true},
     {"___CloseArchiv", 0x0, true},
-    {"___VtlUtility", 0x2000, false},
+    {"___VtlUtility", 0x2000, true},
     {"___Break_Enum", 0x0, true},
     {"___ResetFolder", 0x2000, true},
     {"___Shell", 0x0, true},
