@@ -51,6 +51,10 @@ public:
     virtual int OpenFileDialog(char* buffer, int size, const char* message) = 0;
     virtual int SaveAsDialog(char* buffer, int size, const char* message,
                              bool confirmOverwrite) = 0;
+    // Trims the name and gives it the extension (when one is given); 0 when that file does not
+    // exist yet, else the Save As dialog with the question before replacing decides (-1
+    // cancelled or empty); -2 when the name does not fit the buffer.
+    virtual int GetNewFileName(char* name, int size, const char* extension) = 0;
     // The client's Substitute: 0 and its text ("" for none); -1 without a callback or when the
     // call fails.
     virtual LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection,

@@ -192,4 +192,17 @@ snapshot="$(cd "$work/db" && ls QXV5SS_*.zip)"
 vantrel_as_demo shell "unzip(-o \"$snapshot\" snapshot)"
 (cd "$work/db/snapshot" && find . -type f | sort)
 
+# The drawing "Text demo" written as a RecInfo file of its own record, its DESCRIPTION line
+# changed in the file and read back as an update of the stored record; then its name and type
+# as one CDF line (the files' lines end in CR LF).
+echo "== Text records =="
+text_key="$(key_of 'Text demo')"
+vantrel_as_demo --key "$text_key" call ___WriteRecInfo "text-demo.rec -o -one"
+sed -i 's/^DESCRIPTION=.*/DESCRIPTION=changed in its RecInfo file\r/' "$work/db/text-demo.rec"
+tr -d '\r' <"$work/db/text-demo.rec"
+vantrel_as_demo --key "$text_key" call ___ReadRecInfo ";text-demo.rec;1;0"
+vantrel_as_demo select ELEMENT "NAME='Text demo'"
+vantrel_as_demo --key "$text_key" call ___WriteSDF "text-demo.cdf -o -one cdf NAME,ENTITY_TYPE"
+tr -d '\r' <"$work/db/text-demo.cdf"
+
 "$root/build/client/vantrel" demo

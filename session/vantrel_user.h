@@ -398,7 +398,7 @@ public:
     // Trims the name and gives it the extension (when one is given); 0 when that file does not
     // exist yet, else a save-as dialog decides. -2 when the extended name does not fit the buffer
     // (left as it was).
-    int GetNewFileName(char* name, int size, const char* extension);
+    int GetNewFileName(char* name, int size, const char* extension) override;
     // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
     // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
     int SelectDirectoryDialog(const char* argument, const char* message) override;

@@ -1,6 +1,8 @@
 // The session's built-in function table: one object per registered name, in registration order.
 #include "functions/builtins/internal_public_func.h"
 
+#include "exchange/textrecords/read_rec_info_func.h"
+#include "exchange/textrecords/write_text_records_funcs.h"
 #include "exchange/write_qel_xml_func.h"
 #include "exchange/write_xml_schema_func.h"
 #include "functions/builtins/archive_funcs.h"
@@ -98,6 +100,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CConfigurator_PubFunc>(*this, "___StartConfigurator", kNotForWebServer);
     Register<CExecute_PubFunc>(*this, "___Execute", kArgument);
     Register<CXExecute_PubFunc>(*this, "___xExecute", kArgument);
+    Register<CReadRecInfo_PubFunc>(*this, "___ReadRecInfo", kArgument);
     Register<CDBUtils_PubFunc>(*this, "___DBUtils", kArgument | kOwnCondition3);
     Register<CDeleteRecord_PubFunc>(*this, "___DeleteRecord", kNone);
     Register<CInfoDialog_PubFunc>(*this, "___VantrelInfo", kNone);
@@ -107,6 +110,9 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CLinkElement_PubFunc>(*this, "___LinkElement", kArgument);
     Register<CExistFile_PubFunc>(*this, "___Exist", kArgument);
     Register<CCompare_PubFunc>(*this, "___Compare", kArgument);
+    Register<CWriteSDF_PubFunc>(*this, "___WriteSDF", kArgument | kNotForWebServer);
+    Register<CWriteSTD_PubFunc>(*this, "___WriteSTD", kArgument | kNotForWebServer);
+    Register<CWriteRecInfo_PubFunc>(*this, "___WriteRecInfo", kArgument | kNotForWebServer);
     Register<CPrintSTL_PubFunc>(*this, "___PrintStl", kArgument);
     Register<CPrintReport_PubFunc>(*this, "___Print", kArgument);
     Register<CRecordBuffer_PubFunc>(*this, "___RecordBuffer", kArgument);

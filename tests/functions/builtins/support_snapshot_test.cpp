@@ -177,20 +177,14 @@ TEST_P(SupportSnapshotTest, TheZipHoldsDumpsSettingsAndCopiesAndTheStagingFolder
     EXPECT_TRUE(anyView);
 }
 
-// Needs the text record writer ___WriteRecInfo in the built-in table; skipped without it.
 TEST_P(SupportSnapshotTest, TheUserTableAsRecInfoRecords) {
-    if (!m_session->FindInternalFunction("___WriteRecInfo"))
-        GTEST_SKIP() << "___WriteRecInfo is not in the built-in table";
     SnapshotUnpacked();
     const std::string users = ReadFile("out/_USER_GROUP.TXT");
     EXPECT_FALSE(users.empty());
     EXPECT_NE(users.find("DEMO"), std::string::npos) << users;
 }
 
-// Needs the text record writer ___WriteSTD in the built-in table; skipped without it.
 TEST_P(SupportSnapshotTest, EachFolderAsStdRecords) {
-    if (!m_session->FindInternalFunction("___WriteSTD"))
-        GTEST_SKIP() << "___WriteSTD is not in the built-in table";
     SnapshotUnpacked();
     const std::vector<FolderInfo> folders = Folders();
     ASSERT_FALSE(folders.empty());
