@@ -10,6 +10,7 @@
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 
+#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -44,7 +45,9 @@ public:
     // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1. The
     // commands of printers, password dialogs, reports, web views and the local file store
     // ("SetDefaultPrinter", "ChangeUserPW", "ChangeDBPW", "CALL_LL_Report", "ShowWebViewWindow",
-    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them.
+    // "CopyFilesToLocal") and the job-server dialog ("OpenDlgJobserver") answer -1 with a line
+    // that says the terminal cannot do them. Once ShowJobServerLines was called, the job
+    // server's status ("STATUSMSGJOBSERVER") is printed as "[jobserver] <text>".
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
@@ -53,6 +56,12 @@ public:
     // nothing for it.
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
+
+    // The job server's status lines from now on as "[jobserver] <text>".
+    void ShowJobServerLines();
+    // Hands every client command and its argument to the observer (empty: none) after its line
+    // was printed, under the object's lock: the observer must not call into the object.
+    void SetCommandObserver(std::function<void(const std::string&, const std::string&)> observer);
 
 private:
     ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
@@ -65,5 +74,7 @@ private:
     std::mutex m_mutex; // one call at a time, whichever thread makes it
     std::ostream& m_out;
     std::istream* m_in; // null: not interactive
+    std::function<void(const std::string&, const std::string&)> m_commandObserver;
+    bool m_jobServerLines = false;
     const std::string m_versionText;
 };
