@@ -107,6 +107,7 @@ const char* CannotDo(const std::string& command) {
         {kReportCommand, "[client] cannot print a report"},
         {"ShowWebViewWindow", "[client] cannot show a web view"},
         {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
+        {"OpenDlgJobserver", "[client] cannot open the job-server dialog"},
     };
     for (const Refusal& refusal : kRefusals)
         if (command == refusal.command)
@@ -346,10 +347,17 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder*, IVantrelSelection* pISelect
         *retval = -1;
         return S_OK;
     }
+    if (m_jobServerLines && command == "STATUSMSGJOBSERVER") {
+        Print("[jobserver] " + argument);
+        *retval = 0;
+        return S_OK;
+    }
     // The restart line carries a token of the user.
     Print("[client] command " + command + " " +
           (command == "RESTARTVANTREL" ? WithTokensMasked(argument) : argument));
     *retval = CommandAnswer(command);
+    if (m_commandObserver)
+        m_commandObserver(command, argument);
     return S_OK;
 }
 
@@ -366,6 +374,17 @@ void ConsoleInteraction::PrintReportData(IRecordBuffer* record, IVantrelSelectio
         for (const std::string& line : SelectionLines(*selection))
             Print(line);
     }
+}
+
+void ConsoleInteraction::ShowJobServerLines() {
+    std::lock_guard lock(m_mutex);
+    m_jobServerLines = true;
+}
+
+void ConsoleInteraction::SetCommandObserver(
+    std::function<void(const std::string&, const std::string&)> observer) {
+    std::lock_guard lock(m_mutex);
+    m_commandObserver = std::move(observer);
 }
 
 HRESULT ConsoleInteraction::NotifyAction(LONG action, BSTR dbName, LONG RecID) {

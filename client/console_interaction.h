@@ -10,6 +10,7 @@
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 
+#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <optional>
@@ -47,9 +48,11 @@ public:
     // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1. The
     // commands of printers, password dialogs, reports, web views and the local file store
     // ("SetDefaultPrinter", "ChangeUserPW", "ChangeDBPW", "CALL_LL_Report", "ShowWebViewWindow",
-    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them; before the
-    // report's line the record and the selection the report was handed are listed as
-    // "vantrel select" lists records ("[client] report record", "[client] report list").
+    // "CopyFilesToLocal") and the job-server dialog ("OpenDlgJobserver") answer -1 with a line
+    // that says the terminal cannot do them; before the report's line the record and the
+    // selection the report was handed are listed as "vantrel select" lists records ("[client]
+    // report record", "[client] report list"). Once ShowJobServerLines was called, the job
+    // server's status ("STATUSMSGJOBSERVER") is printed as "[jobserver] <text>".
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
@@ -58,6 +61,12 @@ public:
     // nothing for it.
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
+
+    // The job server's status lines from now on as "[jobserver] <text>".
+    void ShowJobServerLines();
+    // Hands every client command and its argument to the observer (empty: none) after its line
+    // was printed, under the object's lock: the observer must not call into the object.
+    void SetCommandObserver(std::function<void(const std::string&, const std::string&)> observer);
 
 private:
     ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
@@ -72,6 +81,8 @@ private:
     std::mutex m_mutex; // one call at a time, whichever thread makes it
     std::ostream& m_out;
     std::istream* m_in; // null: not interactive
+    std::function<void(const std::string&, const std::string&)> m_commandObserver;
+    bool m_jobServerLines = false;
     const std::string m_versionText;
     // Title and list of the last choice answered by default; empty once one was really asked.
     std::optional<std::string> m_defaultedChoice;

@@ -90,6 +90,10 @@ public:
     // Asks the client to restart itself while the session runs as job server (quitAfter: the quit
     // comes after the restart request); true when the client accepted. Any thread.
     virtual bool RestartClient(bool quitAfter) = 0;
+    // The client's job-server status line ("STATUSMSGJOBSERVER") shows the text.
+    virtual void ShowJobServerStatus(const char* text) = 0;
+    // The client's job-server dialog ("OpenDlgJobserver"): the client's result.
+    virtual LONG OpenJobServerDialog() = 0;
 
 protected:
     ~ISessionInteraction() = default;

@@ -205,4 +205,15 @@ vantrel_as_demo select ELEMENT "NAME='Text demo'"
 vantrel_as_demo --key "$text_key" call ___WriteSDF "text-demo.cdf -o -one cdf NAME,ENTITY_TYPE"
 tr -d '\r' <"$work/db/text-demo.cdf"
 
+# Two jobs of the demo job type TOUCH made for the drawing "Status demo", worked off by a job
+# server that ends once none waits: each touches "job-<ident>.done" and ends in "Job04", its note
+# telling the steps.
+echo "== Job server =="
+touch_key="$(vantrel_as_demo subst --folder Folder_Jobserver_Type --where "IDENT='TOUCH'" \
+    '#(QELKEY)')"
+vantrel_as_demo --key "$(key_of 'Status demo')" call ___JobCreate TOUCH
+vantrel_as_demo --key "$(key_of 'Status demo')" call ___JobCreate TOUCH
+vantrel_as_demo jobserver --until-idle "$touch_key" -- -DJobserverInterval=1
+vantrel_as_demo select Folder_All_Jobserver "ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"
+
 "$root/build/client/vantrel" demo

@@ -402,8 +402,8 @@ public:
     // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
     // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
     int SelectDirectoryDialog(const char* argument, const char* message) override;
-    LONG OpenJobServerDialog();
-    void ShowJobServerStatus(const char* text);
+    LONG OpenJobServerDialog() override;
+    void ShowJobServerStatus(const char* text) override;
     LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record) override;
     // The root view's "Header" test: E_FAIL while the session has no root view component.
     HRESULT CheckRootViewHeader();
@@ -480,6 +480,8 @@ public:
     // Journals a folder reset of the base table on the default connection (unless skipJournal)
     // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
     int ResetFolder(const std::string& baseTable, bool skipJournal) override;
+    int StartJobServer(const char* jobTypeKeys) override;
+    int StopJobServer() override;
     // Starts a new run: no base table counts as handled.
     void ClearSyncedBaseTables() override;
     // Forgets the notifications already handled, unless keep is set.
@@ -521,6 +523,8 @@ public:
     // (one there already stays). RemoveDBDataSyncTask removes every "DATASYNC" task.
     void SetupDBDataSyncTask();
     void RemoveDBDataSyncTask();
+    // Removes the job server's polling task, whose watchdog is joined with it (session's end).
+    void EndJobServer();
 
     // The status front, made with the session.
     STATUS* GetStatus() override { return &m_status; }

@@ -59,6 +59,7 @@
 #include "functions/builtins/write_configuration_func.h"
 #include "functions/builtins/write_registry_func.h"
 #include "functions/shell/shell_entry_functions.h"
+#include "jobs/job_server_funcs.h"
 #include "jobs/link_element_func.h"
 
 #include <memory>
@@ -147,6 +148,9 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CSetPrinter_PubFunc>(*this, "___SetPrinter", kArgument | kNotForWebServer);
     Register<CWriteRegistry_PubFunc>(*this, "___WriteRegistry", kArgument | kNotForWebServer);
     Register<CWriteConfiguration_PubFunc>(*this, "___WriteCOnfiguration", kArgument);
+    Register<CJobServer_PubFunc>(*this, "___JobServer", kNone);
+    Register<CJobCreate_PubFunc>(*this, "___JobCreate", kNone);
+    Register<CStartJobServer_PubFunc>(*this, "___StartJobServer", kNone);
     Register<COnePropUpdate_PubFunc>(*this, "___OnePropUpdate", kNotForWebServer);
     Register<CPerfLog_PubFunc>(*this, "___PerfLog", kNone);
     Register<CLock_PubFunc>(*this, "___Lock", kOwnCondition2);
