@@ -19,7 +19,7 @@ constexpr CommandName kCommands[] = {
     {"passwd", ClientCommand::kPasswd, 0},         {"register", ClientCommand::kRegister, 0},
     {"unregister", ClientCommand::kUnregister, 0}, {"call", ClientCommand::kCall, 2},
     {"shell", ClientCommand::kShell, 1},           {"subst", ClientCommand::kSubst, 1},
-    {"drop", ClientCommand::kDrop, SIZE_MAX},
+    {"drop", ClientCommand::kDrop, SIZE_MAX},      {"jobserver", ClientCommand::kJobServer, 1},
 };
 
 // The mouse keys of "drop --keys" and their bits (Shift 4, Ctrl 8).
@@ -107,6 +107,8 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
             mail = true;
         } else if (word == "--dbspec") {
             options.dbspec = true;
+        } else if (word == "--until-idle") {
+            options.untilIdle = true;
         } else if (word == "--user" || word == "--dir" || word == "--module" || word == "--limit" ||
                    word == "--key" || word == "--folder" || word == "--where" || word == "--on" ||
                    word == "--keys" || word == "--mail-text" || word == "--selection") {
@@ -187,6 +189,13 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
     } else if (options.command == ClientCommand::kShell) {
         if (!arguments.empty())
             options.argument = arguments[0];
+    }
+    if (options.command == ClientCommand::kJobServer) {
+        if (arguments.empty() || arguments[0].empty())
+            return Refuse("jobserver needs the job-type keys");
+        options.jobTypeKeys = arguments[0];
+    } else if (options.untilIdle) {
+        return Refuse("--until-idle belongs to jobserver");
     }
     if (options.key && options.command != ClientCommand::kCall &&
         options.command != ClientCommand::kShell)

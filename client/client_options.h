@@ -20,7 +20,8 @@ enum class ClientCommand {
     kCall,
     kShell,
     kSubst,
-    kDrop
+    kDrop,
+    kJobServer
 };
 
 // Where the data of a drop comes from: files of a shell file list, messages of the mail program,
@@ -50,6 +51,8 @@ struct ClientOptions {
     std::string dragFolder;              // drop --selection F: the folder dragged from
     std::optional<std::string> dropOn;   // drop --on C: the record the drop lands on
     long keyState = 0;                   // drop --keys: the mouse-key bits held
+    std::string jobTypeKeys;             // jobserver: the job-type key list
+    bool untilIdle = false;              // jobserver --until-idle
 };
 
 struct ParsedClientOptions {

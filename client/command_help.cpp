@@ -36,6 +36,11 @@ commands:
                                         <file>... (mail messages, T the mail program's text);
                                         --selection F [--where C2] (F's records that meet C2,
                                         dragged in this session)
+  jobserver [--until-idle] <keys>       log in as job server and work off the waiting jobs of
+                                        the job types whose keys are listed (decimal keys
+                                        separated by commas), printing "[jobserver] <status>",
+                                        until Ctrl-C or SIGTERM (--until-idle: until no job of
+                                        those types waits); a refused start ends with status 8
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory
   --help                                show this text

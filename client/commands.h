@@ -4,6 +4,9 @@
 
 #include "client/client_options.h"
 
+#include <string>
+#include <vector>
+
 // Usage, options and exit statuses on standard output.
 int RunHelp();
 // Logs in and shows the session's user, groups, database, the module's version and the OEM
@@ -24,3 +27,12 @@ int RunSubst(const ClientOptions& options);
 // Drops files, mail messages or a dragged selection on the folder and shows the effect and the
 // drop's result.
 int RunDrop(const ClientOptions& options);
+// Logs in as job server ("-jobserver -JOBSERVER=START" before the start options), starts the job
+// server for the job-type keys and keeps the session's data-sync calls going, printing the job
+// server's status lines, until SIGINT or SIGTERM (or, with --until-idle, until no job of those
+// types waits); then stops the job server. 8 when the start is refused. When the session asks the
+// client to restart ("RESTARTVANTREL" with the new start options, then "QUITVANTREL"), the loop
+// ends and the program executes itself again with its words (argv without the program) and the
+// new start options, the restart token in VANTREL_RESTART; after "QUITVANTREL" "1" the thread of
+// that call does so when the loop has not come back within 30 seconds.
+int RunJobServer(const ClientOptions& options, const std::vector<std::string>& words);

@@ -2,6 +2,10 @@
 
 #include "base/path_text.h"
 #include "client/export_dialogs.h"
+#include "client/record_listing.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
@@ -73,6 +77,9 @@ int ByFirstLetter(const std::string& answer, const std::vector<std::string>& lab
     return -1;
 }
 
+// The desktop client's report command.
+constexpr char kReportCommand[] = "CALL_LL_Report";
+
 // A terminal has no windows to send keys to, opens no documents and speaks no DDE: the answers
 // a desktop client gives when it cannot; 0 (done) for every other command. It has no views
 // either: "CheckViewPointer" confirms none (0).
@@ -98,9 +105,10 @@ const char* CannotDo(const std::string& command) {
         {"SetDefaultPrinter", "[client] cannot set the default printer"},
         {"ChangeUserPW", "[client] cannot change the user password in a dialog"},
         {"ChangeDBPW", "[client] cannot change the database password in a dialog"},
-        {"CALL_LL_Report", "[client] cannot print a report"},
+        {kReportCommand, "[client] cannot print a report"},
         {"ShowWebViewWindow", "[client] cannot show a web view"},
         {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
+        {"OpenDlgJobserver", "[client] cannot open the job-server dialog"},
     };
     for (const Refusal& refusal : kRefusals)
         if (command == refusal.command)
@@ -274,7 +282,20 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
     Print("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(question));
     for (size_t i = 0; i < items.size(); ++i)
         Print("  " + std::to_string(i) + ": " + items[i]);
+    // A dialog that asks until it is cancelled would never end on defaults: the same list under
+    // the same title right after a default answer is cancelled.
+    const std::string asked = BstrToAnsi(Title) + '\n' + text;
+    if (m_defaultedChoice && *m_defaultedChoice == asked) {
+        m_defaultedChoice.reset();
+        Print("[client] index (none: no one to ask)");
+        *retval = -1;
+        return S_OK;
+    }
     const std::string answer = Ask("[client] index", std::to_string(start));
+    if (m_in == nullptr || !*m_in)
+        m_defaultedChoice = asked;
+    else
+        m_defaultedChoice.reset();
     long number = 0;
     *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
                   ? static_cast<LONG>(number)
@@ -313,14 +334,16 @@ HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
     return S_OK;
 }
 
-HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*, IRecordBuffer*,
-                                    BSTR Command, BSTR Arg, LONG* retval) {
+HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
+                                    IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) {
     if (retval == nullptr)
         return E_POINTER;
     std::lock_guard lock(m_mutex);
     const std::string command = BstrToAnsi(Command);
     const std::string argument = BstrToAnsi(Arg);
     if (const char* refusal = CannotDo(command)) {
+        if (command == kReportCommand)
+            PrintReportData(pIRecBuf, pISelection);
         Print(refusal + (argument.empty() ? "" : " " + argument));
         *retval = -1;
         return S_OK;
@@ -337,11 +360,44 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*
         *retval = client::ExportConfirmDialog(pIFolder, argument, show, ask);
         return S_OK;
     }
+    if (m_jobServerLines && command == "STATUSMSGJOBSERVER") {
+        Print("[jobserver] " + argument);
+        *retval = 0;
+        return S_OK;
+    }
     // The restart line carries a token of the user.
     Print("[client] command " + command + " " +
           (command == "RESTARTVANTREL" ? WithTokensMasked(argument) : argument));
     *retval = CommandAnswer(command);
+    if (m_commandObserver)
+        m_commandObserver(command, argument);
     return S_OK;
+}
+
+void ConsoleInteraction::PrintReportData(IRecordBuffer* record, IVantrelSelection* selection) {
+    CComPtr<IVantrelFolder> folder;
+    if (record != nullptr && SUCCEEDED(record->get_Folder(&folder)) && folder != nullptr) {
+        const std::vector<std::string> names = FieldNames(*folder);
+        Print("[client] report record");
+        Print(HeaderLine(names));
+        Print(RecordLine(*record, names.size()));
+    }
+    if (selection != nullptr) {
+        Print("[client] report list");
+        for (const std::string& line : SelectionLines(*selection))
+            Print(line);
+    }
+}
+
+void ConsoleInteraction::ShowJobServerLines() {
+    std::lock_guard lock(m_mutex);
+    m_jobServerLines = true;
+}
+
+void ConsoleInteraction::SetCommandObserver(
+    std::function<void(const std::string&, const std::string&)> observer) {
+    std::lock_guard lock(m_mutex);
+    m_commandObserver = std::move(observer);
 }
 
 HRESULT ConsoleInteraction::NotifyAction(LONG action, BSTR dbName, LONG RecID) {

@@ -10,8 +10,10 @@
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 
+#include <functional>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class ConsoleInteraction : public platform::com::ComObject<ConsoleInteraction, IUserInteraction> {
@@ -35,7 +37,9 @@ public:
     // A line; default the previous answer that retval holds.
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    // An index of the list; default the start index.
+    // An index of the list; default the start index. A choice taken by default (not interactive,
+    // or the input has ended) is answered -1 (none) when the same list under the same title
+    // comes again at the next choice.
     HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
@@ -44,7 +48,11 @@ public:
     // application for the document), "DDEEXEC", "DDEEXEC_SYNC" and "DDEEXEC_ASYNC" -1. The
     // commands of printers, password dialogs, reports, web views and the local file store
     // ("SetDefaultPrinter", "ChangeUserPW", "ChangeDBPW", "CALL_LL_Report", "ShowWebViewWindow",
-    // "CopyFilesToLocal") answer -1 with a line that says the terminal cannot do them. The export
+    // "CopyFilesToLocal") and the job-server dialog ("OpenDlgJobserver") answer -1 with a line
+    // that says the terminal cannot do them; before the report's line the record and the
+    // selection the report was handed are listed as "vantrel select" lists records ("[client]
+    // report record", "[client] report list"). Once ShowJobServerLines was called, the job
+    // server's status ("STATUSMSGJOBSERVER") is printed as "[jobserver] <text>". The export
     // dialogs "ExportLinkDlg" and "ExportConfirmDlg" are shown and answered
     // (client/export_dialogs.h).
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
@@ -56,10 +64,18 @@ public:
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
 
+    // The job server's status lines from now on as "[jobserver] <text>".
+    void ShowJobServerLines();
+    // Hands every client command and its argument to the observer (empty: none) after its line
+    // was printed, under the object's lock: the observer must not call into the object.
+    void SetCommandObserver(std::function<void(const std::string&, const std::string&)> observer);
+
 private:
     ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
 
     void Print(const std::string& ansi);
+    // The lines of a report's record and selection (each may be null).
+    void PrintReportData(IRecordBuffer* record, IVantrelSelection* selection);
     // Prints the question line; interactive: reads the answer line (empty at the end of input),
     // else adds "(default: ...)" to the line and gives an empty answer.
     std::string Ask(const std::string& question, const std::string& defaultText);
@@ -67,5 +83,9 @@ private:
     std::mutex m_mutex; // one call at a time, whichever thread makes it
     std::ostream& m_out;
     std::istream* m_in; // null: not interactive
+    std::function<void(const std::string&, const std::string&)> m_commandObserver;
+    bool m_jobServerLines = false;
     const std::string m_versionText;
+    // Title and list of the last choice answered by default; empty once one was really asked.
+    std::optional<std::string> m_defaultedChoice;
 };

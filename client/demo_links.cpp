@@ -69,10 +69,11 @@ void ShowLinkRows(CVANTRELUser& session) {
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;
     if (FAILED(session.GetFolder(CComBSTR(u"XREF_ELEMENT"), &folder)) ||
-        FAILED(folder->CreateSelection(&selection)) || FAILED(selection->DoUpdate()) ||
+        FAILED(folder->CreateSelection(&selection)) ||
+        FAILED(selection->And(CComBSTR(u"OWNER = 'demo'"))) || FAILED(selection->DoUpdate()) ||
         FAILED(selection->get_Count(&count)))
         return;
-    PrintLine("XREF_ELEMENT holds " + std::to_string(count) + " row(s):");
+    PrintLine("XREF_ELEMENT holds " + std::to_string(count) + " row(s) of the demo user:");
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IRecordBuffer> row;
         CComBSTR text;

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         return RunSubst(options);
     case ClientCommand::kDrop:
         return RunDrop(options);
+    case ClientCommand::kJobServer:
+        return RunJobServer(options, std::vector<std::string>(argv + 1, argv + argc));
     }
     return kExitOther;
 }

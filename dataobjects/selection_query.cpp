@@ -1,5 +1,9 @@
 #include "dataobjects/selection_query.h"
 
+#include <cctype>
+#include <string_view>
+#include <utility>
+
 namespace dataobjects {
 namespace {
 
@@ -31,6 +35,54 @@ void CutTrailingDirection(std::string& text, const std::string& suffix) {
         text.erase(at);
 }
 
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool WordAt(const std::string& text, size_t at, std::string_view word) {
+    if (at + word.size() > text.size() || (at > 0 && IsWordChar(text[at - 1])))
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return at + word.size() == text.size() || !IsWordChar(text[at + word.size()]);
+}
+
+// The position of the criteria's last "ORDER BY" outside parentheses and quotes, and where its
+// keys begin; npos when there is none.
+std::pair<size_t, size_t> FindTrailingOrderBy(const std::string& criteria) {
+    std::pair<size_t, size_t> found{std::string::npos, std::string::npos};
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < criteria.size(); ++i) {
+        const char c = criteria[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && WordAt(criteria, i, "ORDER")) {
+            size_t by = i + 5;
+            while (by < criteria.size() && std::isspace(static_cast<unsigned char>(criteria[by])))
+                ++by;
+            if (by > i + 5 && WordAt(criteria, by, "BY"))
+                found = {i, by + 2};
+        }
+    }
+    return found;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
 } // namespace
 
 std::string BuildReadRightsClause(const ReadRightsInput& input) {
@@ -57,21 +109,32 @@ SelectionQueryTexts BuildSelectionQuery(const SelectionQueryInput& input) {
     if (sorted &&
         ("," + input.keyList + ",").find("," + input.sortColumn + ",") == std::string::npos)
         texts.select += "," + input.sortColumn;
+    // A criterion may end in its own ORDER BY. Inside the parentheses behind the rights clause,
+    // or before the sort's ORDER BY, it would break the query: it moves to the end, its keys
+    // after the sort's.
+    const auto [orderBy, keysAt] = FindTrailingOrderBy(input.criteria);
+    const std::string orderKeys =
+        orderBy == std::string::npos ? "" : Trimmed(input.criteria.substr(keysAt));
+    const bool moveOrderBy = !orderKeys.empty() && (input.rightsCheck || sorted);
+    const std::string criteria =
+        moveOrderBy ? Trimmed(input.criteria.substr(0, orderBy)) : input.criteria;
     std::string condition = " FROM " + input.viewName;
     if (input.rightsCheck)
         condition += " e WHERE " + input.rightsClause;
-    if (!input.criteria.empty())
-        condition +=
-            (input.rightsCheck ? " AND (" + input.criteria + ")" : " WHERE\t " + input.criteria);
+    if (!criteria.empty())
+        condition += (input.rightsCheck ? " AND (" + criteria + ")" : " WHERE\t " + criteria);
     texts.select += condition;
     texts.count += condition;
     if (sorted) {
         texts.select += " ORDER BY " + input.sortText;
         texts.sortOrder = input.sortText.find(" DESC") != std::string::npos ? 2 : 1;
+        if (moveOrderBy)
+            texts.select += ", " + orderKeys;
+    } else if (moveOrderBy) {
+        texts.select += " ORDER BY " + orderKeys;
     }
-    const size_t orderBy = texts.count.find("ORDER BY");
-    if (orderBy != std::string::npos)
-        texts.count.erase(orderBy);
+    if (!moveOrderBy && !input.rightsCheck && orderBy != std::string::npos)
+        texts.count.erase(texts.count.size() - (input.criteria.size() - orderBy));
     texts.cacheKey = input.viewName + " " + input.criteria + input.sortText;
     CutTrailingDirection(texts.cacheKey, " ASC");
     CutTrailingDirection(texts.cacheKey, " DESC");

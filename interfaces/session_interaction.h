@@ -24,6 +24,9 @@ public:
     // The client's Command: its result; -1 without a callback or when the call fails.
     virtual LONG UICommand(IVantrelFolder* folder, IVantrelSelection* selection,
                            IRecordBuffer* record, const char* command, const char* argument) = 0;
+    // The client's OpenArchive of the GUI configuration for the record (may be null): its
+    // HRESULT; -1 without a callback.
+    virtual HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record) = 0;
     // The client's CloseArchive of the view (null: its current one): its HRESULT; -1 without a
     // callback.
     virtual HRESULT UICloseArchive(IViewBase* view) = 0;
@@ -48,6 +51,10 @@ public:
     virtual int OpenFileDialog(char* buffer, int size, const char* message) = 0;
     virtual int SaveAsDialog(char* buffer, int size, const char* message,
                              bool confirmOverwrite) = 0;
+    // Trims the name and gives it the extension (when one is given); 0 when that file does not
+    // exist yet, else the Save As dialog with the question before replacing decides (-1
+    // cancelled or empty); -2 when the name does not fit the buffer.
+    virtual int GetNewFileName(char* name, int size, const char* extension) = 0;
     // The client's Substitute: 0 and its text ("" for none); -1 without a callback or when the
     // call fails.
     virtual LONG UISubstitute(IVantrelFolder* folder, IVantrelSelection* selection,
@@ -83,6 +90,10 @@ public:
     // Asks the client to restart itself while the session runs as job server (quitAfter: the quit
     // comes after the restart request); true when the client accepted. Any thread.
     virtual bool RestartClient(bool quitAfter) = 0;
+    // The client's job-server status line ("STATUSMSGJOBSERVER") shows the text.
+    virtual void ShowJobServerStatus(const char* text) = 0;
+    // The client's job-server dialog ("OpenDlgJobserver"): the client's result.
+    virtual LONG OpenJobServerDialog() = 0;
 
 protected:
     ~ISessionInteraction() = default;

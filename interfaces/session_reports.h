@@ -1,7 +1,8 @@
 #pragma once
 // What the session offers lower rooms for error reports and traces: database errors reported
-// through the channels the session's settings choose, the trace and test masks, and the session's
-// number and reference count that trace lines show. Implemented by the session.
+// through the channels the session's settings choose, the trace and test masks, the session's
+// number and reference count that trace lines show, and the diagnostic dumps of its configuration
+// and function tables. Implemented by the session.
 
 #include "platform/com/com_error.h"
 
@@ -27,6 +28,12 @@ public:
     virtual LONG GetReferenceCount() const = 0;
     // The session's timers of the performance trace.
     virtual CPerformanceManager& GetPerformanceManager() = 0;
+    // Writes the rows of the session's configuration table to the file: true when written; false
+    // before the login made the configuration or when the file cannot be written.
+    virtual bool DumpConfiguration(const char* fileName) = 0;
+    // Writes the session's function tables to the file (replaced): 0; -1 and an error-log line
+    // when it cannot be opened.
+    virtual int DumpFunctions(const char* path) = 0;
 
 protected:
     ~ISessionReports() = default;

@@ -35,6 +35,12 @@ public:
     std::int64_t GetDue() const { return m_due; }
     bool IsRunOnce() const { return m_runOnce; }
 
+protected:
+    // For a task that steers its own pace: the interval of the following reschedules, and the
+    // due value.
+    void SetInterval(int interval) { m_interval = interval; }
+    void SetDue(std::int64_t due) { m_due = due; }
+
 private:
     std::string m_name;
     int m_interval;

@@ -77,6 +77,15 @@ inline bool envname_equal(const char* a, const char* b, std::size_t length) {
         if (x != y)
             break;
     }
+    // The last up to seven characters of a longer name as one more word, ending at the name's end.
+    if (i == length - length % 8 && length % 8 != 0 && length > 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + length - 8, 8);
+        std::memcpy(&y, b + length - 8, 8);
+        if (x == y)
+            return true;
+    }
     for (; i < length; ++i)
         if (a[i] != b[i] && envname_hash_part(a[i]) != envname_hash_part(b[i]))
             return false;

@@ -36,6 +36,7 @@ void free_blocks(ExprSymbolList& list) {
             symbol = next;
         }
         ExprSymbolBlock* next = block->next;
+        str_free(&block->name);
         delete block;
         block = next;
     }
@@ -58,7 +59,7 @@ int add_to(ExprSymbolList& list, const char* name, unsigned char kind, ExprNode*
     while (last != nullptr && last->next != nullptr)
         last = last->next;
     if (last == nullptr) {
-        last = new (std::nothrow) ExprSymbolBlock{nullptr, nullptr};
+        last = new (std::nothrow) ExprSymbolBlock{nullptr, nullptr, nullptr};
         if (last == nullptr)
             return -1;
         list.blocks = last;
@@ -128,10 +129,14 @@ int symlist_add(ExprSymbolList* list, const char* name, unsigned char kind, Expr
     return result;
 }
 
-int symlist_addblock(ExprSymbolList* list) {
-    auto* block = new (std::nothrow) ExprSymbolBlock{nullptr, nullptr};
+int symlist_addblock(ExprSymbolList* list, const char* group) {
+    auto* block = new (std::nothrow) ExprSymbolBlock{nullptr, nullptr, nullptr};
     if (block == nullptr)
         return -1;
+    if (group != nullptr && (block->name = str_dup(group)) == nullptr) {
+        delete block;
+        return -1;
+    }
     std::unique_lock<std::shared_mutex> lock;
     if (list == nullptr) {
         GlobalSymbols& global = global_symbols();
@@ -151,6 +156,20 @@ bool symlist_hasblock(const ExprSymbolList* list) {
     GlobalSymbols& global = global_symbols();
     std::shared_lock lock(global.mutex);
     return global.list.blocks != nullptr;
+}
+
+void symlist_names(const ExprSymbolList* list, std::vector<std::string>& names) {
+    std::shared_lock<std::shared_mutex> lock;
+    if (list == nullptr) {
+        GlobalSymbols& global = global_symbols();
+        lock = std::shared_lock(global.mutex);
+        list = &global.list;
+    }
+    for (const ExprSymbolBlock* block = list->blocks; block != nullptr; block = block->next) {
+        names.emplace_back(block->name != nullptr ? block->name : "(null)");
+        for (const ExprSymbol* symbol = block->symbols; symbol != nullptr; symbol = symbol->next)
+            names.emplace_back(symbol->name);
+    }
 }
 
 const ExprNode* symlist_find(const ExprSymbolList* list, const char* name) {

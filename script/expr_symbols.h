@@ -8,6 +8,9 @@
 #include "script/expr_eval_state.h"
 #include "script/expr_node.h"
 
+#include <string>
+#include <vector>
+
 struct VTL_DB_WD;
 
 struct ExprSymbol {
@@ -20,6 +23,7 @@ struct ExprSymbol {
 struct ExprSymbolBlock {
     ExprSymbol* symbols;
     ExprSymbolBlock* next;
+    char* name; // heap text: the group the block holds, null when it has none
 };
 
 struct ExprSymbolList {
@@ -32,9 +36,12 @@ inline constexpr unsigned char kExprSymbolFun = 0;
 // is the process-wide one. The list takes the tree. 0, or -1 for a blank name or when memory runs
 // out (the tree is freed then).
 int symlist_add(ExprSymbolList* list, const char* name, unsigned char kind, ExprNode* tree);
-// Starts a new, empty block at the end of the list (a null list is the process-wide one); later
-// symlist_add calls fill it. 0, or -1 when memory runs out.
-int symlist_addblock(ExprSymbolList* list);
+// Starts a new, empty block of the named group (may be null) at the end of the list (a null list
+// is the process-wide one); later symlist_add calls fill it. 0, or -1 when memory runs out.
+int symlist_addblock(ExprSymbolList* list, const char* group);
+// Appends, block by block, the block's group name ("(null)" when it has none) and then the names
+// of its symbols; a null list is the process-wide one.
+void symlist_names(const ExprSymbolList* list, std::vector<std::string>& names);
 // Whether the list (a null list is the process-wide one) has a block.
 bool symlist_hasblock(const ExprSymbolList* list);
 // The tree of the FUN symbol of that name (exact case) in the list, else (when the list holds no

@@ -12,6 +12,7 @@
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "interfaces/view_base_interface.h"
+#include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
@@ -137,8 +138,9 @@ char* VTL_DB_WD::getFieldValueAt(int n) {
         return nullptr;
     int length = getFieldLen(n);
     std::optional<std::string> text;
+    // The text up to its first NUL (what a copy of the BSTR would hold), converted without a copy.
     if (SUCCEEDED(value.ChangeType(VT_BSTR)))
-        text = CComBSTR(value.bstrVal).ToAnsi();
+        text = platform::com::WideToAnsi(value.bstrVal != nullptr ? value.bstrVal : u"");
     if (text && !empty(text->c_str()) && getFieldTypeLetter(n) == 'D') {
         char date[9];
         if (VariantDate2JJJJMMDD(date, text->c_str(), 1) != nullptr) {

@@ -147,9 +147,9 @@ echo "== Element links through the client =="
 link1_key="$(key_of 'Link demo 1')"
 link2_key="$(key_of 'Link demo 2')"
 vantrel_as_demo --key "$link1_key" call ___LinkElement "QELKEY=$link2_key"
-vantrel_as_demo select XREF_ELEMENT
+vantrel_as_demo select XREF_ELEMENT "OWNER = 'demo'"
 vantrel_as_demo --key "$link2_key" call ___LinkElement "QELKEY=$link1_key"
-vantrel_as_demo select XREF_ELEMENT
+vantrel_as_demo select XREF_ELEMENT "OWNER = 'demo'"
 
 # The drawing "Status demo" listed in a map by its record id and written into an XML data
 # document through the demo's record function WriteXMLRecord, then the mapping schema of the
@@ -172,5 +172,59 @@ vantrel_as_demo --key "$export1_key" call ___ShellnoSubst \
     "___LinkElement(QELKEY=$export2_key); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=$export2_key\" ___Selection Add S); ___ExportDlg(S EXP)"
 ls "$work/db"/export_*
 tr -d '\r' <"$work/db"/export_*/VANTREL_Export.ini
+
+# The demo's document "Document demo", reached by its key: the first edit makes its missing file
+# with the document type's line NEW0 (md and wr), and the check after it writes the file's
+# extension, time and size into the record; the second edit opens the file with the line OPEN0,
+# which the terminal cannot do (31). Then the document's property flag is set.
+echo "== Documents =="
+document_key="$(key_of 'Document demo')"
+vantrel_as_demo --key "$document_key" call ___EditDocument 0
+vantrel_as_demo --key "$document_key" call ___EditDocument 0
+vantrel_as_demo --key "$document_key" call ___SetFilePropsDirty TRUE
+vantrel_as_demo select ELEMENT "NAME='Document demo'"
+
+# The part list of "Part demo", reached by its key: its direct children (mode 0) and its parts
+# summed over every level (mode 2), each handed to the client's report, which the terminal lists
+# and cannot print (-1).
+echo "== Part structure =="
+part_key="$(key_of 'Part demo')"
+vantrel_as_demo --key "$part_key" call ___PrintStl 'report Parts'
+vantrel_as_demo --key "$part_key" call ___PrintStl '__SUMSTL__ 0 report Parts'
+
+# The support engineer's tool: the session's function tables written to a file, then a support
+# snapshot (dumps, settings without passwords, logs, folder contents) packed into one zip file of
+# the work directory, whose entries are listed. No editor is opened.
+echo "== Diagnostics =="
+vantrel_as_demo call ___VtlUtility '__WritePublic__ functions.txt'
+grep -c '' "$work/db/functions.txt"
+vantrel_as_demo call ___VtlUtility __QXVSS__
+snapshot="$(cd "$work/db" && ls QXV5SS_*.zip)"
+vantrel_as_demo shell "unzip(-o \"$snapshot\" snapshot)"
+(cd "$work/db/snapshot" && find . -type f | sort)
+
+# The drawing "Text demo" written as a RecInfo file of its own record, its DESCRIPTION line
+# changed in the file and read back as an update of the stored record; then its name and type
+# as one CDF line (the files' lines end in CR LF).
+echo "== Text records =="
+text_key="$(key_of 'Text demo')"
+vantrel_as_demo --key "$text_key" call ___WriteRecInfo "text-demo.rec -o -one"
+sed -i 's/^DESCRIPTION=.*/DESCRIPTION=changed in its RecInfo file\r/' "$work/db/text-demo.rec"
+tr -d '\r' <"$work/db/text-demo.rec"
+vantrel_as_demo --key "$text_key" call ___ReadRecInfo ";text-demo.rec;1;0"
+vantrel_as_demo select ELEMENT "NAME='Text demo'"
+vantrel_as_demo --key "$text_key" call ___WriteSDF "text-demo.cdf -o -one cdf NAME,ENTITY_TYPE"
+tr -d '\r' <"$work/db/text-demo.cdf"
+
+# Two jobs of the demo job type TOUCH made for the drawing "Status demo", worked off by a job
+# server that ends once none waits: each touches "job-<ident>.done" and ends in "Job04", its note
+# telling the steps.
+echo "== Job server =="
+touch_key="$(vantrel_as_demo subst --folder Folder_Jobserver_Type --where "IDENT='TOUCH'" \
+    '#(QELKEY)')"
+vantrel_as_demo --key "$(key_of 'Status demo')" call ___JobCreate TOUCH
+vantrel_as_demo --key "$(key_of 'Status demo')" call ___JobCreate TOUCH
+vantrel_as_demo jobserver --until-idle "$touch_key" -- -DJobserverInterval=1
+vantrel_as_demo select Folder_All_Jobserver "ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"
 
 "$root/build/client/vantrel" demo

@@ -100,6 +100,7 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
     if (m_loginCompleted && m_logEventFilter.IsLoggingOn())
         WriteLog(nullptr, CLogEventFilter::kLogout, platform::com::WideToAnsi(m_loginName).c_str());
     pos = 1;
+    EndJobServer();
     {
         std::lock_guard lock(m_lastCreatedProcessMutex);
         m_lastCreatedProcess.reset();

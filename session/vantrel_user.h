@@ -229,7 +229,7 @@ public:
                                        const char* argument) override;
     // Writes the built-in functions, the condition and expression functions and the object
     // model's modules to the file (replaced): 0; -1 and an error-log line when it cannot be opened.
-    int DumpFunctions(const char* path);
+    int DumpFunctions(const char* path) override;
 
     // Calls a function by name in a working-data context (argument and text may be null): the
     // function's result through the object model; -117 while the session has none.
@@ -298,7 +298,7 @@ public:
     void LoadUserAdministrationEnvironment(const char* statements);
     // Writes the rows of the session's configuration table to the file, one tab-separated line
     // each: true when written; false before the login made the configuration.
-    bool DumpConfiguration(const char* fileName);
+    bool DumpConfiguration(const char* fileName) override;
 
     // Root views (session/root_views.cpp), looked up among the view definitions of the session's
     // configuration. Whether a view of that name is defined: false for a blank name and before
@@ -352,7 +352,7 @@ public:
 
     // The other wrappers of the client's callback. Texts are ANSI and null is taken as "".
     // OpenArchive, CloseArchive, EditRecord, SetStatusBar: the HRESULT; -1 without a callback.
-    HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record);
+    HRESULT UIOpenArchive(const char* guiConfigName, IRecordBuffer* record) override;
     HRESULT UICloseArchive(IViewBase* view) override;
     HRESULT UIEditRecord(const char* title, const char* configName, IRecordBuffer* record,
                          bool modal) override;
@@ -398,12 +398,12 @@ public:
     // Trims the name and gives it the extension (when one is given); 0 when that file does not
     // exist yet, else a save-as dialog decides. -2 when the extended name does not fit the buffer
     // (left as it was).
-    int GetNewFileName(char* name, int size, const char* extension);
+    int GetNewFileName(char* name, int size, const char* extension) override;
     // argument: NAME and an optional start path (plain or quoted). On 0 the session variable NAME
     // holds the chosen directory; -1 for an empty argument or name; else the dialog's result.
     int SelectDirectoryDialog(const char* argument, const char* message) override;
-    LONG OpenJobServerDialog();
-    void ShowJobServerStatus(const char* text);
+    LONG OpenJobServerDialog() override;
+    void ShowJobServerStatus(const char* text) override;
     LONG OpenExtendedSearchDialog(const char* argument, IRecordBuffer* record) override;
     // The root view's "Header" test: E_FAIL while the session has no root view component.
     HRESULT CheckRootViewHeader();
@@ -480,6 +480,8 @@ public:
     // Journals a folder reset of the base table on the default connection (unless skipJournal)
     // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
     int ResetFolder(const std::string& baseTable, bool skipJournal) override;
+    int StartJobServer(const char* jobTypeKeys) override;
+    int StopJobServer() override;
     // Starts a new run: no base table counts as handled.
     void ClearSyncedBaseTables() override;
     // Forgets the notifications already handled, unless keep is set.
@@ -521,6 +523,8 @@ public:
     // (one there already stays). RemoveDBDataSyncTask removes every "DATASYNC" task.
     void SetupDBDataSyncTask();
     void RemoveDBDataSyncTask();
+    // Removes the job server's polling task, whose watchdog is joined with it (session's end).
+    void EndJobServer();
 
     // The status front, made with the session.
     STATUS* GetStatus() override { return &m_status; }

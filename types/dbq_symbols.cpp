@@ -162,7 +162,7 @@ int dbq_read_group(DbqReader* reader, VTL_DB_WD* context) {
             return kDbqNoMemory;
         list = context->symbols;
     }
-    return symlist_addblock(list) == 0 ? 0 : kDbqNoMemory;
+    return symlist_addblock(list, name.c_str()) == 0 ? 0 : kDbqNoMemory;
 }
 
 int dbq_read_entry(DbqReader* reader, VTL_DB_WD* context) {

@@ -7,10 +7,10 @@
 // INSTOPTVOR (the option file), INSTOPTCMD (its program, see OptionProgram) and VTLPFAD, VTLDAT,
 // VTLEXE, PRGPATH and DATPATH, and starts the program with the word "instopt" in WSPATH through
 // "___Shell" ("shellexecute"). Once it started, "___CloseArchiv" is called with the argument and
-// text (its result is not used). 0 started; -2 the user did not confirm; -1 otherwise: the dialog
-// cancelled or the name not taken, the file unreadable (3631) or substituting to nothing (3632),
-// the environment file not written (3633), the program not started (the files and variables
-// stay).
+// text, so that the client closes its archive view (its result is not used). 0 started; -2 the user
+// did not confirm; -1 otherwise: the dialog cancelled or the name not taken, the file unreadable
+// (3631) or substituting to nothing (3632), the environment file not written (3633), the program
+// not started (the files and variables stay).
 
 #include "functions/framework/public_func_vtl.h"
 

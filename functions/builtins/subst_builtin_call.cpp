@@ -19,10 +19,15 @@ bool is_white(char c) {
 
 SubstBuiltinCall::SubstBuiltinCall(SubstFuncList* owner, std::string_view keyword,
                                    const char* function)
-    : SubstFunc(owner), m_keyword(keyword), m_function(function) {}
+    : SubstFunc(owner), m_keyword(keyword), m_function(function),
+      m_keywordCall("(" + std::string(keyword)) {}
 
-// Every parenthesised call of a text is offered here, so the test looks at the characters
-// themselves.
+std::vector<std::string_view> SubstBuiltinCall::callPrefixes() const {
+    return {m_keywordCall, "( ", "(\t", "(\n", "(\v", "(\f", "(\r"};
+}
+
+// A call may come straight from a caller as well as from the list, so the test looks at the
+// characters themselves.
 bool SubstBuiltinCall::IsOwnCall(const char* text) const {
     if (text == nullptr || *text != '(')
         return false;

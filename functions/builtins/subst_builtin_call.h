@@ -7,7 +7,9 @@
 
 #include "script/subst_func.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 class SubstBuiltinCall : public SubstFunc {
 public:
@@ -15,8 +17,8 @@ public:
     SubstBuiltinCall(SubstFuncList* owner, std::string_view keyword, const char* function);
 
     SubstResult Substitute(void* context, const char* text, int* consumed) override;
-    // Every call it takes begins with "(".
-    std::string_view callPrefix() const override { return "("; }
+    // Every call it takes begins with "(" and the keyword, or with white space before it.
+    std::vector<std::string_view> callPrefixes() const override;
 
 private:
     // Whether the parenthesised call begins, after white space, with the keyword.
@@ -24,4 +26,5 @@ private:
 
     std::string_view m_keyword;
     const char* m_function;
+    std::string m_keywordCall; // "(" and the keyword
 };

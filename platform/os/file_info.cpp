@@ -2,6 +2,7 @@
 
 #include "platform/os/native_path.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -43,6 +44,18 @@ bool GetFileData(const char* path, FileData& data) {
     data.lastWriteTime = ToTimespec(st.stx_mtime);
     data.creationTime = (st.stx_mask & STATX_BTIME) ? ToTimespec(st.stx_btime) : data.lastWriteTime;
     return true;
+}
+
+bool SetReadOnlyAttribute(const char* path, bool readOnly) {
+    struct stat st {};
+    if (path == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    if (stat(path, &st) != 0)
+        return false;
+    const mode_t mode = readOnly ? st.st_mode & ~S_IWUSR : st.st_mode | S_IWUSR;
+    return chmod(path, mode & 07777) == 0;
 }
 
 } // namespace platform::os

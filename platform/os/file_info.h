@@ -28,5 +28,8 @@ struct FileData {
 // Fills data from the status of path (links followed; a broken link reads as a system file);
 // false, with errno set, when the path cannot be examined.
 bool GetFileData(const char* path, FileData& data);
+// Sets or clears the read-only attribute of path (links followed): the owner's write permission
+// and no other bit. False, with errno set, when the attribute cannot be changed.
+bool SetReadOnlyAttribute(const char* path, bool readOnly);
 
 } // namespace platform::os

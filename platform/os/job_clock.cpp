@@ -2,6 +2,8 @@
 #include "platform/os/job_clock.h"
 
 #include <atomic>
+#include <ctime>
+#include <thread>
 
 namespace platform::os {
 
@@ -18,6 +20,21 @@ std::chrono::milliseconds JobSecondLength() {
 
 void SetJobSecondLength(std::chrono::milliseconds length) {
     g_secondLength.store(length.count() >= 1 ? length.count() : kRealSecond);
+}
+
+std::int64_t JobClockNow() {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point start = Clock::now();
+    static const std::int64_t startSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return startSeconds + passed / g_secondLength.load();
+}
+
+void JobClockSleep(std::int64_t milliseconds) {
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(milliseconds * g_secondLength.load() / kRealSecond));
 }
 
 } // namespace platform::os

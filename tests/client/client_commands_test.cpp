@@ -183,10 +183,11 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
              "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
              "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
              "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
-    const std::string header = "QELKEY	ENTITY_TYPE	NAME	DESCRIPTION	FILE_TYPE	FILE_ORIG_AT	"
-                               "FILE_ORIG_TO	OWNER	OWNER_GROUP	RIGHTS	FILE_NAME	STATUSKEY	"
-                               "STATUS_CHG_USER	STATUS_CHG_DATE	CHECKED_1_BY	IDENT";
-    const auto cells = std::count(header.begin(), header.end(), '	');
+    const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tFILE_TYPE\tFILE_EXT\t"
+                               "FILE_UTC\tFILE_SIZE\tFILE_PROPS_DIRTY\tNEWER_VERSION_EXISTS\t"
+                               "FILE_ORIG_AT\tFILE_ORIG_TO\tOWNER\tOWNER_GROUP\tRIGHTS\tFILE_NAME\t"
+                               "STATUSKEY\tSTATUS_CHG_USER\tSTATUS_CHG_DATE\tCHECKED_1_BY\tIDENT";
+    const auto cells = std::count(header.begin(), header.end(), '\t');
     struct Case {
         const char* name;
         std::vector<std::string> args;

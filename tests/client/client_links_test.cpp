@@ -28,9 +28,10 @@ protected:
         EXPECT_EQ(run.status, 0) << Describe(run);
         return run.out.substr(0, run.out.find('\n'));
     }
-    // The lines of "vantrel select XREF_ELEMENT" after its head line.
+    // The lines of "vantrel select XREF_ELEMENT" for the links of the demo user (the demo's part
+    // structure has links of its own) after its head line.
     std::vector<std::string> XrefLines() {
-        const ClientRun run = AsDemo({"select", "XREF_ELEMENT"});
+        const ClientRun run = AsDemo({"select", "XREF_ELEMENT", "OWNER = 'demo'"});
         EXPECT_EQ(run.status, 0) << Describe(run);
         std::vector<std::string> lines;
         for (size_t start = run.out.find('\n') + 1, end; start < run.out.size(); start = end + 1) {

@@ -250,6 +250,39 @@ TEST(ConsoleInteraction, SubstitutionsAnswerAndPrintOnlyAsDebugOutput) {
     }
 }
 
+// A choice asked until it is cancelled ends without a terminal: the same list under the same
+// title right after a default answer gets -1, once; anything else in between starts afresh.
+TEST(ConsoleInteraction, AChoiceRepeatedAfterItsDefaultIsCancelled) {
+    const auto choose = [](ConsoleInteraction& c, const char* list, const char* title) {
+        LONG answer = -2;
+        EXPECT_EQ(c.Choice(B(list), B(title), B("q"), 1, &answer), S_OK);
+        return answer;
+    };
+    struct Case {
+        std::istream* in;
+        std::vector<LONG> want; // list "a b", "a b", "a b", other list, "a b" title u, "a b"
+    };
+    std::istringstream ended("");
+    std::istringstream answering("0\n0\n0\n0\n0\n0\n");
+    const Case cases[] = {
+        {nullptr, {1, -1, 1, 1, 1, 1}},
+        {&ended, {1, -1, 1, 1, 1, 1}},
+        {&answering, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, c.in, "5.7");
+        std::vector<LONG> got;
+        got.push_back(choose(*client, "a\nb\n\n", "t"));
+        got.push_back(choose(*client, "a\nb\n\n", "t"));
+        got.push_back(choose(*client, "a\nb\n\n", "t"));
+        got.push_back(choose(*client, "x\ny\n\n", "t"));
+        got.push_back(choose(*client, "a\nb\n\n", "u"));
+        got.push_back(choose(*client, "x\ny\n\n", "t"));
+        EXPECT_EQ(got, c.want) << out.str();
+    }
+}
+
 TEST(ConsoleInteraction, CallsFromSeveralThreadsPrintWholeLines) {
     std::ostringstream out;
     const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");

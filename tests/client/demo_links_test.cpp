@@ -19,7 +19,7 @@ TEST(DemoLinks, ElementLinksSection) {
              "(\"Link demo 2\") -> 0  linked below it\n",
              "(\"Link demo 1\") -> 4  not with itself\n",
              "(\"Link demo 1\") -> 6  refused: it would be its own ancestor\n",
-             "XREF_ELEMENT holds 1 row(s):\n",
+             "XREF_ELEMENT holds 1 row(s) of the demo user:\n",
              ", DEMO.XREF.ITEM, owner demo (DEMO)\n",
          })
         EXPECT_NE(links.find(line), std::string::npos) << line << "\n" << links;

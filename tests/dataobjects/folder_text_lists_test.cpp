@@ -193,14 +193,12 @@ TEST_P(FolderTextLists, DatabaseListsLiveInTheFolderTheyRead) {
     m_session->GetEnvironment().exec("NAME=part");
     EXPECT_EQ(List("ELEMENT", "DB:TL_PARTS,$(NAME),QELKEY>1"), "part\npart\n");
     EXPECT_TRUE(LogMessages(2032).empty());
-    // With substitution the criterion keeps its order, which the database takes where no
-    // read-rights clause encloses the criterion; elsewhere the list falls back.
+    // With substitution the criterion keeps its order, which the database takes; where a
+    // read-rights clause encloses the criterion, its ORDER BY moves behind the clause.
     EXPECT_EQ(List("ELEMENT", "DB:TL_PARTS,#(NAME),QELKEY>1 ORDER BY NAME"), "Bolt\nScrew\n");
-    EXPECT_EQ(List("ELEMENT", "DB:DEMO_DOCUMENT,#(TITLE),QELKEY>1 ORDER BY TITLE"), "");
-    EXPECT_EQ(LogMessages(2032),
-              std::vector<std::string>{"ELEMENT:Cannot get out data of Folder \"DEMO_DOCUMENT\", "
-                                       "error in GetTextListFromID(\"DB:DEMO_DOCUMENT,#(TITLE),"
-                                       "QELKEY>1 ORDER BY TITLE\",...)"});
+    EXPECT_EQ(List("ELEMENT", "DB:DEMO_DOCUMENT,#(TITLE),QELKEY>1 ORDER BY TITLE DESC"),
+              "Pump\nAxle\n");
+    EXPECT_TRUE(LogMessages(2032).empty());
     EXPECT_EQ(LogMessages(2034).size(), orderLines) << "only lists without substitution";
 }
 

@@ -88,6 +88,35 @@ TEST(SelectionQuery, SelectCountAndCacheKey) {
          "SELECT COUNT(*)  FROM DOCS WHERE\t NAME = ' ASC'",
          "DOCS NAME = ' ASC'TITLE ASC",
          1},
+        {"a criterion's ORDER BY moves behind the rights clause",
+         {"QELKEY", "JOBS", "", "", "A = 1 AND B = 'x' ORDER BY PRIORITY,IDENT ASC", true, "(R)"},
+         "SELECT QELKEY FROM JOBS e WHERE (R) AND (A = 1 AND B = 'x') ORDER BY PRIORITY,IDENT ASC",
+         "SELECT COUNT(*)  FROM JOBS e WHERE (R) AND (A = 1 AND B = 'x')",
+         "JOBS A = 1 AND B = 'x' ORDER BY PRIORITY,IDENT",
+         0},
+        {"a criterion's ORDER BY follows the sort's keys",
+         {"QELKEY", "JOBS", "TITLE DESC", "TITLE", "A = 1 order\tby IDENT", true, "(R)"},
+         "SELECT QELKEY,TITLE FROM JOBS e WHERE (R) AND (A = 1) ORDER BY TITLE DESC, IDENT",
+         "SELECT COUNT(*)  FROM JOBS e WHERE (R) AND (A = 1)",
+         "JOBS A = 1 order\tby IDENTTITLE",
+         2},
+        {"ORDER BY in quotes, parentheses or a name stays",
+         {"QELKEY", "JOBS", "", "",
+          "N = 'ORDER BY' AND X IN (SELECT Y ORDER BY Y) AND "
+          "BORDER_BY = 1",
+          true, "(R)"},
+         "SELECT QELKEY FROM JOBS e WHERE (R) AND (N = 'ORDER BY' AND X IN (SELECT Y ORDER BY Y) "
+         "AND BORDER_BY = 1)",
+         "SELECT COUNT(*)  FROM JOBS e WHERE (R) AND (N = 'ORDER BY' AND X IN (SELECT Y ORDER BY "
+         "Y) AND BORDER_BY = 1)",
+         "JOBS N = 'ORDER BY' AND X IN (SELECT Y ORDER BY Y) AND BORDER_BY = 1",
+         0},
+        {"sorted without rights",
+         {"QELKEY", "DOCS", "TITLE ASC", "TITLE", "A = 1 ORDER BY B", false, ""},
+         "SELECT QELKEY,TITLE FROM DOCS WHERE\t A = 1 ORDER BY TITLE ASC, B",
+         "SELECT COUNT(*)  FROM DOCS WHERE\t A = 1",
+         "DOCS A = 1 ORDER BY BTITLE",
+         1},
     };
     for (const Case& c : kCases) {
         const dataobjects::SelectionQueryTexts texts = BuildSelectionQuery(c.input);

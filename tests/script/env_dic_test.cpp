@@ -89,6 +89,7 @@ TEST(EnvDicStore, LongNamesAreComparedWholeWithoutRegardToCase) {
     for (const char* name : kNames)
         ASSERT_EQ(env.put((std::string(name) + "=" + name).c_str()), 0) << name;
     for (const char* name : kNames) {
+        EXPECT_EQ(env.get(name).value_or("<unset>"), name) << name;
         std::string lower = name;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -79,6 +79,12 @@ TEST(ExprEval, TruthAndNumberRules) {
         {"0 - \"5\"", kExprLong, "-5"},
         {"1 + 2 * 3 - 4", kExprLong, "3"},
         {"2147483647 + 1", kExprLong, "-2147483648"},
+        // The one quotient and the one remainder of 32-bit numbers that leave their range.
+        {"(0 - 2147483647 - 1) / -1", kExprDouble, "2147483648.000000"},
+        {"(0 - 2147483647 - 1) % -1", kExprLong, "0"},
+        {"(0 - 2147483647 - 1) / 2", kExprLong, "-1073741824"},
+        {"-6 / -2", kExprLong, "3"},
+        {"7 % -3", kExprLong, "1"},
         {"\"1.5\" + 1", kExprDouble, "2.500000"},
         {"- - 5", kExprLong, "5"},
         {"!0", kExprBool, "TRUE"},

@@ -190,6 +190,8 @@ TEST_F(ExprProgramTest, AProgramEvaluatesAsTheWalk) {
         "-7 % 2",
         "7.9 % 2",
         "2147483647 + 1",
+        "(0 - 2147483647 - 1) / -1",
+        "(0 - 2147483647 - 1) % -1",
         "x + two * 3 - zero",
         "half * 4",
         "s + 1",

@@ -90,7 +90,7 @@ TEST_F(ContextOnDatabase, FieldFunctions) {
         {"field(99)", 0, ""},
         {"field(TRUE)", kExprArgument1, "(none)"},
         {"field(\"\")", kExprInvalidArgument, "(none)"},
-        {"fieldexist(\"RELEASED\") && fieldexist(12) && !fieldexist(13)", 0, "TRUE"},
+        {"fieldexist(\"RELEASED\") && fieldexist(17) && !fieldexist(18)", 0, "TRUE"},
         {"fieldexist(\"\")", kExprInvalidArgument, "(none)"},
         {"fieldlen(\"TITLE\")", 0, "80"},
         {"fieldlen(\"NOPE\")", -1, "(none)"},
@@ -119,7 +119,7 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     CComPtr<IRecordBuffer> record = Document("Manual", nullptr, "20090114");
     EXPECT_EQ(VTL_DB_WD::acquireRecordBuffer(record, nullptr), nullptr);
     m_context.setIRecordBuffer(record);
-    EXPECT_EQ(m_context.getFieldCount(), 13);
+    EXPECT_EQ(m_context.getFieldCount(), 18);
     EXPECT_EQ(Take(m_context.getFieldName(0)), "QELKEY");
     EXPECT_EQ(Take(m_context.getFieldName(-1)), "(null)");
     const std::string title = Take(m_context.getFieldValueAt(1));
@@ -127,7 +127,7 @@ TEST_F(ContextOnDatabase, FieldValuesAreAsWideAsTheirFields) {
     EXPECT_EQ(Take(m_context.getFieldValueAt(3)), "20090114");    // a date: YYYYMMDD
     const std::string price = Take(m_context.getFieldValueAt(2)); // NULL: blanks
     EXPECT_EQ(price, std::string(static_cast<std::size_t>(m_context.getFieldLen(2)), ' '));
-    EXPECT_EQ(Take(m_context.getFieldValueAt(13)), "(null)");
+    EXPECT_EQ(Take(m_context.getFieldValueAt(18)), "(null)");
     EXPECT_EQ(m_context.getFileType(), "*"); // a NULL FILE_TYPE
     // The stored record has an id, under which it is read again.
     EXPECT_NE(m_context.getRecId(), 0);

@@ -84,12 +84,12 @@ TEST_P(SessionSql, TheNewKeyComesInItsDecimalForm) {
 }
 
 TEST_P(SessionSql, TheCallsBeginningChoosesTheProcedureAndFailuresGiveNull) {
-    const bool oracle = GetParam();
-    // The part-structure procedures exist in the Oracle schema only.
+    // The part-structure procedures answer their temporary id on both servers, for a call whose
+    // first argument stays empty.
     const std::optional<std::string> sum =
-        Taken(m_session->ExecStoredProcedure(m_context.get(), "qel_part_sumstl(1, 0)"));
-    EXPECT_EQ(sum.has_value(), oracle);
-    EXPECT_NE(sum.value_or("none"), "");
+        Taken(m_session->ExecStoredProcedure(m_context.get(), "qel_part_sumstl(, 1, 0)"));
+    EXPECT_TRUE(sum.has_value());
+    EXPECT_NE(sum.value_or(""), "");
 
     struct Case {
         const char* what;

@@ -3,11 +3,15 @@
 // shown texts. The switch is process-wide: every test leaves it off.
 #include "proc_module.h"
 
+#include "script/qelenv.h"
+#include "support/recording_editor.h"
 #include "support/scripted_client.h"
+#include "support/temp_dir.h"
 #include "types/proc_single_step.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@ protected:
     SingleStep() : client(ScriptedClient::Create()) {
         module.StandardConditions();
         module.session->SetUserInteraction(client.p);
+        module.session->GetEnvironment().put(("VANTREL_EDITOR=" + editor.Program()).c_str());
         proc_trace_switch("off");
     }
     ~SingleStep() override { proc_trace_switch("off"); }
@@ -34,6 +39,7 @@ protected:
 
     ProcModule module;
     CComPtr<ScriptedClient> client;
+    testsupport::RecordingEditor editor{std::filesystem::current_path().string()};
 };
 
 TEST(ProcTraceSwitch, OnOffToggleAndOtherTexts) {
@@ -106,6 +112,9 @@ TEST_F(SingleStep, EnvAsksAgainAndOtherAnswersComplainAndGoOn) {
     EXPECT_EQ(boxes[0].args[0], "Invalid return from ask.");
     EXPECT_EQ(boxes[1].args[0], "Invalid return from ask.");
     EXPECT_TRUE(proc_single_step_on());
+    // Env wrote the environment and opened it in the editor.
+    EXPECT_NE(testsupport::ReadFile("syspar.h0").find("# internal Environment"), std::string::npos);
+    EXPECT_EQ(editor.Arguments(1), std::vector<std::string>{"syspar.h0"});
 }
 
 TEST_F(SingleStep, RenderedStatements) {

@@ -4,6 +4,8 @@
 -- a document without rights is readable by every user. ENTITY_TYPE names the document's element
 -- type; FILE_ORIG_AT the site the document comes from, FILE_ORIG_TO the site it is handed to.
 -- FILE_TYPE names the document type that places the document's files, FILE_NAME their name.
+-- FILE_EXT, FILE_UTC (seconds since 1970, UTC) and FILE_SIZE describe its document file 0 as the
+-- last check found it; FILE_PROPS_DIRTY and NEWER_VERSION_EXISTS are flags (1 or 0).
 CREATE TABLE DEMO_DOCUMENT (
     QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY,
     TITLE VARCHAR(80) COLLATE NOCASE,
@@ -17,5 +19,10 @@ CREATE TABLE DEMO_DOCUMENT (
     FILE_ORIG_AT VARCHAR(30) COLLATE NOCASE,
     FILE_ORIG_TO VARCHAR(30) COLLATE NOCASE,
     FILE_TYPE VARCHAR(40),
+    FILE_EXT VARCHAR(20),
+    FILE_UTC BIGINT,
+    FILE_SIZE BIGINT,
+    FILE_PROPS_DIRTY INT,
+    NEWER_VERSION_EXISTS INT,
     FILE_NAME VARCHAR(80)
 );

@@ -128,6 +128,8 @@ TEST_P(InstallOption, TheProgramRunsInTheWorkstationDirectoryWithTheVariables) {
     ASSERT_EQ(dialog.size(), 1u);
     EXPECT_EQ(dialog[0].args[1], "opt");
     EXPECT_EQ(dialog[0].args[2], "vor");
+    // The client closes its archive view once the installation started.
+    EXPECT_EQ(m_client->CallsOf("CloseArchive").size(), 1u);
 }
 
 TEST_P(InstallOption, TheBareNameOfAProgramRunsWhenNoOtherIsThere) {
@@ -190,6 +192,7 @@ TEST_P(InstallOption, WithoutAProgramTheFilesAndVariablesStay) {
     EXPECT_EQ(Variable("INSTOPTCMD"), "opt/opt.exe");
     EXPECT_EQ(m_session->GetEnvironment().isExport("INSTOPTCMD"), 1);
     EXPECT_EQ(m_session->GetEnvironment().isExport("VTLPFAD"), 1);
+    EXPECT_TRUE(m_client->CallsOf("CloseArchive").empty()) << "nothing started";
 }
 
 // Not the root directory, where the workstation path's expansion with its separator would point.

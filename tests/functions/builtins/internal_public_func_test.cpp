@@ -58,10 +58,10 @@ TEST_F(BuiltinTest, RegisteredRowsAndTheirAnswers) {
     EXPECT_STREQ(errLog->GetName(), "___ErrLog");
     EXPECT_EQ(errLog->GetFlags(), 0x2000);
 
-    // Rows still to come answer as unknown names.
+    // Names outside the table answer as unknown names.
     m_session->GetEnvironment().put("Errorlevel=5");
-    EXPECT_EQ(Builtins().Call(&context, "___VtlUtility", "a", nullptr), 99);
-    EXPECT_EQ(Builtins().CheckCondition(&context, "___PrintStl", nullptr), -117);
+    EXPECT_EQ(Builtins().Call(&context, "___NoSuchRow", "a", nullptr), 99);
+    EXPECT_EQ(Builtins().CheckCondition(&context, "___NoSuchRow", nullptr), -117);
     EXPECT_EQ(Errorlevel(), "5");
 }
 

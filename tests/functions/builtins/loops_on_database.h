@@ -62,7 +62,8 @@ protected:
     }
 
 private:
-    int m_nextLink = 1;
+    // Link keys lie far above the keys the schema's own rows draw from the key table.
+    int m_nextLink = 9000000;
     std::vector<std::string> m_calls;
     std::vector<Visit> m_visits;
 };

@@ -106,7 +106,8 @@ TEST_F(NamedMapTest, ActionsAndCallsAnswerAsTheyShould) {
           M("clear M K", 0), S("[#(Map SIZE M)]", "[1]")}},
         {"an empty name does nothing", {M("create \"\"", 0), M("set \"\" K=v", 0)}},
         {"calls need their own word and a balanced group",
-         {S("[#(Mapx SIZE M)]", "[]"), S("[#(Map)]", "[]"), S("[#( map SIZE M)]", "[0]")}},
+         {S("[#(Mapx SIZE M)]", "[]"), S("[#(Map)]", "[]"), S("[#( map SIZE M)]", "[0]"),
+          S("[#(\t\nMAP SIZE M)]", "[0]"), S("[#(\rmap\tSIZE M)]", "[0]")}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

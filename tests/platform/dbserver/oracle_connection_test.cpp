@@ -44,8 +44,8 @@ TEST_F(OracleConnectionTest, SetUpWritesAnOracleConnectStringAndOraclesOwnObject
                               "('QEL_GENERATE_QELKEY', 'QEL_PART_SUMSTL') ORDER BY OBJECT_NAME";
     _ConnectionPtr oracle = Connect();
     EXPECT_EQ(Column(oracle, types), (std::vector<std::string>{"FUNCTION", "FUNCTION"}));
-    // An MS SQL database of the same set-up has the tables, but neither the Oracle functions
-    // nor the journal's id trigger.
+    // An MS SQL database of the same set-up has the tables and its own part-structure
+    // procedure, but neither the Oracle functions nor the journal's id trigger.
     tools::DatabaseSetup setup;
     setup.folder = m_dir.file("mssql");
     const auto mssql = tools::CreateDatabase(setup);
@@ -53,7 +53,7 @@ TEST_F(OracleConnectionTest, SetUpWritesAnOracleConnectStringAndOraclesOwnObject
         Open(mssql.connect_string + ";User ID=vantrel;Password=" + mssql.password);
     EXPECT_EQ(Single(other, "SELECT COUNT(*) FROM sysobjects WHERE name IN ('QELKEY', "
                             "'qel_generate_qelkey', 'qel_part_sumstl', 'STL_TMP')"),
-              "2");
+              "4");
 }
 
 TEST_F(OracleConnectionTest, RefusesWrongLoginsAndUnknownServicesWithOracleNumbers) {

@@ -20,32 +20,10 @@ VALUES
     ('qel_generate_qelkey', 0, 'RETVAL', 200, 4, 4000),
     ('qel_generate_qelkey', 1, 'OUT', 139, 2, 22);
 
--- Part structures: qel_part_structstl(P_QELKEY, P_LEVEL) lists the parts below a part (down to
--- P_LEVEL levels, all of them for 0) and qel_part_sumstl(P_QELKEY, P_LEVEL) the same parts
--- summed per element; both store their rows in STL_TMP under a new TEMP_ID and answer it.
-CREATE TABLE STL_TMP (
-    TEMP_ID VARCHAR(32) NOT NULL,
-    SORTNR INTEGER NOT NULL,
-    LEVEL_NR INTEGER NOT NULL,
-    PARENT_QELKEY DECIMAL(18,5),
-    QELKEY DECIMAL(18,5) NOT NULL,
-    POSITION VARCHAR(20),
-    QUANTITY FLOAT,
-    PRIMARY KEY (TEMP_ID, SORTNR)
-);
-
-CREATE VIEW VIEW_STL_TMP_PART AS
-SELECT s.TEMP_ID, s.SORTNR, s.LEVEL_NR, s.PARENT_QELKEY, s.POSITION, s.QUANTITY, e.QELKEY,
-       e.ENTITY_TYPE, e.NAME, e.DESCRIPTION
-FROM STL_TMP s JOIN ELEMENT e ON e.QELKEY = s.QELKEY;
-
-CREATE VIEW VIEW_XREF_CHILD_PART AS
-SELECT x.PARENT_QELKEY AS X_PARENT_QELKEY, x.POSITION AS X_POSITION, x.NUMBER1 AS X_NUMBER1,
-       x.RELATIONSHIP_ID AS X_RELATIONSHIP_ID, e.QELKEY, e.ENTITY_TYPE, e.NAME, e.DESCRIPTION
-FROM XREF_ELEMENT x JOIN ELEMENT e ON e.QELKEY = x.CHILD_QELKEY;
-
-INSERT INTO server_procedures (name) VALUES
-    ('qel_part_structstl'), ('qel_part_sumstl');
+-- Part structures: qel_part_structstl(P_QELKEY, P_LEVEL) and qel_part_sumstl(P_QELKEY, P_LEVEL)
+-- are functions on Oracle that answer the TEMP_ID of their rows in STL_TMP.
+DELETE FROM server_procedure_parameters
+WHERE procedure_name IN ('qel_part_structstl', 'qel_part_sumstl');
 INSERT INTO server_procedure_parameters
     (procedure_name, ordinal, name, ado_type, direction, size)
 VALUES
@@ -55,6 +33,15 @@ VALUES
     ('qel_part_sumstl', 0, 'RETVAL', 200, 4, 4000),
     ('qel_part_sumstl', 1, 'P_QELKEY', 139, 1, 22),
     ('qel_part_sumstl', 2, 'P_LEVEL', 139, 1, 22);
+
+-- qel_acm_sync(P_QELKEY, P_DOC_NUMBER, P_UNC_NAME): the same procedure with Oracle's parameters.
+DELETE FROM server_procedure_parameters WHERE procedure_name = 'qel_acm_sync';
+INSERT INTO server_procedure_parameters
+    (procedure_name, ordinal, name, ado_type, direction, size)
+VALUES
+    ('qel_acm_sync', 1, 'P_QELKEY', 139, 1, 22),
+    ('qel_acm_sync', 2, 'P_DOC_NUMBER', 139, 1, 22),
+    ('qel_acm_sync', 3, 'P_UNC_NAME', 200, 1, 1023);
 
 -- qel_recursive_check521(P_DUMMY, P_CHILD, P_PARENT, P_RELATIONSHIP, P_POSITION, P_FLAG): may
 -- P_PARENT get the child P_CHILD? '0' yes, '1' the link exists already, '2' the link would make

@@ -1,0 +1,91 @@
+#include "client/record_listing.h"
+
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_variant.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A value as one cell of a line.
+std::string Cell(const VARIANT& value) {
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return {};
+    CComVariant text;
+    if (FAILED(text.ChangeType(VT_BSTR, &value)))
+        return "?";
+    std::string cell = CComBSTR(text.bstrVal).ToAnsi();
+    std::replace_if(
+        cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return cell;
+}
+
+std::string Joined(const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += (i == 0 ? "" : "\t") + cells[i];
+    return line;
+}
+
+} // namespace
+
+std::vector<std::string> FieldNames(IVantrelFolder& folder) {
+    std::vector<std::string> names;
+    CComPtr<IRecordBuffer> empty;
+    LONG count = 0;
+    if (FAILED(folder.CreateBuffer(&empty)) || !empty || FAILED(empty->get_FieldCount(&count)))
+        return names;
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR name;
+        folder.GetFieldName(i, &name);
+        names.push_back(name.ToAnsi());
+    }
+    return names;
+}
+
+std::string HeaderLine(const std::vector<std::string>& names) {
+    return Joined(names);
+}
+
+std::string RecordLine(IRecordBuffer& record, std::size_t fieldCount) {
+    std::vector<std::string> cells;
+    for (LONG field = 0; field < static_cast<LONG>(fieldCount); ++field) {
+        CComVariant value;
+        record.GetValue(CComVariant(field), &value);
+        cells.push_back(Cell(value));
+    }
+    return Joined(cells);
+}
+
+void WaitForReader(IVantrelSelection& selection) {
+    VARIANT_BOOL running = VARIANT_TRUE;
+    while (SUCCEEDED(selection.IsUpdateRunning(&running)) && running != VARIANT_FALSE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::vector<std::string> SelectionLines(IVantrelSelection& selection) {
+    std::vector<std::string> lines;
+    CComPtr<IVantrelFolder> folder;
+    if (FAILED(selection.get_Folder(&folder)) || folder == nullptr)
+        return lines;
+    WaitForReader(selection);
+    const std::vector<std::string> names = FieldNames(*folder);
+    lines.push_back(HeaderLine(names));
+    LONG count = 0;
+    selection.get_Count(&count);
+    LONG listed = 0;
+    for (; listed < count; ++listed) {
+        CComPtr<IRecordBuffer> record;
+        if (FAILED(selection.GetRecordAt(listed, &record)) || record == nullptr)
+            break;
+        lines.push_back(RecordLine(*record, names.size()));
+    }
+    lines.push_back(std::to_string(listed) + (listed == 1 ? " record" : " records"));
+    return lines;
+}

@@ -1,0 +1,42 @@
+#include "functions/builtins/vtl_utility_editor.h"
+
+#include "base/error_log.h"
+#include "base/file_access.h"
+#include "base/heap_text.h"
+#include "interfaces/session.h"
+
+namespace builtins {
+
+namespace {
+
+constexpr const char* kDefaultEditor = "xdg-open";
+constexpr const char* kDefaultFile = "syspar.h0";
+
+std::string Substituted(ISession& session, VTL_DB_WD* context, const std::string& text) {
+    if (text.empty())
+        return text;
+    char* substituted = session.SubstituteFunctions(context, text.c_str());
+    std::string result = substituted != nullptr ? substituted : text;
+    str_free(&substituted);
+    return result;
+}
+
+} // namespace
+
+int OpenInEditor(ISession& session, VTL_DB_WD* context, const std::string& fileName) {
+    std::string name = Substituted(session, context, fileName);
+    if (name.empty() && f_access(kDefaultFile, 0) == 0)
+        name = kDefaultFile;
+    if (name.find_first_of("\";\r\n") != std::string::npos) {
+        errplog(5154, "___VtlUtility: editor not started for the file name \"%s\"", name.c_str());
+        return -1;
+    }
+    std::string line = session.GetEnvString("VANTREL_EDITOR");
+    if (line.find_first_not_of(" \t") == std::string::npos)
+        line = kDefaultEditor;
+    if (!name.empty())
+        line += " \"" + name + "\"";
+    return session.CallInternalFunction(context, "___ShellnoSubst", line.c_str(), nullptr);
+}
+
+} // namespace builtins

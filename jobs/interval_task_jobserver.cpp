@@ -1,0 +1,229 @@
+// The job server's polling task: one poll chooses, takes and runs at most one waiting job.
+#include "jobs/interval_task_jobserver.h"
+
+#include "base/error_log.h"
+#include "base/hresult_check.h"
+#include "dataobjects/selection_cache.h"
+#include "dataobjects/vantrel_folder.h"
+#include "interfaces/session.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "jobs/interval_task_one_job.h"
+#include "jobs/job_record_text.h"
+#include "platform/com/com_bstr.h"
+#include "platform/os/job_clock.h"
+#include "platform/os/process_clock.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+constexpr int kErrorCode = 1000;
+constexpr const char* kJobFolder = "Folder_All_Jobserver";
+constexpr const char* kWaiting = "STATUSKEY = 'Job01'";
+constexpr const char* kWaitingStatus = "Job01";
+constexpr const char* kWithCondition = "ENTITY_TYPE like 'QEL.JOBSERVER.EXEC%' AND COND_START_JOB "
+                                       "IS NOT NULL AND DELETE_DATE IS NULL";
+constexpr const char* kWithoutCondition =
+    "ENTITY_TYPE like 'QEL.JOBSERVER.EXEC%' AND COND_START_JOB IS NULL AND DELETE_DATE IS NULL";
+constexpr const char* kTake =
+    "\"STATUSKEY='Job02'\" \"USERNAME='$(COMPUTERNAME).$(VANTREL_PROCESS_ID)'\"";
+constexpr const char* kClaim = "$(COMPUTERNAME).$(VANTREL_PROCESS_ID)";
+constexpr const char* kHolder = "#(USERNAME)";
+// The pause after a lost connection, in job-clock milliseconds.
+constexpr std::int64_t kReconnectPause = 120000;
+
+CComBSTR B(const std::string& text) {
+    return CComBSTR(std::string_view(text));
+}
+
+// A phase's third criterion: its condition and the sort of the waiting jobs.
+std::string PhaseCriterion(const char* condition) {
+    return std::string(condition) + " ORDER BY " + "PRIORITY" + "," + "IDENT" + " " + "ASC";
+}
+
+// The text of the session's substitution of the text ("" when it gives nothing).
+std::string SessionText(ISession* session, const char* text) {
+    char* expanded = session->ExpandUtexTexts(text);
+    std::string result = expanded != nullptr ? expanded : "";
+    std::free(expanded);
+    return result;
+}
+
+} // namespace
+
+CIntervalTaskJobserver::CIntervalTaskJobserver(std::string keys, int pollInterval,
+                                               std::int64_t runSeconds, ISession* session)
+    : CIntervalTask("JOBSERVER", false, pollInterval / 10), m_keys(std::move(keys)),
+      m_watchDog(std::make_unique<CWatchDogThread>(session)), m_pollInterval(pollInterval) {
+    // The list runs a task whose due value lies before the run's start: due at once.
+    SetDue(platform::os::ProcessMilliseconds() - 1);
+    if (runSeconds > 0)
+        m_runUntil = platform::os::JobClockNow() + runSeconds;
+}
+
+CIntervalTaskJobserver::~CIntervalTaskJobserver() = default;
+
+std::string CIntervalTaskJobserver::BuildJobTypeFilter() const {
+    return "JOBTYPE_QELKEY in (" + m_keys + ")";
+}
+
+int CIntervalTaskJobserver::Execute(ISession* session) {
+    if (session == nullptr)
+        return E_POINTER;
+    if (m_runUntil > 0 && platform::os::JobClockNow() > m_runUntil) {
+        session->RestartClient(false);
+        // This deletes this very task.
+        session->StopJobServer();
+        return 0;
+    }
+    Reschedule();
+    CIntervalTaskOneJob oneJob(nullptr, nullptr);
+    int result = 0;
+    m_watchDog->SetIdle(true);
+    m_watchDog->SetUser(session);
+    session->GetSelectionCache()->Invalidate("");
+    session->ShowJobServerStatus(SessionText(session, "#TxJOBS500").c_str());
+
+    const std::string filter = BuildJobTypeFilter();
+    CComPtr<IVantrelFolder> folder;
+    if (FAILED(session->GetFolder(B(kJobFolder), &folder)) || folder == nullptr) {
+        errplog(kErrorCode, "fatal Jobserver-Error:could not get folder: %s", kJobFolder);
+        return E_FAIL;
+    }
+    bool chosen = false;
+    CComPtr<IVantrelSelection> first;
+    if (FAILED(folder->CreateSelection(&first)) || first == nullptr) {
+        errplog(kErrorCode, "fatal Jobserver-Error:could not create selection on folder: %s",
+                kJobFolder);
+    } else {
+        const std::string third = PhaseCriterion(kWithCondition);
+        HRESULT hr = first->And(B(filter));
+        if (SUCCEEDED(hr))
+            hr = first->And(B(kWaiting));
+        if (SUCCEEDED(hr))
+            hr = first->And(B(third));
+        if (SUCCEEDED(hr))
+            hr = first->DoUpdate();
+        if (FAILED(hr)) {
+            errplog(
+                kErrorCode,
+                "fatal Jobserver-Error:could not get selection (%s and %s and %s) on folder: %s",
+                filter.c_str(), kWaiting, third.c_str(), kJobFolder);
+            CVantrelFolder* object = CVantrelFolder::FromInterface(folder);
+            if (object != nullptr && !object->CheckConnection()) {
+                errplog(kErrorCode,
+                        "fatal Jobserver-Error:connection lost!! Restart Jobserver in 2 Minutes");
+                platform::os::JobClockSleep(kReconnectPause);
+                session->RestartClient(false);
+                return 0;
+            }
+            return E_FAIL;
+        }
+        LONG count = 0;
+        if (FAILED(first->get_Count(&count))) {
+            errplog(kErrorCode,
+                    "fatal Jobserver-Error:could not get size of selection (%s and %s and %s) on "
+                    "folder: %s",
+                    filter.c_str(), kWaiting, third.c_str(), kJobFolder);
+            count = 0;
+        }
+        chosen = ChooseJob(session, first, count, true, oneJob);
+    }
+
+    try {
+        HResultCheck hr;
+        if (!chosen) {
+            CComPtr<IVantrelSelection> second;
+            hr = folder->CreateSelection(&second);
+            if (second == nullptr)
+                throw static_cast<long>(E_POINTER);
+            hr = second->And(B(filter));
+            hr = second->And(B(kWaiting));
+            hr = second->And(B(PhaseCriterion(kWithoutCondition)));
+            hr = second->DoUpdate();
+            LONG count = 0;
+            hr = second->get_Count(&count);
+            chosen = ChooseJob(session, second, count, false, oneJob);
+        }
+        if (!chosen) {
+            oneJob.SetRecord(nullptr);
+            SetInterval(m_pollInterval);
+        } else {
+            m_watchDog->ClearCommands();
+            const std::int64_t t0 = platform::os::ProcessMilliseconds();
+            std::string description;
+            if (FAILED(
+                    jobs::SubstituteText(oneJob.GetRecord(), "#IDENT, #SHORT_DESC", description)) ||
+                description.empty())
+                description = "Unknown Ident???";
+            m_watchDog->Log(3, "Start    Job: %s", description.c_str());
+            result = oneJob.RunJob(session, m_watchDog.get());
+            hr = result;
+            m_watchDog->SetIdle(true);
+            m_watchDog->Log(3, "Finished Job: %s (%d msec)", description.c_str(),
+                            static_cast<int>(platform::os::ProcessMilliseconds() - t0));
+            SetInterval(m_pollInterval / 10);
+        }
+    } catch (long failure) {
+        SetInterval(m_pollInterval);
+        m_watchDog->SetIdle(true);
+        return static_cast<int>(failure);
+    } catch (...) {
+        SetInterval(m_pollInterval);
+    }
+    m_watchDog->SetIdle(true);
+    return result;
+}
+
+bool CIntervalTaskJobserver::ChooseJob(ISession* session, IVantrelSelection* selection, LONG count,
+                                       bool withCondition, CIntervalTaskOneJob& oneJob) {
+    for (LONG position = 0; position < count; ++position) {
+        try {
+            if (TakeJob(session, selection, position, withCondition, oneJob))
+                return true;
+        } catch (long) {
+            // A failing call skips the position.
+        }
+    }
+    return false;
+}
+
+bool CIntervalTaskJobserver::TakeJob(ISession* session, IVantrelSelection* selection, LONG position,
+                                     bool withCondition, CIntervalTaskOneJob& oneJob) {
+    HResultCheck hr;
+    LONG recId = 0;
+    hr = selection->GetRecId(position, &recId);
+    CComPtr<IRecordBuffer> record;
+    hr = selection->GetRecordAt(position, &record);
+    if (record == nullptr)
+        return false;
+    if (withCondition) {
+        const std::optional<std::string> condition = jobs::FieldText(record, "COND_START_JOB");
+        if (!condition)
+            return false;
+        if (condition->find_first_not_of(' ') != std::string::npos) {
+            VARIANT_BOOL holds = VARIANT_FALSE;
+            if (FAILED(record->CheckCondition(B(*condition), &holds)) || holds == VARIANT_FALSE)
+                return false;
+        }
+    }
+    oneJob.SetRecord(record);
+    if (recId <= 0)
+        return false;
+    // Only a job still waiting in the record read is taken; the write itself is guarded by the
+    // values read, so a job another server took meanwhile is not written over.
+    const std::optional<std::string> status = jobs::FieldText(record, "STATUSKEY");
+    if (!status || strcasecmp(status->c_str(), kWaitingStatus) != 0)
+        return false;
+    if (!CIntervalTaskOneJob::ChangeFields(record, kTake))
+        return false;
+    hr = record->Load(nullptr);
+    std::string claim;
+    std::string holder;
+    hr = jobs::SubstituteText(record, kClaim, claim);
+    hr = jobs::SubstituteText(record, kHolder, holder);
+    if (claim != holder)
+        return false;
+    return oneJob.PrepareJob(session);
+}

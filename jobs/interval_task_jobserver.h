@@ -1,0 +1,54 @@
+#pragma once
+// CIntervalTaskJobserver ("JOBSERVER"): the job server's polling task in a session's normal
+// queue. Each due run is one poll: the waiting jobs ("Job01") of its job types are selected in
+// priority order (jobs with a start condition first), the first one whose condition holds is
+// taken for this process ("Job02" and the claim in USERNAME, written only over the "Job01" that
+// was read), the claim is checked after re-reading, and that one job runs under the task's
+// watchdog. The next poll follows a tenth of the poll interval after a job, a whole one after an
+// idle poll. Client's thread; the watchdog thread runs beside it.
+
+#include "jobs/interval_task.h"
+#include "jobs/watch_dog_thread.h"
+#include "platform/com/win_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct IRecordBuffer;
+struct IVantrelSelection;
+class CIntervalTaskOneJob;
+
+class CIntervalTaskJobserver : public CIntervalTask {
+public:
+    // keys: a checked job-type key list (jobs/job_type_keys.h). runSeconds above 0 sets the
+    // run-until time that far ahead on the job clock. Due at once; starts the watchdog.
+    CIntervalTaskJobserver(std::string keys, int pollInterval, std::int64_t runSeconds,
+                           ISession* session);
+    // Stops and joins the watchdog.
+    ~CIntervalTaskJobserver() override;
+
+    // "JOBTYPE_QELKEY in (<keys>)".
+    std::string BuildJobTypeFilter() const;
+    // One poll: 0 when no job ran or the job ran; E_FAIL when the job folder cannot be had or its
+    // selection fails on a live connection; the HRESULT of a failing call that ended the poll.
+    int Execute(ISession* session) override;
+
+    CWatchDogThread& GetWatchDog() { return *m_watchDog; }
+    int GetPollInterval() const { return m_pollInterval; }
+    std::int64_t GetRunUntil() const { return m_runUntil; }
+
+private:
+    // Looks through the selection's jobs for one to take: true when the one-job object holds a
+    // taken and prepared job.
+    bool ChooseJob(ISession* session, IVantrelSelection* selection, LONG count, bool withCondition,
+                   CIntervalTaskOneJob& oneJob);
+    // Takes and prepares the record at the position; false skips it.
+    bool TakeJob(ISession* session, IVantrelSelection* selection, LONG position, bool withCondition,
+                 CIntervalTaskOneJob& oneJob);
+
+    std::string m_keys;
+    std::unique_ptr<CWatchDogThread> m_watchDog;
+    int m_pollInterval;
+    std::int64_t m_runUntil = 0;
+};

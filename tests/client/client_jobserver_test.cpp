@@ -1,0 +1,231 @@
+// The job server as the console client runs it against a fresh demo database: jobs made by
+// "___JobCreate" for the drawing "Status demo", "vantrel jobserver --until-idle" working them off
+// with its status lines, the refusals of the command, the missing job-server dialog, and two job
+// servers in two processes working off one queue, each job run once.
+#include "client_program.h"
+
+#include "platform/ado/connection.h"
+#include "support/query_rows.h"
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using clienttest::ClientRun;
+
+// A client program started in the background as the demo user, its input, output and error in
+// files of its own ("<tag>.in", "<tag>.out", "<tag>.err").
+pid_t StartClient(std::vector<std::string> args, const std::string& password,
+                  const std::string& tag, clienttest::Environment env = {}) {
+    testsupport::WriteFile(tag + ".in", password + "\n");
+    std::vector<std::string> words{
+        clienttest::ClientProgram(), "--dir", clienttest::DemoDatabaseFolder(), "--user", "demo",
+        "--password-stdin"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv = clienttest::ArgumentVector(words);
+    const pid_t child = fork();
+    if (child == 0) {
+        clienttest::PrepareChildEnvironment(env);
+        const int in = open((tag + ".in").c_str(), O_RDONLY);
+        const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(words[0].c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+ClientRun WaitClient(pid_t child, const std::string& tag) {
+    ClientRun run;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = testsupport::ReadFile(tag + ".out");
+    run.err = testsupport::ReadFile(tag + ".err");
+    return run;
+}
+
+using clienttest::Describe;
+
+constexpr const char* kPassword = "Demo-Pass-1";
+// A job after the next one a tenth of a second later.
+constexpr const char* kFastPolls = "-DJobserverInterval=1";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ClientJobServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_made = clienttest::MakeDemoDatabase(kPassword);
+        m_element = Subst("ELEMENT", "NAME='Status demo'", "#(QELKEY)");
+        m_touch = Subst("Folder_Jobserver_Type", "IDENT='TOUCH'", "#(QELKEY)");
+    }
+    ClientRun AsDemo(const std::vector<std::string>& args) {
+        return clienttest::RunAsDemo(args, kPassword);
+    }
+    std::string Subst(const char* folder, const char* where, const char* text) {
+        const ClientRun run = AsDemo({"subst", "--folder", folder, "--where", where, text});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return Lines(run.out).empty() ? "" : Lines(run.out).front();
+    }
+    void CreateJob(const std::string& type = "TOUCH") {
+        const ClientRun run = AsDemo({"--key", m_element, "call", "___JobCreate", type});
+        ASSERT_EQ(run.status, 0) << Describe(run);
+        EXPECT_NE(run.out.find("___JobCreate -> 0"), std::string::npos) << Describe(run);
+    }
+
+    // The rows of the query as the database's server login sees them (support/query_rows.h).
+    std::string Query(const std::string& statement) {
+        return testsupport::QueryRows(Admin(), statement);
+    }
+    void Run(const std::string& statement) {
+        Admin()->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                         adCmdText | adExecuteNoRecords);
+    }
+    _ConnectionPtr Admin() {
+        _ConnectionPtr connection;
+        connection.CreateInstance("ADODB.Connection");
+        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
+                         CComBSTR(std::string_view(m_made.login)),
+                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
+        return connection;
+    }
+
+    tools::DatabaseSetupResult m_made;
+    std::string m_element;
+    std::string m_touch;
+};
+
+TEST_F(ClientJobServerTest, WorksOffTheJobsOfItsTypesUntilIdle) {
+    CreateJob();
+    CreateJob();
+    const ClientRun run = AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    // The console's lines of the session go to standard error, the command's own to standard
+    // output.
+    EXPECT_NE(run.err.find("[jobserver] Jobserver: wartende Jobs"), std::string::npos)
+        << Describe(run);
+    EXPECT_NE(run.out.find("[jobserver] stopped"), std::string::npos) << Describe(run);
+    int done = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(clienttest::DemoDatabaseFolder()))
+        done += entry.path().filename().string().ends_with(".done") ? 1 : 0;
+    EXPECT_EQ(done, 2);
+    const ClientRun listed = AsDemo({"select", "Folder_All_Jobserver", "STATUSKEY = 'Job04'"});
+    EXPECT_EQ(listed.status, 0) << Describe(listed);
+    EXPECT_NE(listed.out.find("2 records"), std::string::npos) << Describe(listed);
+}
+
+TEST_F(ClientJobServerTest, RefusalsAndTheMissingDialog) {
+    const ClientRun noKeys = AsDemo({"jobserver"});
+    EXPECT_EQ(noKeys.status, 2) << Describe(noKeys);
+    const ClientRun refused = AsDemo({"jobserver", "1) OR (1=1"});
+    EXPECT_EQ(refused.status, 8) << Describe(refused);
+    const ClientRun dialog = AsDemo({"call", "___JobServer", "--", "-jobserver"});
+    EXPECT_EQ(dialog.status, 0) << Describe(dialog);
+    EXPECT_NE(dialog.out.find("___JobServer -> -1"), std::string::npos) << Describe(dialog);
+    EXPECT_NE(dialog.err.find("cannot open the job-server dialog"), std::string::npos)
+        << Describe(dialog);
+}
+
+TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
+    // The job type APPEND appends the job's ident to one file through a program.
+    const std::string folder = clienttest::DemoDatabaseFolder();
+    {
+        std::ofstream script(folder + "/append.sh");
+        script << "#!/bin/sh\necho \"$1\" >> ran.txt\n";
+    }
+    std::filesystem::permissions(folder + "/append.sh", std::filesystem::perms::owner_all);
+    Run("UPDATE JOBSERVER SET CMD_DO_JOB = './append.sh @(IDENT:t)' || char(10) || "
+        "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
+    constexpr int kJobs = 12;
+    for (int i = 0; i < kJobs; ++i)
+        CreateJob();
+    const pid_t one =
+        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kPassword, "one");
+    const pid_t two =
+        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kPassword, "two");
+    const ClientRun first = WaitClient(one, "one");
+    const ClientRun second = WaitClient(two, "two");
+    EXPECT_EQ(first.status, 0) << Describe(first);
+    EXPECT_EQ(second.status, 0) << Describe(second);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE STATUSKEY = 'Job04'"),
+              std::to_string(kJobs));
+    std::ifstream ran(folder + "/ran.txt");
+    std::vector<std::string> idents;
+    for (std::string line; std::getline(ran, line);)
+        idents.push_back(line);
+    EXPECT_EQ(idents.size(), static_cast<size_t>(kJobs));
+    EXPECT_EQ(std::set<std::string>(idents.begin(), idents.end()).size(),
+              static_cast<size_t>(kJobs))
+        << "each ident once";
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC' AND "
+                    "IDENT IN ('" +
+                    [&] {
+                        std::string list;
+                        for (const std::string& ident : idents)
+                            list += (list.empty() ? "" : "','") + ident;
+                        return list;
+                    }() +
+                    "')"),
+              std::to_string(kJobs));
+}
+
+// A job server whose session asks for a restart after a minute (JOBS_RESTART_JOBSERVER 1): the
+// same process starts again, logs in by the restart token, which its command line never holds,
+// and serves again until SIGTERM.
+TEST_F(ClientJobServerTest, RestartsItselfAfterTheRestartMinutes) {
+    const pid_t server = StartClient(
+        {"jobserver", m_touch, "--", kFastPolls, "-DJOBS_RESTART_JOBSERVER=1"}, kPassword, "srv");
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::string err;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (std::chrono::steady_clock::now() < deadline) {
+        err = testsupport::ReadFile("srv.err");
+        const size_t restart = err.find("RESTARTVANTREL");
+        if (restart != std::string::npos &&
+            err.find("[jobserver] Jobserver: wartende Jobs", restart) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const std::string cmdline =
+        testsupport::ReadFile("/proc/" + std::to_string(server) + "/cmdline");
+    kill(server, SIGTERM);
+    const ClientRun run = WaitClient(server, "srv");
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(count(run.err, "[client] command RESTARTVANTREL"), 1u) << Describe(run);
+    EXPECT_EQ(count(run.out, "[jobserver] stopped"), 2u) << Describe(run);
+    EXPECT_NE(cmdline.find("jobserver"), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("-restart="), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find("-DJOBS_RESTART_JOBSERVER=1"), std::string::npos) << cmdline;
+}
+
+} // namespace

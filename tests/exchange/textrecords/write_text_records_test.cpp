@@ -1,0 +1,208 @@
+// "___WriteSDF", "___WriteSTD" and "___WriteRecInfo" on each personality: the files of a small
+// folder byte for byte against expected files, the record sources, "-a" and "-o", the Save As
+// dialog, and the answers to wrong contexts, refused and uncreatable files.
+#include "support/log_lines.h"
+#include "support/temp_dir.h"
+#include "support/view_double.h"
+#include "text_rows_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testsupport::ReadFile;
+
+const std::string kExpected = std::filesystem::path(__FILE__).parent_path() / "expected";
+
+class WriteTextRecords : public textrecordstest::TextRowsOnDatabase,
+                         public testing::WithParamInterface<bool> {
+protected:
+    WriteTextRecords() : TextRowsOnDatabase(GetParam()) {}
+    void SetUp() override {
+        TextRowsOnDatabase::SetUp();
+        Store(1, "Anna", "12.5", "2009-02-28", "O'Neil, \"quoted\"\t\\ \xe4\xf6\xfc");
+        Store(2, "Bob", "", "1979-05-15", "");
+        Store(3, "   ", "-0.25", "", "line\nbreak");
+    }
+};
+
+TEST_P(WriteTextRecords, EachFormatAsExpected) {
+    struct Case {
+        const char* function;
+        const char* argument;
+        const char* file;
+    };
+    const Case kCases[] = {
+        {"___WriteSDF", "rows.sdf -o -all", "rows.sdf"},
+        {"___WriteSDF", "rows.cdf -o -all cdf NAME,MADE, unknown DATELA;PRICE", "rows.cdf"},
+        {"___WriteSDF", "rows.all.cdf -o -all -cdf unknown only", "rows.all.cdf"},
+        {"___WriteSDF", "rows.tab -TAB -O -ALL", "rows.tab"},
+        {"___WriteSTD", "rows.std -o", "rows.std"},
+        {"___WriteRecInfo", "rows.rec -o", "rows.rec"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Call(c.function, c.argument), 0) << c.argument;
+        // The personalities report other decimals and widths for their dates: the STD and
+        // RecInfo files of Oracle have their own expected files.
+        const std::string own = kExpected + "/oracle/" + c.file;
+        const std::string expected =
+            m_oracle && std::filesystem::exists(own) ? own : kExpected + "/" + c.file;
+        EXPECT_EQ(ReadFile(c.file), ReadFile(expected)) << c.argument;
+    }
+}
+
+// A client view whose focus is a selection of the folder holding one record.
+class FocusView : public testsupport::ViewDouble {
+public:
+    explicit FocusView(IVantrelSelection* focus) : m_focus(focus) {}
+    HRESULT get_Focus(IViewBase*, IVantrelSelection** selection) override {
+        *selection = m_focus;
+        if (m_focus != nullptr)
+            m_focus->AddRef();
+        return S_OK;
+    }
+
+private:
+    CComPtr<IVantrelSelection> m_focus;
+};
+
+TEST_P(WriteTextRecords, RecordSources) {
+    // A selection of the folder holding record 2 alone.
+    CComPtr<IVantrelSelection> selection;
+    ASSERT_EQ(m_folder->CreateSelection(&selection), S_OK);
+    LONG id = 0;
+    Record(2)->get_RecID(&id);
+    selection->PutRecId(-1, id);
+
+    VTL_DB_WD withSelection(m_context);
+    withSelection.setISelection(selection);
+    VTL_DB_WD withRecord(m_context);
+    withRecord.setIRecordBuffer(Record(1));
+    FocusView view(selection);
+    VTL_DB_WD withView(m_context);
+    withView.setIView(&view);
+    struct Case {
+        const char* name;
+        VTL_DB_WD* context;
+        const char* argument;
+        const char* names; // the NAME lines of the RecInfo file
+    };
+    const Case kCases[] = {
+        {"the context's selection", &withSelection, "", "NAME=Bob\r\n"},
+        {"all without a selection", &m_context, "", "NAME=Anna\r\nNAME=Bob\r\nNAME= \r\n"},
+        {"all over a selection", &withSelection, "-all", "NAME=Anna\r\nNAME=Bob\r\nNAME= \r\n"},
+        {"one: the record", &withRecord, "-one", "NAME=Anna\r\n"},
+        {"one: the view's focus", &withView, "-one", "NAME=Bob\r\n"},
+        {"one: neither", &m_context, "-one", ""},
+    };
+    for (const Case& c : kCases) {
+        for (const char* function : {"___WriteRecInfo", "___WriteSDF"}) {
+            const std::string file = std::string(function) + ".out";
+            const std::string format = std::string(function) == "___WriteSDF" ? " -cdf NAME" : "";
+            EXPECT_EQ(Call(function, file + " -o " + c.argument + format, c.context), 0) << c.name;
+            std::string names;
+            const std::string text = ReadFile(file);
+            if (format.empty()) {
+                for (std::size_t at = text.find("NAME="); at != std::string::npos;
+                     at = text.find("NAME=", at + 1))
+                    names += text.substr(at, text.find('\n', at) + 1 - at);
+                EXPECT_EQ(text.substr(text.size() - 4), ";;\r\n") << c.name;
+            } else {
+                for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+                    const std::string line = text.substr(at, text.find('\n', at) + 1 - at);
+                    const std::string value = line.substr(1, line.size() - 4);
+                    names += "NAME=" + (value.empty() ? std::string(" ") : value) + "\r\n";
+                }
+            }
+            EXPECT_EQ(names, c.names) << c.name << " " << function;
+        }
+    }
+}
+
+TEST_P(WriteTextRecords, AppendOverwriteAndTheSaveAsDialog) {
+    // With -a, CDF and tab append, SDF rewrites, all without asking.
+    testsupport::WriteFile("old.cdf", "old\r\n");
+    testsupport::WriteFile("old.tab", "old\r\n");
+    testsupport::WriteFile("old.sdf", "old\r\n");
+    EXPECT_EQ(Call("___WriteSDF", "old.cdf -a -one cdf NAME"), 0);
+    EXPECT_EQ(Call("___WriteSDF", "old.tab -a -tab -one NAME"), 0);
+    EXPECT_EQ(Call("___WriteSDF", "old.sdf -a -one"), 0);
+    EXPECT_EQ(ReadFile("old.cdf"), "old\r\n");
+    EXPECT_EQ(ReadFile("old.tab"), "old\r\n");
+    EXPECT_EQ(ReadFile("old.sdf"), "");
+    EXPECT_EQ(Call("___WriteSDF", "old.cdf -a -all cdf NAME"), 0);
+    EXPECT_EQ(ReadFile("old.cdf"), "old\r\n'Anna'\r\n'Bob'\r\n''\r\n");
+    EXPECT_TRUE(m_client->CallsOf("FileDialog").empty());
+
+    // Without -o an existing file opens the Save As dialog: cancelled, -1 and the file as it
+    // was; for STD and RecInfo -a only cancels -o. A new file is taken without asking.
+    struct Case {
+        const char* function;
+        const char* argument;
+    };
+    const Case kCases[] = {
+        {"___WriteSDF", "old.tab -tab"},   {"___WriteSDF", "old.tab -cdf"},
+        {"___WriteSDF", "old.tab"},        {"___WriteSTD", "old.tab -o -a"},
+        {"___WriteRecInfo", "old.tab -a"},
+    };
+    const std::string before = ReadFile("old.tab");
+    for (const Case& c : kCases) {
+        m_client->ClearCalls();
+        m_client->ScriptText("FileDialog", "");
+        EXPECT_EQ(Call(c.function, c.argument), -1) << c.argument;
+        EXPECT_EQ(m_client->CallsOf("FileDialog").size(), 1u) << c.argument;
+        EXPECT_EQ(ReadFile("old.tab"), before) << c.argument;
+    }
+    m_client->ClearCalls();
+    EXPECT_EQ(Call("___WriteRecInfo", "new.rec"), 0);
+    EXPECT_TRUE(m_client->CallsOf("FileDialog").empty());
+    // The dialog's choice is written.
+    m_client->ScriptText("FileDialog", "chosen.std");
+    EXPECT_EQ(Call("___WriteSTD", "new.rec"), 0);
+    EXPECT_EQ(ReadFile("chosen.std").substr(0, 19), "QELKEY     N 18 0\r\n");
+}
+
+TEST_P(WriteTextRecords, RefusalsAndFilesThatCannotBeMade) {
+    std::filesystem::create_directory("adir");
+    struct Case {
+        const char* function;
+        std::string argument;
+        int result;
+    };
+    const Case kCases[] = {
+        {"___WriteSDF", "adir -o", EISDIR},
+        {"___WriteSTD", "adir -o", EISDIR},
+        {"___WriteSDF", "adir -o -cdf", 2},
+        {"___WriteSDF", "adir -a -tab", 2},
+        {"___WriteRecInfo", "adir -o", 2},
+        {"___WriteSTD", "__MSK_DB__ -o", -1},
+        {"___WriteRecInfo", std::string(256, 'n') + " -o", -2},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Call(c.function, c.argument), c.result) << c.function << " " << c.argument;
+    EXPECT_EQ(testsupport::LogMessages(3170).size(), 2u);
+    EXPECT_EQ(testsupport::LogMessages(3190).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(std::string(255, 'n')));
+    const auto boxes = m_client->CallsOf("MessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].args[0], "not supported ___WriteSTD(__MSK_DB__)");
+    // No working-data context, or none with a folder.
+    VTL_DB_WD noFolder;
+    noFolder.setCU(m_session.p);
+    for (const char* function : {"___WriteSDF", "___WriteSTD", "___WriteRecInfo"}) {
+        EXPECT_EQ(Call(function, "x.out -o", &noFolder), -1) << function;
+        EXPECT_EQ(m_session->CallInternalFunction(nullptr, function, "x.out -o", nullptr), -1);
+    }
+    EXPECT_FALSE(std::filesystem::exists("x.out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, WriteTextRecords, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSQL";
+                         });
+
+} // namespace

@@ -1,0 +1,213 @@
+// The job server's poll on both personalities: which waiting job it takes (job types, start
+// conditions, priority and ident order), its claim, its pace, and the job server's start and
+// stop in the session (interval setting, key lists, a second start, run-until).
+#include "jobs/interval_task_jobserver.h"
+
+#include "database/connection_base.h"
+#include "dataobjects/vantrel_folder.h"
+#include "job_server_fixture.h"
+#include "script/qelenv.h"
+#include "support/log_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using jobtest::B;
+using jobtest::Job;
+
+class JobServerPoll : public jobtest::PersonalityJobServer {
+protected:
+    // The session's tasks of the normal queue by name, joined by ",".
+    static std::string Tasks(CVANTRELUser& session) {
+        std::string names;
+        for (const CIntervalTask* task : session.GetIntervalTaskList().GetTasks(false))
+            names += (names.empty() ? "" : ",") + task->GetName();
+        return names;
+    }
+    static const CIntervalTaskJobserver* JobServerTask(CVANTRELUser& session) {
+        for (const CIntervalTask* task : session.GetIntervalTaskList().GetTasks(false))
+            if (task->GetName() == "JOBSERVER")
+                return static_cast<const CIntervalTaskJobserver*>(task);
+        return nullptr;
+    }
+};
+
+TEST_P(JobServerPoll, TakesOneJobAPollByConditionPriorityAndIdent) {
+    CVANTRELUser& session = LogIn();
+    AddJob({.ident = "N1", .priority = 1, .doCommand = "set A=1"});
+    AddJob({.ident = "C5", .priority = 5, .doCommand = "set A=1", .condition = "  "});
+    AddJob({.ident = "C2b",
+            .priority = 2,
+            .doCommand = "set A=1",
+            .condition = "isEtype(\"QEL.JOBSERVER.EXEC\")"});
+    AddJob({.ident = "C2a",
+            .priority = 2,
+            .doCommand = "set A=1",
+            .condition = "isEtype(\"QEL.JOBSERVER.EXEC\")"});
+    AddJob({.ident = "F1",
+            .priority = 1,
+            .doCommand = "set A=1",
+            .condition = "isEtype(\"NO.SUCH.TYPE\")"});
+    AddJob({.ident = "X1", .priority = 1, .doCommand = "set A=1", .condition = "((("});
+    AddJob({.ident = "O1", .priority = 1, .doCommand = "set A=1", .typeKey = "8"});
+    CIntervalTaskJobserver task("7", 60000, 0, &session);
+    EXPECT_EQ(task.GetInterval(), 6000);
+    const std::string order[] = {"C2a", "C2b", "C5", "N1"};
+    for (const std::string& ident : order) {
+        EXPECT_EQ(task.Execute(&session), 0);
+        EXPECT_EQ(Status(ident), "Job04") << ident;
+        EXPECT_EQ(task.GetInterval(), 6000) << "a job ran: " << ident;
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE STATUSKEY = 'Job04'"),
+                  std::to_string(&ident - order + 1))
+            << "one job a poll";
+    }
+    EXPECT_EQ(Claim("N1"), session.GetEnvString("COMPUTERNAME") + "." + std::to_string(getpid()));
+    EXPECT_EQ(task.Execute(&session), 0);
+    EXPECT_EQ(task.GetInterval(), 60000) << "an idle poll";
+    for (const char* waiting : {"F1", "X1", "O1"})
+        EXPECT_EQ(Status(waiting), "Job01") << waiting;
+    EXPECT_EQ(Claim("F1"), "-");
+    EXPECT_EQ(StatusLines().front(), "Jobserver: wartende Jobs");
+}
+
+TEST_P(JobServerPoll, SeveralJobTypesAndAJobFolderThatCannotBeHad) {
+    CVANTRELUser& session = LogIn();
+    AddJob({.ident = "T7", .doCommand = "set A=1"});
+    AddJob({.ident = "T8", .doCommand = "set A=1", .typeKey = "8"});
+    EXPECT_EQ(Poll(session, " 7 , 8 ", 2), 0);
+    EXPECT_EQ(Status("T7") + Status("T8"), "Job04Job04");
+    Run("DROP TABLE JOBSERVER");
+    EXPECT_EQ(Poll(session), E_FAIL);
+    EXPECT_FALSE(testsupport::LogMessages(1000).empty());
+}
+
+TEST_P(JobServerPoll, StartAndStopInTheSession) {
+    CVANTRELUser& session = LogIn();
+    EXPECT_EQ(Tasks(session), "DATASYNC");
+    struct Case {
+        const char* setting;
+        int interval;
+    } const kCases[] = {{"0", 60}, {"-5", 60}, {"x", 60}, {"2", 2}};
+    for (const Case& c : kCases) {
+        session.GetEnvironment().put((std::string("JobserverInterval=") + c.setting).c_str());
+        EXPECT_EQ(session.StartJobServer("7"), 0) << c.setting;
+        EXPECT_EQ(Tasks(session), "JOBSERVER") << c.setting;
+        ASSERT_NE(JobServerTask(session), nullptr);
+        EXPECT_EQ(JobServerTask(session)->GetPollInterval(), c.interval * 1000) << c.setting;
+        EXPECT_EQ(session.GetEnvironment().getLong("JobserverInterval", 0), c.interval);
+        EXPECT_EQ(JobServerTask(session)->GetRunUntil(), 0) << "without -JOBSERVER=START";
+        EXPECT_EQ(session.GetEnvString("JobServerRunning"), "1");
+        EXPECT_EQ(session.StopJobServer(), 0);
+        EXPECT_EQ(Tasks(session), "DATASYNC") << c.setting;
+        EXPECT_EQ(session.GetEnvString("JobServerRunning"), "0");
+    }
+    EXPECT_EQ(session.StartJobServer("7"), 0);
+    EXPECT_EQ(session.StartJobServer("8"), 0);
+    EXPECT_EQ(Tasks(session), "JOBSERVER") << "a second start is suppressed";
+    EXPECT_EQ(testsupport::LogMessages(1).size(), 1u);
+}
+
+TEST_P(JobServerPoll, KeyListsOfAnotherFormStartNothing) {
+    struct Case {
+        const char* keys;
+        int result;
+    } const kCases[] = {{"1,2", 0},         {" 1 , 2 ", 0}, {"12.00000", 0}, {"", -1},
+                        {"1) OR (1=1", -1}, {"1;2", -1},    {"1,", -1},      {"1 2", -1},
+                        {"-1", -1},         {".5", -1}};
+    CVANTRELUser& session = LogIn();
+    int refused = 0;
+    for (const Case& c : kCases) {
+        EXPECT_EQ(session.StartJobServer(c.keys), c.result) << c.keys;
+        EXPECT_EQ(Tasks(session), c.result == 0 ? "JOBSERVER" : "DATASYNC") << c.keys;
+        session.StopJobServer();
+        if (c.result != 0)
+            EXPECT_EQ(testsupport::LogMessages(1000).at(refused++),
+                      std::string("Jobserver-Error: invalid job-type key list: ") + c.keys);
+    }
+}
+
+TEST_P(JobServerPoll, RunUntilRestartsTheClientAndStopsTheJobServer) {
+    // The job clock stands still (a second lasts an hour) until the job has run.
+    platform::os::SetJobSecondLength(std::chrono::hours(1));
+    CVANTRELUser& session = LogIn("-jobserver -JOBSERVER=START");
+    session.GetEnvironment().put("JOBS_RESTART_JOBSERVER=1");
+    session.GetEnvironment().put("JobserverInterval=1");
+    ASSERT_EQ(session.StartJobServer("7"), 0);
+    ASSERT_NE(JobServerTask(session), nullptr);
+    EXPECT_GT(JobServerTask(session)->GetRunUntil(), 0);
+    AddJob({.ident = "R1", .doCommand = "set A=1"});
+    session.DbDatasync();
+    EXPECT_EQ(Status("R1"), "Job04");
+    // A minute of the job clock passes.
+    platform::os::SetJobSecondLength(std::chrono::milliseconds(1));
+    const std::int64_t until = JobServerTask(session)->GetRunUntil();
+    while (platform::os::JobClockNow() <= until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AddJob({.ident = "R2", .doCommand = "set A=1"});
+    // The next poll is due a tenth of the poll interval after the job's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    m_client->ScriptNumber("Command", 0);
+    session.DbDatasync();
+    session.DbDatasync();
+    EXPECT_EQ(Status("R2"), "Job01") << "no poll after the run-until time";
+    EXPECT_EQ(Tasks(session), "DATASYNC");
+    EXPECT_EQ(session.GetEnvString("JobServerRunning"), "0");
+    std::string commands;
+    for (const auto& call : m_client->CallsOf("Command"))
+        if (call.args[0] != "STATUSMSGJOBSERVER")
+            commands += call.args[0] + ";";
+    EXPECT_EQ(commands, "QUITVANTREL;RESTARTVANTREL;");
+}
+
+TEST_P(JobServerPoll, ASessionEndsWithItsJobServerRunning) {
+    CVANTRELUser& session = LogIn();
+    ASSERT_EQ(session.StartJobServer("7"), 0);
+    AddJob({.ident = "E1", .doCommand = "set A=1"});
+    session.DbDatasync();
+    EXPECT_EQ(Status("E1"), "Job04");
+    // The watchdog thread is joined before the session's parts go.
+    m_sessions.clear();
+    EXPECT_EQ(Status("E1"), "Job04");
+}
+
+TEST_P(JobServerPoll, ALostConnectionPausesTwoMinutesAndRestartsTheClient) {
+    CVANTRELUser& session = LogIn();
+    session.GetApplicationRole()->SetJobServerRunning(true);
+    CIntervalTaskJobserver task("7", 60000, 0, &session);
+    EXPECT_EQ(task.Execute(&session), 0);
+    // The job folder's selection fails, and no connection of its entry can be made any more.
+    CVantrelFolder* folder = nullptr;
+    {
+        CComPtr<IVantrelFolder> jobs;
+        ASSERT_EQ(session.GetFolder(B("Folder_All_Jobserver"), &jobs), S_OK);
+        folder = CVantrelFolder::FromInterface(jobs);
+    }
+    ASSERT_NE(folder, nullptr);
+    session.GetDatabaseAccessItem()
+        .GetConnectionById(folder->GetConnectionHandle())
+        ->SetDBPassword("no longer valid");
+    Run("DROP TABLE JOBSERVER");
+    m_client->ClearCalls();
+    const std::int64_t before = platform::os::JobClockNow();
+    EXPECT_EQ(task.Execute(&session), 0);
+    EXPECT_GE(platform::os::JobClockNow() - before, 120);
+    const std::vector<std::string> lost = testsupport::LogMessages(1000);
+    EXPECT_NE(std::find(lost.begin(), lost.end(),
+                        "fatal Jobserver-Error:connection lost!! Restart Jobserver in 2 Minutes"),
+              lost.end());
+    std::string commands;
+    for (const auto& call : m_client->CallsOf("Command"))
+        if (call.args[0] != "STATUSMSGJOBSERVER")
+            commands += call.args[0] + ";";
+    EXPECT_EQ(commands, "QUITVANTREL;RESTARTVANTREL;");
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, JobServerPoll, testing::Bool(), jobtest::PersonalityName);
+
+} // namespace

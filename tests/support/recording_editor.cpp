@@ -1,0 +1,34 @@
+#include "support/recording_editor.h"
+
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace testsupport {
+
+RecordingEditor::RecordingEditor(const std::string& directory)
+    : m_program(directory + "/editor.sh"), m_log(directory + "/editor.log") {
+    // One short append per start: the line is whole even when starts overlap.
+    WriteFile(m_program, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_log + "'\n");
+    std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
+}
+
+std::vector<std::string> RecordingEditor::Arguments(std::size_t expected) const {
+    std::vector<std::string> lines;
+    // The editor runs on after its start: its line comes when it ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        lines.clear();
+        std::istringstream log(ReadFile(m_log));
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace testsupport
