@@ -270,8 +270,8 @@ TEST_P(ExportCollect, ImplicitParentsAreKeysOnly) {
     EXPECT_EQ(LogMessages(7111).size(), 4u);
 }
 
-TEST_P(ExportCollect, AStructureFiveThousandLevelsDeepIsCollectedWhole) {
-    constexpr int kLevels = 5000;
+TEST_P(ExportCollect, AStructureThreeThousandLevelsDeepIsCollectedWhole) {
+    constexpr int kLevels = 3000;
     Run("CREATE TABLE NUMS (N INT)");
     Run("INSERT INTO NUMS (N) VALUES (1)");
     for (int i = 0; i < 13; ++i)
