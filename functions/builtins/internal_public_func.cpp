@@ -1,6 +1,9 @@
 // The session's built-in function table: one object per registered name, in registration order.
 #include "functions/builtins/internal_public_func.h"
 
+#include "exchange/import_check_func.h"
+#include "exchange/import_dlg_func.h"
+#include "exchange/import_unpack_func.h"
 #include "exchange/write_qel_xml_func.h"
 #include "exchange/write_xml_schema_func.h"
 #include "functions/builtins/archive_funcs.h"
@@ -145,6 +148,8 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CUnLock_PubFunc>(*this, "___UnLock", kOwnCondition2);
     Register<CForceUnLock_PubFunc>(*this, "___ForceUnLock", kOwnCondition2);
     Register<COpenGUIViewWindow_PubFunc>(*this, "___OpenGUIViewWindow", kArgument);
+    Register<CImportDlg_PubFunc>(*this, "___ImportDlg", kArgument);
+    Register<CImportCheck_PubFunc>(*this, "___ImportCheck", kNone);
     Register<CWriteQelXml_PubFunc>(*this, "___WriteQelXml", kArgument);
     Register<CWriteXmlSchema_PubFunc>(*this, "___WriteXmlSchema", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
@@ -154,6 +159,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CSetFilePropsDirty_PubFunc>(*this, "___SetFilePropsDirty", kArgument);
     Register<CSetNewerVersionExists_PubFunc>(*this, "___SetNewerVersionExists", kArgument);
     Register<CDwfUpdateSync_PubFunc>(*this, "___DWFUpdateSync", kNone);
+    Register<CImportUnPack_PubFunc>(*this, "___ImportUnPack", kArgument);
 }
 
 CInternalPublicFunc::~CInternalPublicFunc() = default;

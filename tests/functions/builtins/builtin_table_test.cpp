@@ -103,9 +103,9 @@ const Row kRows[] = {
     {"___ExportConfirm", 0x2000, false},
     {"___ExportExecute", 0x2000, false},
     {"___ExportDataObjectDestroy", 0x2000, false},
-    {"___ImportDlg", 0x2000, false},
+    {"___ImportDlg", 0x2000, true},
     {"___ImportExecute", 0x2000, false},
-    {"___ImportCheck", 0x0, false},
+    {"___ImportCheck", 0x0, true},
     {"___ImportElement", 0x0, false},
     {"___WriteQelXml", 0x2000, true},
     {"___WriteXmlSchema", 0x2000, true},
@@ -116,6 +116,7 @@ const Row kRows[] = {
     {"___SetFilePropsDirty", 0x2000, true},
     {"___SetNewerVersionExists", 0x2000, true},
     {"___DWFUpdateSync", 0x0, true},
+    {"___ImportUnPack", 0x2000, true},
 };
 
 const Row* RowOf(const std::string& name) {
