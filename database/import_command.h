@@ -1,9 +1,12 @@
 #pragma once
 // CImportCommand: the bulk-import command of one data file of an export package: the dialect's
 // bulk-import script, the connection's connect string, and the data and schema files. The
-// connection fills the first two, the caller the others. Plain value object, one thread.
+// connection fills the first two, the caller the others; Execute runs it through the
+// installation's script function "QYF_CALL". Plain value object, one thread.
 
 #include <string>
+
+struct ISession;
 
 class CImportCommand {
 public:
@@ -19,6 +22,15 @@ public:
     const std::string& GetDataFile() const { return m_dataFile; }
     void SetSchemaFile(const std::string& path) { m_schemaFile = path; }
     const std::string& GetSchemaFile() const { return m_schemaFile; }
+
+    // The command text: the script, " IMPORTXML '", the connect string (its "$", "#" and "@"
+    // escaped as "#($)", "#(#)" and "#(@)", which the argument's substitution turns back, so any
+    // password arrives as written), "' ", the schema and the data file in double quotes.
+    std::string CommandText() const;
+    // Calls "QYF_CALL" with the command text in a fresh context on the session's folder
+    // "Folder_Root" (none when it cannot be opened), whose type declares the function: its
+    // result (99 when no module declares it).
+    int Execute(ISession* session) const;
 
 private:
     std::string m_script;

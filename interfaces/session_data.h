@@ -61,6 +61,10 @@ public:
     // default connection when the context names no folder: 0, or -1 for an empty statement, a
     // folder or connection that cannot be had, or a refused statement.
     virtual int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) = 0;
+    // The bulk load of one export data file with its mapping schema through the default
+    // connection's bulk-import script: the script function's result; -1 when the connection has
+    // no handle.
+    virtual int RunImportCommand(const char* dataFile, const char* schemaFile) = 0;
     // The session's status definitions as the substitutions ask them; never null.
     virtual ISubstStatus* GetStatus() = 0;
     // The replication-state object; null only once the session has ended.

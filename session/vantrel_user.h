@@ -571,6 +571,8 @@ public:
     // the result as a new heap text (str_free), "qel_generate_qelkey" the new key as "%f"; null
     // for an empty call, no folder or connection, a failure or an empty result.
     int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) override;
+    // The bulk load of a package data file (session/session_import.cpp).
+    int RunImportCommand(const char* dataFile, const char* schemaFile) override;
     char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) override;
 
     // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS

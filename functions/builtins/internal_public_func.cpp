@@ -7,6 +7,9 @@
 #include "exchange/export_dlg_func.h"
 #include "exchange/export_execute_func.h"
 #include "exchange/export_pack_func.h"
+#include "exchange/import_check_func.h"
+#include "exchange/import_dlg_func.h"
+#include "exchange/import_unpack_func.h"
 #include "exchange/textrecords/read_rec_info_func.h"
 #include "exchange/textrecords/write_text_records_funcs.h"
 #include "exchange/write_qel_xml_func.h"
@@ -168,6 +171,8 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExportConfirm_PubFunc>(*this, "___ExportConfirm", kArgument);
     Register<CExportExecute_PubFunc>(*this, "___ExportExecute", kArgument);
     Register<CExportDataObjectDestroy_PubFunc>(*this, "___ExportDataObjectDestroy", kArgument);
+    Register<CImportDlg_PubFunc>(*this, "___ImportDlg", kArgument);
+    Register<CImportCheck_PubFunc>(*this, "___ImportCheck", kNone);
     Register<CWriteQelXml_PubFunc>(*this, "___WriteQelXml", kArgument);
     Register<CWriteXmlSchema_PubFunc>(*this, "___WriteXmlSchema", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);
@@ -178,6 +183,7 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CSetNewerVersionExists_PubFunc>(*this, "___SetNewerVersionExists", kArgument);
     Register<CDwfUpdateSync_PubFunc>(*this, "___DWFUpdateSync", kNone);
     Register<CExportPack_PubFunc>(*this, "___ExportPack", kArgument);
+    Register<CImportUnPack_PubFunc>(*this, "___ImportUnPack", kArgument);
 }
 
 CInternalPublicFunc::~CInternalPublicFunc() = default;

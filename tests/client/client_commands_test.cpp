@@ -186,7 +186,8 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tFILE_TYPE\tFILE_EXT\t"
                                "FILE_UTC\tFILE_SIZE\tFILE_PROPS_DIRTY\tNEWER_VERSION_EXISTS\t"
                                "FILE_ORIG_AT\tFILE_ORIG_TO\tOWNER\tOWNER_GROUP\tRIGHTS\tFILE_NAME\t"
-                               "STATUSKEY\tSTATUS_CHG_USER\tSTATUS_CHG_DATE\tCHECKED_1_BY\tIDENT";
+                               "STATUSKEY\tSTATUS_CHG_USER\tSTATUS_CHG_DATE\tCHECKED_1_BY\t"
+                               "SHORT_DESC\tLONG_DESC\tS_NOTE\tCREATE_DATE\tCREATE_USER\tIDENT";
     const auto cells = std::count(header.begin(), header.end(), '\t');
     struct Case {
         const char* name;

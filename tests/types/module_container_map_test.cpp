@@ -385,10 +385,10 @@ TEST_F(TypeQuestionsTest, TypeListsAndTheHierarchy) {
         const char* value;
         int count;
     };
-    // Every type: the standard ones and the four folders every new database configures for
-    // replication.
+    // Every type: the standard ones, the four folders every new database configures for
+    // replication and its root folder of the import.
     const Collect kCollect[] = {
-        {0, nullptr, nullptr, 15}, {CModuleContainer::kApplicationType, nullptr, nullptr, 3},
+        {0, nullptr, nullptr, 16}, {CModuleContainer::kApplicationType, nullptr, nullptr, 3},
         {0, "Q", nullptr, 4},      {0, "Q", "APP", 1},
         {0, "Q", "app", 0},        {CModuleContainer::kElementType, "RootOnly", "R", 3},
     };

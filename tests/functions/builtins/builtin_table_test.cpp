@@ -103,9 +103,9 @@ const Row kRows[] = {
     {"___ExportConfirm", 0x2000, true},
     {"___ExportExecute", 0x2000, true},
     {"___ExportDataObjectDestroy", 0x2000, true},
-    {"___ImportDlg", 0x2000, false},
+    {"___ImportDlg", 0x2000, true},
     {"___ImportExecute", 0x2000, false},
-    {"___ImportCheck", 0x0, false},
+    {"___ImportCheck", 0x0, true},
     {"___ImportElement", 0x0, false},
     {"___WriteQelXml", 0x2000, true},
     {"___WriteXmlSchema", 0x2000, true},
@@ -117,6 +117,7 @@ const Row kRows[] = {
     {"___SetNewerVersionExists", 0x2000, true},
     {"___DWFUpdateSync", 0x0, true},
     {"___ExportPack", 0x2000, true},
+    {"___ImportUnPack", 0x2000, true},
 };
 
 const Row* RowOf(const std::string& name) {

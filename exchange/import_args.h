@@ -1,0 +1,28 @@
+#pragma once
+// The arguments of the import's public functions, read from their substituted texts. Options
+// are compared without regard to case. No state; any thread.
+
+#include <string>
+
+namespace exchange {
+
+// "___ImportCheck": "-silent" alone (record mode, silent), or a map name optionally followed by
+// "-silent" (package mode). "-silent" counts only as the whole remaining text, so any other first
+// word is a map name. An empty text: record mode, not silent.
+struct ImportCheckArgs {
+    std::string map; // empty: record mode
+    bool silent = false;
+};
+ImportCheckArgs ReadImportCheckArgs(const std::string& line);
+
+// "___ImportDlg": the map name, then "-nounpack", then "-noexec", each only when the remaining
+// text begins with it and only in that order; the rest goes to the execution unchanged.
+struct ImportDlgArgs {
+    std::string map; // empty: no map name given
+    bool unpack = true;
+    bool execute = true;
+    std::string rest;
+};
+ImportDlgArgs ReadImportDlgArgs(const std::string& line);
+
+} // namespace exchange

@@ -1,0 +1,39 @@
+// "___ImportDlg": the client's package choice, the unpacking and the execution of an import.
+#include "exchange/import_dlg_func.h"
+
+#include "base/auto_char_ptr.h"
+#include "base/text_scan.h"
+#include "exchange/import_args.h"
+#include "interfaces/session.h"
+#include "script/vtl_db_wd.h"
+
+#include <string>
+
+int CImportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    ISession* session = GetUser();
+    if (wd == nullptr || session == nullptr || empty(argument))
+        return -1;
+    const CAutoCharPtr substituted(Substitute(wd, argument));
+    if (empty(substituted.get()))
+        return -1;
+    const exchange::ImportDlgArgs args = exchange::ReadImportDlgArgs(substituted.get());
+    if (args.map.empty())
+        return -1;
+    const std::string create = "create " + args.map;
+    session->DispatchFunction(wd, "___Map", create.c_str(), text);
+    if (const LONG chosen =
+            session->UICommand(wd->getIFolder(), wd->getISelection(), wd->getIRecordBuffer(),
+                               "ImportDlg", args.map.c_str());
+        chosen != 0)
+        return static_cast<int>(chosen);
+    if (args.unpack) {
+        if (const int unpacked = CallPublic(wd, "___ImportUnPack", args.map.c_str(), text);
+            unpacked != 0)
+            return unpacked;
+    }
+    if (!args.execute)
+        return 0;
+    const std::string execute = args.rest.empty() ? args.map : args.map + " " + args.rest;
+    return CallPublic(wd, "___ImportExecute", execute.c_str(), text);
+}

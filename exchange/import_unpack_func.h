@@ -1,0 +1,19 @@
+#pragma once
+// "___ImportUnPack" (argument: an import map's name): unpacks the package that the map's
+// ImportPackageFile names when it is a zip archive (extension "zip" in any case), with the
+// archive library, into a folder beside it named after the archive without its extension (made
+// when missing, same-named files replaced), and then names that folder's VANTREL_Export.ini
+// under ImportPackageFile. Used on the session's calling thread.
+
+#include "functions/framework/public_func_vtl.h"
+
+class CImportUnPack_PubFunc : public CPublicFuncVTL {
+public:
+    using CPublicFuncVTL::CPublicFuncVTL;
+
+    // 0 unpacked, and for a path that is no archive; -1 without a context, map or
+    // ImportPackageFile, for a double quote in the path and when the library cannot be had; 2
+    // an archive without VANTREL_Export.ini at its top; else the library's answer (-3 damaged,
+    // -4 not written, -5 an unsafe entry, nothing written).
+    int Execute(VTL_DB_WD* context, const char* argument, const char* text) override;
+};

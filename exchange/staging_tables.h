@@ -1,0 +1,20 @@
+#pragma once
+// The staging tables of an import as the session's folders: whether one is there, and the
+// names of the link and history staging tables that belong to an elements staging table. Used on
+// the session's calling thread.
+
+#include <string>
+
+struct VTL_DB_WD;
+
+// True when the session of the context can open a folder of that name; false for an empty name
+// or without a session.
+bool StagingTableExists(VTL_DB_WD* context, const std::string& name);
+
+namespace exchange {
+
+// The name when it follows the staging-table rule, else empty: a package or a map entry cannot
+// aim the import's statements at a table of the system.
+std::string StagingTableNameOrEmpty(const std::string& name);
+
+} // namespace exchange

@@ -1,0 +1,215 @@
+// The bulk load of an export data file into its staging table.
+#include "platform/xmlbulk/xml_bulk_load.h"
+
+#include "platform/ado/command.h"
+#include "platform/ado/connect_string.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/parameter.h"
+#include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "platform/com/ole_date.h"
+#include "platform/dbserver/personality.h"
+#include "platform/xmlbulk/bulk_rows.h"
+#include "platform/xmlbulk/bulk_schema.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace platform::xmlbulk {
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool IsOracle(const std::string& connectString) {
+    try {
+        const ado::ConnectString parsed(connectString);
+        const std::string* provider = parsed.Get(ado::ConnectKey::Provider);
+        return provider != nullptr &&
+               std::string(dbserver::PersonalityOf(*provider).name()) == "Oracle";
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string ErrorText(const _com_error& error) {
+    const CComBSTR description = error.Description();
+    const std::string text = com::BstrToAnsi(description);
+    return text.empty() ? error.ErrorMessage() : text;
+}
+
+std::string CreateStatement(const BulkSchema& schema, bool oracle) {
+    std::string statement = "CREATE TABLE " + schema.relation + " (";
+    for (const BulkColumn& column : schema.columns) {
+        bool key = false;
+        for (const std::string& name : schema.keys)
+            key = key || name == column.name;
+        statement += column.name + " " + ColumnTypeText(column, oracle) +
+                     (key ? " NOT NULL" : " NULL") + ", ";
+    }
+    statement += "PRIMARY KEY (";
+    for (std::size_t i = 0; i < schema.keys.size(); ++i)
+        statement += (i > 0 ? ", " : "") + schema.keys[i];
+    return statement + "))";
+}
+
+std::string InsertStatement(const BulkSchema& schema) {
+    std::string names;
+    std::string markers;
+    for (const BulkColumn& column : schema.columns) {
+        names += (names.empty() ? "" : ", ") + column.name;
+        markers += markers.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + schema.relation + " (" + names + ") VALUES (" + markers + ")";
+}
+
+// The value bound for the column: NULL, a number, a date, or the text.
+CComVariant Bound(const BulkColumn& column, const std::optional<std::string>& value) {
+    if (!value) {
+        CComVariant null;
+        null.vt = VT_NULL;
+        return null;
+    }
+    switch (column.kind) {
+    case BulkColumn::Kind::Int:
+        return CComVariant(static_cast<LONG>(std::strtol(value->c_str(), nullptr, 10)));
+    case BulkColumn::Kind::Numeric:
+        return CComVariant(std::strtod(value->c_str(), nullptr));
+    case BulkColumn::Kind::Date: {
+        com::DateParts parts;
+        parts.year = std::atoi(value->substr(0, 4).c_str());
+        parts.month = std::atoi(value->substr(5, 2).c_str());
+        parts.day = std::atoi(value->substr(8, 2).c_str());
+        DATE date = 0;
+        com::DateFromParts(parts, &date);
+        return CComVariant(date, VT_DATE);
+    }
+    case BulkColumn::Kind::Text:
+        break;
+    }
+    return CComVariant(std::string_view(*value));
+}
+
+LONG ParameterType(const BulkColumn& column) {
+    switch (column.kind) {
+    case BulkColumn::Kind::Int:
+        return adInteger;
+    case BulkColumn::Kind::Numeric:
+        return adDouble;
+    case BulkColumn::Kind::Date:
+        return adDBTimeStamp;
+    case BulkColumn::Kind::Text:
+        break;
+    }
+    return adVarChar;
+}
+
+// Whether the table can be read: it exists.
+bool TableExists(_ConnectionPtr& connection, const std::string& table) {
+    try {
+        connection->Execute(
+            CComBSTR(std::string_view("SELECT COUNT(*) FROM " + table + " WHERE 1=0")), nullptr,
+            adCmdText);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+int XmlBulkLoad(const std::string& connectString, const std::string& schemaFile,
+                const std::string& dataFile, const std::function<void(const std::string&)>& log) {
+    const bool oracle = IsOracle(connectString);
+    const std::optional<std::string> schemaText = ReadFile(schemaFile);
+    if (!schemaText) {
+        log(schemaFile + ": cannot be read");
+        return kBulkBadInput;
+    }
+    std::string error;
+    const std::optional<BulkSchema> schema = ReadBulkSchema(*schemaText, oracle, error);
+    if (!schema) {
+        log(schemaFile + ": refused, " + error);
+        return kBulkBadInput;
+    }
+    const std::optional<std::string> dataText = ReadFile(dataFile);
+    if (!dataText) {
+        log(dataFile + ": cannot be read");
+        return kBulkBadInput;
+    }
+    const std::optional<BulkRows> rows = ReadBulkRows(*dataText, *schema, error);
+    if (!rows) {
+        log(dataFile + ": refused, " + error);
+        return kBulkBadInput;
+    }
+    for (const std::string& name : rows->skipped)
+        log(dataFile + ": the element " + name + " is not declared and is skipped");
+
+    _ConnectionPtr connection;
+    try {
+        connection.CreateInstance("ADODB.Connection");
+        connection->Open(CComBSTR(std::string_view(connectString)), CComBSTR(u""), CComBSTR(u""),
+                         adOptionUnspecified);
+    } catch (const _com_error& e) {
+        log(dataFile + ": the server refused the login: " + ErrorText(e));
+        return kBulkRefused;
+    }
+    if (TableExists(connection, schema->relation)) {
+        log(dataFile + ": the table " + schema->relation + " exists, nothing loaded");
+        return kBulkTableExists;
+    }
+    std::size_t row = 0;
+    try {
+        connection->BeginTrans();
+        connection->Execute(CComBSTR(std::string_view(CreateStatement(*schema, oracle))), nullptr,
+                            adCmdText | adExecuteNoRecords);
+        _CommandPtr command;
+        command.CreateInstance("ADODB.Command");
+        command->PutRefActiveConnection(connection);
+        command->PutCommandText(CComBSTR(std::string_view(InsertStatement(*schema))));
+        command->PutCommandType(adCmdText);
+        const auto parameters = command->GetParameters();
+        for (const BulkColumn& column : schema->columns) {
+            const LONG size = column.kind == BulkColumn::Kind::Text ? column.length : 0;
+            parameters->Append(command->CreateParameter(CComBSTR(std::string_view(column.name)),
+                                                        ParameterType(column), adParamInput, size,
+                                                        Bound(column, std::nullopt)));
+        }
+        for (const BulkRow& values : rows->rows) {
+            ++row;
+            for (std::size_t i = 0; i < schema->columns.size(); ++i)
+                parameters->GetItem(CComVariant(static_cast<LONG>(i)))
+                    ->PutValue(Bound(schema->columns[i], values[i]));
+            command->Execute(nullptr, nullptr, adCmdText | adExecuteNoRecords);
+        }
+        connection->CommitTrans();
+    } catch (const _com_error& e) {
+        const std::string where = row > 0 ? ", row " + std::to_string(row) : "";
+        log(dataFile + ": the server refused the table " + schema->relation + where + ": " +
+            ErrorText(e));
+        try {
+            connection->RollbackTrans();
+        } catch (...) {
+            // Nothing was begun, or the server ended the transaction itself.
+        }
+        try {
+            connection->Execute(CComBSTR(std::string_view("DROP TABLE " + schema->relation)),
+                                nullptr, adCmdText | adExecuteNoRecords);
+        } catch (...) {
+            // The rollback removed it already.
+        }
+        return kBulkRefused;
+    }
+    return kBulkLoaded;
+}
+
+} // namespace platform::xmlbulk

@@ -1,0 +1,109 @@
+// "___ImportCheck" on each personality: the database's comparison of staged elements and links
+// in package and record mode, the arguments it reads, and the names it refuses.
+#include "import_fixture.h"
+
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "script/vtl_db_wd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ImportCheck : public importtest::ImportOnDatabase, public testing::WithParamInterface<bool> {
+protected:
+    ImportCheck() : ImportOnDatabase(GetParam()) {}
+    void SetUp() override {
+        ImportOnDatabase::SetUp();
+        m_context.setCU(m_session.p);
+        MakeElementsTable("QEL_EXP_1_0");
+        MakeLinksTable("QEL_XEXP_1_0");
+        StoreElement(10, "D.DOC", "Same");
+        StoreElement(11, "D.DOC", "Old");
+        StoreElement(12, "OTHER.TYPE", "Other");
+        StageElement("QEL_EXP_1_0", 10, "D.DOC", "Same");     // unchanged: 6
+        StageElement("QEL_EXP_1_0", 11, "D.DOC", "New name"); // changed: 2
+        StageElement("QEL_EXP_1_0", 12, "D.DOC", "Other");    // another type: 1
+        StageElement("QEL_EXP_1_0", 13, "D.DOC", "New");      // new: 0
+        StoreLink(20, 10, 11, "R1");
+        StoreLink(22, 10, 12, "R1");
+        StageLink("QEL_XEXP_1_0", 20, 10, 11, "R1"); // the same link
+        StageLink("QEL_XEXP_1_0", 21, 10, 13, "R1"); // new
+        StageLink("QEL_XEXP_1_0", 22, 11, 12, "R1"); // the key links other ends
+        StageLink("QEL_XEXP_1_0", 23, 12, 12, "R1"); // another element's link
+    }
+    std::string Elements() {
+        return Rows("SELECT QELKEY, QEL_IMP_STATUS, QEL_IMP_CHANGED, QEL_MARK_FLAG FROM "
+                    "QEL_EXP_1_0 ORDER BY QELKEY");
+    }
+    std::string Links() {
+        return Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_XEXP_1_0 ORDER BY QELKEY");
+    }
+
+    VTL_DB_WD m_context;
+};
+
+TEST_P(ImportCheck, PackageModeComparesEveryStagedRow) {
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}, {"ALLXREFS_Table", "QEL_XEXP_1_0"}});
+    // No ImportCheckGlobal is configured: the rows flagged 1 and 2 reach an unknown function.
+    Call(&m_context, "___ImportCheck", "IMP -silent");
+    EXPECT_EQ(Elements(), "10,6,1,0;11,2,1,0;12,1,1,0;13,0,1,0");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_1_0 WHERE QELKEY = 12"),
+              "QELKEY 12 is an element of the type OTHER.TYPE");
+    EXPECT_EQ(Links(), "20,6;21,0;22,1;23,0");
+}
+
+TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}});
+    Call(&m_context, "___ImportCheck", "IMP");
+    EXPECT_EQ(Elements(), "10,6,1,0;11,2,1,0;12,1,1,0;13,0,1,0");
+    EXPECT_EQ(Links(), "20,-;21,-;22,-;23,-");
+}
+
+TEST_P(ImportCheck, RecordModeChecksTheContextsRow) {
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(m_session->GetFolder(logintest::B("QEL_EXP_1_0"), &folder), S_OK);
+    CComPtr<IVantrelSelection> selection;
+    ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
+    selection->And(logintest::B("QELKEY=11"));
+    selection->DoUpdate();
+    CComPtr<IRecordBuffer> record;
+    ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
+    VTL_DB_WD context;
+    context.setCU(m_session.p);
+    context.setIRecordBuffer(record);
+    Call(&context, "___ImportCheck", "-silent");
+    EXPECT_EQ(Elements(), "10,-,0,0;11,2,1,0;12,-,0,0;13,-,0,0");
+    // Mode 1: only the links of elements taking part.
+    EXPECT_EQ(Links(), "20,6;21,-;22,1;23,-");
+}
+
+TEST_P(ImportCheck, RefusedArgumentsAndNames) {
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}});
+    Map("SYS", {{"ALLELEMENTS_Table", "ELEMENT"}});
+    struct Case {
+        VTL_DB_WD* context;
+        const char* argument;
+        int want;
+    } const cases[] = {
+        {nullptr, "IMP", -1},
+        {&m_context, "-silent", 2},     // record mode without a record
+        {&m_context, "", 2},            // the same, not silent
+        {&m_context, "-silent IMP", 2}, // "-silent" is taken for the map's name
+        {&m_context, "NOMAP", 2},
+        {&m_context, "SYS", 2}, // a table of the system is no staging table
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.context, "___ImportCheck", c.argument), c.want) << c.argument;
+    EXPECT_EQ(Elements(), "10,-,0,1;11,-,0,1;12,-,0,1;13,-,0,1");
+    // The procedures themselves take staging tables only.
+    EXPECT_EQ(m_session->ExecuteSQLCommand(nullptr, "qel_check_import('ELEMENT',1)"), -1);
+    EXPECT_EQ(m_session->ExecuteSQLCommand(nullptr, "qel_check_import('QEL_EXP_9',1)"), -1);
+    EXPECT_EQ(m_session->ExecuteSQLCommand(nullptr, "qel_check_import('QEL_EXP_1_0',1)"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ImportCheck, testing::Bool(), importtest::PersonalityName);
+
+} // namespace

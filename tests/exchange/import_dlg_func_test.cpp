@@ -1,0 +1,170 @@
+// "___ImportDlg" and "___ImportUnPack": the options in their fixed order, the client's choice,
+// the unpacking of zip packages beside themselves (unsafe and damaged archives, an archive
+// without the package ini, a folder package) and the refusals.
+#include "import_fixture.h"
+
+#include "platform/os/own_module.h"
+#include "script/qelenv.h"
+#include "script/vtl_db_wd.h"
+#include "support/scripted_client.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An archive made with libzip itself, entries as given (name, contents), a link for a name that
+// begins with "@".
+void MakeArchive(const std::string& path,
+                 const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, contents] : entries) {
+        const bool link = name.starts_with("@");
+        zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, link ? name.c_str() + 1 : name.c_str(), source, 0);
+        ASSERT_GE(index, 0) << name;
+        if (link)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class ImportDlg : public importtest::ImportOnDatabase {
+protected:
+    ImportDlg() : ImportOnDatabase(false) {}
+    void SetUp() override {
+        ImportOnDatabase::SetUp();
+        m_context.setCU(m_session.p);
+        const std::string folder = fs::path(platform::os::OwnModuleFile()).parent_path().string();
+        m_session->GetEnvironment().put(("VTLDLLPath=" + folder).c_str());
+    }
+    // The client's dialog stores the path under ImportPackageFile and answers 0.
+    void ClientChooses(const std::string& path) {
+        m_client->ScriptNumber("Command", 0);
+        m_client->OnCall([this, path](const testsupport::ScriptedClient::Call& call) {
+            if (call.method == "Command")
+                m_session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", path);
+        });
+    }
+    std::string PackageFile() {
+        const char* value = m_session->GetNamedMaps()->GetValue("IMP", "ImportPackageFile");
+        return value != nullptr ? value : "(none)";
+    }
+
+    VTL_DB_WD m_context;
+};
+
+TEST_F(ImportDlg, OptionsAreReadInTheirOrderOnly) {
+    ClientChooses("pkg/VANTREL_Export.ini");
+    // "-noexec" first: "-nounpack" is not recognised, the unpacking runs (a folder package: 0)
+    // and the execution does not.
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "imp -noexec -nounpack"), 0);
+    ASSERT_EQ(m_client->CallsOf("Command").size(), 1u);
+    EXPECT_EQ(m_client->CallsOf("Command")[0].args[0], "ImportDlg");
+    EXPECT_EQ(m_client->CallsOf("Command")[0].args[1], "imp");
+    EXPECT_EQ(PackageFile(), "pkg/VANTREL_Export.ini");
+    // Both options in their order: nothing unpacked, nothing executed.
+    ClientChooses("missing.zip");
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -nounpack -noexec"), 0);
+    // Without "-nounpack", the missing archive cannot be unpacked.
+    ClientChooses("missing.zip");
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -noexec"), -3);
+}
+
+TEST_F(ImportDlg, TheClientsRefusalEndsTheImport) {
+    m_client->ScriptNumber("Command", 1);
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -nounpack -noexec"), 1);
+    // The map was made (empty) before the client was asked.
+    ASSERT_NE(m_session->GetNamedMaps()->FindMap("IMP"), nullptr);
+    EXPECT_TRUE(m_session->GetNamedMaps()->FindMap("IMP")->empty());
+}
+
+TEST_F(ImportDlg, RefusedCalls) {
+    EXPECT_EQ(Call(nullptr, "___ImportDlg", "IMP"), -1);
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "   "), -1);
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "$(NO_SUCH_VARIABLE)"), -1);
+    EXPECT_TRUE(m_client->CallsOf("Command").empty());
+}
+
+TEST_F(ImportDlg, UnpacksAZipPackageBesideItself) {
+    fs::create_directory("in");
+    MakeArchive("in/pack.ZIP",
+                {{"VANTREL_Export.ini", "[VANTREL_Export]\n"}, {"QEL_EXP_1_Data.xml", "<DATA/>"}});
+    // A file of the same name is replaced.
+    fs::create_directory("in/pack");
+    testsupport::WriteFile("in/pack/QEL_EXP_1_Data.xml", "old");
+    ClientChooses("in/pack.ZIP");
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -noexec"), 0);
+    EXPECT_EQ(PackageFile(), "in/pack/VANTREL_Export.ini");
+    EXPECT_EQ(testsupport::ReadFile("in/pack/QEL_EXP_1_Data.xml"), "<DATA/>");
+}
+
+TEST_F(ImportDlg, RefusedArchivesWriteNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        int want;
+    };
+    const Case cases[] = {
+        {"parent", {{"VANTREL_Export.ini", "x"}, {"../x", "escaped"}}, -5},
+        {"absolute", {{"VANTREL_Export.ini", "x"}, {"/tmp/h87_import_abs", "escaped"}}, -5},
+        {"link", {{"VANTREL_Export.ini", "x"}, {"@l", "/etc/passwd"}}, -5},
+    };
+    for (const Case& c : cases) {
+        const std::string archive = std::string(c.name) + ".zip";
+        MakeArchive(archive, c.entries);
+        Map("IMP", {{"ImportPackageFile", archive}});
+        EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), c.want) << c.name;
+        EXPECT_FALSE(fs::exists(c.name)) << c.name;
+        EXPECT_EQ(PackageFile(), archive) << c.name;
+    }
+    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_FALSE(fs::exists("/tmp/h87_import_abs"));
+
+    testsupport::WriteFile("damaged.zip", "PK\x03\x04 no archive");
+    Map("IMP", {{"ImportPackageFile", "damaged.zip"}});
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -3);
+
+    MakeArchive("noini.zip", {{"sub/VANTREL_Export.ini", "x"}});
+    Map("IMP", {{"ImportPackageFile", "noini.zip"}});
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), 2);
+    EXPECT_EQ(PackageFile(), "noini.zip");
+}
+
+TEST_F(ImportDlg, UnpackAnswers) {
+    struct Case {
+        const char* path; // null: no entry
+        int want;
+    };
+    const Case cases[] = {
+        {"pkg/VANTREL_Export.ini", 0}, // a folder package stays as it is
+        {nullptr, -1},
+        {"", -1},
+        {"a\"b.zip", -1},
+    };
+    for (const Case& c : cases) {
+        if (c.path != nullptr)
+            Map("IMP", {{"ImportPackageFile", c.path}});
+        else
+            Map("IMP", {});
+        EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), c.want)
+            << (c.path != nullptr ? c.path : "none");
+    }
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "NOMAP"), -1);
+    EXPECT_EQ(Call(nullptr, "___ImportUnPack", "IMP"), -1);
+}
+
+} // namespace

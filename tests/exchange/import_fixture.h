@@ -1,0 +1,95 @@
+#pragma once
+// Test support of the import: the demo user logged in on a database of either personality, the
+// staging tables of one package made as the loader makes them (the exported columns and the
+// fixed staging columns), staged rows and database rows, and the import map.
+
+#include "interfaces/named_maps.h"
+#include "session/login_on_database.h"
+#include "support/query_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace importtest {
+
+class ImportOnDatabase : public logintest::LoginOnDatabase {
+protected:
+    explicit ImportOnDatabase(bool oracle) : LoginOnDatabase(oracle) {}
+    void SetUp() override {
+        MakeDatabase(true);
+        m_session = Session(m_made.ini_file);
+        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        std::remove("errlog.err");
+    }
+    void TearDown() override {
+        m_session.Release();
+        LoginOnDatabase::TearDown();
+    }
+
+    static std::string StagingColumns() {
+        return "QEL_EXP_TABLES varchar(255), QEL_IMP_STATUS int, QEL_IMP_CHANGED int, "
+               "QEL_MARK_FLAG int, QEL_MASTER_ELEMENT int, QEL_CONFLICT_DESC varchar(255)";
+    }
+    // The elements staging table (QELKEY, ENTITY_TYPE, NAME and the staging columns), keyed by
+    // QELKEY: a folder opens only on a table with a primary key.
+    void MakeElementsTable(const std::string& table) {
+        Run("CREATE TABLE " + table +
+            " (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE varchar(80), NAME "
+            "varchar(80), " +
+            StagingColumns() + ")");
+    }
+    // The link staging table (QELKEY, both ends, RELATIONSHIP_ID and the staging columns).
+    void MakeLinksTable(const std::string& table) {
+        Run("CREATE TABLE " + table +
+            " (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, PARENT_QELKEY numeric(18,5), "
+            "CHILD_QELKEY numeric(18,5), "
+            "RELATIONSHIP_ID varchar(80), " +
+            StagingColumns() + ")");
+    }
+    void StageElement(const std::string& table, int key, const std::string& type,
+                      const std::string& name) {
+        Run("INSERT INTO " + table + " (QELKEY, ENTITY_TYPE, NAME, QEL_IMP_CHANGED, " +
+            "QEL_MARK_FLAG) VALUES (" + std::to_string(key) + ", '" + type + "', '" + name +
+            "', 0, 1)");
+    }
+    void StageLink(const std::string& table, int key, int parent, int child,
+                   const std::string& relationship) {
+        Run("INSERT INTO " + table +
+            " (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, QEL_IMP_CHANGED) VALUES (" +
+            std::to_string(key) + ", " + std::to_string(parent) + ", " + std::to_string(child) +
+            ", '" + relationship + "', 0)");
+    }
+    void StoreElement(int key, const std::string& type, const std::string& name) {
+        Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (" + std::to_string(key) +
+            ", '" + type + "', '" + name + "')");
+    }
+    void StoreLink(int key, int parent, int child, const std::string& relationship) {
+        Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) "
+            "VALUES (" +
+            std::to_string(key) + ", " + std::to_string(parent) + ", " + std::to_string(child) +
+            ", '" + relationship + "')");
+    }
+    // The import map with its entries.
+    void Map(const std::string& name,
+             const std::vector<std::pair<std::string, std::string>>& entries) {
+        INamedMaps* maps = m_session->GetNamedMaps();
+        ASSERT_NE(maps, nullptr);
+        maps->Create(name);
+        for (const auto& [key, value] : entries)
+            maps->SetValue(name, key, value);
+    }
+    std::string Rows(const std::string& query) { return testsupport::QueryRows(Admin(), query); }
+    int Call(VTL_DB_WD* context, const char* name, const char* argument,
+             const char* text = nullptr) {
+        return m_session->CallInternalFunction(context, name, argument, text);
+    }
+
+    CComPtr<CVANTRELUser> m_session;
+};
+
+inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Oracle" : "MSSql";
+}
+
+} // namespace importtest
