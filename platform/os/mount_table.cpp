@@ -102,8 +102,9 @@ std::optional<std::string> ShareOfSource(const std::string& type, const std::str
         return WithoutTrailingSlashes(share);
     }
     if (type == "nfs" || type == "nfs4") {
+        // The server's name is the text before ":/", which holds no slash.
         const std::size_t colon = source.find(":/");
-        if (colon == std::string::npos || colon == 0)
+        if (colon == std::string::npos || colon == 0 || source.find('/') < colon)
             return std::nullopt;
         return WithoutTrailingSlashes("//" + source.substr(0, colon) + source.substr(colon + 1));
     }

@@ -61,7 +61,10 @@ TEST(MountTable, UniversalNamesOfNetworkMounts) {
 TEST(MountTable, TablesWithoutAUsableMount) {
     for (const char* table :
          {"", "\n\n", "1 2 3\n", "30 22 0:40 / /mnt/docs rw - cifs\n",
-          "30 22 0:40 / mnt/docs rw - cifs //s/d rw\n", "30 22 0:40 / /mnt/docs - cifs //s/d\n"})
+          "30 22 0:40 / mnt/docs rw - cifs //s/d rw\n", "30 22 0:40 / /mnt/docs - cifs //s/d\n",
+          // An nfs source whose server part holds a slash names no server.
+          "30 22 0:40 / /mnt/docs rw - nfs /:/ rw\n",
+          "30 22 0:40 / /mnt/docs rw - nfs a/b:/x rw\n"})
         EXPECT_EQ(UniversalNameInMounts("/mnt/docs/a", table), std::nullopt) << table;
     // A root mount of a network file system holds every path.
     EXPECT_EQ(UniversalNameInMounts("/a/b", "1 0 0:1 / / rw - nfs srv:/root rw"), "//srv/root/a/b");
