@@ -17,19 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The element of that name in the demo folder ELEMENT, or null.
-CComPtr<IRecordBuffer> Element(CVANTRELUser& session, const std::string& name) {
-    CComPtr<IVantrelFolder> folder;
-    CComPtr<IVantrelSelection> selection;
-    CComPtr<IRecordBuffer> record;
-    if (FAILED(session.GetFolder(CComBSTR(u"ELEMENT"), &folder)) ||
-        FAILED(folder->CreateSelection(&selection)) ||
-        FAILED(selection->And(CComBSTR(std::string_view("NAME = '" + name + "'")))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->GetRecordAt(0, &record)))
-        return nullptr;
-    return record;
-}
-
 std::string Substituted(IRecordBuffer* record, const char16_t* text) {
     CComBSTR result;
     record->Substitute(CComBSTR(text), &result);
@@ -81,8 +68,8 @@ void ShowExport() {
     const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
     if (!session)
         return;
-    const CComPtr<IRecordBuffer> first = Element(*session, "Export demo 1");
-    const CComPtr<IRecordBuffer> second = Element(*session, "Export demo 2");
+    const CComPtr<IRecordBuffer> first = DemoElement(*session, "Export demo 1");
+    const CComPtr<IRecordBuffer> second = DemoElement(*session, "Export demo 2");
     CComPtr<IVantrelFolder> folder;
     if (first == nullptr || second == nullptr || FAILED(first->get_Folder(&folder)))
         return PrintLine("the demo's parts cannot be read (see errlog.err)");

@@ -32,19 +32,6 @@ void ShowLinkTable(CVANTRELUser& session) {
     }
 }
 
-// The drawing of that name in the demo folder ELEMENT, or null.
-CComPtr<IRecordBuffer> Drawing(CVANTRELUser& session, const std::string& name) {
-    CComPtr<IVantrelFolder> folder;
-    CComPtr<IVantrelSelection> selection;
-    CComPtr<IRecordBuffer> record;
-    if (FAILED(session.GetFolder(CComBSTR(u"ELEMENT"), &folder)) ||
-        FAILED(folder->CreateSelection(&selection)) ||
-        FAILED(selection->And(CComBSTR(std::string_view("NAME = '" + name + "'")))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->GetRecordAt(0, &record)))
-        return nullptr;
-    return record;
-}
-
 std::string KeyOf(IRecordBuffer* record) {
     CComBSTR key;
     record->Substitute(CComBSTR(u"#(QELKEY)"), &key);
@@ -97,8 +84,8 @@ void ShowElementLinks() {
     if (!session)
         return;
     ShowLinkTable(*session);
-    const CComPtr<IRecordBuffer> first = Drawing(*session, "Link demo 1");
-    const CComPtr<IRecordBuffer> second = Drawing(*session, "Link demo 2");
+    const CComPtr<IRecordBuffer> first = DemoElement(*session, "Link demo 1");
+    const CComPtr<IRecordBuffer> second = DemoElement(*session, "Link demo 2");
     if (first == nullptr || second == nullptr)
         return PrintLine("the demo's drawings cannot be read (see errlog.err)");
     LinkThrough(*session, first, "Link demo 1", second, "Link demo 2", "linked below it");

@@ -115,3 +115,15 @@ std::optional<DemoConnection> ConnectNewDemoDatabase(const std::string& folder, 
         return std::nullopt;
     return demo;
 }
+
+CComPtr<IRecordBuffer> DemoElement(CVANTRELUser& session, const std::string& name) {
+    CComPtr<IVantrelFolder> folder;
+    CComPtr<IVantrelSelection> selection;
+    CComPtr<IRecordBuffer> record;
+    if (FAILED(session.GetFolder(CComBSTR(u"ELEMENT"), &folder)) ||
+        FAILED(folder->CreateSelection(&selection)) ||
+        FAILED(selection->And(CComBSTR(std::string_view("NAME = '" + name + "'")))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->GetRecordAt(0, &record)))
+        return nullptr;
+    return record;
+}

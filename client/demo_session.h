@@ -12,6 +12,7 @@
 #include <string>
 
 class CConnectionBase;
+struct IRecordBuffer;
 class CVANTRELUser;
 class CVantrelConnection;
 
@@ -33,6 +34,9 @@ CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
 // whose DEMO_DOCUMENT holds Valve (key 1, price 5), Pump (2, 10) and Axle (3, 0.5); null, with
 // the reason printed, when a step fails.
 CComPtr<CVANTRELUser> LogInOnDemoDocuments(const std::string& folder);
+
+// The element of that name in the demo folder ELEMENT, or null.
+CComPtr<IRecordBuffer> DemoElement(CVANTRELUser& session, const std::string& name);
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

@@ -1,8 +1,8 @@
 // The argument texts of the export chain and the package folder's names.
 #include "exchange/export_args.h"
 
-#include "base/ansi_case.h"
 #include "base/text_scan.h"
+#include "exchange/line_words.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -11,29 +11,6 @@
 namespace exchange {
 
 namespace {
-
-// The words of a line, read one at a time (quotes and parentheses keep a word together).
-class LineWords {
-public:
-    explicit LineWords(const std::string& line)
-        : m_text(line.c_str(), line.c_str() + line.size() + 1), m_cursor(m_text.data()) {}
-
-    // The next word; empty when none is left.
-    std::string Next() {
-        const char* word = getnextarg(&m_cursor);
-        return word != nullptr ? word : "";
-    }
-    std::string Rest() const { return m_cursor != nullptr ? skipspace(m_cursor) : ""; }
-
-private:
-    std::vector<char> m_text;
-    char* m_cursor;
-};
-
-std::string Upper(std::string text) {
-    base::ansi_upper(text);
-    return text;
-}
 
 bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -44,7 +21,7 @@ bool IsWhite(char c) {
 std::optional<ExportCall> ReadExportCall(const std::string& line) {
     LineWords words(line);
     ExportCall call;
-    call.name = Upper(words.Next());
+    call.name = UpperText(words.Next());
     if (call.name.empty())
         return std::nullopt;
     call.rest = words.Rest();
@@ -55,7 +32,7 @@ std::optional<ExportDlgCall> ReadExportDlgCall(const std::string& line) {
     LineWords words(line);
     ExportDlgCall call;
     call.selection = words.Next();
-    call.name = Upper(words.Next());
+    call.name = UpperText(words.Next());
     if (call.selection.empty() || call.name.empty())
         return std::nullopt;
     call.rest = words.Rest();

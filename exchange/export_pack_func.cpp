@@ -1,47 +1,15 @@
 // "___ExportPack": the export package folder packed into a zip archive beside it.
 #include "exchange/export_pack_func.h"
 
-#include "base/error_log.h"
 #include "base/text_scan.h"
 #include "exchange/export_args.h"
 #include "exchange/export_step.h"
+#include "functions/framework/archive_entry.h"
 #include "functions/framework/builtin_log.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
-#include "platform/vtlzip/vtlzip_loader.h"
 #include "script/vtl_db_wd.h"
 
-#include <cerrno>
-
-namespace {
-
-// The library's zip entry; null when the library cannot be had (logged as the shell command
-// zip logs it).
-::vtlzip::ArchiveEntry ZipEntry(ISession& session) {
-    const std::string dllPath = session.GetEnvString("VTLDLLPath");
-    const std::string path = session.GetEnvString("PATH");
-    using Outcome = platform::vtlzip::ArchiveLibrary::Outcome;
-    const platform::vtlzip::ArchiveLibrary library =
-        platform::vtlzip::LoadArchiveLibrary(dllPath.c_str(), path.c_str());
-    switch (library.outcome) {
-    case Outcome::kNotFound:
-        errno = ENOENT;
-        errplog_errno(8000, ::vtlzip::kLibraryName);
-        return nullptr;
-    case Outcome::kNotLoadable:
-        errplog(8000, "LoadLibrary(\"%s\") -> %ld", library.path.c_str(),
-                static_cast<long>(library.error));
-        errplog(8000, "%s : %s", library.path.c_str(), library.errorText.c_str());
-        return nullptr;
-    case Outcome::kLoaded:
-        break;
-    }
-    if (library.zip == nullptr)
-        errplog(8000, "%s: vtlshzip() not found", library.path.c_str());
-    return library.zip;
-}
-
-} // namespace
 
 int CExportPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     const std::optional<std::string> line =
@@ -64,7 +32,7 @@ int CExportPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string archive = exchange::PackageArchivePath(folder);
-    const ::vtlzip::ArchiveEntry zip = ZipEntry(session);
+    const ::vtlzip::ArchiveEntry zip = LoadArchiveEntry(&session, false);
     if (zip == nullptr)
         return -1;
     const std::string arguments =

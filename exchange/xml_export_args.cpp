@@ -1,45 +1,16 @@
 // The arguments of the XML export functions and the entries of their record list.
 #include "exchange/xml_export_args.h"
 
-#include "base/ansi_case.h"
-#include "base/text_scan.h"
+#include "exchange/line_words.h"
 
 #include <limits>
-#include <vector>
 
 namespace exchange {
-
-namespace {
-
-// The words of a line, read one at a time.
-class LineWords {
-public:
-    explicit LineWords(const std::string& line)
-        : m_text(line.c_str(), line.c_str() + line.size() + 1), m_cursor(m_text.data()) {}
-
-    // The next word; empty when none is left.
-    std::string Next() {
-        const char* word = getnextarg(&m_cursor);
-        return word != nullptr ? word : "";
-    }
-    std::string Rest() const { return m_cursor != nullptr ? skipspace(m_cursor) : ""; }
-
-private:
-    std::vector<char> m_text;
-    char* m_cursor;
-};
-
-std::string Upper(std::string text) {
-    base::ansi_upper(text);
-    return text;
-}
-
-} // namespace
 
 std::optional<WriteQelXmlArgs> ReadWriteQelXmlArgs(const std::string& line) {
     LineWords words(line);
     WriteQelXmlArgs args;
-    args.map = Upper(words.Next());
+    args.map = UpperText(words.Next());
     args.file = words.Next();
     args.function = words.Next();
     if (args.map.empty() || args.file.empty() || args.function.empty())
@@ -56,7 +27,7 @@ std::optional<WriteXmlSchemaArgs> ReadWriteXmlSchemaArgs(const std::string& line
     if (args.file.empty() || args.relation.empty())
         return std::nullopt;
     for (std::string folder = words.Next(); !folder.empty(); folder = words.Next())
-        args.folders.insert(Upper(folder));
+        args.folders.insert(UpperText(folder));
     return args;
 }
 

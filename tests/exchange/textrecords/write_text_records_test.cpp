@@ -16,7 +16,7 @@ namespace {
 
 using testsupport::ReadFile;
 
-const std::string kExpected = std::filesystem::path(__FILE__).parent_path() / "expected";
+const std::string kExpected = TEXTRECORDS_EXPECTED_DIR;
 
 class WriteTextRecords : public textrecordstest::TextRowsOnDatabase,
                          public testing::WithParamInterface<bool> {

@@ -1,0 +1,13 @@
+#pragma once
+// One entry of the archive library, loaded along the session's VTLDLLPath and PATH, with the
+// error-log lines (code 8000) that tell why it cannot be had. The shell's zip and unzip commands
+// and the export's packing share it.
+
+#include "platform/vtlzip/vtlzip.h"
+
+class ISession;
+
+// The library's zip entry (unzip false) or unzip entry (unzip true); null, logged, when the
+// library is not found, does not load or lacks the entry. A null session searches no folders of
+// its own.
+::vtlzip::ArchiveEntry LoadArchiveEntry(ISession* session, bool unzip);
