@@ -7,6 +7,8 @@
 #include "session/vantrel_user.h"
 #include "tools/database_setup.h"
 
+#include <sanitizer/lsan_interface.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -39,6 +41,10 @@ CVANTRELUser* LoginOnDemoDatabase(const std::vector<std::string>& statements) {
         connection->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
     connection->Close();
 
+    // The session lives until the process ends, and the ini file it reads keeps its sections'
+    // entry buffers behind pointers at 4-byte boundaries, where the leak checker does not look:
+    // what the login allocates is not counted as leaked.
+    __lsan::ScopedDisabler keptForTheProcess;
     CVANTRELUser* session = CVANTRELUser::Create().Detach();
     session->SetStartOptions(("-DVTLETC='" + setup.folder + "'").c_str());
     session->SetName(u"DEMO");
