@@ -2,11 +2,13 @@
 
 #include "base/path_text.h"
 #include "client/export_dialogs.h"
+#include "client/import_dialog.h"
 #include "client/record_listing.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
 
@@ -360,6 +362,13 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*
         *retval = client::ExportConfirmDialog(pIFolder, argument, show, ask);
         return S_OK;
     }
+    if (command == "ImportDlg") {
+        CComPtr<IVantrelFolder> folder = pIFolder;
+        if (folder == nullptr && m_user != nullptr)
+            m_user->GetFolder(CComBSTR(u"Folder_Root"), &folder);
+        *retval = client::ImportDialog(folder, argument, show, ask);
+        return S_OK;
+    }
     if (m_jobServerLines && command == "STATUSMSGJOBSERVER") {
         Print("[jobserver] " + argument);
         *retval = 0;
@@ -423,4 +432,9 @@ HRESULT ConsoleInteraction::Substitute(IVantrelFolder*, IVantrelSelection*, IRec
     SysFreeString(*retval);
     *retval = AnsiToBstr(command == "GETVERSION" ? m_versionText : std::string());
     return S_OK;
+}
+
+void ConsoleInteraction::SetUser(IVantrelUser* user) {
+    std::lock_guard lock(m_mutex);
+    m_user = user;
 }

@@ -7,6 +7,7 @@
 // lock.
 
 #include "interfaces/user_interaction.h"
+#include "interfaces/vantrel_user_interface.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 
@@ -69,6 +70,9 @@ public:
     // Hands every client command and its argument to the observer (empty: none) after its line
     // was printed, under the object's lock: the observer must not call into the object.
     void SetCommandObserver(std::function<void(const std::string&, const std::string&)> observer);
+    // The session whose folder "Folder_Root" a dialog uses when its command names no folder; not
+    // held (the session owns this object).
+    void SetUser(IVantrelUser* user);
 
 private:
     ConsoleInteraction(std::ostream& out, std::istream* in, std::string versionText);
@@ -84,6 +88,7 @@ private:
     std::ostream& m_out;
     std::istream* m_in; // null: not interactive
     std::function<void(const std::string&, const std::string&)> m_commandObserver;
+    IVantrelUser* m_user = nullptr;
     bool m_jobServerLines = false;
     const std::string m_versionText;
     // Title and list of the last choice answered by default; empty once one was really asked.

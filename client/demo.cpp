@@ -12,12 +12,13 @@
 #include "client/demo_doc_types.h"
 #include "client/demo_drag_drop.h"
 #include "client/demo_event_log.h"
+#include "client/demo_export.h"
 #include "client/demo_folder.h"
 #include "client/demo_function_call.h"
+#include "client/demo_import.h"
 #include "client/demo_interaction.h"
 #include "client/demo_journal.h"
 #include "client/demo_key_gen.h"
-#include "client/demo_export.h"
 #include "client/demo_links.h"
 #include "client/demo_login.h"
 #include "client/demo_menu.h"
@@ -145,6 +146,6 @@ int RunDemo() {
     ShowDragAndDrop();
     ShowStatusChange();
     ShowElementLinks();
-    ShowExport();
+    ShowImport(ShowExport());
     return 0;
 }

@@ -60,19 +60,19 @@ void ShowPackage(const std::string& folder) {
 
 } // namespace
 
-void ShowExport() {
+std::string ShowExport() {
     PrintSection("Export and import");
     const auto made = MakeDemoDatabase("demo-export", false, "demo", true);
     if (!made)
-        return;
+        return "";
     const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
     if (!session)
-        return;
+        return "";
     const CComPtr<IRecordBuffer> first = DemoElement(*session, "Export demo 1");
     const CComPtr<IRecordBuffer> second = DemoElement(*session, "Export demo 2");
     CComPtr<IVantrelFolder> folder;
     if (first == nullptr || second == nullptr || FAILED(first->get_Folder(&folder)))
-        return PrintLine("the demo's parts cannot be read (see errlog.err)");
+        return PrintLine("the demo's parts cannot be read (see errlog.err)"), "";
     VTL_DB_WD context;
     context.setCU(session.p);
     context.setIRecordBuffer(first);
@@ -84,7 +84,7 @@ void ShowExport() {
     // The dialog of the element types to follow, then the collection without the confirmation.
     Call(*session, context, "___ExportDlg", "S EXP -sele");
     if (Call(*session, context, "___ExportCollect", "EXP -noconfirm") != 0)
-        return;
+        return "";
     INamedMaps& maps = *session->GetNamedMaps();
     PrintLine("collected: " + Value(maps, "exportElementCount") + " elements, " +
               Value(maps, "exportFilesCount") + " files of " + Value(maps, "exportFilesSize") +
@@ -94,7 +94,12 @@ void ShowExport() {
     maps.SetValue("EXP", "outputDirectory", fs::path(made->ini_file).parent_path().string());
     maps.SetValue("EXP", "outputFileName", "export");
     maps.SetValue("EXP", "exportDesc", "the demo's parts");
-    if (Call(*session, context, "___ExportExecute", "EXP") == 0)
-        ShowPackage(Value(maps, "exportOutputDirectory"));
+    std::string archive;
+    if (Call(*session, context, "___ExportExecute", "EXP") == 0) {
+        const std::string package = Value(maps, "exportOutputDirectory");
+        ShowPackage(package);
+        archive = fs::path(package).parent_path().string() + ".zip";
+    }
     Call(*session, context, "___ExportDataObjectDestroy", "EXP");
+    return archive;
 }

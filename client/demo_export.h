@@ -4,4 +4,7 @@
 // its defaults), the collection's counts, the package written into the demo's folder with its
 // files, ini and archive, and the data object freed.
 
-void ShowExport();
+#include <string>
+
+// The archive's path; empty when the export made none.
+std::string ShowExport();

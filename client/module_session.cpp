@@ -134,5 +134,6 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
     session.callback =
         ConsoleInteraction::Create(std::cerr, interactive ? &std::cin : nullptr, version.ToAnsi());
     session.user->put_UserInteractionCallback(session.callback);
+    session.callback->SetUser(session.user);
     return kExitDone;
 }

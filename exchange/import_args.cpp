@@ -63,4 +63,23 @@ ImportDlgArgs ReadImportDlgArgs(const std::string& line) {
     return args;
 }
 
+ImportExecuteArgs ReadImportExecuteArgs(const std::string& line) {
+    ImportExecuteArgs args;
+    std::string text = WithoutLeadingSpace(line);
+    args.map = NextWord(text);
+    args.noshow = TakeOption(text, "-noshow");
+    args.silent = TakeOption(text, "-silent");
+    return args;
+}
+
+ImportElementArgs ReadImportElementArgs(const std::string& line) {
+    ImportElementArgs args;
+    std::string text = WithoutLeadingSpace(line);
+    for (std::string word = NextWord(text); !word.empty(); word = NextWord(text)) {
+        args.silent = args.silent || strncasecmp(word.c_str(), "-silent", 7) == 0;
+        args.structure = args.structure || strncasecmp(word.c_str(), "-struct", 7) == 0;
+    }
+    return args;
+}
+
 } // namespace exchange

@@ -25,4 +25,21 @@ struct ImportDlgArgs {
 };
 ImportDlgArgs ReadImportDlgArgs(const std::string& line);
 
+// "___ImportExecute": the map name, then "-noshow", then "-silent", each only when the remaining
+// text begins with it and only in that order.
+struct ImportExecuteArgs {
+    std::string map; // empty: no map name given
+    bool noshow = false;
+    bool silent = false;
+};
+ImportExecuteArgs ReadImportExecuteArgs(const std::string& line);
+
+// "___ImportElement": the words "-silent" and "-struct" in any order, each when a word begins
+// with it; other words are ignored.
+struct ImportElementArgs {
+    bool silent = false;
+    bool structure = false;
+};
+ImportElementArgs ReadImportElementArgs(const std::string& line);
+
 } // namespace exchange

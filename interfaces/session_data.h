@@ -77,6 +77,8 @@ public:
     virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
+    // True when rows of the event (LogEvent::BuiltIn or a registered id) are written.
+    virtual bool IsLogEventEnabled(int eventId) const = 0;
     // The session's current XML export data document, or null before the first; it stays current,
     // also once closed, until the next one replaces it.
     virtual IExportXmlDoc* GetExportXmlDoc() = 0;

@@ -172,6 +172,22 @@ vantrel_as_demo --key "$export1_key" call ___ShellnoSubst \
     "___LinkElement(QELKEY=$export2_key); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=$export2_key\" ___Selection Add S); ___ExportDlg(S EXP)"
 ls "$work/db"/export_*
 tr -d '\r' <"$work/db"/export_*/VANTREL_Export.ini
+# The import into a second fresh database with the archive in its folder, whose key table is
+# first moved past the first database's keys: the import dialog (the client takes the newest
+# archive), then each master element with its structure; the link of the two parts and one
+# import folder record arrive, and the same archive again is refused (2).
+VANTREL_DEMO_PASSWORD="$demo_password" "$root/build/tools/vantrel-db" init "$work/db2"
+cp "$work/db"/export_*.zip "$work/db2/"
+vantrel2_as_demo() {
+    printf '%s\n' "$demo_password" |
+        "$root/build/client/vantrel" --dir "$work/db2" --user demo --password-stdin "$@"
+}
+vantrel2_as_demo call ___YRQCmd 'UPDATE QELKEY SET QELKEY = QELKEY + 1000000'
+vantrel2_as_demo call ___ShellnoSubst \
+    '___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "QEL_MASTER_ELEMENT = 1" ___ImportElement -struct -silent)'
+vantrel2_as_demo select XREF_ELEMENT
+vantrel2_as_demo select ELEMENT "ENTITY_TYPE='QEL.FOLDER.IMPORT'"
+vantrel2_as_demo call ___ImportDlg 'IMP -silent'
 
 # The demo's document "Document demo", reached by its key: the first edit makes its missing file
 # with the document type's line NEW0 (md and wr), and the check after it writes the file's

@@ -624,7 +624,9 @@ public:
     CLogEventFilter& GetLogEventFilter() { return m_logEventFilter; }
     int WriteLog(VTL_DB_WD* context, int eventId, const char* text) override;
     int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) override;
-    bool IsLogEventEnabled(int eventId) const { return m_logEventFilter.IsEnabled(eventId); }
+    bool IsLogEventEnabled(int eventId) const override {
+        return m_logEventFilter.IsEnabled(eventId);
+    }
     // True while a log row is being written: record writes then write no log rows of their own.
     bool IsWritingLog() const override { return m_logEventFilter.IsWriting(); }
 

@@ -9,6 +9,8 @@
 #include "exchange/export_pack_func.h"
 #include "exchange/import_check_func.h"
 #include "exchange/import_dlg_func.h"
+#include "exchange/import_element_func.h"
+#include "exchange/import_execute_func.h"
 #include "exchange/import_unpack_func.h"
 #include "exchange/textrecords/read_rec_info_func.h"
 #include "exchange/textrecords/write_text_records_funcs.h"
@@ -172,7 +174,9 @@ CInternalPublicFunc::CInternalPublicFunc(ISession* session) : CPublicFuncList(se
     Register<CExportExecute_PubFunc>(*this, "___ExportExecute", kArgument);
     Register<CExportDataObjectDestroy_PubFunc>(*this, "___ExportDataObjectDestroy", kArgument);
     Register<CImportDlg_PubFunc>(*this, "___ImportDlg", kArgument);
+    Register<CImportExecute_PubFunc>(*this, "___ImportExecute", kArgument);
     Register<CImportCheck_PubFunc>(*this, "___ImportCheck", kNone);
+    Register<CImportElement_PubFunc>(*this, "___ImportElement", kNone);
     Register<CWriteQelXml_PubFunc>(*this, "___WriteQelXml", kArgument);
     Register<CWriteXmlSchema_PubFunc>(*this, "___WriteXmlSchema", kArgument);
     Register<CReplCopyFile_PubFunc>(*this, "___ReplicatorCopyFile", kArgument);

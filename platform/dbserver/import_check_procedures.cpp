@@ -15,6 +15,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/staging_table_access.h"
 #include "platform/dbserver/staging_table_name.h"
 #include "platform/dbserver/statement_cache.h"
 
@@ -29,85 +30,7 @@ namespace platform::dbserver {
 
 namespace {
 
-// The staging columns that the import adds to the exported ones: never compared.
-constexpr const char* kStagingColumns[] = {
-    "QEL_ORIG_FILE_TYPE", "QEL_ORIG_FILE_NAME", "QEL_EXP_TABLES",
-    "QEL_IMP_STATUS",     "QEL_IMP_CHANGED",    "QEL_MARK_FLAG",
-    "QEL_MASTER_ELEMENT", "QEL_CONFLICT_DESC",  "FILE_ORIG_AT"};
-
-std::string Quoted(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-struct Column {
-    std::string name;
-    std::string type;
-};
-
-// The columns of the table as the catalogue gives them.
-std::vector<Column> ColumnsOf(ServerConnection& connection, const std::string& table) {
-    const StatementCache::Lease lease(connection.statements(),
-                                      "SELECT name, type FROM pragma_table_info(?1)");
-    sqlite3_stmt* stmt = lease.stmt();
-    if (stmt == nullptr)
-        connection.ThrowSqliteError();
-    sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    std::vector<Column> columns;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        columns.push_back({name != nullptr ? name : "", type != nullptr ? type : ""});
-    }
-    if (rc != SQLITE_DONE)
-        connection.ThrowSqliteError();
-    return columns;
-}
-
-bool IsStagingColumn(const std::string& name) {
-    for (const char* column : kStagingColumns)
-        if (strcasecmp(column, name.c_str()) == 0)
-            return true;
-    return false;
-}
-
-const Column* FindColumn(const std::vector<Column>& columns, const char* name) {
-    for (const Column& column : columns)
-        if (strcasecmp(column.name.c_str(), name) == 0)
-            return &column;
-    return nullptr;
-}
-
-// The staging table of the call's first value as the catalogue spells it, with its columns;
-// refused unless it follows the staging rule, exists and has the columns needed.
-struct StagingTable {
-    std::string name;
-    std::vector<Column> columns;
-};
-
-StagingTable OpenStagingTable(ProcedureCall& call, const char* procedure,
-                              std::initializer_list<const char*> needed) {
-    ServerConnection& connection = call.connection;
-    const std::string asked = call.values.empty() ? "" : call.values[0].AsText();
-    if (!IsStagingTableName(asked))
-        throw ServerError(ErrorKind::Other,
-                          std::string(procedure) + ": '" + asked + "' is no staging table name.");
-    const std::optional<std::string> table = connection.schema_names().Object(asked);
-    if (!table)
-        throw connection.personality().FromSqlite(SQLITE_ERROR, "no such table: " + asked);
-    StagingTable staging{*table, ColumnsOf(connection, *table)};
-    for (const char* column : needed)
-        if (FindColumn(staging.columns, column) == nullptr)
-            throw connection.personality().FromSqlite(SQLITE_ERROR,
-                                                      "no such column: " + asked + "." + column);
-    return staging;
-}
+using namespace staging;
 
 // "e.C IS s.C AND ..." over the exported columns that both tables hold (dates by the day);
 // "1" when they share none.
@@ -134,15 +57,6 @@ std::string EqualColumns(const std::vector<Column>& staged, const std::vector<Co
                           : " AND " + e + " IS " + s;
     }
     return condition;
-}
-
-void Run(ServerConnection& connection, const std::string& sql) {
-    const StatementCache::Lease lease(connection.statements(), sql.c_str());
-    if (lease.stmt() == nullptr)
-        connection.ThrowSqliteError();
-    const int rc = sqlite3_step(lease.stmt());
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        connection.ThrowSqliteError();
 }
 
 int CheckImport(ProcedureCall& call) {

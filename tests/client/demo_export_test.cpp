@@ -1,5 +1,6 @@
 // The demonstration's export section, run as the client program runs it: the demo's parts linked
-// and collected with their counts, the package's files, archive and ini, and the data object freed.
+// and collected with their counts, the package's files, archive and ini, and the data object freed;
+// then the import of the archive into a second database.
 #include "client_program.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,32 @@ TEST(DemoExport, ExportSection) {
              "___ExportDataObjectDestroy EXP -> 0\n",
          })
         EXPECT_NE(section.find(line), std::string::npos) << line << "\n" << section;
+    // The export's lines, before the import's (a regex over the whole section recurses deeply).
+    const std::string exported = section.substr(0, section.find("second database:"));
     EXPECT_TRUE(
-        std::regex_search(section, std::regex("package export_[0-9]{8}_[0-9]{6}/:\n(.|\n)*archive "
-                                              "export_[0-9]{8}_[0-9]{6}\\.zip\n")))
+        std::regex_search(exported, std::regex("package export_[0-9]{8}_[0-9]{6}/:\n(.|\n)*archive "
+                                               "export_[0-9]{8}_[0-9]{6}\\.zip\n")))
         << section;
-    EXPECT_TRUE(std::regex_search(section, std::regex("TableName=QEL_HEXP_[0-9]+_[0-9]+\n")))
+    EXPECT_TRUE(std::regex_search(exported, std::regex("TableName=QEL_HEXP_[0-9]+_[0-9]+\n")))
+        << section;
+    // The import into a second database: the summary (both parts unchanged), the staged
+    // statuses, the imported link, one import folder record, and the package refused again.
+    for (const char* line : {
+             "___ImportUnPack IMP -> 0\n",
+             "\n0\t #TxIMP1213\n2\t #TxIMP1215\n",
+             "___ImportExecute IMP -noshow -> 0\n",
+             "  Export demo 1: 6\n  Export demo 2: 6\n",
+             "___ImportElement -struct -silent -> 0\n",
+             " DEMO.XREF.PART\n",
+             "___ImportExecute IMP -silent -> 2\n",
+         })
+        EXPECT_NE(section.find(line), std::string::npos) << line << "\n" << section;
+    const std::size_t records = section.find("import folder records:");
+    const std::string imported = records == std::string::npos ? "" : section.substr(records);
+    EXPECT_TRUE(std::regex_search(
+        imported,
+        std::regex("import folder records:\n  QEL_EXP_[0-9]+_[0-9]+ QEL_XEXP_[0-9]+_[0-9]+ "
+                   "QEL_HEXP_[0-9]+_[0-9]+ '[^\n]*'\n___ImportExecute")))
         << section;
 }
 

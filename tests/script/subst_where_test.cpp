@@ -32,6 +32,8 @@ protected:
         platform::os::SetProcessClockSource(&TestMilliseconds);
         RecordSubstitution::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // The demo's folder of imports has the key 2, which these cases give no element.
+        Run("DELETE FROM ELEMENT WHERE QELKEY = 2");
         OnRecord(m_context, "DOCS", "IDENT = 'A1'");
     }
     void TearDown() override {

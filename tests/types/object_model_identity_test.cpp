@@ -21,6 +21,9 @@ protected:
     void SetUp() override {
         MakeDatabase(true);
         LogInAsAnnaOfTech();
+        // The demo's folder of imports has the key 2, which these cases give an element of their
+        // own.
+        Run("DELETE FROM ELEMENT WHERE QELKEY = 2");
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (3, 'DEMO.DRAWING', 'e3')");
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (2, 'DEMO.DRAWING', 'e2')");
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (42, 'DEMO.DRAWING', 'e42')");

@@ -26,6 +26,8 @@ protected:
     // G (31); H (40) above I (41), read from its own folder.
     void SetUp() override {
         LoopsOnDatabase::SetUp();
+        // The demo's folder of imports has the key 2, which a case gives an element of its own.
+        Run("DELETE FROM ELEMENT WHERE QELKEY = 2");
         for (const auto& [key, name] : std::vector<std::pair<int, const char*>>{
                  {10, "A"}, {11, "B"}, {12, "C"}, {13, "D"}, {31, "G"}, {40, "H"}, {41, "I"}})
             AddElement(key, "T.PLAIN", name);

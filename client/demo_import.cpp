@@ -1,0 +1,84 @@
+#include "client/demo_import.h"
+
+#include "client/demo_session.h"
+#include "client/terminal.h"
+#include "interfaces/named_maps.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "script/vtl_db_wd.h"
+#include "session/vantrel_user.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Call(CVANTRELUser& session, VTL_DB_WD& context, const char* name, const std::string& argument) {
+    const int result = session.CallInternalFunction(&context, name, argument.c_str(), nullptr);
+    PrintLine(std::string(name) + " " + argument + " -> " + std::to_string(result));
+    return result;
+}
+
+// Each record of the folder that meets the criterion, as the text substituted in it.
+void ShowRecords(CVANTRELUser& session, const std::string& folderName, const std::string& criterion,
+                 const char16_t* line) {
+    CComPtr<IVantrelFolder> folder;
+    CComPtr<IVantrelSelection> selection;
+    if (FAILED(session.GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
+        FAILED(folder->CreateSelection(&selection)))
+        return PrintLine("  (" + folderName + " cannot be read)");
+    selection->And(CComBSTR(std::string_view(criterion)));
+    selection->DoUpdate();
+    LONG count = 0;
+    selection->get_Count(&count);
+    for (LONG position = 0; position < count; ++position) {
+        CComPtr<IRecordBuffer> record;
+        CComBSTR text;
+        // Read again: the folder may hold the record as it was before the check changed it.
+        if (SUCCEEDED(selection->GetRecordAt(position, &record)) &&
+            SUCCEEDED(record->Load(nullptr)) &&
+            SUCCEEDED(record->Substitute(CComBSTR(line), &text)))
+            PrintLine("  " + text.ToAnsi());
+    }
+}
+
+} // namespace
+
+void ShowImport(const std::string& archive) {
+    std::error_code error;
+    if (archive.empty() || !fs::exists(archive, error))
+        return;
+    const auto made = MakeDemoDatabase("demo-import", false, "demo", true);
+    if (!made)
+        return;
+    const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
+    if (!session)
+        return;
+    const fs::path copy = fs::path(made->ini_file).parent_path() / fs::path(archive).filename();
+    fs::copy_file(archive, copy, fs::copy_options::overwrite_existing, error);
+    PrintLine("second database: " + copy.filename().string() + " copied into its folder");
+    VTL_DB_WD context;
+    context.setCU(session.p);
+    Call(*session, context, "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000");
+    // The package as the client's import dialog chooses it.
+    Call(*session, context, "___Map", "create IMP");
+    session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", copy.string());
+    Call(*session, context, "___ImportUnPack", "IMP");
+    // Not silent: the client shows the summary of the staged statuses.
+    Call(*session, context, "___ImportExecute", "IMP -noshow");
+    const char* staging = session->GetNamedMaps()->GetValue("IMP", "ALLELEMENTS_Table");
+    const std::string elements = staging != nullptr ? staging : "";
+    PrintLine("staged in " + elements + " (QEL_IMP_STATUS: 0 new, 2 changed, 6 unchanged):");
+    ShowRecords(*session, elements, "QELKEY > 0", u"#(NAME): #(QEL_IMP_STATUS)");
+    Call(*session, context, "___ForAllRela",
+         "db=" + elements + " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent");
+    PrintLine("links of the imported parts:");
+    ShowRecords(*session, "XREF_ELEMENT", "PARENT_QELKEY IN (SELECT QELKEY FROM " + elements + ")",
+                u"#(PARENT_QELKEY) -> #(CHILD_QELKEY) #(RELATIONSHIP_ID)");
+    PrintLine("import folder records:");
+    ShowRecords(*session, "ELEMENT", "ENTITY_TYPE = 'QEL.FOLDER.IMPORT'", u"#(LONG_DESC)");
+    // The same package again.
+    Call(*session, context, "___ImportExecute", "IMP -silent");
+}

@@ -1,0 +1,73 @@
+// The console client's import dialog.
+#include "client/import_dialog.h"
+
+#include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace client {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The newer of the current choice and the file.
+void TakeNewer(const fs::path& file, fs::path& newest, fs::file_time_type& time) {
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(file, error);
+    if (!error && (newest.empty() || written > time)) {
+        newest = file;
+        time = written;
+    }
+}
+
+} // namespace
+
+std::string NewestPackage() {
+    std::error_code error;
+    fs::path newest;
+    fs::file_time_type time;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file(error) && strcasecmp(extension.c_str(), ".zip") == 0)
+            TakeNewer(entry.path(), newest, time);
+    }
+    if (newest.empty())
+        for (const fs::directory_entry& entry : fs::directory_iterator(".", error))
+            if (entry.is_directory(error) &&
+                fs::is_regular_file(entry.path() / "VANTREL_Export.ini", error))
+                TakeNewer(entry.path() / "VANTREL_Export.ini", newest, time);
+    return newest.empty() ? "" : platform::com::Utf8ToAnsi(newest.lexically_normal().string());
+}
+
+LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine& show,
+                  const AskLine& ask) {
+    if (folder == nullptr) {
+        show("[client] ImportDlg " + map + ": no folder to store the package in");
+        return -1;
+    }
+    const std::string fallback = NewestPackage();
+    std::string package = ask("[client] Package to import (zip file or VANTREL_Export.ini), "
+                              "or cancel",
+                              fallback);
+    if (strcasecmp(package.c_str(), "cancel") == 0)
+        return 1;
+    if (package.empty())
+        package = fallback;
+    if (package.empty()) {
+        show("[client] ImportDlg " + map + ": no package to import");
+        return -1;
+    }
+    show("[client] ImportDlg " + map + ": " + package);
+    LONG result = -1;
+    folder->CallFunction(nullptr, CComBSTR(u"___Map"),
+                         CComBSTR(std::string_view("set " + map + " ImportPackageFile=" + package)),
+                         nullptr, &result);
+    return 0;
+}
+
+} // namespace client

@@ -1,0 +1,319 @@
+// "___ImportExecute": an unpacked package into the staging tables, its import folder record and
+// its check.
+#include "exchange/import_execute_func.h"
+
+#include "base/ansi_case.h"
+#include "base/auto_char_ptr.h"
+#include "base/error_log.h"
+#include "base/ini_file.h"
+#include "base/text_scan.h"
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
+#include "exchange/import_args.h"
+#include "exchange/import_lock.h"
+#include "exchange/import_log_entry.h"
+#include "exchange/import_package.h"
+#include "exchange/load_staging_table.h"
+#include "interfaces/application_role.h"
+#include "interfaces/named_maps.h"
+#include "interfaces/record_buffer_interface.h"
+#include "interfaces/session.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_variant.h"
+#include "script/vtl_db_wd.h"
+
+#include <strings.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kRefused = -1;
+constexpr int kNoSelection = -10;
+constexpr int kNotImported = 2;
+// The status line's answer in the web-server role, which has no status line.
+constexpr int kStatusBarNotForWebServer = -100;
+constexpr LONG kStopIcon = 0x10;
+constexpr LONG kInformationIcon = 0x40;
+
+CComBSTR Bstr(const std::string& text) {
+    return CComBSTR(std::string_view(text));
+}
+
+bool IsZipPath(const std::string& path) {
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".zip") == 0;
+}
+
+// The name with each "_" escaped by "|", as the LIKE pattern's ESCAPE '|' reads it: a staging
+// table's name holds letters, digits and "_" only.
+std::string LikeEscaped(const std::string& name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '_' || c == '%' || c == '|')
+            escaped += '|';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string QuotedLiteral(const std::string& value) {
+    std::string quoted = "'";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+class ImportExecute {
+public:
+    ImportExecute(CPublicFuncVTL& function, ISession& session, VTL_DB_WD* wd, const char* text,
+                  const exchange::ImportExecuteArgs& args)
+        : m_function(function), m_session(session), m_wd(wd), m_text(text), m_args(args) {}
+
+    int Run() {
+        const std::string packagePath = "#(Map get " + m_args.map + " ImportPackageFile)";
+        std::string path = Substituted(m_wd, packagePath);
+        if (path.empty())
+            return kRefused;
+        if (IsZipPath(path)) {
+            m_session.DispatchFunction(m_wd, "UnZipImportFile", m_args.map.c_str(), m_text);
+            path = Substituted(m_wd, packagePath);
+        }
+        IniFile ini(path.c_str(), 1);
+        CopyExportEntries(ini);
+        const std::string directory = exchange::PackageDirectory(path);
+        m_elements = exchange::ReadImportSection(ini, "AllElements").table;
+
+        // Two sessions importing one package would both pass the test for an earlier import.
+        std::unique_ptr<platform::os::NamedMutex> lock;
+        if (!m_elements.empty()) {
+            lock = LockPackageImport(m_session, m_elements);
+            if (lock == nullptr) {
+                errplog(7501, "%s: the package of %s is being imported in another session",
+                        path.c_str(), m_elements.c_str());
+                return kNotImported;
+            }
+        }
+        if (const int before = ImportedBefore(); before != 0)
+            return before;
+        if (const int status = StatusBar("#TxIMP1202"); status != 0)
+            return status;
+        if (const int loaded = LoadStagingTable(m_wd, ini, m_args.map, kAllElements, directory);
+            loaded == 2 || loaded == -2)
+            return loaded;
+        AddImportingSite();
+
+        StatusBar("#TxIMP1203");
+        const int links = LoadStagingTable(m_wd, ini, m_args.map, kAllXrefs, directory);
+        StatusBar("#TxIMP1204");
+        const int history = LoadStagingTable(m_wd, ini, m_args.map, kAllHistory, directory);
+        int result = history;
+        const int failedLoad = FailedLoad(ini, kAllXrefs, links) != 0
+                                   ? FailedLoad(ini, kAllXrefs, links)
+                                   : FailedLoad(ini, kAllHistory, history);
+        if (MakeImportFolderRecord(ini, directory))
+            result = 0;
+        lock.reset();
+
+        if (result == 0)
+            WriteImportLogEntry(m_session, m_args.map.c_str(), ini);
+        ini.Close();
+        if (result == 0) {
+            StatusBar("#TxIMP1205");
+            const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
+            result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
+            // The check saw only what was loaded: a link or history table that failed to load
+            // is no success.
+            if (result == 0)
+                result = failedLoad;
+        }
+        ShowCounts();
+        OpenImportFolder();
+        return result;
+    }
+
+private:
+    std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
+        const CAutoCharPtr value(m_function.Substitute(context, text.c_str()));
+        return value.get() != nullptr ? value.get() : "";
+    }
+
+    void Statement(const std::string& statement) {
+        m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
+    }
+
+    int StatusBar(const char* textId) {
+        const int answer = m_session.DispatchFunction(m_wd, "___StatusBar", textId, m_text);
+        return answer == kStatusBarNotForWebServer ? 0 : answer;
+    }
+
+    void CopyExportEntries(IniFile& ini) {
+        INamedMaps* maps = m_session.GetNamedMaps();
+        if (maps == nullptr)
+            return;
+        std::string name = m_args.map;
+        base::ansi_upper(name);
+        for (const auto& [key, value] : exchange::ReadExportEntries(ini))
+            maps->SetValue(name, key, value);
+    }
+
+    // The result of a load of a section that names a table and a schema and that failed (the
+    // loader's 1, an existing table, goes on with its rows); 0 otherwise.
+    static int FailedLoad(IniFile& ini, const char* section, int loaded) {
+        const exchange::ImportSection read = exchange::ReadImportSection(ini, section);
+        if (read.table.empty() || read.schema.empty() || loaded == 0 || loaded == 1)
+            return 0;
+        return loaded;
+    }
+
+    // 2 with the message when an import folder record names the elements staging table; -10
+    // without a selection of ELEMENT; else 0.
+    int ImportedBefore() {
+        CComPtr<IVantrelFolder> folder;
+        CComPtr<IVantrelSelection> selection;
+        if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
+            FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
+            return kNoSelection;
+        selection->And(Bstr("ENTITY_TYPE='QEL.FOLDER.IMPORT' AND LONG_DESC like '" +
+                            LikeEscaped(m_elements) + " %' ESCAPE '|'"));
+        selection->DoUpdate();
+        VARIANT_BOOL hidden = VARIANT_FALSE;
+        selection->HasHiddenElements(&hidden);
+        LONG count = 0;
+        selection->get_Count(&count);
+        if (count <= 0 && hidden == VARIANT_FALSE)
+            return 0;
+        VTL_DB_WD earlier(*m_wd);
+        CComPtr<IRecordBuffer> record;
+        if (count > 0 && SUCCEEDED(selection->GetRecordAt(0, &record)) && record != nullptr) {
+            earlier.setIRecordBuffer(record);
+            earlier.setISelection(nullptr);
+        }
+        const std::string title = Substituted(&earlier, "#TxIMP1102");
+        const std::string message = Substituted(&earlier, "#TxIMP1103 #OWNER #TxIMP1104");
+        if (m_args.silent)
+            errplog(7501, "%s: %s", title.c_str(), message.c_str());
+        else
+            m_session.UIMessageBox(message.c_str(), title.c_str(), kStopIcon);
+        return kNotImported;
+    }
+
+    // The importing site on every staged element, before the other tables are loaded.
+    void AddImportingSite() {
+        Statement("ALTER TABLE " + m_elements + " ADD FILE_ORIG_AT varchar(30)");
+        Statement("UPDATE " + m_elements +
+                  " SET FILE_ORIG_AT = " + QuotedLiteral(m_session.GetEnvString("LOCATION")));
+    }
+
+    // The record that stands for the package in the folder structure, linked under the element
+    // of key 2: true when the link call could be made.
+    bool MakeImportFolderRecord(IniFile& ini, const std::string& directory) {
+        CComPtr<IVantrelFolder> folder;
+        if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
+            FAILED(folder->CreateBuffer(&m_record)) || m_record == nullptr)
+            return false;
+        const std::string links = exchange::ReadImportSection(ini, "AllXrefs").table;
+        const std::string history = exchange::ReadImportSection(ini, "AllHistory").table;
+        const std::string user = Substituted(m_wd, "$USERID");
+        const std::string shortDesc = Substituted(m_wd, Substituted(m_wd, "#TxEXP1100"));
+        const std::pair<const char*, std::string> fields[] = {
+            {"SHORT_DESC", shortDesc},
+            {"LONG_DESC", m_elements + " " + (links.empty() ? "_IMPORT_NO_XREF_" : links) + " " +
+                              (history.empty() ? "_IMPORT_NO_HISTORY_" : history) + " '" +
+                              directory + "'"},
+            {"ENTITY_TYPE", "QEL.FOLDER.IMPORT"},
+            {"S_NOTE", Substituted(m_wd, Substituted(m_wd, "#TxEXP1101"))},
+            {"CREATE_DATE", Substituted(m_wd, "#(SYSDATE:D10)")},
+            {"CREATE_USER", user},
+            {"OWNER", user},
+        };
+        for (const auto& [field, value] : fields)
+            m_record->SetValue(CComVariant(std::string_view(field)),
+                               CComVariant(std::string_view(value)));
+        m_record->Insert();
+        const std::string link = "\"db=ELEMENT\" \"QELKEY=#QELKEY\" ___LinkElement \"QELKEY=2\" "
+                                 "\"OWNER=$USERID\" \"OWNER_GROUP=$ACTIVE_GROUP\" \"SHORT_DESC=" +
+                                 shortDesc + "\"";
+        LONG answer = 0;
+        return SUCCEEDED(m_record->CallFunction(Bstr("___ForRela"), Bstr(link), Bstr(""), &answer));
+    }
+
+    // The staged rows by their status: conflicts, changed, unchanged and the rest (new).
+    void ShowCounts() {
+        CComPtr<IVantrelFolder> folder;
+        CComPtr<IVantrelSelection> selection;
+        if (FAILED(m_session.GetFolder(Bstr(m_elements), &folder)) || folder == nullptr ||
+            FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
+            return;
+        CVantrelConnection connection(&m_session, database::kDefaultConnectionName);
+        const auto count = [&selection](const std::string& criterion) {
+            if (!criterion.empty()) {
+                selection->ClearCriteria();
+                selection->And(Bstr(criterion));
+            }
+            selection->DoUpdate();
+            LONG rows = 0;
+            selection->get_Count(&rows);
+            return static_cast<long>(rows);
+        };
+        const long all = count("");
+        const long conflicts = count(
+            connection.GetBitAndExpression("QEL_IMP_STATUS", "1", "= 1 AND QEL_IMP_STATUS > 0"));
+        const long changed = count(
+            connection.GetBitAndExpression("QEL_IMP_STATUS", "6", "= 2 AND QEL_IMP_STATUS > 0"));
+        const long unchanged = count(
+            connection.GetBitAndExpression("QEL_IMP_STATUS", "6", "= 6 AND QEL_IMP_STATUS > 0"));
+        if (m_args.silent)
+            return;
+        const std::string summary =
+            "#TxIMP1211 \n\n" + std::to_string(conflicts) + "\t #TxIMP1212\n" +
+            std::to_string(changed) + "\t #TxIMP1213\n" + std::to_string(unchanged) +
+            "\t #TxIMP1215\n" + std::to_string(all - conflicts - changed - unchanged) +
+            "\t #TxIMP1214";
+        m_session.UIMessageBox(Substituted(m_wd, summary).c_str(),
+                               Substituted(m_wd, "#TxIMP1210").c_str(), kInformationIcon);
+    }
+
+    void OpenImportFolder() {
+        if (m_args.silent || m_args.noshow || m_record == nullptr)
+            return;
+        CComBSTR key;
+        m_record->Substitute(Bstr("#QELKEY"), &key);
+        const IApplicationRole* role = m_session.GetApplicationRole();
+        const bool web = role != nullptr && role->IsWebServer();
+        const std::string open = "'db=Folder_FolderStructure' \"QELKEY=" + key.ToAnsi() +
+                                 "\" ___OpenArchiv " +
+                                 (web ? "$(RootView_Web:-RootView)" : "$(RootView_Win:-RootView)");
+        m_function.CallPublic(m_wd, "___ForRela", Substituted(m_wd, open).c_str(), m_text);
+    }
+
+    CPublicFuncVTL& m_function;
+    ISession& m_session;
+    VTL_DB_WD* m_wd;
+    const char* m_text;
+    const exchange::ImportExecuteArgs& m_args;
+    std::string m_elements;
+    CComPtr<IRecordBuffer> m_record;
+};
+
+} // namespace
+
+int CImportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
+    VTL_DB_WD* wd = as_vtl_db_wd(context);
+    ISession* session = GetUser();
+    if (wd == nullptr || session == nullptr || empty(argument))
+        return kRefused;
+    const CAutoCharPtr substituted(Substitute(wd, argument));
+    if (empty(substituted.get()))
+        return kRefused;
+    const exchange::ImportExecuteArgs args = exchange::ReadImportExecuteArgs(substituted.get());
+    if (args.map.empty())
+        return kRefused;
+    ImportExecute run(*this, *session, wd, text, args);
+    return run.Run();
+}

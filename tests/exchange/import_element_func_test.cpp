@@ -1,0 +1,188 @@
+// "___ImportElement" on each personality: a staged element with its structure, links and history
+// copied into the database; a link whose other end is missing left out; an element the user may
+// not write not overwritten; a staged row naming a table that is no element table left out.
+#include "functions/framework/framework_support.h"
+#include "import_fixture.h"
+#include "import_package_files.h"
+#include "interfaces/vantrel_folder_interface.h"
+#include "interfaces/vantrel_selection_interface.h"
+#include "platform/os/own_module.h"
+#include "script/qelenv.h"
+#include "script/vtl_db_wd.h"
+#include "support/log_lines.h"
+#include "support/temp_dir.h"
+#include "support/unrecorded_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using importtest::ElementRow;
+using importtest::LinkRow;
+
+std::string HistoryRow(int key, const std::string& ident, const std::string& revision) {
+    return "<QELKEY>" + std::to_string(key) + "</QELKEY><IDENT>" + ident + "</IDENT><REVISION>" +
+           revision + "</REVISION><QEL_EXP_TABLES>HISTORY_PART</QEL_EXP_TABLES>";
+}
+
+class ImportElement : public importtest::ImportOnDatabase,
+                      public testing::WithParamInterface<bool> {
+protected:
+    ImportElement() : ImportOnDatabase(GetParam()) {}
+    void SetUp() override {
+        ImportOnDatabase::SetUp();
+        const std::string folder = fs::path(platform::os::OwnModuleFile()).parent_path().string();
+        m_session->GetEnvironment().put(("VTLDLLPath=" + folder).c_str());
+    }
+    // Three parts in a chain 301 - 302 - 303, the history of two of them, staged and checked.
+    void Stage(const std::string& extraElement = "") {
+        std::vector<std::string> elements = {ElementRow(301, "DEMO.PART", "Top", "P-1"),
+                                             ElementRow(302, "DEMO.PART", "Mid", "P-2"),
+                                             ElementRow(303, "DEMO.PART", "Low", "O'Brien")};
+        if (!extraElement.empty())
+            elements.push_back(extraElement);
+        Map("IMP", {{"ImportPackageFile",
+                     importtest::WritePackage(
+                         "pkg", {"QEL_EXP_3", importtest::kElementColumns, elements},
+                         {"QEL_XEXP_3",
+                          importtest::kLinkColumns,
+                          {LinkRow(401, 301, 302, "DEMO.PART.STRUCT"),
+                           LinkRow(402, 302, 303, "DEMO.PART.STRUCT")}},
+                         {"QEL_HEXP_3",
+                          importtest::kHistoryColumns,
+                          {HistoryRow(501, "P-1", "A"), HistoryRow(502, "P-2", "A"),
+                           HistoryRow(503, "P-2", "B"), HistoryRow(504, "O'Brien", "A")}})}});
+        ASSERT_EQ(Call(&m_context, "___ImportExecute", "IMP -silent"), 0);
+    }
+    // A context on the staged row of the key.
+    void OnRow(int key) {
+        CComPtr<IVantrelFolder> folder;
+        ASSERT_EQ(m_session->GetFolder(logintest::B("QEL_EXP_3"), &folder), S_OK);
+        CComPtr<IVantrelSelection> selection;
+        ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
+        selection->And(logintest::B(("QELKEY=" + std::to_string(key)).c_str()));
+        selection->DoUpdate();
+        CComPtr<IRecordBuffer> record;
+        ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
+        m_row = std::make_unique<VTL_DB_WD>();
+        m_row->setCU(m_session.p);
+        m_row->setIRecordBuffer(record);
+    }
+    int Import(const char* argument) { return Call(m_row.get(), "___ImportElement", argument); }
+    std::string Parts() {
+        return Rows("SELECT QELKEY, NAME, IDENT FROM ELEMENT WHERE QELKEY > 300 AND QELKEY < 400 "
+                    "ORDER BY QELKEY");
+    }
+    std::string Links() {
+        return Rows("SELECT QELKEY, PARENT_QELKEY, CHILD_QELKEY FROM XREF_ELEMENT WHERE QELKEY "
+                    "> 400 AND QELKEY < 500 ORDER BY QELKEY");
+    }
+    std::string History() {
+        return Rows(
+            "SELECT QELKEY, IDENT, REVISION FROM HISTORY_PART WHERE QELKEY > 500 ORDER BY QELKEY");
+    }
+
+    VTL_DB_WD m_context;
+    std::unique_ptr<VTL_DB_WD> m_row;
+};
+
+TEST_P(ImportElement, TheStructureComesWithItsLinksAndTheElementsHistory) {
+    m_context.setCU(m_session.p);
+    Stage();
+    OnRow(302);
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-struct -silent"), 0);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+    // The demo's ImportElement ran for each imported row.
+    const std::string log = testsupport::ReadFile("errlog.err");
+    for (const char* line : {"imported 301", "imported 302", "imported 303"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(Links(), "401,301,302;402,302,303");
+    // The history of the context's element only.
+    EXPECT_EQ(History(), "502,P-2,A;503,P-2,B");
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_MARK_FLAG FROM QEL_EXP_3 ORDER BY QELKEY"),
+              "301,1;302,1;303,1");
+
+    // Again, after a change in the database: the staged values overwrite it.
+    Run("UPDATE ELEMENT SET NAME = 'Changed' WHERE QELKEY = 302");
+    OnRow(302);
+    EXPECT_EQ(Import("-silent"), 0);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+}
+
+TEST_P(ImportElement, ALinkToAMissingElementIsLeftOut) {
+    m_context.setCU(m_session.p);
+    Stage();
+    OnRow(301);
+    Import("");
+    EXPECT_EQ(Parts(), "301,Top,P-1");
+    EXPECT_EQ(Links(), "");
+    EXPECT_EQ(History(), "501,P-1,A");
+    // An identifier with a quote takes no history.
+    OnRow(303);
+    Import("-silent");
+    EXPECT_EQ(History(), "501,P-1,A");
+}
+
+TEST_P(ImportElement, AnElementTheUserMayNotWriteIsNotOverwritten) {
+    m_context.setCU(m_session.p);
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT, OWNER, RIGHTS) VALUES (302, "
+        "'DEMO.PART', 'Theirs', 'P-2', 'anna', 1)");
+    Stage();
+    OnRow(302);
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-struct -silent"), 3);
+    EXPECT_EQ(Parts(), "302,Theirs,P-2");
+    EXPECT_EQ(History(), "");
+    EXPECT_EQ(testsupport::LogMessages(7502).size(), 1u);
+    // From a neighbour: the neighbour comes, the refused element and its links do not.
+    OnRow(301);
+    EXPECT_NE(Import("-struct -silent"), 3);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Theirs,P-2");
+    EXPECT_EQ(Links(), "");
+}
+
+TEST_P(ImportElement, ARowNamingAnotherTableIsLeftOut) {
+    m_context.setCU(m_session.p);
+    Stage("<QELKEY>305</QELKEY><ENTITY_TYPE>DEMO.PART</ENTITY_TYPE><NAME>Odd</NAME><OWNER>demo</"
+          "OWNER><RIGHTS>3</RIGHTS>"
+          "<QEL_EXP_TABLES>ELEMENT,VTL_USER</QEL_EXP_TABLES>");
+    OnRow(305);
+    Import("-silent");
+    EXPECT_EQ(Parts(), "");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_3 WHERE QELKEY = 305"),
+              "not imported: QEL_EXP_TABLES names VTL_USER");
+}
+
+TEST_P(ImportElement, ANewElementEntersItsStagedStatusAsAnImport) {
+    m_context.setCU(m_session.p);
+    ASSERT_TRUE(testsupport::Unrecorded(*m_session, [](Configuration& configuration) {
+        return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", "Status/00001",
+                                                   {{"OnEnter", " Entered"}});
+    }));
+    frameworktest::ProbeFunc& entered =
+        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "Entered", 0, 4);
+    Stage(ElementRow(306, "DEMO.PART", "Staged", "P-6", "00001"));
+    OnRow(306);
+    EXPECT_EQ(Import("-silent"), 0);
+    EXPECT_EQ(Rows("SELECT NAME, STATUSKEY FROM ELEMENT WHERE QELKEY = 306"), "Staged,00001");
+    ASSERT_EQ(entered.seen.size(), 1u);
+    EXPECT_EQ(entered.seen[0].argument, "__IMPORT__");
+}
+
+TEST_P(ImportElement, RefusedCalls) {
+    m_context.setCU(m_session.p);
+    EXPECT_EQ(Call(nullptr, "___ImportElement", "-silent"), -1);
+    // No record buffer.
+    EXPECT_EQ(Call(&m_context, "___ImportElement", "-silent"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ImportElement, testing::Bool(),
+                         importtest::PersonalityName);
+
+} // namespace

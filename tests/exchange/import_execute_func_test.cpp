@@ -1,0 +1,224 @@
+// "___ImportExecute" on each personality: a package loaded into its staging tables, the import
+// folder record, the log entry, the check and its counts; a package imported before, refused
+// packages and arguments; the importing site quoted, the LIKE test escaped, a failed link load
+// reported, one package imported by one session at a time, and no password in the error log.
+#include "exchange/import_lock.h"
+#include "exchange/staging_tables.h"
+#include "import_fixture.h"
+#include "import_package_files.h"
+#include "platform/os/own_module.h"
+#include "script/qelenv.h"
+#include "script/vtl_db_wd.h"
+#include "support/log_lines.h"
+#include "support/scripted_client.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using importtest::ElementRow;
+using importtest::LinkRow;
+using importtest::PackageSection;
+
+class ImportExecute : public importtest::ImportOnDatabase,
+                      public testing::WithParamInterface<bool> {
+protected:
+    ImportExecute() : ImportOnDatabase(GetParam()) {}
+    void SetUp() override {
+        ImportOnDatabase::SetUp();
+        m_context.setCU(m_session.p);
+        const std::string folder = fs::path(platform::os::OwnModuleFile()).parent_path().string();
+        m_session->GetEnvironment().put(("VTLDLLPath=" + folder).c_str());
+        m_session->GetEnvironment().put(
+            ("IMPORTLOGPATH=" + fs::current_path().string() + "/").c_str());
+    }
+    // The package of two new elements linked with each other, without history.
+    std::string WriteTwoElements(const std::string& folder, const std::string& key) {
+        return importtest::WritePackage(
+            folder,
+            {"QEL_EXP_" + key,
+             importtest::kElementColumns,
+             {ElementRow(101, "D.DOC", "Pump"), ElementRow(102, "D.DOC", "Valve")}},
+            {"QEL_XEXP_" + key, importtest::kLinkColumns, {LinkRow(201, 101, 102, "R1")}});
+    }
+    int Execute(const char* argument) { return Call(&m_context, "___ImportExecute", argument); }
+    std::string ImportFolders() {
+        return Rows("SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT' ORDER "
+                    "BY QELKEY");
+    }
+    std::string MapValue(const char* key) {
+        const char* value = m_session->GetNamedMaps()->GetValue("IMP", key);
+        return value != nullptr ? value : "(none)";
+    }
+
+    VTL_DB_WD m_context;
+};
+
+TEST_P(ImportExecute, LoadsAPackageAndRecordsItsImport) {
+    m_session->GetEnvironment().put("LOCATION=O'Hare");
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "5_0")}});
+    EXPECT_EQ(Execute("imp -noshow"), 0);
+    // A site name with a quote reaches the staged rows as it is.
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS, QEL_IMP_CHANGED, FILE_ORIG_AT FROM "
+                   "QEL_EXP_5_0 ORDER BY QELKEY"),
+              "101,0,1,O'Hare;102,0,1,O'Hare");
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_XEXP_5_0"), "201,0");
+    EXPECT_EQ(ImportFolders(), "QEL_EXP_5_0 QEL_XEXP_5_0 _IMPORT_NO_HISTORY_ 'pkg/'");
+    // Linked under the folder of key 2.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM XREF_ELEMENT x, ELEMENT e WHERE e.ENTITY_TYPE = "
+                   "'QEL.FOLDER.IMPORT' AND ((x.PARENT_QELKEY = 2 AND x.CHILD_QELKEY = e.QELKEY) "
+                   "OR (x.CHILD_QELKEY = 2 AND x.PARENT_QELKEY = e.QELKEY))"),
+              "1");
+    EXPECT_EQ(Rows("SELECT OWNER, CREATE_USER FROM ELEMENT WHERE ENTITY_TYPE = "
+                   "'QEL.FOLDER.IMPORT'"),
+              "demo,demo");
+    // The package's values reach the map unexpanded.
+    EXPECT_EQ(MapValue("Export_Info"), "Info $(HOME) #TxNone");
+    EXPECT_EQ(MapValue("ALLELEMENTS_Table"), "QEL_EXP_5_0");
+    EXPECT_EQ(MapValue("ALLXREFS_Data"), "pkg/QEL_XEXP_5_0_Data.xml");
+    EXPECT_EQ(MapValue("ALLHISTORY_Table"), "");
+    // MS SQL gives the new tables the owner dbo; Oracle has no such procedure, and the load goes
+    // on.
+    const std::string errors = testsupport::ReadFile("errlog.err");
+    EXPECT_EQ(errors.find("sp_changeobjectowner") != std::string::npos, GetParam()) << errors;
+    const std::string log = testsupport::ReadFile("log/import.log");
+    EXPECT_NE(log.find("Alice Smith"), std::string::npos) << log;
+    EXPECT_NE(log.find("QEL_EXP_5_0"), std::string::npos) << log;
+    // The summary: no conflict, none changed, none unchanged, two new.
+    const auto boxes = m_client->CallsOf("MessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].args[2], "64");
+    EXPECT_NE(boxes[0].args[0].find("\n\n0\t "), std::string::npos) << boxes[0].args[0];
+    EXPECT_NE(boxes[0].args[0].find("\n2\t "), std::string::npos) << boxes[0].args[0];
+
+    // The same package again: refused before anything is loaded.
+    EXPECT_EQ(Execute("IMP -noshow"), 2);
+    ASSERT_EQ(m_client->CallsOf("MessageBox").size(), 2u);
+    EXPECT_EQ(m_client->CallsOf("MessageBox")[1].args[2], "16");
+    std::remove("errlog.err");
+    EXPECT_EQ(Execute("IMP -silent"), 2);
+    EXPECT_EQ(m_client->CallsOf("MessageBox").size(), 2u);
+    EXPECT_EQ(testsupport::LogMessages(7501).size(), 1u);
+    EXPECT_EQ(ImportFolders(), "QEL_EXP_5_0 QEL_XEXP_5_0 _IMPORT_NO_HISTORY_ 'pkg/'");
+}
+
+TEST_P(ImportExecute, StagedStatusesAreCounted) {
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, RIGHTS) VALUES (101, 'D.DOC', "
+        "'Pump', 'demo', 3)");           // unchanged
+    StoreElement(102, "D.DOC", "Old");   // changed
+    StoreElement(103, "OTHER", "Other"); // conflict
+    Map("IMP",
+        {{"ImportPackageFile",
+          importtest::WritePackage(
+              "pkg", {"QEL_EXP_6",
+                      importtest::kElementColumns,
+                      {ElementRow(101, "D.DOC", "Pump"), ElementRow(102, "D.DOC", "Valve"),
+                       ElementRow(103, "D.DOC", "Other"), ElementRow(104, "D.DOC", "New")}})}});
+    Execute("IMP -noshow");
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_6 ORDER BY QELKEY"),
+              "101,6;102,2;103,1;104,0");
+    const auto boxes = m_client->CallsOf("MessageBox");
+    ASSERT_FALSE(boxes.empty());
+    const std::string summary = boxes.back().args[0];
+    const std::size_t first = summary.find("\n\n");
+    ASSERT_NE(first, std::string::npos) << summary;
+    std::string figures;
+    for (std::size_t at = first + 1; at != std::string::npos; at = summary.find('\n', at + 1))
+        figures += summary.substr(at + 1, 1);
+    EXPECT_EQ(figures, "1111") << summary;
+}
+
+TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
+    struct Case {
+        const char* name;
+        const char* ini; // null: no ImportPackageFile
+        int want;
+    };
+    const std::string schema = importtest::MappingSchema("QEL_EXP_9", importtest::kElementColumns);
+    testsupport::WriteFile("s.xml", schema);
+    testsupport::WriteFile("d.xml", importtest::DataFile({ElementRow(1, "D.DOC", "A")}));
+    const Case cases[] = {
+        {"no package", nullptr, -1},
+        {"no schema", "[AllElements]\nData=d.xml\nTableName=QEL_EXP_9\n", 2},
+        {"no table", "[AllElements]\nData=d.xml\nSchema=s.xml\n", 2},
+        {"system table", "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=ELEMENT\n", 2},
+        {"semicolon", "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=QEL_EXP_9;x\n", 2},
+        {"schema of another table",
+         "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=QEL_EXP_8\n", 2},
+        {"folder part", "[AllElements]\nData=d.xml\nSchema=../s.xml\nTableName=QEL_EXP_9\n", 2},
+        {"no ini", "not an ini at all", 2},
+    };
+    for (const Case& c : cases) {
+        if (c.ini != nullptr) {
+            testsupport::WriteFile("VANTREL_Export.ini", c.ini);
+            Map("IMP", {{"ImportPackageFile", "VANTREL_Export.ini"}});
+        } else {
+            Map("IMP", {});
+        }
+        EXPECT_EQ(Execute("IMP -silent"), c.want) << c.name;
+        EXPECT_EQ(ImportFolders(), "") << c.name;
+        EXPECT_FALSE(StagingTableExists(&m_context, "QEL_EXP_9")) << c.name;
+    }
+    EXPECT_EQ(MapValue("ALLELEMENTS_Schema"), "");
+    EXPECT_EQ(Call(nullptr, "___ImportExecute", "IMP"), -1);
+    EXPECT_EQ(Execute("  "), -1);
+    EXPECT_EQ(Execute("$(NO_SUCH_VARIABLE)"), -1);
+}
+
+TEST_P(ImportExecute, AnotherPackagesNameIsNoEarlierImport) {
+    // "_" is a LIKE wildcard: unescaped, this record would stand for QEL_EXP_5_0 too.
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, LONG_DESC) VALUES (900, "
+        "'QEL.FOLDER.IMPORT', 'QEL_EXP_5A0 _IMPORT_NO_XREF_ _IMPORT_NO_HISTORY_ ''x/''')");
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "5_0")}});
+    EXPECT_EQ(Execute("IMP -silent"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM QEL_EXP_5_0"), "2");
+}
+
+TEST_P(ImportExecute, AFailedLinkLoadIsNoSuccess) {
+    const std::string ini = WriteTwoElements("pkg", "7");
+    testsupport::WriteFile("pkg/QEL_XEXP_7_Data.xml", "<QEL_SYSTEMS><VANTREL><DATA><ROW>");
+    Map("IMP", {{"ImportPackageFile", ini}});
+    EXPECT_EQ(Execute("IMP -silent"), 2);
+    // What was done stays: the staged elements, checked, and the import folder record.
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_7 ORDER BY QELKEY"), "101,0;102,0");
+    EXPECT_EQ(ImportFolders(), "QEL_EXP_7 QEL_XEXP_7 _IMPORT_NO_HISTORY_ 'pkg/'");
+}
+
+TEST_P(ImportExecute, OnePackageIsImportedByOneSessionAtATime) {
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "5_0")}});
+    {
+        // Another session's import of the same package holds the lock.
+        const auto other = LockPackageImport(*m_session, "qel_exp_5_0");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(Execute("IMP -silent"), 2);
+        EXPECT_EQ(ImportFolders(), "");
+        EXPECT_EQ(MapValue("ALLELEMENTS_Table"), "(none)"); // nothing loaded
+        // Another package is not held up.
+        Map("IMP2", {{"ImportPackageFile", WriteTwoElements("pkg2", "5_1")}});
+        EXPECT_EQ(Call(&m_context, "___ImportExecute", "IMP2 -silent"), 0);
+    }
+    EXPECT_EQ(Execute("IMP -silent"), 0);
+    EXPECT_EQ(Execute("IMP -silent"), 2);
+    EXPECT_EQ(
+        Rows("SELECT COUNT(*) FROM ELEMENT WHERE LONG_DESC LIKE 'QEL|_EXP|_5|_0 %' ESCAPE '|'"),
+        "1");
+}
+
+TEST_P(ImportExecute, TheTraceShowsNoPassword) {
+    m_session->GetEnvironment().exec("_QEL_TEST_=44");
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "5_0")}});
+    EXPECT_EQ(Execute("IMP -silent"), 0);
+    const std::string log = testsupport::ReadFile("errlog.err");
+    EXPECT_NE(log.find("QYF_CALL"), std::string::npos) << log;
+    EXPECT_EQ(log.find(m_made.password), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ImportExecute, testing::Bool(),
+                         importtest::PersonalityName);
+
+} // namespace
