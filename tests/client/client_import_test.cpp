@@ -1,11 +1,13 @@
 // The console client imports the demo's export into a second fresh demo database, run as a
 // program: the first database exports its parts "Export demo 1" and "Export demo 2" linked, the
-// archive is copied into the second's folder (where the client runs), whose key table is moved on; one shell line runs the
-// import dialog (the client answers with the newest archive) and imports every master element
-// with its structure. The second database then holds the parts, their link and one import
-// folder record, and the same archive again is refused.
+// archive is copied into the second's folder (where the client runs), whose key table is moved on;
+// one shell line runs the import dialog (the client answers with the newest archive) and imports
+// every master element with its structure. The second database then holds the parts, their link and
+// one import folder record, and the same archive again is refused. Across the personalities (MS SQL
+// into Oracle and back) the imported rows match the exported ones column by column.
 #include "client_program.h"
 
+#include "support/query_rows.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -93,5 +95,119 @@ TEST_F(ClientImportTest, TheDemoExportIntoASecondDatabase) {
     run = AsDemo({"call", "___ImportDlg", "IMP -silent"});
     EXPECT_NE(run.out.find("___ImportDlg -> 2\n"), std::string::npos) << Describe(run);
 }
+
+// A connection to the database as its server login.
+_ConnectionPtr Connect(const tools::DatabaseSetupResult& database) {
+    _ConnectionPtr connection;
+    connection.CreateInstance("ADODB.Connection");
+    connection->Open(CComBSTR(std::string_view(database.connect_string)),
+                     CComBSTR(std::string_view(database.login)),
+                     CComBSTR(std::string_view(database.password)), adOptionUnspecified);
+    return connection;
+}
+std::string Rows(const tools::DatabaseSetupResult& database, const std::string& query) {
+    return testsupport::QueryRows(Connect(database), query);
+}
+
+// The first database's personality: Oracle when true; the second is the other one.
+class ClientImportAcross : public ClientImportTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
+    const bool oracle = GetParam();
+    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kPassword, oracle);
+    const std::string k1 = KeyOf("Export demo 1");
+    const std::string k2 = KeyOf("Export demo 2");
+    ASSERT_FALSE(k1.empty());
+    ASSERT_FALSE(k2.empty());
+    // The second database starts with the same demo parts: the exported rows differ from them in
+    // a status change (its date carried by the day), a description and a history row.
+    const std::string date = oracle ? "TO_DATE('2024-03-05 13:45:00', 'YYYY-MM-DD HH24:MI:SS')"
+                                    : "'2024-03-05 13:45:00'";
+    for (const std::string& statement :
+         {"UPDATE ELEMENT SET STATUS_CHG_DATE = " + date +
+              ", STATUS_CHG_USER = 'demo' WHERE QELKEY = " + k1,
+          "UPDATE ELEMENT SET DESCRIPTION = 'changed before the export' WHERE QELKEY = " + k2,
+          std::string("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (900001, "
+                      "'EXPORT-DEMO-2', 'B')")})
+        Connect(first)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                adCmdText | adExecuteNoRecords);
+    ClientRun run = AsDemo(
+        {"--key", k1, "call", "___ShellnoSubst",
+         "___LinkElement(QELKEY=" + k2 +
+             "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" + k2 +
+             "\" ___Selection Add S); ___ExportDlg(S EXP)"});
+    ASSERT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(clienttest::DemoDatabaseFolder()))
+        if (entry.path().extension() == ".zip")
+            archive = entry.path();
+    ASSERT_FALSE(archive.empty());
+    const std::string keys = "(" + k1 + ", " + k2 + ")";
+    // The exported columns (an export carries no OWNER or RIGHTS).
+    const std::string elements = "SELECT QELKEY, ENTITY_TYPE, NAME, DESCRIPTION, IDENT, "
+                                 "STATUSKEY, STATUS_CHG_USER FROM ELEMENT WHERE QELKEY IN " +
+                                 keys + " ORDER BY QELKEY";
+    const std::string dates =
+        "SELECT STATUS_CHG_DATE FROM ELEMENT WHERE QELKEY IN " + keys + " ORDER BY QELKEY";
+    const std::string links = "SELECT QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID FROM "
+                              "XREF_ELEMENT WHERE PARENT_QELKEY IN " +
+                              keys + " OR CHILD_QELKEY IN " + keys + " ORDER BY QELKEY";
+    const std::string history = "SELECT QELKEY, IDENT, REVISION FROM HISTORY_PART WHERE IDENT IN "
+                                "('EXPORT-DEMO-1', 'EXPORT-DEMO-2') ORDER BY QELKEY";
+    const std::string exported[] = {Rows(first, elements), Rows(first, links),
+                                    Rows(first, history)};
+    const std::string exportedDates = Rows(first, dates);
+    ASSERT_EQ(exportedDates.substr(0, 10), "2024-03-05") << exportedDates;
+    ASSERT_NE(exported[1], "");
+    ASSERT_NE(exported[2], "");
+
+    // The second database, of the other personality, with the archive in its folder.
+    m_home = fs::current_path();
+    fs::create_directory("second");
+    fs::current_path("second");
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kPassword, !oracle);
+    fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
+    ASSERT_NE(Rows(second, elements), exported[0]);
+    ASSERT_NE(Rows(second, links), exported[1]);
+    ASSERT_NE(Rows(second, history), exported[2]);
+    run = AsDemo({"call", "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    run = AsDemo({"call", "___ShellnoSubst",
+                  "___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "
+                  "\"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos)
+        << Describe(run) << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+
+    EXPECT_EQ(Rows(second, elements), exported[0]);
+    EXPECT_EQ(Rows(second, links), exported[1]);
+    EXPECT_EQ(Rows(second, history), exported[2]);
+    const std::string importedDates = Rows(second, dates);
+    EXPECT_EQ(importedDates.substr(0, 10), exportedDates.substr(0, 10))
+        << importedDates << " / " << exportedDates;
+    EXPECT_EQ(importedDates.substr(importedDates.find(';')),
+              exportedDates.substr(exportedDates.find(';')));
+    // The import folder record, linked under the folder of key 2.
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM XREF_ELEMENT x, ELEMENT e WHERE e.ENTITY_TYPE = "
+                           "'QEL.FOLDER.IMPORT' AND ((x.PARENT_QELKEY = 2 AND x.CHILD_QELKEY = "
+                           "e.QELKEY) OR (x.CHILD_QELKEY = 2 AND x.PARENT_QELKEY = e.QELKEY))"),
+              "1");
+    // The import log holds the entry of the package's elements table.
+    const std::string table =
+        Rows(second, "SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'");
+    ASSERT_FALSE(table.empty());
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
+        if (entry.path().filename() == "import.log")
+            log += testsupport::ReadFile(entry.path().string());
+    EXPECT_NE(log.find(table.substr(0, table.find(' '))), std::string::npos) << log;
+
+    run = AsDemo({"call", "___ImportDlg", "IMP -silent"});
+    EXPECT_NE(run.out.find("___ImportDlg -> 2\n"), std::string::npos) << Describe(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ClientImportAcross, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OracleIntoMSSql" : "MSSqlIntoOracle";
+                         });
 
 } // namespace

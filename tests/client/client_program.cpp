@@ -81,9 +81,10 @@ std::string DemoDatabaseFolder() {
     return (std::filesystem::current_path() / "db").string();
 }
 
-tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password) {
+tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool oracle) {
     tools::DatabaseSetup setup;
     setup.folder = DemoDatabaseFolder();
+    setup.oracle = oracle;
     setup.demo_user = "demo";
     setup.demo_password = password;
     setup.demo_configuration = true;

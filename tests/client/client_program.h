@@ -47,8 +47,8 @@ std::string DemoSection(const std::string& out, const std::string& title);
 // The folder "db" of the working directory, where MakeDemoDatabase makes its database.
 std::string DemoDatabaseFolder();
 // A new database in DemoDatabaseFolder, with the demo user of that password and the demo
-// configuration.
-tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password);
+// configuration; an Oracle one when asked.
+tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool oracle = false);
 // The demo user's run of the client on that database: the installation folder, the user and the
 // password read from standard input (the input, then a line end), then the arguments.
 ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,

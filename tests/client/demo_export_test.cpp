@@ -37,11 +37,13 @@ TEST(DemoExport, ExportSection) {
         << section;
     EXPECT_TRUE(std::regex_search(exported, std::regex("TableName=QEL_HEXP_[0-9]+_[0-9]+\n")))
         << section;
-    // The import into a second database: the summary (both parts unchanged), the staged
-    // statuses, the imported link, one import folder record, and the package refused again.
+    // The import into a second database, its texts resolved: the progress, the summary (both
+    // parts unchanged), the staged statuses, the imported link, one import folder record, and the
+    // package refused again.
     for (const char* line : {
              "___ImportUnPack IMP -> 0\n",
-             "\n0\t #TxIMP1213\n2\t #TxIMP1215\n",
+             "[client] status: Loading the elements ... |",
+             "\n0\t changed\n2\t unchanged\n",
              "___ImportExecute IMP -noshow -> 0\n",
              "  Export demo 1: 6\n  Export demo 2: 6\n",
              "___ImportElement -struct -silent -> 0\n",

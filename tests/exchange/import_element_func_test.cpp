@@ -1,6 +1,7 @@
 // "___ImportElement" on each personality: a staged element with its structure, links and history
 // copied into the database; a link whose other end is missing left out; an element the user may
-// not write not overwritten; a staged row naming a table that is no element table left out.
+// not write not overwritten; a staged row naming a table that is no element table left out;
+// the status moves along the transitions flagged Import and the import's log rows.
 #include "functions/framework/framework_support.h"
 #include "import_fixture.h"
 #include "import_package_files.h"
@@ -173,6 +174,46 @@ TEST_P(ImportElement, ANewElementEntersItsStagedStatusAsAnImport) {
     EXPECT_EQ(Rows("SELECT NAME, STATUSKEY FROM ELEMENT WHERE QELKEY = 306"), "Staged,00001");
     ASSERT_EQ(entered.seen.size(), 1u);
     EXPECT_EQ(entered.seen[0].argument, "__IMPORT__");
+}
+
+TEST_P(ImportElement, TransitionsFlaggedImportMoveTheStatusesAndEachImportIsLogged) {
+    m_context.setCU(m_session.p);
+    ASSERT_TRUE(testsupport::Unrecorded(*m_session, [](Configuration& configuration) {
+        return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", "Status/00001/00003",
+                                                   {{"Import", "TRUE"}, {"Command", " Moved"}});
+    }));
+    frameworktest::ProbeFunc& moved =
+        frameworktest::AddProbe(*m_session->GetInternalFunctions(), "Moved", 0, 0);
+    std::vector<std::string> movedKeys;
+    moved.body = [&](frameworktest::ProbeFunc&, VTL_DB_WD* context, const char*, const char*) {
+        CComVariant key;
+        context->getIRecordBuffer()->GetValue(CComVariant(u"QELKEY"), &key);
+        movedKeys.push_back(SUCCEEDED(key.ChangeType(VT_I4)) ? std::to_string(key.lVal) : "-");
+        return 0;
+    };
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT, OWNER, RIGHTS, STATUSKEY) VALUES "
+        "(302, 'DEMO.PART', 'Old', 'P-2', 'demo', 3, '00001')");
+    Stage(ElementRow(306, "DEMO.PART", "Staged", "P-6", "00001"));
+    m_session->GetLogEventFilter().SetEnabled("VTL_IMPORT", true);
+    const std::string logged = "SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_IMPORT'";
+    ASSERT_EQ(Rows(logged), "0");
+
+    // An existing element moves along its transition before the copy overwrites it with the
+    // staged row (which has no status).
+    OnRow(302);
+    EXPECT_EQ(Import("-silent"), 0);
+    EXPECT_EQ(movedKeys, std::vector<std::string>{"302"});
+    EXPECT_EQ(Rows("SELECT NAME, STATUSKEY FROM ELEMENT WHERE QELKEY = 302"), "Mid,-");
+    EXPECT_EQ(Rows(logged), "1");
+
+    // A new element enters its staged status, then moves along the transition; the event
+    // disabled, no log row.
+    m_session->GetLogEventFilter().SetEnabled("VTL_IMPORT", false);
+    OnRow(306);
+    EXPECT_EQ(Import("-silent"), 0);
+    EXPECT_EQ(movedKeys, (std::vector<std::string>{"302", "306"}));
+    EXPECT_EQ(Rows("SELECT NAME, STATUSKEY FROM ELEMENT WHERE QELKEY = 306"), "Staged,00003");
+    EXPECT_EQ(Rows(logged), "1");
 }
 
 TEST_P(ImportElement, RefusedCalls) {
