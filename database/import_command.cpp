@@ -1,14 +1,13 @@
 // The bulk-import command of one data file of an export package.
 #include "database/import_command.h"
 
+#include "base/connect_string_password.h"
 #include "base/secret_mask.h"
 #include "interfaces/session.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "script/vtl_db_wd.h"
-
-#include <strings.h>
 
 namespace {
 
@@ -22,21 +21,6 @@ std::string Escaped(const std::string& text) {
             escaped += c;
     }
     return escaped;
-}
-
-// The value of the connect string's "Password=" item (name in any case), up to the next ";".
-std::string ConnectPassword(const std::string& connect) {
-    constexpr const char* kItem = "password=";
-    constexpr std::size_t kLength = 9;
-    for (std::size_t at = 0; at + kLength <= connect.size(); ++at) {
-        if ((at == 0 || connect[at - 1] == ';' || connect[at - 1] == ' ') &&
-            strncasecmp(connect.c_str() + at, kItem, kLength) == 0) {
-            const std::size_t end = connect.find(';', at + kLength);
-            return connect.substr(at + kLength,
-                                  end == std::string::npos ? end : end - at - kLength);
-        }
-    }
-    return "";
 }
 
 } // namespace
@@ -56,7 +40,7 @@ int CImportCommand::Execute(ISession* session) const {
         context.setIFolder(folder);
     // The command carries the database password: the call's trace and the lines of the called
     // library show it masked.
-    const std::string password = ConnectPassword(m_connectString);
+    const std::string password = base::ConnectStringPassword(m_connectString);
     const ScopedSecret plain(password);
     const ScopedSecret escaped(Escaped(password));
     return session->DispatchFunction(&context, "QYF_CALL", CommandText().c_str(), "");

@@ -1,4 +1,4 @@
-// The arguments of the text record functions: "___ReadRecInfo" with its file specification, and
+// The arguments of the text record functions: "___ReadRecInfo" with its file set, and
 // the writers' options with the field list. The first byte chooses; the rest is the argument.
 // Each reader keeps to its argument: the pieces it gives stand in the text.
 #include "exchange/textrecords/read_rec_info_args.h"
@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
         const ReadRecInfoArgs args = ParseReadRecInfoArgs(text);
         for (const std::string* item :
-             {&args.command, &args.fileSpec, &args.pre, &args.doCommand, &args.post})
+             {&args.command, &args.fileSet, &args.pre, &args.doCommand, &args.post})
             Check(item->find(';') == std::string::npos && text.find(*item) != std::string::npos);
         Check(args.deleteMode || args.updateFlag != 0 || args.insertFlag != 0 ||
               args.thirdFlag != 0);
-        const textrecords::TextInSpec spec = textrecords::ParseTextInSpec(args.fileSpec);
-        Check(spec.conversion >= -1 && spec.conversion <= 1);
-        Check(spec.dataFile.size() + spec.descriptionFile.size() <= args.fileSpec.size());
+        const textrecords::TextInFiles files = textrecords::ParseTextInFiles(args.fileSet);
+        Check(files.conversion >= -1 && files.conversion <= 1);
+        Check(files.dataFile.size() + files.descriptionFile.size() <= args.fileSet.size());
         break;
     }
     default: {

@@ -49,7 +49,7 @@ ReadRecInfoArgs ParseReadRecInfoArgs(const std::string& argument) {
     ReadRecInfoArgs args;
     args.command = items[0];
     if (items.size() > 1)
-        args.fileSpec = items[1];
+        args.fileSet = items[1];
     std::size_t named = items.size();
     if (items.size() > 2) {
         if (strncasecmp(items[2].c_str(), "__DELETE__", 10) == 0) {

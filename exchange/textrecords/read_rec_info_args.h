@@ -1,13 +1,13 @@
 #pragma once
 // ReadRecInfoArgs: the argument of "___ReadRecInfo", items separated by ";": a command, the
-// reader's file specification, "__DELETE__" or the update flag, the insert flag, the third flag,
+// reader's file set, "__DELETE__" or the update flag, the insert flag, the third flag,
 // then the named items "pre=", "do=" and "post=". Pure; any thread.
 
 #include <string>
 
 struct ReadRecInfoArgs {
     std::string command;
-    std::string fileSpec;
+    std::string fileSet;
     bool deleteMode = false;
     int updateFlag = 0;
     int insertFlag = 0;

@@ -154,7 +154,7 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     readerContext.setIRecordBuffer(record);
     ContextFields fields(readerContext);
     const std::unique_ptr<TextIn> reader =
-        CreateTextIn(textrecords::ParseTextInSpec(args.fileSpec), fields);
+        CreateTextIn(textrecords::ParseTextInFiles(args.fileSet), fields);
     if (reader == nullptr)
         return kNoReader;
     SetupCharConversion(*reader, *session);

@@ -1,5 +1,5 @@
 #pragma once
-// "___ReadRecInfo" (argument "command;file spec;update|__DELETE__;insert;third;pre=;do=;post="):
+// "___ReadRecInfo" (argument "command;files;update|__DELETE__;insert;third;pre=;do=;post="):
 // reads a RecInfo, SDF or CDF file record by record into a new record of the context's folder
 // and inserts, updates or deletes the stored record of each, or runs a command instead, with
 // pre- and post-commands per record; the counters "RecIn_Deleted", "RecIn_Inserted",

@@ -342,23 +342,23 @@ int TextIn_CDF::ReadAll() {
     }
 }
 
-std::unique_ptr<TextIn> CreateTextIn(const textrecords::TextInSpec& spec,
+std::unique_ptr<TextIn> CreateTextIn(const textrecords::TextInFiles& files,
                                      ITextRecordFields& record) {
-    if (spec.dataFile.empty())
+    if (files.dataFile.empty())
         return nullptr;
     std::unique_ptr<TextIn> reader;
-    switch (spec.kind) {
+    switch (files.kind) {
     case TextInKind::Sdf:
-        reader = std::make_unique<TextIn_SDF>(spec.dataFile, spec.descriptionFile, record);
+        reader = std::make_unique<TextIn_SDF>(files.dataFile, files.descriptionFile, record);
         break;
     case TextInKind::Cdf:
-        reader = std::make_unique<TextIn_CDF>(spec.dataFile, spec.descriptionFile, record);
+        reader = std::make_unique<TextIn_CDF>(files.dataFile, files.descriptionFile, record);
         break;
     default:
-        reader = std::make_unique<TextIn_RecInfo>(spec.dataFile, record);
+        reader = std::make_unique<TextIn_RecInfo>(files.dataFile, record);
     }
     if (reader->Open() != 0)
         return nullptr;
-    reader->SetConversion(spec.conversion);
+    reader->SetConversion(files.conversion);
     return reader;
 }

@@ -17,9 +17,9 @@ namespace textrecords {
 
 enum class TextInKind { RecInfo = 0, Sdf = 1, Cdf = 2 };
 
-// The reader's file specification: kind, data file, STD description file, conversion mode (-1
+// The reader's file set: kind, data file, STD description file, conversion mode (-1
 // undecided, 0 off, 1 on).
-struct TextInSpec {
+struct TextInFiles {
     TextInKind kind = TextInKind::RecInfo;
     std::string dataFile;
     std::string descriptionFile;
@@ -27,7 +27,7 @@ struct TextInSpec {
 };
 // Up to five words: "sdf", "cdf" (any case), "-c", "-c1", "-c0", the data file and the
 // description file; a third file word is logged (3244) and ignored.
-TextInSpec ParseTextInSpec(const std::string& spec);
+TextInFiles ParseTextInFiles(const std::string& files);
 
 } // namespace textrecords
 
@@ -122,7 +122,7 @@ public:
     Token ReadCDFToken();
 };
 
-// The reader of the specification over the record, opened; null without a data file or when
+// The reader of the file set over the record, opened; null without a data file or when
 // the file cannot be opened.
-std::unique_ptr<TextIn> CreateTextIn(const textrecords::TextInSpec& spec,
+std::unique_ptr<TextIn> CreateTextIn(const textrecords::TextInFiles& files,
                                      ITextRecordFields& record);

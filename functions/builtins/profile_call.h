@@ -24,8 +24,4 @@ void SplitProfileArgument(const std::string& argument, std::string& mode, std::s
 // first character, and as it stands when it starts with one.
 std::string ProfileCallArgument(const ProfileCallParts& parts);
 
-// The value of the connect string's "Password=" item (name in any case), up to the next ";";
-// empty when it has none.
-std::string ConnectStringPassword(const std::string& connectString);
-
 } // namespace builtins

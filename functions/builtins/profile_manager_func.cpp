@@ -3,6 +3,7 @@
 #include "functions/builtins/profile_manager_func.h"
 
 #include "base/auto_char_ptr.h"
+#include "base/connect_string_password.h"
 #include "base/product_identity.h"
 #include "base/secret_mask.h"
 #include "base/text_scan.h"
@@ -49,7 +50,7 @@ int RunProfileScript(CPublicFuncVTL& function, ISession& session, VTL_DB_WD* wd,
         parts.dbPassword = connection.GetDBPassword();
     }
     const ScopedSecret password(parts.dbPassword);
-    const ScopedSecret connectPassword(builtins::ConnectStringPassword(parts.connectString));
+    const ScopedSecret connectPassword(base::ConnectStringPassword(parts.connectString));
     return session.DispatchFunction(wd, "qyf_call", builtins::ProfileCallArgument(parts).c_str(),
                                     "");
 }

@@ -1,6 +1,6 @@
 // The text record readers over texts in memory and a field table: RecInfo lines of every form
 // and their bad cases, SDF and CDF records with and without an STD description, the description
-// file's refusals, the conversion to the OEM character set, the file specification and the
+// file's refusals, the conversion to the OEM character set, the file set and the
 // argument of "___ReadRecInfo".
 #include "exchange/textrecords/read_rec_info_args.h"
 #include "exchange/textrecords/text_in.h"
@@ -264,9 +264,9 @@ TEST(TextIn, ConversionToTheOemCharacterSet) {
     }
 }
 
-TEST(TextIn, FileSpecifications) {
+TEST(TextIn, FileSets) {
     struct Case {
-        const char* spec;
+        const char* files;
         TextInKind kind;
         const char* data;
         const char* description;
@@ -287,11 +287,11 @@ TEST(TextIn, FileSpecifications) {
         {"", TextInKind::RecInfo, "", "", -1},
     };
     for (const Case& c : kCases) {
-        const textrecords::TextInSpec spec = textrecords::ParseTextInSpec(c.spec);
-        EXPECT_EQ(spec.kind, c.kind) << c.spec;
-        EXPECT_EQ(spec.dataFile, c.data) << c.spec;
-        EXPECT_EQ(spec.descriptionFile, c.description) << c.spec;
-        EXPECT_EQ(spec.conversion, c.conversion) << c.spec;
+        const textrecords::TextInFiles files = textrecords::ParseTextInFiles(c.files);
+        EXPECT_EQ(files.kind, c.kind) << c.files;
+        EXPECT_EQ(files.dataFile, c.data) << c.files;
+        EXPECT_EQ(files.descriptionFile, c.description) << c.files;
+        EXPECT_EQ(files.conversion, c.conversion) << c.files;
     }
     const std::vector<std::string> logged = LogMessages(3244);
     ASSERT_FALSE(logged.empty());

@@ -5,6 +5,7 @@
 // log while the call trace and the shell's traces are on.
 #include "builtins_on_database.h"
 
+#include "base/connect_string_password.h"
 #include "base/product_identity.h"
 #include "database/connection_base.h"
 #include "database/database_access_item.h"
@@ -77,7 +78,7 @@ TEST(ProfileCall, TheScriptsArgument) {
         {"Password=", ""},
     };
     for (const auto& c : kPasswords)
-        EXPECT_EQ(builtins::ConnectStringPassword(c.connect), c.password) << c.connect;
+        EXPECT_EQ(base::ConnectStringPassword(c.connect), c.password) << c.connect;
 }
 
 // The installed function "qyf_call": records each argument and the ProfileManagerRetval it

@@ -1,4 +1,4 @@
-// The file specification of the text record readers.
+// The file set of the text record readers.
 #include "exchange/textrecords/text_in.h"
 
 #include "base/error_log.h"
@@ -21,8 +21,8 @@ bool IsKindWord(const char* word, const char* keyword) {
 
 } // namespace
 
-TextInSpec ParseTextInSpec(const std::string& text) {
-    TextInSpec spec;
+TextInFiles ParseTextInFiles(const std::string& text) {
+    TextInFiles files;
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     char* cursor = buffer.data();
@@ -32,24 +32,24 @@ TextInSpec ParseTextInSpec(const std::string& text) {
         if (word == nullptr)
             break;
         if (IsKindWord(word, "sdf")) {
-            spec.kind = TextInKind::Sdf;
+            files.kind = TextInKind::Sdf;
         } else if (IsKindWord(word, "cdf")) {
-            spec.kind = TextInKind::Cdf;
+            files.kind = TextInKind::Cdf;
         } else if (std::strcmp(word, "-c") == 0 || std::strcmp(word, "-c1") == 0) {
-            spec.conversion = 1;
+            files.conversion = 1;
         } else if (std::strcmp(word, "-c0") == 0) {
-            spec.conversion = 0;
+            files.conversion = 0;
         } else if (others == 0) {
-            spec.dataFile = word;
+            files.dataFile = word;
             ++others;
         } else if (others == 1) {
-            spec.descriptionFile = word;
+            files.descriptionFile = word;
             ++others;
         } else {
             errplog(3244, "Argument # %d: ??? \"...%s\"", position, word);
         }
     }
-    return spec;
+    return files;
 }
 
 } // namespace textrecords
