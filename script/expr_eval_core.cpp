@@ -12,10 +12,6 @@ using namespace script;
 
 namespace {
 
-bool is_text_type(int type) {
-    return type == kExprString || type == kExprName || type == kExprFuncName;
-}
-
 int call_handler(EvalState* state, CondFuncHandler handler, int count, ExprNode* const* args) {
     switch (count) {
     case 0:
@@ -67,24 +63,6 @@ int EvalCore::settle(Value& value) {
     return code;
 }
 
-int EvalCore::leaf(const ExprNode* node, Value& value) {
-    m_state->result = nullptr;
-    value.held.type = 0;
-    if (node == nullptr)
-        return -1;
-    switch (node->type) {
-    case kExprString:
-        return m_state->setResultString(m_state, node->text(), 0);
-    case kExprName:
-        return m_state->resolveName != nullptr ? m_state->resolveName(m_state, node->text())
-                                               : kExprUnregisteredVariable;
-    case kExprFuncName:
-        return m_state->setResultFuncName(m_state, node->text());
-    default:
-        return -1;
-    }
-}
-
 int EvalCore::finish(const ExprNode* node, int code, Value& value) {
     if (expr_trace_on()) {
         if (code == kExprOk)
@@ -108,12 +86,10 @@ int EvalCore::stateToBool(Value& value, bool& truth) {
     return holdBool(truth, value);
 }
 
-int EvalCore::stateToNumber(Number& number) {
+int EvalCore::stringToNumber(Number& number) {
     const ExprNode* result = m_state->result;
     if (result == nullptr)
         return kExprInvalidArgument;
-    if (result->type != kExprString)
-        return nodeToNumber(*result, number);
     char* text = m_state->stringValue(m_state, result);
     if (text == nullptr)
         return kExprInvalidArgument;
@@ -125,52 +101,6 @@ int EvalCore::stateToNumber(Number& number) {
     else
         number = {true, 0, real};
     m_state->stringFree(m_state, text);
-    return kExprOk;
-}
-
-int EvalCore::arithmetic(int type, Number& a, const Number& b) {
-    const bool real = a.isDouble || b.isDouble;
-    const auto wrap = [](std::int64_t whole) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
-    };
-    switch (type) {
-    case kExprAdd:
-        a = real ? Number{true, 0, a.asDouble() + b.asDouble()}
-                 : Number{false, wrap(std::int64_t{a.whole} + b.whole), 0.0};
-        break;
-    case kExprSub:
-        a = real ? Number{true, 0, a.asDouble() - b.asDouble()}
-                 : Number{false, wrap(std::int64_t{a.whole} - b.whole), 0.0};
-        break;
-    case kExprMul:
-        a = real ? Number{true, 0, a.asDouble() * b.asDouble()}
-                 : Number{false, wrap(std::int64_t{a.whole} * b.whole), 0.0};
-        break;
-    case kExprDiv: {
-        if (b.asDouble() == 0.0)
-            return kExprDivisionByZero;
-        if (real) {
-            a = Number{true, 0, a.asDouble() / b.asDouble()};
-            break;
-        }
-        const std::int64_t quotient = std::int64_t{a.whole} / b.whole;
-        if (quotient * b.whole == a.whole && quotient >= INT32_MIN && quotient <= INT32_MAX)
-            a = Number{false, static_cast<std::int32_t>(quotient), 0.0};
-        else
-            a = Number{true, 0, static_cast<double>(a.whole) / b.whole};
-        break;
-    }
-    case kExprMod: {
-        const std::int32_t dividend = a.isDouble ? expr_trunc32(a.real) : a.whole;
-        const std::int32_t divisor = b.isDouble ? expr_trunc32(b.real) : b.whole;
-        if (divisor == 0)
-            return kExprDivisionByZero;
-        a = Number{false, static_cast<std::int32_t>(std::int64_t{dividend} % divisor), 0.0};
-        break;
-    }
-    default:
-        return kExprWrongOperator;
-    }
     return kExprOk;
 }
 
@@ -198,7 +128,7 @@ int EvalCore::takeStateOperand(OperandCopy& copy) const {
     const ExprNode* result = m_state->result;
     if (result == nullptr)
         return kExprOk;
-    if (is_text_type(result->type)) {
+    if (ExprNode::isTextType(result->type)) {
         copy.heap = expr_copyvalue(result);
         return copy.heap != nullptr ? kExprOk : kExprOutOfMemory;
     }

@@ -105,7 +105,23 @@ public:
     }
     // The value of a node that stands in the state: a literal text, a name (through the resolver)
     // or a function name; -1 for the null value and for a missing node.
-    int leaf(const ExprNode* node, Value& value);
+    int leaf(const ExprNode* node, Value& value) {
+        m_state->result = nullptr;
+        value.held.type = 0;
+        if (node == nullptr)
+            return -1;
+        switch (node->type) {
+        case script::kExprString:
+            return m_state->setResultString(m_state, node->text(), 0);
+        case script::kExprName:
+            return m_state->resolveName != nullptr ? m_state->resolveName(m_state, node->text())
+                                                   : script::kExprUnregisteredVariable;
+        case script::kExprFuncName:
+            return m_state->setResultFuncName(m_state, node->text());
+        default:
+            return -1;
+        }
+    }
     // The trace line and the error report that follow a node: 0, or the code.
     int finish(const ExprNode* node, int code, Value& value);
     // finish after a node that gave a value. While nothing is traced it has nothing to do; the
@@ -131,12 +147,16 @@ public:
     }
     // The number rule of the arithmetic.
     int toNumber(const Value& value, Number& number) {
-        if (value.inState())
-            return stateToNumber(number);
-        return nodeToNumber(value.held, number);
+        if (!value.inState())
+            return nodeToNumber(value.held, number);
+        // A string in the state reads its substituted text.
+        const ExprNode* result = m_state->result;
+        if (result == nullptr || result->type == script::kExprString)
+            return stringToNumber(number);
+        return nodeToNumber(*result, number);
     }
     // a op b into a and value.
-    int applyArithmetic(int type, Number& a, const Number& b, Value& value) {
+    [[gnu::always_inline]] int applyArithmetic(int type, Number& a, const Number& b, Value& value) {
         const int code = arithmetic(type, a, b);
         if (code != script::kExprOk)
             return code;
@@ -154,12 +174,23 @@ public:
         copy.heap = nullptr;
         if (value.inState())
             return takeStateOperand(copy);
-        copy.local = value.held;
+        // Field by field, each read as it was written: a whole-node copy would wait for the
+        // narrower stores of the value just held.
+        const ExprNode& held = value.held;
+        copy.local.type = held.type;
+        if (held.type == script::kExprDouble || held.type == script::kExprTime) {
+            copy.local.value = held.value;
+        } else {
+            copy.local.value.time = 0;
+            copy.local.value.integer = held.value.integer;
+        }
+        copy.local.first = copy.local.second = nullptr;
         copy.present = true;
         return script::kExprOk;
     }
     // The comparison of the type over the two copies into value.
-    int compare(int type, const OperandCopy& first, const OperandCopy& second, Value& value) {
+    [[gnu::always_inline]] int compare(int type, const OperandCopy& first,
+                                       const OperandCopy& second, Value& value) {
         // Numbers, truth values and times in place are read as the standard readers read them.
         if (m_eager || !first.present || !second.present || first.heap != nullptr ||
             second.heap != nullptr)
@@ -168,6 +199,10 @@ public:
         const ExprNode& b = second.local;
         if (a.type == script::kExprBool && b.type == script::kExprBool)
             return holdBool(compare_truths(a.value.integer != 0, b.value.integer != 0, type),
+                            value);
+        // Integers and truth values are whole numbers: compared as longs.
+        if (is_whole(a.type) && is_whole(b.type))
+            return holdBool(compare_longs(a.value.integer, b.value.integer, compare_kind(type)),
                             value);
         return holdBool(compare_numbers(expr_long_of(a), expr_long_of(b), expr_double_of(a),
                                         expr_double_of(b), compare_kind(type)),
@@ -201,24 +236,45 @@ public:
     // The comparison of the kind of two numbers read as longs (a, b) and as doubles (x, y):
     // whole numbers compare as longs, others as doubles.
     static bool compare_numbers(std::int32_t a, std::int32_t b, double x, double y, int kind) {
-        const bool whole = x == static_cast<double>(a) && y == static_cast<double>(b);
+        if (x == static_cast<double>(a) && y == static_cast<double>(b))
+            return compare_longs(a, b, kind);
         switch (kind) {
         case 0:
-            return whole ? a == b : x == y;
+            return x == y;
         case 1:
-            return whole ? a > b : x > y;
+            return x > y;
         case 2:
-            return whole ? a < b : x < y;
+            return x < y;
         case 3:
-            return whole ? a >= b : x >= y;
+            return x >= y;
         case 4:
-            return whole ? a <= b : x <= y;
+            return x <= y;
         default:
-            return whole ? a != b : x != y;
+            return x != y;
+        }
+    }
+    // The comparison of the kind of two longs.
+    static bool compare_longs(std::int32_t a, std::int32_t b, int kind) {
+        switch (kind) {
+        case 0:
+            return a == b;
+        case 1:
+            return a > b;
+        case 2:
+            return a < b;
+        case 3:
+            return a >= b;
+        case 4:
+            return a <= b;
+        default:
+            return a != b;
         }
     }
 
 private:
+    static bool is_whole(int type) {
+        return type == script::kExprInt || type == script::kExprLong || type == script::kExprBool;
+    }
     static bool compare_truths(bool a, bool b, int type) {
         switch (type) {
         case script::kExprEqual:
@@ -250,9 +306,61 @@ private:
             return script::kExprInvalidArgument;
         }
     }
-    static int arithmetic(int type, Number& a, const Number& b);
+    // a op b into a: 0, or the error (a division by zero, a type that is no arithmetic).
+    [[gnu::always_inline]] static int arithmetic(int type, Number& a, const Number& b) {
+        const bool real = a.isDouble || b.isDouble;
+        const auto wrap = [](std::int64_t whole) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+        };
+        switch (type) {
+        case script::kExprAdd:
+            a = real ? Number{true, 0, a.asDouble() + b.asDouble()}
+                     : Number{false, wrap(std::int64_t{a.whole} + b.whole), 0.0};
+            break;
+        case script::kExprSub:
+            a = real ? Number{true, 0, a.asDouble() - b.asDouble()}
+                     : Number{false, wrap(std::int64_t{a.whole} - b.whole), 0.0};
+            break;
+        case script::kExprMul:
+            a = real ? Number{true, 0, a.asDouble() * b.asDouble()}
+                     : Number{false, wrap(std::int64_t{a.whole} * b.whole), 0.0};
+            break;
+        case script::kExprDiv: {
+            if (b.asDouble() == 0.0)
+                return script::kExprDivisionByZero;
+            if (real) {
+                a = Number{true, 0, a.asDouble() / b.asDouble()};
+                break;
+            }
+            // In 32 bits but for the one quotient they cannot hold, INT32_MIN / -1.
+            if (b.whole == -1 && a.whole == INT32_MIN) {
+                a = Number{true, 0, -static_cast<double>(a.whole)};
+                break;
+            }
+            const std::int32_t quotient = a.whole / b.whole;
+            if (quotient * b.whole == a.whole)
+                a = Number{false, quotient, 0.0};
+            else
+                a = Number{true, 0, static_cast<double>(a.whole) / b.whole};
+            break;
+        }
+        case script::kExprMod: {
+            const std::int32_t dividend = a.isDouble ? expr_trunc32(a.real) : a.whole;
+            const std::int32_t divisor = b.isDouble ? expr_trunc32(b.real) : b.whole;
+            if (divisor == 0)
+                return script::kExprDivisionByZero;
+            // x % -1 is 0, computed without the 32-bit division, which INT32_MIN % -1 overflows.
+            a = Number{false, divisor == -1 ? 0 : dividend % divisor, 0.0};
+            break;
+        }
+        default:
+            return script::kExprWrongOperator;
+        }
+        return script::kExprOk;
+    }
     int stateToBool(Value& value, bool& truth);
-    int stateToNumber(Number& number);
+    // The number of the state's result when it is a string or missing.
+    int stringToNumber(Number& number);
     int takeStateOperand(OperandCopy& copy) const;
     int compareCopies(int type, const OperandCopy& first, const OperandCopy& second, Value& value);
     int makeOwned();

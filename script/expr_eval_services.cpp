@@ -190,36 +190,70 @@ void evalstate_stringfree(EvalState*, char* text) {
     str_free(&text);
 }
 
+namespace {
+
+// The state of no context with the standard services and no resolver, which every state starts
+// as: copied whole, which costs less than filling it field by field.
+const EvalState& blank_state() {
+    static const EvalState blank = [] {
+        EvalState state{};
+        dllcb_init(&state.block, nullptr);
+        state.block.size = kEvalStateSize;
+        state.stringValue = evalstate_stringvalue;
+        state.stringFree = evalstate_stringfree;
+        state.setResultNode = set_node;
+        state.setResultFuncName = set_func_name;
+        state.setResultInt = set_int;
+        state.setResultLong = set_long;
+        state.setResultDouble = set_double;
+        state.setResultString = set_string;
+        state.setResultBool = set_bool;
+        state.setResultTime = set_time;
+        state.isInt = is_int;
+        state.isLong = is_long;
+        state.isDouble = is_double;
+        state.isString = is_string;
+        state.isBool = is_bool;
+        state.isTime = is_time;
+        state.getInt = get_long;
+        state.getLong = get_long;
+        state.getDouble = get_double;
+        state.getString = get_string;
+        state.getBool = get_bool;
+        state.getTime = get_time;
+        return state;
+    }();
+    return blank;
+}
+
+// Copies a whole state. In pieces of at most 128 bytes the compiler copies with register moves;
+// the whole block it would copy with a string instruction, whose start costs more than the copy.
+void copy_state(EvalState* to, const EvalState& from) {
+    constexpr std::size_t kPiece = 128;
+    auto* target = reinterpret_cast<unsigned char*>(to);
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    static_assert(sizeof(EvalState) > 2 * kPiece && sizeof(EvalState) <= 3 * kPiece,
+                  "a state is copied in three pieces");
+    std::memcpy(target, source, kPiece);
+    std::memcpy(target + kPiece, source + kPiece, kPiece);
+    std::memcpy(target + 2 * kPiece, source + 2 * kPiece, sizeof(EvalState) - 2 * kPiece);
+}
+
+} // namespace
+
 int evalstate_init(EvalState* state, const void* context, EvalStringValue stringValue,
                    EvalStringFree stringFree, EvalResolver resolver) {
-    if (dllcb_init(&state->block, context) != 0)
-        return -1;
-    state->block.size = kEvalStateSize;
-    state->result = nullptr;
-    state->ownedResult = nullptr;
-    state->stringValue = stringValue != nullptr ? stringValue : evalstate_stringvalue;
-    state->stringFree = stringFree != nullptr ? stringFree : evalstate_stringfree;
+    copy_state(state, blank_state());
+    if (context != nullptr) {
+        if (dllcb_init(&state->block, context) != 0)
+            return -1;
+        state->block.size = kEvalStateSize;
+    }
+    if (stringValue != nullptr)
+        state->stringValue = stringValue;
+    if (stringFree != nullptr)
+        state->stringFree = stringFree;
     state->resolveName = resolver;
-    state->setResultNode = set_node;
-    state->setResultFuncName = set_func_name;
-    state->setResultInt = set_int;
-    state->setResultLong = set_long;
-    state->setResultDouble = set_double;
-    state->setResultString = set_string;
-    state->setResultBool = set_bool;
-    state->setResultTime = set_time;
-    state->isInt = is_int;
-    state->isLong = is_long;
-    state->isDouble = is_double;
-    state->isString = is_string;
-    state->isBool = is_bool;
-    state->isTime = is_time;
-    state->getInt = get_long;
-    state->getLong = get_long;
-    state->getDouble = get_double;
-    state->getString = get_string;
-    state->getBool = get_bool;
-    state->getTime = get_time;
     return 0;
 }
 

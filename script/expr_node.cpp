@@ -8,10 +8,6 @@ using namespace script;
 
 namespace {
 
-bool is_text_type(int type) {
-    return type == kExprString || type == kExprName || type == kExprFuncName;
-}
-
 // Types whose second link is an operand the node owns.
 bool owns_second(int type) {
     return type == kExprOr || type == kExprAnd || type == kExprCall || type == kExprNextArg ||
@@ -39,14 +35,6 @@ ExprNode* new_node(int type, std::size_t textLength) {
 }
 
 } // namespace
-
-char* ExprNode::text() {
-    return is_text_type(type) ? reinterpret_cast<char*>(this + 1) : nullptr;
-}
-
-const char* ExprNode::text() const {
-    return is_text_type(type) ? reinterpret_cast<const char*>(this + 1) : nullptr;
-}
 
 const char* expr_typename(int type) {
     switch (type) {
@@ -114,7 +102,7 @@ ExprNode* expr_newnull() {
 }
 
 ExprNode* expr_newtext(int type, const char* text, std::size_t n) {
-    if (!is_text_type(type))
+    if (!ExprNode::isTextType(type))
         return nullptr;
     const std::size_t length = text != nullptr ? strnlen(text, n) : 0;
     ExprNode* node = new_node(type, length);

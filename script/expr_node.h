@@ -53,8 +53,15 @@ struct ExprNode {
     ExprNode* second;
 
     // The NUL-terminated text of 163, 177 and 178, stored inside the node; null for other types.
-    char* text();
-    const char* text() const;
+    char* text() { return isTextType(type) ? reinterpret_cast<char*>(this + 1) : nullptr; }
+    const char* text() const {
+        return isTextType(type) ? reinterpret_cast<const char*>(this + 1) : nullptr;
+    }
+    // True for the types that hold a text: 163, 177 and 178.
+    static bool isTextType(int type) {
+        return type == script::kExprString || type == script::kExprName ||
+               type == script::kExprFuncName;
+    }
 };
 
 // The type's name as error reports print it; "unknown error" for a code that is no node type.

@@ -14,21 +14,21 @@ static_assert(sizeof(ExprNode) == 4 * sizeof(std::uint64_t), "a node is checked 
 namespace {
 
 // What a step does. The program's steps follow the walk: a node's operands first, each turned at
-// once into what its operator keeps of it (a number, a truth value, a copy). A number literal
-// that is an operand of kToNumber, kApply or kCompare is read by that step itself (the step's
-// operand frame).
+// once into what its operator keeps of it (a number, a truth value, a copy). An operand that is a
+// leaf (a text, name, function name or null value) is evaluated by the step that takes it, and a
+// number literal that is an operand of kToNumber, kApply or kCompare is read by that step itself
+// (the step's source and operand). What a comparison or a chain of || or && does with an
+// operand's value (Then) is done by the step that made the value, where it can (the step's
+// then), else by a step of its own (kTake).
 enum Op : std::uint8_t {
-    kLiteral,   // a number, truth-value or time node
-    kLeaf,      // a text, name, function name or null-value node, or a missing node
-    kWrong,     // a node of no known type
-    kToNumber,  // the first operand of an arithmetic chain, onto the number stack
-    kApply,     // an arithmetic operator with its second operand; extra 1 ends the chain
-    kCopyFirst, // the first operand of a comparison, onto the copy stack
-    kCompare,   // a comparison with its second operand
-    kTest,      // an operand of a chain of || or &&; when it decides, on to step extra, the chain
-                // having count nodes
-    kLastTest,  // the last operand of such a chain of count nodes
-    kChainEnd,  // the end of such a chain, its nodes from m_chains[extra]
+    kLiteral,  // a number, truth-value or time node
+    kLeaf,     // a text, name, function name or null-value node, or a missing node
+    kWrong,    // a node of no known type
+    kToNumber, // the first operand of an arithmetic chain, onto the number stack
+    kApply,    // an arithmetic operator with its second operand; count 1 ends the chain
+    kCompare,  // a comparison with its second operand
+    kTake,     // the holder's then, for the value made before
+    kChainEnd, // the end of a chain of || or &&, its nodes from m_chains[extra]
     kNot,
     kSign,
     kCallBegin, // a call of count arguments: its handler onto the call stack
@@ -36,11 +36,46 @@ enum Op : std::uint8_t {
     kCall,      // the call of count arguments
 };
 
+// What a holder does with an operand's value after it was made.
+enum Then : std::uint8_t {
+    kThenNothing,
+    kThenCopyFirst, // the first operand of a comparison, onto the copy stack
+    kThenTest,      // an operand of a chain of || or &&; when it decides, on to step extra, the
+                    // chain having count nodes
+    kThenLastTest,  // the last operand of such a chain of count nodes
+};
+
+// The steps that can do their holder's then: they finish their node, and leave their extra and
+// count free for a test's (an arithmetic step and a call keep their count, so they only copy).
+bool can_take(Op op, Then then) {
+    switch (op) {
+    case kLiteral:
+    case kLeaf:
+    case kCompare:
+    case kNot:
+    case kSign:
+        return true;
+    case kApply:
+    case kCall:
+        return then == kThenCopyFirst;
+    default:
+        return false;
+    }
+}
+
+// Where a step's operand comes from.
+enum Source : std::uint8_t {
+    kFromValue,   // the steps before it
+    kFromLiteral, // a number literal the step reads
+    kFromLeaf,    // a leaf the step evaluates first
+};
+
 // Entries each working stack of a program may need: numbers of nested arithmetic chains, copies
 // of nested comparisons, calls nested in arguments.
 constexpr int kStackSlots = 16;
-// Shorter programs save less than finding and checking them costs: their trees are walked.
-constexpr std::size_t kShortestProgram = 8;
+// Trees of fewer nodes gain less from a program than finding and checking it costs: they are
+// walked.
+constexpr std::size_t kFewestNodes = 8;
 
 void copy_bytes(const ExprNode* node, std::uint64_t (&bytes)[4]) {
     std::memcpy(bytes, node, sizeof bytes);
@@ -52,13 +87,26 @@ std::uint64_t word(const ExprNode* node, std::size_t i) {
     return value;
 }
 
+// Sixteen bytes as one value, so that a node is compared in two loads of each side.
+using Half = std::uint64_t __attribute__((vector_size(16)));
+
+Half half(const void* bytes, std::size_t i) {
+    Half value;
+    std::memcpy(&value, static_cast<const unsigned char*>(bytes) + 16 * i, sizeof value);
+    return value;
+}
+
 bool same_bytes(const ExprNode* node, const std::uint64_t (&bytes)[4]) {
-    return ((word(node, 0) ^ bytes[0]) | (word(node, 1) ^ bytes[1]) | (word(node, 2) ^ bytes[2]) |
-            (word(node, 3) ^ bytes[3])) == 0;
+    const Half differ = (half(node, 0) ^ half(bytes, 0)) | (half(node, 1) ^ half(bytes, 1));
+    return (differ[0] | differ[1]) == 0;
 }
 
 bool is_arithmetic(int type) {
     return type >= kExprAdd && type <= kExprMod;
+}
+
+bool is_leaf(int type) {
+    return type == kExprString || type == kExprName || type == kExprFuncName || type == kExprNull;
 }
 
 struct CallFrame {
@@ -87,22 +135,59 @@ private:
         copy_bytes(node, check.bytes);
         m_program.m_checks.push_back(check);
     }
+    // A step, taking the operand left for it, if any.
     void step(Op op, std::int32_t frame, int depth, std::int32_t extra = 0, std::int32_t count = 0,
-              std::int32_t operand = -1) {
-        m_program.m_steps.push_back({m_program.m_frames[static_cast<std::size_t>(frame)].node,
-                                     frame, depth, extra, count, operand, op});
+              Then then = kThenNothing) {
+        const ExprNode* operandNode = m_pendingFrame >= 0 ? frameNode(m_pendingFrame) : nullptr;
+        m_program.m_steps.push_back({frameNode(frame), operandNode, frame, depth, extra, count,
+                                     m_pendingFrame, op, m_pending, then});
+        m_pending = kFromValue;
+        m_pendingFrame = -1;
     }
-    // The operand's frame when it is a number literal, which the step that takes it reads
-    // itself; -1 after the operand's own steps.
-    std::int32_t operand(const ExprNode* node, std::int32_t holder, int depth, bool& fits) {
-        if (node == nullptr || (node->type != kExprLong && node->type != kExprDouble)) {
-            fits = child(node, holder, depth);
-            return -1;
+    // The then of the holder at frame for its operand's value just made: done by the step that
+    // made it when it can, else by a step of its own. The position of the step that does it.
+    std::size_t take(Then then, std::int32_t frame, int depth, std::int32_t extra = 0,
+                     std::int32_t count = 0) {
+        std::vector<ExprProgram::Step>& steps = m_program.m_steps;
+        if (m_pending == kFromValue && !steps.empty()) {
+            ExprProgram::Step& last = steps.back();
+            if (last.then == kThenNothing && can_take(static_cast<Op>(last.op), then)) {
+                last.then = then;
+                if (then != kThenCopyFirst) {
+                    last.extra = extra;
+                    last.count = count;
+                }
+                return steps.size() - 1;
+            }
         }
-        fits = depth + 1 <= kExprMaxNesting;
+        step(kTake, frame, depth, extra, count, then);
+        return steps.size() - 1;
+    }
+    const ExprNode* frameNode(std::int32_t frame) const {
+        return m_program.m_frames[static_cast<std::size_t>(frame)].node;
+    }
+    // The value of a node one level below its holder at depth for the step that follows: a leaf
+    // is left for that step to evaluate, anything else gets its steps. False as child.
+    bool value(const ExprNode* node, std::int32_t holder, int depth) {
+        if (node == nullptr || !is_leaf(node->type))
+            return child(node, holder, depth);
+        return leave(kFromLeaf, node, holder, depth);
+    }
+    // value for a step that takes a number (kToNumber, kApply, kCompare): it also reads a number
+    // literal itself.
+    bool number(const ExprNode* node, std::int32_t holder, int depth) {
+        if (node == nullptr || (node->type != kExprLong && node->type != kExprDouble))
+            return value(node, holder, depth);
+        return leave(kFromLiteral, node, holder, depth);
+    }
+    bool leave(Source source, const ExprNode* node, std::int32_t holder, int depth) {
+        if (depth + 1 > kExprMaxNesting)
+            return false;
         m_program.m_depth = std::max(m_program.m_depth, depth + 1);
         check(node);
-        return frame(node, holder);
+        m_pending = source;
+        m_pendingFrame = frame(node, holder);
+        return true;
     }
     // One more entry on a working stack; false when it would not fit.
     static bool grow(int& used) { return ++used <= kStackSlots; }
@@ -113,6 +198,9 @@ private:
     bool call(const ExprNode* node, std::int32_t at, int depth);
 
     ExprProgram& m_program;
+    // The operand the next step evaluates itself.
+    Source m_pending = kFromValue;
+    std::int32_t m_pendingFrame = -1;
     int m_numbers = 0;
     int m_copies = 0;
     int m_calls = 0;
@@ -147,13 +235,13 @@ bool ExprProgramBuilder::child(const ExprNode* node, std::int32_t holder, int de
     case kExprAnd:
         return logicalChain(node, at, depth);
     case kExprNot:
-        if (!child(node->first, at, depth))
+        if (!value(node->first, at, depth))
             return false;
         step(kNot, at, depth);
         return true;
     case kExprPlus:
     case kExprMinus:
-        if (!child(node->first, at, depth))
+        if (!value(node->first, at, depth))
             return false;
         step(kSign, at, depth);
         return true;
@@ -176,18 +264,15 @@ bool ExprProgramBuilder::arithmeticChain(const ExprNode* top, std::int32_t at, i
         check(node);
         path.emplace_back(node, frame(node, path.back().second));
     }
-    bool fits = true;
-    const std::int32_t first = operand(path.back().first->first, path.back().second, depth, fits);
-    if (!fits)
+    if (!number(path.back().first->first, path.back().second, depth))
         return false;
-    step(kToNumber, path.back().second, depth, 0, 0, first);
+    step(kToNumber, path.back().second, depth);
     if (!grow(m_numbers))
         return false;
     for (std::size_t i = path.size(); i-- > 0;) {
-        const std::int32_t second = operand(path[i].first->second, path[i].second, depth, fits);
-        if (!fits)
+        if (!number(path[i].first->second, path[i].second, depth))
             return false;
-        step(kApply, path[i].second, depth, i == 0 ? 1 : 0, 0, second);
+        step(kApply, path[i].second, depth, 0, i == 0 ? 1 : 0);
     }
     --m_numbers;
     return true;
@@ -200,19 +285,18 @@ bool ExprProgramBuilder::logicalChain(const ExprNode* top, std::int32_t at, int 
         const std::int32_t here = chain.empty() ? at : frame(node, chain.back());
         chain.push_back(here);
         const auto count = static_cast<std::int32_t>(chain.size());
-        if (!child(node->first, here, depth))
+        if (!value(node->first, here, depth))
             return false;
-        tests.push_back(m_program.m_steps.size());
-        step(kTest, here, depth, 0, count);
+        tests.push_back(take(kThenTest, here, depth, 0, count));
         const ExprNode* next = node->second;
         if (next != nullptr && next->type == top->type) {
             check(next);
             node = next;
             continue;
         }
-        if (!child(next, here, depth))
+        if (!value(next, here, depth))
             return false;
-        step(kLastTest, here, depth, 0, count);
+        take(kThenLastTest, here, depth, 0, count);
         break;
     }
     const auto end = static_cast<std::int32_t>(m_program.m_steps.size());
@@ -225,16 +309,14 @@ bool ExprProgramBuilder::logicalChain(const ExprNode* top, std::int32_t at, int 
 }
 
 bool ExprProgramBuilder::comparison(const ExprNode* node, std::int32_t at, int depth) {
-    if (!child(node->first, at, depth))
+    if (!value(node->first, at, depth))
         return false;
-    step(kCopyFirst, at, depth);
+    take(kThenCopyFirst, at, depth);
     if (!grow(m_copies) || !grow(m_copies))
         return false;
-    bool fits = true;
-    const std::int32_t second = operand(node->second, at, depth, fits);
-    if (!fits)
+    if (!number(node->second, at, depth))
         return false;
-    step(kCompare, at, depth, 0, 0, second);
+    step(kCompare, at, depth);
     m_copies -= 2;
     return true;
 }
@@ -261,7 +343,7 @@ bool ExprProgramBuilder::call(const ExprNode* node, std::int32_t at, int depth) 
     if (!grow(m_calls))
         return false;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!child(arguments[static_cast<std::size_t>(i)], at, depth))
+        if (!value(arguments[static_cast<std::size_t>(i)], at, depth))
             return false;
         step(kArgument, at, depth, 0, i);
     }
@@ -315,7 +397,7 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
     // A number literal the step reads itself, as its own step would have made it: the state's
     // result node made when there is none, and a trace line when the trace is on.
     const auto literal = [&](const Step& step, Number& number) -> int {
-        const ExprNode* node = m_frames[static_cast<std::size_t>(step.operand)].node;
+        const ExprNode* node = step.operandNode;
         if (core.state()->ownedResult == nullptr || expr_trace_on()) {
             const int made = core.literal(node, value);
             if (made != kExprOk)
@@ -324,6 +406,24 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
         }
         number = node->type == kExprDouble ? Number{true, 0, node->value.real}
                                            : Number{false, node->value.integer, 0.0};
+        return kExprOk;
+    };
+    // The then of the holder (a comparison, or a chain of || or &&) for the value just made: 0 or
+    // the error. A test that decides goes on to the chain's end (step extra).
+    const auto take = [&](Then then, const ExprNode* holder, std::int32_t extra,
+                          std::int32_t count) -> int {
+        if (then == kThenCopyFirst)
+            return core.takeOperand(value, copies[copyTop++]);
+        bool truth = false;
+        const int made = core.toBool(value, truth);
+        if (made != kExprOk)
+            return made;
+        if (then == kThenLastTest) {
+            chainCount = count;
+        } else if (truth == (holder->type == kExprOr)) {
+            chainCount = count;
+            at = static_cast<std::size_t>(extra) - 1;
+        }
         return kExprOk;
     };
     // Ends the run with an error at the frame.
@@ -341,6 +441,14 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
     for (; at < size; ++at) {
         const Step& step = steps[at];
         const ExprNode* node = step.node;
+        if (step.source == kFromLeaf) {
+            // The leaf operand, one level below the node, as its own step would evaluate it.
+            nesting = base + step.depth + 1;
+            code = core.leaf(step.operandNode, value);
+            if (code != kExprOk)
+                return fail(step.operand, code);
+            core.finished(step.operandNode, value);
+        }
         // The nesting the walk has while it evaluates the node, for the callbacks.
         nesting = base + step.depth;
         switch (static_cast<Op>(step.op)) {
@@ -354,7 +462,7 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
             code = kExprWrongOperator;
             break;
         case kToNumber:
-            if (step.operand >= 0) {
+            if (step.source == kFromLiteral) {
                 code = literal(step, numbers[numberTop]);
                 if (code != kExprOk)
                     return fail(step.operand, code);
@@ -367,7 +475,7 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
             continue;
         case kApply: {
             Number second;
-            if (step.operand >= 0) {
+            if (step.source == kFromLiteral) {
                 code = literal(step, second);
                 if (code != kExprOk)
                     return fail(step.operand, code);
@@ -376,23 +484,23 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
             }
             if (code == kExprOk)
                 code = core.applyArithmetic(node->type, numbers[numberTop - 1], second, value);
-            numberTop -= step.extra;
+            numberTop -= step.count;
             break;
         }
-        case kCopyFirst:
-            code = core.takeOperand(value, copies[copyTop++]);
+        case kTake:
+            code = take(static_cast<Then>(step.then), node, step.extra, step.count);
             if (code != kExprOk)
                 break;
             continue;
         case kCompare: {
             OperandCopy& second = copies[copyTop++];
             second.heap = nullptr;
-            if (step.operand >= 0) {
+            if (step.source == kFromLiteral) {
                 Number unused;
                 code = literal(step, unused);
                 if (code != kExprOk)
                     return fail(step.operand, code);
-                second.local = *m_frames[static_cast<std::size_t>(step.operand)].node;
+                second.local = *step.operandNode;
                 second.local.first = second.local.second = nullptr;
                 second.present = true;
             } else {
@@ -403,25 +511,6 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
             copies[--copyTop].release();
             copies[--copyTop].release();
             break;
-        }
-        case kTest: {
-            bool truth = false;
-            code = core.toBool(value, truth);
-            if (code != kExprOk)
-                break;
-            if (truth == (node->type == kExprOr)) {
-                chainCount = step.count;
-                at = static_cast<std::size_t>(step.extra) - 1;
-            }
-            continue;
-        }
-        case kLastTest: {
-            bool truth = false;
-            code = core.toBool(value, truth);
-            if (code != kExprOk)
-                break;
-            chainCount = step.count;
-            continue;
         }
         case kChainEnd:
             if (expr_trace_on()) {
@@ -466,6 +555,15 @@ int ExprProgram::run(EvalCore& core, int& nesting, Value& value) const {
         if (code != kExprOk)
             break;
         core.finished(node, value);
+        if (step.then != kThenNothing) {
+            // The holder's then, at the holder's nesting.
+            nesting = base + step.depth - 1;
+            const std::int32_t holder = m_frames[static_cast<std::size_t>(step.frame)].holder;
+            code = take(static_cast<Then>(step.then),
+                        m_frames[static_cast<std::size_t>(holder)].node, step.extra, step.count);
+            if (code != kExprOk)
+                return fail(holder, code);
+        }
     }
     if (code != kExprOk)
         return fail(steps[at].frame, code);
@@ -495,7 +593,7 @@ ExprProgramCache::Lease ExprProgramCache::find(const ExprNode* tree) {
         return Lease();
     }
     slot.program = ExprProgram::prepare(tree);
-    if (slot.program != nullptr && slot.program->m_steps.size() < kShortestProgram)
+    if (slot.program != nullptr && slot.program->m_checks.size() < kFewestNodes)
         slot.program.reset();
     slot.failed = slot.program == nullptr;
     return slot.failed ? Lease() : Lease(slot.program.get(), &slot.users);

@@ -31,16 +31,20 @@ public:
 
     // One step of a program: the node it belongs to and that node's frame, the nesting level of
     // that node's evaluation, numbers of its own (a position in the steps or the chains, an
-    // argument's number, a count), the frame of a literal operand it reads itself (-1: none) and
-    // what it does (ExprProgramBuilder's operations).
+    // argument's number, a count), the operand it evaluates itself first (a number literal or
+    // a leaf; source says which, none with kFromValue) with its frame, what it does and what its
+    // holder then does with its value (ExprProgramBuilder's operations).
     struct Step {
         const ExprNode* node;
+        const ExprNode* operandNode;
         std::int32_t frame;
         std::int32_t depth;
         std::int32_t extra;
         std::int32_t count;
         std::int32_t operand;
         std::uint8_t op;
+        std::uint8_t source;
+        std::uint8_t then;
     };
 
 private:

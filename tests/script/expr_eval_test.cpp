@@ -71,6 +71,13 @@ TEST(ExprEval, TruthAndNumberRules) {
         {"\"2\" == 2", kExprBool, "TRUE"},
         {"2.5 > 2", kExprBool, "TRUE"},
         {"2.5 == 2", kExprBool, "FALSE"},
+        // Integers and truth values, in any mix but two truth values, compare as whole numbers.
+        {"TRUE == 1", kExprBool, "TRUE"},
+        {"FALSE < 1", kExprBool, "TRUE"},
+        {"-3 < 2", kExprBool, "TRUE"},
+        {"INT(2.7) >= 2", kExprBool, "TRUE"},
+        {"INT(2.7) != 2.0", kExprBool, "FALSE"},
+        {"2 >= 2.5", kExprBool, "FALSE"},
         {"7 / 2", kExprDouble, "3.500000"},
         {"6 / 2", kExprLong, "3"},
         {"-7 / 2", kExprDouble, "-3.500000"},

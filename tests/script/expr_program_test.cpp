@@ -222,6 +222,14 @@ TEST_F(ExprProgramTest, AProgramEvaluatesAsTheWalk) {
         "0.5 && 1",
         "word || 0",
         "empty || 1",
+        // operands whose last step also does what their holder does next with the value
+        "(zero || zero || x + 1) && x * 2 > 1",
+        "(x + 1 && two - 2 && x) || zero * 3",
+        "x * 2 || nosuch",
+        "-x || zero && TRUE",
+        "TRUE && x > 0",
+        "(x + 1 == 2) == (two > 1)",
+        "!(x == 1) && INT(2.7) == 2 || strlen(\"ab\") > 1",
         // calls, also nested in arguments and with wrong counts
         "INT(2.7) + 1",
         "strlen(\"abcd\") * 2",
