@@ -151,6 +151,28 @@ bool DayOfDigits(const std::u16string& text, DATE* out) {
     return SystemTimeToVariantTime(&time, out) != 0;
 }
 
+// Whether a text is a plain decimal number: a sign, digits and one point, a digit at least, short
+// enough that no double overflows or vanishes. The number conversion reads every such text,
+// whatever the user's locale (a point always reads as the decimal point); a record read again
+// sets its number fields with such texts.
+bool IsPlainDecimal(const OLECHAR* text, UINT length) {
+    constexpr UINT kLongest = 300;
+    if (length > kLongest)
+        return false;
+    UINT i = length > 0 && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < length; ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9')
+            digit = true;
+        else if (text[i] == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 // Whether a text may become the value of a field of the type: a number field takes an empty text
 // or one that is wholly a number in the user's locale, a date field an empty text, a date in the
 // user's locale or exactly eight digits YYYYMMDD of a day; other types take any text. S_OK, or
@@ -159,6 +181,8 @@ HRESULT CheckText(const VARIANT& text, LONG type) {
     const bool number = IsNumberType(type);
     const UINT length = SysStringLen(text.bstrVal);
     if ((!number && !IsDateType(type)) || length == 0)
+        return S_OK;
+    if (number && IsPlainDecimal(text.bstrVal, length))
         return S_OK;
     CComVariant converted;
     const HRESULT hr = converted.ChangeType(number ? VT_R8 : VT_DATE, &text);

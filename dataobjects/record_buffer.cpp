@@ -65,7 +65,7 @@ HRESULT CRecordBuffer::CreateInstance(CRecordBuffer** out) {
 }
 
 CVantrelFolder* CRecordBuffer::FolderObject() const {
-    return CVantrelFolder::FromInterface(m_folder);
+    return m_folderObject != nullptr ? m_folderObject : CVantrelFolder::FromInterface(m_folder);
 }
 
 ISession* CRecordBuffer::Session() const {
@@ -180,6 +180,7 @@ void CRecordBuffer::KeepValuesAsOriginal() {
 void CRecordBuffer::SetFolder(IVantrelFolder* folder) {
     m_folderReference = folder;
     m_folder = folder;
+    m_folderObject = CVantrelFolder::FromInterface(folder);
 }
 
 IWydField* CRecordBuffer::FindFieldByItem(const VARIANT& item) {

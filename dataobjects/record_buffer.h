@@ -195,7 +195,10 @@ private:
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock
     LONG m_fieldCount = -1;
-    IVantrelFolder* m_folder = nullptr;        // the record's folder
+    IVantrelFolder* m_folder = nullptr; // the record's folder
+    // The folder object behind m_folder, resolved when the folder is set (null: not resolved);
+    // the record's reference, or for a template record the folder owning it, keeps it alive.
+    CVantrelFolder* m_folderObject = nullptr;
     CComPtr<IVantrelFolder> m_folderReference; // holds m_folder, except in a template record
     FieldVector m_fields;
     int m_newRecord = 1;

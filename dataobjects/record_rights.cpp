@@ -192,9 +192,9 @@ void CRecordBuffer::RefreshRights() {
         pos = 35;
         if (office && role->IsEngineeringDocType(typeName.c_str()))
             acc &= 1;
-        const std::string officeStep =
-            std::string("Owner+Group+World & Mask & Office(") + TrueFalse(office) + ")";
-        traceStep(officeStep.c_str());
+        if (trace)
+            traceStep((std::string("Owner+Group+World & Mask & Office(") + TrueFalse(office) + ")")
+                          .c_str());
 
         LONG originAtField = -1;
         if (m_folder != nullptr &&
@@ -211,9 +211,10 @@ void CRecordBuffer::RefreshRights() {
                     acc &= 1;
             }
         }
-        const std::string replicatorStep = std::string("Owner+Group+World & Mask & Office(") +
-                                           TrueFalse(office) + ") & Replicator(true)";
-        traceStep(replicatorStep.c_str());
+        if (trace)
+            traceStep((std::string("Owner+Group+World & Mask & Office(") + TrueFalse(office) +
+                       ") & Replicator(true)")
+                          .c_str());
 
         pos = 36;
         if ((acc & kLock) == 0 && (own & kLock) != 0)

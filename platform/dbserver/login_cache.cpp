@@ -8,6 +8,7 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <charconv>
 #include <mutex>
 #include <unordered_map>
 
@@ -77,21 +78,29 @@ Cache& TheCache() {
     return cache;
 }
 
-void AppendPart(std::string& joined, const std::string& part) {
-    joined += std::to_string(part.size());
-    joined += ':';
+void AppendPart(std::string& joined, std::string_view part) {
+    char length[24];
+    char* end = std::to_chars(length, length + sizeof length, part.size()).ptr;
+    *end++ = ':';
+    joined.append(length, end);
     joined += part;
 }
 
 } // namespace
 
-std::string LoginVerifier(const std::string& database_file, const std::string& login,
-                          const std::string& salt, int iterations, const std::string& hash) {
+std::string LoginVerifier(std::string_view database_file, std::string_view login,
+                          std::string_view salt, int iterations, std::string_view hash) {
+    char count[16];
+    const std::string_view iteration_text(
+        count,
+        static_cast<size_t>(std::to_chars(count, count + sizeof count, iterations).ptr - count));
     std::string verifier;
+    verifier.reserve(database_file.size() + login.size() + salt.size() + iteration_text.size() +
+                     hash.size() + 5 * 8);
     AppendPart(verifier, database_file);
     AppendPart(verifier, login);
     AppendPart(verifier, salt);
-    AppendPart(verifier, std::to_string(iterations));
+    AppendPart(verifier, iteration_text);
     AppendPart(verifier, hash);
     return verifier;
 }

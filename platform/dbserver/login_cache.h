@@ -6,12 +6,13 @@
 // random key of the process), never the password. Any thread: one mutex guards the entries.
 
 #include <string>
+#include <string_view>
 
 namespace platform::dbserver {
 
 // The stored verifier of a login: the parts that identify it, joined without ambiguity.
-std::string LoginVerifier(const std::string& database_file, const std::string& login,
-                          const std::string& salt, int iterations, const std::string& hash);
+std::string LoginVerifier(std::string_view database_file, std::string_view login,
+                          std::string_view salt, int iterations, std::string_view hash);
 // True when the password passed the full check of this verifier before.
 bool IsVerifiedLogin(const std::string& verifier, const std::string& password);
 // Remembers that the password passed the full check of this verifier.

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace platform::dbserver {
 
@@ -18,7 +19,7 @@ constexpr int kHashBytes = 32;
 // Stored with each login, so a later change of the default keeps older logins valid.
 constexpr int kIterations = 10000;
 
-std::string Hash(const std::string& password, const std::string& salt, int iterations) {
+std::string Hash(const std::string& password, std::string_view salt, int iterations) {
     std::string hash(kHashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()),
@@ -42,11 +43,12 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
+// The column's bytes, valid until the statement moves on.
+std::string_view ColumnBytes(sqlite3_stmt* stmt, int column) {
     const void* data = sqlite3_column_blob(stmt, column);
     const int size = sqlite3_column_bytes(stmt, column);
-    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
-                : std::string();
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
+                : std::string_view();
 }
 
 } // namespace
@@ -81,9 +83,9 @@ bool CheckLogin(StatementCache& statements, const std::string& login, const std:
         return false;
     if (rc != SQLITE_ROW)
         ThrowDatabase(db, "read");
-    const std::string salt = ColumnBytes(stmt, 1);
+    const std::string_view salt = ColumnBytes(stmt, 1);
     const int iterations = sqlite3_column_int(stmt, 2);
-    const std::string stored = ColumnBytes(stmt, 3);
+    const std::string_view stored = ColumnBytes(stmt, 3);
     if (iterations <= 0 || stored.size() != kHashBytes)
         return false;
     const char* file = sqlite3_db_filename(db, "main");

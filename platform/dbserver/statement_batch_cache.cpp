@@ -1,11 +1,51 @@
 #include "platform/dbserver/statement_batch_cache.h"
 
+#include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_batch.h"
 #include "platform/dbserver/statement_shape.h"
 
 #include <sqlite3.h>
 
 namespace platform::dbserver {
+
+namespace {
+
+// The key of a client's shape: its text and the kinds of its literals. A translation may read a
+// literal by its kind (a text meeting a column, the empty text that Oracle holds as NULL), so
+// only texts whose literals are of the same kinds share a translation.
+std::string ClientShapeKey(const StatementShape& shape) {
+    std::string key;
+    key.reserve(shape.sql.size() + shape.literals.size() + 1);
+    for (const SqlValue& literal : shape.literals) {
+        switch (literal.kind) {
+        case SqlValue::Kind::Integer:
+            key += 'i';
+            break;
+        case SqlValue::Kind::Real:
+            key += 'r';
+            break;
+        default:
+            key += literal.bytes.empty() ? 'e' : 't';
+            break;
+        }
+    }
+    key += ':';
+    key += shape.sql;
+    return key;
+}
+
+bool SameValues(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].integer != b[i].integer || a[i].real != b[i].real ||
+            a[i].bytes != b[i].bytes)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 StatementBatchCache::StatementBatchCache(sqlite3* db) : m_db(db) {}
 
@@ -32,9 +72,24 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator
             return BatchLease{new StatementBatch(batch->text(), translate(text)), true, {}};
         return Lend(found->second);
     }
+    // A text whose client shape is known to translate into a shape binds its own literals there.
+    std::optional<StatementShape> client = LiftLiterals(text);
+    std::string key;
+    if (client && !client->calls) {
+        key = ClientShapeKey(*client);
+        const auto known = m_client_shapes.find(key);
+        if (known != m_client_shapes.end() && known->second) {
+            BatchLease lease = CheckOutShape(*known->second, client->literals, client->reads);
+            if (lease.batch)
+                return lease;
+        }
+    }
     Translation translation = translate(text);
     if (translation.view_texts.empty()) {
         if (std::optional<StatementShape> shape = LiftLiterals(translation.sql)) {
+            // Checked at the second text of a translated shape: a shape met once costs no more.
+            if (!key.empty() && m_shapes.count(shape->sql) && !m_client_shapes.count(key))
+                NoteClientShape(key, *client, *shape, translate);
             BatchLease lease = CheckOutShape(shape->sql, shape->literals, shape->reads);
             if (lease.batch)
                 return lease;
@@ -74,6 +129,26 @@ BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
     }
     lease.literals = std::move(literals);
     return lease;
+}
+
+void StatementBatchCache::NoteClientShape(const std::string& key, const StatementShape& client,
+                                          const StatementShape& translated,
+                                          const Translator& translate) {
+    // The literals must pass the translation as they stand (the same values in the same order)
+    // and the client's shape, markers in their places, must translate into the translated shape.
+    std::optional<std::string> stands_for;
+    if (client.reads == translated.reads && SameValues(client.literals, translated.literals)) {
+        try {
+            Translation shape = translate(client.sql);
+            if (shape.view_texts.empty() && shape.sql == translated.sql)
+                stands_for = translated.sql;
+        } catch (const ServerError&) {
+            // A shape the translation refuses stands for nothing.
+        }
+    }
+    if (m_client_shapes.size() >= kMaxBatches)
+        m_client_shapes.clear();
+    m_client_shapes.emplace(key, std::move(stands_for));
 }
 
 void StatementBatchCache::CheckIn(const BatchLease& lease) {

@@ -1,7 +1,9 @@
 #pragma once
 // The statement batches a connection keeps: by the client's text, and by shape for the texts
 // whose literals a lease binds as values (statement_shape.h), so that statements differing only
-// in their values are prepared once. Bounded by a count of batches and by the memory of their
+// in their values are prepared once. A client's text whose own shape was seen to translate into
+// the shape its translation has (its literals kept as they stand) reaches that shape without
+// being translated again. Bounded by a count of batches and by the memory of their
 // prepared statements; the least recently used idle batches go first. Belongs to one connection
 // (and its thread); takes no lock; must end before its SQLite connection closes.
 
@@ -11,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +25,7 @@ struct sqlite3;
 namespace platform::dbserver {
 
 class StatementBatch;
+struct StatementShape;
 
 // A batch lent to one run: the cache's, or one made for this run alone (owned) while the cached
 // one is in use. For a batch of a shape, literals holds the values of its ? markers, which the
@@ -65,6 +69,11 @@ private:
     // shape cannot serve the text.
     BatchLease CheckOutShape(const std::string& sql, std::vector<SqlValue>& literals, bool reads);
     void Trim();
+    // Whether the client's text (of shape client) translated into the shape translated as its
+    // shape would translate: then every text of that client shape and the same kinds of literals
+    // translates so. Remembers the answer under key.
+    void NoteClientShape(const std::string& key, const StatementShape& client,
+                         const StatementShape& translated, const Translator& translate);
 
     sqlite3* m_db;
     KeptList m_kept; // most recently used first
@@ -74,6 +83,10 @@ private:
     // Shapes that cannot stand for their texts (they do not prepare, or return rows); emptied
     // when it grows past kMaxBatches.
     std::unordered_set<std::string> m_refused;
+    // The client shapes (with the kinds of their literals) seen: the translated shape each stands
+    // for, or none when its texts must be translated one by one; emptied when it grows past
+    // kMaxBatches.
+    std::unordered_map<std::string, std::optional<std::string>> m_client_shapes;
 };
 
 } // namespace platform::dbserver

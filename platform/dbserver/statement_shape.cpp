@@ -4,10 +4,13 @@
 #include "platform/dbserver/sql_tokenizer.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace platform::dbserver {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // Digits an integer literal may have to be lifted: more may not fit a 64-bit integer, and SQLite
 // reads such a literal as REAL.
@@ -30,7 +33,8 @@ bool AllZeros(std::string_view text) {
 // Words after which a literal may mean something other than its value (a column's position, a
 // type's size), or that give the statement result columns.
 bool ForbidsLifting(const Token& token) {
-    for (const char* word : {"ORDER", "GROUP", "CAST", "RETURNING", "WINDOW", "OVER"}) {
+    for (const std::string_view word :
+         {"ORDER"sv, "GROUP"sv, "CAST"sv, "RETURNING"sv, "WINDOW"sv, "OVER"sv}) {
         if (token.Is(word))
             return true;
     }
@@ -51,7 +55,17 @@ bool IsStatementStart(const Token& token) {
 // Words after the WHERE of a query that begin another query, whose result columns a lifted
 // literal could rename.
 bool BeginsQuery(const Token& token) {
-    for (const char* word : {"SELECT", "VALUES", "UNION", "INTERSECT", "EXCEPT"}) {
+    for (const std::string_view word :
+         {"SELECT"sv, "VALUES"sv, "UNION"sv, "INTERSECT"sv, "EXCEPT"sv}) {
+        if (token.Is(word))
+            return true;
+    }
+    return false;
+}
+
+// Words that may stand before a parenthesis that groups values or conditions.
+bool GroupsBehind(const Token& token) {
+    for (const std::string_view word : {"IN"sv, "AND"sv, "OR"sv, "NOT"sv, "WHERE"sv}) {
         if (token.Is(word))
             return true;
     }
@@ -119,6 +133,8 @@ std::optional<StatementShape> LiftLiterals(std::string_view sql) {
             shape.reads = token.Is("SELECT");
             lifting = !shape.reads;
         }
+        if (token.Is("(") && before && before->kind == TokenKind::Word && !GroupsBehind(*before))
+            shape.calls = true;
         if (shape.reads) {
             if (lifting && BeginsQuery(token))
                 return std::nullopt;

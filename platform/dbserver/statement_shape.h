@@ -20,9 +20,13 @@ struct StatementShape {
     std::string sql;                // the statement with ? in place of each lifted literal
     std::vector<SqlValue> literals; // the lifted values, in the order of their markers
     bool reads = false;             // a SELECT: a query that returns rows
+    // A word other than IN, AND, OR, NOT or WHERE stands before a parenthesis: a function call or
+    // a column list, whose literals a translation may read for what they are, not as values.
+    bool calls = false;
 };
 
-// The shape of a statement in SQLite's terms, or none when nothing may be lifted from it.
+// The shape of a statement in SQLite's terms (or of a client's text, whose literals a translation
+// passes on as they stand), or none when nothing may be lifted from it.
 std::optional<StatementShape> LiftLiterals(std::string_view sql);
 
 } // namespace platform::dbserver

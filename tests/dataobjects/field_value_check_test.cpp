@@ -108,4 +108,32 @@ TEST(FieldValueCheck, ValuesThatAreNoTextsAreTaken) {
     EXPECT_EQ(record.field->put_value(null), S_OK);
 }
 
+TEST(FieldValueCheck, PlainNumberTextsAreTakenAsTheNumberConversionReadsThemInEveryLocale) {
+    // Plain texts (sign, digits, one point), which a number field takes without converting them,
+    // beside their near relations, which it converts: each is taken or refused as the conversion
+    // to a number decides, under the locale of this process and under a decimal-comma locale.
+    const std::u16string longest = u"-" + std::u16string(299, u'9');
+    const std::u16string tiniest = u"0." + std::u16string(297, u'0') + u"1";
+    const std::u16string huge = std::u16string(400, u'9');
+    const std::u16string texts[] = {u"12",    u"-12.50", u"+3",   u"12.", u".5",
+                                    u"0.000", longest,   tiniest, u".",   u"-",
+                                    u"+-1",   u"1.2.3",  u"1e5",  u" 1",  u"1,5",
+                                    huge,     u"0x10",   u"1 ",   u"-.0", u"00012.50000"};
+    const auto check = [&](const char* locale) {
+        SCOPED_TRACE(locale);
+        for (const LONG type : {vtlNumeric, vtlInteger, vtlDouble, vtlCurrency}) {
+            for (const std::u16string& text : texts) {
+                const CComVariant given(text.c_str());
+                CComVariant converted;
+                const HRESULT wanted = converted.ChangeType(VT_R8, &given);
+                Check(Case{type, text.c_str(), wanted});
+            }
+        }
+    };
+    check("process locale");
+    testsupport::ThreadLocale german("de_DE.UTF-8");
+    if (german.ok())
+        check("de_DE.UTF-8");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -305,6 +306,124 @@ TEST_F(StatementBatchCacheTest, APasswordChangedThroughAPooledConnectionIsSeenAt
     EXPECT_EQ(FailureOf([&] { OpenServerConnection(Request("owner", "Secret-1")); }).native(),
               18456);
     EXPECT_NO_THROW(OpenServerConnection(Request("owner", "Secret-2")));
+}
+
+TEST_F(StatementBatchCacheTest, TextsOfOneClientShapeRunAsTheirOwnTranslationsInBothDialects) {
+    // Texts of one shape in the client's dialect follow each other, so that the later ones reach
+    // the translated shape without a translation of their own; each must read, write and fail as
+    // its own translation run as it is does, whatever kind of literal it carries.
+    const char* const kTexts[] = {
+        "SELECT * FROM $ WHERE ID = 1",
+        "SELECT * FROM $ WHERE ID = 2",
+        "SELECT * FROM $ WHERE ID = 3",
+        "SELECT * FROM $ WHERE ID = '2'",
+        "SELECT * FROM $ WHERE ID = 1.00000",
+        "SELECT * FROM $ WHERE T = 'abc'",
+        "SELECT * FROM $ WHERE T = 'ABC'",
+        "SELECT * FROM $ WHERE T = ''",
+        "SELECT * FROM $ WHERE T = 'abc'",
+        "SELECT * FROM $ WHERE T <> 'abc'",
+        "SELECT * FROM $ WHERE T <> 'x'",
+        "SELECT * FROM $ WHERE T <> ''",
+        "SELECT * FROM $ WHERE ID = 1 AND T = 'abc'",
+        "SELECT * FROM $ WHERE ID = 3 AND T = ''",
+        "SELECT * FROM $ WHERE ID IN (1, 2) OR T = 'x'",
+        "SELECT * FROM $ WHERE ID IN (3, 9) OR T = 'abc'",
+        "SELECT * FROM $ WHERE DT = '2020-01-02 03:04:05'",
+        "SELECT * FROM $ WHERE DT = '2020-01-02 03:04:05'",
+        "SELECT * FROM $ WHERE DT = '20200102 03:04:05'",
+        "SELECT * FROM $ WHERE DT = 'no date'",
+        "SELECT * FROM $ WHERE T = CHAR(97)",
+        "SELECT * FROM $ WHERE T = CHAR(0)",
+        "SELECT * FROM $ WHERE T = CHAR(98)",
+        "SELECT * FROM $ WHERE N = 12",
+        "SELECT * FROM $ WHERE N = 'x'",
+        "SELECT * FROM $ WHERE N = 'y'",
+        "UPDATE $ SET T = 'u' WHERE ID = 2",
+        "UPDATE $ SET T = 'v' WHERE ID = 2",
+        "UPDATE $ SET T = 'far too long for the column' WHERE ID = 2",
+        "UPDATE $ SET T = '' WHERE ID = 2",
+        "UPDATE $ SET N = 'abc' WHERE ID = 2",
+        "UPDATE $ SET N = 'abd' WHERE ID = 2",
+        "DELETE FROM $ WHERE ID = 9",
+        "DELETE FROM $ WHERE ID = 3",
+    };
+    for (const char* provider : {"SQLOLEDB", "OraOLEDB.Oracle"}) {
+        SCOPED_TRACE(provider);
+        ConnectRequest request = Request();
+        request.provider = provider;
+        request.data_source = m_dir.file("srv/SALES.db");
+        ServerConnection connection(request);
+        sqlite3* db = connection.handle();
+        ASSERT_EQ(sqlite3_exec(db, "DROP TABLE IF EXISTS L; DROP TABLE IF EXISTS R", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        MakeTables(db);
+        for (const char* table : {"L", "R"}) {
+            const std::string fill =
+                ForTable("INSERT INTO $ (ID, T, N, DT) VALUES (1, 'abc', 12, '2020-01-02 "
+                         "03:04:05'), (2, 'x', 34, NULL), (3, 'ABC', NULL, NULL)",
+                         table);
+            ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        // Every row of a statement with its values' types and the rows it changed, or its error;
+        // the table's name in a message as L.
+        const auto rows = [&](sqlite3_stmt* stmt, const std::function<bool()>& next) {
+            std::string out;
+            while (next()) {
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const unsigned char* value = sqlite3_column_text(stmt, i);
+                    out += "|" + std::to_string(sqlite3_column_type(stmt, i)) +
+                           (value ? reinterpret_cast<const char*>(value) : "-");
+                }
+            }
+            return out;
+        };
+        const auto served = [&](const std::string& text) {
+            const int before = sqlite3_total_changes(db);
+            try {
+                StatementRun run(connection, text, {});
+                bool first = true;
+                const std::string out = rows(run.statement(), [&] {
+                    if (!first)
+                        run.Next();
+                    first = false;
+                    return run.has_row();
+                });
+                return out + " changed " + std::to_string(sqlite3_total_changes(db) - before);
+            } catch (const ServerError& error) {
+                return "error " + std::to_string(error.native()) + " " + error.what();
+            }
+        };
+        const auto literal = [&](const std::string& text) {
+            const int before = sqlite3_total_changes(db);
+            std::string out;
+            sqlite3_stmt* stmt = nullptr;
+            try {
+                const std::string sql = connection.personality().TranslateFor(connection, text).sql;
+                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+                    connection.ThrowSqliteError();
+                int rc = SQLITE_OK;
+                out = rows(stmt, [&] { return (rc = sqlite3_step(stmt)) == SQLITE_ROW; });
+                if (rc != SQLITE_DONE)
+                    connection.ThrowSqliteError();
+                out += " changed " + std::to_string(sqlite3_total_changes(db) - before);
+            } catch (const ServerError& error) {
+                out = "error " + std::to_string(error.native()) + " " + error.what();
+            }
+            sqlite3_finalize(stmt);
+            for (const char* name : {"_R'", ".R'", " R "}) {
+                for (size_t at; (at = out.find(name)) != std::string::npos;)
+                    out[at + 1] = 'L';
+            }
+            return out;
+        };
+        for (const char* text : kTexts) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(served(ForTable(text, "L")), literal(ForTable(text, "R")));
+        }
+        EXPECT_EQ(Rows(db, "L"), Rows(db, "R"));
+    }
 }
 
 } // namespace
