@@ -22,9 +22,7 @@ std::string DirectoryOf(HMODULE module) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
-} // namespace
-
-std::string ShippedUtexPathList() {
+std::string FindShippedUtexPathList() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&ShippedUtexPathList), &info))
         return std::string();
@@ -34,6 +32,14 @@ std::string ShippedUtexPathList() {
     const std::string etc = module + "/etc";
     return DirectoryOf(nullptr) + ";" + etc + "/txt." + kDefaultLanguagePostfix + ";" + etc +
            "/txt;" + etc + ";" + module;
+}
+
+} // namespace
+
+std::string ShippedUtexPathList() {
+    // The module and the executable stay where they were loaded from: the list is made once.
+    static const std::string list = FindShippedUtexPathList();
+    return list;
 }
 
 } // namespace base

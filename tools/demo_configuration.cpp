@@ -1,5 +1,6 @@
 #include "tools/demo_configuration.h"
 
+#include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/schema_files.h"
 #include "platform/dbserver/server_error.h"
 
@@ -27,6 +28,7 @@ void ApplySchemaFolder(const std::string& database_file, const std::string& fold
         throw ServerError(ErrorKind::Other, "The database " + database_file + " cannot be opened.");
     }
     try {
+        AttachCaseFunctions(db);
         sqlite3_busy_timeout(db, 5000);
         Execute(db, "BEGIN IMMEDIATE", "The demo configuration cannot be written");
         for (const SchemaFile& part : SchemaFiles()) {

@@ -1,5 +1,6 @@
 #include "tools/demo_users.h"
 
+#include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/server_error.h"
 
 #include <sqlite3.h>
@@ -42,6 +43,7 @@ void AddDemoUser(const std::string& database_file, const DemoUser& user) {
         throw ServerError(ErrorKind::Other, "The database " + database_file + " cannot be opened.");
     }
     try {
+        AttachCaseFunctions(db);
         sqlite3_busy_timeout(db, 5000);
         Run(db, "BEGIN IMMEDIATE", {});
         Run(db, kNextKey, {});

@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
 #include <sqlite3.h>
@@ -36,18 +37,30 @@ int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b)
         std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
 }
 
-constexpr SqlFunction kFunctions[] = {
-    {"upper", 1, true, UpperFunction},
-    {"lower", 1, true, LowerFunction},
-};
+int Attach(sqlite3* db) {
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    int rc = sqlite3_create_function_v2(db, "upper", 1, kFlags, nullptr, UpperFunction, nullptr,
+                                        nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "lower", 1, kFlags, nullptr, LowerFunction, nullptr,
+                                        nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation,
+                                         nullptr);
+    return rc;
+}
 
 } // namespace
 
 void AttachCaseFunctions(ServerConnection& connection) {
-    RegisterFunctions(connection, kFunctions);
-    if (sqlite3_create_collation_v2(connection.handle(), "NOCASE", SQLITE_UTF8, nullptr,
-                                    NoCaseCollation, nullptr) != SQLITE_OK)
+    if (Attach(connection.handle()) != SQLITE_OK)
         connection.ThrowSqliteError();
+}
+
+void AttachCaseFunctions(sqlite3* db) {
+    if (Attach(db) != SQLITE_OK)
+        throw ServerError(ErrorKind::Other, std::string("The case functions cannot be attached: ") +
+                                                sqlite3_errmsg(db));
 }
 
 } // namespace platform::dbserver

@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::dbserver {
@@ -89,16 +91,17 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 }
 
 // Runs a fixed text of the server's own with text values bound to ?1, ?2, ...; the first column
-// of its first row, none without a row.
+// of its first row, none without a row. The values are bound where the caller holds them.
 std::optional<std::string> FirstText(ServerConnection& connection, const char* sql,
-                                     const std::vector<std::string>& values) {
+                                     std::initializer_list<std::string_view> values) {
     const StatementCache::Lease lease(connection.statements(), sql);
     sqlite3_stmt* stmt = lease.stmt();
     if (!stmt)
         connection.ThrowSqliteError();
-    for (size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].data(),
-                          static_cast<int>(values[i].size()), SQLITE_STATIC);
+    int index = 0;
+    for (const std::string_view value : values)
+        sqlite3_bind_text(stmt, ++index, value.data(), static_cast<int>(value.size()),
+                          SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return ColumnText(stmt, 0);
@@ -149,14 +152,19 @@ KeyRequest ReadRequest(ServerConnection& connection, const std::vector<SqlValue>
     return request;
 }
 
-// Whether a row of the view has the key in the first field and the further start values in the
-// other fields.
-bool InView(ServerConnection& connection, const KeyRequest& request, const std::string& key) {
+// The probe of InView: whether a row of the view has the values in the request's fields.
+std::string ViewProbe(const KeyRequest& request) {
     std::string sql = "SELECT 1 FROM main." + QuotedName(request.view) + " WHERE ";
     for (size_t i = 0; i < request.fields.size(); ++i)
         sql += (i ? " AND " : "") + QuotedName(request.fields[i]) + " = ?" + std::to_string(i + 1);
-    sql += " LIMIT 1";
-    const StatementCache::Lease lease(connection.statements(), sql.c_str());
+    return sql + " LIMIT 1";
+}
+
+// Whether a row of the view has the key in the first field and the further start values in the
+// other fields; probe is ViewProbe(request), made once for all the candidates of a call.
+bool InView(ServerConnection& connection, const KeyRequest& request, const std::string& probe,
+            const std::string& key) {
+    const StatementCache::Lease lease(connection.statements(), probe.c_str());
     sqlite3_stmt* stmt = lease.stmt();
     if (!stmt)
         connection.ThrowSqliteError();
@@ -228,9 +236,8 @@ std::optional<std::string> CounterText(std::int64_t value, const CounterSpec& sp
            digits;
 }
 
-int CountUp(ServerConnection& connection, const KeyRequest& request, const std::string& spec_text,
+int CountUp(ServerConnection& connection, const KeyRequest& request, const CounterSpec& spec,
             std::string& key) {
-    const CounterSpec spec = ReadCounterSpec(spec_text);
     const std::string& start = request.values[0];
     const size_t offset_bytes = BytesOfCharacters(start, static_cast<size_t>(spec.offset));
     const size_t characters = CharacterCount(start);
@@ -254,6 +261,7 @@ int CountUp(ServerConnection& connection, const KeyRequest& request, const std::
                   {request.view, group, outside});
     if (last)
         counter = std::max(counter, Number(*last).value_or(0));
+    const std::string probe = ViewProbe(request);
     for (;;) {
         if (counter > std::numeric_limits<std::int64_t>::max() - spec.step)
             return kStatusNoRoom;
@@ -262,7 +270,7 @@ int CountUp(ServerConnection& connection, const KeyRequest& request, const std::
         if (!place)
             return kStatusNoRoom;
         key = prefix + *place + suffix;
-        if (!InView(connection, request, key))
+        if (!InView(connection, request, probe, key))
             break;
     }
     FirstText(connection,
@@ -288,8 +296,9 @@ int MakeUnique(ServerConnection& connection, const KeyRequest& request, std::str
     const std::int64_t room = request.lengths[0];
     const auto characters = static_cast<std::int64_t>(CharacterCount(start));
     key = start;
-    for (std::int64_t n = 1; InView(connection, request, key) || Issued(connection, request, key);
-         ++n) {
+    const std::string probe = ViewProbe(request);
+    for (std::int64_t n = 1;
+         InView(connection, request, probe, key) || Issued(connection, request, key); ++n) {
         const std::string suffix = std::to_string(n);
         const auto width = static_cast<std::int64_t>(suffix.size());
         if (room <= 0 || characters + width <= room)
@@ -320,10 +329,10 @@ int RunKeyProcedure(ProcedureCall& call, bool counter) {
     try {
         if (!counter && spec != "X" && spec != "x")
             throw Refusal{kStatusUnknownLetter};
-        if (counter)
-            ReadCounterSpec(spec);
+        // A malformed counter is refused before the request is looked at.
+        const CounterSpec counter_spec = counter ? ReadCounterSpec(spec) : CounterSpec();
         const KeyRequest request = ReadRequest(call.connection, call.values);
-        status = counter ? CountUp(call.connection, request, spec, key)
+        status = counter ? CountUp(call.connection, request, counter_spec, key)
                          : MakeUnique(call.connection, request, key);
     } catch (const Refusal& refusal) {
         status = refusal.status;

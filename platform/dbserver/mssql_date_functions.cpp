@@ -4,13 +4,27 @@
 #include "platform/dbserver/sql_functions.h"
 
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 namespace platform::dbserver {
 
 namespace {
 
+// A statement that reads the clock for every row (the journal's purge) reads the same millisecond
+// many times over: the text of the last one read on this thread is written only once.
 void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
-    ResultText(context, FormatServerTime(LocalServerNow()));
+    struct Reading {
+        ServerTime time = -1;
+        std::string text;
+    };
+    thread_local Reading last;
+    const ServerTime now = LocalServerNow();
+    if (now != last.time) {
+        last.text = FormatServerTime(now);
+        last.time = now;
+    }
+    ResultText(context, last.text);
 }
 
 // datediff('datepart', from, to)
@@ -73,9 +87,14 @@ std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
     case SQLITE_FLOAT:
         return ServerTimeOfDays(sqlite3_value_double(value));
     case SQLITE_TEXT: {
-        // The server reads an empty text (or blanks) as its first day, 1900-01-01.
-        const std::string text = ArgumentText(value);
-        if (text.find_first_not_of(' ') == std::string::npos)
+        // The server reads an empty text (or blanks) as its first day, 1900-01-01. The text is
+        // read where SQLite holds it.
+        const unsigned char* bytes = sqlite3_value_text(value);
+        const std::string_view text =
+            bytes ? std::string_view(reinterpret_cast<const char*>(bytes),
+                                     static_cast<size_t>(sqlite3_value_bytes(value)))
+                  : std::string_view();
+        if (text.find_first_not_of(' ') == std::string_view::npos)
             return ServerTime{0};
         return ParseServerTime(text);
     }

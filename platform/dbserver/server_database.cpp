@@ -1,5 +1,6 @@
 #include "platform/dbserver/server_database.h"
 
+#include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/schema_files.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_logins.h"
@@ -39,6 +40,7 @@ void CreateServerDatabase(const std::string& file, const std::string& login,
     try {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw ServerError(ErrorKind::Other, "The new database cannot be opened.");
+        AttachCaseFunctions(db);
         Execute(db, "PRAGMA journal_mode = WAL", "WAL mode cannot be set");
         Execute(db, "BEGIN IMMEDIATE", "The schema cannot be written");
         for (const SchemaFile& part : schema) {

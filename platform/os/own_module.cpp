@@ -7,7 +7,9 @@
 
 namespace platform::os {
 
-std::string OwnModuleFile() {
+namespace {
+
+std::string FindOwnModuleFile() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&OwnModuleFile), &info) || info.dli_fbase == nullptr)
         return std::string();
@@ -16,6 +18,15 @@ std::string OwnModuleFile() {
     if (length == 0 || length >= sizeof path)
         return std::string();
     return std::string(path, length);
+}
+
+} // namespace
+
+std::string OwnModuleFile() {
+    // The module stays loaded from its file while this code runs: the look-up (a walk over the
+    // loader's symbols) is made once per process.
+    static const std::string file = FindOwnModuleFile();
+    return file;
 }
 
 } // namespace platform::os

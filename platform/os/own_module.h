@@ -1,6 +1,6 @@
 #pragma once
 // The file of the module this code is linked into (the server module when it is loaded as a
-// shared library), found with dladdr. Any thread; no lock.
+// shared library), found with dladdr once per process. Any thread.
 
 #include <string>
 
