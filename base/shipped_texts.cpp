@@ -37,9 +37,10 @@ std::string FindShippedUtexPathList() {
 } // namespace
 
 std::string ShippedUtexPathList() {
-    // The module and the executable stay where they were loaded from: the list is made once.
-    static const std::string list = FindShippedUtexPathList();
-    return list;
+    // The module and the executable stay where they were loaded from: the list is made once, and
+    // never destroyed, so that what ends while the process exits may still ask.
+    static const std::string* const list = new std::string(FindShippedUtexPathList());
+    return *list;
 }
 
 } // namespace base

@@ -3,6 +3,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <cstring>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -12,19 +13,26 @@ namespace platform::dbserver {
 namespace {
 
 // A statement that reads the clock for every row (the journal's purge) reads the same millisecond
-// many times over: the text of the last one read on this thread is written only once.
+// many times over: the text of the last one read on this thread is written only once. The text
+// is held in place (no destructor), since a session ended while the process exits may still
+// read the clock after this thread's objects are gone.
 void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
     struct Reading {
         ServerTime time = -1;
-        std::string text;
+        std::size_t size = 0;
+        char text[40];
     };
     thread_local Reading last;
     const ServerTime now = LocalServerNow();
     if (now != last.time) {
-        last.text = FormatServerTime(now);
+        const std::string text = FormatServerTime(now);
+        if (text.size() > sizeof last.text)
+            return ResultText(context, text);
+        std::memcpy(last.text, text.data(), text.size());
+        last.size = text.size();
         last.time = now;
     }
-    ResultText(context, last.text);
+    sqlite3_result_text64(context, last.text, last.size, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // datediff('datepart', from, to)

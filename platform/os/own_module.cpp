@@ -24,9 +24,10 @@ std::string FindOwnModuleFile() {
 
 std::string OwnModuleFile() {
     // The module stays loaded from its file while this code runs: the look-up (a walk over the
-    // loader's symbols) is made once per process.
-    static const std::string file = FindOwnModuleFile();
-    return file;
+    // loader's symbols) is made once per process. Never destroyed, so that what ends while the
+    // process exits may still ask.
+    static const std::string* const file = new std::string(FindOwnModuleFile());
+    return *file;
 }
 
 } // namespace platform::os
