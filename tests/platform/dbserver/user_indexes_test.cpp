@@ -23,12 +23,7 @@ protected:
         setup.folder = m_dir.file("inst");
         setup.oracle = GetParam();
         m_setup = tools::CreateDatabase(setup);
-        ConnectRequest request;
-        request.provider = GetParam() ? "OraOLEDB.Oracle" : "SQLOLEDB";
-        request.data_source = m_setup.database_file;
-        request.login = m_setup.login;
-        request.password = m_setup.password;
-        m_connection = std::make_unique<ServerConnection>(request);
+        m_connection = std::make_unique<ServerConnection>(RequestFor(m_setup));
         StatementRun(*m_connection,
                      "INSERT INTO USER_GROUP (QELKEY, GROUPID) VALUES (7001, 'STAFF')", {});
         // Rows enough that a scan of the table would not be the cheaper plan.
@@ -45,6 +40,16 @@ protected:
                      "INSERT INTO XREF_USER (QELKEY, PARENT_QELKEY, CHILD_QELKEY) VALUES (7003, "
                      "7002, 7001)",
                      {});
+    }
+
+    // A connection of the system's login to the database made, in the personality of the test.
+    static ConnectRequest RequestFor(const tools::DatabaseSetupResult& made) {
+        ConnectRequest request;
+        request.provider = GetParam() ? "OraOLEDB.Oracle" : "SQLOLEDB";
+        request.data_source = made.database_file;
+        request.login = made.login;
+        request.password = made.password;
+        return request;
     }
 
     // The plan of a statement text as the personality hands it to SQLite.
@@ -109,12 +114,7 @@ TEST_P(UserIndexesTest, AUserTheSetUpWritesIsFoundThroughTheIndex) {
     setup.oracle = GetParam();
     setup.demo_user = "jürgen";
     const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
-    ConnectRequest request;
-    request.provider = GetParam() ? "OraOLEDB.Oracle" : "SQLOLEDB";
-    request.data_source = made.database_file;
-    request.login = made.login;
-    request.password = made.password;
-    ServerConnection connection(request);
+    ServerConnection connection(RequestFor(made));
     const std::string sql =
         connection.personality()
             .TranslateFor(connection,
