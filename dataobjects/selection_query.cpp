@@ -1,5 +1,7 @@
 #include "dataobjects/selection_query.h"
 
+#include "base/trimmed_text.h"
+
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -76,13 +78,6 @@ std::pair<size_t, size_t> FindTrailingOrderBy(const std::string& criteria) {
     return found;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 } // namespace
 
 std::string BuildReadRightsClause(const ReadRightsInput& input) {
@@ -114,10 +109,10 @@ SelectionQueryTexts BuildSelectionQuery(const SelectionQueryInput& input) {
     // after the sort's.
     const auto [orderBy, keysAt] = FindTrailingOrderBy(input.criteria);
     const std::string orderKeys =
-        orderBy == std::string::npos ? "" : Trimmed(input.criteria.substr(keysAt));
+        orderBy == std::string::npos ? "" : base::TrimmedText(input.criteria.substr(keysAt));
     const bool moveOrderBy = !orderKeys.empty() && (input.rightsCheck || sorted);
     const std::string criteria =
-        moveOrderBy ? Trimmed(input.criteria.substr(0, orderBy)) : input.criteria;
+        moveOrderBy ? base::TrimmedText(input.criteria.substr(0, orderBy)) : input.criteria;
     std::string condition = " FROM " + input.viewName;
     if (input.rightsCheck)
         condition += " e WHERE " + input.rightsClause;
