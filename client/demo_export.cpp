@@ -29,12 +29,6 @@ std::string Value(INamedMaps& maps, const char* key) {
     return value != nullptr ? value : "";
 }
 
-int Call(CVANTRELUser& session, VTL_DB_WD& context, const char* name, const std::string& argument) {
-    const int result = session.CallInternalFunction(&context, name, argument.c_str(), nullptr);
-    PrintLine(std::string(name) + " " + argument + " -> " + std::to_string(result));
-    return result;
-}
-
 // The package folder's files and its ini, a line each.
 void ShowPackage(const std::string& folder) {
     const fs::path path = fs::path(folder).parent_path();
@@ -76,14 +70,14 @@ std::string ShowExport() {
     VTL_DB_WD context;
     context.setCU(session.p);
     context.setIRecordBuffer(first);
-    Call(*session, context, "___LinkElement", "QELKEY=" + Substituted(second, u"#(QELKEY)"));
+    ShowCall(*session, context, "___LinkElement", "QELKEY=" + Substituted(second, u"#(QELKEY)"));
     NamedSelection& named = *session->GetNamedSelectionRegistry();
     named.Selection_Create(folder, "S");
     named.AddRecord("S", first);
     named.AddRecord("S", second);
     // The dialog of the element types to follow, then the collection without the confirmation.
-    Call(*session, context, "___ExportDlg", "S EXP -sele");
-    if (Call(*session, context, "___ExportCollect", "EXP -noconfirm") != 0)
+    ShowCall(*session, context, "___ExportDlg", "S EXP -sele");
+    if (ShowCall(*session, context, "___ExportCollect", "EXP -noconfirm") != 0)
         return "";
     INamedMaps& maps = *session->GetNamedMaps();
     PrintLine("collected: " + Value(maps, "exportElementCount") + " elements, " +
@@ -95,11 +89,11 @@ std::string ShowExport() {
     maps.SetValue("EXP", "outputFileName", "export");
     maps.SetValue("EXP", "exportDesc", "the demo's parts");
     std::string archive;
-    if (Call(*session, context, "___ExportExecute", "EXP") == 0) {
+    if (ShowCall(*session, context, "___ExportExecute", "EXP") == 0) {
         const std::string package = Value(maps, "exportOutputDirectory");
         ShowPackage(package);
         archive = fs::path(package).parent_path().string() + ".zip";
     }
-    Call(*session, context, "___ExportDataObjectDestroy", "EXP");
+    ShowCall(*session, context, "___ExportDataObjectDestroy", "EXP");
     return archive;
 }

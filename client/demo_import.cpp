@@ -16,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Call(CVANTRELUser& session, VTL_DB_WD& context, const char* name, const std::string& argument) {
-    const int result = session.CallInternalFunction(&context, name, argument.c_str(), nullptr);
-    PrintLine(std::string(name) + " " + argument + " -> " + std::to_string(result));
-    return result;
-}
-
 // Each record of the folder that meets the criterion, as the text substituted in it.
 void ShowRecords(CVANTRELUser& session, const std::string& folderName, const std::string& criterion,
                  const char16_t* line) {
@@ -76,24 +70,24 @@ void ShowImport(const std::string& archive) {
     PrintLine("second database: " + copy.filename().string() + " copied into its folder");
     VTL_DB_WD context;
     context.setCU(session.p);
-    Call(*session, context, "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000");
+    ShowCall(*session, context, "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000");
     // The package as the client's import dialog chooses it.
-    Call(*session, context, "___Map", "create IMP");
+    ShowCall(*session, context, "___Map", "create IMP");
     session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", copy.string());
-    Call(*session, context, "___ImportUnPack", "IMP");
+    ShowCall(*session, context, "___ImportUnPack", "IMP");
     // Not silent: the client shows the summary of the staged statuses.
-    Call(*session, context, "___ImportExecute", "IMP -noshow");
+    ShowCall(*session, context, "___ImportExecute", "IMP -noshow");
     const char* staging = session->GetNamedMaps()->GetValue("IMP", "ALLELEMENTS_Table");
     const std::string elements = staging != nullptr ? staging : "";
     PrintLine("staged in " + elements + " (QEL_IMP_STATUS: 0 new, 2 changed, 6 unchanged):");
     ShowRecords(*session, elements, "QELKEY > 0", u"#(NAME): #(QEL_IMP_STATUS)");
-    Call(*session, context, "___ForAllRela",
-         "db=" + elements + " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent");
+    ShowCall(*session, context, "___ForAllRela",
+             "db=" + elements + " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent");
     PrintLine("links of the imported parts:");
     ShowRecords(*session, "XREF_ELEMENT", "PARENT_QELKEY IN (SELECT QELKEY FROM " + elements + ")",
                 u"#(PARENT_QELKEY) -> #(CHILD_QELKEY) #(RELATIONSHIP_ID)");
     PrintLine("import folder records:");
     ShowRecords(*session, "ELEMENT", "ENTITY_TYPE = 'QEL.FOLDER.IMPORT'", u"#(LONG_DESC)");
     // The same package again.
-    Call(*session, context, "___ImportExecute", "IMP -silent");
+    ShowCall(*session, context, "___ImportExecute", "IMP -silent");
 }

@@ -13,6 +13,13 @@
 #include <filesystem>
 #include <memory>
 
+int ShowCall(CVANTRELUser& session, VTL_DB_WD& context, const char* name,
+             const std::string& argument) {
+    const int result = session.CallInternalFunction(&context, name, argument.c_str(), nullptr);
+    PrintLine(std::string(name) + " " + argument + " -> " + std::to_string(result));
+    return result;
+}
+
 std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder, bool oracle,
                                                            const std::string& demoUser,
                                                            bool demoConfiguration) {

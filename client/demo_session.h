@@ -2,7 +2,8 @@
 // The demo databases and sessions of the demonstration session: a database made by the set-up
 // tool's library function in a folder of the current directory, and a session on its ini file
 // with the default connection entry as the login makes it, opened by a handle. The session owns
-// the entry; the caller owns the handle.
+// the entry; the caller owns the handle. And a public function called in a session, its answer
+// printed.
 
 #include "platform/com/com_ptr.h"
 #include "tools/database_setup.h"
@@ -15,6 +16,7 @@ class CConnectionBase;
 struct IRecordBuffer;
 class CVANTRELUser;
 class CVantrelConnection;
+struct VTL_DB_WD;
 
 // A new demo database in the folder, with the installation's key file: an Oracle one when oracle
 // is set, with that demo user when one is named, with the demo configuration (types and menu)
@@ -37,6 +39,11 @@ CComPtr<CVANTRELUser> LogInOnDemoDocuments(const std::string& folder);
 
 // The element of that name in the demo folder ELEMENT, or null.
 CComPtr<IRecordBuffer> DemoElement(CVANTRELUser& session, const std::string& name);
+
+// Calls the session's public function in the context and prints "name argument -> answer"; the
+// answer.
+int ShowCall(CVANTRELUser& session, VTL_DB_WD& context, const char* name,
+             const std::string& argument);
 
 // Gives the session the ini file and its default connection entry, read as the login's connect
 // reads it; the entry, or null when it cannot be made.

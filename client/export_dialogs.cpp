@@ -1,11 +1,11 @@
 // The console client's export dialogs.
 #include "client/export_dialogs.h"
 
+#include "exchange/export_args.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 
 #include <filesystem>
-#include <sstream>
 #include <strings.h>
 #include <system_error>
 #include <utility>
@@ -35,14 +35,6 @@ int CallMap(IVantrelFolder* folder, const std::string& argument) {
     return result;
 }
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 bool IsCancel(const std::string& answer) {
     return strcasecmp(answer.c_str(), "cancel") == 0;
 }
@@ -59,7 +51,8 @@ LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const S
     // The entries as "TYPE=value" words (element types hold no blanks).
     std::vector<std::pair<std::string, std::string>> types;
     if (!available.empty())
-        for (const std::string& pair : Words(Substituted(folder, "#(Map get " + available + ")"))) {
+        for (const std::string& pair :
+             exchange::WordsOf(Substituted(folder, "#(Map get " + available + ")"))) {
             const std::size_t equals = pair.find('=');
             types.emplace_back(pair.substr(0, equals),
                                equals == std::string::npos ? "" : pair.substr(equals + 1));
@@ -72,7 +65,7 @@ LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const S
     if (IsCancel(answer))
         return 1;
     std::vector<std::pair<std::string, std::string>> chosen;
-    const std::vector<std::string> words = Words(answer);
+    const std::vector<std::string> words = exchange::WordsOf(answer);
     for (const auto& entry : types) {
         bool wanted = words.empty();
         for (const std::string& word : words)

@@ -10,6 +10,7 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
+#include "script/subst_scan.h"
 #include "types/object_model.h"
 
 #include <cstdlib>
@@ -56,21 +57,10 @@ std::string OtherKey(IRecordBuffer* row, const std::string& key) {
     return SameKey(parent, key) ? FieldText(row, u"CHILD_QELKEY") : parent;
 }
 
-// An SQL string literal of the text, quotes doubled.
-std::string Quoted(const std::string& text) {
-    std::string literal = "'";
-    for (const char c : text) {
-        literal += c;
-        if (c == '\'')
-            literal += '\'';
-    }
-    return literal + "'";
-}
-
 std::string IdList(const std::vector<std::string>& ids) {
     std::string list;
     for (const std::string& id : ids)
-        list += (list.empty() ? "" : ",") + Quoted(id);
+        list += (list.empty() ? "" : ",") + subst_sql_literal(id);
     return list;
 }
 
@@ -300,7 +290,7 @@ void ExportCollectHelper::InsertStructure(IRecordBuffer* record, const std::stri
         if (!exchange::IsDecimalKey(key))
             return Records();
         return XrefRows("PARENT_QELKEY = " + key +
-                        " AND RELATIONSHIP_ID = " + Quoted(relationshipId));
+                        " AND RELATIONSHIP_ID = " + subst_sql_literal(relationshipId));
     };
     std::vector<Frame> frames;
     frames.push_back({record, rowsBelow(record)});
@@ -366,7 +356,7 @@ bool ExportCollectHelper::InsertHistory(IRecordBuffer* record) {
     if (FAILED(m_session->GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
         folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
         return false;
-    const std::string criterion = "IDENT = " + Quoted(FieldText(record, u"IDENT"));
+    const std::string criterion = "IDENT = " + subst_sql_literal(FieldText(record, u"IDENT"));
     LONG count = 0;
     m_historyFolders.insert(folderName);
     if (FAILED(selection->ClearCriteria()) ||

@@ -7,10 +7,7 @@
 #include "script/vtl_db_wd.h"
 
 int CExportConfirm_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
-    const std::optional<std::string> line =
-        exchange::SubstitutedStepArgument(*this, context, argument);
-    const std::optional<exchange::ExportCall> call =
-        line ? exchange::ReadExportCall(*line) : std::nullopt;
+    const std::optional<exchange::ExportCall> call = exchange::StepCall(*this, context, argument);
     if (!call)
         return exchange::kStepRefused;
     VTL_DB_WD* wd = as_vtl_db_wd(context);

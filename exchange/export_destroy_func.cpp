@@ -11,10 +11,7 @@
 
 int CExportDataObjectDestroy_PubFunc::Execute(VTL_DB_WD* context, const char* argument,
                                               const char*) {
-    const std::optional<std::string> line =
-        exchange::SubstitutedStepArgument(*this, context, argument);
-    const std::optional<exchange::ExportCall> call =
-        line ? exchange::ReadExportCall(*line) : std::nullopt;
+    const std::optional<exchange::ExportCall> call = exchange::StepCall(*this, context, argument);
     if (!call)
         return exchange::kStepRefused;
     ISession& session = *GetUser();

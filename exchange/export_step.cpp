@@ -20,4 +20,10 @@ std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& functio
     return line;
 }
 
+std::optional<ExportCall> StepCall(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                                   const char* argument) {
+    const std::optional<std::string> line = SubstitutedStepArgument(function, context, argument);
+    return line ? ReadExportCall(*line) : std::nullopt;
+}
+
 } // namespace exchange

@@ -2,6 +2,7 @@
 // What every step of the export chain does first: a call with a working-data context and a
 // session, whose argument is not empty and substitutes to a text. The session's calling thread.
 
+#include "exchange/export_args.h"
 #include "functions/framework/public_func_vtl.h"
 
 #include <optional>
@@ -14,7 +15,12 @@ namespace exchange {
 std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& function,
                                                    VTL_DB_WD* context, const char* argument);
 
-// The step's answer for the calls SubstitutedStepArgument refuses.
+// The substituted argument read as "name [rest]"; none for the calls SubstitutedStepArgument
+// refuses and for an argument without a name.
+std::optional<ExportCall> StepCall(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                                   const char* argument);
+
+// The step's answer for the calls SubstitutedStepArgument and StepCall refuse.
 inline constexpr int kStepRefused = -1;
 
 } // namespace exchange

@@ -23,6 +23,7 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
+#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
 #include <strings.h>
@@ -57,16 +58,6 @@ std::string LikeEscaped(const std::string& name) {
         escaped += c;
     }
     return escaped;
-}
-
-std::string QuotedLiteral(const std::string& value) {
-    std::string quoted = "'";
-    for (const char c : value) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
 }
 
 class ImportExecute {
@@ -207,7 +198,7 @@ private:
     void AddImportingSite() {
         Statement("ALTER TABLE " + m_elements + " ADD FILE_ORIG_AT varchar(30)");
         Statement("UPDATE " + m_elements +
-                  " SET FILE_ORIG_AT = " + QuotedLiteral(m_session.GetEnvString("LOCATION")));
+                  " SET FILE_ORIG_AT = " + subst_sql_literal(m_session.GetEnvString("LOCATION")));
     }
 
     // The record that stands for the package in the folder structure, linked under the element

@@ -15,6 +15,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/staging_table_access.h"
 #include "platform/dbserver/staging_table_name.h"
 #include "platform/dbserver/statement_cache.h"
@@ -46,8 +47,8 @@ std::string EqualColumns(const std::vector<Column>& staged, const std::vector<Co
         const Column* other = FindColumn(target, column.name.c_str());
         if (skip || other == nullptr)
             continue;
-        const std::string e = "e." + Quoted(other->name);
-        const std::string s = "s." + Quoted(column.name);
+        const std::string e = "e." + QuotedName(other->name);
+        const std::string s = "s." + QuotedName(column.name);
         std::string type = other->type;
         for (char& c : type)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -64,7 +65,7 @@ int CheckImport(ProcedureCall& call) {
     const StagingTable staging = OpenStagingTable(
         call, "qel_check_import",
         {"QELKEY", "ENTITY_TYPE", "QEL_IMP_STATUS", "QEL_IMP_CHANGED", "QEL_CONFLICT_DESC"});
-    const std::string t = "main." + Quoted(staging.name);
+    const std::string t = "main." + QuotedName(staging.name);
     const std::string equal =
         EqualColumns(staging.columns, ColumnsOf(connection, "ELEMENT"), {"QELKEY"});
     const std::string element = "SELECT 1 FROM main.ELEMENT e WHERE e.QELKEY = s.QELKEY";
@@ -90,14 +91,14 @@ int CheckImportXref(ProcedureCall& call) {
                          {"QELKEY", "PARENT_QELKEY", "CHILD_QELKEY", "RELATIONSHIP_ID",
                           "QEL_IMP_STATUS", "QEL_CONFLICT_DESC"});
     const bool recordMode = call.values.size() > 1 && call.values[1].AsInt64() == 1;
-    const std::string t = "main." + Quoted(staging.name);
+    const std::string t = "main." + QuotedName(staging.name);
     std::string scope = " WHERE ";
     if (recordMode) {
         const std::string elements = ElementsStagingTableOf(staging.name);
         const std::optional<std::string> table = connection.schema_names().Object(elements);
         if (!table)
             throw connection.personality().FromSqlite(SQLITE_ERROR, "no such table: " + elements);
-        scope += "EXISTS (SELECT 1 FROM main." + Quoted(*table) +
+        scope += "EXISTS (SELECT 1 FROM main." + QuotedName(*table) +
                  " m WHERE m.QEL_IMP_CHANGED = 1 AND (m.QELKEY = s.PARENT_QELKEY OR m.QELKEY = "
                  "s.CHILD_QELKEY)) AND ";
     }

@@ -19,6 +19,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/staging_table_access.h"
 #include "platform/dbserver/statement_cache.h"
 
@@ -113,15 +114,15 @@ void Copy(ServerConnection& connection, const StagingTable& staging, const std::
         const Column* shared = FindColumn(columns, column.name.c_str());
         if (IsStagingColumn(column.name) || shared == nullptr)
             continue;
-        const std::string name = Quoted(shared->name);
+        const std::string name = QuotedName(shared->name);
         names += (names.empty() ? "" : ", ") + name;
-        values += (values.empty() ? "s." : ", s.") + Quoted(column.name);
+        values += (values.empty() ? "s." : ", s.") + QuotedName(column.name);
         if (strcasecmp(shared->name.c_str(), "QELKEY") != 0)
             updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
     }
     Run(connection,
-        "INSERT INTO main." + Quoted(target) + " (" + names + ") SELECT " + values + " FROM main." +
-            Quoted(staging.name) + " AS s" + kSelected +
+        "INSERT INTO main." + QuotedName(target) + " (" + names + ") SELECT " + values +
+            " FROM main." + QuotedName(staging.name) + " AS s" + kSelected +
             " AND s.QEL_EXP_TABLES IS ?1 ON CONFLICT (QELKEY) DO " +
             (updates.empty() ? "NOTHING" : "UPDATE SET " + updates),
         {list});
@@ -132,7 +133,7 @@ int Import(ProcedureCall& call, const char* procedure, Kind kind) {
     const StagingTable staging = OpenStagingTable(
         call, procedure,
         {"QELKEY", "QEL_MARK_FLAG", "QEL_IMP_STATUS", "QEL_EXP_TABLES", "QEL_CONFLICT_DESC"});
-    const std::string table = "main." + Quoted(staging.name);
+    const std::string table = "main." + QuotedName(staging.name);
     for (const std::optional<std::string>& list : TableLists(connection, table)) {
         const std::vector<std::string> names = ListedNames(kind, list);
         std::vector<std::string> targets;

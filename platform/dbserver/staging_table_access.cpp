@@ -22,16 +22,6 @@ constexpr const char* kStagingColumns[] = {
 
 } // namespace
 
-std::string Quoted(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
 // The columns of the table as the catalogue gives them.
 std::vector<Column> ColumnsOf(ServerConnection& connection, const std::string& table) {
     const StatementCache::Lease lease(connection.statements(),

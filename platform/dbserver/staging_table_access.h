@@ -28,8 +28,6 @@ struct StagingTable {
     std::vector<Column> columns;
 };
 
-// The name between double quotes, inner double quotes doubled.
-std::string Quoted(const std::string& name);
 // The columns of the table, empty for a table that does not exist.
 std::vector<Column> ColumnsOf(ServerConnection& connection, const std::string& table);
 // True for the columns the import adds to the exported ones (never compared, never copied).

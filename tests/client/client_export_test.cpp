@@ -32,12 +32,6 @@ protected:
     ClientRun AsDemo(const std::vector<std::string>& args) {
         return clienttest::RunAsDemo(args, kPassword);
     }
-    std::string KeyOf(const std::string& name) {
-        const ClientRun run = AsDemo(
-            {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
-    }
     static std::set<std::string> FilesIn(const fs::path& folder) {
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -62,8 +56,8 @@ protected:
 };
 
 TEST_F(ClientExportTest, TheDemoPartsExportedLinkedWithTheirHistory) {
-    const std::string k1 = KeyOf("Export demo 1");
-    const std::string k2 = KeyOf("Export demo 2");
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
     ASSERT_FALSE(k1.empty());
     ASSERT_NE(k1, k2);
     const ClientRun run = AsDemo(

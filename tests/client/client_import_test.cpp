@@ -33,11 +33,43 @@ protected:
     ClientRun AsDemo(const std::vector<std::string>& args) {
         return clienttest::RunAsDemo(args, kPassword);
     }
-    std::string KeyOf(const std::string& name) {
+    // Exports the part of k1 with the part of k2 linked to it; the archive made, empty when none.
+    fs::path ExportLinkedParts(const std::string& k1, const std::string& k2) {
         const ClientRun run = AsDemo(
-            {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
+            {"--key", k1, "call", "___ShellnoSubst",
+             "___LinkElement(QELKEY=" + k2 +
+                 "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" +
+                 k2 + "\" ___Selection Add S); ___ExportDlg(S EXP)"});
+        const std::size_t done = run.out.find("___ShellnoSubst -> 0\n");
+        EXPECT_NE(done, std::string::npos) << Describe(run);
+        fs::path archive;
+        if (done == std::string::npos)
+            return archive;
+        for (const auto& entry : fs::directory_iterator(clienttest::DemoDatabaseFolder()))
+            if (entry.path().extension() == ".zip")
+                archive = entry.path();
+        return archive;
+    }
+    // Makes the folder "second" the current one, for the second database.
+    void EnterSecondFolder() {
+        m_home = fs::current_path();
+        fs::create_directory("second");
+        fs::current_path("second");
+    }
+    // Moves the key table on and imports every master element of the newest archive with its
+    // structure; the run of the import.
+    ClientRun ImportEveryMasterElement() {
+        const ClientRun moved =
+            AsDemo({"call", "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000"});
+        EXPECT_EQ(moved.status, 0) << Describe(moved);
+        const ClientRun run =
+            AsDemo({"call", "___ShellnoSubst",
+                    "___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "
+                    "\"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
+        EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos)
+            << Describe(run)
+            << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+        return run;
     }
     static std::size_t Count(const std::string& text, const std::string& part) {
         std::size_t count = 0;
@@ -52,34 +84,17 @@ protected:
 
 TEST_F(ClientImportTest, TheDemoExportIntoASecondDatabase) {
     clienttest::MakeDemoDatabase(kPassword);
-    const std::string k1 = KeyOf("Export demo 1");
-    const std::string k2 = KeyOf("Export demo 2");
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
     ASSERT_FALSE(k1.empty());
-    ClientRun run = AsDemo(
-        {"--key", k1, "call", "___ShellnoSubst",
-         "___LinkElement(QELKEY=" + k2 +
-             "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" + k2 +
-             "\" ___Selection Add S); ___ExportDlg(S EXP)"});
-    ASSERT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    fs::path archive;
-    for (const auto& entry : fs::directory_iterator(clienttest::DemoDatabaseFolder()))
-        if (entry.path().extension() == ".zip")
-            archive = entry.path();
+    const fs::path archive = ExportLinkedParts(k1, k2);
     ASSERT_FALSE(archive.empty());
 
     // The second database, with the archive in its folder.
-    m_home = fs::current_path();
-    fs::create_directory("second");
-    fs::current_path("second");
+    EnterSecondFolder();
     clienttest::MakeDemoDatabase(kPassword);
     fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
-    run = AsDemo({"call", "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000"});
-    EXPECT_EQ(run.status, 0) << Describe(run);
-    run = AsDemo({"call", "___ShellnoSubst",
-                  "___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "
-                  "\"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
-    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos)
-        << Describe(run) << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+    ClientRun run = ImportEveryMasterElement();
     EXPECT_NE(run.err.find("[client] ImportDlg IMP: " + archive.filename().string()),
               std::string::npos)
         << Describe(run);
@@ -115,8 +130,8 @@ class ClientImportAcross : public ClientImportTest, public testing::WithParamInt
 TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
     const bool oracle = GetParam();
     const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kPassword, oracle);
-    const std::string k1 = KeyOf("Export demo 1");
-    const std::string k2 = KeyOf("Export demo 2");
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
     ASSERT_FALSE(k1.empty());
     ASSERT_FALSE(k2.empty());
     // The second database starts with the same demo parts: the exported rows differ from them in
@@ -131,16 +146,7 @@ TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
                       "'EXPORT-DEMO-2', 'B')")})
         Connect(first)->Execute(CComBSTR(std::string_view(statement)), nullptr,
                                 adCmdText | adExecuteNoRecords);
-    ClientRun run = AsDemo(
-        {"--key", k1, "call", "___ShellnoSubst",
-         "___LinkElement(QELKEY=" + k2 +
-             "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" + k2 +
-             "\" ___Selection Add S); ___ExportDlg(S EXP)"});
-    ASSERT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    fs::path archive;
-    for (const auto& entry : fs::directory_iterator(clienttest::DemoDatabaseFolder()))
-        if (entry.path().extension() == ".zip")
-            archive = entry.path();
+    const fs::path archive = ExportLinkedParts(k1, k2);
     ASSERT_FALSE(archive.empty());
     const std::string keys = "(" + k1 + ", " + k2 + ")";
     // The exported columns (an export carries no OWNER or RIGHTS).
@@ -162,21 +168,13 @@ TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
     ASSERT_NE(exported[2], "");
 
     // The second database, of the other personality, with the archive in its folder.
-    m_home = fs::current_path();
-    fs::create_directory("second");
-    fs::current_path("second");
+    EnterSecondFolder();
     const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kPassword, !oracle);
     fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
     ASSERT_NE(Rows(second, elements), exported[0]);
     ASSERT_NE(Rows(second, links), exported[1]);
     ASSERT_NE(Rows(second, history), exported[2]);
-    run = AsDemo({"call", "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000"});
-    EXPECT_EQ(run.status, 0) << Describe(run);
-    run = AsDemo({"call", "___ShellnoSubst",
-                  "___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "
-                  "\"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
-    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos)
-        << Describe(run) << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+    ClientRun run = ImportEveryMasterElement();
 
     EXPECT_EQ(Rows(second, elements), exported[0]);
     EXPECT_EQ(Rows(second, links), exported[1]);

@@ -2,6 +2,8 @@
 
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -97,6 +99,14 @@ ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& inp
                                  "--password-stdin"};
     all.insert(all.end(), args.begin(), args.end());
     return RunClient({all, input + "\n", std::move(env)});
+}
+
+std::string DemoElementKey(const std::string& name, const std::string& password) {
+    const ClientRun run =
+        RunAsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"},
+                  password);
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    return run.out.substr(0, run.out.find('\n'));
 }
 
 } // namespace clienttest

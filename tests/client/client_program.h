@@ -53,5 +53,8 @@ tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool or
 // password read from standard input (the input, then a line end), then the arguments.
 ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
                     Environment env = {});
+// The key of the element of that name in the folder ELEMENT, as the demo user's "subst" with
+// that password gives it (a test failure when the run fails).
+std::string DemoElementKey(const std::string& name, const std::string& password);
 
 } // namespace clienttest

@@ -27,12 +27,6 @@ protected:
     ClientRun AsDemo(const std::vector<std::string>& args) {
         return clienttest::RunAsDemo(args, kPassword);
     }
-    std::string Key() {
-        const ClientRun run =
-            AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = 'Text demo'", "#(QELKEY)"});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
-    }
     static std::string FirstLine(const ClientRun& run) {
         return run.out.substr(0, run.out.find('\n'));
     }
@@ -41,7 +35,7 @@ protected:
 };
 
 TEST_F(ClientTextRecordsTest, WrittenChangedAndReadBack) {
-    const std::string key = Key();
+    const std::string key = clienttest::DemoElementKey("Text demo", kPassword);
     ClientRun run = AsDemo({"--key", key, "call", "___WriteRecInfo", "text-demo.rec -o -one"});
     EXPECT_EQ(FirstLine(run), "___WriteRecInfo -> 0") << Describe(run);
     std::string file = ReadFile(m_dir + "/text-demo.rec");

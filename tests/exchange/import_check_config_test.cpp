@@ -3,8 +3,7 @@
 // runs for the rows whose status has the bit 1 or 2 (package mode) or begins with 1 or 2 (record
 // mode).
 #include "interfaces/named_maps.h"
-#include "interfaces/vantrel_folder_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
+#include "staged_row.h"
 #include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "types/module_config_support.h"
@@ -46,19 +45,6 @@ protected:
         return testsupport::QueryRows(
             Admin(), "SELECT QELKEY, QEL_IMP_STATUS, QEL_IMP_CHANGED FROM QEL_EXP_2 ORDER BY 1");
     }
-    // A context on the staged row of the key.
-    void OnRow(VTL_DB_WD& context, int key) {
-        CComPtr<IVantrelFolder> folder;
-        ASSERT_EQ(m_session->GetFolder(logintest::B("QEL_EXP_2"), &folder), S_OK);
-        CComPtr<IVantrelSelection> selection;
-        ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
-        selection->And(logintest::B(("QELKEY=" + std::to_string(key)).c_str()));
-        selection->DoUpdate();
-        CComPtr<IRecordBuffer> record;
-        ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
-        context.setCU(m_session.p);
-        context.setIRecordBuffer(record);
-    }
     int Check(VTL_DB_WD* context, const char* argument) {
         return m_session->CallInternalFunction(context, "___ImportCheck", argument, nullptr);
     }
@@ -93,7 +79,7 @@ TEST_F(ImportCheckConfigured, RecordModeCallsTheGlobalCheckByTheStatusText) {
     const Case cases[] = {{10, 0}, {11, 1}, {13, 1}};
     for (const Case& c : cases) {
         VTL_DB_WD context;
-        OnRow(context, c.key);
+        importtest::OnStagedRow(*m_session, "QEL_EXP_2", c.key, context);
         EXPECT_EQ(Check(&context, ""), 0) << c.key;
         EXPECT_EQ(testsupport::LogMessages(kAsked).size(), c.calls) << c.key;
     }

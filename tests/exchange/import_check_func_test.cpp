@@ -2,9 +2,8 @@
 // in package and record mode, the arguments it reads, and the names it refuses.
 #include "import_fixture.h"
 
-#include "interfaces/vantrel_folder_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
 #include "script/vtl_db_wd.h"
+#include "staged_row.h"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +62,10 @@ TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {
 }
 
 TEST_P(ImportCheck, RecordModeChecksTheContextsRow) {
-    CComPtr<IVantrelFolder> folder;
-    ASSERT_EQ(m_session->GetFolder(logintest::B("QEL_EXP_1_0"), &folder), S_OK);
-    CComPtr<IVantrelSelection> selection;
-    ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
-    selection->And(logintest::B("QELKEY=11"));
-    selection->DoUpdate();
-    CComPtr<IRecordBuffer> record;
-    ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
     VTL_DB_WD context;
-    context.setCU(m_session.p);
-    context.setIRecordBuffer(record);
+    importtest::OnStagedRow(*m_session, "QEL_EXP_1_0", 11, context);
+    if (HasFatalFailure())
+        return;
     Call(&context, "___ImportCheck", "-silent");
     EXPECT_EQ(Elements(), "10,-,0,0;11,2,1,0;12,-,0,0;13,-,0,0");
     // Mode 1: only the links of elements taking part.

@@ -5,11 +5,10 @@
 #include "functions/framework/framework_support.h"
 #include "import_fixture.h"
 #include "import_package_files.h"
-#include "interfaces/vantrel_folder_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
 #include "platform/os/own_module.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
+#include "staged_row.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
@@ -62,17 +61,8 @@ protected:
     }
     // A context on the staged row of the key.
     void OnRow(int key) {
-        CComPtr<IVantrelFolder> folder;
-        ASSERT_EQ(m_session->GetFolder(logintest::B("QEL_EXP_3"), &folder), S_OK);
-        CComPtr<IVantrelSelection> selection;
-        ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
-        selection->And(logintest::B(("QELKEY=" + std::to_string(key)).c_str()));
-        selection->DoUpdate();
-        CComPtr<IRecordBuffer> record;
-        ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
         m_row = std::make_unique<VTL_DB_WD>();
-        m_row->setCU(m_session.p);
-        m_row->setIRecordBuffer(record);
+        importtest::OnStagedRow(*m_session, "QEL_EXP_3", key, *m_row);
     }
     int Import(const char* argument) { return Call(m_row.get(), "___ImportElement", argument); }
     std::string Parts() {
