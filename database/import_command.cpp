@@ -7,27 +7,12 @@
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
+#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
-namespace {
-
-// The connect string with the signs that substitution expands written as their escapes.
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '$' || c == '#' || c == '@')
-            escaped += std::string("#(") + c + ")";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
-
 std::string CImportCommand::CommandText() const {
-    return m_script + " IMPORTXML '" + Escaped(m_connectString) + "' \"" + m_schemaFile + "\" \"" +
-           m_dataFile + "\"";
+    return m_script + " IMPORTXML '" + subst_escape_markers(m_connectString) + "' \"" +
+           m_schemaFile + "\" \"" + m_dataFile + "\"";
 }
 
 int CImportCommand::Execute(ISession* session) const {
@@ -42,6 +27,6 @@ int CImportCommand::Execute(ISession* session) const {
     // library show it masked.
     const std::string password = base::ConnectStringPassword(m_connectString);
     const ScopedSecret plain(password);
-    const ScopedSecret escaped(Escaped(password));
+    const ScopedSecret escaped(subst_escape_markers(password));
     return session->DispatchFunction(&context, "QYF_CALL", CommandText().c_str(), "");
 }

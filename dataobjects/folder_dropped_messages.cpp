@@ -11,6 +11,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
 #include "platform/os/temp_files.h"
+#include "script/subst_scan.h"
 
 #include <cerrno>
 #include <cstring>
@@ -72,7 +73,7 @@ bool SaveMessage(IStorage& storage, const std::string& directory, std::string& p
 
 // The companion's line of the name and the value, escaped to stay one line that runs nothing.
 std::string CompanionLine(const char* name, const std::string& value) {
-    std::string escaped = dataobjects::EscapeSubstitutionMarkers(value);
+    std::string escaped = subst_escape_markers(value);
     CVantrelFolder::EscapeLineBreaks(escaped);
     return std::string(name) + "=" + escaped + "\r\n";
 }

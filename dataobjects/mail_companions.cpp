@@ -126,19 +126,4 @@ std::vector<MailCompanion> ReadMailCompanions(const std::string& text, int count
     return companions;
 }
 
-std::string EscapeSubstitutionMarkers(const std::string& value) {
-    std::string escaped;
-    escaped.reserve(value.size());
-    for (const char c : value) {
-        if (c == '$' || c == '#' || c == '@') {
-            escaped += "#(";
-            escaped += c;
-            escaped += ')';
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 } // namespace dataobjects

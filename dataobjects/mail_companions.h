@@ -21,8 +21,5 @@ struct MailCompanion {
 // TABs), two or three TAB-separated columns per line after a header line (subject and date;
 // sender, subject and date). Positions outside the text give empty values.
 std::vector<MailCompanion> ReadMailCompanions(const std::string& text, int count);
-// The value with "$", "#" and "@" written as the substitution language's escapes "#($)", "#(#)"
-// and "#(@)": read back through the language it gives the value itself and runs nothing.
-std::string EscapeSubstitutionMarkers(const std::string& value);
 
 } // namespace dataobjects

@@ -2,6 +2,7 @@
 #include "exchange/export_collect_helper.h"
 
 #include "base/heap_text.h"
+#include "base/trimmed_text.h"
 #include "exchange/export_args.h"
 #include "functions/framework/builtin_log.h"
 #include "interfaces/named_maps.h"
@@ -20,21 +21,13 @@
 
 namespace {
 
-std::string Trimmed(std::string text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The field's value as text, trimmed; empty without one.
 std::string FieldText(IRecordBuffer* record, const char16_t* name) {
     CComVariant value;
     if (record == nullptr || FAILED(record->GetValue(CComVariant(name), &value)) ||
         FAILED(value.ChangeType(VT_BSTR)) || value.vt != VT_BSTR)
         return "";
-    return Trimmed(platform::com::BstrToAnsi(value.bstrVal));
+    return base::TrimmedText(platform::com::BstrToAnsi(value.bstrVal));
 }
 
 LONG RecordIdOf(IRecordBuffer* record) {
@@ -88,14 +81,14 @@ std::string ExportCollectHelper::SubstituteFor(IRecordBuffer* record, const char
 }
 
 std::string ExportCollectHelper::KeyOf(IRecordBuffer* record) {
-    return Trimmed(SubstituteFor(record, "#QELKEY"));
+    return base::TrimmedText(SubstituteFor(record, "#QELKEY"));
 }
 
 std::string ExportCollectHelper::EntityTypeOf(IRecordBuffer* record) {
     CComBSTR type;
     if (record == nullptr || FAILED(record->get_EntityType(&type)))
         return "";
-    return Trimmed(type.ToAnsi());
+    return base::TrimmedText(type.ToAnsi());
 }
 
 long ExportCollectHelper::GetElementCount() const {
@@ -255,7 +248,7 @@ bool ExportCollectHelper::InsertLinks(IRecordBuffer* record, bool master) {
 bool ExportCollectHelper::InsertLink(IRecordBuffer* element, IRecordBuffer* row, bool master,
                                      CComPtr<IRecordBuffer>& otherEnd) {
     otherEnd.Release();
-    const std::string rowId = Trimmed(SubstituteFor(row, "#(RECID)"));
+    const std::string rowId = base::TrimmedText(SubstituteFor(row, "#(RECID)"));
     if (rowId.empty() || rowId == "0" || m_maps->KeyExists(m_allXrefs, rowId))
         return false;
     m_maps->SetValue(m_allXrefs, rowId, "XREF_ELEMENT 0");
@@ -332,7 +325,7 @@ void ExportCollectHelper::InsertImplicitParents(IRecordBuffer* record) {
 }
 
 bool ExportCollectHelper::InsertHistory(IRecordBuffer* record) {
-    std::string folderName = Trimmed(SubstituteFor(record, "#(ETYPE HistoryFolder)"));
+    std::string folderName = base::TrimmedText(SubstituteFor(record, "#(ETYPE HistoryFolder)"));
     if (folderName.empty()) {
         // The fallback follows the element's own type: a part reached from a document keeps
         // the history of parts.
@@ -418,8 +411,8 @@ int ExportCollectHelper::GetFileSizes(IRecordBuffer* record, std::int64_t& sizeS
     for (int n = 0; n < 10; ++n) {
         // The container's path is read as it stands and measured directly: it is not
         // substituted again, and sizes past 2 GiB count whole.
-        std::string path =
-            Trimmed(SubstituteFor(record, ("#(DTY:CONTAINER" + std::to_string(n) + ")").c_str()));
+        std::string path = base::TrimmedText(
+            SubstituteFor(record, ("#(DTY:CONTAINER" + std::to_string(n) + ")").c_str()));
         if (path.empty())
             continue;
         for (char& c : path)

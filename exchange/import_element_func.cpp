@@ -5,6 +5,7 @@
 #include "base/error_log.h"
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
+#include "base/trimmed_text.h"
 #include "exchange/import_args.h"
 #include "exchange/marked_element_keys.h"
 #include "exchange/staging_tables.h"
@@ -33,13 +34,6 @@ constexpr LONG kWriteRight = 0x2;
 
 CComBSTR Bstr(const std::string& text) {
     return CComBSTR(std::string_view(text));
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 class ImportElement {
@@ -110,7 +104,7 @@ private:
         const std::string isHistoryType =
             Substituted(m_wd, "#(=isEtype(\"QEL.DOC\")||isEtype(\"QEL.PART\"))");
         m_historyTakesPart = !m_history.empty() && StagingTableExists(m_wd, m_history) &&
-                             !Trimmed(ident).empty() &&
+                             !base::TrimmedText(ident).empty() &&
                              ident.find_first_of("'\"") == std::string::npos &&
                              strncasecmp(isHistoryType.c_str(), "TRUE", 4) == 0;
         if (!m_historyTakesPart)
@@ -253,10 +247,12 @@ private:
     // The status change along the Import transition from the record's status: its result, or
     // kNoStatusChange when there is none.
     int ChangeAlongImport(VTL_DB_WD& context) {
-        const std::string next = Trimmed(Substituted(&context, "#(StatusNextUid import)"));
+        const std::string next =
+            base::TrimmedText(Substituted(&context, "#(StatusNextUid import)"));
         if (next.empty())
             return kNoStatusChange;
-        const std::string target = Trimmed(Substituted(&context, "#(StatusUid " + next + ")"));
+        const std::string target =
+            base::TrimmedText(Substituted(&context, "#(StatusUid " + next + ")"));
         if (target.empty())
             return kNoStatusChange;
         const std::string change = "'db=#(ETYPE IdentityFolder)' \"QELKEY=#QELKEY\" "
@@ -346,7 +342,7 @@ private:
     void RunOnEnter(VTL_DB_WD& context) {
         const std::string folderName = Substituted(&context, "#(ETYPE IdentityFolder)");
         const std::string criterion = Substituted(&context, "QELKEY=#QELKEY");
-        if (Trimmed(folderName).empty() || Trimmed(criterion).empty())
+        if (base::TrimmedText(folderName).empty() || base::TrimmedText(criterion).empty())
             return;
         CComPtr<IVantrelFolder> identity;
         CComPtr<IVantrelSelection> selection;

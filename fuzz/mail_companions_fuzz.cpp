@@ -3,6 +3,7 @@
 // no longer than the text, and every escaped value stays one line that reads back as the value.
 #include "dataobjects/mail_companions.h"
 #include "dataobjects/vantrel_folder.h"
+#include "script/subst_scan.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 void CheckValue(const std::string& value, const std::string& text) {
     if (value.size() > text.size())
         std::abort();
-    std::string escaped = dataobjects::EscapeSubstitutionMarkers(value);
+    std::string escaped = subst_escape_markers(value);
     CVantrelFolder::EscapeLineBreaks(escaped);
     std::string back;
     for (size_t at = 0; at < escaped.size();) {

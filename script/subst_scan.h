@@ -21,6 +21,9 @@ bool subst_name_char(char c);
 int subst_read_int(const char* text);
 // The text as an SQL text literal: in single quotes, each quote inside doubled.
 std::string subst_sql_literal(std::string_view text);
+// The text with "$", "#" and "@" written as the substitution language's escapes "#($)", "#(#)"
+// and "#(@)": read back through the language it gives the text itself and runs nothing.
+std::string subst_escape_markers(std::string_view text);
 // The text, blanks around it ignored, when it is a decimal number (an optional sign, digits, and
 // a point or comma with digits; a comma is written as a point), written back from its characters
 // alone so that it can stand in an SQL text; none for anything else.

@@ -17,6 +17,7 @@
 #include "platform/os/mount_table.h"
 #include "platform/os/native_path.h"
 #include "script/expr_symbols.h"
+#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_definitions.h"
 #include "types/doc_type_support.h"
@@ -271,26 +272,9 @@ bool BelongsElsewhere(ISession* session, VTL_DB_WD* wd) {
 namespace builtins {
 
 std::optional<std::string> AcmSyncStatement(int n, const std::string& universalName) {
-    std::string statement = "qel_acm_sync #(QELKEY)," + std::to_string(n) + ",'";
-    for (const char c : universalName) {
-        switch (c) {
-        case '\'':
-            statement += "''";
-            break;
-        case '$':
-            statement += "#($)";
-            break;
-        case '#':
-            statement += "#(#)";
-            break;
-        case '@':
-            statement += "#(@)";
-            break;
-        default:
-            statement += c;
-        }
-    }
-    statement += "'";
+    // The name as an SQL text whose substitution signs stay what they are.
+    const std::string statement = "qel_acm_sync #(QELKEY)," + std::to_string(n) + "," +
+                                  subst_escape_markers(subst_sql_literal(universalName));
     if (statement.size() > kAcmSyncStatementLimit)
         return std::nullopt;
     return statement;

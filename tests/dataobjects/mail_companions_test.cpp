@@ -1,4 +1,5 @@
 #include "dataobjects/mail_companions.h"
+#include "script/subst_scan.h"
 
 #include "dataobjects/drag_drop_texts.h"
 #include "dataobjects/vantrel_folder.h"
@@ -77,7 +78,7 @@ TEST(MailCompanions, ValuesAreEscapedToStayOneLineThatRunsNothing) {
         {"", ""},
     };
     for (const Case& c : kCases) {
-        std::string escaped = dataobjects::EscapeSubstitutionMarkers(c.value);
+        std::string escaped = subst_escape_markers(c.value);
         CVantrelFolder::EscapeLineBreaks(escaped);
         EXPECT_EQ(escaped, c.escaped) << c.value;
     }
