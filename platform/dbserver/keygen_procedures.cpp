@@ -15,6 +15,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_cache.h"
 
 #include <algorithm>
@@ -71,16 +72,6 @@ std::optional<std::int64_t> Number(const std::string& text) {
         value = value * 10 + (text[k] - '0');
     }
     return i ? -value : value;
-}
-
-std::string QuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
 }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {

@@ -11,6 +11,7 @@
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
+#include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_cache.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@
 namespace platform::dbserver {
 
 namespace {
-
-std::string QuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
 
 int GetMaxKey(ProcedureCall& call) {
     if (call.values.size() < 5)
