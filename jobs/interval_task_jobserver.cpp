@@ -42,6 +42,19 @@ std::string PhaseCriterion(const char* condition) {
     return std::string(condition) + " ORDER BY " + "PRIORITY" + "," + "IDENT" + " " + "ASC";
 }
 
+// Selects the waiting jobs of the job types in the phase's order: S_OK or the first failure.
+HRESULT SelectWaiting(IVantrelSelection* selection, const std::string& filter,
+                      const std::string& phase) {
+    HRESULT hr = selection->And(B(filter));
+    if (SUCCEEDED(hr))
+        hr = selection->And(B(kWaiting));
+    if (SUCCEEDED(hr))
+        hr = selection->And(B(phase));
+    if (SUCCEEDED(hr))
+        hr = selection->DoUpdate();
+    return hr;
+}
+
 // The text of the session's substitution of the text ("" when it gives nothing).
 std::string SessionText(ISession* session, const char* text) {
     char* expanded = session->ExpandUtexTexts(text);
@@ -98,14 +111,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
                 kJobFolder);
     } else {
         const std::string third = PhaseCriterion(kWithCondition);
-        HRESULT hr = first->And(B(filter));
-        if (SUCCEEDED(hr))
-            hr = first->And(B(kWaiting));
-        if (SUCCEEDED(hr))
-            hr = first->And(B(third));
-        if (SUCCEEDED(hr))
-            hr = first->DoUpdate();
-        if (FAILED(hr)) {
+        if (FAILED(SelectWaiting(first, filter, third))) {
             errplog(
                 kErrorCode,
                 "fatal Jobserver-Error:could not get selection (%s and %s and %s) on folder: %s",
@@ -138,10 +144,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
             hr = folder->CreateSelection(&second);
             if (second == nullptr)
                 throw static_cast<long>(E_POINTER);
-            hr = second->And(B(filter));
-            hr = second->And(B(kWaiting));
-            hr = second->And(B(PhaseCriterion(kWithoutCondition)));
-            hr = second->DoUpdate();
+            hr = SelectWaiting(second, filter, PhaseCriterion(kWithoutCondition));
             LONG count = 0;
             hr = second->get_Count(&count);
             chosen = ChooseJob(session, second, count, false, oneJob);

@@ -5,6 +5,7 @@
 #include "jobs/job_record_text.h"
 #include "platform/com/com_bstr.h"
 #include "platform/os/job_clock.h"
+#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
 #include <vector>
@@ -28,14 +29,12 @@ CComPtr<IVantrelSelection> NewSelection(ISession* session) {
     return selection;
 }
 
-std::string Literal(const std::string& value) {
-    std::string literal = "'";
-    for (char c : value) {
-        literal += c;
-        if (c == '\'')
-            literal += '\'';
-    }
-    return literal + "'";
+// Whether a job type's create condition (blank: none) holds in the context.
+bool JobTypeApplies(VTL_DB_WD* context, IRecordBuffer* jobType) {
+    const std::optional<std::string> condition = jobs::FieldText(jobType, "COND_CREATE_JOB");
+    if (!condition || condition->find_first_not_of(" \t\r\n") == std::string::npos)
+        return true;
+    return context == nullptr || context->checkCondition(condition->c_str()) > 0;
 }
 
 } // namespace
@@ -46,18 +45,6 @@ CJobTypes& GetJobTypes() {
     static CJobTypes* types = new CJobTypes();
     // Never deleted: a selection of a session must not be released after the module's end.
     return *types;
-}
-
-bool JobTypeApplies(VTL_DB_WD* context, IRecordBuffer* jobType) {
-    const std::optional<std::string> condition = jobs::FieldText(jobType, "COND_CREATE_JOB");
-    if (!condition || condition->find_first_not_of(" \t\r\n") == std::string::npos)
-        return true;
-    return context == nullptr || context->checkCondition(condition->c_str()) > 0;
-}
-
-int CJobTypes::Refresh(ISession* session) {
-    std::lock_guard lock(m_lock);
-    return RefreshLocked(session);
 }
 
 int CJobTypes::RefreshLocked(ISession* session) {
@@ -119,7 +106,8 @@ CComPtr<IRecordBuffer> CJobTypes::FindByName(VTL_DB_WD* context, ISession* sessi
     LONG count = 0;
     CComPtr<IRecordBuffer> type;
     if (selection == nullptr ||
-        FAILED(selection->And(B("IDENT = " + Literal(name) + " AND " + kTypeCriterion))) ||
+        FAILED(
+            selection->And(B("IDENT = " + subst_sql_literal(name) + " AND " + kTypeCriterion))) ||
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count < 1 ||
         FAILED(selection->GetRecordAt(0, &type)) || type == nullptr)
         return nullptr;

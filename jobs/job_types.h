@@ -22,9 +22,6 @@ public:
     CJobTypes(const CJobTypes&) = delete;
     CJobTypes& operator=(const CJobTypes&) = delete;
 
-    // Brings the list up to date through the session: 0; -4 no selection could be made on the
-    // folder, -5 emptying it failed, -6 its criterion, -7 its read.
-    int Refresh(ISession* session);
     // A copy of the list without the job types whose non-empty COND_CREATE_JOB is not true in
     // the context (a null context keeps every type); null when none is left or on failure.
     CComPtr<IVantrelSelection> GetApplicable(VTL_DB_WD* context, ISession* session);
@@ -36,6 +33,8 @@ public:
     void Forget(ISession* session);
 
 private:
+    // Brings the list up to date through the session, under the lock: 0; -4 no selection could
+    // be made on the folder, -5 emptying it failed, -6 its criterion, -7 its read.
     int RefreshLocked(ISession* session);
 
     std::mutex m_lock; // guards the three members below
@@ -46,5 +45,3 @@ private:
 
 // The process-wide job-type list, made on first use.
 CJobTypes& GetJobTypes();
-// Whether a job type's create condition (blank: none) holds in the context.
-bool JobTypeApplies(VTL_DB_WD* context, IRecordBuffer* jobType);

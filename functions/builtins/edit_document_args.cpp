@@ -2,7 +2,6 @@
 
 #include "base/text_scan.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <strings.h>
@@ -19,7 +18,6 @@ constexpr int kHighestDocumentPiece = 5;
 // (text itself without any).
 int DecimalAt(const char* text, const char** end) {
     char* stop = nullptr;
-    errno = 0;
     const long value = std::strtol(text, &stop, 10);
     *end = stop;
     if (value > INT_MAX)

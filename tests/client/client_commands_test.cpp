@@ -14,7 +14,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <gnu/libc-version.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +22,11 @@ namespace {
 using clienttest::ClientCall;
 using clienttest::ClientRun;
 using clienttest::Describe;
+using clienttest::Lines;
 using clienttest::RunClient;
 
 constexpr const char* kPassword = "Demo-Pass-1";
 constexpr const char* kClassKey = "CLSID\\{279CE5E6-CAF0-4A70-829F-BBC8AA108A1D}\\InprocServer32";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The built server module, beside the client's folder.
 std::string ModuleFile() {
@@ -73,11 +65,7 @@ protected:
 
     // Runs the statements as the database's server login.
     void Execute(const std::vector<std::string>& statements) {
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
-                         CComBSTR(std::string_view(m_made.login)),
-                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
         for (const std::string& statement : statements)
             connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
     }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,6 @@ using clienttest::ClientRun;
 using clienttest::Describe;
 
 constexpr const char* kPassword = "Demo-Pass-1";
-
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');)
-        cells.push_back(cell);
-    if (!line.empty() && line.back() == '\t')
-        cells.emplace_back();
-    return cells;
-}
 
 class ClientDocumentsTest : public testing::Test {
 protected:
@@ -61,23 +50,10 @@ protected:
     std::string Field(const std::string& name, const std::string& field) {
         const ClientRun run = AsDemo({"select", "ELEMENT", "NAME='" + name + "'"});
         EXPECT_EQ(run.status, 0) << Describe(run);
-        std::istringstream lines(run.out);
-        std::string header;
-        std::string row;
-        std::getline(lines, header);
-        std::getline(lines, row);
-        const std::vector<std::string> names = Cells(header);
-        const std::vector<std::string> cells = Cells(row);
-        const auto found = std::find(names.begin(), names.end(), field);
-        const auto index = static_cast<std::size_t>(found - names.begin());
-        return index < cells.size() ? cells[index] : "(none)";
+        return clienttest::SelectedField(run.out, field);
     }
     void Execute(const std::string& statement) {
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
-                         CComBSTR(std::string_view(m_made.login)),
-                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
         connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
     }
 

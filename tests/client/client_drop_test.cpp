@@ -112,11 +112,7 @@ class DropCommand : public testing::Test {
 protected:
     void SetUp() override {
         const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(made.connect_string)),
-                         CComBSTR(std::string_view(made.login)),
-                         CComBSTR(std::string_view(made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(made);
         for (const char* statement :
              {"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, FILE_TYPE, FILE_NAME) "
               "VALUES (1, 'Pump', 'DEMO.DRAWING', 'DEMODOC', 'pump')",

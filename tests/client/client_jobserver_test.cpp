@@ -8,18 +8,13 @@
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,55 +22,20 @@
 namespace {
 
 using clienttest::ClientRun;
+using clienttest::Describe;
+using clienttest::Lines;
+using clienttest::WaitClient;
 
 // A client program started in the background as the demo user, its input, output and error in
 // files of its own ("<tag>.in", "<tag>.out", "<tag>.err").
-pid_t StartClient(std::vector<std::string> args, const std::string& password,
-                  const std::string& tag, clienttest::Environment env = {}) {
-    testsupport::WriteFile(tag + ".in", password + "\n");
-    std::vector<std::string> words{
-        clienttest::ClientProgram(), "--dir", clienttest::DemoDatabaseFolder(), "--user", "demo",
-        "--password-stdin"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv = clienttest::ArgumentVector(words);
-    const pid_t child = fork();
-    if (child == 0) {
-        clienttest::PrepareChildEnvironment(env);
-        const int in = open((tag + ".in").c_str(), O_RDONLY);
-        const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        execv(words[0].c_str(), argv.data());
-        _exit(127);
-    }
-    return child;
+pid_t StartClient(const std::vector<std::string>& args, const std::string& password,
+                  const std::string& tag) {
+    return clienttest::StartClient(clienttest::DemoCall(args, password), tag);
 }
-
-ClientRun WaitClient(pid_t child, const std::string& tag) {
-    ClientRun run;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = testsupport::ReadFile(tag + ".out");
-    run.err = testsupport::ReadFile(tag + ".err");
-    return run;
-}
-
-using clienttest::Describe;
 
 constexpr const char* kPassword = "Demo-Pass-1";
 // A job after the next one a tenth of a second later.
 constexpr const char* kFastPolls = "-DJobserverInterval=1";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class ClientJobServerTest : public testing::Test {
 protected:
@@ -106,14 +66,7 @@ protected:
         Admin()->Execute(CComBSTR(std::string_view(statement)), nullptr,
                          adCmdText | adExecuteNoRecords);
     }
-    _ConnectionPtr Admin() {
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
-                         CComBSTR(std::string_view(m_made.login)),
-                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
-        return connection;
-    }
+    _ConnectionPtr Admin() { return clienttest::OpenDatabase(m_made); }
 
     tools::DatabaseSetupResult m_made;
     std::string m_element;

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,28 +50,8 @@ protected:
     std::string OwnerAndRights(const std::string& name) {
         const ClientRun run = AsDemo({"select", "ELEMENT", "NAME='" + name + "'"});
         EXPECT_EQ(run.status, 0) << Describe(run);
-        std::istringstream lines(run.out);
-        std::string header;
-        std::string row;
-        std::getline(lines, header);
-        std::getline(lines, row);
-        const std::vector<std::string> names = Cells(header);
-        const std::vector<std::string> cells = Cells(row);
-        const auto at = [&](const char* field) -> std::string {
-            const auto found = std::find(names.begin(), names.end(), field);
-            const auto index = static_cast<std::size_t>(found - names.begin());
-            return index < cells.size() ? cells[index] : "(none)";
-        };
-        return at("OWNER") + "," + at("RIGHTS");
-    }
-    static std::vector<std::string> Cells(const std::string& line) {
-        std::vector<std::string> cells;
-        std::istringstream in(line);
-        for (std::string cell; std::getline(in, cell, '\t');)
-            cells.push_back(cell);
-        if (!line.empty() && line.back() == '\t')
-            cells.emplace_back();
-        return cells;
+        return clienttest::SelectedField(run.out, "OWNER") + "," +
+               clienttest::SelectedField(run.out, "RIGHTS");
     }
 
     std::string m_dir;

@@ -41,11 +41,7 @@ protected:
         return lines;
     }
     long LogRows() {
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(m_made.connect_string)),
-                         CComBSTR(std::string_view(m_made.login)),
-                         CComBSTR(std::string_view(m_made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
         _RecordsetPtr rows =
             connection->Execute(CComBSTR(u"SELECT COUNT(*) FROM VTL_LOG"), nullptr, adCmdText);
         CComVariant count = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +41,8 @@ void PrepareChildEnvironment(const Environment& env) {
         setenv(name.c_str(), value.c_str(), 1);
 }
 
-ClientRun RunClient(const ClientCall& call) {
-    testsupport::WriteFile("client.in", call.input);
+pid_t StartClient(const ClientCall& call, const std::string& tag) {
+    testsupport::WriteFile(tag + ".in", call.input);
     const std::string program = call.program.empty() ? ClientProgram() : call.program;
     std::vector<std::string> words{program};
     words.insert(words.end(), call.args.begin(), call.args.end());
@@ -49,26 +51,69 @@ ClientRun RunClient(const ClientCall& call) {
     const pid_t child = fork();
     if (child == 0) {
         PrepareChildEnvironment(call.env);
-        const int in = open("client.in", O_RDONLY);
-        const int out = open("client.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open("client.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open((tag + ".in").c_str(), O_RDONLY);
+        const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+ClientRun WaitClient(pid_t child, const std::string& tag) {
     ClientRun run;
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child)
         return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = testsupport::ReadFile("client.out");
-    run.err = testsupport::ReadFile("client.err");
+    run.out = testsupport::ReadFile(tag + ".out");
+    run.err = testsupport::ReadFile(tag + ".err");
     return run;
+}
+
+ClientRun RunClient(const ClientCall& call) {
+    return WaitClient(StartClient(call, "client"), "client");
 }
 
 std::string Describe(const ClientRun& run) {
     return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');)
+        cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t')
+        cells.emplace_back();
+    return cells;
+}
+
+} // namespace
+
+std::string SelectedField(const std::string& listing, const std::string& field) {
+    std::istringstream lines(listing);
+    std::string header;
+    std::string row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    const std::vector<std::string> names = Cells(header);
+    const std::vector<std::string> cells = Cells(row);
+    const auto found = std::find(names.begin(), names.end(), field);
+    const auto index = static_cast<std::size_t>(found - names.begin());
+    return index < cells.size() ? cells[index] : "(none)";
 }
 
 std::string DemoSection(const std::string& out, const std::string& title) {
@@ -93,12 +138,26 @@ tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool or
     return tools::CreateDatabase(setup);
 }
 
-ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
+_ConnectionPtr OpenDatabase(const tools::DatabaseSetupResult& made) {
+    _ConnectionPtr connection;
+    connection.CreateInstance("ADODB.Connection");
+    connection->Open(CComBSTR(std::string_view(made.connect_string)),
+                     CComBSTR(std::string_view(made.login)),
+                     CComBSTR(std::string_view(made.password)), adOptionUnspecified);
+    return connection;
+}
+
+ClientCall DemoCall(const std::vector<std::string>& args, const std::string& input,
                     Environment env) {
     std::vector<std::string> all{"--dir", DemoDatabaseFolder(), "--user", "demo",
                                  "--password-stdin"};
     all.insert(all.end(), args.begin(), args.end());
-    return RunClient({all, input + "\n", std::move(env)});
+    return ClientCall(all, input + "\n", std::move(env));
+}
+
+ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
+                    Environment env) {
+    return RunClient(DemoCall(args, input, std::move(env)));
 }
 
 std::string DemoElementKey(const std::string& name, const std::string& password) {

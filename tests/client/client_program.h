@@ -2,11 +2,14 @@
 // Runs the console client program "vantrel" of this build as a user runs it: its arguments, a
 // text as standard input (not a terminal), standard output and error caught. The child gets no
 // VANTREL_PASSWORD, VANTREL_USER, VANTREL_MODULE or VANTREL_KEYFILE unless the call sets them,
-// and the registry store "registry" of the working directory.
+// and the registry store "registry" of the working directory. Beside it: the demo database the
+// runs use, and readers of their output.
 
+#include "platform/ado/connection.h"
 #include "tools/database_setup.h"
 
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -39,8 +42,18 @@ std::vector<char*> ArgumentVector(std::vector<std::string>& words);
 // The settings of a child's environment that every run gets, before the call's own.
 void PrepareChildEnvironment(const Environment& env);
 ClientRun RunClient(const ClientCall& call);
+// RunClient in two halves, for a program that runs in the background: its input, output and
+// error in files of the tag's own ("<tag>.in", "<tag>.out", "<tag>.err"). StartClient gives the
+// child's process id (below 0 when fork failed), WaitClient waits for it to end.
+pid_t StartClient(const ClientCall& call, const std::string& tag);
+ClientRun WaitClient(pid_t child, const std::string& tag);
 // The run's status and output, as a failure message shows them.
 std::string Describe(const ClientRun& run);
+// The lines of the text, without their ends.
+std::vector<std::string> Lines(const std::string& text);
+// The value of the field in the first row of a "vantrel select" listing (tab-separated, a header
+// line first), found by the header; "(none)" when the listing has no such field or row cell.
+std::string SelectedField(const std::string& listing, const std::string& field);
 // The lines of the demonstration's section with that title ("== <title> ==") up to the next
 // section; empty when the output has no such section.
 std::string DemoSection(const std::string& out, const std::string& title);
@@ -49,8 +62,13 @@ std::string DemoDatabaseFolder();
 // A new database in DemoDatabaseFolder, with the demo user of that password and the demo
 // configuration; an Oracle one when asked.
 tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool oracle = false);
-// The demo user's run of the client on that database: the installation folder, the user and the
-// password read from standard input (the input, then a line end), then the arguments.
+// A connection to the made database with its server login.
+_ConnectionPtr OpenDatabase(const tools::DatabaseSetupResult& made);
+// The demo user's call of the client on that database: the installation folder, the user and
+// the password read from standard input (the input, then a line end), then the arguments.
+ClientCall DemoCall(const std::vector<std::string>& args, const std::string& input,
+                    Environment env = {});
+// RunClient of the DemoCall.
 ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& input,
                     Environment env = {});
 // The key of the element of that name in the folder ELEMENT, as the demo user's "subst" with

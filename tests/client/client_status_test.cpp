@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,9 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
+using clienttest::Lines;
 
 constexpr const char* kPassword = "Demo-Pass-1";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class ClientStatusTest : public testing::Test {
 protected:

@@ -27,11 +27,7 @@ protected:
         const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
         m_dir = clienttest::DemoDatabaseFolder();
         // The drawing "Status demo", unless the demo data brings it.
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(made.connect_string)),
-                         CComBSTR(std::string_view(made.login)),
-                         CComBSTR(std::string_view(made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(made);
         connection->Execute(
             CComBSTR(std::string_view(
                 "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) SELECT 9001, "

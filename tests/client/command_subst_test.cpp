@@ -83,11 +83,7 @@ class SubstCommand : public testing::Test {
 protected:
     void SetUp() override {
         const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
-        _ConnectionPtr connection;
-        connection.CreateInstance("ADODB.Connection");
-        connection->Open(CComBSTR(std::string_view(made.connect_string)),
-                         CComBSTR(std::string_view(made.login)),
-                         CComBSTR(std::string_view(made.password)), adOptionUnspecified);
+        _ConnectionPtr connection = clienttest::OpenDatabase(made);
         connection->Execute(CComBSTR(std::string_view("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) "
                                                       "VALUES (1, 'Pump')")),
                             nullptr, adCmdText);

@@ -1,5 +1,7 @@
 #include "support/unrecorded_config.h"
 
+#include "types/object_model.h"
+
 #include <sstream>
 
 namespace testsupport {
@@ -28,6 +30,24 @@ bool SetComponentAttributes(Configuration& configuration, const std::string& roo
     for (const auto& [name, value] : attributes)
         all = component->SetAttributeValue(name, value, 0) && all;
     return all;
+}
+
+bool SetDocumentTypes(CVANTRELUser& session, const std::string& structure,
+                      const DocumentTypeList& types) {
+    const bool configured = Unrecorded(session, [&](Configuration& configuration) {
+        bool all = true;
+        for (const auto& [name, attributes] : types)
+            all = SetComponentAttributes(configuration, "/QEL:vuv", "DocumentTypes/" + name,
+                                         attributes) &&
+                  SetComponentAttributes(configuration, "/QEL:vuv",
+                                         "DocumentTypesStructure/" + structure + name,
+                                         {{"1", name}}) &&
+                  all;
+        return all;
+    });
+    delete session.GetObjectModel();
+    new CObjectModel(&session); // registers itself with the session, which owns it
+    return configured;
 }
 
 } // namespace testsupport

@@ -1,7 +1,8 @@
 #pragma once
 // Test support of the tests that add to a logged-in session's configuration: changes made under
 // the configuration's lock in the session's own profile in memory, not recorded for saving (so
-// each session sees only its own), and components at a path made as they are needed.
+// each session sees only its own), components at a path made as they are needed, and document
+// types with the object model that reads them.
 
 #include "configuration/config_component.h"
 #include "configuration/configuration.h"
@@ -39,5 +40,13 @@ CConfigComponent* MakeComponentPath(Configuration& configuration, const std::str
 bool SetComponentAttributes(Configuration& configuration, const std::string& root,
                             const std::string& path,
                             const std::vector<std::pair<std::string, std::string>>& attributes);
+
+using DocumentTypeList =
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+// Sets each document type's attributes ("DocumentTypes/<name>") and its entry in the structure
+// ("DocumentTypesStructure/<structure><name>" listing the name) unrecorded, then gives the
+// session a new object model that reads them: true when all were set.
+bool SetDocumentTypes(CVANTRELUser& session, const std::string& structure,
+                      const DocumentTypeList& types);
 
 } // namespace testsupport

@@ -11,7 +11,6 @@
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
-#include "types/object_model.h"
 
 #include <gtest/gtest.h>
 
@@ -62,26 +61,13 @@ protected:
         ASSERT_NE(m_session.p, nullptr);
         // Document types of the vault: pumps, drawings and their published copies, and linked
         // files that go with their record.
-        using Attributes = std::vector<std::pair<std::string, std::string>>;
-        const std::vector<std::pair<std::string, Attributes>> types = {
+        const testsupport::DocumentTypeList types = {
             {"DRW", {{"Path0", "vault\\pumps"}, {"Ext0", "drw"}}},
             {"DWG", {{"Path0", "vault\\drawings"}, {"Ext0", "dwg"}}},
             {"DWF", {{"Path0", "vault\\drawings"}, {"Ext0", "dwf"}}},
             {"LINKED", {{"LINKFLD", "TITLE"}, {"DeleteLinkedFile0WithElement", "TRUE"}}},
         };
-        ASSERT_TRUE(testsupport::Unrecorded(*m_session, [&](Configuration& configuration) {
-            bool all = true;
-            for (const auto& [name, attributes] : types)
-                all = testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
-                                                          "DocumentTypes/" + name, attributes) &&
-                      testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
-                                                          "DocumentTypesStructure/Vault" + name,
-                                                          {{"1", name}}) &&
-                      all;
-            return all;
-        }));
-        delete m_session->GetObjectModel();
-        new CObjectModel(m_session.p); // registers itself with the session, which owns it
+        ASSERT_TRUE(testsupport::SetDocumentTypes(*m_session, "Vault", types));
         for (const char* folder : {"vault/pumps", "vault/drawings", "outside"})
             fs::create_directories(folder);
         std::remove("errlog.err");

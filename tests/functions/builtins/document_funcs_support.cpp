@@ -5,7 +5,6 @@
 #include "support/query_rows.h"
 #include "support/record_object.h"
 #include "support/unrecorded_config.h"
-#include "types/object_model.h"
 
 #include <climits>
 #include <cstdlib>
@@ -96,20 +95,7 @@ CComPtr<CVANTRELUser> DocumentFuncsOnDatabase::DocumentSession(const std::string
     CComPtr<CVANTRELUser> session = SessionAs(user, groups);
     if (session == nullptr)
         return nullptr;
-    const bool configured = testsupport::Unrecorded(*session, [](Configuration& configuration) {
-        bool all = true;
-        for (const auto& [name, attributes] : DocumentTypes())
-            all = testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
-                                                      "DocumentTypes/" + name, attributes) &&
-                  testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
-                                                      "DocumentTypesStructure/Test" + name,
-                                                      {{"1", name}}) &&
-                  all;
-        return all;
-    });
-    EXPECT_TRUE(configured);
-    delete session->GetObjectModel();
-    new CObjectModel(session.p); // registers itself with the session, which owns it
+    EXPECT_TRUE(testsupport::SetDocumentTypes(*session, "Test", DocumentTypes()));
     auto ran = std::make_unique<RanDouble>(session->GetInternalFunctions());
     EXPECT_EQ(session->GetInternalFunctions()->add(ran.get()), 0);
     ran.release();
