@@ -6,6 +6,7 @@
 #include "base/error_log.h"
 #include "base/kernel_rights.h"
 #include "base/product_identity.h"
+#include "base/trimmed_text.h"
 #include "dataobjects/named_record_buffer.h"
 #include "interfaces/application_role.h"
 #include "interfaces/session.h"
@@ -66,13 +67,6 @@ const char* MessageOf(int result) {
     default:
         return "";
     }
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 // The text substituted in the record's context ("" when that fails).
@@ -169,7 +163,7 @@ int CJobCreate_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     if (!call.args.selectedVariable.empty()) {
         const std::optional<std::string> ident = jobs::FieldText(call.jobType, "IDENT");
         call.session->GetEnvironment().put(
-            (call.args.selectedVariable + "=" + Trimmed(ident.value_or(""))).c_str());
+            (call.args.selectedVariable + "=" + base::TrimmedText(ident.value_or(""))).c_str());
     }
     return 0;
 }
@@ -298,7 +292,8 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
         named->Destroy(recordName.c_str());
     }
     if (result == 0 || result == kNoHook) {
-        const std::string command = Trimmed(jobs::FieldText(job, "CMD_CREATE_JOB").value_or(""));
+        const std::string command =
+            base::TrimmedText(jobs::FieldText(job, "CMD_CREATE_JOB").value_or(""));
         if (!command.empty())
             result =
                 session->DispatchFunction(&jobContext, "___Shell", command.c_str(), "NORECINFO");
@@ -332,7 +327,7 @@ int CStartJobServer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, c
     if (session == nullptr)
         return -1;
     const CAutoCharPtr keys(Substitute(as_vtl_db_wd(context), argument != nullptr ? argument : ""));
-    const std::string list = Trimmed(keys.get() != nullptr ? keys.get() : "");
+    const std::string list = base::TrimmedText(keys.get() != nullptr ? keys.get() : "");
     if (list.empty())
         return session->StopJobServer();
     return session->StartJobServer(list.c_str());

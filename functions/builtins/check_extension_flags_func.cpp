@@ -216,7 +216,11 @@ private:
 
     // Tells the server the universal name of document n's file, when it has one.
     void Notify(int n, const std::string& path) {
-        const std::optional<std::string> name = platform::os::UniversalName(path.c_str());
+        // The mount table is read once for all the documents of the record.
+        if (!m_mounts)
+            m_mounts = platform::os::ReadMountTable();
+        const std::optional<std::string> name =
+            platform::os::UniversalName(path.c_str(), *m_mounts);
         if (!name)
             return;
         const std::optional<std::string> statement = builtins::AcmSyncStatement(n, *name);
@@ -238,6 +242,7 @@ private:
     CDTY_VTL* m_dty;
     const std::string m_fileType;
     const bool m_update;
+    std::optional<std::string> m_mounts;
     const bool m_notify;
 };
 

@@ -155,6 +155,10 @@ void SetMountTableReader(MountTableReader reader) {
 }
 
 std::optional<std::string> UniversalName(const char* path) {
+    return UniversalName(path, ReadMountTable());
+}
+
+std::optional<std::string> UniversalName(const char* path, const std::string& mounts) {
     if (path == nullptr)
         return std::nullopt;
     const std::string text = path;
@@ -163,7 +167,7 @@ std::optional<std::string> UniversalName(const char* path) {
     char resolved[PATH_MAX];
     if (realpath(NativePath(path).c_str(), resolved) == nullptr)
         return std::nullopt;
-    return UniversalNameInMounts(resolved, ReadMountTable());
+    return UniversalNameInMounts(resolved, mounts);
 }
 
 } // namespace platform::os

@@ -33,5 +33,7 @@ void SetMountTableReader(MountTableReader reader);
 // stands; otherwise the resolved path (links followed) looked up in ReadMountTable's text. None
 // when the path cannot be resolved or lies on no network mount.
 std::optional<std::string> UniversalName(const char* path);
+// The same, looked up in the given text of the mount table (read once for many paths).
+std::optional<std::string> UniversalName(const char* path, const std::string& mounts);
 
 } // namespace platform::os
