@@ -1,5 +1,6 @@
 #include "base/crypt_key.h"
 #include "base/crypt_text.h"
+#include "base/password_cipher.h"
 #include "session_on_database.h"
 #include "user_rows.h"
 
@@ -92,19 +93,24 @@ TEST_F(PasswordCheckTest, APlainTextPasswordIsReplacedByItsCipherText) {
 TEST_F(PasswordCheckTest, ACipherTextThatCannotBeDecipheredFailsAndIsKept) {
     std::string damaged = Cipher("Secret-1");
     damaged[10] = damaged[10] == 'A' ? 'B' : 'A';
-    // A cipher text of another installation's key block.
+    // A cipher text of another installation's key block. A wrong key still yields a valid
+    // padding now and then (about once in 256 keys), and then the text deciphers to noise that
+    // no log line reports; the block is chosen so that this installation's key refuses the text.
     std::string foreign;
-    {
+    for (int seed = 1; foreign.empty(); ++seed) {
+        ASSERT_LT(seed, 64) << "no key block whose text this installation's key refuses";
         unsigned char keyBlock[40];
         for (int i = 0; i < 40; ++i)
-            keyBlock[i] = static_cast<unsigned char>(i * 7 + 1);
+            keyBlock[i] = static_cast<unsigned char>(i * 7 + seed);
         CCryptKey* key = nullptr;
         ASSERT_EQ(makeCryptKey(&key, keyBlock, sizeof keyBlock), 0);
         char text[80];
         int size = sizeof text;
         ASSERT_EQ(crypt_encrypt_text(key, "Secret-1", 8, text, &size), 0);
         crypt_release(&key);
-        foreign.assign(text, static_cast<size_t>(size));
+        char plain[80];
+        if (CSWProtect::decipherPwd(text, size, plain, sizeof plain) != 0)
+            foreign.assign(text, static_cast<size_t>(size));
     }
     struct Case {
         const char* user;
