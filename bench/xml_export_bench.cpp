@@ -18,6 +18,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
+#include "tools/server_connection.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -150,12 +151,7 @@ void FolderReads(benchmark::State& state) {
 }
 
 void PugixmlFloor(benchmark::State& state) {
-    _ConnectionPtr connection;
-    connection.CreateInstance("ADODB.Connection");
-    const tools::DatabaseSetupResult& setup = TheDatabase().setup;
-    connection->Open(CComBSTR(std::string_view(setup.connect_string)),
-                     CComBSTR(std::string_view(setup.login)),
-                     CComBSTR(std::string_view(setup.password)), adOptionUnspecified);
+    _ConnectionPtr connection = tools::OpenServerConnection(TheDatabase().setup);
     for (auto _ : state) {
         pugi::xml_document document;
         pugi::xml_node data =

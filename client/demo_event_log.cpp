@@ -9,6 +9,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/com_error.h"
 #include "session/vantrel_user.h"
+#include "tools/server_connection.h"
 
 #include <string>
 
@@ -22,16 +23,6 @@ std::string Text(const VARIANT& value) {
     if (value.vt == VT_NULL || FAILED(text.ChangeType(VT_BSTR, &value)))
         return "NULL";
     return CComBSTR(text.bstrVal).ToAnsi();
-}
-
-// A connection to the demo database as its server login, which reads the log whoever wrote it.
-_ConnectionPtr ServerLogin(const tools::DatabaseSetupResult& made) {
-    _ConnectionPtr connection;
-    connection.CreateInstance("ADODB.Connection");
-    connection->Open(CComBSTR(std::string_view(made.connect_string)),
-                     CComBSTR(std::string_view(made.login)),
-                     CComBSTR(std::string_view(made.password)), adOptionUnspecified);
-    return connection;
 }
 
 // The demo user's session: the document of key 4711 read through the demo folder by its key,
@@ -83,7 +74,8 @@ void ShowEventLog() {
     if (!made)
         return;
     try {
-        _ConnectionPtr server = ServerLogin(*made);
+        // The server login reads the log whoever wrote it.
+        _ConnectionPtr server = tools::OpenServerConnection(*made);
         server->Execute(CComBSTR(u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) VALUES (4711, "
                                  u"'Pump manual')"),
                         nullptr, adCmdText | adExecuteNoRecords);

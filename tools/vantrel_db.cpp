@@ -8,6 +8,7 @@
 #include "platform/com/com_variant.h"
 #include "platform/dbserver/server_error.h"
 #include "tools/database_setup.h"
+#include "tools/server_connection.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +31,8 @@ int Usage() {
 // The first column of the check query's row, read through a connection opened as the system
 // opens it.
 std::string CheckQuery(const tools::DatabaseSetupResult& result, const char* query) {
-    _ConnectionPtr connection;
-    connection.CreateInstance("ADODB.Connection");
-    connection->Open(CComBSTR(std::string_view(result.connect_string)),
-                     CComBSTR(std::string_view(result.login)),
-                     CComBSTR(std::string_view(result.password)), adOptionUnspecified);
-    _RecordsetPtr rows = connection->Execute(CComBSTR(std::string_view(query)), nullptr, adCmdText);
+    _RecordsetPtr rows = tools::OpenServerConnection(result)->Execute(
+        CComBSTR(std::string_view(query)), nullptr, adCmdText);
     CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
     value.ChangeType(VT_BSTR);
     return CComBSTR(value.bstrVal).ToAnsi();
