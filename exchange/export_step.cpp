@@ -7,6 +7,14 @@
 
 namespace exchange {
 
+std::string SubstitutedText(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                            const std::string& text) {
+    char* substituted = function.Substitute(context, text.c_str());
+    std::string result = substituted != nullptr ? substituted : "";
+    str_free(&substituted);
+    return result;
+}
+
 std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& function,
                                                    VTL_DB_WD* context, const char* argument) {
     VTL_DB_WD* wd = as_vtl_db_wd(context);

@@ -1,6 +1,7 @@
 #pragma once
-// What every step of the export chain does first: a call with a working-data context and a
-// session, whose argument is not empty and substitutes to a text. The session's calling thread.
+// What every step of the export chain and the import's functions do first: a call with a
+// working-data context and a session, whose argument is not empty and substitutes to a text. The
+// session's calling thread.
 
 #include "exchange/export_args.h"
 #include "functions/framework/public_func_vtl.h"
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace exchange {
+
+// The text substituted in the context; empty when the substitution gives nothing.
+std::string SubstitutedText(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                            const std::string& text);
 
 // The substituted argument; none, for which the step answers -1, without a working-data context
 // or session, for an empty argument and for one that substitutes to nothing.

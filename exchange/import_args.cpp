@@ -39,6 +39,11 @@ bool TakeOption(std::string& text, const char* option) {
 
 } // namespace
 
+std::string ReadImportMapName(const std::string& line) {
+    std::string text = line;
+    return NextWord(text);
+}
+
 ImportCheckArgs ReadImportCheckArgs(const std::string& line) {
     ImportCheckArgs args;
     std::string text = WithoutLeadingSpace(line);

@@ -6,6 +6,9 @@
 
 namespace exchange {
 
+// "___ImportUnPack": the map name, the first word (unquoted); the rest is ignored.
+std::string ReadImportMapName(const std::string& line);
+
 // "___ImportCheck": "-silent" alone (record mode, silent), or a map name optionally followed by
 // "-silent" (package mode). "-silent" counts only as the whole remaining text, so any other first
 // word is a map name. An empty text: record mode, not silent.

@@ -3,11 +3,11 @@
 #include "exchange/import_check_func.h"
 
 #include "base/ansi_case.h"
-#include "base/auto_char_ptr.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/staging_tables.h"
 #include "interfaces/named_maps.h"
@@ -95,8 +95,7 @@ public:
 
 private:
     std::string Substituted(const char* text) {
-        const CAutoCharPtr value(m_function.Substitute(m_wd, text));
-        return value.get() != nullptr ? value.get() : "";
+        return exchange::SubstitutedText(m_function, m_wd, text);
     }
 
     void Statement(const std::string& statement) {
@@ -172,11 +171,9 @@ int CImportCheck_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr)
         return kNoContext;
-    std::string line;
-    if (!empty(argument)) {
-        const CAutoCharPtr substituted(Substitute(wd, argument));
-        line = substituted.get() != nullptr ? substituted.get() : "";
-    }
+    // An empty argument, or one that substitutes to nothing, reads as an empty line.
+    const std::string line =
+        exchange::SubstitutedStepArgument(*this, context, argument).value_or("");
     const exchange::ImportCheckArgs args = exchange::ReadImportCheckArgs(line);
     ImportCheck check(*this, *session, wd, text, args.silent);
     const int prepared = args.map.empty() ? check.PrepareRecord() : check.PreparePackage(args.map);

@@ -1,25 +1,24 @@
 // "___ImportDlg": the client's package choice, the unpacking and the execution of an import.
 #include "exchange/import_dlg_func.h"
 
-#include "base/auto_char_ptr.h"
-#include "base/text_scan.h"
+#include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 
+#include <optional>
 #include <string>
 
 int CImportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
+    const std::optional<std::string> line =
+        exchange::SubstitutedStepArgument(*this, context, argument);
+    if (!line)
+        return exchange::kStepRefused;
+    const exchange::ImportDlgArgs args = exchange::ReadImportDlgArgs(*line);
+    if (args.map.empty())
+        return exchange::kStepRefused;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     ISession* session = GetUser();
-    if (wd == nullptr || session == nullptr || empty(argument))
-        return -1;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
-    if (empty(substituted.get()))
-        return -1;
-    const exchange::ImportDlgArgs args = exchange::ReadImportDlgArgs(substituted.get());
-    if (args.map.empty())
-        return -1;
     const std::string create = "create " + args.map;
     session->DispatchFunction(wd, "___Map", create.c_str(), text);
     if (const LONG chosen =

@@ -1,11 +1,11 @@
 // "___ImportElement": one staged element (with its structure) into the database.
 #include "exchange/import_element_func.h"
 
-#include "base/auto_char_ptr.h"
 #include "base/error_log.h"
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
 #include "base/trimmed_text.h"
+#include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/marked_element_keys.h"
 #include "exchange/staging_tables.h"
@@ -90,8 +90,7 @@ private:
     static constexpr int kNoStatusChange = -32768;
 
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
-        const CAutoCharPtr value(m_function.Substitute(context, text.c_str()));
-        return value.get() != nullptr ? value.get() : "";
+        return exchange::SubstitutedText(m_function, context, text);
     }
 
     int Statement(const std::string& statement) {
@@ -390,11 +389,9 @@ int CImportElement_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || wd->getIRecordBuffer() == nullptr)
         return kRefused;
-    std::string line;
-    if (!empty(argument)) {
-        const CAutoCharPtr substituted(Substitute(wd, argument));
-        line = substituted.get() != nullptr ? substituted.get() : "";
-    }
+    // An empty argument, or one that substitutes to nothing, reads as an empty line.
+    const std::string line =
+        exchange::SubstitutedStepArgument(*this, context, argument).value_or("");
     const exchange::ImportElementArgs args = exchange::ReadImportElementArgs(line);
     // The check of the context's record (record mode): the whole argument would make it read
     // "-struct" as an import map's name. It changes staging rows only, whose rights would come

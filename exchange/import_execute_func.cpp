@@ -3,12 +3,12 @@
 #include "exchange/import_execute_func.h"
 
 #include "base/ansi_case.h"
-#include "base/auto_char_ptr.h"
 #include "base/error_log.h"
 #include "base/ini_file.h"
 #include "base/text_scan.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_lock.h"
 #include "exchange/import_log_entry.h"
@@ -28,6 +28,7 @@
 
 #include <strings.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -130,8 +131,7 @@ public:
 
 private:
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
-        const CAutoCharPtr value(m_function.Substitute(context, text.c_str()));
-        return value.get() != nullptr ? value.get() : "";
+        return exchange::SubstitutedText(m_function, context, text);
     }
 
     void Statement(const std::string& statement) {
@@ -295,16 +295,13 @@ private:
 } // namespace
 
 int CImportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
-    VTL_DB_WD* wd = as_vtl_db_wd(context);
-    ISession* session = GetUser();
-    if (wd == nullptr || session == nullptr || empty(argument))
+    const std::optional<std::string> line =
+        exchange::SubstitutedStepArgument(*this, context, argument);
+    if (!line)
         return kRefused;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
-    if (empty(substituted.get()))
-        return kRefused;
-    const exchange::ImportExecuteArgs args = exchange::ReadImportExecuteArgs(substituted.get());
+    const exchange::ImportExecuteArgs args = exchange::ReadImportExecuteArgs(*line);
     if (args.map.empty())
         return kRefused;
-    ImportExecute run(*this, *session, wd, text, args);
+    ImportExecute run(*this, *GetUser(), as_vtl_db_wd(context), text, args);
     return run.Run();
 }

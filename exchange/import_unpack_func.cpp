@@ -2,9 +2,10 @@
 #include "exchange/import_unpack_func.h"
 
 #include "base/ansi_case.h"
-#include "base/auto_char_ptr.h"
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "exchange/export_step.h"
+#include "exchange/import_args.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "platform/vtlzip/vtlzip_loader.h"
@@ -13,9 +14,9 @@
 #include <strings.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -56,18 +57,13 @@ std::string PackageIniIn(const fs::path& folder) {
 
 int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
     (void)text;
-    VTL_DB_WD* wd = as_vtl_db_wd(context);
     ISession* session = GetUser();
     INamedMaps* maps = session != nullptr ? session->GetNamedMaps() : nullptr;
-    if (wd == nullptr || maps == nullptr || empty(argument))
+    const std::optional<std::string> line =
+        exchange::SubstitutedStepArgument(*this, context, argument);
+    if (maps == nullptr || !line)
         return kRefused;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
-    const std::string argumentText = substituted.get() != nullptr ? substituted.get() : "";
-    std::vector<char> line(argumentText.begin(), argumentText.end());
-    line.push_back('\0');
-    char* cursor = line.data();
-    const char* word = getnextarg(&cursor);
-    std::string map = word != nullptr ? word : "";
+    std::string map = exchange::ReadImportMapName(*line);
     base::ansi_upper(map);
     const char* value = map.empty() ? nullptr : maps->GetValue(map, kPathKey);
     if (value == nullptr || empty(value))

@@ -1,8 +1,8 @@
 // The import's argument reading and the staged-key test over any text: each line is read as the
-// argument of "___ImportCheck", "___ImportDlg", "___ImportExecute" and "___ImportElement", and as
-// a staged key. The readers keep their promises: options only where the text holds them, a check
-// argument of "-silent" alone read as record mode, and a staged key that passes holds digits with
-// at most one point and nothing else.
+// argument of "___ImportUnPack", "___ImportCheck", "___ImportDlg", "___ImportExecute" and
+// "___ImportElement", and as a staged key. The readers keep their promises: options only where the
+// text holds them, a check argument of "-silent" alone read as record mode, and a staged key that
+// passes holds digits with at most one point and nothing else.
 #include "exchange/import_args.h"
 #include "exchange/marked_element_keys.h"
 
@@ -32,6 +32,7 @@ void CheckLine(const std::string& line) {
     if (check.silent)
         Require(Holds(line, "-silent"));
     const exchange::ImportDlgArgs dlg = exchange::ReadImportDlgArgs(line);
+    Require(exchange::ReadImportMapName(line) == dlg.map);
     if (!dlg.unpack)
         Require(Holds(line, "-nounpack"));
     if (!dlg.execute)
