@@ -3,6 +3,7 @@
 
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
+#include "script/subst_scan.h"
 
 #include <strings.h>
 
@@ -63,10 +64,17 @@ LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine
         return -1;
     }
     show("[client] ImportDlg " + map + ": " + package);
+    // "___Map" substitutes its argument: the path's "$", "#" and "@" stand escaped. A choice
+    // that cannot be stored fails the dialog, so that no package the map held before is imported.
+    const std::string setting =
+        "set " + map + " ImportPackageFile=" + subst_escape_markers(package);
     LONG result = -1;
-    folder->CallFunction(nullptr, CComBSTR(u"___Map"),
-                         CComBSTR(std::string_view("set " + map + " ImportPackageFile=" + package)),
-                         nullptr, &result);
+    if (FAILED(folder->CallFunction(nullptr, CComBSTR(u"___Map"),
+                                    CComBSTR(std::string_view(setting)), nullptr, &result)) ||
+        result != 0) {
+        show("[client] ImportDlg " + map + ": the package cannot be stored in the map");
+        return -1;
+    }
     return 0;
 }
 

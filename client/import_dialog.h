@@ -11,7 +11,7 @@ namespace client {
 
 // The default package path; empty when there is none.
 std::string NewestPackage();
-// 0 stored; 1 cancelled; -1 without a folder or a package.
+// 0 stored; 1 cancelled; -1 without a folder or a package, or when it cannot be stored.
 LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine& show,
                   const AskLine& ask);
 

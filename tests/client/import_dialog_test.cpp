@@ -1,0 +1,60 @@
+// The console client's import dialog: the chosen package goes to "___Map" with the substitution's
+// signs escaped, and a choice that cannot be stored fails the dialog.
+#include "client/import_dialog.h"
+
+#include "platform/com/code_page.h"
+#include "support/folder_double.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A folder whose "___Map" answers as it is told and keeps the arguments it was called with.
+class MapFolder : public testsupport::FolderDouble {
+public:
+    HRESULT CallFunction(IViewBase*, BSTR name, BSTR argument, BSTR, LONG* result) override {
+        calls.push_back(platform::com::BstrToAnsi(name) + " " +
+                        platform::com::BstrToAnsi(argument));
+        *result = answer;
+        return outcome;
+    }
+
+    std::vector<std::string> calls;
+    LONG answer = 0;
+    HRESULT outcome = S_OK;
+};
+
+TEST(ImportDialog, TheChoiceIsStoredEscapedAndAFailedStoreFailsTheDialog) {
+    struct Case {
+        const char* name;
+        LONG answer;
+        HRESULT outcome;
+        LONG want;
+    } const kCases[] = {
+        {"stored", 0, S_OK, 0},
+        {"the map is missing", 1, S_OK, -1},
+        {"the call fails", 0, E_FAIL, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MapFolder folder;
+        folder.answer = c.answer;
+        folder.outcome = c.outcome;
+        std::vector<std::string> shown;
+        const LONG result = client::ImportDialog(
+            &folder, "IMP", [&](const std::string& line) { shown.push_back(line); },
+            [](const std::string&, const std::string&) { return std::string("pk#1 $x@y.zip"); });
+        EXPECT_EQ(result, c.want);
+        EXPECT_EQ(folder.calls, std::vector<std::string>{
+                                    "___Map set IMP ImportPackageFile=pk#(#)1 #($)x#(@)y.zip"});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back() == "[client] ImportDlg IMP: the package cannot be stored in the map",
+                  c.want != 0)
+            << shown.back();
+    }
+}
+
+} // namespace
