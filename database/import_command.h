@@ -10,9 +10,6 @@ struct ISession;
 
 class CImportCommand {
 public:
-    CImportCommand() = default;
-    virtual ~CImportCommand() = default;
-
     void SetScript(const std::string& script) { m_script = script; }
     const std::string& GetScript() const { return m_script; }
     // The connect string may hold the database password: it is never logged.
