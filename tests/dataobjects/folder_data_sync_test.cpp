@@ -5,7 +5,7 @@
 #include "dataobjects/vantrel_folder.h"
 
 #include "base/kernel_rights.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 #include "sync_deleted_cache_clock.h"
@@ -32,9 +32,10 @@ constexpr int kUpdate = 3;
 // - DEMO_DOCUMENT, on the table itself;
 // - V_CHEAP, a view of the documents below 100, keyed like the table;
 // - V_DOCLINES, a view of the lines with their document, keyed QELKEY and LINE_NO.
-class FolderDataSync : public logintest::LoginOnDatabase, public testing::WithParamInterface<bool> {
+class FolderDataSync : public logintest::DemoSessionOnDatabase,
+                       public testing::WithParamInterface<bool> {
 protected:
-    FolderDataSync() : LoginOnDatabase(GetParam()) {}
+    FolderDataSync() : DemoSessionOnDatabase(GetParam()) {}
     void SetUp() override {
         LoginOnDatabase::SetUp();
         Run("CREATE TABLE DOC_LINE (LINE_NO numeric(5,0) NOT NULL PRIMARY KEY, DOC numeric(18,5) "
@@ -47,15 +48,10 @@ protected:
         Run("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, PRICE) VALUES (4712, 'Valve', 500)");
         for (const char* line : {"1, 4711", "2, 4711", "3, 4712"})
             Run(std::string("INSERT INTO DOC_LINE (LINE_NO, DOC) VALUES (") + line + ")");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), S_OK);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         for (const char* name : {kTable, "V_CHEAP", "V_DOCLINES"})
             ASSERT_NE(Folder(name), nullptr) << name;
         m_client->ClearCalls();
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
     }
 
     CVantrelFolder* Folder(const char* name) { return m_session->GetFolderByName(name); }
@@ -109,7 +105,6 @@ protected:
     }
 
     deletedcachetest::TestClock m_clock;
-    CComPtr<CVANTRELUser> m_session;
     size_t m_traceRead = 0;
 };
 

@@ -6,7 +6,7 @@
 
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "session/services_on_database.h"
 #include "support/log_lines.h"
 #include "support/shipped_texts_here.h"
@@ -26,10 +26,10 @@ namespace {
 using logintest::B;
 using testsupport::LogMessages;
 
-class FolderTextLists : public logintest::LoginOnDatabase,
+class FolderTextLists : public logintest::DemoSessionOnDatabase,
                         public testing::WithParamInterface<bool> {
 protected:
-    FolderTextLists() : LoginOnDatabase(GetParam()) {}
+    FolderTextLists() : DemoSessionOnDatabase(GetParam()) {}
     void SetUp() override {
         MakeDatabase(true);
         Run("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, PRICE) VALUES (1, 'Valve', 5)");
@@ -45,8 +45,7 @@ protected:
         testsupport::WriteFile(m_lists, "[COLOURS]\n4\nred   \n\n  \nblue\n"
                                         "[DENYLOGINX]\n1\nnot built in\n");
         testsupport::CopyShippedTextsHere();
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         // The folder types name the selection file; the demo document type carries IsManual.
         Configure("Folders/DEMO_DOCUMENT", {{"Selection", m_lists}});
         Configure("Folders/ELEMENT", {{"Selection", m_lists}});
@@ -57,10 +56,6 @@ protected:
         Configure("Lists/Colours/Blue", {{"Value", "blue"}});
         delete m_session->GetObjectModel();
         new CObjectModel(m_session.p); // registers itself with the session, which owns it
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
     }
 
     void Configure(const std::string& path,
@@ -89,7 +84,6 @@ protected:
     }
 
     std::string m_lists;
-    CComPtr<CVANTRELUser> m_session;
 };
 
 constexpr const char* kUserDenyLogin = " |derive from group\n0|Web + Local\n1|Web\n2|Local\n"

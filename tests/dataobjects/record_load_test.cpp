@@ -5,7 +5,7 @@
 
 #include "dataobjects/vantrel_folder.h"
 #include "platform/com/code_page.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/log_lines.h"
 #include "support/record_object.h"
@@ -55,24 +55,22 @@ constexpr const char* kRightsColumns =
     "OWNER varchar(30), OWNER_GROUP varchar(30), WORLD_GROUP varchar(30), RIGHTS int, "
     "ENTITY_TYPE varchar(30), FILE_ORIG_AT varchar(30), FILE_ORIG_TO varchar(30)";
 
-class RecordLoadTest : public logintest::LoginOnDatabase,
+class RecordLoadTest : public logintest::DemoSessionOnDatabase,
                        public testing::WithParamInterface<Personality> {
 protected:
-    RecordLoadTest() : LoginOnDatabase(GetParam().oracle) {}
+    RecordLoadTest() : DemoSessionOnDatabase(GetParam().oracle) {}
     void SetUp() override {
         LoginOnDatabase::SetUp();
         Run(std::string("CREATE TABLE RECS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME "
                         "varchar(40), PRICE decimal(10,2), ") +
             kRightsColumns + ")");
         Run("INSERT INTO RECS (QELKEY, NAME, PRICE) VALUES (5, 'stored', 12.5)");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         m_recs = Folder(u"RECS");
     }
     void TearDown() override {
         m_recs.Release();
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        DemoSessionOnDatabase::TearDown();
     }
 
     CComPtr<CVantrelFolder> Folder(const char16_t* name) {
@@ -123,7 +121,6 @@ protected:
         CComVariant value = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
         return SUCCEEDED(value.ChangeType(VT_BSTR)) ? CComBSTR(value.bstrVal).ToAnsi() : "(null)";
     }
-    CComPtr<CVANTRELUser> m_session;
     CComPtr<CVantrelFolder> m_recs;
 };
 

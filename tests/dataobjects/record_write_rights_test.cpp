@@ -7,8 +7,8 @@
 #include "base/kernel_rights.h"
 #include "dataobjects/vantrel_folder.h"
 #include "platform/ado/recordset.h"
+#include "session/demo_session_on_database.h"
 #include "session/log_event_filter.h"
-#include "session/login_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/query_rows.h"
 #include "support/record_object.h"
@@ -41,19 +41,15 @@ constexpr const char* kLinkViews[] = {
     "NVL(x.POSITION, '0') POSITION FROM ELEMENT e, XREF_ELEMENT x "
     "WHERE x.PARENT_QELKEY = e.QELKEY"};
 
-class UserWrites : public logintest::LoginOnDatabase, public testing::WithParamInterface<bool> {
+class UserWrites : public logintest::DemoSessionOnDatabase,
+                   public testing::WithParamInterface<bool> {
 protected:
-    UserWrites() : LoginOnDatabase(GetParam()) {}
+    UserWrites() : DemoSessionOnDatabase(GetParam()) {}
     void SetUp() override {
         LoginOnDatabase::SetUp();
         Run(kTable);
         Run(kView);
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
 
     // The session acts as a user of the groups (joined by points) with these types.
@@ -121,8 +117,6 @@ protected:
                Rows("SELECT COUNT(*) FROM DML_LOG") + " | " +
                std::to_string(m_session->GetQueuedDBDataSync().size());
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 INSTANTIATE_TEST_SUITE_P(Personalities, UserWrites, testing::Bool(),

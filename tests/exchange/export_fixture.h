@@ -5,7 +5,7 @@
 // other names, one on OWNER, one without a column), the element type EXP.ROW of their records,
 // records new or stored, and the files the export writes.
 
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
 #include "types/object_model.h"
@@ -20,9 +20,9 @@ namespace exporttest {
 
 using Values = std::vector<std::pair<std::string, CComVariant>>;
 
-class ExportOnDatabase : public logintest::LoginOnDatabase {
+class ExportOnDatabase : public logintest::DemoSessionOnDatabase {
 protected:
-    explicit ExportOnDatabase(bool oracle) : LoginOnDatabase(oracle) {}
+    explicit ExportOnDatabase(bool oracle) : DemoSessionOnDatabase(oracle) {}
     void SetUp() override {
         MakeDatabase(true);
         const std::string date = m_oracle ? "DATE" : "datetime";
@@ -35,13 +35,7 @@ protected:
         Run("CREATE VIEW V_EXPORT AS SELECT r.QELKEY, r.ENTITY_TYPE, r.NAME AS TITLE, "
             "r.DESCRIPTION AS TEXT1, m.DESCRIPTION AS TEXT2, r.NOTE, r.OWNER AS KEEPER, 'x' AS "
             "CONST FROM EXPORT_ROWS r LEFT JOIN EXPORT_MORE m ON m.QELKEY = r.QELKEY");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-        std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
 
     // Sets attributes of the element type EXP.ROW (made with its structure entry) and builds the
@@ -88,8 +82,6 @@ protected:
             found->get_RecID(&id);
         return id;
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 // The document's text with its creation time (vtl_date) replaced by "(now)".

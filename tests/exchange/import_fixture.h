@@ -4,7 +4,7 @@
 // fixed staging columns), staged rows and database rows, and the import map.
 
 #include "interfaces/named_maps.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/query_rows.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +13,9 @@
 
 namespace importtest {
 
-class ImportOnDatabase : public logintest::LoginOnDatabase {
+class ImportOnDatabase : public logintest::DemoSessionOnDatabase {
 protected:
-    explicit ImportOnDatabase(bool oracle) : LoginOnDatabase(oracle) {}
-    void SetUp() override {
-        MakeDatabase(true);
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-        std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
-    }
+    explicit ImportOnDatabase(bool oracle) : DemoSessionOnDatabase(oracle) {}
 
     static std::string StagingColumns() {
         return "QEL_EXP_TABLES varchar(255), QEL_IMP_STATUS int, QEL_IMP_CHANGED int, "
@@ -84,8 +74,6 @@ protected:
              const char* text = nullptr) {
         return m_session->CallInternalFunction(context, name, argument, text);
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {

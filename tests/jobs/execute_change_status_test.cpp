@@ -6,7 +6,7 @@
 #include "jobs/execute_change_status.h"
 #include "jobs/status_config.h"
 #include "jobs/status_record.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "status_record_double.h"
 #include "support/log_lines.h"
 #include "support/query_rows.h"
@@ -39,17 +39,16 @@ std::string Today() {
     return text;
 }
 
-class ChangeOnElement : public logintest::LoginOnDatabase,
+class ChangeOnElement : public logintest::DemoSessionOnDatabase,
                         public testing::WithParamInterface<bool> {
 protected:
-    ChangeOnElement() : LoginOnDatabase(GetParam()) {}
+    ChangeOnElement() : DemoSessionOnDatabase(GetParam()) {}
     void SetUp() override {
         MakeDatabase(true);
         Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, OWNER_GROUP, RIGHTS, "
             "STATUSKEY) VALUES (5001, 'DEMO.DRAWING', 'Pump', 'demo', 'DEMO', " +
             std::to_string(kRights | kLock) + ", '00001')");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         m_model = std::make_unique<StatusConfig>(m_session.p);
         Status("00001", "In work");
         Status("00003", "Released");
@@ -64,8 +63,7 @@ protected:
         m_context.init();
         m_record.Release();
         m_model.reset();
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        DemoSessionOnDatabase::TearDown();
     }
     StatusDef& Status(const char* key, const char* name) {
         StatusDef& status = m_model->AddStatus(std::make_unique<StatusDef>(m_session.p, key));
@@ -102,7 +100,6 @@ protected:
         return text;
     }
 
-    CComPtr<CVANTRELUser> m_session;
     std::unique_ptr<StatusConfig> m_model;
     CComPtr<IRecordBuffer> m_record;
     VTL_DB_WD m_context;

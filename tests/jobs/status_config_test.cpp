@@ -4,7 +4,7 @@
 // capacity of a list, the id filters).
 #include "jobs/change_status_def_list.h"
 #include "jobs/status_config.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "status_dump_expected.h"
 #include "status_record_double.h"
 #include "support/record_object.h"
@@ -130,16 +130,11 @@ TEST(StatusModel, TheCurrentStatusOfBlankPaddedUnknownAndLongKeys) {
 }
 
 // A logged-in session of the demo user on a database without the demo configuration.
-class StatusModelOnDatabase : public logintest::LoginOnDatabase {
+class StatusModelOnDatabase : public logintest::DemoSessionOnDatabase {
 protected:
     void SetUp() override {
         LoginOnDatabase::SetUp();
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
     void Configure(const std::string& path,
                    const std::vector<std::pair<std::string, std::string>>& attributes) {
@@ -147,8 +142,6 @@ protected:
             return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", path, attributes);
         })) << path;
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 TEST_F(StatusModelOnDatabase, TheBuiltInStartStatusesFollowTheEntityType) {

@@ -3,7 +3,7 @@
 #include "functions/framework/framework_support.h"
 #include "jobs/status.h"
 #include "jobs/status_record.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "status_record_double.h"
 #include "support/log_lines.h"
 #include "support/query_rows.h"
@@ -18,21 +18,9 @@
 
 namespace {
 
-class StatusFront : public logintest::LoginOnDatabase {
+class StatusFront : public logintest::DemoSessionOnDatabase {
 protected:
-    void SetUp() override {
-        MakeDatabase(true);
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-        std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
-    }
     STATUS& Status() { return *m_session->GetStatus(); }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 TEST_F(StatusFront, AnswersByKeyAndByRecord) {

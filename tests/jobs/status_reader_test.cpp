@@ -3,7 +3,7 @@
 // attributes of statuses and transitions, the job statuses behind, and the built-in table for a
 // component without statuses.
 #include "jobs/status.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/log_lines.h"
 #include "support/unrecorded_config.h"
 
@@ -17,17 +17,12 @@ namespace {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
-class StatusReader : public logintest::LoginOnDatabase {
+class StatusReader : public logintest::DemoSessionOnDatabase {
 protected:
+    // The database without the demo configuration.
     void SetUp() override {
         LoginOnDatabase::SetUp();
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-        std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
     // Sets the attributes of the component below "Status" (made with its path).
     void Status(const std::string& path, const Attributes& attributes) {
@@ -61,8 +56,6 @@ protected:
         }
         return text;
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 TEST_F(StatusReader, ReadsStatusesAndTheirTransitions) {

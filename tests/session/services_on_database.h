@@ -8,7 +8,7 @@
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "script/vtl_db_wd.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/query_rows.h"
 #include "support/record_object.h"
@@ -23,21 +23,17 @@
 
 namespace servicestest {
 
-class ServicesOnDatabase : public logintest::LoginOnDatabase,
+class ServicesOnDatabase : public logintest::DemoSessionOnDatabase,
                            public testing::WithParamInterface<bool> {
 protected:
-    ServicesOnDatabase() : LoginOnDatabase(GetParam()) {}
+    ServicesOnDatabase() : DemoSessionOnDatabase(GetParam()) {}
+    // The database without the demo configuration.
     void SetUp() override {
         LoginOnDatabase::SetUp();
         Run("CREATE TABLE S_DOCS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40), "
             "ENTITY_TYPE varchar(30), OWNER varchar(30), OWNER_GROUP varchar(30), "
             "WORLD_GROUP varchar(30), RIGHTS int)");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
 
     // The session acts as the user WRITER of the groups (joined by points) with these types.
@@ -75,8 +71,6 @@ protected:
                 (text.empty() ? "" : ";") + call.args[0] + "," + call.args[1] + "," + call.args[2];
         return text;
     }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {

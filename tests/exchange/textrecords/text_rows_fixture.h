@@ -9,7 +9,7 @@
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +19,16 @@
 
 namespace textrecordstest {
 
-class TextRowsOnDatabase : public logintest::LoginOnDatabase {
+class TextRowsOnDatabase : public logintest::DemoSessionOnDatabase {
 protected:
-    explicit TextRowsOnDatabase(bool oracle) : LoginOnDatabase(oracle) {}
+    explicit TextRowsOnDatabase(bool oracle) : DemoSessionOnDatabase(oracle) {}
     void SetUp() override {
         MakeDatabase(true);
         const std::string date = m_oracle ? "DATE" : "datetime";
         Run("CREATE TABLE TEXT_ROWS (QELKEY numeric(18,0) NOT NULL PRIMARY KEY, NAME "
             "varchar(12), PRICE numeric(8,2), MADE " +
             date + ", DATELA " + date + ", NOTE varchar(40), rowguid varchar(36))");
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         ASSERT_EQ(m_session->GetFolder(logintest::B("TEXT_ROWS"), &m_folder), S_OK);
         m_context.setCU(m_session.p);
         m_context.setIFolder(m_folder);
@@ -37,8 +36,7 @@ protected:
     void TearDown() override {
         m_context.init();
         m_folder.Release();
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        DemoSessionOnDatabase::TearDown();
     }
 
     static std::string Quoted(const std::string& text) {
@@ -123,7 +121,6 @@ protected:
         return rows;
     }
 
-    CComPtr<CVANTRELUser> m_session;
     CComPtr<IVantrelFolder> m_folder;
     VTL_DB_WD m_context;
 };

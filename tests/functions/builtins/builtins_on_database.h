@@ -7,7 +7,7 @@
 #include "base/kernel_rights.h"
 #include "dataobjects/vantrel_folder.h"
 #include "script/vtl_db_wd.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/entity_type_rights.h"
 #include "support/query_rows.h"
 #include "support/record_object.h"
@@ -20,10 +20,11 @@
 
 namespace builtinstest {
 
-class BuiltinsOnDatabase : public logintest::LoginOnDatabase,
+class BuiltinsOnDatabase : public logintest::DemoSessionOnDatabase,
                            public testing::WithParamInterface<bool> {
 protected:
-    BuiltinsOnDatabase() : LoginOnDatabase(GetParam()) {}
+    BuiltinsOnDatabase() : DemoSessionOnDatabase(GetParam()) {}
+    // The database without the demo configuration.
     void SetUp() override {
         LoginOnDatabase::SetUp();
         for (const char* row :
@@ -32,13 +33,7 @@ protected:
             Run(std::string(
                     "INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, PRICE, ENTITY_TYPE) VALUES ") +
                 row);
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
-        std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
+        LogInDemo();
     }
 
     // The session acts as a user of the groups (joined by points): "GW" may read and write the
@@ -68,8 +63,6 @@ protected:
     // The rows of the query as another client sees them: columns joined by ",", rows by ";",
     // NULL as "-".
     std::string Rows(const std::string& query) { return testsupport::QueryRows(Admin(), query); }
-
-    CComPtr<CVANTRELUser> m_session;
 };
 
 inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {

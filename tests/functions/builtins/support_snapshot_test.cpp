@@ -8,7 +8,7 @@
 #include "interfaces/db_folder.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
-#include "session/login_on_database.h"
+#include "session/demo_session_on_database.h"
 #include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "support/recording_editor.h"
@@ -31,14 +31,13 @@ using testsupport::WriteFile;
 
 constexpr std::size_t kTextCap = 2097152;
 
-class SupportSnapshotTest : public logintest::LoginOnDatabase,
+class SupportSnapshotTest : public logintest::DemoSessionOnDatabase,
                             public testing::WithParamInterface<bool> {
 protected:
-    SupportSnapshotTest() : LoginOnDatabase(GetParam()) {}
+    SupportSnapshotTest() : DemoSessionOnDatabase(GetParam()) {}
     void SetUp() override {
         MakeDatabase(true);
-        m_session = Session(m_made.ini_file);
-        ASSERT_EQ(Login(*m_session, "DEMO", m_made.demo_password), 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo());
         m_session->GetEnvironment().put(("VANTREL_EDITOR=" + m_editor.Program()).c_str());
         m_context.setCU(m_session.p);
         // The work, program and query directories with a file of each kind.
@@ -57,10 +56,6 @@ protected:
         Put("PRGPATH=prg");
         Put("QYFPATH=qyf");
         std::remove("errlog.err");
-    }
-    void TearDown() override {
-        m_session.Release();
-        LoginOnDatabase::TearDown();
     }
     void Put(const std::string& statement) { m_session->GetEnvironment().put(statement.c_str()); }
     int Call(const char* argument) {
@@ -116,7 +111,6 @@ protected:
         return folders;
     }
 
-    CComPtr<CVANTRELUser> m_session;
     VTL_DB_WD m_context;
     testsupport::RecordingEditor m_editor{fs::current_path().string()};
 };
