@@ -4,6 +4,7 @@
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using testsupport::Lines;
+using testsupport::ReadFile;
+
 // The time text: ctime's shape, 24 characters.
 const std::string kTime = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})";
-
-std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> lines;
-    std::istringstream in(testsupport::ReadFile(file));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string ThreadPart(DWORD id) {
     char text[32];
@@ -47,7 +42,7 @@ TEST(ErrorLog, HeaderOnceThenEntries) {
     EXPECT_EQ(errplog(2019, "second"), 0);
     EXPECT_EQ(errno, 13) << "the log keeps the caller's errno";
 
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 3u);
     const std::string header_tail = " :(-----)Quendarix!, Version g.v.s.b (DD.MM.YY), Exe: ";
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + R"( :\(-----\).*)"))) << lines[0];
@@ -69,7 +64,7 @@ TEST(ErrorLog, CodeIsFiveDigitsWithSign) {
     const Case kCases[] = {{0, "(00000)"}, {-1, "(-00001)"}, {42, "(00042)"}, {123456, "(123456)"}};
     for (const auto& c : kCases)
         errplog(c.code, "m");
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), std::size(kCases) + 1);
     for (size_t i = 0; i < std::size(kCases); ++i) {
         SCOPED_TRACE(kCases[i].code);
@@ -89,7 +84,7 @@ TEST(ErrorLog, OtherThreadsCarryTheirIdTheFirstNever) {
     }).join();
     errplog(3, "first again");
 
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].substr(24), " :(00001)first, errno=0");
     EXPECT_EQ(lines[2].substr(24), " :(00002)" + ThreadPart(other) + "other, errno=0");
@@ -102,7 +97,7 @@ TEST(ErrorLog, FirstThreadIsTheOneThatWroteTheHeader) {
     errno = 0;
     std::thread([] { errplog(1, "header writer"); }).join();
     errplog(2, "main");
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(24), " :(00001)header writer, errno=0");
     EXPECT_EQ(lines[2].substr(24),
@@ -117,7 +112,7 @@ TEST(ErrorLog, UnopenableLogLosesTheLineAndKeepsTheHeaderPending) {
 
     errno = 0;
     errplog(2, "kept");
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(":(-----)"), std::string::npos);
     EXPECT_EQ(lines[1].substr(24), " :(00002)kept, errno=0");
@@ -138,7 +133,7 @@ TEST(ErrorLog, ManyThreadsLoseNoLineAndMixNone) {
     for (auto& thread : threads)
         thread.join();
 
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 1u + kThreads * kLines);
     const std::regex entry(kTime + R"( :\(0000(\d)\)(\(th:[ 0-9A-F]{8}\))?t(\d) i\d+ (.*))");
     int headers = 0;
@@ -163,7 +158,7 @@ TEST(ErrorLog, MessageShapes) {
     errplog_ier(7, nullptr, -3);
     errplog_ier(8, "text", 5);
 
-    const auto lines = Lines("errlog.err");
+    const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1].substr(24), " :(08910)a.txt : No such file or directory, errno=2");
     EXPECT_EQ(lines[2].substr(24), " :(08911)b.txt : Open Error, errno=99999");
@@ -177,7 +172,7 @@ TEST(DatabaseErrorLog, PlainLinesWithoutHeaderThreadOrErrno) {
     EXPECT_EQ(dw_errplog(-2, nullptr), 0);
     std::thread([] { dw_errplog(3, "from a thread"); }).join();
 
-    const auto lines = Lines("dw_error.err");
+    const auto lines = Lines(ReadFile("dw_error.err"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + " :.*"))) << lines[0];
     EXPECT_EQ(lines[0].substr(24), " :(02400)Error:80004005.");
@@ -199,7 +194,7 @@ TEST(DatabaseErrorLog, ManyThreadsLoseNoLineAndMixNone) {
     for (auto& thread : threads)
         thread.join();
 
-    const auto lines = Lines("dw_error.err");
+    const auto lines = Lines(ReadFile("dw_error.err"));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
     const std::regex prefix(kTime + R"( :\(0000(\d)\)t(\d) )");
     for (const auto& line : lines) {

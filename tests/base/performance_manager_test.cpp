@@ -2,26 +2,19 @@
 
 #include "base/error_log.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using testsupport::Lines;
 using testsupport::ReadFile;
-
-std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(file));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(PerformanceManager, HandsOutTimersOnlyForEnabledCategories) {
     CPerformanceManager manager;
@@ -66,7 +59,7 @@ TEST(PerformanceManager, WritesTheLogAndStartsAgain) {
         again->Stop();
         EXPECT_EQ(manager.WriteLog("no-such-dir/perf.log"), -1); // kept for the next write
     }
-    const std::vector<std::string> log = Lines("perf.log");
+    const std::vector<std::string> log = Lines(ReadFile("perf.log"));
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[0], "");
     EXPECT_EQ(log[1], header);
@@ -76,7 +69,7 @@ TEST(PerformanceManager, WritesTheLogAndStartsAgain) {
     EXPECT_EQ(log[5], header);
 
     // The destructor wrote the fresh timer to "VTLPerf.log".
-    const std::vector<std::string> destructorLog = Lines("VTLPerf.log");
+    const std::vector<std::string> destructorLog = Lines(ReadFile("VTLPerf.log"));
     ASSERT_EQ(destructorLog.size(), 3u);
     EXPECT_EQ(destructorLog[1], header);
     EXPECT_TRUE(std::regex_search(destructorLog[2], std::regex(": count:    1; .* repeated$")))

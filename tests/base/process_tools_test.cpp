@@ -4,6 +4,7 @@
 #include "platform/os/module_path.h"
 #include "platform/os/wait_result.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +20,7 @@
 
 namespace {
 
+using testsupport::Lines;
 using testsupport::ReadFile;
 
 std::string FileName(const std::string& path) {
@@ -117,10 +118,7 @@ TEST(ProcessTools, WritesTheModuleList) {
     EXPECT_EQ(write_module_list_stream(nullptr), -1);
     ASSERT_EQ(write_module_list("modules.txt"), 0);
 
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile("modules.txt"));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = Lines(ReadFile("modules.txt"));
     ASSERT_GE(lines.size(), 3u);
     char exe[4096];
     ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);

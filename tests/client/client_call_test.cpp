@@ -4,6 +4,7 @@
 #include "client_program.h"
 
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,9 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
-using clienttest::Lines;
+using testsupport::Lines;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientCallTest : public testing::Test {
-protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    // The demo user's call: the installation folder, the user, the password on standard input.
-    ClientRun AsDemo(const std::vector<std::string>& args, clienttest::Environment env = {}) {
-        return clienttest::RunAsDemo(args, kPassword, std::move(env));
-    }
-
-    std::string m_dir;
-};
+class ClientCallTest : public clienttest::DemoDatabaseTest {};
 
 TEST_F(ClientCallTest, CallShowsTheResultAndErrorlevel) {
     struct Case {

@@ -6,7 +6,8 @@
 #include "platform/com/com_bstr.h"
 #include "platform/os/registry.h"
 #include "support/temp_dir.h"
-#include "tools/database_setup.h"
+#include "support/text_lines.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,10 @@ namespace {
 using clienttest::ClientCall;
 using clienttest::ClientRun;
 using clienttest::Describe;
-using clienttest::Lines;
+using clienttest::kDemoPassword;
 using clienttest::RunClient;
+using testsupport::Lines;
 
-constexpr const char* kPassword = "Demo-Pass-1";
 constexpr const char* kClassKey = "CLSID\\{279CE5E6-CAF0-4A70-829F-BBC8AA108A1D}\\InprocServer32";
 
 // The built server module, beside the client's folder.
@@ -50,28 +51,20 @@ std::string RegisteredValue(const std::string& path) {
     return status == ERROR_SUCCESS ? std::string(data) : "(missing)";
 }
 
-class ClientCommandsTest : public testing::Test {
+class ClientCommandsTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        m_made = clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-
     // The demo user's call: the installation folder, the user, the password on standard input.
-    ClientRun AsDemo(std::vector<std::string> args, const std::string& input = kPassword,
+    ClientRun AsDemo(std::vector<std::string> args, const std::string& input = kDemoPassword,
                      clienttest::Environment env = {}) {
         return clienttest::RunAsDemo(args, input, std::move(env));
     }
 
     // Runs the statements as the database's server login.
     void Execute(const std::vector<std::string>& statements) {
-        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         for (const std::string& statement : statements)
             connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
     }
-
-    tools::DatabaseSetupResult m_made;
-    std::string m_dir;
 };
 
 TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
@@ -98,7 +91,7 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
         {"password in VANTREL_PASSWORD",
          {{"--dir", m_dir, "login"},
           "",
-          {{"VANTREL_PASSWORD", kPassword}, {"VANTREL_USER", "demo"}}},
+          {{"VANTREL_PASSWORD", kDemoPassword}, {"VANTREL_USER", "demo"}}},
          0,
          "version:      5,7,1,22",
          nullptr},
@@ -156,8 +149,8 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
         if (c.err != nullptr) {
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << "\n" << Describe(run);
         }
-        EXPECT_EQ(run.err.find(kPassword), std::string::npos) << c.name;
-        EXPECT_EQ(run.out.find(kPassword), std::string::npos) << c.name;
+        EXPECT_EQ(run.err.find(kDemoPassword), std::string::npos) << c.name;
+        EXPECT_EQ(run.out.find(kDemoPassword), std::string::npos) << c.name;
     }
     // The refusal's log line names the user but never the password.
     const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
@@ -252,16 +245,16 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
 
 TEST_F(ClientCommandsTest, PasswdChangesThePasswordOfTheNextLogin) {
     const ClientRun differ =
-        AsDemo({"passwd"}, std::string(kPassword) + "\nNew-Pass-2\nNew-Pass-3");
+        AsDemo({"passwd"}, std::string(kDemoPassword) + "\nNew-Pass-2\nNew-Pass-3");
     EXPECT_EQ(differ.status, 2) << Describe(differ);
     EXPECT_NE(differ.err.find("differ"), std::string::npos) << Describe(differ);
     ASSERT_EQ(AsDemo({"login"}).status, 0) << "unchanged";
 
     const ClientRun changed =
-        AsDemo({"passwd"}, std::string(kPassword) + "\nNew-Pass-2\nNew-Pass-2");
+        AsDemo({"passwd"}, std::string(kDemoPassword) + "\nNew-Pass-2\nNew-Pass-2");
     ASSERT_EQ(changed.status, 0) << Describe(changed);
     EXPECT_EQ(AsDemo({"login"}, "New-Pass-2").status, 0);
-    EXPECT_EQ(AsDemo({"login"}, kPassword).status, 1);
+    EXPECT_EQ(AsDemo({"login"}, kDemoPassword).status, 1);
 }
 
 TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
@@ -280,7 +273,7 @@ TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
     const ClientRun stale = AsDemo({"login"});
     EXPECT_EQ(stale.status, 6) << Describe(stale);
     EXPECT_NE(stale.err.find(elsewhere), std::string::npos) << Describe(stale);
-    EXPECT_EQ(AsDemo({"login"}, kPassword, {{"VANTREL_MODULE", module}}).status, 0);
+    EXPECT_EQ(AsDemo({"login"}, kDemoPassword, {{"VANTREL_MODULE", module}}).status, 0);
 
     const ClientRun removed = RunClient({{"--module", module, "unregister"}});
     ASSERT_EQ(removed.status, 0) << Describe(removed);

@@ -9,16 +9,13 @@
 namespace {
 
 using clienttest::Describe;
+using clienttest::kDemoPassword;
 using clienttest::RunClient;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
 TEST(ClientDocTypes, SubstListsTheDocumentTypesOfTheConfiguration) {
-    clienttest::MakeDemoDatabase(kPassword);
-    const clienttest::ClientRun run =
-        RunClient({{"--dir", clienttest::DemoDatabaseFolder(), "--user", "demo", "--password-stdin",
-                    "subst", "--folder", "DEMO_DOCUMENT", "#(DTYDocTypes:)"},
-                   std::string(kPassword) + "\n"});
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const clienttest::ClientRun run = clienttest::RunAsDemo(
+        {"subst", "--folder", "DEMO_DOCUMENT", "#(DTYDocTypes:)"}, kDemoPassword);
     EXPECT_EQ(run.status, 0) << Describe(run);
     EXPECT_NE((" " + run.out).find(" DEMODOC"), std::string::npos) << Describe(run);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ado/connection.h"
 #include "support/temp_dir.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,8 @@ namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientDocumentsTest : public testing::Test {
+class ClientDocumentsTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        m_made = clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     // The first line of a substitution on the element of that name.
     std::string Of(const std::string& name, const std::string& text) {
         const ClientRun run =
@@ -53,12 +45,9 @@ protected:
         return clienttest::SelectedField(run.out, field);
     }
     void Execute(const std::string& statement) {
-        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
     }
-
-    tools::DatabaseSetupResult m_made;
-    std::string m_dir;
 };
 
 TEST_F(ClientDocumentsTest, TheDocumentIsMadeThenOpenedAndFlagged) {

@@ -8,6 +8,7 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/compound_file_image.h"
 #include "support/temp_dir.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
-
-constexpr const char* kPassword = "Demo-Pass-1";
 
 TEST(DropOptions, TheTargetTheSourceTheRecordAndTheKeys) {
     struct Case {
@@ -108,11 +107,11 @@ TEST(DropOptions, TheTargetTheSourceTheRecordAndTheKeys) {
     }
 }
 
-class DropCommand : public testing::Test {
+class DropCommand : public clienttest::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
-        _ConnectionPtr connection = clienttest::OpenDatabase(made);
+        DemoDatabaseTest::SetUp();
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         for (const char* statement :
              {"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, FILE_TYPE, FILE_NAME) "
               "VALUES (1, 'Pump', 'DEMO.DRAWING', 'DEMODOC', 'pump')",
@@ -123,8 +122,8 @@ protected:
         fs::create_directory("tmp");
     }
     // The demo user's run, with the temporary directory "tmp" of the working directory.
-    static ClientRun AsDemo(std::vector<std::string> args) {
-        return clienttest::RunAsDemo(args, kPassword, {{"TMPDIR", fs::absolute("tmp").string()}});
+    ClientRun AsDemo(const std::vector<std::string>& args) {
+        return DemoDatabaseTest::AsDemo(args, {{"TMPDIR", fs::absolute("tmp").string()}});
     }
     // The argument the drop handler showed in the status line; "" without one.
     static std::string HandlerArgument(const ClientRun& run) {

@@ -20,18 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
+using clienttest::kDemoPassword;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientExportTest : public testing::Test {
+class ClientExportTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     static std::set<std::string> FilesIn(const fs::path& folder) {
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -51,13 +43,11 @@ protected:
         }
         return rows;
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ClientExportTest, TheDemoPartsExportedLinkedWithTheirHistory) {
-    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
-    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
     ASSERT_FALSE(k1.empty());
     ASSERT_NE(k1, k2);
     const ClientRun run = AsDemo(

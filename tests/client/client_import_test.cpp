@@ -9,6 +9,7 @@
 
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
-
-constexpr const char* kPassword = "Demo-Pass-1";
+using clienttest::kDemoPassword;
 
 class ClientImportTest : public testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
             fs::current_path(m_home);
     }
     ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
+        return clienttest::RunAsDemo(args, kDemoPassword);
     }
     // Exports the part of k1 with the part of k2 linked to it; the archive made, empty when none.
     fs::path ExportLinkedParts(const std::string& k1, const std::string& k2) {
@@ -83,16 +83,16 @@ protected:
 };
 
 TEST_F(ClientImportTest, TheDemoExportIntoASecondDatabase) {
-    clienttest::MakeDemoDatabase(kPassword);
-    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
-    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
     ASSERT_FALSE(k1.empty());
     const fs::path archive = ExportLinkedParts(k1, k2);
     ASSERT_FALSE(archive.empty());
 
     // The second database, with the archive in its folder.
     EnterSecondFolder();
-    clienttest::MakeDemoDatabase(kPassword);
+    clienttest::MakeDemoDatabase(kDemoPassword);
     fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
     ClientRun run = ImportEveryMasterElement();
     EXPECT_NE(run.err.find("[client] ImportDlg IMP: " + archive.filename().string()),
@@ -111,17 +111,8 @@ TEST_F(ClientImportTest, TheDemoExportIntoASecondDatabase) {
     EXPECT_NE(run.out.find("___ImportDlg -> 2\n"), std::string::npos) << Describe(run);
 }
 
-// A connection to the database as its server login.
-_ConnectionPtr Connect(const tools::DatabaseSetupResult& database) {
-    _ConnectionPtr connection;
-    connection.CreateInstance("ADODB.Connection");
-    connection->Open(CComBSTR(std::string_view(database.connect_string)),
-                     CComBSTR(std::string_view(database.login)),
-                     CComBSTR(std::string_view(database.password)), adOptionUnspecified);
-    return connection;
-}
 std::string Rows(const tools::DatabaseSetupResult& database, const std::string& query) {
-    return testsupport::QueryRows(Connect(database), query);
+    return testsupport::QueryRows(tools::OpenServerConnection(database), query);
 }
 
 // The first database's personality: Oracle when true; the second is the other one.
@@ -129,9 +120,9 @@ class ClientImportAcross : public ClientImportTest, public testing::WithParamInt
 
 TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
     const bool oracle = GetParam();
-    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kPassword, oracle);
-    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kPassword);
-    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kPassword);
+    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
     ASSERT_FALSE(k1.empty());
     ASSERT_FALSE(k2.empty());
     // The second database starts with the same demo parts: the exported rows differ from them in
@@ -144,8 +135,8 @@ TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
           "UPDATE ELEMENT SET DESCRIPTION = 'changed before the export' WHERE QELKEY = " + k2,
           std::string("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (900001, "
                       "'EXPORT-DEMO-2', 'B')")})
-        Connect(first)->Execute(CComBSTR(std::string_view(statement)), nullptr,
-                                adCmdText | adExecuteNoRecords);
+        tools::OpenServerConnection(first)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                    adCmdText | adExecuteNoRecords);
     const fs::path archive = ExportLinkedParts(k1, k2);
     ASSERT_FALSE(archive.empty());
     const std::string keys = "(" + k1 + ", " + k2 + ")";
@@ -169,7 +160,7 @@ TEST_P(ClientImportAcross, TheImportedRowsMatchTheExportedOnes) {
 
     // The second database, of the other personality, with the archive in its folder.
     EnterSecondFolder();
-    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kPassword, !oracle);
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword, !oracle);
     fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
     ASSERT_NE(Rows(second, elements), exported[0]);
     ASSERT_NE(Rows(second, links), exported[1]);

@@ -7,6 +7,8 @@
 #include "platform/ado/connection.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
+#include "tools/server_connection.h"
 
 #include <signal.h>
 
@@ -23,8 +25,9 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
-using clienttest::Lines;
+using clienttest::kDemoPassword;
 using clienttest::WaitClient;
+using testsupport::Lines;
 
 // A client program started in the background as the demo user, its input, output and error in
 // files of its own ("<tag>.in", "<tag>.out", "<tag>.err").
@@ -33,19 +36,15 @@ pid_t StartClient(const std::vector<std::string>& args, const std::string& passw
     return clienttest::StartClient(clienttest::DemoCall(args, password), tag);
 }
 
-constexpr const char* kPassword = "Demo-Pass-1";
 // A job after the next one a tenth of a second later.
 constexpr const char* kFastPolls = "-DJobserverInterval=1";
 
-class ClientJobServerTest : public testing::Test {
+class ClientJobServerTest : public clienttest::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        m_made = clienttest::MakeDemoDatabase(kPassword);
+        DemoDatabaseTest::SetUp();
         m_element = Subst("ELEMENT", "NAME='Status demo'", "#(QELKEY)");
         m_touch = Subst("Folder_Jobserver_Type", "IDENT='TOUCH'", "#(QELKEY)");
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
     }
     std::string Subst(const char* folder, const char* where, const char* text) {
         const ClientRun run = AsDemo({"subst", "--folder", folder, "--where", where, text});
@@ -66,9 +65,8 @@ protected:
         Admin()->Execute(CComBSTR(std::string_view(statement)), nullptr,
                          adCmdText | adExecuteNoRecords);
     }
-    _ConnectionPtr Admin() { return clienttest::OpenDatabase(m_made); }
+    _ConnectionPtr Admin() { return tools::OpenServerConnection(m_made); }
 
-    tools::DatabaseSetupResult m_made;
     std::string m_element;
     std::string m_touch;
 };
@@ -118,19 +116,16 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
     for (int i = 0; i < kJobs; ++i)
         CreateJob();
     const pid_t one =
-        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kPassword, "one");
+        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kDemoPassword, "one");
     const pid_t two =
-        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kPassword, "two");
+        StartClient({"jobserver", "--until-idle", m_touch, "--", kFastPolls}, kDemoPassword, "two");
     const ClientRun first = WaitClient(one, "one");
     const ClientRun second = WaitClient(two, "two");
     EXPECT_EQ(first.status, 0) << Describe(first);
     EXPECT_EQ(second.status, 0) << Describe(second);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE STATUSKEY = 'Job04'"),
               std::to_string(kJobs));
-    std::ifstream ran(folder + "/ran.txt");
-    std::vector<std::string> idents;
-    for (std::string line; std::getline(ran, line);)
-        idents.push_back(line);
+    const std::vector<std::string> idents = Lines(testsupport::ReadFile(folder + "/ran.txt"));
     EXPECT_EQ(idents.size(), static_cast<size_t>(kJobs));
     EXPECT_EQ(std::set<std::string>(idents.begin(), idents.end()).size(),
               static_cast<size_t>(kJobs))
@@ -151,8 +146,9 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
 // same process starts again, logs in by the restart token, which its command line never holds,
 // and serves again until SIGTERM.
 TEST_F(ClientJobServerTest, RestartsItselfAfterTheRestartMinutes) {
-    const pid_t server = StartClient(
-        {"jobserver", m_touch, "--", kFastPolls, "-DJOBS_RESTART_JOBSERVER=1"}, kPassword, "srv");
+    const pid_t server =
+        StartClient({"jobserver", m_touch, "--", kFastPolls, "-DJOBS_RESTART_JOBSERVER=1"},
+                    kDemoPassword, "srv");
     const auto count = [](const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))

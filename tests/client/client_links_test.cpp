@@ -13,14 +13,8 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientLinksTest : public testing::Test {
+class ClientLinksTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override { clienttest::MakeDemoDatabase(kPassword); }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     // The key of the drawing of that name, as a substitution gives it.
     std::string KeyOf(const std::string& name) {
         const ClientRun run = AsDemo(

@@ -19,17 +19,8 @@ namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientLocksTest : public testing::Test {
+class ClientLocksTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     // The text a substitution of the element of that name gives (one line, without its end).
     std::string Of(const std::string& name, const std::string& text) {
         const ClientRun run =
@@ -53,8 +44,6 @@ protected:
         return clienttest::SelectedField(run.out, "OWNER") + "," +
                clienttest::SelectedField(run.out, "RIGHTS");
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ClientLocksTest, LockAndUnlockTheDemosDrawings) {

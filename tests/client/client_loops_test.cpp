@@ -9,6 +9,7 @@
 #include "platform/com/com_variant.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,8 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientLoopsTest : public testing::Test {
+class ClientLoopsTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        m_made = clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     // The messages of the error log's script lines (99999), in order.
     std::vector<std::string> ScriptLines() {
         const std::filesystem::path here = std::filesystem::current_path();
@@ -41,16 +33,13 @@ protected:
         return lines;
     }
     long LogRows() {
-        _ConnectionPtr connection = clienttest::OpenDatabase(m_made);
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         _RecordsetPtr rows =
             connection->Execute(CComBSTR(u"SELECT COUNT(*) FROM VTL_LOG"), nullptr, adCmdText);
         CComVariant count = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
         EXPECT_EQ(count.ChangeType(VT_I4), S_OK);
         return count.lVal;
     }
-
-    tools::DatabaseSetupResult m_made;
-    std::string m_dir;
 };
 
 TEST_F(ClientLoopsTest, AShellLineEnumeratesTheLogRowsItCollected) {

@@ -7,16 +7,15 @@
 namespace {
 
 using clienttest::Describe;
-
-constexpr const char* kPassword = "Demo-Pass-1";
+using clienttest::kDemoPassword;
 
 TEST(ClientMaxKey, TheHighestSourceOfTheEventLog) {
-    clienttest::MakeDemoDatabase(kPassword);
+    clienttest::MakeDemoDatabase(kDemoPassword);
     const std::vector<std::string> args = {"subst", "--folder", "VTL_LOG",
                                            "#(GetMaxKey LOG_SOURCE = VTL)"};
     // The run's own login is logged; once a session has ended, its logout is the highest.
     for (const char* want : {"VTL_LOGIN\n", "VTL_LOGOUT\n"}) {
-        const clienttest::ClientRun run = clienttest::RunAsDemo(args, kPassword);
+        const clienttest::ClientRun run = clienttest::RunAsDemo(args, kDemoPassword);
         EXPECT_EQ(run.status, 0) << Describe(run);
         EXPECT_EQ(run.out, want) << Describe(run);
     }

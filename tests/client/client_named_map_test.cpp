@@ -15,20 +15,7 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientNamedMapTest : public testing::Test {
-protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
-
-    std::string m_dir;
-};
+class ClientNamedMapTest : public clienttest::DemoDatabaseTest {};
 
 TEST_F(ClientNamedMapTest, AShellLineFillsSavesAndReadsAMap) {
     const ClientRun run =

@@ -81,14 +81,6 @@ std::string Describe(const ClientRun& run) {
     return "status " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 namespace {
 
 std::vector<std::string> Cells(const std::string& line) {
@@ -138,15 +130,6 @@ tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool or
     return tools::CreateDatabase(setup);
 }
 
-_ConnectionPtr OpenDatabase(const tools::DatabaseSetupResult& made) {
-    _ConnectionPtr connection;
-    connection.CreateInstance("ADODB.Connection");
-    connection->Open(CComBSTR(std::string_view(made.connect_string)),
-                     CComBSTR(std::string_view(made.login)),
-                     CComBSTR(std::string_view(made.password)), adOptionUnspecified);
-    return connection;
-}
-
 ClientCall DemoCall(const std::vector<std::string>& args, const std::string& input,
                     Environment env) {
     std::vector<std::string> all{"--dir", DemoDatabaseFolder(), "--user", "demo",
@@ -166,6 +149,15 @@ std::string DemoElementKey(const std::string& name, const std::string& password)
                   password);
     EXPECT_EQ(run.status, 0) << Describe(run);
     return run.out.substr(0, run.out.find('\n'));
+}
+
+void DemoDatabaseTest::SetUp() {
+    m_made = MakeDemoDatabase(kDemoPassword);
+    m_dir = DemoDatabaseFolder();
+}
+
+ClientRun DemoDatabaseTest::AsDemo(const std::vector<std::string>& args, Environment env) {
+    return RunAsDemo(args, kDemoPassword, std::move(env));
 }
 
 } // namespace clienttest

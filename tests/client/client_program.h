@@ -3,10 +3,11 @@
 // text as standard input (not a terminal), standard output and error caught. The child gets no
 // VANTREL_PASSWORD, VANTREL_USER, VANTREL_MODULE or VANTREL_KEYFILE unless the call sets them,
 // and the registry store "registry" of the working directory. Beside it: the demo database the
-// runs use, and readers of their output.
+// runs use, a test fixture that makes it, and readers of their output.
 
-#include "platform/ado/connection.h"
 #include "tools/database_setup.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <sys/types.h>
@@ -49,21 +50,19 @@ pid_t StartClient(const ClientCall& call, const std::string& tag);
 ClientRun WaitClient(pid_t child, const std::string& tag);
 // The run's status and output, as a failure message shows them.
 std::string Describe(const ClientRun& run);
-// The lines of the text, without their ends.
-std::vector<std::string> Lines(const std::string& text);
 // The value of the field in the first row of a "vantrel select" listing (tab-separated, a header
 // line first), found by the header; "(none)" when the listing has no such field or row cell.
 std::string SelectedField(const std::string& listing, const std::string& field);
 // The lines of the demonstration's section with that title ("== <title> ==") up to the next
 // section; empty when the output has no such section.
 std::string DemoSection(const std::string& out, const std::string& title);
+// The demo user's password in the demo databases the tests make.
+inline constexpr const char* kDemoPassword = "Demo-Pass-1";
 // The folder "db" of the working directory, where MakeDemoDatabase makes its database.
 std::string DemoDatabaseFolder();
 // A new database in DemoDatabaseFolder, with the demo user of that password and the demo
 // configuration; an Oracle one when asked.
 tools::DatabaseSetupResult MakeDemoDatabase(const std::string& password, bool oracle = false);
-// A connection to the made database with its server login.
-_ConnectionPtr OpenDatabase(const tools::DatabaseSetupResult& made);
 // The demo user's call of the client on that database: the installation folder, the user and
 // the password read from standard input (the input, then a line end), then the arguments.
 ClientCall DemoCall(const std::vector<std::string>& args, const std::string& input,
@@ -74,5 +73,17 @@ ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& inp
 // The key of the element of that name in the folder ELEMENT, as the demo user's "subst" with
 // that password gives it (a test failure when the run fails).
 std::string DemoElementKey(const std::string& name, const std::string& password);
+
+// A test on a demo database with the demo password, made anew in DemoDatabaseFolder before each
+// test (a fixture that adds steps calls this SetUp first).
+class DemoDatabaseTest : public testing::Test {
+protected:
+    void SetUp() override;
+    // The demo user's call: the installation folder, the user, the password on standard input.
+    ClientRun AsDemo(const std::vector<std::string>& args, Environment env = {});
+
+    tools::DatabaseSetupResult m_made;
+    std::string m_dir; // DemoDatabaseFolder()
+};
 
 } // namespace clienttest

@@ -17,19 +17,9 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientProgramsTest : public testing::Test {
+class ClientProgramsTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun Shell(const std::string& line) {
-        return clienttest::RunClient(
-            {{"--dir", m_dir, "--user", "demo", "--password-stdin", "shell", line},
-             std::string(kPassword) + "\n"});
-    }
+    ClientRun Shell(const std::string& line) { return AsDemo({"shell", line}); }
     // The result line of a shell run.
     static std::string Result(const ClientRun& run) {
         std::istringstream in(run.out);
@@ -38,8 +28,6 @@ protected:
                 return line.substr(9);
         return "(none)";
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ClientProgramsTest, ZipAndUnzipAFile) {

@@ -15,15 +15,14 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
-
-constexpr const char* kPassword = "Demo-Pass-1";
+using clienttest::kDemoPassword;
 
 TEST(ClientShellCommands, MakeWriteFindAndRemoveFiles) {
-    clienttest::MakeDemoDatabase(kPassword);
+    clienttest::MakeDemoDatabase(kDemoPassword);
     // The client works in the installation folder.
     const std::string dir = clienttest::DemoDatabaseFolder();
     const auto run = [](const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
+        return clienttest::RunAsDemo(args, kDemoPassword);
     };
 
     const ClientRun write = run({"shell", "md(w/); wr(w/a.txt) alpha; wr(w/a.txt:a) beta; "

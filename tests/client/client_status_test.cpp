@@ -5,6 +5,7 @@
 #include "client_program.h"
 
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,21 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
-using clienttest::Lines;
+using clienttest::kDemoPassword;
+using testsupport::Lines;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientStatusTest : public testing::Test {
+class ClientStatusTest : public clienttest::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
+        DemoDatabaseTest::SetUp();
         const ClientRun key =
             AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME='Status demo'", "#(QELKEY)"});
         ASSERT_EQ(key.status, 0) << Describe(key);
         m_key = Lines(key.out).at(0);
     }
     ClientRun AsDemo(const std::vector<std::string>& args, const std::string& typed = "") {
-        return clienttest::RunAsDemo(args, typed.empty() ? kPassword : kPassword + ("\n" + typed));
+        return clienttest::RunAsDemo(args, typed.empty() ? kDemoPassword
+                                                         : kDemoPassword + ("\n" + typed));
     }
     std::string Out(const std::vector<std::string>& args) {
         const ClientRun run = AsDemo(args);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kPassword = "Demo-Pass-1";
+using clienttest::kDemoPassword;
 
 bool EchoOn(int terminal) {
     termios settings = {};
@@ -51,7 +51,7 @@ TEST(ClientTerminalTest, ThePasswordIsReadWithoutEchoAndTheEchoComesBackOnEveryW
     tools::DatabaseSetup setup;
     setup.folder = (std::filesystem::current_path() / "db").string();
     setup.demo_user = "demo";
-    setup.demo_password = kPassword;
+    setup.demo_password = kDemoPassword;
     tools::CreateDatabase(setup);
 
     struct Case {
@@ -94,7 +94,7 @@ TEST(ClientTerminalTest, ThePasswordIsReadWithoutEchoAndTheEchoComesBackOnEveryW
         if (c.interrupt) {
             kill(child, SIGINT);
         } else {
-            const std::string line = std::string(kPassword) + "\n";
+            const std::string line = std::string(kDemoPassword) + "\n";
             EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
         }
         int status = 0;
@@ -102,7 +102,7 @@ TEST(ClientTerminalTest, ThePasswordIsReadWithoutEchoAndTheEchoComesBackOnEveryW
         const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         EXPECT_EQ(result, c.status) << c.name;
         EXPECT_TRUE(EchoOn(terminal)) << c.name << ": the echo is back";
-        EXPECT_EQ(Shown(master).find(kPassword), std::string::npos)
+        EXPECT_EQ(Shown(master).find(kDemoPassword), std::string::npos)
             << c.name << ": the terminal did not show the password";
         close(terminal);
         close(master);

@@ -14,28 +14,18 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
+using clienttest::kDemoPassword;
 using testsupport::ReadFile;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientTextRecordsTest : public testing::Test {
+class ClientTextRecordsTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
-    }
     static std::string FirstLine(const ClientRun& run) {
         return run.out.substr(0, run.out.find('\n'));
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ClientTextRecordsTest, WrittenChangedAndReadBack) {
-    const std::string key = clienttest::DemoElementKey("Text demo", kPassword);
+    const std::string key = clienttest::DemoElementKey("Text demo", kDemoPassword);
     ClientRun run = AsDemo({"--key", key, "call", "___WriteRecInfo", "text-demo.rec -o -one"});
     EXPECT_EQ(FirstLine(run), "___WriteRecInfo -> 0") << Describe(run);
     std::string file = ReadFile(m_dir + "/text-demo.rec");

@@ -16,16 +16,14 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
+using clienttest::kDemoPassword;
 using clienttest::RunClient;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientTokens : public testing::Test {
+class ClientTokens : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override { clienttest::MakeDemoDatabase(kPassword); }
     // A token of the demo user, as "#(AutologinID)" gives it.
-    static std::string Token() {
-        const ClientRun run = clienttest::RunAsDemo({"subst", "#(AutologinID)"}, kPassword);
+    std::string Token() {
+        const ClientRun run = AsDemo({"subst", "#(AutologinID)"});
         EXPECT_EQ(run.status, 0) << Describe(run);
         EXPECT_EQ(run.out.rfind("CCRY", 0), 0u) << Describe(run);
         return run.out.substr(0, run.out.find('\n'));
@@ -87,12 +85,12 @@ TEST_F(ClientTokens, AClientWithTheOemModuleBesideItShowsTheModule) {
             .string();
     clienttest::ClientCall call({"--module", library, "--dir", clienttest::DemoDatabaseFolder(),
                                  "--user", "demo", "--password-stdin", "login"},
-                                std::string(kPassword) + "\n");
+                                std::string(kDemoPassword) + "\n");
     call.program = program.string();
     const ClientRun run = RunClient(call);
     EXPECT_EQ(run.status, 0) << Describe(run);
     EXPECT_NE(run.out.find("OEM module: " + module + "\n"), std::string::npos) << Describe(run);
-    const ClientRun plain = clienttest::RunAsDemo({"login"}, kPassword);
+    const ClientRun plain = AsDemo({"login"});
     EXPECT_EQ(plain.status, 0) << Describe(plain);
     EXPECT_EQ(plain.out.find("OEM module"), std::string::npos) << Describe(plain);
 }

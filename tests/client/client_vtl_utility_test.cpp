@@ -17,15 +17,11 @@ namespace fs = std::filesystem;
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientVtlUtilityTest : public testing::Test {
+class ClientVtlUtilityTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override { clienttest::MakeDemoDatabase(kPassword); }
     // The editor is never the desktop's in a test.
     ClientRun Call(const std::string& argument) {
-        return clienttest::RunAsDemo({"call", "___VtlUtility", argument}, kPassword,
-                                     {{"VANTREL_EDITOR", "/bin/true"}});
+        return AsDemo({"call", "___VtlUtility", argument}, {{"VANTREL_EDITOR", "/bin/true"}});
     }
     // The names in the client's working directory (the installation folder) that start with the
     // text.

@@ -7,6 +7,7 @@
 
 #include "platform/ado/connection.h"
 #include "support/temp_dir.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -19,24 +20,18 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class ClientXmlExportTest : public testing::Test {
+class ClientXmlExportTest : public clienttest::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
+        DemoDatabaseTest::SetUp();
         // The drawing "Status demo", unless the demo data brings it.
-        _ConnectionPtr connection = clienttest::OpenDatabase(made);
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         connection->Execute(
             CComBSTR(std::string_view(
                 "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) SELECT 9001, "
                 "'DEMO.DRAWING', 'Status demo', 'exported' WHERE NOT EXISTS (SELECT 1 FROM "
                 "ELEMENT WHERE NAME = 'Status demo')")),
             nullptr, adCmdText);
-    }
-    ClientRun AsDemo(const std::vector<std::string>& args) {
-        return clienttest::RunAsDemo(args, kPassword);
     }
     // The key of "Status demo" as "vantrel subst" gives it.
     std::string Key() {
@@ -45,8 +40,6 @@ protected:
         EXPECT_EQ(run.status, 0) << Describe(run);
         return run.out.substr(0, run.out.find('\n'));
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ClientXmlExportTest, AShellLineWritesADataFileAndItsSchema) {

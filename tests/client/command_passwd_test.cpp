@@ -14,24 +14,14 @@ namespace {
 
 using clienttest::ClientRun;
 using clienttest::Describe;
-using clienttest::RunClient;
+using clienttest::kDemoPassword;
 
-constexpr const char* kPassword = "Demo-Pass-1";
-
-class CommandPasswdTest : public testing::Test {
+class CommandPasswdTest : public clienttest::DemoDatabaseTest {
 protected:
-    void SetUp() override {
-        clienttest::MakeDemoDatabase(kPassword);
-        m_dir = clienttest::DemoDatabaseFolder();
-    }
-
     // The demo user's call with the lines on standard input (the password of the login first).
-    ClientRun AsDemo(const std::string& command, const std::string& input) {
-        return RunClient(
-            {{"--dir", m_dir, "--user", "demo", "--password-stdin", command}, input + "\n"});
+    static ClientRun AsDemo(const std::string& command, const std::string& input) {
+        return clienttest::RunAsDemo({command}, input);
     }
-
-    std::string m_dir;
 };
 
 TEST_F(CommandPasswdTest, APasswordOutsideTheCodePageIsRefusedAndTheOldOneStays) {
@@ -47,7 +37,7 @@ TEST_F(CommandPasswdTest, APasswordOutsideTheCodePageIsRefusedAndTheOldOneStays)
     for (const Case& c : kCases) {
         const std::string typed = c.password;
         const ClientRun refused =
-            AsDemo("passwd", std::string(kPassword) + "\n" + typed + "\n" + typed);
+            AsDemo("passwd", std::string(kDemoPassword) + "\n" + typed + "\n" + typed);
         EXPECT_EQ(refused.status, 2) << c.name << "\n" << Describe(refused);
         EXPECT_NE(refused.err.find("the new password is refused: a password holds only "
                                    "characters of code page 1252"),
@@ -61,16 +51,16 @@ TEST_F(CommandPasswdTest, APasswordOutsideTheCodePageIsRefusedAndTheOldOneStays)
         EXPECT_EQ(AsDemo("login", typed).status, 1) << c.name << ": the refused password";
         // What the password would have been stored as, had its characters become '?'.
         EXPECT_EQ(AsDemo("login", std::string(6, '?')).status, 1) << c.name;
-        EXPECT_EQ(AsDemo("login", kPassword).status, 0) << c.name << ": the old password";
+        EXPECT_EQ(AsDemo("login", kDemoPassword).status, 0) << c.name << ": the old password";
     }
     // A password of the code page's own letters is taken.
     const std::string latin = "Gr\xC3\xBC\xC3\x9F"
                               "e-\xE2\x82\xAC"; // Grüße-€
     const ClientRun changed =
-        AsDemo("passwd", std::string(kPassword) + "\n" + latin + "\n" + latin);
+        AsDemo("passwd", std::string(kDemoPassword) + "\n" + latin + "\n" + latin);
     ASSERT_EQ(changed.status, 0) << Describe(changed);
     EXPECT_EQ(AsDemo("login", latin).status, 0);
-    EXPECT_EQ(AsDemo("login", kPassword).status, 1);
+    EXPECT_EQ(AsDemo("login", kDemoPassword).status, 1);
 }
 
 } // namespace

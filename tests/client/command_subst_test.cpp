@@ -5,6 +5,7 @@
 
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@ namespace {
 using clienttest::ClientRun;
 using clienttest::Describe;
 using clienttest::RunClient;
-
-constexpr const char* kPassword = "Demo-Pass-1";
 
 TEST(SubstOptions, TheTextWithAFolderAndACondition) {
     struct Case {
@@ -79,18 +78,14 @@ TEST(SubstOptions, TheHelpListsTheCommand) {
         << Describe(help);
 }
 
-class SubstCommand : public testing::Test {
+class SubstCommand : public clienttest::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kPassword);
-        _ConnectionPtr connection = clienttest::OpenDatabase(made);
+        DemoDatabaseTest::SetUp();
+        _ConnectionPtr connection = tools::OpenServerConnection(m_made);
         connection->Execute(CComBSTR(std::string_view("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE) "
                                                       "VALUES (1, 'Pump')")),
                             nullptr, adCmdText);
-    }
-    // The demo user's call with the password on standard input.
-    static ClientRun AsDemo(std::vector<std::string> args) {
-        return clienttest::RunAsDemo(args, kPassword);
     }
 };
 

@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clienttest::kDemoPassword;
 using clienttest::RunClient;
 
-constexpr const char* kPassword = "Demo-Pass-1";
 constexpr const char* kRefused = "vantrel: login refused: unknown user or wrong password";
 
 // An installation folder: the made database's vantrel.ini with its server folder (in the data
@@ -41,7 +41,7 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
         setup.folder = (fs::current_path() / (oracle ? "ora" : "mssql")).string();
         setup.oracle = oracle;
         setup.demo_user = "demo";
-        setup.demo_password = kPassword;
+        setup.demo_password = kDemoPassword;
         const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
         const std::string good = fs::path(made.ini_file).parent_path().string();
         // The folders of this personality's cases.
@@ -70,13 +70,13 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
         };
         const Case kCases[] = {
             {"wrong password", good, "not-it", 1, kRefused},
-            {"database file missing", missing, kPassword, 3,
+            {"database file missing", missing, kDemoPassword, 3,
              "vantrel: no database: " + missing + "/VANTREL.db cannot be used: "},
-            {"database file damaged", damaged, kPassword, 3,
+            {"database file damaged", damaged, kDemoPassword, 3,
              "vantrel: no database: " + damaged + "/VANTREL.db cannot be used: "},
-            {"database folder gone", Installation(made, named("gone"), gone), kPassword, 3,
+            {"database folder gone", Installation(made, named("gone"), gone), kDemoPassword, 3,
              "vantrel: no database: " + gone + "/VANTREL.db cannot be used: "},
-            {"the server refuses the user's own login", own, kPassword, 1, kRefused},
+            {"the server refuses the user's own login", own, kDemoPassword, 1, kRefused},
         };
         for (const Case& c : kCases) {
             const clienttest::ClientRun run =
@@ -94,7 +94,7 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
                 EXPECT_TRUE(result != std::string::npos && result > reason) << label;
                 EXPECT_EQ(run.err.find("login refused"), std::string::npos) << label;
             }
-            EXPECT_EQ(run.err.find(kPassword), std::string::npos) << label;
+            EXPECT_EQ(run.err.find(kDemoPassword), std::string::npos) << label;
         }
     }
 }

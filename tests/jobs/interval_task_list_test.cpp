@@ -4,13 +4,13 @@
 #include "session/vantrel_user.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -423,14 +423,6 @@ TEST_F(IntervalTaskListTest, TheListDeletesItsTasksWhenItGoes) {
     EXPECT_EQ(Events(), "d:N d:P");
 }
 
-std::vector<std::string> SyncLogLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(testsupport::ReadFile("SyncLog.txt"));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST_F(IntervalTaskListTest, TheTraceWritesAStartAndAnEndLinePerScope) {
     CIntervalTaskList list;
     EXPECT_FALSE(list.IsLogging());
@@ -454,7 +446,7 @@ TEST_F(IntervalTaskListTest, TheTraceWritesAStartAndAnEndLinePerScope) {
         R"(Start\()" + time + R"(,            \) -> N \t\(Interval 00000000\))",
         R"(Ende \()" + time + R"(, dt=00000012\) <- N \t\(Interval 00000000\))",
     };
-    const std::vector<std::string> lines = SyncLogLines();
+    const std::vector<std::string> lines = testsupport::Lines(testsupport::ReadFile("SyncLog.txt"));
     ASSERT_EQ(lines.size(), want.size()) << testsupport::ReadFile("SyncLog.txt");
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex(want[i]))) << lines[i];

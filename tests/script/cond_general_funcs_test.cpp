@@ -9,13 +9,13 @@
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 #include "support/scripted_client.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,11 +269,8 @@ TEST(CondGeneralFuncs, DumpListsTheGeneralTableInOrderBeforeTheContextTable) {
     std::FILE* stream = open_memstream(&text, &size);
     condfunc_dump(stream);
     std::fclose(stream);
-    std::istringstream dump(std::string(text, size));
+    const std::vector<std::string> lines = testsupport::Lines(std::string(text, size));
     std::free(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(dump, line);)
-        lines.push_back(line);
     ASSERT_GE(lines.size(), 3u + std::size(kOrder));
     EXPECT_EQ(lines[2], "TRACE(arg1)");
     for (std::size_t i = 0; i < std::size(kOrder); ++i)

@@ -1,10 +1,10 @@
 #include "support/recording_editor.h"
 
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 namespace testsupport {
@@ -21,10 +21,7 @@ std::vector<std::string> RecordingEditor::Arguments(std::size_t expected) const 
     // The editor runs on after its start: its line comes when it ends.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-        lines.clear();
-        std::istringstream log(ReadFile(m_log));
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line);
+        lines = Lines(ReadFile(m_log));
         if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline)
             return lines;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

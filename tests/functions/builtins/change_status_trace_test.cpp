@@ -3,16 +3,18 @@
 // cannot be opened switching the trace off with one error-log line.
 #include "change_status_support.h"
 
+#include "support/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using changestatustest::ChangeStatusOnDatabase;
+using testsupport::Lines;
 
 class ChangeStatusTrace : public ChangeStatusOnDatabase {
 protected:
@@ -28,14 +30,6 @@ protected:
         return session;
     }
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST_F(ChangeStatusTrace, EachLineNamesTheUserOfItsSession) {
     AddElement(5002, "00001");
