@@ -25,11 +25,8 @@ using clienttest::Describe;
 class ClientDocumentsTest : public clienttest::DemoDatabaseTest {
 protected:
     // The first line of a substitution on the element of that name.
-    std::string Of(const std::string& name, const std::string& text) {
-        const ClientRun run =
-            AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", text});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
+    static std::string Of(const std::string& name, const std::string& text) {
+        return clienttest::DemoElementText(name, text, clienttest::kDemoPassword);
     }
     ClientRun CallOn(const std::string& name, const std::vector<std::string>& call) {
         std::vector<std::string> args = {"--key", Of(name, "#(QELKEY)"), "call"};

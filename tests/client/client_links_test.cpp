@@ -15,13 +15,6 @@ using clienttest::Describe;
 
 class ClientLinksTest : public clienttest::DemoDatabaseTest {
 protected:
-    // The key of the drawing of that name, as a substitution gives it.
-    std::string KeyOf(const std::string& name) {
-        const ClientRun run = AsDemo(
-            {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
-    }
     // The lines of "vantrel select XREF_ELEMENT" for the links of the demo user (the demo's part
     // structure has links of its own) after its head line.
     std::vector<std::string> XrefLines() {
@@ -37,8 +30,8 @@ protected:
 };
 
 TEST_F(ClientLinksTest, LinkTheDemosDrawingsOnceAndRefuseTheCycle) {
-    const std::string first = KeyOf("Link demo 1");
-    const std::string second = KeyOf("Link demo 2");
+    const std::string first = clienttest::DemoElementKey("Link demo 1", clienttest::kDemoPassword);
+    const std::string second = clienttest::DemoElementKey("Link demo 2", clienttest::kDemoPassword);
     ASSERT_FALSE(first.empty());
     ASSERT_NE(first, second);
 

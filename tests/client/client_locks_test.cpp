@@ -22,11 +22,8 @@ using clienttest::Describe;
 class ClientLocksTest : public clienttest::DemoDatabaseTest {
 protected:
     // The text a substitution of the element of that name gives (one line, without its end).
-    std::string Of(const std::string& name, const std::string& text) {
-        const ClientRun run =
-            AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", text});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
+    static std::string Of(const std::string& name, const std::string& text) {
+        return clienttest::DemoElementText(name, text, clienttest::kDemoPassword);
     }
     // The result line of a call with the element's key.
     std::string CallOn(const std::string& name, const std::string& function,

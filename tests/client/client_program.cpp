@@ -144,9 +144,13 @@ ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& inp
 }
 
 std::string DemoElementKey(const std::string& name, const std::string& password) {
-    const ClientRun run =
-        RunAsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"},
-                  password);
+    return DemoElementText(name, "#(QELKEY)", password);
+}
+
+std::string DemoElementText(const std::string& name, const std::string& text,
+                            const std::string& password) {
+    const ClientRun run = RunAsDemo(
+        {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", text}, password);
     EXPECT_EQ(run.status, 0) << Describe(run);
     return run.out.substr(0, run.out.find('\n'));
 }

@@ -73,6 +73,10 @@ ClientRun RunAsDemo(const std::vector<std::string>& args, const std::string& inp
 // The key of the element of that name in the folder ELEMENT, as the demo user's "subst" with
 // that password gives it (a test failure when the run fails).
 std::string DemoElementKey(const std::string& name, const std::string& password);
+// The first line of the text substituted on the demo element of that name, as the demo user of
+// that password gets it (a test failure when the run fails).
+std::string DemoElementText(const std::string& name, const std::string& text,
+                            const std::string& password);
 
 // A test on a demo database with the demo password, made anew in DemoDatabaseFolder before each
 // test (a fixture that adds steps calls this SetUp first).

@@ -34,11 +34,8 @@ protected:
             nullptr, adCmdText);
     }
     // The key of "Status demo" as "vantrel subst" gives it.
-    std::string Key() {
-        const ClientRun run = AsDemo(
-            {"subst", "--folder", "ELEMENT", "--where", "NAME = 'Status demo'", "#(QELKEY)"});
-        EXPECT_EQ(run.status, 0) << Describe(run);
-        return run.out.substr(0, run.out.find('\n'));
+    static std::string Key() {
+        return clienttest::DemoElementKey("Status demo", clienttest::kDemoPassword);
     }
 };
 
