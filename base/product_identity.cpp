@@ -1,5 +1,7 @@
 #include "base/product_identity.h"
 
+#include "base/error_log.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -31,11 +33,19 @@ CProductIdentity* CProductIdentity::GetInstance() {
     return instance;
 }
 
+std::string CProductIdentity::FormVersionText(const ProductVersion& version) {
+    return base::FormatTextF("Version %u.%u.%u.%u %s", version.major, version.minor, version.build,
+                             version.revision, version.comments);
+}
+
+// The version text is the real one from the start: the error log's header and the client may
+// show it before any application object answers its version query.
 CProductIdentity::CProductIdentity()
     : m_productName("Quendarix"), m_year("2008"), m_fullTitle("Talvenor Quendarix"),
-      m_shortTitle("Quendarix Server"), m_majorVersion(5), m_minorVersion(70), m_debugMask(0),
-      m_headline("Quendarix!"), m_versionText("Version g.v.s.b (DD.MM.YY)"),
-      m_versionNumberText("5.70") {
+      m_shortTitle("Quendarix Server"), m_majorVersion(static_cast<int>(kVersion.major)),
+      m_minorVersion(static_cast<int>(kVersion.minor)), m_debugMask(0), m_headline("Quendarix!"),
+      m_versionText(FormVersionText(kVersion)),
+      m_versionNumberText(base::FormatTextF("%u.%02u", kVersion.major, kVersion.minor)) {
     m_lowerName = m_productName;
     std::transform(m_lowerName.begin(), m_lowerName.end(), m_lowerName.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -2,13 +2,30 @@
 // The product's names, year, version and debug word: one process-wide object, created on first
 // use and deleted at process exit. Getters return copies; the version text is guarded by the
 // object's own mutex and the debug word is atomic, so any thread may read them while they change.
+// The product's one version (ProductVersion) is kept here; every form of it derives from it.
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
+// The product's version, four numbers and the build comment (the build date in parentheses). The
+// module's file and product version both are these numbers; the version number text is the major
+// number and the minor number as two digits.
+struct ProductVersion {
+    unsigned major;
+    unsigned minor;
+    unsigned build;
+    unsigned revision;
+    const char* comments;
+};
+
 class CProductIdentity {
 public:
+    static constexpr ProductVersion kVersion{5, 70, 1, 22, "(14.01.2009)"};
+    // "Version 5.70.1.22 (14.01.2009)": the version text, formed as the application object's
+    // version query forms it.
+    static std::string FormVersionText(const ProductVersion& version);
+
     // The process-wide instance, created on the first call (safe from any thread).
     static CProductIdentity* GetInstance();
 
@@ -23,6 +40,7 @@ public:
     std::string GetShortTitle() const { return m_shortTitle; }
     // The display title of messages and the error log's header.
     std::string GetHeadline() const { return m_headline; }
+    // The version text of kVersion until SetVersionText replaces it.
     std::string GetVersionText() const;
     // Replaces the version text (the application object's version query stores its own).
     void SetVersionText(const std::string& text);
@@ -33,7 +51,8 @@ public:
     void SetDebugMaskForTest(int mask) { m_debugMask.store(mask, std::memory_order_relaxed); }
     int GetMajorVersion() const { return m_majorVersion; }
     int GetMinorVersion() const { return m_minorVersion; }
-    const char* GetVersionNumberText() const { return m_versionNumberText; }
+    // "5.70"; valid as long as the process runs.
+    const char* GetVersionNumberText() const { return m_versionNumberText.c_str(); }
 
 private:
     CProductIdentity();
@@ -51,5 +70,5 @@ private:
     std::string m_headline;
     mutable std::mutex m_versionMutex; // guards m_versionText
     std::string m_versionText;
-    const char* m_versionNumberText;
+    std::string m_versionNumberText;
 };

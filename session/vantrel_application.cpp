@@ -1,5 +1,5 @@
 // The application object: GetUser with its result mapping and refusal lines, the "-web" rule,
-// and the module's version, whose numbers and build comment are kept here as constants.
+// and the module's version, which is the product identity's version.
 #include "session/vantrel_application.h"
 
 #include "base/error_log.h"
@@ -18,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The module's version information.
-struct VersionNumbers {
-    unsigned major, minor, build, revision;
-};
-constexpr VersionNumbers kFileVersion{5, 7, 1, 22};
-constexpr VersionNumbers kProductVersion{5, 7, 1, 0};
-constexpr const char* kVersionComments = "(14.01.2009)";
 
 constexpr HRESULT kNoDatabase = MakeHResult(0x50000001u);
 constexpr HRESULT kAccountExpired = MakeHResult(0x50000002u);
@@ -119,19 +111,13 @@ HRESULT CVantrelApplication::WebFailureCode(HRESULT code, const char* startOptio
 HRESULT CVantrelApplication::get_Version(BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
-    const std::string version =
-        base::FormatTextF("%u,%u,%u,%u", kFileVersion.major, kFileVersion.minor, kFileVersion.build,
-                          kFileVersion.revision);
-    *pVal = platform::com::AnsiToBstr(version);
+    constexpr ProductVersion version = CProductIdentity::kVersion;
+    *pVal = platform::com::AnsiToBstr(base::FormatTextF("%u,%u,%u,%u", version.major, version.minor,
+                                                        version.build, version.revision));
     if (*pVal == nullptr)
         return S_OK;
-    if (!m_versionInitialised.exchange(true)) {
-        const std::string text =
-            base::FormatTextF("Version %u.%u.%u.%u ", kProductVersion.major, kProductVersion.minor,
-                              kProductVersion.build, kProductVersion.revision) +
-            kVersionComments;
-        CProductIdentity::GetInstance()->SetVersionText(text);
-    }
+    if (!m_versionInitialised.exchange(true))
+        CProductIdentity::GetInstance()->SetVersionText(CProductIdentity::FormVersionText(version));
     return S_OK;
 }
 

@@ -29,7 +29,7 @@ TEST(ProductIdentity, OneInstanceWithTheProductTexts) {
     EXPECT_EQ(identity->GetFullTitle(), "Talvenor Quendarix");
     EXPECT_EQ(identity->GetShortTitle(), "Quendarix Server");
     EXPECT_EQ(identity->GetHeadline(), "Quendarix!");
-    EXPECT_EQ(identity->GetVersionText(), "Version g.v.s.b (DD.MM.YY)");
+    EXPECT_EQ(identity->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
     EXPECT_EQ(identity->GetDebugMask(), 0);
     EXPECT_EQ(identity->GetMajorVersion(), 5);
     EXPECT_EQ(identity->GetMinorVersion(), 70);
@@ -47,7 +47,7 @@ TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
         readers.emplace_back([&] {
             while (!stop) {
                 const std::string text = identity->GetVersionText();
-                if (text != first && text != second && text != "Version g.v.s.b (DD.MM.YY)")
+                if (text != first && text != second && text != "Version 5.70.1.22 (14.01.2009)")
                     ++torn;
             }
         });
@@ -66,7 +66,7 @@ TEST(SessionProductInfo, TextsById) {
     ASSERT_NE(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
 
     EXPECT_EQ(session->GetProductInfo(0), "Quendarix!");
-    EXPECT_EQ(session->GetProductInfo(2), "Version g.v.s.b (DD.MM.YY)");
+    EXPECT_EQ(session->GetProductInfo(2), "Version 5.70.1.22 (14.01.2009)");
     EXPECT_EQ(session->GetProductInfo(7), "Version 5.3.0.0");
     EXPECT_EQ(session->GetProductInfo(10), exe);
     for (int id : {1, 8, 114, 1112, 1114, -1}) {

@@ -1,8 +1,11 @@
 #include "session/vantrel_application.h"
 
 #include "application_on_database.h"
+#include "base/error_log.h"
 #include "base/product_identity.h"
 #include "platform/com/module_lock.h"
+#include "script/builtin_variables.h"
+#include "script/qelenv.h"
 #include "session/vantrel_user.h"
 #include "support/temp_dir.h"
 
@@ -52,12 +55,44 @@ TEST(VantrelApplicationTest, VersionIsTheFileVersionAndSetsTheProductVersionText
     EXPECT_EQ(identity->GetVersionText(), "before");
     BSTR version = nullptr;
     ASSERT_EQ(application->get_Version(&version), S_OK);
-    EXPECT_EQ(Text(version), "5,7,1,22");
-    EXPECT_EQ(identity->GetVersionText(), "Version 5.7.1.0 (14.01.2009)");
+    EXPECT_EQ(Text(version), "5,70,1,22");
+    EXPECT_EQ(identity->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
     identity->SetVersionText("later");
     ASSERT_EQ(application->get_Version(&version), S_OK);
-    EXPECT_EQ(Text(version), "5,7,1,22");
+    EXPECT_EQ(Text(version), "5,70,1,22");
     EXPECT_EQ(identity->GetVersionText(), "later") << "only the object's first call sets it";
+}
+
+// The error log's header, the client's version line, the version variable and the texts of the
+// version query all show the one version, from the first line the process writes on.
+TEST(VantrelApplicationTest, EveryFormShowsTheOneVersion) {
+    CProductIdentity* identity = CProductIdentity::GetInstance();
+    const std::string beforeQuery = identity->GetVersionText();
+    errplog(1, "first line");
+    const std::string log = ReadFile("errlog.err");
+    const std::string header = log.substr(24, log.find('\n') - 24);
+    CComPtr<CVantrelApplication> application(new CVantrelApplication());
+    BSTR version = nullptr;
+    ASSERT_EQ(application->get_Version(&version), S_OK);
+    QELENV env;
+    env_setbuiltins(env);
+    struct Case {
+        const char* form;
+        std::string shown;
+        std::string want;
+    } const kCases[] = {
+        {"version text before any query", beforeQuery, "Version 5.70.1.22 (14.01.2009)"},
+        {"error log header", header.substr(0, header.find(", Exe: ")),
+         " :(-----)Quendarix!, Version 5.70.1.22 (14.01.2009)"},
+        {"file version", Text(version), "5,70,1,22"},
+        {"version text after the query", identity->GetVersionText(),
+         "Version 5.70.1.22 (14.01.2009)"},
+        {"version number text", identity->GetVersionNumberText(), "5.70"},
+        {"_VTLVER", env.get("_VTLVER").value_or(""), "5.70"},
+        {"_VTLXVER", env.get("_VTLXVER").value_or(""), "570"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(c.shown, c.want) << c.form;
 }
 
 class GetUserTest : public logintest::ApplicationOnDatabase {};
@@ -79,7 +114,7 @@ TEST_P(GetUserTest, ALoginGivesANewWorkingSessionEachTime) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.p, second.p);
-    EXPECT_EQ(CProductIdentity::GetInstance()->GetVersionText(), "Version 5.7.1.0 (14.01.2009)");
+    EXPECT_EQ(CProductIdentity::GetInstance()->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
 
     BSTR id = nullptr;
     ASSERT_EQ(first->get_UserID(&id), S_OK);
