@@ -1,6 +1,7 @@
-// The session's start-up environment: the process environment, the built-in variables, the
-// program's own directories, the start options, the program paths, the text search path, the
-// application role and the ini file; and the computer id that names the session's resources.
+// The session's start-up environment: the process environment, the computer name, the built-in
+// variables, the program's own directories, the start options, the program paths, the text search
+// path, the application role and the ini file; and the computer id that names the session's
+// resources.
 #include "base/error_log.h"
 #include "base/ini_file.h"
 #include "base/text_scan.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kStartOptionMessage = 1;
 constexpr int kNoComputerName = 2106;
+constexpr std::size_t kMaxComputerName = 128;
 // The product texts of the registry keys of the current and the three older generations.
 constexpr int kRegistryKeys[] = {3, 13, 113, 1113};
 
@@ -61,6 +63,25 @@ std::string BackslashDirectory(std::string directory) {
 bool IsBlank(const QELENV& env, const char* name) {
     const auto value = env.get(name);
     return !value || empty(value->c_str());
+}
+
+// The computer's name (the host name); empty when it cannot be read.
+std::string HostComputerName() {
+    char name[kMaxComputerName + 1];
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+// COMPUTERNAME names this computer in job claims, the event log and the programs the session
+// starts. The process environment's value stays; without one the host name is taken.
+void SetComputerName(QELENV& env) {
+    if (!IsBlank(env, "COMPUTERNAME"))
+        return;
+    const std::string name = HostComputerName();
+    if (name.empty())
+        return;
+    env.put(("COMPUTERNAME=" + name).c_str());
+    env.setExport("COMPUTERNAME");
 }
 
 // Executes "NAME=" and the first non-blank value of the registry value under the product keys
@@ -122,6 +143,7 @@ void CVANTRELUser::InitStartupEnvironment() {
         block.push_back(variable.c_str());
     block.push_back(nullptr);
     m_environment.importEnv(block.data());
+    SetComputerName(m_environment);
     env_setbuiltins(m_environment);
     m_environment.putReadonly(("VANTREL_PROCESS_ID=" + std::to_string(getpid())).c_str());
     // The directories are stored as they are: a path is no statement to expand or parse.
@@ -241,13 +263,15 @@ void CVANTRELUser::SetProgramPaths() {
 std::string& CVANTRELUser::GetComputerID() {
     if (!m_computerID.empty())
         return m_computerID;
-    char name[129];
-    DWORD size = sizeof name;
-    if (!GetComputerNameA(name, &size)) {
+    // The session's COMPUTERNAME (at most 128 characters), so that the id names the computer as
+    // the job claims do.
+    std::string id = IsBlank(m_environment, "COMPUTERNAME")
+                         ? HostComputerName()
+                         : GetEnvString("COMPUTERNAME").substr(0, kMaxComputerName);
+    if (id.empty()) {
         errplog(kNoComputerName, "GetComputerName failed");
         return m_computerID;
     }
-    std::string id(name, size);
     if (m_sessionNumber != 0)
         id += std::to_string(m_sessionNumber);
     const char* terminal = std::getenv("SESSIONNAME");

@@ -76,6 +76,37 @@ TEST_P(JobServerPoll, TakesOneJobAPollByConditionPriorityAndIdent) {
     EXPECT_EQ(StatusLines().front(), "Jobserver: wartende Jobs");
 }
 
+// Two job servers of the same process id on two computers hold two claims. The computer is named
+// by COMPUTERNAME of the process environment, else by the host name; the session's computer id
+// (the event log's) names the same computer.
+TEST_P(JobServerPoll, TheClaimNamesTheComputer) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    struct Case {
+        const char* environment;
+        std::string computer;
+    } const kCases[] = {{nullptr, host}, {"OTHER-PC", "OTHER-PC"}};
+    std::vector<std::string> claims;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.computer);
+        if (c.environment != nullptr)
+            setenv("COMPUTERNAME", c.environment, 1);
+        else
+            unsetenv("COMPUTERNAME");
+        CVANTRELUser& session = LogIn();
+        const std::string ident = "J" + std::to_string(claims.size());
+        AddJob({.ident = ident, .doCommand = "set A=1"});
+        EXPECT_EQ(Poll(session), 0);
+        claims.push_back(Claim(ident));
+        EXPECT_EQ(claims.back(), c.computer + "." + std::to_string(getpid()));
+        EXPECT_TRUE(session.GetComputerID().starts_with(c.computer)) << session.GetComputerID();
+    }
+    unsetenv("COMPUTERNAME");
+    EXPECT_NE(claims[0], claims[1]);
+    for (const std::string& unknown : testsupport::LogMessages(4713))
+        EXPECT_EQ(unknown.find("COMPUTERNAME"), std::string::npos) << unknown;
+}
+
 TEST_P(JobServerPoll, SeveralJobTypesAndAJobFolderThatCannotBeHad) {
     CVANTRELUser& session = LogIn();
     AddJob({.ident = "T7", .doCommand = "set A=1"});
