@@ -31,6 +31,11 @@ namespace fs = std::filesystem;
 constexpr size_t kPasswordLength = 24;
 // The demo user's group.
 constexpr const char kDemoGroup[] = "DEMO";
+// What the demo's login reads from vantrel.ini's [PATH] when neither the environment nor a start
+// option gives it: the demo's site (a row of the site table of the demo configuration) and the
+// demo's accelerator file, shipped in the module's etc folder.
+constexpr const char kDemoLocation[] = "$(LOCATION:-DEMO)";
+constexpr const char kDemoAcceleratorFile[] = "$(ACCEL_FILE:-$(PRGPATH:b/+)etc/demo.acc)";
 constexpr size_t kLongestUserPassword = 31;
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -80,12 +85,15 @@ void CreatePrivateFile(const std::string& path) {
     close(fd);
 }
 
-// With the demo configuration, the demo group may export the demo parts.
+// With the demo configuration, the demo's site and accelerator file are set and the demo group
+// may export the demo parts.
 void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
               const std::string& cipher_text, bool demo_configuration) {
     IniFile ini(path.c_str());
     // The user section comes last, where a later line of the database password file joins it.
-    if ((demo_configuration && ini.Set("DEMO.PART", "ExportGroups", kDemoGroup) != 0) ||
+    if ((demo_configuration && (ini.Set("PATH", "LOCATION", kDemoLocation) != 0 ||
+                                ini.Set("PATH", "ACCEL_FILE", kDemoAcceleratorFile) != 0 ||
+                                ini.Set("DEMO.PART", "ExportGroups", kDemoGroup) != 0)) ||
         ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBUSER", login.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBPASSWORD", cipher_text.c_str()) != 0 || ini.Close() != 0)

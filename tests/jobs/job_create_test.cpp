@@ -64,10 +64,12 @@ TEST_P(JobCreate, MakesAWaitingJobOfTheElementThatTheJobServerRuns) {
               "QEL.JOBSERVER.EXEC,Job01," + TouchKey() + ",ELEMENT," + ElementKey() + ",1,1,-,-");
     const std::string ident =
         Query("SELECT IDENT FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'");
-    EXPECT_EQ(ident.size(), 12u) << ident;
-    EXPECT_EQ(
-        Query("SELECT SHORT_DESC FROM JOBSERVER WHERE IDENT = " + Literal(ident)).substr(0, 12),
-        ident);
+    // Seconds, a two-digit counter and the first three letters of the site (DEMO).
+    EXPECT_EQ(ident.size(), 15u) << ident;
+    EXPECT_TRUE(ident.ends_with("DEM")) << ident;
+    EXPECT_EQ(Query("SELECT SHORT_DESC FROM JOBSERVER WHERE IDENT = " + Literal(ident))
+                  .substr(0, ident.size()),
+              ident);
     EXPECT_EQ(Poll(session, TouchKey()), 0);
     EXPECT_EQ(Status(ident), "Job04");
     EXPECT_TRUE(std::filesystem::exists("job-" + ident + ".done"));

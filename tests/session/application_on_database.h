@@ -17,12 +17,14 @@
 
 namespace logintest {
 
-// Parameter: the Oracle personality when true.
+// Parameter: the Oracle personality when true. The database has the demo configuration when
+// demoConfiguration is set.
 class ApplicationOnDatabase : public LoginOnDatabase, public testing::WithParamInterface<bool> {
 protected:
-    ApplicationOnDatabase() : LoginOnDatabase(GetParam()) {}
+    explicit ApplicationOnDatabase(bool demoConfiguration = false)
+        : LoginOnDatabase(GetParam()), m_demoConfiguration(demoConfiguration) {}
     void SetUp() override {
-        LoginOnDatabase::SetUp();
+        MakeDatabase(m_demoConfiguration);
         setenv("VANTREL_REGISTRY", (std::filesystem::current_path() / "registry").c_str(), 1);
     }
     void TearDown() override {
@@ -57,6 +59,9 @@ protected:
                   S_OK);
         return user;
     }
+
+private:
+    bool m_demoConfiguration;
 };
 
 inline std::string PersonalityName(const testing::TestParamInfo<bool>& info) {

@@ -262,8 +262,11 @@ TEST_P(LoginSteps, TheSessionHoldsWhatTheLoginBuiltAndTheLoginEventComesLast) {
     for (const auto& [name, value] : kVariables)
         EXPECT_EQ(session->GetEnvironment().get(name).value_or("(unset)"), value) << name;
     EXPECT_FALSE(session->GetEnvString("DATABASE").empty());
-    // No LOCATION: the own site's key is empty, and stays so.
-    EXPECT_EQ(session->GetEnvironment().get("LOCATION_QELKEY").value_or("(unset)"), "");
+    // The demo's site (LOCATION of vantrel.ini): its key, read-only.
+    const std::optional<std::string> site =
+        dbtest::Single(Admin(), "SELECT QELKEY FROM LOCATION WHERE IDENT = 'DEMO'");
+    ASSERT_TRUE(site);
+    EXPECT_EQ(session->GetEnvironment().get("LOCATION_QELKEY").value_or("(unset)"), *site);
     EXPECT_EQ(session->GetEnvironment().isReadonly("LOCATION_QELKEY"), 1);
     EXPECT_FALSE(session->GetEnvString("ROOTVIEW_WIN").empty());
     CIntervalTaskList& tasks = session->GetIntervalTaskList();
@@ -386,7 +389,11 @@ TEST_P(LoginSteps, NoPasswordReachesAFileOrALogRow) {
 
 TEST_P(LoginSteps, TheUserAdministrationCallsRunOnTheUsersOwnRecord) {
     // A user id that would end the criterion's literal or be read as a reference, were it not
-    // written into the literal as it stands; its twin must not be found in its place.
+    // written into the literal as it stands; its twin must not be found in its place. Without the
+    // demo's module of the user administration, the call of OnLogin shows where it runs.
+    Run("DELETE FROM CONFIGURATION2 WHERE TYPE = 'C' AND NAME = 'Modules' AND PARENT = "
+        "(SELECT QELKEY FROM CONFIGURATION2 WHERE TYPE = 'C' AND "
+        "NAME = 'Folder_UserAdministration')");
     AddUser("O'Brien$1", "ob-pw", 0, ", PERSON_QELKEY, ENVIRONMENT", ", 4711, 'MARK=found'");
     AddUser("O'Brien", "twin-pw", 0, ", PERSON_QELKEY, ENVIRONMENT", ", 42, 'MARK=twin'");
     auto session = Session(m_made.ini_file);

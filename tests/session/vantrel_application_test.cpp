@@ -215,4 +215,29 @@ TEST_P(GetUserTest, AnUnreadableConfigurationIsShownToAWebClient) {
 
 INSTANTIATE_TEST_SUITE_P(Personalities, GetUserTest, testing::Bool(), logintest::PersonalityName);
 
+// A new installation as the set-up tool makes it, with the demo configuration.
+class FreshInstallationLogin : public logintest::ApplicationOnDatabase {
+protected:
+    FreshInstallationLogin() : ApplicationOnDatabase(true) {}
+};
+
+// The login finds what it looks for (the site's key, the accelerator file, the user
+// administration's OnLogin), so it leaves the error log as it was.
+TEST_P(FreshInstallationLogin, LeavesTheErrorLogAsItWas) {
+    CComPtr<IVantrelApplication> application = NewApplication();
+    ASSERT_TRUE(application);
+    CComPtr<IVantrelUser> user = DemoSession(*application);
+    ASSERT_TRUE(user);
+    EXPECT_FALSE(std::filesystem::exists("errlog.err")) << ReadFile("errlog.err");
+    BSTR key = nullptr;
+    ASSERT_EQ(user->GetEnv(B("LOCATION_QELKEY"), &key), S_OK);
+    EXPECT_NE(Text(key), "");
+    BSTR accelerators = nullptr;
+    ASSERT_EQ(user->GetEnv(B("ACCEL_FILE"), &accelerators), S_OK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Text(accelerators)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, FreshInstallationLogin, testing::Bool(),
+                         logintest::PersonalityName);
+
 } // namespace
