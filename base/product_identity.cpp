@@ -33,7 +33,7 @@ CProductIdentity* CProductIdentity::GetInstance() {
     return instance;
 }
 
-std::string CProductIdentity::FormVersionText(const ProductVersion& version) {
+std::string CProductIdentity::FormVersionText(const base::ProductVersion& version) {
     return base::FormatTextF("Version %u.%u.%u.%u %s", version.major, version.minor, version.build,
                              version.revision, version.comments);
 }

@@ -2,7 +2,7 @@
 // The product's names, year, version and debug word: one process-wide object, created on first
 // use and deleted at process exit. Getters return copies; the version text is guarded by the
 // object's own mutex and the debug word is atomic, so any thread may read them while they change.
-// The product's one version (ProductVersion) is kept here; every form of it derives from it.
+// The product's one version (kVersion) is kept here; every form of it derives from it.
 
 #include <atomic>
 #include <mutex>
@@ -11,6 +11,7 @@
 // The product's version, four numbers and the build comment (the build date in parentheses). The
 // module's file and product version both are these numbers; the version number text is the major
 // number and the minor number as two digits.
+namespace base {
 struct ProductVersion {
     unsigned major;
     unsigned minor;
@@ -18,13 +19,14 @@ struct ProductVersion {
     unsigned revision;
     const char* comments;
 };
+} // namespace base
 
 class CProductIdentity {
 public:
-    static constexpr ProductVersion kVersion{5, 70, 1, 22, "(14.01.2009)"};
+    static constexpr base::ProductVersion kVersion{5, 70, 1, 22, "(14.01.2009)"};
     // "Version 5.70.1.22 (14.01.2009)": the version text, formed as the application object's
     // version query forms it.
-    static std::string FormVersionText(const ProductVersion& version);
+    static std::string FormVersionText(const base::ProductVersion& version);
 
     // The process-wide instance, created on the first call (safe from any thread).
     static CProductIdentity* GetInstance();

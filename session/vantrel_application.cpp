@@ -111,7 +111,7 @@ HRESULT CVantrelApplication::WebFailureCode(HRESULT code, const char* startOptio
 HRESULT CVantrelApplication::get_Version(BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
-    constexpr ProductVersion version = CProductIdentity::kVersion;
+    constexpr base::ProductVersion version = CProductIdentity::kVersion;
     *pVal = platform::com::AnsiToBstr(base::FormatTextF("%u,%u,%u,%u", version.major, version.minor,
                                                         version.build, version.revision));
     if (*pVal == nullptr)
