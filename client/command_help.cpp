@@ -15,7 +15,8 @@ commands:
                                         and the module's version
   select <folder> [<condition>] [--limit N]
                                         list the first N records (default 20) of the folder
-                                        that meet the condition, then their number
+                                        that meet the condition (aligned at a terminal, else
+                                        tab-separated), then how many of how many were listed
   passwd                                log in and change the password (asked twice)
   call <function> [<argument>]          log in, call the function with the argument, then
                                         show "<function> -> <result>" and "Errorlevel=<value>"

@@ -2,8 +2,7 @@
 // Records as the console client lists them: a line of the folder's field names, then one line per
 // record with one cell per field, joined by tabs (null and empty values as nothing, tabs and line
 // ends inside a value as blanks, trailing blanks cut), or at a terminal in aligned columns. Texts
-// are code page 1252. Plain functions on the caller's
-// thread.
+// are code page 1252. Plain functions on the caller's thread.
 
 #include <string>
 #include <vector>
