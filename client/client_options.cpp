@@ -1,5 +1,7 @@
 #include "client/client_options.h"
 
+#include "platform/com/code_page.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +69,17 @@ bool IsTokenOption(std::string_view word) {
             return true;
     }
     return false;
+}
+
+// The texts that go to the server, from the terminal's UTF-8 into the server's code page 1252.
+void ToServerCodePage(ClientOptions& options) {
+    for (std::string* text : {&options.folder, &options.function, &options.text,
+                              &options.dragFolder, &options.jobTypeKeys})
+        *text = platform::com::Utf8ToAnsi(*text);
+    for (std::optional<std::string>* text :
+         {&options.user, &options.condition, &options.key, &options.argument, &options.dropOn})
+        if (*text)
+            **text = platform::com::Utf8ToAnsi(**text);
 }
 
 } // namespace
@@ -256,5 +269,6 @@ ParsedClientOptions ParseClientOptions(const std::vector<std::string>& words) {
         return Refuse("--auto sends no password: it does not go with --password-stdin");
     if (options.autoLogin && options.command == ClientCommand::kPasswd)
         return Refuse("passwd needs the password: it does not go with --auto");
+    ToServerCodePage(options);
     return {options, {}};
 }

@@ -5,6 +5,9 @@
 // words after "call" and "shell" are taken as they are, even when they begin with "-": their
 // options stand before the command. A login token among the start options ("-autologin=" or
 // "-restart=") is refused: tokens come in the environment, where no process list shows them.
+// The words are UTF-8, as a terminal sends them; the texts that go to the server (user, folders,
+// conditions, function, argument, key, text, job-type keys) come out in the server's code page
+// 1252, while paths (--dir, --module, the files of a drop) and the start options stay as given.
 
 #include <optional>
 #include <string>

@@ -18,6 +18,8 @@ void InitClientInteraction(bool interactive) {
     ClientInteraction() =
         ConsoleInteraction::Create(std::cout, interactive ? &std::cin : nullptr,
                                    CProductIdentity::GetInstance()->GetVersionText());
+    // The demonstration shows what the session tells its client of changed records.
+    ClientInteraction()->ShowNotificationLines();
 }
 
 CComPtr<CVANTRELUser> NewClientSession() {

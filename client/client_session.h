@@ -1,6 +1,7 @@
 #pragma once
 // The console client's sessions: every session the client makes gets the client's one callback,
-// which prints to standard output and reads answers from standard input when interactive.
+// which prints to standard output (the notifications of changed records among it) and reads
+// answers from standard input when interactive.
 
 #include "platform/com/com_ptr.h"
 #include "session/vantrel_user.h"

@@ -42,7 +42,8 @@ int ReadSourceFiles(const std::vector<std::string>& files, std::vector<std::stri
     for (const std::string& file : files) {
         std::string bytes;
         if (!ReadWholeFile(file, bytes))
-            return Fail(kExitUsage, "cannot read " + file + ": " + std::strerror(errno));
+            return Fail(kExitUsage, "cannot read " + platform::com::Utf8ToAnsi(file) + ": " +
+                                        std::strerror(errno));
         std::error_code error;
         paths.push_back(std::filesystem::absolute(file, error).string());
         contents.push_back(std::move(bytes));
@@ -95,7 +96,7 @@ int RecordIdOn(IVantrelFolder& folder, const ClientOptions& options, LONG& recor
     CComPtr<IVantrelSelection> selection;
     HRESULT hr = folder.CreateSelection(&selection);
     if (SUCCEEDED(hr) && selection)
-        hr = selection->And(FromUtf8(*options.dropOn));
+        hr = selection->And(CComBSTR(std::string_view(*options.dropOn)));
     if (SUCCEEDED(hr) && selection)
         hr = selection->DoUpdate();
     if (FAILED(hr) || !selection)
@@ -135,13 +136,13 @@ void ShowDraggedData(IDataObject& data) {
 int DragSelection(ModuleSession& session, const ClientOptions& options, IDataSource& source) {
     const std::string& name = options.dragFolder;
     CComPtr<IVantrelFolder> folder;
-    HRESULT hr = session.user->GetFolder(FromUtf8(name), &folder);
+    HRESULT hr = session.user->GetFolder(CComBSTR(std::string_view(name)), &folder);
     if (FAILED(hr) || !folder)
         return FailCall(kExitFolder, "no folder " + name, hr);
     CComPtr<IVantrelSelection> selection;
     hr = folder->CreateSelection(&selection);
     if (SUCCEEDED(hr) && selection && options.condition)
-        hr = selection->And(FromUtf8(*options.condition));
+        hr = selection->And(CComBSTR(std::string_view(*options.condition)));
     if (SUCCEEDED(hr) && selection)
         hr = selection->DoUpdate();
     if (FAILED(hr) || !selection)
@@ -169,7 +170,8 @@ int RunDrop(const ClientOptions& options) {
         return status;
     std::string mailText;
     if (options.mailText && !ReadWholeFile(*options.mailText, mailText))
-        return Fail(kExitUsage, "cannot read " + *options.mailText + ": " + std::strerror(errno));
+        return Fail(kExitUsage, "cannot read " + platform::com::Utf8ToAnsi(*options.mailText) +
+                                    ": " + std::strerror(errno));
 
     LoginCredentials credentials;
     ModuleSession session;
@@ -178,7 +180,7 @@ int RunDrop(const ClientOptions& options) {
     credentials.password.reset();
 
     CComPtr<IVantrelFolder> folder;
-    HRESULT hr = session.user->GetFolder(FromUtf8(options.folder), &folder);
+    HRESULT hr = session.user->GetFolder(CComBSTR(std::string_view(options.folder)), &folder);
     if (FAILED(hr) || !folder)
         return FailCall(kExitFolder, "no folder " + options.folder, hr);
     LONG recordId = -1;

@@ -15,7 +15,8 @@ commands:
                                         and the module's version
   select <folder> [<condition>] [--limit N]
                                         list the first N records (default 20) of the folder
-                                        that meet the condition, then their number
+                                        that meet the condition (aligned at a terminal, else
+                                        tab-separated), then how many of how many were listed
   passwd                                log in and change the password (asked twice)
   call <function> [<argument>]          log in, call the function with the argument, then
                                         show "<function> -> <result>" and "Errorlevel=<value>"
@@ -70,11 +71,13 @@ The words after call and shell (up to "--") are taken as they are, even when the
 with "-": the options of these commands stand before them.
 
 exit statuses (call and shell: 0 once the call was made, whatever the function answered):
-  0  done                        5  configuration or user profile missing
-  1  login refused               6  the module cannot be loaded or used
-  2  usage                       7  the folder or the selection failed
-  3  no database (vantrel.ini)   8  any other failure
-  4  account expired
+  0  done                        6  the module cannot be loaded or used
+  1  login refused               7  the folder or the selection failed
+  2  usage                       8  any other failure
+  3  no database (vantrel.ini)   9  call: no function of that name
+  4  account expired            10  passwd: the new password is not taken (the two differ,
+  5  configuration or user          it is empty, or it holds a character outside code
+     profile missing                page 1252)
 )";
 
 } // namespace

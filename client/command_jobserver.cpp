@@ -134,16 +134,16 @@ bool JobsWait(IVantrelUser& user, const std::string& keys) {
         "JOBTYPE_QELKEY in (" + keys + ") AND STATUSKEY = 'Job01' AND DELETE_DATE IS NULL";
     if (FAILED(user.GetFolder(CComBSTR(u"Folder_All_Jobserver"), &folder)) || folder == nullptr ||
         FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
-        FAILED(selection->And(FromUtf8(criterion))) || FAILED(selection->DoUpdate()) ||
-        FAILED(selection->get_Count(&count)))
+        FAILED(selection->And(CComBSTR(std::string_view(criterion)))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
         return true;
     return count > 0;
 }
 
 LONG StartJobServer(IVantrelUser& user, const std::string& keys, HRESULT& hr) {
     LONG result = -1;
-    hr = user.CallFunction(CComBSTR(u""), CComBSTR(u"___StartJobServer"), FromUtf8(keys),
-                           CComBSTR(u""), &result);
+    hr = user.CallFunction(CComBSTR(u""), CComBSTR(u"___StartJobServer"),
+                           CComBSTR(std::string_view(keys)), CComBSTR(u""), &result);
     return result;
 }
 

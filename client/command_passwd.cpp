@@ -42,16 +42,17 @@ int RunPasswd(const ClientOptions& options) {
         status != kExitDone)
         return status;
     if (first.View() != second.View())
-        return FailUsage("the two new passwords differ; the password is not changed");
+        return Fail(kExitPasswordRefused,
+                    "the two new passwords differ; the password is not changed");
     if (first.Empty())
-        return FailUsage("the new password is empty; the password is not changed");
+        return Fail(kExitPasswordRefused, "the new password is empty; the password is not changed");
 
     const SecretBstr newPassword(first.View());
     // Told here with the rule it breaks; the server refuses such a password as well.
     if (!HasStoredForm(newPassword))
-        return Fail(kExitUsage, std::string("the new password is refused: ") +
-                                    database::kPasswordCodePageRule +
-                                    "; the password is not changed");
+        return Fail(kExitPasswordRefused, std::string("the new password is refused: ") +
+                                              database::kPasswordCodePageRule +
+                                              "; the password is not changed");
     LONG result = -1;
     const HRESULT hr = session.user->ChangePassword(*credentials.password, newPassword, &result);
     if (FAILED(hr))

@@ -9,6 +9,7 @@
 #include "interfaces/vantrel_selection_interface.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 int RunSelect(const ClientOptions& options) {
@@ -20,7 +21,7 @@ int RunSelect(const ClientOptions& options) {
 
     const std::string& name = options.folder;
     CComPtr<IVantrelFolder> folder;
-    HRESULT hr = session.user->GetFolder(FromUtf8(name), &folder);
+    HRESULT hr = session.user->GetFolder(CComBSTR(std::string_view(name)), &folder);
     if (FAILED(hr) || !folder)
         return FailCall(kExitFolder, "no folder " + name, hr);
     CComPtr<IVantrelSelection> selection;
@@ -28,7 +29,7 @@ int RunSelect(const ClientOptions& options) {
     if (FAILED(hr) || !selection)
         return FailCall(kExitFolder, "no selection of " + name, hr);
     if (options.condition) {
-        hr = selection->And(FromUtf8(*options.condition));
+        hr = selection->And(CComBSTR(std::string_view(*options.condition)));
         if (FAILED(hr))
             return FailCall(kExitFolder, "the condition is refused", hr);
     }
@@ -42,7 +43,13 @@ int RunSelect(const ClientOptions& options) {
         return FailCall(kExitFolder, "the selection of " + name + " has no count", hr);
 
     const std::vector<std::string> names = FieldNames(*folder);
-    PrintLine(HeaderLine(names));
+    // At a terminal the columns are aligned; piped, each record is one line of tab-separated
+    // values for the next program.
+    const bool terminal = isatty(STDOUT_FILENO);
+    std::vector<std::vector<std::string>> rows{names};
+    if (!terminal)
+        PrintLine(HeaderLine(names));
+    LONG shown = 0;
     for (LONG position = 0; position < std::min<LONG>(count, options.limit); ++position) {
         CComPtr<IRecordBuffer> record;
         hr = selection->GetRecordAt(position, &record);
@@ -55,9 +62,17 @@ int RunSelect(const ClientOptions& options) {
                 kExitFolder,
                 "record " + std::to_string(position + 1) + " of " + name + " cannot be read", hr);
         }
-        PrintLine(RecordLine(*record, names.size()));
+        if (terminal)
+            rows.push_back(RecordCells(*record, names.size()));
+        else
+            PrintLine(RecordLine(*record, names.size()));
+        ++shown;
+    }
+    if (terminal) {
+        for (const std::string& line : AlignedLines(rows))
+            PrintLine(line);
     }
     selection->get_Count(&count);
-    PrintLine(std::to_string(count) + (count == 1 ? " record" : " records"));
+    PrintLine(CountLine(shown, count));
     return kExitDone;
 }

@@ -24,7 +24,7 @@ int FirstRecord(IVantrelFolder& folder, const ClientOptions& options,
     HRESULT hr = folder.CreateSelection(&selection);
     if (FAILED(hr) || !selection)
         return FailCall(kExitFolder, "no selection of " + name, hr);
-    hr = selection->And(FromUtf8(*options.condition));
+    hr = selection->And(CComBSTR(std::string_view(*options.condition)));
     if (FAILED(hr))
         return FailCall(kExitFolder, "the condition is refused", hr);
     hr = selection->DoUpdate();
@@ -64,7 +64,8 @@ int RunSubst(const ClientOptions& options) {
     CComPtr<IVantrelFolder> folder;
     CComPtr<IRecordBuffer> record;
     if (!options.folder.empty()) {
-        const HRESULT hr = session.user->GetFolder(FromUtf8(options.folder), &folder);
+        const HRESULT hr =
+            session.user->GetFolder(CComBSTR(std::string_view(options.folder)), &folder);
         if (FAILED(hr) || !folder)
             return FailCall(kExitFolder, "no folder " + options.folder, hr);
         if (options.condition) {
@@ -72,7 +73,7 @@ int RunSubst(const ClientOptions& options) {
                 return status;
         }
     }
-    const CComBSTR text = FromUtf8(options.text);
+    const CComBSTR text = CComBSTR(std::string_view(options.text));
     CComBSTR result;
     const HRESULT hr =
         options.dbspec

@@ -12,14 +12,15 @@ int RunHelp();
 // Logs in and shows the session's user, groups, database, the module's version and the OEM
 // extension module the session loaded.
 int RunLogin(const ClientOptions& options);
-// Lists the folder's records that meet the condition.
+// Lists the folder's records that meet the condition: in aligned columns when standard output is a
+// terminal, else one tab-separated line per record; then how many of how many were listed.
 int RunSelect(const ClientOptions& options);
 // Changes the login user's password.
 int RunPasswd(const ClientOptions& options);
 // The module's registration, or its removal.
 int RunRegister(const ClientOptions& options, bool unregister);
 // Logs in, calls the function (call) or runs the line through "___Shell" (shell) and shows the
-// result and the session's Errorlevel.
+// result and the session's Errorlevel; kExitNoFunction when the session knows no such function.
 int RunCall(const ClientOptions& options);
 // Prints the text substituted completely by the session, a folder or the first record of its
 // selection, through the module's helper object (--dbspec: the folder's database tokens first).

@@ -4,6 +4,7 @@
 #include "client/export_dialogs.h"
 #include "client/import_dialog.h"
 #include "client/record_listing.h"
+#include "client/terminal.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
@@ -161,7 +162,7 @@ ConsoleInteraction::ConsoleInteraction(std::ostream& out, std::istream* in, std:
     : m_out(out), m_in(in), m_versionText(std::move(versionText)) {}
 
 void ConsoleInteraction::Print(const std::string& ansi) {
-    m_out << platform::com::AnsiToUtf8(ansi) << '\n';
+    m_out << TerminalLine(ansi) << '\n';
     m_out.flush();
 }
 
@@ -293,15 +294,22 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
         *retval = -1;
         return S_OK;
     }
-    const std::string answer = Ask("[client] index", std::to_string(start));
-    if (m_in == nullptr || !*m_in)
+    // The module hands the first entry over when it preselects none: with no one to answer (no
+    // terminal, or its input ended) only a later entry, which the module preselected, is taken,
+    // and a list that starts at its first entry is cancelled.
+    const LONG preselected = start > 0 ? start : -1;
+    const std::string answer =
+        Ask("[client] index", preselected < 0 ? "none, cancelled" : std::to_string(preselected));
+    const bool noOneAnswered = m_in == nullptr || !*m_in;
+    if (noOneAnswered)
         m_defaultedChoice = asked;
     else
         m_defaultedChoice.reset();
     long number = 0;
     *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
                   ? static_cast<LONG>(number)
-                  : start;
+              : noOneAnswered ? preselected
+                              : start;
     return S_OK;
 }
 
@@ -403,6 +411,11 @@ void ConsoleInteraction::ShowJobServerLines() {
     m_jobServerLines = true;
 }
 
+void ConsoleInteraction::ShowNotificationLines() {
+    std::lock_guard lock(m_mutex);
+    m_notificationLines = true;
+}
+
 void ConsoleInteraction::SetCommandObserver(
     std::function<void(const std::string&, const std::string&)> observer) {
     std::lock_guard lock(m_mutex);
@@ -411,8 +424,14 @@ void ConsoleInteraction::SetCommandObserver(
 
 HRESULT ConsoleInteraction::NotifyAction(LONG action, BSTR dbName, LONG RecID) {
     std::lock_guard lock(m_mutex);
-    Print("[client] action " + std::to_string(action) + " on " + BstrToAnsi(dbName) + " record " +
-          std::to_string(RecID));
+    const std::string line = "[client] action " + std::to_string(action) + " on " +
+                             BstrToAnsi(dbName) + " record " + std::to_string(RecID);
+    // A desktop client refreshes its views without a word: unless asked for, the line is debug
+    // output.
+    if (m_notificationLines)
+        Print(line);
+    else
+        OutputDebugStringA((TerminalLine(line) + "\n").c_str());
     return S_OK;
 }
 
@@ -425,8 +444,8 @@ HRESULT ConsoleInteraction::Substitute(IVantrelFolder*, IVantrelSelection*, IRec
     // A desktop client answers these without showing anything: the line is debug output.
     const std::string argument = BstrToAnsi(Arg);
     const std::string line =
-        "[client] substitute " + command + (argument.empty() ? "" : " " + argument) + "\n";
-    OutputDebugStringA(platform::com::AnsiToUtf8(line).c_str());
+        TerminalLine("[client] substitute " + command + (argument.empty() ? "" : " " + argument));
+    OutputDebugStringA((line + "\n").c_str());
     if (command == "DDEREQUEST")
         return E_FAIL; // no DDE here
     SysFreeString(*retval);

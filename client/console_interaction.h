@@ -1,10 +1,11 @@
 #pragma once
-// ConsoleInteraction: the console client's IUserInteraction. Every call but Substitute prints what
-// it is asked (one line per question, the choices indented) and answers. Without an input stream
-// each question takes its default and the line says which ("(default: Yes)"); with one, an answer
-// line is read per question, and an empty or unknown answer takes the default. Calls may come from
-// any thread (the job server's watchdog among them): they run one at a time under the object's
-// lock.
+// ConsoleInteraction: the console client's IUserInteraction. Every call but Substitute and
+// NotifyAction prints what it is asked (one line per question, the choices indented) and answers.
+// Without an input stream each question takes its default and the line says which ("(default:
+// Yes)"); with one, an answer line is read per question, and an empty or unknown answer takes the
+// default. A default is what the module preselected (a list without a preselection is cancelled).
+// Calls may come from any thread (the job server's watchdog among them): they run one at a time
+// under the object's lock.
 
 #include "interfaces/user_interaction.h"
 #include "interfaces/vantrel_user_interface.h"
@@ -38,9 +39,11 @@ public:
     // A line; default the previous answer that retval holds.
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    // An index of the list; default the start index. A choice taken by default (not interactive,
-    // or the input has ended) is answered -1 (none) when the same list under the same title
-    // comes again at the next choice.
+    // An index of the list; default the start index. With no one to answer (not interactive, or
+    // the input has ended) only a start index above 0, which the module preselected, is taken,
+    // and the list is cancelled (-1) otherwise: the module starts at the first entry when it
+    // preselects none. A choice taken by default is answered -1 (none) when the same list under
+    // the same title comes again at the next choice.
     HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
@@ -58,6 +61,8 @@ public:
     // (client/export_dialogs.h).
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                     IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, LONG* retval) override;
+    // "[client] action <action> on <folder> record <id>" as debug output (standard error, when
+    // VANTREL_DEBUG_OUTPUT is set), or printed once ShowNotificationLines was called.
     HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) override;
     // The version text for "GETVERSION", else an empty text; E_FAIL for "DDEREQUEST". Its line
     // goes to standard error, and only when VANTREL_DEBUG_OUTPUT is set: a desktop client shows
@@ -67,6 +72,9 @@ public:
 
     // The job server's status lines from now on as "[jobserver] <text>".
     void ShowJobServerLines();
+    // The notifications of changed records (NotifyAction) from now on as lines of the output,
+    // not as debug output.
+    void ShowNotificationLines();
     // Hands every client command and its argument to the observer (empty: none) after its line
     // was printed, under the object's lock: the observer must not call into the object.
     void SetCommandObserver(std::function<void(const std::string&, const std::string&)> observer);
@@ -90,6 +98,7 @@ private:
     std::function<void(const std::string&, const std::string&)> m_commandObserver;
     IVantrelUser* m_user = nullptr;
     bool m_jobServerLines = false;
+    bool m_notificationLines = false;
     const std::string m_versionText;
     // Title and list of the last choice answered by default; empty once one was really asked.
     std::optional<std::string> m_defaultedChoice;

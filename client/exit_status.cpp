@@ -1,11 +1,11 @@
 #include "client/exit_status.h"
 
-#include "platform/com/code_page.h"
+#include "client/terminal.h"
 
 #include <cstdio>
 
 int Fail(ExitStatus status, const std::string& text) {
-    const std::string line = "vantrel: " + platform::com::AnsiToUtf8(text) + "\n";
+    const std::string line = TerminalLine("vantrel: " + text) + "\n";
     std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stderr);
     return status;

@@ -16,6 +16,9 @@ enum ExitStatus : int {
     kExitModule = 6,
     kExitFolder = 7,
     kExitOther = 8,
+    kExitNoFunction = 9,       // call: the session knows no function of that name
+    kExitPasswordRefused = 10, // passwd: the new password is not taken (typed twice alike, not
+                               // empty, of code page 1252)
 };
 
 // Writes "vantrel: text" to standard error and returns status.

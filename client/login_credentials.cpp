@@ -2,6 +2,7 @@
 
 #include "client/exit_status.h"
 #include "client/password_prompt.h"
+#include "platform/com/code_page.h"
 #include "session/autologin_marker.h"
 
 #include <cstdlib>
@@ -21,11 +22,11 @@ int UserName(const ClientOptions& options, std::string& user) {
     if (options.user) {
         user = *options.user;
     } else if (const char* variable = std::getenv("VANTREL_USER"); variable && *variable) {
-        user = variable;
+        user = platform::com::Utf8ToAnsi(variable);
     } else if (options.autoLogin) {
-        user = AccountName();
+        user = platform::com::Utf8ToAnsi(AccountName());
     } else if (isatty(STDIN_FILENO)) {
-        user = ReadVisibleLine("user: ").value_or("");
+        user = platform::com::Utf8ToAnsi(ReadVisibleLine("user: ").value_or(""));
     }
     if (user.empty())
         return FailUsage("no user name: give --user NAME or set VANTREL_USER");

@@ -14,7 +14,7 @@
 #include <string>
 
 struct LoginCredentials {
-    std::string user;
+    std::string user;                     // code page 1252
     std::unique_ptr<SecretBstr> password; // the password, the login marker or empty
     SecretText autologinToken;            // VANTREL_AUTOLOGIN, sent as "-autologin=<token>"
     SecretText restartToken;              // VANTREL_RESTART, sent as "-restart=<token>"

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 #include <utility>
@@ -65,11 +66,18 @@ std::unique_ptr<SecretBstr> StartOptions(const ClientOptions& options,
     return bstr;
 }
 
-} // namespace
-
-CComBSTR FromUtf8(const std::string& utf8) {
-    return CComBSTR(std::string_view(platform::com::Utf8ToAnsi(utf8)));
+// The reason a login found no database: that the working folder (the installation folder) holds
+// no vantrel.ini, when it holds none; else what the ini lacks.
+std::string NoDatabaseReason() {
+    std::error_code error;
+    if (std::filesystem::exists("vantrel.ini", error))
+        return kNoDatabase;
+    return "no database: " +
+           platform::com::Utf8ToAnsi(std::filesystem::current_path(error).string()) +
+           " holds no vantrel.ini";
 }
+
+} // namespace
 
 int FailCall(ExitStatus status, const std::string& what, HRESULT code) {
     std::string text = what + " (" + HexCode(code) + ")";
@@ -88,9 +96,10 @@ int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>
     std::string error;
     module = ServerModule::Load(file, error);
     if (!module)
-        return Fail(kExitModule, "the module cannot be used: " + error);
+        return Fail(kExitModule, "the module cannot be used: " + platform::com::Utf8ToAnsi(error));
     if (options.dir && chdir(options.dir->c_str()) != 0)
-        return Fail(kExitOther, "cannot work in " + *options.dir + ": " + std::strerror(errno));
+        return Fail(kExitOther, "cannot work in " + platform::com::Utf8ToAnsi(*options.dir) + ": " +
+                                    std::strerror(errno));
     return kExitDone;
 }
 
@@ -111,16 +120,19 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
 
     ForgetErrorBeforeLogin();
     const std::unique_ptr<SecretBstr> startOptions = StartOptions(options, credentials);
-    hr = session.application->GetUser(FromUtf8(credentials.user), *credentials.password,
-                                      *startOptions, &session.user);
+    hr = session.application->GetUser(CComBSTR(std::string_view(credentials.user)),
+                                      *credentials.password, *startOptions, &session.user);
     if (hr != S_OK || !session.user) {
         // The login answers a database it could not use as a refused login; the data layer's
         // error it left tells the two apart.
         if (const std::optional<std::string> failure = LoginDatabaseFailure(hr))
             return Fail(kExitNoDatabase, "no database: " + *failure + " (" + HexCode(hr) + ")");
         for (const LoginFailure& failure : kLoginFailures) {
-            if (static_cast<unsigned>(hr) == failure.code)
-                return Fail(failure.status, std::string(failure.text) + " (" + HexCode(hr) + ")");
+            if (static_cast<unsigned>(hr) != failure.code)
+                continue;
+            const std::string text =
+                failure.status == kExitNoDatabase ? NoDatabaseReason() : failure.text;
+            return Fail(failure.status, text + " (" + HexCode(hr) + ")");
         }
         return FailCall(kExitOther, "the login failed", hr);
     }

@@ -32,9 +32,6 @@ int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>
 // kExitDone with credentials filled and session.user set, else the status of the failure it told
 // (no credentials, the module's class or object missing, the login refused).
 int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSession& session);
-// The wide text of a UTF-8 text of the command line or the terminal, as the server's code page
-// 1252 holds it.
-CComBSTR FromUtf8(const std::string& utf8);
 // The failure of a call to the server, told with its HRESULT and the description of the
 // thread's error information when the server left one: status.
 int FailCall(ExitStatus status, const std::string& what, HRESULT code);

@@ -1,5 +1,6 @@
 #include "client/record_listing.h"
 
+#include "client/terminal.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
@@ -23,7 +24,7 @@ std::string Cell(const VARIANT& value) {
     std::string cell = CComBSTR(text.bstrVal).ToAnsi();
     std::replace_if(
         cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return cell;
+    return std::string(WithoutTrailingBlanks(cell));
 }
 
 std::string Joined(const std::vector<std::string>& cells) {
@@ -53,14 +54,51 @@ std::string HeaderLine(const std::vector<std::string>& names) {
     return Joined(names);
 }
 
-std::string RecordLine(IRecordBuffer& record, std::size_t fieldCount) {
+std::vector<std::string> RecordCells(IRecordBuffer& record, std::size_t fieldCount) {
     std::vector<std::string> cells;
     for (LONG field = 0; field < static_cast<LONG>(fieldCount); ++field) {
         CComVariant value;
         record.GetValue(CComVariant(field), &value);
         cells.push_back(Cell(value));
     }
-    return Joined(cells);
+    return cells;
+}
+
+std::string RecordLine(IRecordBuffer& record, std::size_t fieldCount) {
+    return Joined(RecordCells(record, fieldCount));
+}
+
+std::vector<std::string> AlignedLines(const std::vector<std::vector<std::string>>& rows) {
+    // Code page 1252 has one byte per character: a cell's size is its width.
+    std::vector<std::size_t> widths;
+    for (const std::vector<std::string>& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    }
+    const auto line = [&widths](const std::vector<std::string>& cells, char fill,
+                                const char* separator) {
+        std::string text;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const std::string cell = i < cells.size() ? cells[i] : std::string();
+            text += (i == 0 ? std::string(1, fill) : separator) + cell +
+                    std::string(widths[i] - cell.size() + 1, fill);
+        }
+        return std::string(WithoutTrailingBlanks(text));
+    };
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        lines.push_back(line(rows[i], ' ', "| "));
+        if (i == 0)
+            lines.push_back(line({}, '-', "+-"));
+    }
+    return lines;
+}
+
+std::string CountLine(long shown, long total) {
+    const std::string noun = total == 1 ? " record" : " records";
+    return shown < total ? std::to_string(shown) + " of " + std::to_string(total) + noun
+                         : std::to_string(total) + noun;
 }
 
 void WaitForReader(IVantrelSelection& selection) {
@@ -86,6 +124,6 @@ std::vector<std::string> SelectionLines(IVantrelSelection& selection) {
             break;
         lines.push_back(RecordLine(*record, names.size()));
     }
-    lines.push_back(std::to_string(listed) + (listed == 1 ? " record" : " records"));
+    lines.push_back(CountLine(listed, listed));
     return lines;
 }

@@ -43,17 +43,22 @@ TEST_F(ClientCallTest, CallShowsTheResultAndErrorlevel) {
     const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
     EXPECT_NE(log.find(") -x --help"), std::string::npos) << log;
 
-    // An unknown name answers 99 and leaves Errorlevel as the login left it.
-    const ClientRun unknown = AsDemo({"call", "NoSuchFunction"});
-    EXPECT_EQ(unknown.status, 0) << Describe(unknown);
-    const std::vector<std::string> lines = Lines(unknown.out);
-    ASSERT_EQ(lines.size(), 2u) << Describe(unknown);
-    EXPECT_EQ(lines[0], "NoSuchFunction -> 99");
-    EXPECT_EQ(lines[1].rfind("Errorlevel=", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1], "Errorlevel=99");
-    EXPECT_NE(testsupport::ReadFile(m_dir + "/errlog.err").find("\"NoSuchFunction\""),
-              std::string::npos)
-        << "its 5200 line";
+    // A name the session does not know is told, with a status of its own, and nothing is shown
+    // as its result; a function that exists and answers the same 99 is no unknown one.
+    for (const char* name : {"NoSuchFunction", "___NoSuchFunction"}) {
+        const ClientRun unknown = AsDemo({"call", name});
+        EXPECT_EQ(unknown.status, 9) << Describe(unknown);
+        EXPECT_EQ(unknown.err, std::string("vantrel: no function ") + name + "\n")
+            << Describe(unknown);
+        EXPECT_EQ(unknown.out, "") << Describe(unknown);
+        EXPECT_NE(testsupport::ReadFile(m_dir + "/errlog.err").find('"' + std::string(name) + '"'),
+                  std::string::npos)
+            << "its 5200 line";
+    }
+    const ClientRun known = AsDemo({"call", "___Shell", "system(exit 99)"});
+    EXPECT_EQ(known.status, 0) << Describe(known);
+    EXPECT_EQ(Lines(known.out), (std::vector<std::string>{"___Shell -> 99", "Errorlevel=99"}))
+        << Describe(known);
 }
 
 // Needs "___Shell".

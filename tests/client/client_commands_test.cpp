@@ -69,6 +69,8 @@ protected:
 
 TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
     std::filesystem::create_directory("empty");
+    std::filesystem::create_directory("unconnected");
+    testsupport::WriteFile("unconnected/vantrel.ini", "[CONNECT]\n");
     testsupport::WriteFile("notalib.so", "this is no library\n");
     Dl_info libc = {};
     // The C library itself (a function that no sanitizer runtime stands in for).
@@ -82,6 +84,8 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
         const char* err; // a part of standard error, or null
     };
     const std::string refused = "vantrel: login refused: unknown user or wrong password";
+    const std::string noIni =
+        "vantrel: no database: " + empty + " holds no vantrel.ini (0x50000001)";
     const Case kCases[] = {
         {"password on standard input",
          {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "Demo-Pass-1\n"},
@@ -117,6 +121,11 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
          "VANTREL_PASSWORD"},
         {"no vantrel.ini",
          {{"--dir", empty, "--user", "demo", "--password-stdin", "login"}, "x\n"},
+         3,
+         nullptr,
+         noIni.c_str()},
+        {"a vantrel.ini without a connection",
+         {{"--dir", "unconnected", "--user", "demo", "--password-stdin", "login"}, "x\n"},
          3,
          nullptr,
          "vantrel: no database: vantrel.ini gives no connection in [CONNECT] CONNECTSTRING "
@@ -160,10 +169,11 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
 
 TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     // The demo's own drawings make way for these.
-    Execute({"DELETE FROM ELEMENT",
-             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
-             "(1001, 'DEMO.DRAWING', 'Bracket', 'steel'), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
-             "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
+    Execute(
+        {"DELETE FROM ELEMENT",
+         "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+         "(1001, 'DEMO.DRAWING', 'Bracket', 'steel  '), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
+         "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
     const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tFILE_TYPE\tFILE_EXT\t"
                                "FILE_UTC\tFILE_SIZE\tFILE_PROPS_DIRTY\tNEWER_VERSION_EXISTS\t"
                                "FILE_ORIG_AT\tFILE_ORIG_TO\tOWNER\tOWNER_GROUP\tRIGHTS\tFILE_NAME\t"
@@ -178,7 +188,7 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     };
     const Case kCases[] = {
         {"every record", {"select", "ELEMENT"}, {"Bracket", "Flange", "Gear"}, "3 records"},
-        {"the first two", {"select", "ELEMENT", "--limit", "2"}, {"", ""}, "3 records"},
+        {"the first two", {"select", "ELEMENT", "--limit", "2"}, {"", ""}, "2 of 3 records"},
         {"a condition", {"select", "element", "NAME='Gear'"}, {"Gear"}, "1 record"},
         {"no match", {"select", "ELEMENT", "NAME='Shaft'"}, {}, "0 records"},
     };
@@ -203,10 +213,32 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
                 << Describe(run);
         }
     }
+    const ClientRun bracket = AsDemo({"select", "ELEMENT", "NAME='Bracket'"});
+    EXPECT_NE(bracket.out.find("\tBracket\tsteel\t"), std::string::npos)
+        << "a value's trailing blanks are cut\n"
+        << Describe(bracket);
     const ClientRun gear = AsDemo({"select", "ELEMENT", "NAME='Gear'"});
     EXPECT_NE(gear.out.find("\tGear\ttwo parts\t"), std::string::npos)
         << "a tab inside a value stays inside its cell\n"
         << Describe(gear);
+}
+
+TEST_F(ClientCommandsTest, SelectAlignsItsColumnsAtATerminal) {
+    Execute({"DELETE FROM ELEMENT",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES "
+             "(1001, 'DEMO.DRAWING', 'Bracket'), (1002, 'DEMO.DRAWING', 'Gear')"});
+    const ClientRun run = clienttest::RunClientAtTerminal(
+        clienttest::DemoCall({"select", "ELEMENT", "--limit", "1"}, kDemoPassword));
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << Describe(run);
+    EXPECT_EQ(lines[0].rfind(" QELKEY     | ENTITY_TYPE  | NAME    | DESCRIPTION |", 0), 0u)
+        << Describe(run);
+    EXPECT_EQ(lines[1].rfind("------------+--------------+---------+-------------+", 0), 0u)
+        << Describe(run);
+    EXPECT_EQ(lines[2].rfind(" 1001.00000 | DEMO.DRAWING | Bracket |             |", 0), 0u)
+        << Describe(run);
+    EXPECT_EQ(lines[3], "1 of 2 records") << Describe(run);
 }
 
 TEST_F(ClientCommandsTest, SelectOfTheEventLogShowsTheLogins) {
@@ -229,6 +261,10 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
     };
     const Case kCases[] = {
         {"unknown folder", {"select", "NO_SUCH_FOLDER"}, "vantrel: no folder NO_SUCH_FOLDER ("},
+        // The UTF-8 of the command line goes to the server in its code page and comes back once.
+        {"unknown folder beyond ASCII",
+         {"select", "\xC3\x84LEMENT"},
+         "vantrel: no folder \xC3\x84LEMENT ("},
         {"a condition that would end its clause",
          {"select", "ELEMENT", "1=1) OR (1=1"},
          "vantrel: the selection of ELEMENT failed ("},
@@ -246,8 +282,9 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
 TEST_F(ClientCommandsTest, PasswdChangesThePasswordOfTheNextLogin) {
     const ClientRun differ =
         AsDemo({"passwd"}, std::string(kDemoPassword) + "\nNew-Pass-2\nNew-Pass-3");
-    EXPECT_EQ(differ.status, 2) << Describe(differ);
-    EXPECT_NE(differ.err.find("differ"), std::string::npos) << Describe(differ);
+    EXPECT_EQ(differ.status, 10) << Describe(differ);
+    EXPECT_EQ(differ.err, "vantrel: the two new passwords differ; the password is not changed\n")
+        << "no usage hint: " << Describe(differ);
     ASSERT_EQ(AsDemo({"login"}).status, 0) << "unchanged";
 
     const ClientRun changed =

@@ -90,6 +90,19 @@ TEST_F(ClientJobServerTest, WorksOffTheJobsOfItsTypesUntilIdle) {
     EXPECT_NE(listed.out.find("2 records"), std::string::npos) << Describe(listed);
 }
 
+// A job-type name that matches none leaves the choice to the user; without a terminal no one
+// makes it, so the list is cancelled and no job is made.
+TEST_F(ClientJobServerTest, AJobTypeNoOneChoseMakesNoJob) {
+    const ClientRun run = AsDemo({"--key", m_element, "call", "___JobCreate", "NOSUCH"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_NE(run.err.find("\n  0: TOUCH"), std::string::npos) << "the list is shown\n"
+                                                               << Describe(run);
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"___JobCreate -> 12", "Errorlevel=12"}))
+        << Describe(run);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
+              "0");
+}
+
 TEST_F(ClientJobServerTest, RefusalsAndTheMissingDialog) {
     const ClientRun noKeys = AsDemo({"jobserver"});
     EXPECT_EQ(noKeys.status, 2) << Describe(noKeys);

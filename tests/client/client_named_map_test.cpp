@@ -31,11 +31,19 @@ TEST_F(ClientNamedMapTest, AShellLineFillsSavesAndReadsAMap) {
 }
 
 TEST_F(ClientNamedMapTest, SyncAllTellsTheClient) {
-    const ClientRun run = AsDemo({"call", "___DBUtils", "sync all"});
-    EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(run.out, "___DBUtils -> 0\nErrorlevel=0\n") << Describe(run);
-    // The console shows what the session tells the client on standard error.
-    EXPECT_EQ(run.err, "[client] action 10 on  record 0\n") << Describe(run);
+    // What the session tells the client is debug output of the console.
+    for (const bool debug : {false, true}) {
+        const ClientRun run = AsDemo({"call", "___DBUtils", "sync all"},
+                                     debug ? clienttest::Environment{{"VANTREL_DEBUG_OUTPUT", "1"}}
+                                           : clienttest::Environment{});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        EXPECT_EQ(run.out, "___DBUtils -> 0\nErrorlevel=0\n") << Describe(run);
+        EXPECT_EQ(run.err.find("[client] action 10 on  record 0\n") != std::string::npos, debug)
+            << Describe(run);
+        if (!debug) {
+            EXPECT_EQ(run.err, "") << Describe(run);
+        }
+    }
 }
 
 } // namespace

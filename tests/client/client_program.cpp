@@ -41,7 +41,11 @@ void PrepareChildEnvironment(const Environment& env) {
         setenv(name.c_str(), value.c_str(), 1);
 }
 
-pid_t StartClient(const ClientCall& call, const std::string& tag) {
+namespace {
+
+// Starts the program with its input from "<tag>.in", its error into "<tag>.err" and its output
+// into the descriptor, or into "<tag>.out" when that is below 0.
+pid_t Spawn(const ClientCall& call, const std::string& tag, int output) {
     testsupport::WriteFile(tag + ".in", call.input);
     const std::string program = call.program.empty() ? ClientProgram() : call.program;
     std::vector<std::string> words{program};
@@ -52,7 +56,8 @@ pid_t StartClient(const ClientCall& call, const std::string& tag) {
     if (child == 0) {
         PrepareChildEnvironment(call.env);
         const int in = open((tag + ".in").c_str(), O_RDONLY);
-        const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            output >= 0 ? output : open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
@@ -60,6 +65,12 @@ pid_t StartClient(const ClientCall& call, const std::string& tag) {
         _exit(127);
     }
     return child;
+}
+
+} // namespace
+
+pid_t StartClient(const ClientCall& call, const std::string& tag) {
+    return Spawn(call, tag, -1);
 }
 
 ClientRun WaitClient(pid_t child, const std::string& tag) {
@@ -75,6 +86,29 @@ ClientRun WaitClient(pid_t child, const std::string& tag) {
 
 ClientRun RunClient(const ClientCall& call) {
     return WaitClient(StartClient(call, "client"), "client");
+}
+
+ClientRun RunClientAtTerminal(const ClientCall& call) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return {};
+    // Opened before the fork, so that the terminal's side is open from the start to the child's
+    // end: the master reads the child's output until then.
+    const int terminal = open(ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return {};
+    const pid_t child = Spawn(call, "client", terminal);
+    close(terminal);
+    // Read until the child's side is closed (EIO), so that a long output never blocks it.
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(got));
+    close(master);
+    ClientRun run = WaitClient(child, "client");
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    run.out = shown;
+    return run;
 }
 
 std::string Describe(const ClientRun& run) {

@@ -43,6 +43,8 @@ std::vector<char*> ArgumentVector(std::vector<std::string>& words);
 // The settings of a child's environment that every run gets, before the call's own.
 void PrepareChildEnvironment(const Environment& env);
 ClientRun RunClient(const ClientCall& call);
+// RunClient with standard output a pseudo-terminal of the test (its line ends read as "\n").
+ClientRun RunClientAtTerminal(const ClientCall& call);
 // RunClient in two halves, for a program that runs in the background: its input, output and
 // error in files of the tag's own ("<tag>.in", "<tag>.out", "<tag>.err"). StartClient gives the
 // child's process id (below 0 when fork failed), WaitClient waits for it to end.

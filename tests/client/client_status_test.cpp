@@ -56,17 +56,17 @@ TEST_F(ClientStatusTest, TheDrawingIsReleasedOnceByItsKey) {
               (std::vector<std::string>{"___ChangeStatus -> -10", "Errorlevel=-10"}));
 }
 
-TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndTakesTheTypedIndex) {
-    // Without an answer the preselected transition is taken.
+TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndChoosesNoneForTheUser) {
+    // The transitions are listed; the call names none and no one answers without a terminal, so
+    // no transition is taken and the drawing keeps its status.
     const ClientRun first = AsDemo({"--key", m_key, "call", "___ChangeStatus", ""});
     ASSERT_EQ(first.status, 0) << Describe(first);
     EXPECT_NE(first.err.find("\n  0: 00003 "), std::string::npos) << Describe(first);
-    EXPECT_NE(first.out.find("___ChangeStatus -> 0"), std::string::npos) << Describe(first);
-    // Back again with the typed index, and an index outside the list chooses nothing.
-    const ClientRun back = AsDemo({"--key", m_key, "call", "___ChangeStatus", ""}, "0");
-    EXPECT_NE(back.out.find("___ChangeStatus -> 0"), std::string::npos) << Describe(back);
+    EXPECT_NE(first.err.find("[client] index (default: none, cancelled)"), std::string::npos)
+        << Describe(first);
+    EXPECT_NE(first.out.find("___ChangeStatus -> -20"), std::string::npos) << Describe(first);
     const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
-    EXPECT_NE(element.find("\t00001\tdemo\t"), std::string::npos) << element;
+    EXPECT_NE(element.find("\t00001\t\t"), std::string::npos) << "unchanged\n" << element;
 }
 
 TEST(DemoStatus, TheDemonstrationChangesTheStatusOfTheDrawing) {

@@ -38,7 +38,7 @@ TEST_F(CommandPasswdTest, APasswordOutsideTheCodePageIsRefusedAndTheOldOneStays)
         const std::string typed = c.password;
         const ClientRun refused =
             AsDemo("passwd", std::string(kDemoPassword) + "\n" + typed + "\n" + typed);
-        EXPECT_EQ(refused.status, 2) << c.name << "\n" << Describe(refused);
+        EXPECT_EQ(refused.status, 10) << c.name << "\n" << Describe(refused);
         EXPECT_NE(refused.err.find("the new password is refused: a password holds only "
                                    "characters of code page 1252"),
                   std::string::npos)

@@ -136,14 +136,13 @@ TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
         client->Command(nullptr, nullptr, nullptr, B("ShowFolderStructure"), nullptr, &result),
         S_OK);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(client->NotifyAction(1, nullptr, 7), S_OK);
     EXPECT_EQ(client->SetStatusBar(nullptr, B("db"), B("u"), VARIANT_TRUE), S_OK);
     EXPECT_EQ(client->OpenArchive(nullptr, nullptr), S_OK);
     EXPECT_EQ(client->CloseArchive(nullptr), S_OK);
     EXPECT_EQ(client->EditRecord(B("100% \x80"), nullptr, nullptr, VARIANT_FALSE), S_OK);
     EXPECT_EQ(client->MessageBox(nullptr, nullptr, 0, nullptr), E_POINTER);
     const std::string printed = out.str();
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 6);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 5);
     EXPECT_NE(printed.find("100% \xe2\x82\xac"), std::string::npos) << "1252 text printed as UTF-8";
 }
 
@@ -188,7 +187,7 @@ TEST(ConsoleInteraction, TheRestartLineShowsNoTokenAndNoViewIsConfirmed) {
         {"RESTARTVANTREL", "\"x\" -Autologin=CCRY01 \"-RESTART=CCRY02\" -restart=",
          "[client] command RESTARTVANTREL \"x\" -Autologin=*** \"-RESTART=***\" -restart=***\n"},
         {"QUITVANTREL", "-restart=shown", "[client] command QUITVANTREL -restart=shown\n"},
-        {"CheckViewPointer", "", "[client] command CheckViewPointer \n"},
+        {"CheckViewPointer", "", "[client] command CheckViewPointer\n"},
     };
     for (const Case& c : kCases) {
         out.str("");
@@ -247,6 +246,65 @@ TEST(ConsoleInteraction, SubstitutionsAnswerAndPrintOnlyAsDebugOutput) {
         EXPECT_EQ(err, debug ? "[client] substitute GETVERSION\n"
                                "[client] substitute OTHER a \xe2\x82\xac\n"
                              : "");
+    }
+}
+
+// A notification of a changed record is debug output, unless the lines were asked for; trailing
+// blanks (a job server's padded status) are cut from every line.
+TEST(ConsoleInteraction, NotificationsAreDebugOutputUnlessAskedForAndLinesLoseTrailingBlanks) {
+    setenv("VANTREL_DEBUG_OUTPUT", "1", 1);
+    for (const bool shown : {false, true}) {
+        std::ostringstream out;
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");
+        client->ShowJobServerLines();
+        if (shown)
+            client->ShowNotificationLines();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(client->NotifyAction(10, B("ELEMENT "), 7), S_OK);
+        LONG result = -1;
+        client->Command(nullptr, nullptr, nullptr, B("STATUSMSGJOBSERVER"), B("polling    "),
+                        &result);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = "[client] action 10 on ELEMENT  record 7\n";
+        EXPECT_EQ(out.str(), (shown ? line : "") + "[jobserver] polling\n") << shown;
+        EXPECT_EQ(err, shown ? "" : line) << shown;
+    }
+    unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
+// Without a terminal, or once the input ended, a list is answered only with the entry the module
+// preselected (a start above the first entry); a list that starts at its first entry is
+// cancelled. Whoever answers at a terminal takes the start entry with an empty line.
+TEST(ConsoleInteraction, AListWithoutAPreselectionIsCancelledWhenNoOneAnswers) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        const char* input;
+        LONG start;
+        LONG want;
+    };
+    const Case kCases[] = {
+        {"no terminal, no preselection", false, "", 0, -1},
+        {"no terminal, preselected", false, "", 2, 2},
+        {"input ended, no preselection", true, "", 0, -1},
+        {"input ended, preselected", true, "", 1, 1},
+        {"empty answer", true, "\n", 0, 0},
+        {"typed index", true, "2\n", 0, 2},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream out;
+        std::istringstream in(c.input);
+        const CComPtr<ConsoleInteraction> client =
+            ConsoleInteraction::Create(out, c.terminal ? &in : nullptr, "5.7");
+        LONG answer = -2;
+        EXPECT_EQ(client->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), c.start, &answer), S_OK);
+        EXPECT_EQ(answer, c.want) << c.name << "\n" << out.str();
+        if (!c.terminal) {
+            const std::string shown = c.want < 0 ? "none, cancelled" : std::to_string(c.want);
+            EXPECT_NE(out.str().find("(default: " + shown + ")\n"), std::string::npos)
+                << c.name << "\n"
+                << out.str();
+        }
     }
 }
 

@@ -18,7 +18,7 @@ TEST(DemoExport, ExportSection) {
              "___ExportDlg S EXP -sele -> 0\n",
              "___ExportCollect EXP -noconfirm -> 0\n",
              "collected: 2 elements, 0 files of 0 bytes; element folders: ELEMENT ; history "
-             "folders: HISTORY_PART \n",
+             "folders: HISTORY_PART\n",
              "___ExportExecute EXP -> 0\n",
              "  AllElements.xml\n  AllElements_Schema.xml\n  AllHistory.xml\n"
              "  AllHistory_Schema.xml\n  AllXrefs.xml\n  AllXrefs_Schema.xml\n"
