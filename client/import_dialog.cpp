@@ -51,7 +51,11 @@ LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine
         show("[client] ImportDlg " + map + ": no folder to store the package in");
         return -1;
     }
-    const std::string fallback = NewestPackage();
+    // A package the import named stands in the map; else the newest one here.
+    CComBSTR named;
+    folder->Substitute(CComBSTR(std::string_view("#(Map get " + map + " ImportPackageFile)")),
+                       &named);
+    const std::string fallback = named.Length() > 0 ? named.ToAnsi() : NewestPackage();
     std::string package = ask("[client] Package to import (zip file or VANTREL_Export.ini), "
                               "or cancel",
                               fallback);

@@ -2,7 +2,8 @@
 // The console client's import dialog, as a desktop client shows it: "ImportDlg" asks for the
 // package to import and stores its path under ImportPackageFile of the import map, through the
 // folder's "___Map" as a dialog does. The default (and the answer without a terminal) is the
-// newest "*.zip" of the current folder, else the newest VANTREL_Export.ini one folder below.
+// package the map already names (one the import was given by name), else the newest "*.zip" of
+// the current folder, else the newest VANTREL_Export.ini one folder below.
 // Called under the console client's lock.
 
 #include "client/export_dialogs.h"

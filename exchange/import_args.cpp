@@ -37,6 +37,12 @@ bool TakeOption(std::string& text, const char* option) {
     return true;
 }
 
+// The execution's options "-noshow" and "-silent", in that order only, dropped from the text.
+void TakeExecuteOptions(std::string& text, bool& noshow, bool& silent) {
+    noshow = TakeOption(text, "-noshow");
+    silent = TakeOption(text, "-silent");
+}
+
 } // namespace
 
 std::string ReadImportMapName(const std::string& line) {
@@ -65,6 +71,9 @@ ImportDlgArgs ReadImportDlgArgs(const std::string& line) {
     if (TakeOption(text, "-noexec"))
         args.execute = false;
     args.rest = text;
+    bool noshow = false;
+    TakeExecuteOptions(text, noshow, args.silent);
+    args.package = NextWord(text);
     return args;
 }
 
@@ -72,8 +81,7 @@ ImportExecuteArgs ReadImportExecuteArgs(const std::string& line) {
     ImportExecuteArgs args;
     std::string text = WithoutLeadingSpace(line);
     args.map = NextWord(text);
-    args.noshow = TakeOption(text, "-noshow");
-    args.silent = TakeOption(text, "-silent");
+    TakeExecuteOptions(text, args.noshow, args.silent);
     return args;
 }
 

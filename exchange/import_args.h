@@ -19,12 +19,16 @@ struct ImportCheckArgs {
 ImportCheckArgs ReadImportCheckArgs(const std::string& line);
 
 // "___ImportDlg": the map name, then "-nounpack", then "-noexec", each only when the remaining
-// text begins with it and only in that order; the rest goes to the execution unchanged.
+// text begins with it and only in that order; the rest goes to the execution unchanged. Of the
+// rest, read as the execution reads it, "-silent" makes the import silent, and the first word
+// after the execution's options names the package (unquoted).
 struct ImportDlgArgs {
     std::string map; // empty: no map name given
     bool unpack = true;
     bool execute = true;
     std::string rest;
+    bool silent = false;
+    std::string package; // empty: none named, the client chooses
 };
 ImportDlgArgs ReadImportDlgArgs(const std::string& line);
 

@@ -4,6 +4,7 @@
 
 #include "base/ansi_case.h"
 #include "base/heap_text.h"
+#include "base/kernel_rights.h"
 #include "base/text_scan.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
@@ -126,6 +127,9 @@ private:
             LONG answer = 0;
             record->CallFunction(Bstr("PreDbImportCheck"), argument, text, &answer);
             if (answer < kVetoBound) {
+                // A staged row's rights come from whatever columns the package carries; taking
+                // it out of the check is the import's own bookkeeping.
+                const KernelRights kernel(m_session.GetKernelRightsCounter());
                 m_function.CallPublic(&row, "___ChangeField", "QEL_IMP_CHANGED=0", m_text);
                 result |= static_cast<int>(answer);
             }

@@ -1,8 +1,10 @@
 // "___ImportDlg": the client's package choice, the unpacking and the execution of an import.
 #include "exchange/import_dlg_func.h"
 
+#include "base/ansi_case.h"
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
+#include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 
@@ -21,6 +23,12 @@ int CImportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     ISession* session = GetUser();
     const std::string create = "create " + args.map;
     session->DispatchFunction(wd, "___Map", create.c_str(), text);
+    // A package named in the argument is the dialog's choice to offer.
+    if (INamedMaps* maps = session->GetNamedMaps(); maps != nullptr && !args.package.empty()) {
+        std::string name = args.map;
+        base::ansi_upper(name);
+        maps->SetValue(name, "ImportPackageFile", args.package);
+    }
     if (const LONG chosen =
             session->UICommand(wd->getIFolder(), wd->getISelection(), wd->getIRecordBuffer(),
                                "ImportDlg", args.map.c_str());

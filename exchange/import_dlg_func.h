@@ -1,9 +1,10 @@
 #pragma once
 // "___ImportDlg" (argument: an import map's name, then optionally "-nounpack", then optionally
-// "-noexec", then text for "___ImportExecute"): makes the import map empty, lets the client
-// choose the package (client command "ImportDlg", which stores its path under
-// ImportPackageFile), unpacks it ("___ImportUnPack") and runs "___ImportExecute". Used on the
-// session's calling thread.
+// "-noexec", then text for "___ImportExecute", whose first word after that function's options
+// names a package): makes the import map empty, stores a named package under ImportPackageFile
+// for the client to offer, lets the client choose the package (client command "ImportDlg",
+// which stores its path under ImportPackageFile), unpacks it ("___ImportUnPack") and runs
+// "___ImportExecute". Used on the session's calling thread.
 
 #include "functions/framework/public_func_vtl.h"
 

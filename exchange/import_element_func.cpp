@@ -1,7 +1,6 @@
 // "___ImportElement": one staged element (with its structure) into the database.
 #include "exchange/import_element_func.h"
 
-#include "base/error_log.h"
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
 #include "base/trimmed_text.h"
@@ -22,15 +21,12 @@
 #include <strings.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kRefused = -1;
-constexpr int kNotWritable = 3;
-constexpr LONG kWriteRight = 0x2;
 
 CComBSTR Bstr(const std::string& text) {
     return CComBSTR(std::string_view(text));
@@ -51,26 +47,21 @@ public:
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
         m_key = Substituted(m_wd, "#QELKEY");
-        {
-            const KernelRights kernel(m_session.GetKernelRightsCounter());
-            IRecordBuffer* record = m_wd->getIRecordBuffer();
-            record->Load(nullptr);
-            result = m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
-            MarkHistory();
-            if (const int links = MarkLinks(); links != 0)
-                result = links;
-            if (m_args.structure && result == 0 && m_linkSelection != nullptr)
-                result = MarkStructure();
-            CComPtr<IVantrelFolder> staging;
-            m_session.GetFolder(Bstr(m_elements), &staging);
-            CollectMarkedElementKeys(staging, m_keys, m_list);
-            SelectExisting();
-        }
-        // Kernel rights let the import run; they do not let it overwrite elements the user may
-        // not write.
-        if (RefuseUnwritable())
-            return kNotWritable;
-        KernelRights kernel(m_session.GetKernelRightsCounter());
+        // The right to import was the right to call the function: from here on, what is
+        // imported is written whatever rights the staged and imported rows give the user.
+        const KernelRights kernel(m_session.GetKernelRightsCounter());
+        IRecordBuffer* record = m_wd->getIRecordBuffer();
+        record->Load(nullptr);
+        result = m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
+        MarkHistory();
+        if (const int links = MarkLinks(); links != 0)
+            result = links;
+        if (m_args.structure && result == 0 && m_linkSelection != nullptr)
+            result = MarkStructure();
+        CComPtr<IVantrelFolder> staging;
+        m_session.GetFolder(Bstr(m_elements), &staging);
+        CollectMarkedElementKeys(staging, m_keys, m_list);
+        SelectExisting();
         // Their results are overwritten by the copy's.
         MoveExisting();
         const std::string copy = "qel_import_element('" + m_elements + "',3)";
@@ -187,62 +178,6 @@ private:
         }
     }
 
-    // True when ELEMENT holds the key in a row the user may not read (a selection hides it).
-    bool IsHidden(const std::string& key) {
-        CComPtr<IVantrelSelection> selection;
-        if (m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&selection)) ||
-            selection == nullptr)
-            return false;
-        selection->And(Bstr("QELKEY = " + key));
-        selection->DoUpdate();
-        VARIANT_BOOL hidden = VARIANT_FALSE;
-        selection->HasHiddenElements(&hidden);
-        return hidden != VARIANT_FALSE;
-    }
-
-    // Leaves out an existing element the user may not write: true when it is the context's
-    // element (nothing is imported), else it is unmarked and the others go on.
-    bool Refuse(const std::string& key) {
-        const std::string user = m_session.GetEnvString("USERID");
-        if (key == m_key) {
-            errplog(7502, "___ImportElement: %s may not write the element %s, nothing imported",
-                    user.c_str(), key.c_str());
-            return true;
-        }
-        errplog(7502, "___ImportElement: %s may not write the element %s, it is not imported",
-                user.c_str(), key.c_str());
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QELKEY = " + key);
-        m_keys.erase(key);
-        m_refused.insert(key);
-        return false;
-    }
-
-    // Checks the user's own write right on each marked element that exists: true when the
-    // context's element is refused.
-    bool RefuseUnwritable() {
-        std::vector<CComPtr<IRecordBuffer>> writable;
-        std::set<std::string> seen;
-        for (const CComPtr<IRecordBuffer>& record : m_existingRecords) {
-            const std::string key = RowValue(record, "#QELKEY");
-            seen.insert(key);
-            LONG rights = 0;
-            record->get_ElementRights(&rights);
-            if ((rights & kWriteRight) != 0)
-                writable.push_back(record);
-            else if (Refuse(key))
-                return true;
-        }
-        m_existingRecords = std::move(writable);
-        std::vector<std::string> unseen;
-        for (const auto& [key, status] : m_keys)
-            if (seen.count(key) == 0)
-                unseen.push_back(key);
-        for (const std::string& key : unseen)
-            if (IsHidden(key) && Refuse(key))
-                return true;
-        return false;
-    }
-
     // The status change along the Import transition from the record's status: its result, or
     // kNoStatusChange when there is none.
     int ChangeAlongImport(VTL_DB_WD& context) {
@@ -275,9 +210,7 @@ private:
     void CopyLinksAndHistory() {
         if (m_linkSelection != nullptr) {
             for (const CComPtr<IRecordBuffer>& row : LinkRows()) {
-                if (!XrefEndsExist(m_wd, row) ||
-                    m_refused.count(RowValue(row, "#PARENT_QELKEY")) != 0 ||
-                    m_refused.count(RowValue(row, "#CHILD_QELKEY")) != 0)
+                if (!XrefEndsExist(m_wd, row))
                     continue;
                 VTL_DB_WD link(*m_wd);
                 link.setIRecordBuffer(row);
@@ -321,7 +254,10 @@ private:
                 continue;
             const KernelRights kernel(m_session.GetKernelRightsCounter());
             const auto staged = m_keys.find(RowValue(record, "#QELKEY"));
-            // The session's default ownership and site fields (Load's argument -1).
+            // The row as the copy left it, then the session's default ownership and site fields
+            // (Load's argument -1): a default is written even where the record read before the
+            // copy held the same value.
+            record->Load(nullptr);
             record->Load(reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)));
             context.setIRecordBuffer(record);
             if (staged != m_keys.end()) {
@@ -376,7 +312,6 @@ private:
     CComPtr<IVantrelSelection> m_linkSelection;
     exchange::MarkedKeys m_keys;
     std::string m_list;
-    std::set<std::string> m_refused;
     CComPtr<IVantrelFolder> m_elementFolder;
     CComPtr<IVantrelSelection> m_existing;
     std::vector<CComPtr<IRecordBuffer>> m_existingRecords;

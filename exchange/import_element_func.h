@@ -4,8 +4,9 @@
 // exist and their history: checks the row again, marks the rows, moves existing elements along
 // their Import transitions, copies through the database's qel_import_element, qel_import_xref
 // and qel_import_history, calls the configured ImportElement per imported row and gives the other
-// elements their staged status. Existing elements the user may not write are not overwritten.
-// Used on the session's calling thread.
+// elements their staged status. After the check everything runs with the session's kernel
+// rights: the imported rows are written whatever rights they give the user. Used on the
+// session's calling thread.
 
 #include "functions/framework/public_func_vtl.h"
 
@@ -14,8 +15,7 @@ public:
     using CPublicFuncVTL::CPublicFuncVTL;
 
     // -1 without a working-data context or record buffer; the check's non-zero result; 0 when
-    // the elements staging table cannot be opened; 3 when the context's element exists and the
-    // user may not write it (nothing changed); the copy's non-zero result; else the last status
-    // change of the new-element pass, or ImportElement's result.
+    // the elements staging table cannot be opened; the copy's non-zero result; else the last
+    // status change of the new-element pass, or ImportElement's result.
     int Execute(VTL_DB_WD* context, const char* argument, const char* text) override;
 };

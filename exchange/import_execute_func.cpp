@@ -3,7 +3,6 @@
 #include "exchange/import_execute_func.h"
 
 #include "base/ansi_case.h"
-#include "base/error_log.h"
 #include "base/ini_file.h"
 #include "base/text_scan.h"
 #include "database/connection_factory.h"
@@ -13,6 +12,7 @@
 #include "exchange/import_lock.h"
 #include "exchange/import_log_entry.h"
 #include "exchange/import_package.h"
+#include "exchange/import_refusal.h"
 #include "exchange/load_staging_table.h"
 #include "interfaces/application_role.h"
 #include "interfaces/named_maps.h"
@@ -23,13 +23,16 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
+#include "platform/os/native_path.h"
 #include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
 #include <strings.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -38,7 +41,6 @@ constexpr int kNoSelection = -10;
 constexpr int kNotImported = 2;
 // The status line's answer in the web-server role, which has no status line.
 constexpr int kStatusBarNotForWebServer = -100;
-constexpr LONG kStopIcon = 0x10;
 constexpr LONG kInformationIcon = 0x40;
 
 CComBSTR Bstr(const std::string& text) {
@@ -71,11 +73,14 @@ public:
         const std::string packagePath = "#(Map get " + m_args.map + " ImportPackageFile)";
         std::string path = Substituted(m_wd, packagePath);
         if (path.empty())
-            return kRefused;
+            return Refuse(kRefused, "#TxIMP1111", m_args.map);
         if (IsZipPath(path)) {
             m_session.DispatchFunction(m_wd, "UnZipImportFile", m_args.map.c_str(), m_text);
             path = Substituted(m_wd, packagePath);
         }
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(platform::os::NativePath(path.c_str()), error))
+            return Refuse(kNotImported, "#TxIMP1105", path);
         IniFile ini(path.c_str(), 1);
         CopyExportEntries(ini);
         const std::string directory = exchange::PackageDirectory(path);
@@ -85,11 +90,8 @@ public:
         std::unique_ptr<platform::os::NamedMutex> lock;
         if (!m_elements.empty()) {
             lock = LockPackageImport(m_session, m_elements);
-            if (lock == nullptr) {
-                errplog(7501, "%s: the package of %s is being imported in another session",
-                        path.c_str(), m_elements.c_str());
-                return kNotImported;
-            }
+            if (lock == nullptr)
+                return Refuse(kNotImported, "#TxIMP1109", path);
         }
         if (const int before = ImportedBefore(); before != 0)
             return before;
@@ -97,7 +99,7 @@ public:
             return status;
         if (const int loaded = LoadStagingTable(m_wd, ini, m_args.map, kAllElements, directory);
             loaded == 2 || loaded == -2)
-            return loaded;
+            return Refuse(loaded, loaded == 2 ? "#TxIMP1106" : "#TxIMP1110", path);
         AddImportingSite();
 
         StatusBar("#TxIMP1203");
@@ -136,6 +138,14 @@ private:
 
     void Statement(const std::string& statement) {
         m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
+    }
+
+    // The result, once the user was told why the package is refused.
+    int Refuse(int result, const char* textId, const std::string& detail) {
+        exchange::TellImportRefusal(m_function, m_wd,
+                                    exchange::RefusalReason(m_function, m_wd, textId, detail),
+                                    m_args.silent);
+        return result;
     }
 
     int StatusBar(const char* textId) {
@@ -185,12 +195,9 @@ private:
             earlier.setIRecordBuffer(record);
             earlier.setISelection(nullptr);
         }
-        const std::string title = Substituted(&earlier, "#TxIMP1102");
-        const std::string message = Substituted(&earlier, "#TxIMP1103 #OWNER #TxIMP1104");
-        if (m_args.silent)
-            errplog(7501, "%s: %s", title.c_str(), message.c_str());
-        else
-            m_session.UIMessageBox(message.c_str(), title.c_str(), kStopIcon);
+        exchange::TellImportRefusal(m_function, &earlier,
+                                    Substituted(&earlier, "#TxIMP1103 #OWNER #TxIMP1104"),
+                                    m_args.silent);
         return kNotImported;
     }
 

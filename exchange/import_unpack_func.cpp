@@ -6,11 +6,14 @@
 #include "base/text_scan.h"
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
+#include "exchange/import_refusal.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
+#include "platform/os/native_path.h"
 #include "platform/vtlzip/vtlzip_loader.h"
 #include "script/vtl_db_wd.h"
 
+#include <stdlib.h>
 #include <strings.h>
 
 #include <filesystem>
@@ -24,6 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int kRefused = -1;
 constexpr int kNoPackageIni = 2;
+// The archive library's answers: the archive cannot be opened, a file cannot be written.
+constexpr int kNoArchive = -3;
+constexpr int kNotWritten = -4;
 constexpr const char* kPackageIni = "VANTREL_Export.ini";
 constexpr const char* kPathKey = "ImportPackageFile";
 
@@ -53,6 +59,35 @@ std::string PackageIniIn(const fs::path& folder) {
     return "";
 }
 
+// A new empty folder beside the folder, for the archive to be unpacked into first; empty when none
+// can be made.
+fs::path FreshFolderBeside(const fs::path& folder) {
+    std::string pattern = folder.string() + ".unpacking-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+}
+
+// Moves what the source folder holds into the target folder (made when missing): a file replaces
+// the entry of its name, a folder joins a folder of its name (never one that a link names).
+bool MoveInto(const fs::path& source, const fs::path& target) {
+    std::error_code error;
+    fs::create_directories(target, error);
+    if (!fs::is_directory(fs::symlink_status(target, error)))
+        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
+        const fs::path to = target / entry.path().filename();
+        if (entry.is_directory(error) && fs::is_directory(fs::symlink_status(to, error))) {
+            if (!MoveInto(entry.path(), to))
+                return false;
+            continue;
+        }
+        fs::remove_all(to, error);
+        fs::rename(entry.path(), to, error);
+        if (error)
+            return false;
+    }
+    return !error;
+}
+
 } // namespace
 
 int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
@@ -65,27 +100,43 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         return kRefused;
     std::string map = exchange::ReadImportMapName(*line);
     base::ansi_upper(map);
+    const auto refuse = [&](int result, const char* textId, const std::string& detail) {
+        exchange::TellImportRefusal(*this, context,
+                                    exchange::RefusalReason(*this, context, textId, detail), true);
+        return result;
+    };
     const char* value = map.empty() ? nullptr : maps->GetValue(map, kPathKey);
     if (value == nullptr || empty(value))
-        return kRefused;
+        return map.empty() ? kRefused : refuse(kRefused, "#TxIMP1111", map);
     const std::string archive = value;
     if (archive.find('"') != std::string::npos)
-        return kRefused;
-    const fs::path path(archive);
+        return refuse(kRefused, "#TxIMP1108", archive);
+    const fs::path path(platform::os::NativePath(archive.c_str()));
     if (strcasecmp(path.extension().c_str(), ".zip") != 0)
         return 0;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return refuse(kNoArchive, "#TxIMP1105", archive);
     ::vtlzip::ArchiveEntry unzip = UnzipEntry(*session);
     if (unzip == nullptr)
-        return kRefused;
+        return refuse(kRefused, "#TxIMP1108", archive);
+    // Unpacked first into a folder of its own, so that a refused archive leaves nothing behind.
+    const fs::path fresh = FreshFolderBeside(fs::path(path).replace_extension());
+    if (fresh.empty())
+        return refuse(kNotWritten, "#TxIMP1108", archive);
+    const std::string arguments = "-o \"" + path.string() + "\" \"" + fresh.string() + "\"";
+    const int unpacked = unzip(arguments.c_str());
+    const std::string found = unpacked == 0 ? PackageIniIn(fresh) : "";
     const fs::path folder = fs::path(path).replace_extension();
-    const std::string arguments = "-o \"" + archive + "\" \"" + folder.string() + "\"";
-    if (const int unpacked = unzip(arguments.c_str()); unpacked != 0)
-        return unpacked;
-    const std::string ini = PackageIniIn(folder);
-    if (ini.empty()) {
-        errplog(8000, "___ImportUnPack: %s holds no %s", archive.c_str(), kPackageIni);
-        return kNoPackageIni;
-    }
+    const bool moved = !found.empty() && MoveInto(fresh, folder);
+    fs::remove_all(fresh, error);
+    if (unpacked != 0)
+        return refuse(unpacked, "#TxIMP1108", archive + " (" + std::to_string(unpacked) + ")");
+    if (found.empty())
+        return refuse(kNoPackageIni, "#TxIMP1107", archive);
+    if (!moved)
+        return refuse(kNotWritten, "#TxIMP1108", archive);
+    const std::string ini = (folder / fs::path(found).filename()).string();
     maps->SetValue(map, kPathKey, ini);
     return 0;
 }

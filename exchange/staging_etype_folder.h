@@ -1,6 +1,7 @@
 #pragma once
 // The folder type that stands for the export and import staging folders: every folder whose name
-// begins with QEL_EXP, QEL_XEXP or QEL_HEXP is typed as "Folder_Import". No state; any thread.
+// begins with QEL_EXP, QEL_XEXP or QEL_HEXP, in any case, is typed as "Folder_Import". No state;
+// any thread.
 
 #include <string>
 

@@ -173,9 +173,12 @@ vantrel_as_demo --key "$export1_key" call ___ShellnoSubst \
 ls "$work/db"/export_*
 tr -d '\r' <"$work/db"/export_*/VANTREL_Export.ini
 # The import into a second fresh database with the archive in its folder, whose key table is
-# first moved past the first database's keys: the import dialog (the client takes the newest
-# archive), then each master element with its structure; the link of the two parts and one
-# import folder record arrive, and the same archive again is refused (2).
+# first moved past the first database's keys and whose own demo parts and their history are
+# removed, so that the parts arrive as new elements: the import dialog (the client takes the
+# newest archive), then each master element with its structure; the parts (owned by the
+# importing user, RIGHTS 7), their history, their link and one import folder record arrive. The
+# same archive again is refused (2), and so is a package that does not exist (-3), each with its
+# reason on the status line.
 VANTREL_DEMO_PASSWORD="$demo_password" "$root/build/tools/vantrel-db" init "$work/db2"
 cp "$work/db"/export_*.zip "$work/db2/"
 vantrel2_as_demo() {
@@ -183,11 +186,17 @@ vantrel2_as_demo() {
         "$root/build/client/vantrel" --dir "$work/db2" --user demo --password-stdin "$@"
 }
 vantrel2_as_demo call ___YRQCmd 'UPDATE QELKEY SET QELKEY = QELKEY + 1000000'
+vantrel2_as_demo call ___YRQCmd "DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'"
+vantrel2_as_demo call ___YRQCmd 'DELETE FROM HISTORY_PART'
 vantrel2_as_demo call ___ShellnoSubst \
     '___ImportDlg(IMP -silent); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "QEL_MASTER_ELEMENT = 1" ___ImportElement -struct -silent)'
+vantrel2_as_demo subst --folder ELEMENT --where "NAME = 'Export demo 1'" \
+    '#(NAME): OWNER #(OWNER), RIGHTS #(RIGHTS), status #(STATUSKEY)'
+vantrel2_as_demo select HISTORY_PART
 vantrel2_as_demo select XREF_ELEMENT
 vantrel2_as_demo select ELEMENT "ENTITY_TYPE='QEL.FOLDER.IMPORT'"
 vantrel2_as_demo call ___ImportDlg 'IMP -silent'
+vantrel2_as_demo call ___ImportDlg 'IMP -silent nosuch.zip'
 
 # The demo's document "Document demo", reached by its key: the first edit makes its missing file
 # with the document type's line NEW0 (md and wr), and the check after it writes the file's

@@ -39,7 +39,7 @@ TEST(DemoExport, ExportSection) {
         << section;
     // The import into a second database, its texts resolved: the progress, the summary (both
     // parts unchanged), the staged statuses, the imported link, one import folder record, and the
-    // package refused again.
+    // package refused again, with the reason on the status line.
     for (const char* line : {
              "___ImportUnPack IMP -> 0\n",
              "[client] status: Loading the elements ... |",
@@ -56,7 +56,9 @@ TEST(DemoExport, ExportSection) {
     EXPECT_TRUE(std::regex_search(
         imported,
         std::regex("import folder records:\n  QEL_EXP_[0-9]+_[0-9]+ QEL_XEXP_[0-9]+_[0-9]+ "
-                   "QEL_HEXP_[0-9]+_[0-9]+ '[^\n]*'\n___ImportExecute")))
+                   "QEL_HEXP_[0-9]+_[0-9]+ '[^\n]*'\n"
+                   "\\[client\\] status: Import refused: This package was imported before[^\n]*\n"
+                   "___ImportExecute")))
         << section;
 }
 

@@ -3,6 +3,7 @@
 #include "client/import_dialog.h"
 
 #include "platform/com/code_page.h"
+#include "platform/com/com_bstr.h"
 #include "support/folder_double.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,37 @@ public:
         return outcome;
     }
 
+    // The map's entry, as "#(Map get <map> ImportPackageFile)" gives it.
+    HRESULT Substitute(BSTR text, BSTR* result) override {
+        substituted.push_back(platform::com::BstrToAnsi(text));
+        *result = CComBSTR(std::string_view(named)).Detach();
+        return S_OK;
+    }
+
     std::vector<std::string> calls;
+    std::vector<std::string> substituted;
+    std::string named;
     LONG answer = 0;
     HRESULT outcome = S_OK;
 };
+
+// The package the map names (one the import was given by name) is what the dialog offers.
+TEST(ImportDialog, OffersThePackageTheMapNames) {
+    MapFolder folder;
+    folder.named = "nosuch.zip";
+    std::string offered;
+    EXPECT_EQ(client::ImportDialog(
+                  &folder, "IMP", [](const std::string&) {},
+                  [&](const std::string&, const std::string& fallback) {
+                      offered = fallback;
+                      return std::string();
+                  }),
+              0);
+    EXPECT_EQ(folder.substituted, std::vector<std::string>{"#(Map get IMP ImportPackageFile)"});
+    EXPECT_EQ(offered, "nosuch.zip");
+    EXPECT_EQ(folder.calls,
+              std::vector<std::string>{"___Map set IMP ImportPackageFile=nosuch.zip"});
+}
 
 TEST(ImportDialog, TheChoiceIsStoredEscapedAndAFailedStoreFailsTheDialog) {
     struct Case {

@@ -4,9 +4,14 @@
 
 #include "script/vtl_db_wd.h"
 #include "staged_row.h"
+#include "support/dbq_writer.h"
+#include "support/log_lines.h"
+#include "support/unrecorded_config.h"
+#include "types/object_model.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -70,6 +75,31 @@ TEST_P(ImportCheck, RecordModeChecksTheContextsRow) {
     EXPECT_EQ(Elements(), "10,-,0,0;11,2,1,0;12,-,0,0;13,-,0,0");
     // Mode 1: only the links of elements taking part.
     EXPECT_EQ(Links(), "20,6;21,-;22,1;23,-");
+}
+
+// Staged rows carry no OWNER or RIGHTS, and the demo's part type gives the demo user no right to
+// write them: a veto of the staging folders' PreDbImportCheck still takes every row out.
+TEST_P(ImportCheck, AVetoTakesOutARowTheUserMayNotWrite) {
+    testsupport::DbqWriter veto;
+    veto.Header().Function("PreDbImportCheck", "P_Veto", "");
+    veto.Procedure("P_Veto").Return("-11").EndList();
+    veto.End();
+    const std::string file = (std::filesystem::current_path() / "veto.dbq").string();
+    veto.Save(file);
+    ASSERT_TRUE(testsupport::Unrecorded(*m_session, [&file](Configuration& configuration) {
+        return testsupport::SetComponentAttributes(configuration, "/QEL:vuv",
+                                                   "Folders/Folder_Import/Modules/Procedures",
+                                                   {{"Type", "DBQ"}, {"ModuleName", file}});
+    }));
+    delete m_session->GetObjectModel();
+    new CObjectModel(m_session.p); // registers itself with the session, which owns it
+    StageElement("QEL_EXP_1_0", 14, "DEMO.PART", "Vetoed");
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}});
+    std::remove("errlog.err");
+    EXPECT_NE(Call(&m_context, "___ImportCheck", "IMP -silent"), 0);
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_CHANGED FROM QEL_EXP_1_0 ORDER BY QELKEY"),
+              "10,0;11,0;12,0;13,0;14,0");
+    EXPECT_EQ(testsupport::LogMessages(3271).size(), 0u);
 }
 
 TEST_P(ImportCheck, RefusedArgumentsAndNames) {

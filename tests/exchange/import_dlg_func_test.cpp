@@ -7,6 +7,7 @@
 #include "platform/vtlzip/zip_archive_maker.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
+#include "support/log_lines.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,13 @@ protected:
                 m_session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", path);
         });
     }
+    // The status lines the client was shown.
+    std::vector<std::string> StatusLines() {
+        std::vector<std::string> lines;
+        for (const auto& call : m_client->CallsOf("SetStatusBar"))
+            lines.push_back(call.args[0]);
+        return lines;
+    }
     std::string PackageFile() {
         const char* value = m_session->GetNamedMaps()->GetValue("IMP", "ImportPackageFile");
         return value != nullptr ? value : "(none)";
@@ -63,6 +71,28 @@ TEST_F(ImportDlg, OptionsAreReadInTheirOrderOnly) {
     // Without "-nounpack", the missing archive cannot be unpacked.
     ClientChooses("missing.zip");
     EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -noexec"), -3);
+}
+
+// A package named in the argument is what the client is offered; one that does not exist is
+// refused with its name, on the client's status line and in the error log.
+TEST_F(ImportDlg, ANamedPackageIsOfferedAndRefusedWhenMissing) {
+    MakeArchive("newest.zip", {{"VANTREL_Export.ini", "[VANTREL_Export]\n"}});
+    m_client->ScriptNumber("Command", 0); // the client takes what the map names
+    std::remove("errlog.err");
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -silent nosuch.zip"), -3);
+    EXPECT_EQ(PackageFile(), "nosuch.zip");
+    EXPECT_FALSE(fs::exists("newest"));
+    const std::vector<std::string> lines = testsupport::LogMessages(7501);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("nosuch.zip"), std::string::npos) << lines[0];
+    ASSERT_FALSE(StatusLines().empty());
+    EXPECT_NE(StatusLines().back().find("nosuch.zip"), std::string::npos) << StatusLines().back();
+    EXPECT_TRUE(m_client->CallsOf("MessageBox").empty());
+
+    // "-noshow" and "-silent" are the execution's: the word after them names the package.
+    m_client->ScriptNumber("Command", 0);
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP -noexec -noshow newest.zip"), 0);
+    EXPECT_EQ(PackageFile(), "newest/VANTREL_Export.ini");
 }
 
 TEST_F(ImportDlg, TheClientsRefusalEndsTheImport) {
@@ -119,10 +149,24 @@ TEST_F(ImportDlg, RefusedArchivesWriteNothing) {
     Map("IMP", {{"ImportPackageFile", "damaged.zip"}});
     EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -3);
 
-    MakeArchive("noini.zip", {{"sub/VANTREL_Export.ini", "x"}});
+    // An archive without the package ini at its top: what it unpacked is cleaned up, what the
+    // folder held before stays.
+    MakeArchive("noini.zip", {{"sub/VANTREL_Export.ini", "x"}, {"keep.txt", "from the archive"}});
+    fs::create_directory("noini");
+    testsupport::WriteFile("noini/keep.txt", "kept");
     Map("IMP", {{"ImportPackageFile", "noini.zip"}});
+    std::remove("errlog.err");
     EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), 2);
     EXPECT_EQ(PackageFile(), "noini.zip");
+    EXPECT_FALSE(fs::exists("noini/sub"));
+    EXPECT_EQ(testsupport::ReadFile("noini/keep.txt"), "kept");
+    // Every refusal above was told.
+    EXPECT_EQ(testsupport::LogMessages(7501).size(), 1u);
+    EXPECT_EQ(StatusLines().size(), 5u);
+    std::size_t left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        left += entry.path().filename().string().find(".unpacking-") != std::string::npos;
+    EXPECT_EQ(left, 0u);
 }
 
 TEST_F(ImportDlg, UnpackAnswers) {

@@ -1,7 +1,9 @@
 // "___ImportElement" on each personality: a staged element with its structure, links and history
-// copied into the database; a link whose other end is missing left out; an element the user may
-// not write not overwritten; a staged row naming a table that is no element table left out;
-// the status moves along the transitions flagged Import and the import's log rows.
+// copied into the database; a link whose other end is missing left out; an element imported
+// whatever rights it gives the user; master elements with their structure into a database that
+// does not hold them, with the owner and rights of new elements; a staged row naming a table that
+// is no element table left out; the status moves along the transitions flagged Import and the
+// import's log rows.
 #include "functions/framework/framework_support.h"
 #include "import_fixture.h"
 #include "import_package_files.h"
@@ -120,22 +122,60 @@ TEST_P(ImportElement, ALinkToAMissingElementIsLeftOut) {
     EXPECT_EQ(History(), "501,P-1,A");
 }
 
-TEST_P(ImportElement, AnElementTheUserMayNotWriteIsNotOverwritten) {
+// The right to import is the right to call the function: an element is imported whatever rights
+// the database's row gives the user.
+TEST_P(ImportElement, AnElementIsImportedWhateverRightsItGivesTheUser) {
     m_context.setCU(m_session.p);
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT, OWNER, RIGHTS) VALUES (302, "
         "'DEMO.PART', 'Theirs', 'P-2', 'anna', 1)");
     Stage();
     OnRow(302);
     std::remove("errlog.err");
-    EXPECT_EQ(Import("-struct -silent"), 3);
-    EXPECT_EQ(Parts(), "302,Theirs,P-2");
-    EXPECT_EQ(History(), "");
-    EXPECT_EQ(testsupport::LogMessages(7502).size(), 1u);
-    // From a neighbour: the neighbour comes, the refused element and its links do not.
-    OnRow(301);
-    EXPECT_NE(Import("-struct -silent"), 3);
-    EXPECT_EQ(Parts(), "301,Top,P-1;302,Theirs,P-2");
-    EXPECT_EQ(Links(), "");
+    EXPECT_EQ(Import("-struct -silent"), 0);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+    EXPECT_EQ(Links(), "401,301,302;402,302,303");
+    EXPECT_EQ(History(), "502,P-2,A;503,P-2,B");
+    EXPECT_EQ(testsupport::LogMessages(7502).size(), 0u);
+}
+
+// The round trip of the README: two parts linked and exported as master elements (an export
+// carries no OWNER or RIGHTS), imported with their structure, each master element in turn, into
+// a database that does not hold them.
+TEST_P(ImportElement, MasterElementsWithTheirStructureIntoADatabaseWithoutThem) {
+    m_context.setCU(m_session.p);
+    const auto exported = [](int key, const std::string& name, const std::string& ident) {
+        return "<QELKEY>" + std::to_string(key) +
+               "</QELKEY><ENTITY_TYPE>DEMO.PART</ENTITY_TYPE><NAME>" + name + "</NAME><IDENT>" +
+               ident +
+               "</IDENT><STATUSKEY>00001</STATUSKEY><QEL_MASTER_ELEMENT>1</QEL_MASTER_ELEMENT>"
+               "<QEL_EXP_TABLES>ELEMENT</QEL_EXP_TABLES>";
+    };
+    Map("IMP",
+        {{"ImportPackageFile",
+          importtest::WritePackage(
+              "pkg",
+              {"QEL_EXP_4",
+               importtest::kElementColumns,
+               {exported(311, "Part 1", "P-11"), exported(312, "Part 2", "P-12")}},
+              {"QEL_XEXP_4", importtest::kLinkColumns, {LinkRow(411, 312, 311, "DEMO.XREF.PART")}},
+              {"QEL_HEXP_4",
+               importtest::kHistoryColumns,
+               {HistoryRow(511, "P-11", "A"), HistoryRow(512, "P-12", "A")}})}});
+    ASSERT_EQ(Call(&m_context, "___ImportExecute", "IMP -silent"), 0);
+    ASSERT_EQ(Parts(), "");
+    std::remove("errlog.err");
+    EXPECT_EQ(Call(&m_context, "___ForAllRela",
+                   "db=QEL_EXP_4 \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent"),
+              0);
+    EXPECT_EQ(Parts(), "311,Part 1,P-11;312,Part 2,P-12");
+    EXPECT_EQ(Links(), "411,312,311");
+    EXPECT_EQ(History(), "511,P-11,A;512,P-12,A");
+    EXPECT_EQ(testsupport::LogMessages(7502).size(), 0u);
+    // The owner and rights of a new element of the type for the importing user, with what the
+    // staged status gives on entering it.
+    EXPECT_EQ(Rows("SELECT QELKEY, OWNER, RIGHTS, STATUSKEY FROM ELEMENT WHERE QELKEY IN (311, "
+                   "312) ORDER BY QELKEY"),
+              "311,demo,7,00001;312,demo,7,00001");
 }
 
 TEST_P(ImportElement, ARowNamingAnotherTableIsLeftOut) {

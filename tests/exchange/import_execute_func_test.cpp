@@ -160,11 +160,28 @@ TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
         } else {
             Map("IMP", {});
         }
+        std::remove("errlog.err");
+        const std::size_t shown = m_client->CallsOf("SetStatusBar").size();
         EXPECT_EQ(Execute("IMP -silent"), c.want) << c.name;
         EXPECT_EQ(ImportFolders(), "") << c.name;
         EXPECT_FALSE(StagingTableExists(&m_context, "QEL_EXP_9")) << c.name;
+        // The user is told why: the error log, and the status line of a silent import.
+        EXPECT_EQ(testsupport::LogMessages(7501).size(), 1u) << c.name;
+        const auto lines = m_client->CallsOf("SetStatusBar");
+        ASSERT_GT(lines.size(), shown) << c.name;
+        EXPECT_NE(lines.back().args[0].find(c.ini != nullptr ? "VANTREL_Export.ini" : "IMP"),
+                  std::string::npos)
+            << c.name << ": " << lines.back().args[0];
     }
     EXPECT_EQ(MapValue("ALLELEMENTS_Schema"), "");
+    // A package that does not exist, not silent: the message box names it.
+    Map("IMP", {{"ImportPackageFile", "gone/VANTREL_Export.ini"}});
+    EXPECT_EQ(Execute("IMP -noshow"), 2);
+    const auto boxes = m_client->CallsOf("MessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].args[0].find("gone/VANTREL_Export.ini"), std::string::npos)
+        << boxes[0].args[0];
+    EXPECT_EQ(boxes[0].args[2], "16");
     EXPECT_EQ(Call(nullptr, "___ImportExecute", "IMP"), -1);
     EXPECT_EQ(Execute("  "), -1);
     EXPECT_EQ(Execute("$(NO_SUCH_VARIABLE)"), -1);

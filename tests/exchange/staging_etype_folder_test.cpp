@@ -12,9 +12,10 @@ TEST(StagingEtypeFolder, StagingPrefixesMapToTheImportFolderType) {
         bool staging;
     };
     const Case kCases[] = {
-        {"QEL_EXP", true},    {"QEL_EXP_0815", true}, {"QEL_XEXP12", true}, {"QEL_HEXPORT", true},
-        {"qel_exp_1", false}, {"QEL_EX", false},      {"XQEL_EXP", false},  {"Documents", false},
-        {"", false},          {nullptr, false},
+        {"QEL_EXP", true},   {"QEL_EXP_0815", true}, {"QEL_XEXP12", true}, {"QEL_HEXPORT", true},
+        {"qel_exp_1", true}, {"qel_xexp_9", true},   {"Qel_HExp_2", true}, {"qel_ex", false},
+        {"QEL_EX", false},   {"XQEL_EXP", false},    {"Documents", false}, {"", false},
+        {nullptr, false},
     };
     for (const Case& c : kCases) {
         std::string type = "unchanged";

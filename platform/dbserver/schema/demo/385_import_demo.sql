@@ -52,3 +52,14 @@ VALUES ('DEMO.XREF.IMPORT', 'QEL.FOLDER', 'QEL.FOLDER.IMPORT', 'CHILD_QELKEY', '
 -- The folder of the imports, written with its key 2, owned by the demo user (R and W).
 INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION, OWNER, RIGHTS)
 VALUES (2, 'QEL.FOLDER', 'Imports', 'the folder of the imported packages', 'demo', 3);
+
+-- A new demo part, one that an import brings too, is its creator's, who may read and write it (R
+-- and W in the owner field): the defaults that a new element of the type takes.
+WITH defaults (offset, name, value) AS (VALUES
+    (1, 'DefaultOwner', '$(USERID)'), (2, 'OwnerRights', '+R+W'))
+INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
+SELECT k.QELKEY + d.offset, 2, 'A', d.name, d.value, t.QELKEY
+FROM defaults d, QELKEY k, CONFIGURATION2 t
+WHERE t.PROFILE = 2 AND t.TYPE = 'C' AND t.NAME = 'DEMO.PART'
+ORDER BY d.offset;
+UPDATE QELKEY SET QELKEY = QELKEY + 2;

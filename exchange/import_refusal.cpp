@@ -1,0 +1,34 @@
+// The import's refusals, told to the user and the error log.
+#include "exchange/import_refusal.h"
+
+#include "base/error_log.h"
+#include "exchange/export_step.h"
+#include "interfaces/session.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr int kRefusalCode = 7501;
+constexpr LONG kStopIcon = 0x10;
+
+} // namespace
+
+std::string RefusalReason(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* textId,
+                          const std::string& detail) {
+    return SubstitutedText(function, context, textId) + " " + detail;
+}
+
+void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                       const std::string& reason, bool silent) {
+    const std::string title = SubstitutedText(function, context, "#TxIMP1102");
+    errplog(kRefusalCode, "%s: %s", title.c_str(), reason.c_str());
+    ISession* session = function.GetUser();
+    if (session == nullptr)
+        return;
+    session->UISetStatusBar((title + ": " + reason).c_str(), "", "", true);
+    if (!silent)
+        session->UIMessageBox(reason.c_str(), title.c_str(), kStopIcon);
+}
+
+} // namespace exchange

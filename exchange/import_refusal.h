@@ -1,0 +1,22 @@
+#pragma once
+// How the import tells why it refuses a package: a line in the error log (code 7501), the reason
+// on the client's status line and, unless the import is silent, the client's message box with
+// the stop icon, both through the session's user interaction. The session's calling thread.
+
+#include "functions/framework/public_func_vtl.h"
+
+#include <string>
+
+namespace exchange {
+
+// The dictionary text of the id substituted in the context, one blank and the detail as it
+// stands (a path or a name, which is never substituted).
+std::string RefusalReason(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* textId,
+                          const std::string& detail);
+
+// Writes "<title>: <reason>" to the error log, the title being the dictionary's "#TxIMP1102"
+// substituted in the context, and shows the reason to the user.
+void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                       const std::string& reason, bool silent);
+
+} // namespace exchange
