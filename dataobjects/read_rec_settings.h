@@ -5,6 +5,8 @@
 
 #include "platform/com/win_types.h"
 
+#include <functional>
+
 namespace dataobjects {
 
 // Rows a reader reads beyond a wanted position before it wakes the waiter.
@@ -24,5 +26,14 @@ long SelectionReadThreadSleep();
 // Whether a pausing reader sleeps before the row of that index (from 0): the first ten rows of
 // every block.
 bool IsPacedRow(long rowIndex);
+
+// What every reader calls on its own thread before the first row of each block (the row indexes
+// 0, the block size, twice the block size, ...), with the row's index: the place where tests put
+// what other connections or processes do between a reader's blocks. None until one is set; an
+// empty function sets none.
+using SelectionBlockStart = std::function<void(long rowIndex)>;
+void SetSelectionBlockStart(SelectionBlockStart call);
+// Calls it when the row of that index begins a block.
+void AtSelectionBlockStart(long rowIndex);
 
 } // namespace dataobjects
