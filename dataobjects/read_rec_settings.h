@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide settings of the selection readers: how long a wait for the reader may last,
 // how many rows make a block, and the reader's pause at the start of each block. One value each
-// for the whole process; the last login's values hold for every session. Any thread, no lock.
+// for the whole process; the last login's values hold for every session. Any thread, no lock;
+// the call at the start of a block that tests set is guarded by a lock of its own.
 
 #include "platform/com/win_types.h"
 
