@@ -53,15 +53,10 @@ int RunSelect(const ClientOptions& options) {
     for (LONG position = 0; position < std::min<LONG>(count, options.limit); ++position) {
         CComPtr<IRecordBuffer> record;
         hr = selection->GetRecordAt(position, &record);
-        if (FAILED(hr) || !record) {
-            // While the reader runs the count is an estimate: rows deleted meanwhile end the
-            // records before it, and the count then tells where they ended.
-            if (SUCCEEDED(selection->get_Count(&count)) && position >= count)
-                break;
+        if (FAILED(hr) || !record)
             return FailCall(
                 kExitFolder,
                 "record " + std::to_string(position + 1) + " of " + name + " cannot be read", hr);
-        }
         if (terminal)
             rows.push_back(RecordCells(*record, names.size()));
         else

@@ -178,8 +178,11 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
         reader->SetOwner(this);
         reader->SetSession(folder->GetUser());
         CReadRecThread* started = reader.get();
-        // The key fields the query selects first, fixed for the reader before it starts.
+        // The key fields the query selects first, and the count text and the row the reader
+        // counts at, fixed for the reader before it starts.
         m_keyColumnCount = static_cast<int>(splitcommalist(m_keyFieldList.ToAnsi().c_str()).size());
+        m_countText = countText;
+        m_countAt = static_cast<LONG>(dataobjects::SelectionReadBlockSize());
         {
             const CritSecGuard guard(&m_definitionLock);
             m_readCacheKey = m_cacheKey;
@@ -191,22 +194,16 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
             const CritSecGuard guard(&m_stateLock);
             m_reader = std::move(reader);
             m_readOver = false;
+            m_countFailed = false;
         }
         if (!started->Start())
             return E_FAIL;
-        if (FAILED(WaitForPosition(dataobjects::SelectionReadBlockSize() - 1)))
+        // The reader counts before it gives the first block's last row (a read that ends within
+        // the block counts nothing: its total is the rows read).
+        if (FAILED(WaitForPosition(m_countAt - 1)))
             return E_FAIL;
-        // The count is another snapshot than the read's: it stands for the total only while the
-        // reader reads, and a read that ends first (before or during the count) gives the rows
-        // read (GetCountFromDB stores nothing then).
-        bool reading = false;
-        {
-            const CritSecGuard guard(&m_stateLock);
-            reading = IsReading();
-        }
-        if (reading && FAILED(GetCountFromDB(countText)))
-            return E_FAIL;
-        return S_OK;
+        const CritSecGuard guard(&m_stateLock);
+        return m_countFailed ? E_FAIL : S_OK;
     } catch (...) {
         dataobjects::ReportSelectionFailure(std::current_exception(), folder->GetUser(), folder,
                                             2021, "CVantrelSelection::InitializeRecordContainer",
@@ -254,22 +251,35 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
             }
         }
         const BulkRecordRow row(m_command, m_keyColumnCount);
-        long rowIndex = 0;
         HRESULT fetched = S_OK;
-        while (!reader->IsStopRequested() && (fetched = m_command.MoveNext()) == S_OK) {
-            if (const long sleep = dataobjects::SelectionReadThreadSleep(); sleep > 0) {
-                if (dataobjects::IsPacedRow(rowIndex))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
-                ++rowIndex;
-            }
+        for (long rowIndex = 0;
+             !reader->IsStopRequested() && (fetched = m_command.MoveNext()) == S_OK; ++rowIndex) {
+            dataobjects::AtSelectionBlockStart(rowIndex);
+            if (const long sleep = dataobjects::SelectionReadThreadSleep();
+                sleep > 0 && dataobjects::IsPacedRow(rowIndex))
+                std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
             LONG recId = 0;
             Check(folder->buildRecIDFromRow(row, &recId));
             AppendEntry(recId, sortColumn != 0
                                    ? SortValueOf(m_command, sortColumn, sortType, sortScale)
                                    : std::string());
+            const LONG appended = static_cast<LONG>(rowIndex + 1);
+            // The row that completes the first block is given with the count of the read's own
+            // snapshot, so that the count never names a row the read will not find.
+            LONG counted = 0;
+            const bool countFailed =
+                appended == m_countAt && FAILED(GetCountFromDB(*reader, &counted));
             const CritSecGuard guard(&m_stateLock);
             // The row appended stays, also when a break ends the read here.
             ++m_readCount;
+            if (appended == m_countAt) {
+                // Less the entries removed meanwhile: the rows appended that the read count
+                // lacks.
+                if (countFailed)
+                    m_countFailed = true;
+                else
+                    m_total = counted - (appended - m_readCount);
+            }
             if (m_total < m_readCount)
                 m_total = m_readCount;
             if (m_readCount == m_waitPosition && m_readEvent != nullptr)
@@ -327,7 +337,7 @@ HRESULT CVantrelSelection::WaitForPosition(LONG position) {
             if (m_readEvent == nullptr)
                 m_readEvent = std::make_unique<platform::os::ManualResetEvent>();
             const long blockSize = dataobjects::SelectionReadBlockSize();
-            // While the reader reads, the total is an estimate from another snapshot: a
+            // While the reader reads, the total may still be the rows read (before its count): a
             // position at or beyond it may still be read, so it is waited for as well; the
             // reader wakes every waiter when its read is over.
             if (position < m_readCount || !IsReading())

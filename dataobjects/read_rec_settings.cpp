@@ -1,6 +1,7 @@
 #include "dataobjects/read_rec_settings.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace dataobjects {
 namespace {
@@ -13,6 +14,9 @@ constexpr long kPacedRows = 10;
 std::atomic<long> g_timeout{kDefaultTimeout};
 std::atomic<long> g_blockSize{kDefaultBlockSize};
 std::atomic<long> g_threadSleep{0};
+
+std::mutex g_blockStartLock;
+SelectionBlockStart g_blockStart; // guarded by g_blockStartLock
 
 } // namespace
 
@@ -38,6 +42,24 @@ long SelectionReadThreadSleep() {
 
 bool IsPacedRow(long rowIndex) {
     return rowIndex % SelectionReadBlockSize() < kPacedRows;
+}
+
+void SetSelectionBlockStart(SelectionBlockStart call) {
+    const std::lock_guard<std::mutex> guard(g_blockStartLock);
+    g_blockStart = std::move(call);
+}
+
+void AtSelectionBlockStart(long rowIndex) {
+    if (rowIndex % SelectionReadBlockSize() != 0)
+        return;
+    SelectionBlockStart call;
+    {
+        const std::lock_guard<std::mutex> guard(g_blockStartLock);
+        call = g_blockStart;
+    }
+    // Called outside the lock: it may wait for whatever the test does meanwhile.
+    if (call)
+        call(rowIndex);
 }
 
 } // namespace dataobjects

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 HRESULT CVantrelSelection::WaitForAll() {
-    // The total is an estimate while the reader reads: the whole result is there only when the
+    // The total may lag the rows while the reader reads: the whole result is there only when the
     // read is over. Each wait is for the last position the total or the rows read name, so a
     // waiter for a single position is not held up; every round has the reader read on.
     for (;;) {

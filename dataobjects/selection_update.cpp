@@ -1,6 +1,6 @@
 // The selection's query: DoUpdate builds the select and count texts over the folder's view,
 // limited to what the session user may read, opens the query and hands it to the reader; the
-// count query sizes the result.
+// count query, run by the reader in the query's own snapshot, sizes the result.
 #include "dataobjects/vantrel_selection.h"
 
 #include "base/crit_sec_guard.h"
@@ -21,8 +21,6 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "script/qelenv.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -220,43 +218,22 @@ bool CVantrelSelection::CriteriaStayEnclosedOn(CVantrelFolder* folder,
                                                            : dataobjects::CriteriaReading::MSSql);
 }
 
-HRESULT CVantrelSelection::GetCountFromDB(const std::string& countText) {
-    CVantrelFolder* folder = GetFolderObject();
-    if (folder == nullptr)
-        return E_FAIL;
-    ISession* session = folder->GetUser();
-    try {
-        CVantrelConnection connection(session, folder->GetConnectionHandle());
-        connection.Reconnect();
-        CBulkCommand command;
-        command.SetRows(kRowsPerFetch);
-        HRESULT hr = command.Open(connection.GetSession(), countText.c_str());
-        if (FAILED(hr))
-            _com_issue_error(hr);
-        std::vector<DBCOLUMNINFO> columns;
-        if (FAILED(hr = command.GetColumnInfo(columns)) || columns.empty())
-            _com_issue_error(FAILED(hr) ? hr : E_FAIL);
-        columns[0].wType = DBTYPE_UI8;
-        if (FAILED(hr = command.CreateAccessor(columns)))
-            _com_issue_error(hr);
-        if (command.MoveNext() == S_OK) {
-            const ULONGLONG value = command.GetUI8(1);
-            const LONG counted = static_cast<LONG>(static_cast<uint32_t>(value));
-            // The count is another snapshot than the reader's: an estimate while the reader
-            // reads (never below the rows read), nothing once its read is over, when the total
-            // is the rows read.
-            const CritSecGuard state(&m_stateLock);
-            if (IsReading())
-                m_total = std::max(counted, m_readCount);
-        }
-        command.Close();
+HRESULT CVantrelSelection::GetCountFromDB(CReadRecThread& reader, LONG* counted) {
+    ULONGLONG rows = 0;
+    const HRESULT hr = m_command.CountRows(m_countText.c_str(), &rows);
+    if (SUCCEEDED(hr)) {
+        *counted = static_cast<LONG>(static_cast<uint32_t>(rows));
         return S_OK;
-    } catch (...) {
-        dataobjects::ReportSelectionFailure(std::current_exception(), session, folder, 2019,
-                                            "CVantrelSelection::GetCountFromDB");
-        dw_errplog(2019, "Selection GetCountFromDB: Query=%s", countText.c_str());
+    }
+    CVantrelFolder* folder = GetFolderObject();
+    // Through the reader: a session that has ended is not reached.
+    reader.ReachSession([&](ISession* session) {
+        dataobjects::ReportSelectionFailure(std::make_exception_ptr(_com_error(hr)), session,
+                                            folder, 2019, "CVantrelSelection::GetCountFromDB");
+    });
+    dw_errplog(2019, "Selection GetCountFromDB: Query=%s", m_countText.c_str());
+    if (folder != nullptr)
         dw_errplog(2019, "Selection GetCountFromDB: Foldername=%s",
                    folder->GetNameRef().ToAnsi().c_str());
-        return E_FAIL;
-    }
+    return E_FAIL;
 }

@@ -88,17 +88,18 @@ HRESULT CVantrelSelection::get_Count(LONG* pVal) {
     LONG read = 0;
     {
         const CritSecGuard guard(&m_stateLock);
-        // Once the read is over, the number of entries; while the reader reads, the estimate
-        // when it lies beyond the rows read.
+        // Once the read is over, the number of entries; while the reader reads, the count when
+        // it lies beyond the rows read.
         if (!IsReading() || m_total > m_readCount) {
             *pVal = m_total;
             return S_OK;
         }
         read = m_readCount;
     }
-    // An estimate that the rows read have reached would end an iteration over the positions
-    // while rows may follow: the count is given once one more row is read or the read is over
-    // (or, when that wait times out, as it stands).
+    // A count that the rows read have reached (before the reader has counted, or at its last
+    // row) would end an iteration over the positions while rows may follow: the count is given
+    // once one more row is read or the read is over (or, when that wait times out, as it
+    // stands).
     WaitForPosition(read);
     const CritSecGuard guard(&m_stateLock);
     *pVal = m_total;

@@ -49,9 +49,11 @@ public:
     HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) override;
     HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) override;
     HRESULT DoUpdate() override;
-    // Once the read is over, the number of entries; while the reader reads, an estimate above
-    // the rows read at the call: one that has not passed them is given once one more row has
-    // been read or the read is over, so that an iteration over the positions never ends early.
+    // The number of entries the selection holds once the read is over; while the reader reads,
+    // the count of the read's own snapshot (less the entries removed since) once it has read the
+    // first block, the rows read before. It is never above the entries the read will hold, and a
+    // count that has not passed the rows read is given once one more row has been read or the
+    // read is over, so that an iteration over the positions never ends early.
     HRESULT get_Count(LONG* pVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT put_Folder(IVantrelFolder* newVal) override;
@@ -85,20 +87,17 @@ public:
     // unless that value is 0. The owner comparison switch CheckOwnerWithCase is read the same way
     // (off unless not 0).
     bool IsReadRightsCheckOn();
-    // Runs the count text (ANSI code page) on a connection of its own and, while the reader
-    // reads, stores its value as total (not below the rows read); once the read is over the
-    // total stays the rows read. S_OK or E_FAIL (reported, code 2019).
-    HRESULT GetCountFromDB(const std::string& countText);
     // The sort field name: the sort text without its direction.
     std::u16string GetSortFieldName();
 
     // The reader's side (dataobjects/read_rec_container.cpp): binds the open command's columns,
-    // starts the reader and waits for the first block, then sets the total; the reading loop on
-    // the reader thread; the wait for a position (S_OK when read or nothing is left to wait
-    // for, E_FAIL on a time-out).
+    // starts the reader and waits for the first block, which the reader gives with the total
+    // counted by the count text (E_FAIL when that count failed); the reading loop on the reader
+    // thread; the wait for a position (S_OK when read or nothing is left to wait for, E_FAIL on
+    // a time-out).
     HRESULT InitializeRecordContainer(const std::string& countText);
     HRESULT ThreadReadRecContainer();
-    // While the reader reads, a position at or beyond the total (an estimate) is waited for too.
+    // While the reader reads, a position at or beyond the total is waited for too.
     HRESULT WaitForPosition(LONG position);
 
     // Copies of the criteria and the sort text (definition lock) and of the entries (entries
@@ -120,6 +119,10 @@ private:
     CVantrelSelection();
     ~CVantrelSelection() override;
 
+    // On the reader thread: the rows of the open query, counted by the count text inside the
+    // query's own snapshot (CBulkCommand::CountRows). S_OK, or E_FAIL reported (code 2019)
+    // through the reader.
+    HRESULT GetCountFromDB(CReadRecThread& reader, LONG* counted);
     // Appends the entry under the entries lock and maps its record id to its position.
     void AppendEntry(LONG recId, std::string sortValue);
     // The folder's implementing object, or null.
@@ -166,14 +169,16 @@ private:
     LONG m_sortOrder = 0;
     CComBSTR m_viewName;
     CComBSTR m_keyFieldList;
-    // Total, read count and wait position (state lock). While a reader reads, total is an
-    // estimate (the counted total, raised to the read count); once its read is over (read over
-    // set, in the same section that sets total to the read count) total is the number of entries
-    // and a late count changes nothing.
+    // Total, read count and wait position (state lock). While a reader reads, total is the rows
+    // read until the reader has counted at the end of the first block, then that count (less
+    // the entries removed since, raised to the read count); once its read is over (read over
+    // set, in the same section that sets total to the read count) total is the number of
+    // entries. Count failed: the reader's count failed.
     LONG m_total = 0;
     LONG m_readCount = 0;
     LONG m_waitPosition = 0;
     bool m_readOver = true;
+    bool m_countFailed = false;
     // The callers waiting for the read event now (state lock).
     int m_waiters = 0;
     // The event the reader sets at the wait position and at its end; made unsignalled under the
@@ -195,4 +200,8 @@ private:
     // The cache key of the query the reader reads, fixed before it starts: a later DoUpdate
     // changes the cache key before it stops this reader.
     std::string m_readCacheKey;
+    // The count text of the query the reader reads and the number of rows after which it counts
+    // (the block size when the read began), fixed before it starts.
+    std::string m_countText;
+    LONG m_countAt = 0;
 };

@@ -56,6 +56,7 @@ struct CBulkCommand::State {
     std::vector<platform::ado::BulkValue> block; // rows * columns values, row by row
     size_t fetched = 0;                          // rows of the block
     size_t current = 0;                          // the current row of the block; fetched: none
+    ULONGLONG fetchedInAll = 0;                  // rows fetched since the open
     // A failed read: answered once the rows fetched before it are used up, and at every later
     // move.
     std::exception_ptr failure;
@@ -76,6 +77,7 @@ struct CBulkCommand::State {
                     platform::ado::ReadBulkValue(stmt, static_cast<int>(i), bindings[i].wType,
                                                  bindings[i].ulColumnSize, values[i]);
                 ++fetched;
+                ++fetchedInAll;
                 run->Next();
             }
         } catch (...) {
@@ -270,6 +272,30 @@ ULONGLONG CBulkCommand::GetUI8(DBORDINAL ordinal) const {
     const platform::ado::BulkValue* value =
         m_state ? m_state->Readable(ordinal, DBTYPE_UI8) : nullptr;
     return value ? value->unsigned8 : 0;
+}
+
+HRESULT CBulkCommand::CountRows(const char* countText, ULONGLONG* rows) {
+    if (!m_state)
+        return E_UNEXPECTED;
+    if (!rows)
+        return E_POINTER;
+    State& state = *m_state;
+    if (!state.run || !state.run->has_row()) {
+        *rows = state.fetchedInAll;
+        return S_OK;
+    }
+    try {
+        // The query's statement stands on a row, so its read transaction is open: a statement
+        // run now on the same connection reads the same snapshot.
+        const platform::dbserver::StatementRun count(
+            *state.connection, platform::com::AnsiToUtf8(countText ? countText : ""),
+            std::vector<platform::dbserver::SqlValue>());
+        *rows = count.has_row() ? static_cast<ULONGLONG>(sqlite3_column_int64(count.statement(), 0))
+                                : 0;
+        return S_OK;
+    } catch (...) {
+        return state.Fail();
+    }
 }
 
 void CBulkCommand::Close() {

@@ -73,6 +73,13 @@ public:
     DBTIMESTAMP GetTimestamp(DBORDINAL ordinal) const;
     ULONGLONG GetUI8(DBORDINAL ordinal) const;
 
+    // The number of rows the open query gives, in the snapshot it reads: while rows are left to
+    // fetch, the count text (which must count the rows the query selects) runs on the command's
+    // connection inside that snapshot; once every row has been fetched, the rows fetched, without
+    // a query. E_UNEXPECTED when closed; a count that fails answers its error (and sets the
+    // thread's error info) and leaves the query as it was.
+    HRESULT CountRows(const char* countText, ULONGLONG* rows);
+
     // Releases the accessor, the rowset and the command, and gives the connection back. Quiet
     // when closed.
     void Close();

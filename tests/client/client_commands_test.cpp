@@ -271,6 +271,18 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
         {"a condition that would end its clause through a quoted name",
          {"select", "DEMO_DOCUMENT", "[a'] = 1) OR (1=1) OR ([b'] = 1"},
          "vantrel: the selection of DEMO_DOCUMENT failed ("},
+        // A condition the database refuses is told with the database's own message.
+        {"a condition the database cannot read",
+         {"select", "ELEMENT", "NAME = = 'x'"},
+         "vantrel: the selection of ELEMENT failed (0x80004005): Incorrect syntax near '='.\n"},
+        {"a column that does not exist",
+         {"select", "ELEMENT", "NOSUCH = 1"},
+         "vantrel: the selection of ELEMENT failed (0x80004005): Invalid column name "
+         "'NOSUCH'.\n"},
+        {"a column that does not exist in a substitution's condition",
+         {"subst", "--folder", "ELEMENT", "--where", "NOSUCH = 1", "x"},
+         "vantrel: the selection of ELEMENT failed (0x80004005): Invalid column name "
+         "'NOSUCH'.\n"},
     };
     for (const Case& c : kCases) {
         const ClientRun run = AsDemo(c.args);

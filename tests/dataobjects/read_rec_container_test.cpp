@@ -63,8 +63,8 @@ TEST_P(SelectionReaderTest, AboveABlockTheTotalIsCountedAndLaterPositionsWaitFor
     EXPECT_EQ(selection->GetRecId(300, &id), E_INVALIDARG);
 }
 
-// A counted total above the rows the reader finally reads (rows added after its read began):
-// a waiter for a position past them wakes when the read ends, not at the time-out.
+// A position past the rows the reader reads (rows added after its read began are neither read
+// nor counted): a waiter for it wakes when the read ends, not at the time-out.
 TEST_P(SelectionReaderTest, APositionNeverReachedWakesAtTheEnd) {
     Fill(20);
     dataobjects::SetSelectionReadSettings(30000, 5, 50);
@@ -72,7 +72,7 @@ TEST_P(SelectionReaderTest, APositionNeverReachedWakesAtTheEnd) {
     auto added = AddRowsOnceTheReadBegan(selection);
     ASSERT_EQ(selection->DoUpdate(), S_OK);
     added.get();
-    EXPECT_EQ(Count(selection), 25);
+    EXPECT_EQ(Count(selection), 20);
     const Clock::time_point start = Clock::now();
     LONG id = 0;
     EXPECT_EQ(selection->GetRecId(22, &id), E_INVALIDARG);

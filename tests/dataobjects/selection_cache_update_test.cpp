@@ -147,9 +147,9 @@ class SelectionCacheReads : public selreadertest::SelectionReaderTest {};
 INSTANTIATE_TEST_SUITE_P(Personalities, SelectionCacheReads, testing::Values(false, true),
                          selreadertest::PersonalityName);
 
-// Rows added after the read began raise the counted total above the rows the reader finally
-// reads; the read still ends complete and is cached at its end, not after a wait's time-out.
-TEST_P(SelectionCacheReads, AResultCountedAboveTheRowsReadIsCachedAtOnce) {
+// Rows added after the read began are neither read nor counted; the read ends complete and is
+// cached at its end, not after a wait's time-out.
+TEST_P(SelectionCacheReads, RowsAddedDuringTheReadLeaveTheResultCachedAtOnce) {
     using Clock = std::chrono::steady_clock;
     Fill(20);
     dataobjects::SetSelectionReadSettings(30000, 5, 50);
@@ -164,7 +164,7 @@ TEST_P(SelectionCacheReads, AResultCountedAboveTheRowsReadIsCachedAtOnce) {
     const Clock::time_point start = Clock::now();
     ASSERT_EQ(first->DoUpdate(), S_OK);
     added.get();
-    ASSERT_EQ(Count(first), 25);
+    ASSERT_EQ(Count(first), 20);
     LONG id = 0;
     EXPECT_EQ(first->GetRecId(24, &id), E_INVALIDARG) << "woken by the reader's end";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),

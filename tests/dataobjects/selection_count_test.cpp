@@ -1,13 +1,17 @@
-// A selection's count against its records on both personalities: the count query reads another
-// snapshot than the reader, so rows another connection inserts or deletes between the two make it
-// an estimate. Once the read is over the count is the number of records and every position below
-// it gives a record id; while the reader reads, the count never ends an iteration early. The
-// writes of the second connection are put between the read and the count by the test itself.
+// A selection's count against its records on both personalities. The reader counts the rows in
+// the snapshot it reads them from, so whatever another connection inserts or deletes meanwhile,
+// the count read at any time is the number of records the selection will hold: every position
+// below it gives a record id. The writes of the second connection are put between the reader's
+// blocks by the test itself, and the reader is held at a block until the test has read the count.
 #include "dataobjects/read_rec_settings.h"
+#include "dataobjects/selection_cache.h"
 #include "selection_reader_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 
 namespace {
@@ -17,15 +21,9 @@ using selreadertest::SelectionReaderTest;
 class SelectionCount : public SelectionReaderTest {
 protected:
     void TearDown() override {
+        dataobjects::SetSelectionBlockStart(nullptr);
         dataobjects::SetSelectionReadSettings(100000, 2000, 0);
         SelectionReaderTest::TearDown();
-    }
-
-    // The count text DoUpdate builds for the folder ITEMS without criteria.
-    std::string CountText() {
-        CComBSTR view;
-        EXPECT_TRUE(Folder()->GetViewNameBstr(view));
-        return "SELECT COUNT(*)  FROM " + view.ToAnsi();
     }
 
     // Waits for the whole result: the read is over when a wait for all of it returns.
@@ -48,17 +46,14 @@ protected:
         EXPECT_EQ(selection->GetRecId(want, &id), E_INVALIDARG);
     }
 
-    // Iterates over the positions as a caller does, asking the count at each step; a position
-    // that fails ends the iteration only where the count, asked again, ends it. The positions
-    // visited.
+    // Iterates over the positions as a caller does, asking the count at each step and ending at
+    // the first position that fails. The positions visited.
     static LONG Iterate(CVantrelSelection* selection) {
         LONG position = 0;
         for (; position < Count(selection); ++position) {
             LONG id = 0;
-            if (FAILED(selection->GetRecId(position, &id))) {
-                EXPECT_GE(position, Count(selection)) << "a position below the count failed";
+            if (FAILED(selection->GetRecId(position, &id)))
                 break;
-            }
         }
         return position;
     }
@@ -67,8 +62,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Personalities, SelectionCount, testing::Values(false, true),
                          selreadertest::PersonalityName);
 
-// A count that comes in after the reader has read every row (rows inserted, then rows deleted by
-// another connection in between) leaves the count at the rows read.
+// Writes committed after the count changes nothing.
 TEST_P(SelectionCount, ACountAfterTheReadChangesNothing) {
     Fill(30);
     dataobjects::SetSelectionReadSettings(30000, 5, 0);
@@ -78,43 +72,66 @@ TEST_P(SelectionCount, ACountAfterTheReadChangesNothing) {
     ExpectCountIsTheRecords(selection, 30);
 
     Fill(m_connection, 1000, 1005);
-    ASSERT_EQ(selection->GetCountFromDB(CountText()), S_OK);
     ExpectCountIsTheRecords(selection, 30);
-
     Run("DELETE FROM ITEMS WHERE QELKEY < 20");
-    ASSERT_EQ(selection->GetCountFromDB(CountText()), S_OK);
     ExpectCountIsTheRecords(selection, 30);
 }
 
-// Rows deleted after the read began: the count says fewer rows than the reader reads. An
-// iteration that asks the count at each position still visits every record, and the count ends
-// as their number.
-TEST_P(SelectionCount, ACountBelowTheRowsNeverEndsAnIterationEarly) {
-    Fill(60);
-    dataobjects::SetSelectionReadSettings(30000, 5, 15); // a pause before every row
-    CComPtr<CVantrelSelection> selection = Selection("QELKEY");
-    ASSERT_EQ(selection->DoUpdate(), S_OK);
-    Run("DELETE FROM ITEMS WHERE QELKEY >= 20");
-    ASSERT_EQ(selection->GetCountFromDB(CountText()), S_OK);
-    EXPECT_EQ(Iterate(selection), 60);
-    ExpectCountIsTheRecords(selection, 60);
-}
-
-// Rows inserted after the read began: the count says more rows than the reader reads. The
-// iteration ends at the rows read, where the count, asked again, ends, and no position below
-// the final count fails.
-TEST_P(SelectionCount, ACountAboveTheRowsGivesWayToTheRowsRead) {
-    Fill(40);
-    dataobjects::SetSelectionReadSettings(30000, 5, 15);
-    CComPtr<CVantrelSelection> selection = Selection("QELKEY");
-    ASSERT_EQ(selection->DoUpdate(), S_OK);
-    Fill(m_connection, 1000, 1010);
-    ASSERT_EQ(selection->GetCountFromDB(CountText()), S_OK);
-    EXPECT_EQ(Iterate(selection), 40);
-    ExpectCountIsTheRecords(selection, 40);
-    // And a count that comes in only now changes nothing.
-    ASSERT_EQ(selection->GetCountFromDB(CountText()), S_OK);
-    ExpectCountIsTheRecords(selection, 40);
+// Rows inserted and deleted by another connection after the read began, before the reader counts
+// and between its later blocks: the count read while the reader still reads is the number of
+// records the read finds, an iteration that asks the count at each step visits all of them, and
+// no position below the count fails.
+TEST_P(SelectionCount, WritesDuringTheReadLeaveTheCountAtTheRecordsRead) {
+    using Write = std::function<void(_Connection*, long row)>;
+    struct Case {
+        const char* name;
+        int rows;
+        long blockSize;
+        Write write; // before the reader's block that begins at the row
+    } const kCases[] = {
+        {"rows deleted before the count", 60, 5,
+         [](_Connection* other, long row) {
+             if (row == 0)
+                 Run(other, "DELETE FROM ITEMS WHERE QELKEY >= 20");
+         }},
+        {"rows inserted before the count", 40, 5,
+         [](_Connection* other, long row) {
+             if (row == 0)
+                 Fill(other, 1000, 1010);
+         }},
+        {"rows inserted and deleted before every block", 100, 7,
+         [](_Connection* other, long row) {
+             Fill(other, 1000 + static_cast<int>(row), 1003 + static_cast<int>(row));
+             Run(other, "DELETE FROM ITEMS WHERE QELKEY = " + std::to_string(99 - row / 7));
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Each case reads the table anew, not the cached result of the case before.
+        m_session->GetSelectionCache()->Invalidate("");
+        Run("DELETE FROM ITEMS");
+        Fill(c.rows);
+        dataobjects::SetSelectionReadSettings(30000, c.blockSize, 0);
+        // The reader waits at the start of its third block until the count has been read.
+        const long heldAt = 3 * c.blockSize;
+        std::promise<void> countRead;
+        const std::shared_future<void> counted = countRead.get_future().share();
+        dataobjects::SetSelectionBlockStart([&](long row) {
+            c.write(m_connection, row);
+            if (row == heldAt)
+                counted.wait_for(std::chrono::seconds(60)); // a bound for a failing test only
+        });
+        CComPtr<CVantrelSelection> selection = Selection("QELKEY");
+        EXPECT_EQ(selection->DoUpdate(), S_OK);
+        const LONG whileReading = Count(selection);
+        EXPECT_LT(static_cast<LONG>(selection->GetEntries().size()), c.rows) << "still reading";
+        countRead.set_value();
+        EXPECT_EQ(whileReading, c.rows);
+        EXPECT_EQ(Iterate(selection), c.rows);
+        WaitForTheRead(selection);
+        dataobjects::SetSelectionBlockStart(nullptr);
+        ExpectCountIsTheRecords(selection, c.rows);
+    }
 }
 
 // A read cut short by BreakUpdate: the count is the rows kept.

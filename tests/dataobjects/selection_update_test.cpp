@@ -106,6 +106,36 @@ TEST_P(SelectionUpdate, RefusedQueryIsReportedAndTheNextOneWorks) {
     EXPECT_EQ(SortValues(selection), "t1,t3,t5,t7");
 }
 
+// The database's own message of a refused query reaches the error log and stays the thread's
+// error information for the caller of DoUpdate.
+TEST_P(SelectionUpdate, RefusedQueryLeavesTheDatabasesMessage) {
+    struct Case {
+        const char16_t* condition;
+        const char* mssql;
+        const char* oracle;
+    } const kCases[] = {
+        {u"TITLE = = 'x'", "Incorrect syntax near '='.", "ORA-00900"},
+        {u"NOPE = 1", "Invalid column name 'NOPE'.", "\"NOPE\": invalid identifier"},
+    };
+    for (const Case& c : kCases) {
+        const std::string want = GetParam() ? c.oracle : c.mssql;
+        CComPtr<IVantrelSelection> selection = NewSelection();
+        ASSERT_EQ(selection->And(CComBSTR(c.condition)), S_OK);
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(selection->DoUpdate(), E_FAIL) << want;
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << want;
+        CComBSTR description;
+        ASSERT_EQ(info->GetDescription(&description), S_OK);
+        EXPECT_NE(description.ToAnsi().find(want), std::string::npos) << description.ToAnsi();
+        const std::string log = testsupport::ReadFile("errlog.err");
+        EXPECT_NE(log.find("Error in CVantrelSelection::DoUpdate Folder=DEMO_DOCUMENT: " +
+                           description.ToAnsi()),
+                  std::string::npos)
+            << log;
+    }
+}
+
 TEST_P(SelectionUpdate, UserWithoutIdReadsNothing) {
     CComPtr<IVantrelSelection> selection = NewSelection();
     ASSERT_EQ(selection->DoUpdate(), S_OK);

@@ -206,6 +206,30 @@ TEST_P(BulkCommandTest, ReadsOneSnapshotWhateverOtherConnectionsWriteOrRollBack)
     EXPECT_EQ(ReadIds(command), (std::vector<int>{49, 500}));
 }
 
+// The count of the rows is taken in the snapshot the rows come from, whatever other connections
+// commit meanwhile; once every row has been fetched it is the rows fetched, asked of nobody.
+TEST_P(BulkCommandTest, CountsItsRowsInItsOwnSnapshot) {
+    CBulkCommand command;
+    command.SetRows(37);
+    ULONGLONG rows = 0;
+    EXPECT_EQ(command.CountRows("SELECT COUNT(*) FROM T", &rows), E_UNEXPECTED);
+    ASSERT_EQ(command.Open(m_session, "SELECT ID FROM T WHERE ID > 5 ORDER BY ID"), S_OK);
+    BindAll(command, {{1, DBTYPE_R8}});
+    Run("DELETE FROM T WHERE ID > 90");
+    Run("INSERT INTO T (ID, NAME) VALUES (500, 'new')");
+    const char* count = "SELECT COUNT(*) FROM T WHERE ID > 5";
+    ASSERT_EQ(command.CountRows(count, &rows), S_OK);
+    EXPECT_EQ(rows, 95u);
+    for (int id = 6; id <= 50; ++id)
+        ASSERT_EQ(command.MoveNext(), S_OK);
+    ASSERT_EQ(command.CountRows(count, &rows), S_OK);
+    EXPECT_EQ(rows, 95u);
+    EXPECT_NE(command.CountRows("SELECT COUNT(*) FROM NOSUCH", &rows), S_OK);
+    EXPECT_EQ(ReadIds(command), Range(51, kRows)); // the failed count left the query alone
+    ASSERT_EQ(command.CountRows("SELECT COUNT(*) FROM NOSUCH", &rows), S_OK);
+    EXPECT_EQ(rows, 95u);
+}
+
 TEST_P(BulkCommandTest, ReadOnAnotherThreadHoldingItsConnectionUntilClosed) {
     const std::string& file = m_db.setup().database_file;
     auto live = [&file] { return platform::dbserver::LiveSessions(file).size(); };
