@@ -67,8 +67,9 @@ public:
     void SetStored() { m_newRecord = 0; }
 
     // Record rights (dataobjects/record_rights.cpp). The element rights of the logged-in user:
-    // bits 0 to 7 R, W, D, C, O, G, A, L; 0x3FF all. 0x3FF in the session's kernel-rights mode;
-    // otherwise the kept rights word (a word with bit 30 answers 0x3FF), or 0 when the
+    // bits 0 to 7 R, W, D, C, O, G, A, L; 0x3FF all; L set only while the record is locked. In
+    // the session's kernel-rights mode all rights, L as the kept word has it; otherwise the kept
+    // rights word (a word with bit 30 answers all rights, L as the word has it), or 0 when the
     // computation failed. Any thread: the values lock guards the kept word.
     std::uint32_t GetRights();
     // Computes and keeps the record's rights word unless one is kept. Fetches the entity type's

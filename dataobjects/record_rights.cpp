@@ -83,13 +83,16 @@ std::uint32_t CRecordBuffer::GetRights() {
     const ISession* session = Session();
     const bool kernelRights = session != nullptr && session->HasKernelRights();
     RefreshRights();
+    const std::uint32_t rights = m_rights != nullptr ? m_rights->GetUserRights() : 0;
+    // All rights are granted in kernel-rights mode and on a type that defines none for the user;
+    // the lock bit stays the record's own, since it tells whether the record is locked.
+    const std::uint32_t allButLock = kAllRights & ~kLock;
     if (kernelRights)
-        return kAllRights;
+        return allButLock | (rights & kLock);
     // Without a rights object the computation failed: nothing is granted.
     if (m_rights == nullptr)
         return 0;
-    const std::uint32_t rights = m_rights->GetUserRights();
-    return (rights & CObjectRights::kRightsNotSet) != 0 ? kAllRights : rights;
+    return (rights & CObjectRights::kRightsNotSet) != 0 ? allButLock | (rights & kLock) : rights;
 }
 
 void CRecordBuffer::RefreshRights() {

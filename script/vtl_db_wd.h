@@ -124,6 +124,8 @@ struct VTL_DB_WD {
     bool isLocked();
     bool isLockedByMe();
     int getTypeRights();
+    // The record buffer's element rights; without them the type's rights less L, since only a
+    // record can be locked.
     int getElementRights();
     int hasTypeRights(const char* letters);
     int hasElementRights(const char* letters);

@@ -326,8 +326,9 @@ int VTL_DB_WD::getTypeRights() {
 
 int VTL_DB_WD::getElementRights() {
     LONG rights = 0;
+    // Without a record nothing is locked: L of the type's rights is the right to lock.
     if (recordBuffer == nullptr || FAILED(recordBuffer->get_ElementRights(&rights)))
-        return getTypeRights();
+        return getTypeRights() & ~kLockRight;
     return rights;
 }
 

@@ -3,10 +3,10 @@
 #include "types/doc_type_definitions.h"
 
 #include "base/error_log.h"
-#include "base/file_access.h"
 #include "base/file_ops.h"
 #include "base/path_text.h"
 #include "base/text_scan.h"
+#include "platform/os/path_case.h"
 #include "script/format_letters.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_text.h"
@@ -122,11 +122,12 @@ int CDTY_VTL::CopyDocFilesFromDir(VTL_DB_WD* context, const char* fileType, cons
             continue;
         }
         const std::string target = GetDocFileName(context, fileType, n);
-        const std::string from = numbered_file(base, n, source, file_ext(target.c_str()));
+        const std::optional<std::string> from = platform::os::FindPathIgnoringCase(
+            numbered_file(base, n, source, file_ext(target.c_str())));
         // A file the export did not hold is left as it is: no directories are made for it.
-        if (f_access(from.c_str(), 0) != 0)
+        if (!from)
             continue;
-        result = copy_file(from, target);
+        result = copy_file(*from, target);
     }
     return refused ? kNoFileName : result;
 }

@@ -44,7 +44,8 @@ public:
     // 1 when n is 0 and the link name is not blank; 0 otherwise.
     int IsLinked(VTL_DB_WD* context, const char* fileType, int n);
     // The existing file of document n (the record's file name and the extension) in the field's
-    // path or in the Path<n> directory; none when it is in neither.
+    // path or in the Path<n> directory, its names compared without regard to case and spelled as
+    // on disk; none when it is in neither.
     std::optional<std::string> FindDocFile(VTL_DB_WD* context, const char* fileType, int n);
     // Directory, file name, "." and extension for a file that does not exist yet; none (4718
     // for a record) when the record's file name is blank.
@@ -52,10 +53,10 @@ public:
     // NewPath<n> substituted, trimmed, with backslashes and a trailing backslash; none unless
     // PathFld<n> names a field of the record and NewPath<n> is not blank.
     std::optional<std::string> BuildNewPath(VTL_DB_WD* context, const char* fileType, int n);
-    // The file of document n: for n 0 the link name when it is not blank, else the existing
-    // file, else the name for a new one, else "".
+    // The file of document n: for n 0 the link name when it is not blank (spelled as on disk
+    // when it exists), else the existing file, else the name for a new one, else "".
     std::string GetDocFileName(VTL_DB_WD* context, const char* fileType, int n);
-    // GetDocFileName when that file exists.
+    // GetDocFileName when that file exists, spelled as on disk.
     std::optional<std::string> GetExistingDocFile(VTL_DB_WD* context, const char* fileType, int n);
     int CheckDocExists(VTL_DB_WD* context, const char* fileType, int n) override;
     // The document file numbers looked at: 0 to 5, then on while Path<n> is defined.

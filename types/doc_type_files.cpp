@@ -1,10 +1,10 @@
 // The document files of a record: found on disk, named for a new file, tested for existence and
-// collected.
+// collected. File names compare without regard to case; a file found is named as it is on disk.
 #include "types/doc_type_definitions.h"
 
 #include "base/error_log.h"
-#include "base/file_access.h"
 #include "base/text_scan.h"
+#include "platform/os/path_case.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_support.h"
 #include "types/doc_type_text.h"
@@ -17,10 +17,6 @@ using types::Trimmed;
 namespace {
 
 constexpr int kNoFileName = 4718;
-
-bool exists(const std::string& path) {
-    return f_access(path.c_str(), 0) == 0;
-}
 
 } // namespace
 
@@ -60,7 +56,7 @@ std::string CDTY_VTL::GetDocFileName(VTL_DB_WD* context, const char* fileType, i
     if (n == 0) {
         if (std::optional<std::string> linkName = GetFileLinkName(context, fileType);
             !blank(linkName))
-            return std::move(*linkName);
+            return platform::os::FindPathIgnoringCase(*linkName).value_or(std::move(*linkName));
     }
     if (std::optional<std::string> found = FindDocFile(context, fileType, n))
         return std::move(*found);
@@ -69,10 +65,7 @@ std::string CDTY_VTL::GetDocFileName(VTL_DB_WD* context, const char* fileType, i
 
 std::optional<std::string> CDTY_VTL::GetExistingDocFile(VTL_DB_WD* context, const char* fileType,
                                                         int n) {
-    std::string file = GetDocFileName(context, fileType, n);
-    if (file.empty() || !exists(file))
-        return std::nullopt;
-    return file;
+    return platform::os::FindPathIgnoringCase(GetDocFileName(context, fileType, n));
 }
 
 int CDTY_VTL::CheckDocExists(VTL_DB_WD* context, const char* fileType, int n) {
@@ -84,7 +77,7 @@ int CDTY_VTL::CheckDocExists(VTL_DB_WD* context, const char* fileType, int n) {
             const std::optional<std::string> linkName = GetFileLinkName(context, fileType);
             if (blank(linkName))
                 return -1;
-            return exists(*linkName) ? 0 : 1;
+            return platform::os::FindPathIgnoringCase(*linkName) ? 0 : 1;
         }
     }
     return FindDocFile(context, fileType, n) ? 0 : 1;

@@ -1,8 +1,8 @@
 #include "types/doc_type_support.h"
 
-#include "base/file_access.h"
 #include "base/path_text.h"
 #include "base/text_scan.h"
+#include "platform/os/path_case.h"
 #include "script/format_letters.h"
 #include "script/vtl_db_wd.h"
 
@@ -40,8 +40,8 @@ std::optional<std::string> dty_findfile(const char* fileName, const char* direct
         std::string path = directory;
         fmt_apply(path, "t|+");
         path += name;
-        if (f_access(path.c_str(), 0) == 0)
-            return path;
+        if (std::optional<std::string> found = platform::os::FindPathIgnoringCase(path))
+            return found;
     }
     return std::nullopt;
 }

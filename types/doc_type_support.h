@@ -16,7 +16,8 @@ std::string dty_getfiletype(VTL_DB_WD* context);
 // it, never beyond the text's NUL.
 const char* dty_parse_id(const char* text, std::string& id);
 // For each non-blank directory in turn: the directory trimmed and ended by a backslash, followed
-// by the file-name part of fileName; the first such path that exists. None when neither exists,
-// and when the file-name part is blank, which would name the directory itself.
+// by the file-name part of fileName; the first such path that exists, its names compared without
+// regard to case and spelled as on disk. None when neither exists, and when the file-name part
+// is blank, which would name the directory itself.
 std::optional<std::string> dty_findfile(const char* fileName, const char* directory1,
                                         const char* directory2);

@@ -16,6 +16,7 @@
 #include "platform/os/file_info.h"
 #include "platform/os/mount_table.h"
 #include "platform/os/native_path.h"
+#include "platform/os/path_case.h"
 #include "script/expr_symbols.h"
 #include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
@@ -151,6 +152,8 @@ private:
             n == 0 ? m_dty->GetFileLinkName(m_wd, m_fileType.c_str()) : std::nullopt;
         if (!path || empty(path->c_str()))
             path = m_dty->FindDocFile(m_wd, m_fileType.c_str(), n);
+        else
+            path = platform::os::FindPathIgnoringCase(*path);
         platform::os::FileData data;
         if (!path ||
             !platform::os::GetFileData(platform::os::NativePath(path->c_str()).c_str(), data) ||

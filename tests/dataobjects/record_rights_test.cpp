@@ -23,6 +23,8 @@ using testsupport::LinesWithCode;
 // Right letters' bits.
 constexpr LONG R = 0x1, W = 0x2, D = 0x4, C = 0x8, O = 0x10, G = 0x20, A = 0x40, L = 0x80;
 constexpr LONG kAll = 0x3FF;
+// Every right of a record that is not locked.
+constexpr LONG kAllUnlocked = kAll & ~L;
 
 CComVariant Text(const char* text) {
     return CComVariant(std::string_view(text));
@@ -106,12 +108,15 @@ TEST_F(RecordRightsTest, TheRightsWordFollowsEveryStep) {
         {"made here, handed on", "bob", "", "", world, "RT_OG", "SITE1", "SITE2", Mode::kPlain, R},
         {"made here, blank target", "bob", "", "", world, "RT_OG", "SITE1", "  ", Mode::kPlain,
          0x3F},
-        {"type without rights", "bob", "", "", 0, "RT_NONE", "", "", Mode::kPlain, kAll},
-        {"type without rights, world", "bob", "", "", world, "RT_NONE", "", "", Mode::kPlain, kAll},
+        {"type without rights", "bob", "", "", 0, "RT_NONE", "", "", Mode::kPlain, kAllUnlocked},
+        {"type without rights, world", "bob", "", "", world, "RT_NONE", "", "", Mode::kPlain,
+         kAllUnlocked},
         {"type without rights, locked", "bob", "", "", L, "RT_NONE", "", "", Mode::kPlain, L},
         {"type without rights, elsewhere", "bob", "", "", world, "RT_NONE", "OTHER", "",
          Mode::kPlain, R},
         {"kernel rights", "bob", "", "", R | L, "RT_OG", "OTHER", "", Mode::kKernel, kAll},
+        {"kernel rights, unlocked", "bob", "", "", R, "RT_OG", "OTHER", "", Mode::kKernel,
+         kAllUnlocked},
         {"no object model", "demo", "", "", kAll, "RT_OG", "", "", Mode::kNoObjectModel, 0},
     };
     for (const Case& c : kCases) {
@@ -269,7 +274,7 @@ TEST_F(RecordRightsTest, ARightsFieldWrittenChangesTheRightsWord) {
         {u"OWNER_GROUP", Text("G2"), R | W | D | O | G},
         {u"WORLD_GROUP", Text("X"), R | O | G},
         {u"RIGHTS", CComVariant(LONG(R | W | D)), R | W | D | O | G},
-        {u"ENTITY_TYPE", Text("RT_NONE"), kAll},
+        {u"ENTITY_TYPE", Text("RT_NONE"), kAllUnlocked},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(platform::com::WideToAnsi(c.field));

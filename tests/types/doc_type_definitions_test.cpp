@@ -361,6 +361,11 @@ TEST_F(DocTypeDefinitions, CopiesToAnExportTreeAndBack) {
     EXPECT_EQ(m_dty->CopyDocFilesFromDir(partial, "DT_COPY", "tree/export", "", "doc"), 0);
     EXPECT_TRUE(fs::exists("tree/store/p0/part.txt"));
     EXPECT_FALSE(fs::exists("tree/store/p1/part.pdf"));
+    // The export's file is found whatever the case of its name.
+    fs::rename("tree/export/DT_COPY/0/doc.txt", "tree/export/DT_COPY/0/DOC.TXT");
+    VTL_DB_WD* upper = Document(5, "'DT_COPY'", "'upper'");
+    EXPECT_EQ(m_dty->CopyDocFilesFromDir(upper, "DT_COPY", "tree/export", "", "doc"), 0);
+    EXPECT_EQ(ReadFile("tree/store/p0/upper.txt"), "text");
 
     struct Result {
         const char* what;

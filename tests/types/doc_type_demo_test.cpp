@@ -74,6 +74,11 @@ TEST_F(DemoDocumentType, TheFormsThroughTheRecord) {
     std::filesystem::create_directories("documents/originals");
     testsupport::WriteFile("documents/originals/manual.txt", "manual");
     EXPECT_EQ(Substituted("#(DOCNAME0)"), "documents\\originals\\manual.txt");
+    // Names compare without regard to case: the file is named as it is on disk.
+    std::filesystem::remove_all("documents/originals");
+    std::filesystem::create_directories("documents/Originals");
+    testsupport::WriteFile("documents/Originals/MANUAL.Txt", "manual");
+    EXPECT_EQ(Substituted("#(DOCNAME0)"), "documents\\Originals\\MANUAL.Txt");
 
     // With LINKFLD document file 0 is the file the field names.
     SetSymbol("LINKFLD", "TITLE");

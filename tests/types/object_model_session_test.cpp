@@ -57,7 +57,7 @@ TEST_F(ObjectModelSessionTest, TheLoginMakesTheDispatchOfTheSession) {
 
 TEST_F(ObjectModelSessionTest, TypesWithoutRightsGrantEveryRight) {
     EXPECT_EQ(m_context.getTypeRights(), 1023);
-    EXPECT_EQ(m_context.getElementRights(), 1023);
+    EXPECT_EQ(m_context.getElementRights(), 1023 & ~0x80) << "without a record nothing is locked";
     EXPECT_EQ(m_context.hasTypeRights("RWDCOGAL"), 1);
     EXPECT_FALSE(getFolderTypeSymbol(&m_context, "AttributeRela").has_value());
 }

@@ -1,9 +1,10 @@
 // "___CheckExtensionFlags" on documents of both personalities: the extension, time and size fields
 // following the files (both forms of FILE_UTC), "noupdate" and the words that resemble it,
-// missing files, directories and vanishing files, linked files, document numbers by the "Path"
-// keys, records of other sites, the server notification of files on a network share (and the
-// names it keeps as they stand), the own site link's file information, and the installation's
-// switch. Also "___SetFilePropsDirty" and "___SetNewerVersionExists".
+// files found whatever the case of their names, missing files, directories and vanishing files,
+// linked files, document numbers by the "Path" keys, records of other sites, the server
+// notification of files on a network share (and the names it keeps as they stand), the own site
+// link's file information, and the installation's switch. Also "___SetFilePropsDirty" and
+// "___SetNewerVersionExists".
 #include "document_funcs_support.h"
 
 #include "base/heap_text.h"
@@ -99,6 +100,12 @@ TEST_P(CheckExtensionFlags, TheFieldsFollowTheFiles) {
          "FILE_EXT = 'txt', FILE_UTC = 'abc', FILE_SIZE = 'many'", nullptr, 2, "txt," + t + ",5"},
         {"the linked file's extension, case counts", "DEMO_DOCUMENT", "LINKED", "links/Pump.txt",
          "TITLE = 'links/Pump.txt', FILE_EXT = 'TXT'", nullptr, 3, "txt," + t + ",5"},
+        {"the extension field in upper case finds the file", "DEMO_DOCUMENT", "DOC", "docs/k.txt",
+         "FILE_EXT = 'TXT'", "noacm", 3, "txt," + t + ",5"},
+        {"the name on disk in another case", "ELEMENT", "DOC", "docs/K.Txt",
+         "FILE_EXT = 'txt', FILE_SIZE = 5", nullptr, 2, "Txt,2023-11-14,5"},
+        {"a linked file named in another case", "DEMO_DOCUMENT", "LINKED", "links/Pump.txt",
+         "TITLE = 'LINKS/pump.TXT', FILE_EXT = 'txt'", nullptr, 2, "txt," + t + ",5"},
         {"a linked file that is missing", "DEMO_DOCUMENT", "LINKED", nullptr,
          "TITLE = 'links/none.txt', FILE_EXT = 'TXT'", nullptr, 1, "-,-,-"},
         {"document 8 of Path0 to Path8", "DEMO_DOCUMENT", "NINE", "docs8/k.txt", nullptr,

@@ -1,8 +1,8 @@
 // "___EditDocument" and "___xEditDocument" on documents of both personalities with the scripted
 // client: the document type's lines chosen by the document's existence (found, or by "-chk="),
-// the command of the argument, the write right, the file check around the edit, the modes of
-// "___xEditDocument" with its questions and file dialogs and the words of the chosen file, and the
-// document paths and chosen files that are refused.
+// the command of the argument, a file found whatever the case of its name, the write right, the
+// file check around the edit, the modes of "___xEditDocument" with its questions and file dialogs
+// and the words of the chosen file, and the document paths and chosen files that are refused.
 #include "document_funcs_support.h"
 
 #include "support/log_lines.h"
@@ -91,6 +91,17 @@ TEST_P(EditDocument, AFileMadeByTheNewLineIsCheckedAfterIt) {
     EXPECT_NE(Columns("DEMO_DOCUMENT", 1, "FILE_UTC"), "-");
     EXPECT_EQ(Edit("___EditDocument", 1, "0"), 0);
     EXPECT_EQ(Ran(), (Texts{"new", "open"}));
+}
+
+TEST_P(EditDocument, AFileWhoseNameDiffersInCaseIsOpened) {
+    testsupport::WriteFile("docs/report.TXT", "report");
+    Doc("DEMO_DOCUMENT", 1, "'DOC'", "'Report'");
+    Set("DEMO_DOCUMENT", 1, "FILE_EXT = 'txt'");
+    EXPECT_EQ(Edit("___EditDocument", 1, "0"), 0);
+    EXPECT_EQ(Ran(), (Texts{"open"}));
+    EXPECT_EQ(testsupport::ReadFile("docs/report.TXT"), "report");
+    EXPECT_FALSE(fs::exists("docs/Report.txt")) << "no new file beside it";
+    EXPECT_EQ(Columns("DEMO_DOCUMENT", 1, "FILE_EXT, FILE_SIZE"), "TXT,6");
 }
 
 TEST_P(EditDocument, ADocumentPathThatWouldAddCommandsRunsNoLine) {

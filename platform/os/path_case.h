@@ -1,0 +1,18 @@
+#pragma once
+// Finding a path the way a file system that ignores the case of names would: each part of the
+// path names the entry of its directory whose name equals it without regard to ASCII case. Plain
+// function without state; any thread.
+
+#include <optional>
+#include <string>
+
+namespace platform::os {
+
+// The path as it is on disk: the path itself when it exists as written; else the path with each
+// part that does not exist as written replaced by the entry of its directory that equals it
+// without regard to ASCII case (the first in name order when several do). "\" counts as "/";
+// the separators, ".", ".." and the parts that exist as written are kept as they are. None when
+// a part names no entry, and for an empty path.
+std::optional<std::string> FindPathIgnoringCase(const std::string& path);
+
+} // namespace platform::os
