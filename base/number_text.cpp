@@ -3,7 +3,9 @@
 #include "base/text_scan.h"
 #include "platform/os/locale_info.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,14 @@ char understood_separator(char locale_separator) {
 }
 
 } // namespace
+
+int bounded_atoi(const char* text) {
+    if (text == nullptr)
+        return 0;
+    // strtoll holds a longer number at its own bounds, which lie beyond the int range.
+    return static_cast<int>(
+        std::clamp<long long>(std::strtoll(text, nullptr, 10), INT_MIN, INT_MAX));
+}
 
 unsigned short hex4(const char* text) {
     return static_cast<unsigned short>(hex_value(text, 4));

@@ -1,7 +1,13 @@
 #pragma once
-// Numbers as text: hexadecimal fields, fixed-point numbers in fixed-width fields (always with a
-// point) and the decimal conversion that accepts a point or the user's decimal separator. The
-// user's locale is the calling thread's (see platform/os/locale_info.h). No locks, no allocation.
+// Numbers as text: decimal integers read without wrapping, hexadecimal fields, fixed-point numbers
+// in fixed-width fields (always with a point) and the decimal conversion that accepts a point or
+// the user's decimal separator. The user's locale is the calling thread's (see
+// platform/os/locale_info.h). No locks, no allocation.
+
+// The decimal number at the start of text as atoi reads it (white space, a sign, digits; reading
+// stops at the first other character), held to the int range: a number beyond it gives INT_MAX
+// or INT_MIN, never the wrapped value of its low bits. 0 for a null text or one without digits.
+int bounded_atoi(const char* text);
 
 // The value of the first four (two) hexadecimal digits of text, after an optional "0x" or "x";
 // reading stops at the first other character. 0 for a null text.

@@ -1,6 +1,7 @@
 // The session functions of the general table: record rights, public-function calls, history
 // values, the session's last started process, its groups and the client's break-enumeration
 // dialog.
+#include "base/number_text.h"
 #include "interfaces/session.h"
 #include "platform/os/wait_result.h"
 #include "script/cond_arg_text.h"
@@ -9,7 +10,6 @@
 #include "script/last_created_process.h"
 #include "script/vtl_db_wd.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -97,7 +97,7 @@ int LastCreatedProcessWait(EvalState* state, const ExprNode* milliseconds) {
     if (state->isString(state, milliseconds)) {
         const std::optional<std::string> value = cond_string_value(state, milliseconds, false);
         if (value)
-            wait = static_cast<std::int32_t>(std::atol(value->c_str()));
+            wait = bounded_atoi(value->c_str());
     } else {
         wait = state->getLong(state, milliseconds);
     }

@@ -36,7 +36,7 @@ int INT(EvalState* state, const ExprNode* x) {
             state->setResultLong(state, 0);
             return kExprInvalidArgument;
         }
-        return state->setResultLong(state, expr_atol32(value->c_str()));
+        return state->setResultLong(state, bounded_atoi(value->c_str()));
     }
     std::int32_t result = 0;
     if (state->isInt(state, x) || state->isLong(state, x))

@@ -1,5 +1,6 @@
 #include "script/env_dic.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 
 #include <algorithm>
@@ -444,7 +445,7 @@ long EnvDic::getLong(const char* name, long def) const {
 
 int EnvDic::getInt(const char* name, int def) const {
     const std::optional<std::string> value = get(name);
-    return value ? std::atoi(value->c_str()) : def;
+    return value ? bounded_atoi(value->c_str()) : def;
 }
 
 void EnvDic::importEnv(const char* const* environment) {

@@ -167,7 +167,8 @@ public:
     int setExportVar(const char* name, int length = 0);
     int setReadonlyVar(const char* name, int length = 0);
     int clearReadonlyVar(const char* name, int length = 0);
-    // The value read with atol / atoi, or def when the variable is not set.
+    // The value read with atol (getInt: held to the int range, see bounded_atoi), or def when the
+    // variable is not set.
     long getLong(const char* name, long def) const;
     int getInt(const char* name, int def) const;
     // Sets and exports every NAME=value of a null-terminated array (the process environment);

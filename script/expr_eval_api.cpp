@@ -1,6 +1,7 @@
 // The evaluator's entry points for whole trees and texts, and the conversions of a value to text
 // and to a plain truth value.
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "script/expr_compiler.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
@@ -189,7 +190,7 @@ int expr_truth(const ExprNode* value) {
             return 0;
         if (starts_with_nocase(text, "true"))
             return 1;
-        return expr_atol32(text) != 0 ? 1 : 0;
+        return bounded_atoi(text) != 0 ? 1 : 0;
     }
     default:
         return 0;

@@ -129,7 +129,7 @@ std::int32_t get_long(EvalState* state, const ExprNode* node) {
     if (node->type != kExprString)
         return expr_long_of(*node);
     char* text = state->stringValue(state, node);
-    const std::int32_t value = text != nullptr ? expr_atol32(text) : 0;
+    const std::int32_t value = text != nullptr ? bounded_atoi(text) : 0;
     state->stringFree(state, text);
     return value;
 }
@@ -165,15 +165,6 @@ std::int32_t expr_trunc32(double value) {
     if (value >= 2147483647.0)
         return std::numeric_limits<std::int32_t>::max();
     if (value <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
-std::int32_t expr_atol32(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
 }

@@ -7,8 +7,6 @@
 
 // A double truncated toward zero into 32 bits, clamped to the range (NaN gives 0).
 std::int32_t expr_trunc32(double value);
-// The C library's integer reading of a text, clamped to 32 bits.
-std::int32_t expr_atol32(const char* text);
 
 // What the state's standard readers give for a value that is no string (a string reads its
 // substituted text instead): integers and truth values as they stand, a double truncated (as a

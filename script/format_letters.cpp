@@ -50,19 +50,6 @@ long long read_digits(const char*& p) {
     return value;
 }
 
-// atoi without overflow: white space, a sign and digits, clamped to the int range.
-int read_atoi(const char* p) {
-    while (is_white(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long value = read_digits(p);
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(negative ? -value : value);
-}
-
 // A path as the file system sees it: scripts may write "\" as separator.
 bool path_exists(const std::string& path) {
     std::string native = path;
@@ -452,7 +439,7 @@ void FormatRun::substring() {
     const long long start = read_digits(m_p);
     long long count = LLONG_MAX;
     if (*m_p == ':' || *m_p == '.') {
-        count = read_atoi(m_p + 1);
+        count = bounded_atoi(m_p + 1);
         ++m_p;
         while (is_digit(*m_p))
             ++m_p;

@@ -1,8 +1,8 @@
 #include "script/qelenv.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -22,7 +22,7 @@ int QELENV::exec(const char* statement) {
         return 1;
     static constexpr char kTestVariable[] = "_QEL_TEST_=";
     if (strncasecmp(result->c_str(), kTestVariable, sizeof kTestVariable - 1) == 0)
-        m_testLevel.store(std::atoi(result->c_str() + sizeof kTestVariable - 1));
+        m_testLevel.store(bounded_atoi(result->c_str() + sizeof kTestVariable - 1));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "script/subst_deep.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "script/subst_func_list.h"
 #include "script/subst_scan.h"
@@ -28,7 +29,7 @@ SubstResult SubstDeep::Substitute(void* context, const char* text, int* consumed
         return SubstResult::removed();
 
     const char* p = skipspace(inner + 1);
-    int passes = p < outer && *p >= '0' && *p <= '9' ? subst_read_int(p) : 0;
+    int passes = p < outer && *p >= '0' && *p <= '9' ? bounded_atoi(p) : 0;
     if (passes < 1 || passes > kMostPasses)
         passes = kMostPasses;
     const char* colon = static_cast<const char*>(std::memchr(inner + 1, ':', outer - inner - 1));

@@ -2,6 +2,7 @@
 // that keeps file names, after the name template of the record's types (or the default one).
 #include "base/date_text.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/application_role.h"
 #include "interfaces/session.h"
@@ -118,7 +119,7 @@ SubstResult field_file_name(FieldCall& call, int) {
     bool trimmed = false;
     if (firstSemicolon != std::string::npos) {
         const char* rest = text.c_str() + firstSemicolon + 1;
-        length = subst_read_int(rest);
+        length = bounded_atoi(rest);
         const char* second = std::strchr(rest, ';');
         const char* letter = second != nullptr ? skipspace(second + 1) : "";
         if (*letter >= '0' && *letter <= '2') {

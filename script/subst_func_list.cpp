@@ -166,8 +166,10 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
         next = call + std::clamp<std::ptrdiff_t>(consumed, 0, rest);
         if (result.outcome == SubstResult::Outcome::Replaced) {
             std::size_t length = result.text.size();
+            // A hash call's result loses the blanks that pad it (a field's value in its
+            // column's width); a control character it gives (an escape's tab) is its text.
             if (sign == '#') {
-                while (length > 0 && static_cast<unsigned char>(result.text[length - 1]) <= ' ')
+                while (length > 0 && result.text[length - 1] == ' ')
                     --length;
             }
             out.append(result.text, 0, length);

@@ -33,11 +33,11 @@ public:
     // The substituted copy of text for the context (handed to the functions unchanged). Plain
     // text is copied; "$" starts a reference of the session's environment; "#" and "@" offer the
     // call behind them to the functions in list order, the first that accepts wins (a "#" result
-    // loses its trailing blank-like characters, an "@" result is kept whole). A call that no
-    // function accepts keeps its sign and is copied as written (error log 4712, see below).
-    // None for a null text or when nothing at all was produced; an accepted call that inserts
-    // nothing still gives a (possibly empty) text. Throws nothing: when memory runs out the text
-    // built so far is the result.
+    // loses its trailing blanks, control characters stay; an "@" result is kept whole). A call that
+    // no function accepts keeps its sign and is copied as written (error log 4712, see below). None
+    // for a null text or when nothing at all was produced; an accepted call that inserts nothing
+    // still gives a (possibly empty) text. Throws nothing: when memory runs out the text built so
+    // far is the result.
     virtual std::optional<std::string> Substitute(void* context, const char* text);
     // Calls usage of every function in list order with the stream; with a null stream writes to
     // "substfun.tmp" in the current directory instead (-1 when it cannot be opened). 0.

@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
@@ -82,7 +83,7 @@ std::string HistoryCall::substitute(const char* text, void* context) const {
 int HistoryCall::number(const char* argument) const {
     if (argument == nullptr || *argument == '\0')
         return 1;
-    const int value = subst_read_int(substitute(argument, &m_wd).c_str());
+    const int value = bounded_atoi(substitute(argument, &m_wd).c_str());
     return value < 1 ? 1 : value;
 }
 

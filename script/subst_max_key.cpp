@@ -1,6 +1,7 @@
 #include "script/subst_max_key.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
@@ -8,7 +9,6 @@
 #include "script/qel_token.h"
 #include "script/subst_func_list.h"
 #include "script/subst_keyword_call.h"
-#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
 #include <string>
@@ -110,8 +110,8 @@ SubstResult SubstGetMaxKey::Substitute(void* context, const char* text, int* con
     if (fieldLength < 0 || fieldLength > VTL_DB_WD::kFieldPaddingLimit)
         return SubstResult::removed();
 
-    long offset = subst_read_int(arguments->offset.c_str());
-    long length = subst_read_int(arguments->length.c_str());
+    long offset = bounded_atoi(arguments->offset.c_str());
+    long length = bounded_atoi(arguments->length.c_str());
     if (offset < 0 || offset >= fieldLength)
         offset = 0;
     if (length <= 0 || offset + length > fieldLength)

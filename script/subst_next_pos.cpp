@@ -1,6 +1,7 @@
 #include "script/subst_next_pos.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
 #include "interfaces/vantrel_folder_interface.h"
@@ -70,10 +71,10 @@ bool read_request(std::string& call, bool number, PosRequest& request) {
     const char* step = getnextarg(&cursor);
     const char* start = getnextarg(&cursor);
     const char* relationship = getnextarg(&cursor);
-    if (step != nullptr && subst_read_int(step) > 0)
-        request.step = subst_read_int(step);
-    if (start != nullptr && is_digit(*skipspace(start)) && subst_read_int(start) > 0)
-        request.start = subst_read_int(start);
+    if (step != nullptr && bounded_atoi(step) > 0)
+        request.step = bounded_atoi(step);
+    if (start != nullptr && is_digit(*skipspace(start)) && bounded_atoi(start) > 0)
+        request.start = bounded_atoi(start);
     request.start = multiple_at_or_above(request.start, request.step);
     if (relationship != nullptr)
         request.relationship = relationship;
@@ -118,7 +119,7 @@ bool read_counters(ISession* session, const PosRequest& request, std::set<std::i
         CComBSTR value;
         if (FAILED(selection->GetSortValueAt(i, &value)))
             continue;
-        const std::int64_t counter = subst_read_int(value.ToAnsi().c_str());
+        const std::int64_t counter = bounded_atoi(value.ToAnsi().c_str());
         if (counter >= request.start)
             used.insert(counter);
     }

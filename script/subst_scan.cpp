@@ -3,9 +3,6 @@
 #include "base/heap_text.h"
 #include "script/format_letters.h"
 
-#include <climits>
-#include <cstdlib>
-
 namespace {
 
 char fold(char c) {
@@ -37,15 +34,6 @@ bool subst_white(char c) {
 bool subst_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
-}
-
-int subst_read_int(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
 }
 
 std::string subst_sql_literal(std::string_view text) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small text helpers of the substitution functions: keyword comparison without regard to case,
-// white space, names of fields, numbers read with their range bounded, heap texts taken over, SQL
-// text literals, and the format letters applied to a result. Plain functions; any thread.
+// white space, names of fields, heap texts taken over, SQL text literals, and the format letters
+// applied to a result. Plain functions; any thread.
 
 #include <optional>
 #include <string>
@@ -17,8 +17,6 @@ bool subst_starts_nocase(const char* text, std::string_view word);
 bool subst_white(char c);
 // A letter, digit, "_" or "-": the characters of a field name.
 bool subst_name_char(char c);
-// The decimal number at the start of text as atol reads it, bounded to the range of an int.
-int subst_read_int(const char* text);
 // The text as an SQL text literal: in single quotes, each quote inside doubled.
 std::string subst_sql_literal(std::string_view text);
 // The text with "$", "#" and "@" written as the substitution language's escapes "#($)", "#(#)"

@@ -5,6 +5,7 @@
 #include "base/crypt_text.h"
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/password_cipher.h"
 #include "base/text_scan.h"
 #include "platform/os/dynamic_library.h"
@@ -13,8 +14,6 @@
 #include "session/vantrel_user.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -39,12 +38,6 @@ std::string_view ModuleText(const char* text) {
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-// atoi without overflow: a number outside the 32-bit range is held at its end.
-std::int32_t Number(const char* word) {
-    const long long value = std::strtoll(word, nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 // The reply as plain text in buffer (kMaxText + 1 bytes): a plain reply as it stands, a reply in
@@ -101,14 +94,14 @@ int CApplicationRole::LoadOemDll() {
 int CApplicationRole::ParseOemReply(char* reply) {
     char* cursor = reply;
     const char* word = getnextarg(&cursor);
-    if ((empty(word) ? -1 : Number(word)) != kProtocol)
+    if ((empty(word) ? -1 : bounded_atoi(word)) != kProtocol)
         return -1;
     for (int unused = 2; unused <= 5; ++unused)
         getnextarg(&cursor);
     for (std::int32_t& count : m_oemCounts) {
         word = getnextarg(&cursor);
         if (!empty(word))
-            count = Number(word);
+            count = bounded_atoi(word);
     }
     word = getnextarg(&cursor);
     if (!empty(word) && std::strncmp(word, "QELOEM", 6) == 0)

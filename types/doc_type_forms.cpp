@@ -4,6 +4,7 @@
 #include "types/doc_type_definitions.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "script/qel_token.h"
 #include "script/subst_scan.h"
@@ -52,14 +53,14 @@ bool backup_form(const char* p, int& b, int& n, bool& name, const char** next) {
     if (!subst_starts_nocase(p, "backup") || p[6] < '0' || p[6] > '9')
         return false;
     p += 6;
-    b = subst_read_int(p);
+    b = bounded_atoi(p);
     while (*p >= '0' && *p <= '9')
         ++p;
     name = subst_starts_nocase(p, "name");
     if ((!name && !subst_starts_nocase(p, "path")) || p[4] < '0' || p[4] > '9')
         return false;
     p += 4;
-    n = subst_read_int(p);
+    n = bounded_atoi(p);
     while (*p >= '0' && *p <= '9')
         ++p;
     *next = p;

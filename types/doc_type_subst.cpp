@@ -4,6 +4,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
@@ -180,7 +181,7 @@ std::optional<std::string> CDTY_VTL::Substitute(VTL_DB_WD* context, const char* 
         next = after;
         int n = 0;
         if (keyword->follow == Follow::Digit) {
-            n = subst_read_int(after);
+            n = bounded_atoi(after);
             while (is_digit(*next))
                 ++next;
         }

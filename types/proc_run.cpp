@@ -5,13 +5,13 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "interfaces/session.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 #include "types/proc_callstack.h"
 #include "types/proc_single_step.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -61,7 +61,7 @@ private:
 // through the context. A substitution that produces nothing gives no text: the number 0.
 int SubstitutedNumber(VTL_DB_WD* context, const char* value) {
     char* substituted = context->substitute(value);
-    const int number = substituted != nullptr ? std::atoi(substituted) : 0;
+    const int number = substituted != nullptr ? bounded_atoi(substituted) : 0;
     mem_free(substituted);
     return number;
 }
@@ -140,7 +140,7 @@ int proc_setreturnvalue(void* context, const char* value) {
     } else {
         while (IsSpace(*value))
             ++value;
-        number = std::atoi(value);
+        number = bounded_atoi(value);
     }
     if (wd->getCU()->GetEnvironment().putLong("Errorlevel", number) == 0)
         return number;

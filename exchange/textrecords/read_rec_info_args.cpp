@@ -1,8 +1,9 @@
 // Reading the argument of "___ReadRecInfo".
 #include "exchange/textrecords/read_rec_info_args.h"
 
+#include "base/number_text.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <strings.h>
@@ -19,11 +20,6 @@ std::string TrimLeft(const std::string& text) {
     while (at < text.size() && IsWhite(text[at]))
         ++at;
     return text.substr(at);
-}
-
-int Number(const std::string& item) {
-    const long value = std::strtol(item.c_str(), nullptr, 10);
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
 }
 
 // The command of a named item "key=command" (white space after "=" skipped), when it is one.
@@ -56,11 +52,11 @@ ReadRecInfoArgs ParseReadRecInfoArgs(const std::string& argument) {
             args.deleteMode = true;
             named = 3;
         } else {
-            args.updateFlag = Number(items[2]);
+            args.updateFlag = bounded_atoi(items[2].c_str());
             if (items.size() > 3)
-                args.insertFlag = Number(items[3]);
+                args.insertFlag = bounded_atoi(items[3].c_str());
             if (items.size() > 4)
-                args.thirdFlag = Number(items[4]);
+                args.thirdFlag = bounded_atoi(items[4].c_str());
             named = 5;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/builtins/change_status_trace.h"
 #include "functions/builtins/change_status_words.h"
@@ -10,7 +11,6 @@
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace {
 
 // The decimal number at the start of the text (after blanks); 0 for none.
 std::int32_t NumberOf(const std::optional<std::string>& text) {
-    return text ? static_cast<std::int32_t>(std::strtol(text->c_str(), nullptr, 10)) : 0;
+    return text ? bounded_atoi(text->c_str()) : 0;
 }
 
 // The text substituted for the context.

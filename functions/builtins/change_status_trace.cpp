@@ -3,13 +3,13 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/ini_file.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
 #include "platform/os/native_path.h"
 #include "script/vtl_db_wd.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -63,7 +63,7 @@ bool TraceOn(ISession& session, VTL_DB_WD* context, std::string& file, int& leve
             settings.file = Trimmed(substituted != nullptr ? substituted : "", kLongestFileName);
             str_free(&substituted);
         }
-        settings.level = empty(levelText) ? 1 : std::atoi(levelText);
+        settings.level = empty(levelText) ? 1 : bounded_atoi(levelText);
         if (settings.file.empty() || settings.level < 1)
             settings.off.store(true);
     }

@@ -1,8 +1,8 @@
 #include "functions/builtins/compare_args.h"
 
+#include "base/number_text.h"
 #include "base/wildcard.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace builtins {
@@ -31,7 +31,7 @@ CompareArgs ParseCompareArgs(const char* argument) {
     CompareArgs args;
     const std::string text = argument != nullptr ? argument : "";
     const std::size_t first = text.find(';');
-    args.type = static_cast<int>(std::strtol(text.substr(0, first).c_str(), nullptr, 10));
+    args.type = bounded_atoi(text.substr(0, first).c_str());
     if (first == std::string::npos)
         return args;
     const std::size_t second = text.find(';', first + 1);

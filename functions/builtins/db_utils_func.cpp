@@ -3,6 +3,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "dataobjects/selection_cache.h"
 #include "functions/builtins/db_utils_view.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -95,12 +95,13 @@ constexpr int kSyncRecord = 101;
 constexpr int kDeferOff = 10;
 constexpr int kDeferOn = 11;
 
-// The operand of sync: a number, or one of the words compared over their first characters.
+// The operand of sync: a number, or one of the words compared over their first characters. A
+// number beyond the int range names no operand.
 int sync_operand(const std::string& operand) {
     if (!operand.empty() && std::all_of(operand.begin(), operand.end(), [](char c) {
             return std::isdigit(static_cast<unsigned char>(c));
         }))
-        return std::atoi(operand.c_str());
+        return bounded_atoi(operand.c_str());
     struct Word {
         const char* word;
         std::size_t compared;

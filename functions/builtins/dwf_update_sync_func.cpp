@@ -3,33 +3,16 @@
 
 #include "base/file_ops.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/path_text.h"
 #include "base/semaphore_file.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// The decimal number at the start of the text (blanks skipped); 0 for none, cut to int.
-int LeadingNumber(const char* text) {
-    if (text == nullptr)
-        return 0;
-    const long number = std::strtol(text, nullptr, 10);
-    if (number > INT_MAX)
-        return INT_MAX;
-    if (number < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(number);
-}
-
-} // namespace
 
 namespace builtins {
 
@@ -56,7 +39,7 @@ int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* c
 } // namespace builtins
 
 int CDwfUpdateSync_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
-    const int result = LeadingNumber(argument);
+    const int result = bounded_atoi(argument);
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     ISession* session = GetUser();
     if (wd == nullptr || wd->getIRecordBuffer() == nullptr || session == nullptr)

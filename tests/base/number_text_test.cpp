@@ -6,6 +6,7 @@
 
 #include <locale.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -38,6 +39,32 @@ TEST(NumberTextTest, HexFields) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
         EXPECT_EQ(c.four, hex4(c.text));
         EXPECT_EQ(c.two, hex2(c.text));
+    }
+}
+
+// A number beyond the int range is held at its end: its low bits never make a small number.
+TEST(NumberTextTest, DecimalIntegersDoNotWrap) {
+    struct Case {
+        const char* text;
+        int want;
+    };
+    const Case kCases[] = {
+        {"42", 42},
+        {" \t-17x", -17},
+        {"+8", 8},
+        {"0003", 3},
+        {"2147483647", INT_MAX},
+        {"4294967299", INT_MAX},
+        {"18446744073709551619", INT_MAX},
+        {"-4294967295", INT_MIN},
+        {"99999999999999999999999999", INT_MAX},
+        {"abc", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        EXPECT_EQ(bounded_atoi(c.text), c.want);
     }
 }
 

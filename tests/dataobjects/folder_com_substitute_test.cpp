@@ -136,6 +136,32 @@ TEST_P(FolderSubstituteTest, WithoutConnectionTheTokensGiveEmptyTextsAndTheDateI
     }
 }
 
+// A control character that an escape call gives stays in the text, whether the folder or one of
+// its records substitutes it; only trailing blanks of a hash call's result go.
+TEST_P(FolderSubstituteTest, EscapedControlCharactersStayInTheText) {
+    CComPtr<IRecordBuffer> record;
+    ASSERT_EQ(m_folder->CreateBuffer(&record), S_OK);
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"[#(\\t)]", "[\t]"},         {"[#(\\n)]", "[\n]"},
+        {"[#(\\a)]", "[\a]"},         {"[#(\\x09)]", "[\t]"},
+        {"[#(\\r)#(\\n)]", "[\r\n]"}, {"[#(\\x41)]", "[A]"},
+        {"[@(\\t)]", "[\t]"},         {"#(\\t)", "\t"},
+        {"[#(\\x20)]", "[]"},         {"[@(\\x20)]", "[ ]"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Substitute(c.in), c.want);
+        BSTR out = nullptr;
+        ASSERT_EQ(record->Substitute(CComBSTR(std::string_view(c.in)), &out), S_OK);
+        EXPECT_EQ(platform::com::BstrToAnsi(out), c.want);
+        SysFreeString(out);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Personalities, FolderSubstituteTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";

@@ -196,6 +196,10 @@ TEST(CondFileFuncsProcesses, LastCreatedProcessRunningAndWait) {
                                 {"LastCreatedProcessRunning()", "TRUE"},
                                 {"LastCreatedProcessWait(\"20\")", "FALSE"},
                                 {"LastCreatedProcessWait(20)", "FALSE"},
+                                // A time beyond the int range is held at its end, not
+                                // wrapped to the 20 ms of its low bits.
+                                {"LastCreatedProcessWait(\"4294967316\")", "TRUE"},
+                                {"LastCreatedProcessRunning()", "FALSE"},
                                 // No value: the wait lasts until the process ends.
                                 {"LastCreatedProcessWait(\"\")", "TRUE"},
                                 {"LastCreatedProcessRunning()", "FALSE"},

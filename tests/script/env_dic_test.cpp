@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +54,11 @@ TEST(EnvDicStore, ConvenienceForms) {
     EXPECT_EQ(env.put("E="), 0);
     EXPECT_EQ(env.getInt("E", 5), 0);
     EXPECT_EQ(env.getInt("MISSING", 5), 5);
+    // A value beyond the int range is held at its end, not wrapped to its low bits.
+    EXPECT_EQ(env.put("BIG=4294967297"), 0);
+    EXPECT_EQ(env.getInt("BIG", 5), INT_MAX);
+    EXPECT_EQ(env.put("BIG=-4294967297"), 0);
+    EXPECT_EQ(env.getInt("BIG", 5), INT_MIN);
     EXPECT_EQ(env.get("E="), std::optional<std::string>(""));
     EXPECT_FALSE(env.get("MISSING"));
     EXPECT_EQ(env.setExportVar(""), 1);
@@ -182,6 +188,9 @@ TEST(QelenvExec, ResultsAndTestLevel) {
     EXPECT_EQ(env.GetTestLevel(), 8);
     EXPECT_EQ(env.exec("_qel_test_=3"), 0);
     EXPECT_EQ(env.GetTestLevel(), 3);
+    // A level beyond the int range stays on: its low bits (0 here) do not switch tests off.
+    EXPECT_EQ(env.exec("_QEL_TEST_=4294967296"), 0);
+    EXPECT_EQ(env.GetTestLevel(), INT_MAX);
     // Statements are expanded before they run.
     EXPECT_EQ(env.exec("S=B=2"), 0);
     EXPECT_EQ(env.exec("$S"), 0);

@@ -171,8 +171,8 @@ TEST_F(SubstAllg, EscapesGiveOneCharacter) {
     };
     const Case kCases[] = {
         {"a@(\\t)b", "a\tb"},
-        // A hash call loses its trailing blank-like characters, a tab among them.
-        {"a#(\\t)b", "ab"},
+        // A hash call loses trailing blanks only: the tab is its text.
+        {"a#(\\t)b", "a\tb"},
         {"@(\\a)@(\\b)@(\\f)@(\\n)@(\\r)@(\\v)", "\a\b\f\n\r\v"},
         {"#(\\x41)#( \\x4a)#(\\x414)@(\\x7)", "AJA\x07"},
         // No digit, or the digits 0, give the byte 0: nothing is inserted.

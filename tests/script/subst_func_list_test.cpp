@@ -94,7 +94,8 @@ TEST_F(SubstFuncListTest, OnePassOverTheText) {
         {"#(gone)", ""},
         {"#(blank)", ""},
         {"a#(gone)b", "ab"},
-        {"[#(pad)]", "[  x]"},
+        // A hash call's result loses its trailing blanks; a control character ends them.
+        {"[#(pad)]", "[  x  \t]"},
         {"[@(pad)]", "[  x  \t ]"},
         {"#(again)", "#(a)"},
         {"#(unknown) z", "#(unknown) z"},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -323,7 +324,11 @@ TEST(ProcRun, SetReturnValueAndErrorlevel) {
         {"@(gone)4", 4},
         {"$(UNSET_VARIABLE)", 0},
         {"abc", 0},
+        // A value beyond the int range is held at its end, not wrapped to its low bits.
+        {"4294967297", INT_MAX},
+        {"$(BIG)", INT_MAX},
     };
+    module.session->GetEnvironment().put("BIG=4294967296");
     for (const Value& v : values) {
         module.session->GetEnvironment().put("Errorlevel=");
         EXPECT_EQ(proc_setreturnvalue(&module.context, v.text), v.want)

@@ -3,10 +3,7 @@
 #include "base/text_scan.h"
 #include "platform/os/native_path.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace shell {
@@ -45,14 +42,6 @@ std::string ArgumentPath(const std::optional<std::string>& arguments) {
         return {};
     std::string text = *arguments;
     return unquote(text.data());
-}
-
-int ArgumentNumber(const char* text) {
-    if (text == nullptr)
-        return 0;
-    return static_cast<int>(std::clamp(std::strtoll(text, nullptr, 10),
-                                       static_cast<long long>(INT_MIN),
-                                       static_cast<long long>(INT_MAX)));
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {

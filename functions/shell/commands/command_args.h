@@ -23,9 +23,6 @@ const std::string& WordText(const std::vector<std::string>& words, std::size_t i
 const char* TextAfterArguments(const char* rest);
 // The whole arguments with one pair of enclosing quotes removed; empty for no arguments.
 std::string ArgumentPath(const std::optional<std::string>& arguments);
-// The decimal number at the start of the text (white space and a sign before it), kept within
-// the int range; 0 for no number and for null.
-int ArgumentNumber(const char* text);
 // Opens the file of a script's path ("\" counts as "/") in the fopen mode; a directory is no
 // file: null with errno EISDIR, as for any other path that cannot be opened.
 std::FILE* OpenFile(const char* path, const char* mode);

@@ -1,13 +1,13 @@
 #include "functions/shell/commands/dde_shell_funcs.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/client_quote.h"
 #include "functions/shell/commands/command_args.h"
 #include "interfaces/session.h"
 #include "script/qelenv.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +42,7 @@ int ddeexec_ShellFunc::Execute(const char* command) {
     ISession* session = GetUser();
     if (session == nullptr)
         return -1;
-    const int mode = std::atoi(shell::WordText(words, 2).c_str());
+    const int mode = bounded_atoi(shell::WordText(words, 2).c_str());
     const char* clientCommand = mode == 1    ? "DDEEXEC_ASYNC"
                                 : mode == -1 ? "DDEEXEC_SYNC"
                                              : "DDEEXEC";

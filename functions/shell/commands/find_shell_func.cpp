@@ -1,6 +1,7 @@
 #include "functions/shell/commands/find_shell_func.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/command_args.h"
 #include "functions/shell/commands/find_lines.h"
@@ -39,7 +40,7 @@ int find_ShellFunc::Execute(const char* command) {
     const char* file = shell::WordAt(words, 0);
     const char* pattern = shell::WordAt(words, 1);
     const char* prefix = shell::WordAt(words, 2);
-    const int mode = shell::ArgumentNumber(shell::WordAt(words, 3));
+    const int mode = bounded_atoi(shell::WordAt(words, 3));
     if (empty(pattern)) {
         errplog(kLogCode, "Shell: find() kein Muster angegeben");
         return -1;

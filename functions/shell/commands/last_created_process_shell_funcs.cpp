@@ -1,10 +1,10 @@
 #include "functions/shell/commands/last_created_process_shell_funcs.h"
 
+#include "base/number_text.h"
 #include "interfaces/session.h"
 #include "script/last_created_process.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -30,7 +30,8 @@ int LastCreatedProcessWait_ShellFunc::Execute(const char* command) {
     if (last == nullptr)
         return kNoProcess;
     const DWORD milliseconds =
-        arguments ? static_cast<DWORD>(std::max(0L, std::atol(arguments->c_str()))) : kDefaultWait;
+        arguments ? static_cast<DWORD>(std::max(0, bounded_atoi(arguments->c_str())))
+                  : kDefaultWait;
     // The wait that would handle window messages: there are none here.
     return last->WaitWhileRunning(milliseconds, true);
 }

@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/command_args.h"
 #include "interfaces/session.h"
@@ -61,7 +62,7 @@ int popm_ShellFunc::Execute(const char* command) {
     ISession* session = GetUser();
     if (session == nullptr)
         return -1;
-    const int mode = std::atoi(shell::WordText(words, 2).c_str());
+    const int mode = bounded_atoi(shell::WordText(words, 2).c_str());
     QELENV& environment = session->GetEnvironment();
     const long count = environment.getLong((prefix + "0").c_str(), 0);
     if (count <= 0)

@@ -1,6 +1,7 @@
 #include "functions/shell/commands/remove_shell_funcs.h"
 
 #include "base/ext_file_ops.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "base/wild_file_ops.h"
 #include "functions/shell/commands/command_args.h"
@@ -52,5 +53,5 @@ int rm_old_ShellFunc::Execute(const char* command) {
     else if (cut != std::string::npos)
         directory = path.substr(0, cut);
     const std::string files = cut == std::string::npos ? path : path.substr(cut + 1);
-    return f_rmold(directory.c_str(), files.c_str(), shell::ArgumentNumber(days));
+    return f_rmold(directory.c_str(), files.c_str(), bounded_atoi(days));
 }

@@ -1,13 +1,13 @@
 #include "functions/shell/commands/send_key_shell_func.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/client_quote.h"
 #include "functions/shell/commands/command_args.h"
 #include "interfaces/session.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ int SendKey_ShellFunc::Execute(const char* command) {
     const std::string& title = shell::WordText(words, 1);
     const std::string& modeWord = shell::WordText(words, 2);
     const int mode = std::isdigit(static_cast<unsigned char>(modeWord.c_str()[0]))
-                         ? std::atoi(modeWord.c_str())
+                         ? bounded_atoi(modeWord.c_str())
                          : 0;
     const std::string argument = ClientQuoted(windowClass) + " " + ClientQuoted(title) + " " +
                                  std::to_string(mode) + " " + keys;

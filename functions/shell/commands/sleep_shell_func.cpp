@@ -1,5 +1,6 @@
 #include "functions/shell/commands/sleep_shell_func.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/command_args.h"
 
@@ -15,7 +16,7 @@ int sleep_ShellFunc::Execute(const char* command) {
     p = skipspace(p);
     if (*p != '\0')
         p = skipspace(p + 1);
-    const int milliseconds = std::max(shell::ArgumentNumber(p), 0);
+    const int milliseconds = std::max(bounded_atoi(p), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "base/ext_file_ops.h"
 #include "base/file_access.h"
 #include "base/file_ops.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "base/wild_file_ops.h"
 #include "functions/shell/commands/command_args.h"
@@ -44,7 +45,7 @@ int TransferShellFunc::Execute(const char* command) {
     }
     int flags = 0;
     if (m_kind == Kind::kFlags && words.size() > 2)
-        flags = shell::ArgumentNumber(words[2].c_str());
+        flags = bounded_atoi(words[2].c_str());
     if (flags & kKeepTarget) {
         if (f_access(target, 0) == 0)
             return 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ TEST(BuiltinArguments, CompareSplitsAtTheFirstTwoSemicolons) {
         {"2;;a;b;c", 2, "", "a;b;c"},
         {"", 0, "", ""},
         {" -4 ;a;b", -4, "a", "b"},
+        // A type beyond the int range is no small type.
+        {"4294967299;a;b", INT_MAX, "a", "b"},
     };
     for (const Case& c : kCases) {
         const builtins::CompareArgs args = builtins::ParseCompareArgs(c.text);

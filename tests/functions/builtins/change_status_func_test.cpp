@@ -100,6 +100,12 @@ TEST_F(ChangeStatusFunc, ASelectionRunsLaterByItsId) {
     m_client->ScriptNumber("Choice", -1);
     EXPECT_EQ(Call("-UID:WORD"), -20);
     EXPECT_EQ(m_session->GetEnvString("WORD_UID"), "0");
+    // So does an id beyond the int range whose low bits are the id of the selection.
+    m_session->GetEnvironment().put(
+        ("WRAP_UID=" + std::to_string(std::stoll(id) + 4294967296LL)).c_str());
+    m_client->ScriptNumber("Choice", -1);
+    EXPECT_EQ(Call("-UID:WRAP"), -20);
+    EXPECT_EQ(StoredStatus(), "00001");
 }
 
 TEST_F(ChangeStatusFunc, TheVariablesOfARunningChangeAndTheNestingCounter) {

@@ -74,4 +74,12 @@ TEST_F(ChangeStatusTrace, ALevelBelowOneIsNoTrace) {
     EXPECT_FALSE(std::filesystem::exists("trace.txt"));
 }
 
+// A level beyond the int range is held at its end: its low bits (0 here) do not turn it off.
+TEST_F(ChangeStatusTrace, ALevelBeyondTheIntRangeTraces) {
+    CComPtr<CVANTRELUser> session = TracedSession("trace.txt", "4294967296");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Call(*session, 5001, "-auto 00003"), 0);
+    EXPECT_TRUE(std::filesystem::exists("trace.txt"));
+}
+
 } // namespace

@@ -308,6 +308,14 @@ TEST_F(DBUtilsTest, SyncAndTheDeferFlag) {
         {"SYNC ALLES", "10,,0", false, false},
         {"sync cur", "1,DOCS,7", true, true},
         {"sync 4", "1,DOCS,7", true, true},
+        {"sync 0003", "10,,0", false, false},
+        // Numbers beyond the int range name no operand, whatever their low bits hold.
+        {"sync 4294967299", "", true, true},
+        {"sync 4294967300", "", true, true},
+        {"sync 4294967301", "", true, true},
+        {"sync 4294967307", "", true, true},
+        {"sync 18446744073709551619", "", true, true},
+        {"sync 2147483651", "", true, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.argument);

@@ -41,6 +41,8 @@ TEST_F(ClientShellFuncsTest, SendKeyAsksTheClient) {
         {"sendkey(\"It's\" \"A title\" x)  a b ", "'It''s' 'A title' 0 a b "},
         {"sendkey(c t -1)\t\xE4\xDF", "'c' 't' 0 \xE4\xDF"}, // code page 1252 passes as it is
         {"sendkey(c t 12x) k", "'c' 't' 12 k"},
+        // A mode beyond the int range is held at its end, not wrapped to its low bits.
+        {"sendkey(c t 4294967299) k", "'c' 't' 2147483647 k"},
     };
     for (const Case& c : kCases) {
         m_client->ClearCalls();
@@ -93,6 +95,10 @@ TEST_F(ClientShellFuncsTest, DdeExecInItsThreeModes) {
         {"ddeexec(svc topic 1) [open(\"a b\")]", 7, 7, "DDEEXEC_ASYNC"},
         {"ddeexec(svc topic -1) [open(\"a b\")]", -1, -1, "DDEEXEC_SYNC"},
         {"ddeexec(svc topic 2) [open(\"a b\")]", 3, 3, "DDEEXEC"},
+        // Numbers beyond the int range are none of the modes their low bits would name.
+        {"ddeexec(svc topic 4294967297) [open(\"a b\")]", 4, 4, "DDEEXEC"},
+        {"ddeexec(svc topic 4294967295) [open(\"a b\")]", 4, 4, "DDEEXEC"},
+        {"ddeexec(svc topic 4294967296) [open(\"a b\")]", 4, 4, "DDEEXEC"},
     };
     for (const Case& c : kCases) {
         m_client->ClearCalls();

@@ -66,9 +66,14 @@ TEST_F(DialogShellFuncsTest, PopmOffersTheNumberedVariables) {
         const char* result;
     };
     const Case kCases[] = {
-        {"popm(P R 1) Pick one", 1, 1, "b"},  {"popm(P R) Pick one", 1, 1, "2"},
-        {"popm(P R 1) Pick one", -1, -1, ""}, {"popm(P R 0) Pick one", -1, -1, "0"},
+        {"popm(P R 1) Pick one", 1, 1, "b"},
+        {"popm(P R) Pick one", 1, 1, "2"},
+        {"popm(P R 1) Pick one", -1, -1, ""},
+        {"popm(P R 0) Pick one", -1, -1, "0"},
         {"popm(P R 1) Pick one", 7, -1, ""}, // no item of the list
+        // A mode beyond the int range is held at its end (odd: the item's text), not read as
+        // the 0 of its low bits.
+        {"popm(P R 4294967296) Pick one", 1, 1, "b"},
     };
     for (const Case& c : kCases) {
         for (const char* statement : {"P0=3", "P1=a", "P2=b", "P3=c", "R=before"})
@@ -130,8 +135,9 @@ TEST_F(DialogShellFuncsTest, PopmRefusesWhatItCannotOffer) {
     for (const Case& c : kCases) {
         EXPECT_EQ(Call("___ShellnoSubst", c.line), -1) << c.line;
         const std::vector<std::string> lines = LogMessages(3559);
-        if (*c.log != '\0')
+        if (*c.log != '\0') {
             EXPECT_EQ(lines.empty() ? "" : lines.back(), c.log) << c.line;
+        }
     }
     EXPECT_EQ(LogMessages(3559).size(), 2u);
     EXPECT_TRUE(m_client->CallsOf("Choice").empty());

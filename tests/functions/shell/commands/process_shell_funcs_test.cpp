@@ -166,6 +166,13 @@ TEST_F(ProcessShellFuncsTest, WaitsForAndKillsTheLastCreatedProcess) {
     EXPECT_EQ(Line("lastcreatedprocesswait(0)"), -2);
 }
 
+// A wait beyond the int range is held at its end: it waits for the program, not for the few
+// milliseconds of its low bits.
+TEST_F(ProcessShellFuncsTest, AWaitBeyondTheIntRangeWaitsForTheEnd) {
+    ASSERT_EQ(Line("sleep 1"), 0);
+    EXPECT_EQ(Line("lastcreatedprocesswait(4294967297)"), 0);
+}
+
 TEST_F(ProcessShellFuncsTest, KillProcessByNameStopsATestProgram) {
     fs::copy_file("/bin/sleep", "vtl-kill-probe");
     PROCESS_INFORMATION info{};
