@@ -1,6 +1,6 @@
 // The record's SetValue: a symbol is stored as it is; a field is written only when the record's
-// element rights hold the right the field needs and its column can keep the value whole, and a
-// change of a field the rights are computed from makes the record compute them again.
+// element rights hold the right the field needs, and a change of a field the rights are computed
+// from makes the record compute them again.
 
 #include "base/ansi_case.h"
 #include "base/crit_sec_guard.h"
@@ -50,19 +50,6 @@ std::string TraceValue(const VARIANT& value) {
     if (value.vt == VT_NULL)
         return "<<NULL>>";
     return "type unknown to log-function";
-}
-
-// Whether the value is a text longer than the field's fixed or variable character column
-// holds: the write would keep only its beginning.
-bool TooLongForColumn(IWydField* field, const VARIANT& value) {
-    constexpr LONG kChar = 129;
-    constexpr LONG kVarChar = 200;
-    LONG type = 0;
-    LONG size = 0;
-    if (value.vt != VT_BSTR || FAILED(field->get_Type(&type)) ||
-        (type != kChar && type != kVarChar) || FAILED(field->get_DefinedSize(&size)))
-        return false;
-    return size > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(size);
 }
 
 } // namespace
@@ -115,12 +102,7 @@ HRESULT CRecordBuffer::SetValue(VARIANT Item, VARIANT newVal) {
                 pos = 15;
             }
         }
-        if (allowed && TooLongForColumn(field, newVal)) {
-            // Refused rather than stored, so that the caller learns the text would not be kept
-            // whole.
-            result = DISP_E_OVERFLOW;
-            resultSet = true;
-        } else if (allowed) {
+        if (allowed) {
             pos = 16;
             result = field->put_value(newVal);
             resultSet = true;

@@ -135,8 +135,8 @@ TEST_P(ChangeFieldTest, ValuesTheRecordRefusesAFailedWriteAndNoWriteRight) {
     EXPECT_EQ(LogMessages(3271),
               std::vector<std::string>{
                   prefix + ", put_FieldValue() failed. field:\"RELEASED\", value:\"2021-02-30\""});
-    // A text too long for its column is refused by the record like the date: alone it sets
-    // nothing (-1), beside another field that field is written; nothing is cut.
+    // A text too long for its column is refused like the date: alone it sets nothing (-1),
+    // beside another field that field is written; nothing is cut.
     const std::string tooLong(81, 'x');
     std::remove("errlog.err");
     EXPECT_EQ(Call(context.get(), "___ChangeField", ("TITLE=" + tooLong).c_str()), -1);
