@@ -189,12 +189,14 @@ bool CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
     }
     do {
         // A joined table: the join's words up to JOIN are passed over.
-        if (IsJoinStart(main))
+        const bool joined = IsJoinStart(main);
+        if (joined)
             while (main.length() != 0 && !IsWord(main, "Join"))
                 main.next();
         main.next();
         CRemoteDBUtils table(&main, database.c_str(), server.c_str());
-        if (!table.IsComplete()) {
+        // A join names its table; JOIN at the end of the text is an incomplete list.
+        if (!table.IsComplete() || (joined && table.GetObjectName().empty())) {
             errplog(2153,
                     "CDBObjDefView::parse_view()%s ; incomplete table name %s in Viewdefinition "
                     "after 'from'!",

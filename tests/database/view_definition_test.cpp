@@ -83,6 +83,7 @@ TEST_F(ViewDefinitionTest, TheParserMapsSelectItemsToTheirTablesAndViewFields) {
         // A table name with a part left out refuses the whole list.
         {"V", "CREATE VIEW v AS SELECT a.X FROM T1 a, T2 .", -1, "", ""},
         {"V", "CREATE VIEW v AS SELECT a.X FROM db..T1 a", -1, "", ""},
+        {"V", "CREATE VIEW v AS SELECT a.X FROM T1 a LEFT OUTER JOIN", -1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
