@@ -57,6 +57,26 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// Whether the token begins a join of the table list: INNER, LEFT, RIGHT, FULL, CROSS or JOIN.
+bool IsJoinStart(QEL_TOKEN& scanner) {
+    for (const char* word : {"Inner", "Left", "Right", "Full", "Cross", "Join"})
+        if (IsWord(scanner, word))
+            return true;
+    return false;
+}
+
+// Passes over a join's ON condition, from ON up to the next table of the list, WHERE, ORDER,
+// GROUP or the end; bracketed groups whole.
+void SkipJoinCondition(QEL_TOKEN& scanner) {
+    scanner.next();
+    while (scanner.length() != 0 && !IsChar(scanner, ',') && !IsJoinStart(scanner) &&
+           !IsWord(scanner, "Where") && !IsWord(scanner, "Order") && !IsWord(scanner, "Group")) {
+        if (IsChar(scanner, '('))
+            scanner.matchBrackets('(', ')');
+        scanner.next();
+    }
+}
+
 } // namespace
 
 CDBObjDefView::CDBObjDefView(const CComBSTR& name, IDBFolder* folder) : CDBObjDef(name, folder) {
@@ -168,9 +188,15 @@ bool CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
         viewName = configured.ToAnsi();
     }
     do {
+        // A joined table: the join's words up to JOIN are passed over.
+        const bool joined = IsJoinStart(main);
+        if (joined)
+            while (main.length() != 0 && !IsWord(main, "Join"))
+                main.next();
         main.next();
         CRemoteDBUtils table(&main, database.c_str(), server.c_str());
-        if (!table.IsComplete()) {
+        // A join names its table; JOIN at the end of the text is an incomplete list.
+        if (!table.IsComplete() || (joined && table.GetObjectName().empty())) {
             errplog(2153,
                     "CDBObjDefView::parse_view()%s ; incomplete table name %s in Viewdefinition "
                     "after 'from'!",
@@ -180,13 +206,16 @@ bool CDBObjDefView::ReadTableList(QEL_VIEW_TOKEN& main, AliasMap& aliases) {
         const std::u16string tableName =
             platform::com::AnsiToWide(table.QualifyLike(viewName.c_str()));
         std::u16string alias;
-        if (!IsChar(main, ',') && !IsWord(main, "Where") && !IsWord(main, "Order")) {
+        if (!IsChar(main, ',') && !IsWord(main, "Where") && !IsWord(main, "Order") &&
+            !IsJoinStart(main) && !IsWord(main, "On")) {
             alias = platform::com::AnsiToWide(TokenText(main));
             main.next();
         }
         m_TabDef.emplace_back(tableName, std::make_unique<ViewTableElement>(alias));
         aliases[alias] = tableName;
-    } while (IsChar(main, ','));
+        if (IsWord(main, "On"))
+            SkipJoinCondition(main);
+    } while (IsChar(main, ',') || IsJoinStart(main));
     return true;
 }
 

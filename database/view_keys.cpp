@@ -178,13 +178,15 @@ bool CDBObjDefView::GetBaseTableFieldInfo(database::ViewFieldInfo& info) {
                 CComBSTR field;
                 folder->GetFieldName(i, &field);
                 const std::u16string baseField(field.m_str ? field.m_str : u"", field.Length());
-                std::u16string viewField;
-                if (element->GetViewField(baseField, viewField) != 0 || info.count(viewField))
-                    continue;
-                if (innerView == nullptr) {
-                    info[viewField] = database::BaseFieldInfo{baseField, true};
-                } else if (const auto deeper = inner.find(baseField); deeper != inner.end()) {
-                    info[viewField] = deeper->second;
+                // Every view field that shows the base field maps to it.
+                for (const std::u16string& viewField : element->ViewFields(baseField)) {
+                    if (info.count(viewField))
+                        continue;
+                    if (innerView == nullptr) {
+                        info[viewField] = database::BaseFieldInfo{baseField, true};
+                    } else if (const auto deeper = inner.find(baseField); deeper != inner.end()) {
+                        info[viewField] = deeper->second;
+                    }
                 }
             }
         }

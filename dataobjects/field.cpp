@@ -59,9 +59,12 @@ void UnquoteNumber(std::string& text) {
 
 // Reshapes the unquoted number text in place to exactly scale decimals after a point (see
 // get_value). An exponent form has been written out in full before. An empty text stays empty:
-// decimals alone (".00") would read as the number 0 where no number was given.
+// decimals alone (".00") would read as the number 0 where no number was given. A column without
+// a scale (a floating-point column reports 255) keeps the number's own decimals: padding them to
+// 255 places or cutting them off would both misstate the value.
 void ReshapeNumber(std::string& text, LONG type, int scale) {
-    if (text.empty())
+    constexpr int kNoScale = 255;
+    if (text.empty() || scale == kNoScale)
         return;
     const size_t point =
         static_cast<size_t>(std::find(text.begin(), text.end(), '.') - text.begin());

@@ -59,7 +59,8 @@ public:
     HRESULT put_Type(LONG type) override;
     HRESULT get_UnderlyingValue(VARIANT* pUnderlyingValue) override;
     // The current value; numbers of the numeric types come back as texts with a point and as many
-    // decimals as the numeric scale, and texts YYYYMMDD in date columns as dates. The stored
+    // decimals as the numeric scale (their own decimals when the column has none, scale 255), and
+    // texts YYYYMMDD in date columns as dates. The stored
     // value itself is changed to the text (numeric) or date form on the way.
     HRESULT get_value(VARIANT* pValue) override;
     // The first change after the flag was 0 keeps the current value as the original value; the

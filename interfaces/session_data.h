@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CConnectionList;
 class CDatabaseAccessItem;
@@ -57,6 +58,10 @@ public:
     // as a new heap text (str_free); null for an empty call, no folder or connection, a failure or
     // an empty result.
     virtual char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) = 0;
+    // The same for a stored function named apart from its arguments, each bound to its parameter
+    // as it is, so that a comma, quote or parenthesis inside a value stays part of it.
+    virtual char* ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
+                                     const std::vector<std::string>& arguments) = 0;
     // One statement of a script on a temporary connection of the context's folder, or of the
     // default connection when the context names no folder: 0, or -1 for an empty statement, a
     // folder or connection that cannot be had, or a refused statement.

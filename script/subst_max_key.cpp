@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/number_text.h"
 #include "base/text_scan.h"
+#include "interfaces/session.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
@@ -121,11 +122,15 @@ SubstResult SubstGetMaxKey::Substitute(void* context, const char* text, int* con
     CComBSTR view;
     if (FAILED(wd->getIFolder()->get_DBViewName(&view)))
         return SubstResult::removed();
-    const std::string procedure = "#(YRQSFKT:tlvr_get_maxkey('" + arguments->start + "','" +
-                                  platform::com::BstrToAnsi(view) + "','" + arguments->field +
-                                  "'," + std::to_string(offset) + "," + std::to_string(length) +
-                                  "))";
-    std::optional<std::string> result = list->Substitute(context, procedure.c_str());
+    // The values are bound to the function's parameters, never written into a call text, so a
+    // start value holding a comma, a quote or a bracket reaches the function whole.
+    ISession* session = wd->getCU();
+    if (session == nullptr)
+        return SubstResult::removed();
+    std::optional<std::string> result = take_heap_text(session->ExecStoredFunction(
+        wd, "tlvr_get_maxkey",
+        {arguments->start, platform::com::BstrToAnsi(view), arguments->field,
+         std::to_string(offset), std::to_string(length)}));
     if (!result)
         return SubstResult::removed();
     return SubstResult::replaced(std::move(*result));

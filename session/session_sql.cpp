@@ -89,3 +89,28 @@ char* CVANTRELUser::ExecStoredProcedure(VTL_DB_WD* context, const char* callText
         return nullptr;
     }
 }
+
+char* CVANTRELUser::ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
+                                       const std::vector<std::string>& arguments) {
+    try {
+        if (name.empty())
+            return nullptr;
+        CVantrelFolder* folder = ContextFolder(*this, context);
+        if (folder == nullptr)
+            return nullptr;
+        CVantrelConnection connection(this, folder->GetConnectionHandle());
+        if (!MakeLive(connection))
+            return nullptr;
+        std::vector<CComVariant> values;
+        std::string call = name + "(";
+        for (const std::string& argument : arguments) {
+            values.emplace_back(std::string_view(argument));
+            call += (values.size() > 1 ? "," : "") + argument;
+        }
+        call += ")";
+        CComBSTR result;
+        return ResultText(connection.ExecuteStoredProcWith(name, values, call, result), result);
+    } catch (...) {
+        return nullptr;
+    }
+}

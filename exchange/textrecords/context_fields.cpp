@@ -4,9 +4,12 @@
 #include "base/heap_text.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
+#include "interfaces/wyd_field_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +20,33 @@ std::optional<std::string> Take(char* text) {
     std::string taken = text;
     str_free(&text);
     return taken;
+}
+
+// The characters that the widest value of an integer or currency column takes (sign included);
+// 0 for every other type. Such a column reports the size of its bytes as its length, too narrow
+// for its digits.
+int TextWidthOfType(int type) {
+    switch (type) {
+    case vtlTinyInt:
+        return 4; // -128
+    case vtlUnsignedTinyInt:
+        return 3;
+    case vtlSmallInt:
+        return 6; // -32768
+    case vtlUnsignedSmallInt:
+        return 5;
+    case vtlInteger:
+        return 11; // -2147483648
+    case vtlUnsignedInt:
+        return 10;
+    case vtlBigInt:
+    case vtlUnsignedBigInt:
+        return 20;
+    case vtlCurrency:
+        return 21; // -922337203685477.5808
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -30,7 +60,9 @@ std::string ContextFields::FieldName(int n) {
 }
 
 int ContextFields::FieldLen(int n) {
-    return m_context.getFieldLen(n);
+    const int length = m_context.getFieldLen(n);
+    const int width = length > 0 ? TextWidthOfType(m_context.getFieldType(n)) : 0;
+    return std::max(length, width);
 }
 
 int ContextFields::FieldDec(int n) {
@@ -50,7 +82,8 @@ std::optional<std::string> ContextFields::FieldValue(int n) {
     if (!padded || FieldTypeLetter(n) == 'D')
         return padded;
     // The context cuts a value to the defined length; a number whose text is longer than its
-    // column's size (an integer reports the size of its bytes) keeps its whole text.
+    // column's size (an integer reports the size of its bytes) keeps its whole text, padded to
+    // the width the text records give its column.
     CComVariant value;
     IRecordBuffer* record = m_context.getIRecordBuffer();
     if (record != nullptr &&
@@ -58,8 +91,11 @@ std::optional<std::string> ContextFields::FieldValue(int n) {
         SUCCEEDED(value.ChangeType(VT_BSTR))) {
         const std::string whole = CComBSTR(value.bstrVal).ToAnsi();
         if (whole.size() > padded->size())
-            return whole;
+            padded = whole;
     }
+    const int width = FieldLen(n);
+    if (width > m_context.getFieldLen(n) && padded->size() < static_cast<std::size_t>(width))
+        padded->append(static_cast<std::size_t>(width) - padded->size(), ' ');
     return padded;
 }
 

@@ -10,6 +10,21 @@
 
 #include <string>
 
+namespace {
+
+// Whether a character column can keep the text whole: the record write would cut a longer text
+// to the column, so such a value counts as refused and the caller learns it was not stored.
+bool FitsField(VTL_DB_WD& wd, int field, const std::string& value) {
+    constexpr int kChar = 129;
+    constexpr int kVarChar = 200;
+    const int type = wd.getFieldType(field);
+    const int length = wd.getFieldLen(field);
+    return (type != kChar && type != kVarChar) || length <= 0 ||
+           value.size() <= static_cast<std::size_t>(length);
+}
+
+} // namespace
+
 int CApp1Feld_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     constexpr int kNothingSet = -1;
     constexpr int kNoAssignment = -5;
@@ -49,7 +64,7 @@ int CApp1Feld_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
         if (field < 0) {
             errplog(3270, "(%d(%d):%s)___ChangeField unknown field \"%s\"!?", number, references,
                     folder, key.c_str());
-        } else if (wd->setFieldValueAt(field, value.c_str()) == 0) {
+        } else if (FitsField(*wd, field, value) && wd->setFieldValueAt(field, value.c_str()) == 0) {
             ++fields;
         } else {
             errplog(3271,

@@ -58,8 +58,14 @@ TEST_F(ViewDefinitionTest, TheParserMapsSelectItemsToTheirTablesAndViewFields) {
         {"V", "/* made by hand */ CREATE VIEW v AS SELECT a.X, -- the x\n a.Y FROM T1 a", 0, "T1 a",
          "0.X=X 0.Y=Y"},
         {"V", "-- a view\nCREATE VIEW v AS SELECT a.X FROM T1 a", 0, "T1 a", "0.X=X"},
-        {"V", "CREATE VIEW v AS SELECT a.X, b.Y FROM T1 a INNER JOIN T2 b ON a.K = b.K", 0, "T1 a",
-         "0.X=X 0.Y=Y"},
+        // Joined tables are tables of the list; their ON conditions are passed over.
+        {"V", "CREATE VIEW v AS SELECT a.X, b.Y FROM T1 a INNER JOIN T2 b ON a.K = b.K", 0,
+         "T1 a|T2 b", "0.X=X 1.Y=Y 0.Y=-"},
+        {"V",
+         "CREATE VIEW v AS SELECT a.X, c.Z FROM T1 a LEFT OUTER JOIN T2 b ON (a.K = b.K AND a.L "
+         "= b.L) JOIN T3 c ON c.K = a.K, T4 WHERE a.X > 0",
+         0, "T1 a|T2 b|T3 c|T4", "0.X=X 2.Z=Z"},
+        {"V", "CREATE VIEW v AS SELECT X FROM T1 CROSS JOIN T2 ORDER BY X", 0, "T1|T2", "0.X=X"},
         {"V", "CREATE VIEW [dbo].[V_X] (K) AS SELECT t.A FROM T1 t ORDER BY t.A", 0, "T1 t",
          "0.A=K"},
         // Column aliases name the view field and shift nothing.
@@ -77,6 +83,7 @@ TEST_F(ViewDefinitionTest, TheParserMapsSelectItemsToTheirTablesAndViewFields) {
         // A table name with a part left out refuses the whole list.
         {"V", "CREATE VIEW v AS SELECT a.X FROM T1 a, T2 .", -1, "", ""},
         {"V", "CREATE VIEW v AS SELECT a.X FROM db..T1 a", -1, "", ""},
+        {"V", "CREATE VIEW v AS SELECT a.X FROM T1 a LEFT OUTER JOIN", -1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

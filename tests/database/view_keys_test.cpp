@@ -165,6 +165,45 @@ TEST_F(ViewKeysTest, BaseFieldsBehindViewFieldsComeFromTheFirstTableThatShowsThe
     EXPECT_FALSE(missing.BaseTableInViewDef("NO_SUCH_TABLE"));
 }
 
+// A view joining its tables with JOIN, on each personality.
+class JoinViewTest : public ViewOnDatabase, public testing::WithParamInterface<bool> {
+protected:
+    JoinViewTest() : ViewOnDatabase(GetParam()) {}
+};
+
+TEST_P(JoinViewTest, EveryJoinedTableAndEveryFieldOfARepeatedColumnAreMapped) {
+    Run("CREATE TABLE DOCUMENT (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(40))");
+    Run("CREATE TABLE NOTES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, DOC_KEY numeric(18,5), "
+        "TEXT varchar(80))");
+    Run("CREATE VIEW V_JOIN AS SELECT d.QELKEY, d.NAME, d.NAME AS TITLE, n.TEXT FROM DOCUMENT d "
+        "LEFT OUTER JOIN NOTES n ON (n.DOC_KEY = d.QELKEY) WHERE d.QELKEY > 0");
+    std::vector<std::string> tables;
+    EXPECT_EQ(View("V_JOIN")->GetTableNames(tables), 2);
+    EXPECT_EQ(tables, (std::vector<std::string>{"DOCUMENT", "NOTES"}));
+
+    CVantrelFolder* folder = Folder("V_JOIN");
+    ASSERT_NE(folder, nullptr);
+    struct Case {
+        const char16_t* viewField;
+        const char* baseField; // null: not mapped
+    } cases[] = {
+        {u"QELKEY", "QELKEY"}, {u"NAME", "NAME"},     {u"TITLE", "NAME"},
+        {u"TEXT", "TEXT"},     {u"DOC_KEY", nullptr},
+    };
+    for (const Case& c : cases) {
+        CComBSTR base;
+        const bool mapped = folder->MapFieldToBaseTable(CComBSTR(c.viewField), base);
+        EXPECT_EQ(mapped, c.baseField != nullptr) << platform::com::WideToAnsi(c.viewField);
+        if (mapped && c.baseField != nullptr)
+            EXPECT_EQ(base.ToAnsi(), c.baseField) << platform::com::WideToAnsi(c.viewField);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, JoinViewTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
+                         });
+
 TEST_F(ViewKeysTest, ViewsNestedBeyondTheLimitAreRefused) {
     std::vector<std::unique_ptr<database::ViewNesting>> levels;
     for (int i = 0; i < database::ViewNesting::kMaxDepth; ++i) {

@@ -72,6 +72,11 @@ TEST(FieldTest, NumbersReadAsTextsWithTheScalesDecimals) {
         {"empty text stays empty", vtlNumeric, 2, Text(""), ""},
         {"exponent written out", vtlDouble, 2, CComVariant(1.5e-7), "0.00"},
         {"large exponent written out", vtlDouble, 1, CComVariant(1e20), "100000000000000000000.0"},
+        // A floating-point column has no scale (255): its own decimals, neither padded nor cut.
+        {"no scale, decimals kept", vtlDouble, 255, CComVariant(12.5), "12.5"},
+        {"no scale, whole number", vtlDouble, 255, CComVariant(3.0), "3"},
+        {"no scale, single", vtlSingle, 255, CComVariant(0.25f), "0.25"},
+        {"no scale, exponent written out", vtlDouble, 255, CComVariant(1.5e-7), "0.00000015"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

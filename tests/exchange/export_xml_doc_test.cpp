@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,7 +147,11 @@ TEST_F(ExportXmlDoc, RowsOfBothOperations) {
     for (const Case& c : kCases) {
         const CComPtr<IRecordBuffer> record = NewRecord(c.folder, c.values);
         ASSERT_NE(record, nullptr) << c.what;
-        const std::string elements = c.elements + tables;
+        // The join view writes both of its tables.
+        const std::string elements =
+            c.elements + (std::string(c.folder) == "V_EXPORT"
+                              ? "<QEL_EXP_TABLES>EXPORT_ROWS,EXPORT_MORE</QEL_EXP_TABLES>\r\n"
+                              : tables);
         EXPECT_EQ(Rows(record, c.extra, false), "<ROW>" + elements + "</ROW>\r\n") << c.what;
         EXPECT_EQ(Rows(record, c.extra, true), "<ROW>\r\n" + elements + "</ROW>\r\n") << c.what;
     }
@@ -157,8 +162,8 @@ TEST_F(ExportXmlDoc, RowsOfBothOperations) {
 TEST_F(ExportXmlDoc, ColumnsThatAreNoXmlNamesAreNotWritten) {
     Run("CREATE TABLE ODD_COLUMNS (K varchar(10) NOT NULL PRIMARY KEY, \"A B\" varchar(10), "
         "\"1X\" varchar(10))");
-    const CComPtr<IRecordBuffer> record = NewRecord(
-        "ODD_COLUMNS", {{"K", Text("k")}, {"A B", Text("a")}, {"1X", Text("b")}});
+    const CComPtr<IRecordBuffer> record =
+        NewRecord("ODD_COLUMNS", {{"K", Text("k")}, {"A B", Text("a")}, {"1X", Text("b")}});
     EXPECT_EQ(Rows(record, {}, false),
               "<ROW><K>k</K>\r\n<QEL_EXP_TABLES>ODD_COLUMNS</QEL_EXP_TABLES>\r\n</ROW>\r\n");
     EXPECT_EQ(LogMessages(1011),
@@ -222,12 +227,11 @@ TEST_F(ExportXmlDoc, ADocumentAsExpectedAndReadBack) {
     EXPECT_STREQ(vantrel.attribute("vtl_version").value(), "5.7 <beta>");
     EXPECT_STREQ(vantrel.attribute("vtl_product").value(), "Vantrel & Co");
     EXPECT_EQ(std::string(vantrel.attribute("vtl_date").value()).size(), 19u);
-    int rows = 0;
-    for (const pugi::xml_node row : vantrel.child("DATA").children("ROW")) {
-        ++rows;
-        EXPECT_STREQ(row.child("QEL_EXP_TABLES").text().get(), "EXPORT_ROWS");
-    }
-    EXPECT_EQ(rows, 2);
+    std::vector<std::string> tables;
+    for (const pugi::xml_node row : vantrel.child("DATA").children("ROW"))
+        tables.push_back(row.child("QEL_EXP_TABLES").text().get());
+    // The second record is one of the join view V_EXPORT.
+    EXPECT_EQ(tables, (std::vector<std::string>{"EXPORT_ROWS", "EXPORT_ROWS,EXPORT_MORE"}));
     EXPECT_EQ(ReadBack("rows.xml", "NAME"), "Pump \x80 \xE4");
 }
 

@@ -1,6 +1,7 @@
 // "___WriteXmlSchema" on each personality: a schema of two folders as expected, the columns a
 // view gives, repeated and unknown folder names, the texts it escapes, and its answers to missing
 // words, an empty substitution, no working-data context and files it cannot write.
+#include "exchange/export_xml_doc.h"
 #include "export_fixture.h"
 #include "script/vtl_db_wd.h"
 #include "support/log_lines.h"
@@ -95,6 +96,30 @@ TEST_P(WriteXmlSchema, ColumnsOfTheNamedFolders) {
     }
     // Without a folder the key is QELKEY.
     EXPECT_NE(ReadFile("s.xml").find("sql:key-fields=\"QELKEY\""), std::string::npos);
+}
+
+TEST_P(WriteXmlSchema, FloatingPointColumnsKeepTheirValues) {
+    // A floating-point column has no scale: the schema gives it none, and the data document
+    // writes the number's own decimals.
+    Run("CREATE TABLE FLOATS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, F float, R real)");
+    Run("INSERT INTO FLOATS (QELKEY, F, R) VALUES (1, 12.5, 0.25)");
+    EXPECT_EQ(Call("s.xml R FLOATS"), 0);
+    EXPECT_EQ(Columns("s.xml"),
+              "F=numeric(15,0) QELKEY=numeric(18,5) R=numeric(4,0) " + std::string(kStaging));
+
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(m_session->GetFolder(logintest::B("FLOATS"), &folder), S_OK);
+    CComPtr<IRecordBuffer> record;
+    ASSERT_EQ(folder->GetRecordAtRecId(RecordId("FLOATS", 1), &record), S_OK);
+    {
+        CExportXmlDoc document("doc.xml", m_session);
+        EXPECT_TRUE(document.AddRecordBufferBase(record, {}));
+        EXPECT_TRUE(document.Close());
+    }
+    const std::string text = ReadFile("doc.xml");
+    EXPECT_NE(text.find("<QELKEY>1.00000</QELKEY>\r\n<F>12.5</F>\r\n<R>0.25</R>"),
+              std::string::npos)
+        << text;
 }
 
 TEST_P(WriteXmlSchema, RelationAndKeysAreEscaped) {

@@ -24,7 +24,8 @@ protected:
                         "varchar(10), NOTES ") +
             (GetParam() ? "CLOB" : "text") + ")");
         int key = 1;
-        for (const char* value : {"AB001", "AB010", "AB002", "AC009", "ZZ1", "X''Y''1"})
+        for (const char* value :
+             {"AB001", "AB010", "AB002", "AC009", "ZZ1", "X''Y''1", "A,B07", "A,C09"})
             Run("INSERT INTO KEYS (QELKEY, KEY10) VALUES (" + std::to_string(key++) + ", '" +
                 value + "')");
     }
@@ -69,6 +70,8 @@ TEST_P(MaxKeyCalls, TheHighestKeyFromTheOffsetOverTheLength) {
          "ZZ1|ZZ1|ZZ1", nullptr},
         // A quote reaches the function as it is.
         {"#(GetMaxKey KEY10 = X'Y' 1)", "X'Y'1", nullptr},
+        // So does a comma: the start value is one value, not part of a call text.
+        {"#(GetMaxKey KEY10 = \"A,B\" 3)", "A,B07", nullptr},
         // No key of that start.
         {"[#(GetMaxKey KEY10 = QQ 2)]", "[]", nullptr},
     };
@@ -100,8 +103,6 @@ TEST_P(MaxKeyCalls, CallsThatInsertNothing) {
          "#(GetMaxKey NOSUCH = AB) error Fieldname \"NOSUCH\" unknown"},
         // A long text: no start value is padded to its length.
         {"[#(GetMaxKey NOTES = AB)]", nullptr},
-        // A comma splits the start value: the function refuses its values.
-        {"[#(GetMaxKey KEY10 = A,B)]", nullptr},
         // Not the call: no arguments, another keyword.
         {"[#(GetMaxKey )][#(GetMaxKeys KEY10 = AB)][#(GetMaxKey:KEY10 = AB)]", nullptr},
     };

@@ -166,6 +166,42 @@ TEST_P(WriteTextRecords, AppendOverwriteAndTheSaveAsDialog) {
     EXPECT_EQ(ReadFile("chosen.std").substr(0, 19), "QELKEY     N 18 0\r\n");
 }
 
+TEST_P(WriteTextRecords, IntegersAreWrittenWithAllTheirDigits) {
+    // An integer column reports the size of its bytes (4 for int); its column in the files is as
+    // wide as its widest value, so no digit is lost, and RecInfo reads it back whole.
+    Run("CREATE TABLE INT_ROWS (QELKEY numeric(18,0) NOT NULL PRIMARY KEY, I int, S smallint)");
+    Run("INSERT INTO INT_ROWS (QELKEY, I, S) VALUES (1, -2147483648, 12345)");
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(m_session->GetFolder(logintest::B("INT_ROWS"), &folder), S_OK);
+    VTL_DB_WD context;
+    context.setCU(m_session.p);
+    context.setIFolder(folder);
+    struct Case {
+        const char* function;
+        const char* argument;
+        const char* file;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"___WriteSDF", "i.sdf -o -all", "i.sdf", "1                 -214748364812345 \r\n"},
+        {"___WriteSDF", "i.cdf -o -all -cdf", "i.cdf", "1,'-2147483648','12345'\r\n"},
+        {"___WriteSDF", "i.tab -o -all -tab", "i.tab", "1\t-2147483648\t12345\r\n"},
+        {"___WriteSTD", "i.std -o", "i.std",
+         "QELKEY     N 18 0\r\nI          C 11 0\r\nS          C 6 0\r\n"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Call(c.function, c.argument, &context), 0) << c.argument;
+        EXPECT_EQ(ReadFile(c.file), c.text) << c.argument;
+    }
+    testsupport::WriteFile("i.rec", "QELKEY=2\nI=1234567890\nS=-32768\n;\n;;\n");
+    EXPECT_EQ(Call("___ReadRecInfo", ";i.rec;0;1", &context), 0);
+    EXPECT_EQ(Call("___WriteSDF", "i.sdf -o -all", &context), 0);
+    // The inserted record takes a new key.
+    const std::string lines = ReadFile("i.sdf");
+    EXPECT_EQ(lines.substr(lines.find('\n') + 1 + 18), "1234567890 -32768\r\n") << lines;
+    context.init();
+}
+
 TEST_P(WriteTextRecords, RefusalsAndFilesThatCannotBeMade) {
     std::filesystem::create_directory("adir");
     struct Case {

@@ -135,11 +135,18 @@ TEST_P(ChangeFieldTest, ValuesTheRecordRefusesAFailedWriteAndNoWriteRight) {
     EXPECT_EQ(LogMessages(3271),
               std::vector<std::string>{
                   prefix + ", put_FieldValue() failed. field:\"RELEASED\", value:\"2021-02-30\""});
-    // A text too long for its column is cut to the column by the record, with its line.
+    // A text too long for its column is refused like the date: alone it sets nothing (-1),
+    // beside another field that field is written; nothing is cut.
+    const std::string tooLong(81, 'x');
     std::remove("errlog.err");
-    EXPECT_EQ(Call(context.get(), "___ChangeField", ("TITLE=" + std::string(81, 'x')).c_str()), 0);
-    EXPECT_EQ(Document(3), std::string(80, 'x') + ",21");
-    EXPECT_EQ(LogMessages(2045).size(), 1u);
+    EXPECT_EQ(Call(context.get(), "___ChangeField", ("TITLE=" + tooLong).c_str()), -1);
+    EXPECT_EQ(Call(context.get(), "___ChangeField", ("-m TITLE=" + tooLong + " PRICE=22").c_str()),
+              0);
+    EXPECT_EQ(Document(3), "Pump,22");
+    EXPECT_EQ(LogMessages(3271).size(), 2u);
+    EXPECT_TRUE(LogMessages(2045).empty());
+    EXPECT_EQ(Call(context.get(), "___ChangeField", ("TITLE=" + std::string(80, 'y')).c_str()), 0);
+    EXPECT_EQ(Document(3), std::string(80, 'y') + ",22");
 
     // A write that fails: another client deleted the document meanwhile.
     CComPtr<IRecordBuffer> gone = Stored(4);
