@@ -157,8 +157,8 @@ TEST_F(ExportXmlDoc, RowsOfBothOperations) {
 TEST_F(ExportXmlDoc, ColumnsThatAreNoXmlNamesAreNotWritten) {
     Run("CREATE TABLE ODD_COLUMNS (K varchar(10) NOT NULL PRIMARY KEY, \"A B\" varchar(10), "
         "\"1X\" varchar(10))");
-    const CComPtr<IRecordBuffer> record = NewRecord(
-        "ODD_COLUMNS", {{"K", Text("k")}, {"A B", Text("a")}, {"1X", Text("b")}});
+    const CComPtr<IRecordBuffer> record =
+        NewRecord("ODD_COLUMNS", {{"K", Text("k")}, {"A B", Text("a")}, {"1X", Text("b")}});
     EXPECT_EQ(Rows(record, {}, false),
               "<ROW><K>k</K>\r\n<QEL_EXP_TABLES>ODD_COLUMNS</QEL_EXP_TABLES>\r\n</ROW>\r\n");
     EXPECT_EQ(LogMessages(1011),
@@ -189,8 +189,9 @@ TEST_F(ExportXmlDoc, RowAttributesOfTheElementTypeAreSubstitutedForTheRecord) {
             << c.name;
         const std::vector<std::string> lines = LogMessages(1011);
         ASSERT_EQ(lines.size(), c.logged) << c.name;
-        if (c.logged != 0)
+        if (c.logged != 0) {
             EXPECT_NE(lines[0].find("EXP.ROW"), std::string::npos) << lines[0];
+        }
     }
 }
 

@@ -137,8 +137,9 @@ TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
     ASSERT_EQ(first.size(), 14u) << first;
     EXPECT_EQ(first.substr(12), "ab") << "three characters, the trailing blank removed";
     session.GetEnvironment().put("JobIdentPostfix=X");
-    if (first.substr(0, 10) == second.substr(0, 10))
+    if (first.substr(0, 10) == second.substr(0, 10)) {
         EXPECT_EQ(std::stoi(second.substr(10, 2)), (std::stoi(first.substr(10, 2)) + 1) % 100);
+    }
     // Every ident the next call could make in the next seconds is taken but the later ones.
     const long long now = std::stoll(second.substr(0, 10));
     int counter = std::stoi(second.substr(10, 2));

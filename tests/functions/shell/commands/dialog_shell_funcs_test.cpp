@@ -130,8 +130,9 @@ TEST_F(DialogShellFuncsTest, PopmRefusesWhatItCannotOffer) {
     for (const Case& c : kCases) {
         EXPECT_EQ(Call("___ShellnoSubst", c.line), -1) << c.line;
         const std::vector<std::string> lines = LogMessages(3559);
-        if (*c.log != '\0')
+        if (*c.log != '\0') {
             EXPECT_EQ(lines.empty() ? "" : lines.back(), c.log) << c.line;
+        }
     }
     EXPECT_EQ(LogMessages(3559).size(), 2u);
     EXPECT_TRUE(m_client->CallsOf("Choice").empty());
