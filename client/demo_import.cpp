@@ -1,6 +1,5 @@
 #include "client/demo_import.h"
 
-#include "base/shipped_texts.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "interfaces/named_maps.h"
@@ -39,18 +38,6 @@ void ShowRecords(CVANTRELUser& session, const std::string& folderName, const std
     }
 }
 
-// Copies the shipped text dictionaries ("txt.<language>", the second folder of the shipped search
-// path) into the folder: a session started with VTLETC looks for its texts below that folder
-// only, as an installation keeps them in its etc folder.
-void CopyShippedTexts(const fs::path& folder) {
-    const std::string folders = base::ShippedUtexPathList();
-    const std::size_t first = folders.find(';') + 1;
-    const fs::path texts = folders.substr(first, folders.find(';', first) - first);
-    std::error_code error;
-    fs::copy(texts, folder / texts.filename(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-}
-
 } // namespace
 
 void ShowImport(const std::string& archive) {
@@ -60,8 +47,6 @@ void ShowImport(const std::string& archive) {
     const auto made = MakeDemoDatabase("demo-import", false, "demo", true);
     if (!made)
         return;
-    // The import's dialogs show their texts.
-    CopyShippedTexts(fs::path(made->ini_file).parent_path());
     const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
     if (!session)
         return;

@@ -1,6 +1,7 @@
 #include "client/demo_session.h"
 
 #include "base/ini_file.h"
+#include "base/shipped_texts.h"
 #include "client/client_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -20,6 +21,24 @@ int ShowCall(CVANTRELUser& session, VTL_DB_WD& context, const char* name,
     return result;
 }
 
+namespace {
+
+// Copies the shipped text dictionaries ("txt.<language>", the second folder of the shipped search
+// path) into the folder: a session started with VTLETC looks for its texts below that folder
+// only, as an installation keeps them in its etc folder.
+void CopyShippedTexts(const std::filesystem::path& folder) {
+    const std::string folders = base::ShippedUtexPathList();
+    const std::size_t first = folders.find(';') + 1;
+    const std::filesystem::path texts = folders.substr(first, folders.find(';', first) - first);
+    std::error_code error;
+    std::filesystem::copy(texts, folder / texts.filename(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          error);
+}
+
+} // namespace
+
 std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder, bool oracle,
                                                            const std::string& demoUser,
                                                            bool demoConfiguration) {
@@ -30,7 +49,11 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
     setup.demo_configuration = demoConfiguration;
     setup.key_file = platform::crypto::key_file_path();
     try {
-        return tools::CreateDatabase(setup);
+        tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
+        // The demo sessions name the folder as their installation folder (VTLETC), where they
+        // find their texts.
+        CopyShippedTexts(std::filesystem::path(made.ini_file).parent_path());
+        return made;
     } catch (const std::exception& e) {
         PrintLine(std::string("cannot create the demo database: ") + e.what());
         return std::nullopt;

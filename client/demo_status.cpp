@@ -20,7 +20,7 @@ void ShowModel(STATUS& status) {
     PrintLine("statuses of the model (the job statuses come with every model):");
     for (int i = 0; i < model.CountStatuses(); ++i) {
         const StatusDef& one = model.GetStatusAt(i);
-        PrintLine("  " + one.GetKey() + "  " + one.GetNameText() + "  (" + one.GetIcon() + ")");
+        PrintLine("  " + one.GetKey() + "  " + one.GetDisplayName() + "  (" + one.GetIcon() + ")");
     }
 }
 
@@ -49,7 +49,7 @@ std::string FieldText(IRecordBuffer& record, const char16_t* field) {
 void ShowRecord(STATUS& status, VTL_DB_WD& context) {
     IRecordBuffer& record = *context.getIRecordBuffer();
     PrintLine("\"Status demo\": STATUSKEY " + FieldText(record, u"STATUSKEY") + " (" +
-              status.GetStatusNameText(&context) + "), STATUS_CHG_USER " +
+              status.GetStatusName(&context) + "), STATUS_CHG_USER " +
               FieldText(record, u"STATUS_CHG_USER") + ", RIGHTS " + FieldText(record, u"RIGHTS"));
 }
 

@@ -38,8 +38,7 @@ void ShowTextLists() {
         PrintLine("no folder on ELEMENT (see errlog.err)");
         return;
     }
-    PrintLine("lists of the folder ELEMENT (no text dictionary lies in the installation folder, "
-              "so a text shows its id and default wording):");
+    PrintLine("lists of the folder ELEMENT:");
     for (const char* id : {"DENYLOGIN", "DB:DEMO_DOCUMENT,TITLE,PRICE>1 ORDER BY TITLE",
                            "CFG:Root,Folders,Description"})
         ShowList(*folder, id);

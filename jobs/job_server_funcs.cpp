@@ -44,10 +44,6 @@ constexpr int kNotJobServer = -10;
 // The last second for which an ident was made, shared by every session of the process.
 std::atomic<std::int64_t> g_lastSecond{0};
 
-CComBSTR B(const std::string& text) {
-    return CComBSTR(std::string_view(text));
-}
-
 CComVariant V(const std::string& text) {
     return CComVariant(std::string_view(text));
 }

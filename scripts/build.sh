@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds the project (Ninja, ccache when present). The kind chooses the build:
-#   plain (default)  ./build        the compiler's default, as shipped
+# Configures and builds the project (Ninja, ccache when present): the named targets, or everything
+# when none is named. The kind chooses the build:
+#   plain (default)  ./build        the compiler's default, as shipped; a compiler warning fails it
 #   asan             ./build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer, and the
 #                                   fuzz targets of fuzz/
 #   tsan             ./build-tsan   clang, ThreadSanitizer
+# Usage: build.sh [plain|asan|tsan] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-plain}"
+shift $(($# > 0 ? 1 : 0))
 ./scripts/install_deps.sh
 
 options=(-G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
@@ -23,7 +26,10 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_DEPEND=true
 fi
 case "$kind" in
-    plain) dir=build ;;
+    plain)
+        dir=build
+        # The tree builds without a warning and stays so.
+        options+=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
     asan)
         dir=build-asan
         options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -31,7 +37,11 @@ case "$kind" in
     tsan)
         dir=build-tsan
         options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_SANITIZE=thread) ;;
-    *) echo "usage: $0 [plain|asan|tsan]" >&2; exit 2 ;;
+    *) echo "usage: $0 [plain|asan|tsan] [target...]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" "${options[@]}" >/dev/null
-cmake --build "$dir"
+if (($#)); then
+    cmake --build "$dir" --target "$@"
+else
+    cmake --build "$dir"
+fi

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds the module and the console client, then runs a short demonstration session
-# in a fresh temporary folder.
+# Builds what the demonstration runs (the target "demo": the module, the console client, the
+# set-up tool and the libraries and assemblies they load), then runs a short demonstration session
+# in a fresh temporary folder. The build is quiet; when it fails, its output is shown.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/build.sh"
+# The installer runs in the open: it may ask for a password.
+"$root/scripts/install_deps.sh"
+mkdir -p "$root/build"
+build_log="$root/build/demo_build.log"
+echo "== Building the demonstration's programs (the build's output: $build_log) =="
+if ! "$root/scripts/build.sh" plain demo >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    echo "the build failed" >&2
+    exit 1
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -100,8 +100,9 @@ TEST(ClientOptionsTest, CallAndShellTakeTheirWordsAsTheyAre) {
         EXPECT_EQ(o.key.value_or(""), c.key) << Words(c.words);
         EXPECT_EQ(o.function, c.function) << Words(c.words);
         EXPECT_EQ(o.argument.has_value(), c.argument != nullptr) << Words(c.words);
-        if (c.argument != nullptr)
+        if (c.argument != nullptr) {
             EXPECT_EQ(o.argument.value_or(""), c.argument) << Words(c.words);
+        }
         EXPECT_EQ(o.startOptions, c.startOptions) << Words(c.words);
     }
 }

@@ -74,13 +74,14 @@ TEST(DemoStatus, TheDemonstrationChangesTheStatusOfTheDrawing) {
     ASSERT_EQ(run.status, 0) << Describe(run);
     const std::string section = clienttest::DemoSection(run.out, "Status change");
     for (const char* shown :
-         {"  00001  #TxSTAT001  (sta00001.ico)\n  00003  #TxSTAT003  (sta00003.ico)\n"
-          "  Job01  #TxJOBS020  (job.ico)",
-          "\"Status demo\": STATUSKEY 00001 (#TxSTAT001), STATUS_CHG_USER NULL, RIGHTS 1049607",
+         {"  00001  In Arbeit  (sta00001.ico)\n  00003  Freigegeben  (sta00003.ico)\n"
+          "  Job01  Wartet  (job.ico)",
+          "\"Status demo\": STATUSKEY 00001 (In Arbeit), STATUS_CHG_USER NULL, RIGHTS 1049607",
           "transitions that apply from 00001:\n  -> 00003\n",
           "___ChangeStatus(\"-auto 00003\") -> 0",
-          "\"Status demo\": STATUSKEY 00003 (#TxSTAT003), STATUS_CHG_USER demo, RIGHTS 1049601",
-          "log row: VTL_CHANGESTATUS by demo: 00001 \"", "___ChangeStatus(\"-auto 00003\") -> -10"})
+          "\"Status demo\": STATUSKEY 00003 (Freigegeben), STATUS_CHG_USER demo, RIGHTS 1049601",
+          "log row: VTL_CHANGESTATUS by demo: 00001 \"In Arbeit\" -> 00003 \"Freigegeben\"",
+          "___ChangeStatus(\"-auto 00003\") -> -10"})
         EXPECT_NE(section.find(shown), std::string::npos) << shown << "\n" << section;
 }
 

@@ -53,15 +53,17 @@ TEST_F(ClientTokens, ATokenInTheEnvironmentLogsItsUserIn) {
     for (const Case& c : kCases) {
         const ClientRun run = LoginWith(c.variable, c.token);
         EXPECT_EQ(run.status, c.status) << c.variable << "\n" << Describe(run);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_NE(run.out.find("user id:      demo\n"), std::string::npos) << Describe(run);
+        }
         EXPECT_EQ((run.out + run.err).find(token.substr(4, 40)), std::string::npos)
             << Describe(run);
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-        if (entry.is_regular_file() && entry.path().filename() != "client.out")
+        if (entry.is_regular_file() && entry.path().filename() != "client.out") {
             EXPECT_EQ(testsupport::ReadFile(entry.path().string()).find(token), std::string::npos)
                 << entry.path();
+        }
     }
 }
 

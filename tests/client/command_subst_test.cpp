@@ -140,10 +140,12 @@ TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
         const ClientRun run = AsDemo(c.args);
         const std::string what = c.args.back() + "\n" + Describe(run);
         EXPECT_EQ(run.status, c.status) << what;
-        if (c.out != nullptr)
+        if (c.out != nullptr) {
             EXPECT_EQ(run.out, c.out) << what;
-        if (c.err != nullptr)
+        }
+        if (c.err != nullptr) {
             EXPECT_NE(run.err.find(c.err), std::string::npos) << what;
+        }
     }
 }
 

@@ -15,9 +15,9 @@ TEST(DemoNamedObjects, TextListsAndNamedObjectsSections) {
     ASSERT_EQ(run.status, 0) << clienttest::Describe(run);
     const std::string lists = clienttest::DemoSection(run.out, "Text lists");
     for (const char* line : {
-             "GetTextListFromID(\"DENYLOGIN\"):\n  \" |TxGUI1281 derive from group\"\n"
-             "  \"0|TxGUI1282 Web + Local\"\n",
-             "  \"3|TxGUI1285 no login\"\n  \"\"\n",
+             "GetTextListFromID(\"DENYLOGIN\"):\n  \" |derive from group\"\n"
+             "  \"0|Web + Local\"\n",
+             "  \"3|no login\"\n  \"\"\n",
              "GetTextListFromID(\"DB:DEMO_DOCUMENT,TITLE,PRICE>1 ORDER BY TITLE\"):\n"
              "  \"Pump\"\n  \"Valve\"\n",
              "GetTextListFromID(\"CFG:Root,Folders,Description\"):\n",

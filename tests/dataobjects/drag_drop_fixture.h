@@ -53,8 +53,9 @@ protected:
     CComPtr<IVantrelSelection> Select(const char* folder, const char* where = nullptr) {
         CComPtr<IVantrelSelection> selection;
         EXPECT_EQ(Folder(folder)->CreateSelection(&selection), S_OK);
-        if (where != nullptr)
+        if (where != nullptr) {
             EXPECT_EQ(selection->And(CComBSTR(std::string_view(where))), S_OK);
+        }
         EXPECT_EQ(selection->DoUpdate(), S_OK);
         LONG count = 0;
         selection->get_Count(&count);

@@ -148,8 +148,9 @@ TEST_P(FolderDataSync, EveryChangeThatReachesTheFolderDropsTheTextListsNamingIt)
         EXPECT_FALSE(lists.Get("DB:V_CHEAP,PRICE,", list));
         EXPECT_TRUE(lists.Get("SEL:$(TITLE)", list));
         EXPECT_TRUE(tableLists.Get("DB:DEMO_DOCUMENT,TITLE,", list)) << "another folder's";
-        if (action < kDelete || action > kUpdate)
+        if (action < kDelete || action > kUpdate) {
             EXPECT_EQ(TakeTold(), Told{});
+        }
         Sync(kTable, action, "QELKEY=4711");
         EXPECT_FALSE(tableLists.Get("DB:DEMO_DOCUMENT,TITLE,", list));
         EXPECT_EQ(Record(kTable, id), cached) << "another row's record stays";

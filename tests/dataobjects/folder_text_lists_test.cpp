@@ -242,8 +242,9 @@ TEST_P(FolderTextLists, BadIdsFallBackToTheSelectionFileWithTheirLines) {
         testsupport::WriteFile(m_lists, "");
         EXPECT_EQ(List("ELEMENT", c.id), "") << c.id << ": the file holds no such list";
         EXPECT_TRUE(Cached("ELEMENT", c.id)) << c.id;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(LogMessages(c.code), std::vector<std::string>{c.line}) << c.id;
+        }
     }
 }
 
@@ -269,8 +270,9 @@ TEST_P(FolderTextLists, ConfigurationListsAndTheirFailures) {
         std::remove("errlog.err");
         EXPECT_EQ(List("ELEMENT", c.id), c.list) << c.id;
         EXPECT_EQ(Cached("ELEMENT", c.id), c.cached) << c.id;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(LogMessages(c.code), std::vector<std::string>{c.line}) << c.id;
+        }
     }
 }
 

@@ -208,8 +208,9 @@ TEST_P(UserWrites, InsertSetsTheEntityTypesDefaultsAsTheRecordsRightsAllow) {
         // The record holds the row as stored: its new key, the column default.
         EXPECT_FALSE(record->IsNew());
         EXPECT_EQ(std::stod(Text(record, u"QELKEY")), std::stod(Rows("SELECT QELKEY FROM W_DOCS")));
-        if (ownerShown)
+        if (ownerShown) {
             EXPECT_EQ(Text(record, u"OWNER") + "," + Text(record, u"STATE"), "BOSS,open");
+        }
     }
 }
 

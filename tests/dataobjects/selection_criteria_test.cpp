@@ -18,8 +18,8 @@ struct Step {
     enum Kind { kFieldAnd, kFieldOr, kAnd, kOr } kind;
     const char* field;
     const char* value;
-    const char* op;
-    bool numeric;
+    const char* op = nullptr;
+    bool numeric = false;
 };
 
 std::string Apply(const std::string& start, std::initializer_list<Step> steps) {

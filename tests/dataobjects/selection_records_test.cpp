@@ -54,9 +54,10 @@ protected:
     CComPtr<IRecordBuffer> KeyBuffer(const char* key) {
         CComPtr<IRecordBuffer> buffer;
         EXPECT_EQ(Folder()->CreateBuffer(&buffer), S_OK);
-        if (*key != '\0')
+        if (*key != '\0') {
             EXPECT_EQ(buffer->SetValue(CComVariant(u"QELKEY"), CComVariant(std::string_view(key))),
                       S_OK);
+        }
         return buffer;
     }
     LONG RecIdOfKey(const char* key) {

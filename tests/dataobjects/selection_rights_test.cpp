@@ -114,12 +114,14 @@ TEST_P(SelectionRights, QueryTextOnEachDialect) {
         m_session->GetEnvironment().put(
             (std::string("DisableFastFirstRowHint=") + c.disableHint).c_str());
         CComPtr<IVantrelSelection> selection = NewSelection("DEMO_DOCUMENT", nullptr);
-        if (c.sortField != nullptr)
+        if (c.sortField != nullptr) {
             ASSERT_EQ(selection->SetSortFields(CComBSTR(c.sortField), CComBSTR(c.direction)), S_OK);
-        if (c.price != nullptr)
+        }
+        if (c.price != nullptr) {
             ASSERT_EQ(
                 selection->AddANDCriterium(CComBSTR(u"PRICE"), CComBSTR(c.price), CComBSTR(u">")),
                 S_OK);
+        }
         ASSERT_EQ(selection->DoUpdate(), S_OK) << c.want;
         EXPECT_EQ(LastExecuted(), c.want);
     }

@@ -87,8 +87,9 @@ protected:
         if (object == nullptr)
             return selection;
         EXPECT_EQ(object->CreateSelection(&selection), S_OK);
-        if (selection != nullptr && sortField != nullptr)
+        if (selection != nullptr && sortField != nullptr) {
             EXPECT_EQ(selection->SetSortFields(CComBSTR(sortField), CComBSTR(u"ASC")), S_OK);
+        }
         return selection;
     }
     // The sort values of the selection in order, joined by ",".

@@ -44,9 +44,10 @@ TEST_P(SelectionUpdate, SortFieldsAndDirections) {
             << c.want;
         ASSERT_EQ(selection->DoUpdate(), S_OK);
         EXPECT_EQ(SortValues(selection), c.want);
-        if (c.logged != nullptr)
+        if (c.logged != nullptr) {
             EXPECT_NE(testsupport::ReadFile("errlog.err").find(c.logged), std::string::npos)
                 << c.logged;
+        }
     }
     EXPECT_EQ(testsupport::LinesWithCode("errlog.err", 2053), 3);
 }

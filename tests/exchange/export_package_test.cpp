@@ -340,8 +340,9 @@ TEST_F(ExportPackage, MissingPiecesAndRefusedNamesWriteNothing) {
         EXPECT_EQ(Call("___ExportExecute", c.argument), c.want) << c.what;
         EXPECT_FALSE(fs::exists("out")) << c.what;
         EXPECT_FALSE(fs::exists("logs")) << c.what;
-        if (c.logged != 0)
+        if (c.logged != 0) {
             EXPECT_EQ(LogMessages(c.logged).size(), 1u) << c.what;
+        }
     }
     for (const char* function : {"___ExportDlg", "___ExportCollect", "___ExportConfirm",
                                  "___ExportExecute", "___ExportDataObjectDestroy", "___ExportPack"})

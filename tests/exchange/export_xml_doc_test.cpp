@@ -194,8 +194,9 @@ TEST_F(ExportXmlDoc, RowAttributesOfTheElementTypeAreSubstitutedForTheRecord) {
             << c.name;
         const std::vector<std::string> lines = LogMessages(1011);
         ASSERT_EQ(lines.size(), c.logged) << c.name;
-        if (c.logged != 0)
+        if (c.logged != 0) {
             EXPECT_NE(lines[0].find("EXP.ROW"), std::string::npos) << lines[0];
+        }
     }
 }
 

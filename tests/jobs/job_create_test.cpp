@@ -125,7 +125,9 @@ TEST_P(JobCreate, RefusalsAndTheirMessages) {
     EXPECT_EQ(Create(session, "TOUCH -silent"), 10);
     const std::vector<std::string> shown = Messages("MessageBox");
     ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown.back().find("JOBS802"), std::string::npos);
+    // The shipped dictionary's text, not its id.
+    EXPECT_EQ(shown.back().find("JOBS802"), std::string::npos) << shown.back();
+    EXPECT_NE(shown.back().find("No valid JobType found"), std::string::npos) << shown.back();
 }
 
 TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
@@ -137,8 +139,9 @@ TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
     ASSERT_EQ(first.size(), 14u) << first;
     EXPECT_EQ(first.substr(12), "ab") << "three characters, the trailing blank removed";
     session.GetEnvironment().put("JobIdentPostfix=X");
-    if (first.substr(0, 10) == second.substr(0, 10))
+    if (first.substr(0, 10) == second.substr(0, 10)) {
         EXPECT_EQ(std::stoi(second.substr(10, 2)), (std::stoi(first.substr(10, 2)) + 1) % 100);
+    }
     // Every ident the next call could make in the next seconds is taken but the later ones.
     const long long now = std::stoll(second.substr(0, 10));
     int counter = std::stoi(second.substr(10, 2));
@@ -170,7 +173,8 @@ TEST_P(JobCreate, StartJobServerAndTheJobServerDialog) {
     EXPECT_EQ(office.CallFunction(B(""), B("___JobServer"), B(""), B(""), &result), S_OK);
     EXPECT_EQ(result, -10);
     ASSERT_FALSE(Messages("MessageBox").empty());
-    EXPECT_NE(Messages("MessageBox").back().find("JOBS806"), std::string::npos);
+    EXPECT_EQ(Messages("MessageBox").back().find("JOBS806"), std::string::npos);
+    EXPECT_NE(Messages("MessageBox").back().find("als JobServer gestartet"), std::string::npos);
 
     CVANTRELUser& server = LogIn();
     m_client->ScriptNumber("Command", 7);

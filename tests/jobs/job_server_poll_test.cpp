@@ -157,9 +157,10 @@ TEST_P(JobServerPoll, KeyListsOfAnotherFormStartNothing) {
         EXPECT_EQ(session.StartJobServer(c.keys), c.result) << c.keys;
         EXPECT_EQ(Tasks(session), c.result == 0 ? "JOBSERVER" : "DATASYNC") << c.keys;
         session.StopJobServer();
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(testsupport::LogMessages(1000).at(refused++),
                       std::string("Jobserver-Error: invalid job-type key list: ") + c.keys);
+        }
     }
 }
 

@@ -140,8 +140,9 @@ TEST_F(LinkTableOem, ALinkIsMadeThroughARule) {
     std::string row;
     for (LONG i = 0; i < 3; ++i) {
         CComVariant value = rows->GetFields()->GetItem(CComVariant(i))->GetValue();
-        if (i < 2)
+        if (i < 2) {
             ASSERT_EQ(value.ChangeType(VT_I4), S_OK);
+        }
         ASSERT_EQ(value.ChangeType(VT_BSTR), S_OK);
         row += (i ? " " : "") + CComBSTR(value.bstrVal).ToAnsi();
     }

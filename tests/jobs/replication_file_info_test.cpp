@@ -162,9 +162,10 @@ TEST_P(ReplicationFileInfo, ACopyIsCurrentWhenItsSizeAndTimeAgreeWithTheHomeCopy
         EXPECT_EQ(Replication().FileInfoCompare(Doc(c.key), c.n, W(c.site)), c.current);
         EXPECT_EQ(NewLines(before), c.lines);
         // At the home site nothing is read.
-        if (c.key <= 1103)
+        if (c.key <= 1103) {
             EXPECT_EQ(testsupport::ReadFile("dbms_log.txt").find("XREF_ELEMENT", traced),
                       std::string::npos);
+        }
     }
 }
 

@@ -113,8 +113,9 @@ TEST_P(MaxKeyCalls, CallsThatInsertNothing) {
         EXPECT_EQ(InKeys(c.text), want) << c.text;
         const std::vector<std::string> lines = testsupport::LogMessages(4717);
         ASSERT_EQ(lines.size() - before, c.logged ? 1u : 0u) << c.text;
-        if (c.logged != nullptr)
+        if (c.logged != nullptr) {
             EXPECT_NE(lines.back().find(c.logged), std::string::npos) << lines.back();
+        }
     }
     // Without a folder the call is not taken.
     EXPECT_EQ(InKeys("[#(GetMaxKey KEY10 = AB)]", false), "[]");

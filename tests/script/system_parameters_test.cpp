@@ -28,8 +28,9 @@ TEST(SystemParameters, TextsAndIntegersByIndex) {
         SCOPED_TRACE(c.index);
         const char* text = getsyspar(c.index);
         EXPECT_EQ(text == nullptr, c.text == nullptr);
-        if (text != nullptr && c.text != nullptr)
+        if (text != nullptr && c.text != nullptr) {
             EXPECT_EQ(std::string(text), c.text);
+        }
         EXPECT_EQ(getsysparint(c.index), c.integer);
     }
 }

@@ -304,8 +304,8 @@ TEST_P(EventLog, WriteLogResultsAndRows) {
         const char* event; // the name for LogWrite
         const char* text;
         int result;
-        std::optional<std::string> source, data, type;
-        std::optional<double> key;
+        std::optional<std::string> source{}, data{}, type{};
+        std::optional<double> key{};
     };
     const Case kCases[] = {
         {"no context, no text", nullptr, 3, nullptr, nullptr, 0, "VTL_F_OPEN"},

@@ -179,8 +179,9 @@ TEST_P(LoginSteps, WhoIsLetIn) {
             EXPECT_NE(log.find(deniedLine), std::string::npos) << log;
             EXPECT_EQ(testsupport::LinesWithCode("errlog.err", 2047), 1) << log;
         }
-        if (std::string(c.user) == "mustchange")
+        if (std::string(c.user) == "mustchange") {
             EXPECT_EQ(session->GetEnvString("CHANGE_PWD"), "1");
+        }
     }
     // A null password is an ordinary one: the marker is not, and the check refuses it.
     auto session = Session(m_made.ini_file);

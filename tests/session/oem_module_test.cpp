@@ -182,8 +182,9 @@ TEST(OemModule, RulesAreReadAsTheModuleDeliversThem) {
         ASSERT_EQ(
             session->GetApplicationRole()->GetOemRelationship(0, &words[0], &words[1], &words[2]),
             c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(std::vector<std::string>(words, words + 3), c.words);
+        }
     }
     // An index the module refuses, and one at which it throws.
     setenv("OEM_TEST_RULES", "A B C", 1);

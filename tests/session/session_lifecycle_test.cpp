@@ -47,8 +47,9 @@ TEST(SessionLifecycle, CreateHandsOutTheFirstReferenceOfACOMObject) {
         SCOPED_TRACE(c.name);
         void* out = nullptr;
         EXPECT_EQ(session->QueryInterface(c.iid, &out), c.want);
-        if (out != nullptr)
+        if (out != nullptr) {
             EXPECT_EQ(static_cast<IUnknown*>(out)->Release(), 1u);
+        }
     }
     // The all-zero id gives the session itself without a reference.
     void* self = nullptr;

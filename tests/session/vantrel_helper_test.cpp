@@ -108,8 +108,9 @@ TEST(VantrelHelper, IsMadePlainOrAggregatedAndHoldsTheModule) {
         CComPtr<IVantrelHelper> helper = MakeHelper(aggregating, inner);
         ASSERT_TRUE(helper);
         EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "while a helper lives";
-        if (aggregating != nullptr)
+        if (aggregating != nullptr) {
             EXPECT_EQ(outer.references, 2u) << "its interfaces count on the outer object";
+        }
         IDispatch* dispatch = nullptr;
         EXPECT_EQ(helper->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
                   aggregating ? E_NOINTERFACE : S_OK)
@@ -320,11 +321,13 @@ void CheckSplits(IVantrelHelper* helper) {
         BSTR argument = reinterpret_cast<BSTR>(1);
         EXPECT_EQ((helper->*c.split)(&input, &argument), S_OK);
         EXPECT_EQ(argument != nullptr, c.argument.has_value());
-        if (argument != nullptr && c.argument)
+        if (argument != nullptr && c.argument) {
             EXPECT_EQ(Text(argument), *c.argument);
+        }
         EXPECT_EQ(input != nullptr, c.rest.has_value());
-        if (input != nullptr && c.rest)
+        if (input != nullptr && c.rest) {
             EXPECT_EQ(Text(input), *c.rest);
+        }
         SysFreeString(argument);
         SysFreeString(input);
     }

@@ -163,11 +163,13 @@ TEST_F(VantrelUserComTest, VariablesTextsAndNames) {
         SCOPED_TRACE(c.what);
         CComBSTR out;
         ASSERT_EQ(c.call(&out), c.want);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(Text(out), c.text);
+        }
         // A null out pointer is refused and nothing else happens.
-        if (c.want == S_OK)
+        if (c.want == S_OK) {
             EXPECT_EQ(c.call(nullptr), E_POINTER);
+        }
     }
     for (const char* message :
          {"Interface IVantrelUser, Function GetText called with empty id",

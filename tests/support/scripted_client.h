@@ -33,10 +33,10 @@ public:
     };
     struct Answer {
         HRESULT hr = S_OK;
-        std::optional<LONG> number;      // stored in a number result
-        std::optional<std::string> text; // stored in a text result (code page 1252)
-        bool nullText = false;           // store a null BSTR in a text result
-        bool raise = false;              // the call throws std::runtime_error instead
+        std::optional<LONG> number{};      // stored in a number result
+        std::optional<std::string> text{}; // stored in a text result (code page 1252)
+        bool nullText = false;             // store a null BSTR in a text result
+        bool raise = false;                // the call throws std::runtime_error instead
     };
 
     // A new client held by the returned pointer.

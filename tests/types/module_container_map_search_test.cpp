@@ -172,10 +172,11 @@ TEST_F(SearchTest, TheCacheRestoresTheSearchesStateUntilATypeSymbolIsWritten) {
         {"cached again", "ONLY_ETYPE_ROOT", false, nullptr, 4},
     };
     for (const Step& s : kSteps) {
-        if (s.writeSymbol)
+        if (s.writeSymbol) {
             EXPECT_EQ(Model()->WriteTypeSymbol(s.typeOfSymbol, "SwitchIdentity", "0", 0),
                       std::string(s.typeOfSymbol) != "NO_TYPE")
                 << s.what;
+        }
         Context context(m_session, "FOLDER_LEAF", "ETYPE_LEAF", "DOC_CHILD");
         const FoundModule found = Model()->ResolveFunction(&context.context, s.name);
         const bool hit = std::string(s.name) == "ONLY_ETYPE_ROOT";

@@ -419,8 +419,9 @@ TEST_F(TypeQuestionsTest, TypeListsAndTheHierarchy) {
         const int before = p.code ? LinesWithCode(kLog, p.code) : 0;
         EXPECT_EQ(Model()->EntityTypeIsParentOf(p.parent, p.child, p.anyKind), p.want)
             << p.parent << " " << p.child;
-        if (p.code)
+        if (p.code) {
             EXPECT_EQ(LinesWithCode(kLog, p.code), before + 1) << p.parent << " " << p.child;
+        }
     }
 
     const CObjectRights* unknown = Model()->GetObjectRights("NO_TYPE");

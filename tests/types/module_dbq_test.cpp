@@ -309,8 +309,9 @@ TEST(DbqModuleEntryPoints, RefusalsAndAnswers) {
         EXPECT_EQ(DbqModuleCall(c.context, c.name, c.length, nullptr, nullptr), c.call);
         const int state = DbqModuleCheck(c.context, c.name, c.length, nullptr);
         EXPECT_EQ(state >= 0, c.checkKnown) << state;
-        if (!c.checkKnown)
+        if (!c.checkKnown) {
             EXPECT_EQ(state, -117);
+        }
     }
     std::vector<std::string> names;
     DbqModuleCollectNames(&empty, names);

@@ -54,8 +54,9 @@ TEST_F(TypeContainersTest, ApplicationsAreListedBySequenceNumber) {
         AddStructure(kDocumentTypesStructure, "L" + std::to_string(++level), {{"1", c.type}});
         const std::string applications =
             std::string(kDocumentTypes) + "/" + c.type + "/Applications";
-        if (c.withChild)
+        if (c.withChild) {
             ASSERT_NE(modconfig::AddComponent(*m_session, applications), nullptr);
+        }
         for (const App& app : c.apps) {
             modconfig::Attributes attributes;
             if (app.sequence)

@@ -19,8 +19,10 @@
 int ArchiveShellFunc::Execute(const char* command) {
     std::optional<std::string> arguments;
     GetArguments(command, arguments);
+    // Without an archive there is nothing to do: a bad argument, as the library answers one; -1
+    // stays the answer for a library that cannot be had.
     if (!arguments)
-        return -1;
+        return ::vtlzip::kBadArguments;
     const ::vtlzip::ArchiveEntry entry = Entry();
     return entry != nullptr ? entry(arguments->c_str()) : -1;
 }

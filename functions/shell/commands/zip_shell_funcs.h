@@ -9,11 +9,11 @@
 // What zip and unzip share: the load of the library, once per command object.
 class ArchiveShellFunc : public CShellFunc {
 public:
-    // -1 without arguments. On the first use the library is loaded: when it is not found (log
-    // 8000 of the system's text for "vtlzip.dll"), does not load (log 8000 of the load's code and
-    // the loader's text) or lacks the command's entry (log 8000), this and every later call give
-    // -1 without a second search. Else the entry's result for the argument text (the library's
-    // header tells its syntax and results).
+    // -2 (bad arguments) without arguments. On the first use the library is loaded: when it is not
+    // found (log 8000 of the system's text for "vtlzip.dll"), does not load (log 8000 of the load's
+    // code and the loader's text) or lacks the command's entry (log 8000), this and every later
+    // call give -1 without a second search. Else the entry's result for the argument text (the
+    // library's header tells its syntax and results).
     int Execute(const char* command) override;
 
 protected:

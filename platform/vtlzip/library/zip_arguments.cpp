@@ -63,9 +63,7 @@ int ParseUnzipArguments(const char* text, UnzipArguments& arguments) {
     if (i >= words.size() || words[i].empty())
         return kBadArguments;
     arguments.archive = SlashPath(words[i++]);
-    arguments.folder = ".";
-    if (i < words.size() && !words[i].empty())
-        arguments.folder = SlashPath(words[i]);
+    arguments.folder = i < words.size() && !words[i].empty() ? SlashPath(words[i]) : ".";
     return i + 1 < words.size() ? kBadArguments : kDone;
 }
 

@@ -116,8 +116,9 @@ TEST(TextIn, SdfRecords) {
     for (const Case& c : kCases) {
         TextRecordTable table = Folder();
         TextIn_SDF reader("mem", "", table);
-        if (!c.description.empty())
+        if (!c.description.empty()) {
             EXPECT_EQ(reader.LoadFieldDescriptionText(c.description, "d.std"), 0) << c.name;
+        }
         reader.OpenText(c.text);
         EXPECT_EQ(ReadAll(reader, table), c.want) << c.name;
     }

@@ -86,8 +86,9 @@ TEST(AskQTest, LabelsQuestionAndResultVariable) {
                                        calls[0].args.begin() +
                                            static_cast<std::ptrdiff_t>(c.shown.size()));
         EXPECT_EQ(shown, c.shown) << c.argument;
-        if (calls[0].method == "AskQuestion")
+        if (calls[0].method == "AskQuestion") {
             EXPECT_EQ(calls[0].args[4], session->GetProductInfo(0)) << "the headline as title";
+        }
     }
 }
 

@@ -116,8 +116,9 @@ TEST_P(ChangeFieldTest, RefusalsAreLoggedAndTheOtherAssignmentsMade) {
         std::remove("errlog.err");
         EXPECT_EQ(Call(context.get(), "___ChangeField", c.argument), c.result);
         EXPECT_EQ(Document(2), c.document);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(LogMessages(c.code), std::vector<std::string>{c.line});
+        }
     }
     // No context, no argument.
     EXPECT_EQ(Call(nullptr, "___ChangeField", "TITLE=x"), -1);

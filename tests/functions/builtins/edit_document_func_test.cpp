@@ -77,8 +77,9 @@ TEST_P(EditDocument, TheLineOfTheDocumentsState) {
         const Texts ran = Ran();
         EXPECT_EQ(Texts(ran.begin() + static_cast<long>(before), ran.end()), c.ran);
         // The file check ran: an existing file's size is in the record, also without the right.
-        if (c.file)
+        if (c.file) {
             EXPECT_NE(Columns("DEMO_DOCUMENT", key, "FILE_SIZE"), "-");
+        }
     }
 }
 

@@ -177,8 +177,9 @@ TEST_P(PrintStl, ArgumentsThatEndTheCall) {
         EXPECT_TRUE(m_reports.empty());
         const auto lines = testsupport::LogMessages(3320);
         EXPECT_EQ(lines.size(), c.code != 0 ? 1u : 0u);
-        if (!lines.empty())
+        if (!lines.empty()) {
             EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        }
     }
     EXPECT_EQ(m_session->CallInternalFunction(nullptr, "___PrintStl", "report", nullptr), -1);
     ExpectNothingLeft();

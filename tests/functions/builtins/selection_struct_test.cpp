@@ -216,10 +216,11 @@ TEST_P(SelectionStruct, AChainDeeperThanTheLimitEndsTheWalk) {
         EXPECT_EQ(Calls().size(), c.calls);
         const std::vector<std::string> lines = testsupport::LogMessages(3689);
         ASSERT_EQ(lines.size(), c.lines);
-        if (c.lines > 0)
+        if (c.lines > 0) {
             EXPECT_EQ(lines[0], "call_pub_func_for_each_selection_element(): "
                                 "Selection_EnumStruct() -> -1. RecordQelkey=" +
                                     std::to_string(root + 257) + ".00000");
+        }
     }
 }
 

@@ -153,8 +153,9 @@ TEST_P(SupportSnapshotTest, TheZipHoldsDumpsSettingsAndCopiesAndTheStagingFolder
     // No password value is left in the merged ini.
     std::istringstream ini(ReadFile("out/_vantrel.ini"));
     for (std::string line; std::getline(ini, line);)
-        if (strncasecmp(line.c_str(), "DBPASSWORD", 10) == 0)
+        if (strncasecmp(line.c_str(), "DBPASSWORD", 10) == 0) {
             EXPECT_EQ(line.substr(line.find('=') + 1), "<<<removed>>>") << line;
+        }
     // The log over its cap: the marker and its last bytes.
     EXPECT_EQ(ReadFile("out/big.log"), "<<<<....>>>>" + std::string(kTextCap, 't'));
     // Each folder on a view gives its view text.

@@ -104,8 +104,9 @@ TEST_F(ShellFuncListTest, GetArgumentsOfBothSyntaxes) {
     for (const Case& c : kCases) {
         std::optional<std::string> arguments = "left over";
         const char* rest = c.command->GetArguments(c.text, arguments);
-        if (c.command->HasParenSyntax())
+        if (c.command->HasParenSyntax()) {
             EXPECT_EQ(arguments, c.arguments) << c.text;
+        }
         EXPECT_STREQ(rest, c.rest) << c.text;
     }
 }

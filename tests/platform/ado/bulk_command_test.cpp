@@ -193,8 +193,9 @@ TEST_P(BulkCommandTest, ReadsOneSnapshotWhateverOtherConnectionsWriteOrRollBack)
     HRESULT hr;
     while ((hr = command.MoveNext()) == S_OK) {
         ids.push_back(static_cast<int>(command.GetDouble(1)));
-        if (ids.back() == 61)
+        if (ids.back() == 61) {
             EXPECT_STREQ(command.GetText(2), "N61");
+        }
     }
     EXPECT_EQ(hr, DB_S_ENDOFROWSET);
     EXPECT_EQ(ids, Range(1, kRows));

@@ -136,8 +136,9 @@ TEST_F(ConnectionPoolTest, TheServersOwnTablesAreEmptiedAtEveryReuse) {
         SCOPED_TRACE("round adding '" + added + "'");
         {
             const std::shared_ptr<ServerConnection> user = OpenServerConnection(Request());
-            if (handle)
+            if (handle) {
                 EXPECT_EQ(user->handle(), handle);
+            }
             handle = user->handle();
             for (const std::string& table : tables)
                 EXPECT_EQ(Single(*user, "SELECT COUNT(*) FROM temp." + table), "0") << table;

@@ -42,8 +42,9 @@ TEST_F(ZipShellFuncsTest, ZipsAndUnzipsThroughTheLibrary) {
     EXPECT_EQ(testsupport::ReadFile("out/x.txt"), "packed");
     EXPECT_EQ(Line("unzip(z.zip out)"), -4); // kept
     EXPECT_EQ(Line("ZIP(z.zip)"), -2);
-    EXPECT_EQ(Line("zip()"), -1);
-    EXPECT_EQ(Line("unzip(  )"), -1);
+    // No arguments are bad arguments, as the library answers them; -1 is a missing library.
+    EXPECT_EQ(Line("zip()"), -2);
+    EXPECT_EQ(Line("unzip(  )"), -2);
     EXPECT_TRUE(LogMessages(8000).empty());
 }
 
