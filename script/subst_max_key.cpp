@@ -10,6 +10,7 @@
 #include "script/qel_token.h"
 #include "script/subst_func_list.h"
 #include "script/subst_keyword_call.h"
+#include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
 
 #include <string>

@@ -194,8 +194,9 @@ TEST_P(JoinViewTest, EveryJoinedTableAndEveryFieldOfARepeatedColumnAreMapped) {
         CComBSTR base;
         const bool mapped = folder->MapFieldToBaseTable(CComBSTR(c.viewField), base);
         EXPECT_EQ(mapped, c.baseField != nullptr) << platform::com::WideToAnsi(c.viewField);
-        if (mapped && c.baseField != nullptr)
+        if (mapped && c.baseField != nullptr) {
             EXPECT_EQ(base.ToAnsi(), c.baseField) << platform::com::WideToAnsi(c.viewField);
+        }
     }
 }
 
