@@ -53,6 +53,15 @@ int bounded_atoi(const char* text) {
         std::clamp<long long>(std::strtoll(text, nullptr, 10), INT_MIN, INT_MAX));
 }
 
+bool word32_from_text(const char* text, std::uint32_t& word) {
+    // strtoll holds a longer number at its own bounds, which lie beyond the range read here.
+    const long long number = text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+    if (number < INT_MIN || number > static_cast<long long>(UINT32_MAX))
+        return false;
+    word = static_cast<std::uint32_t>(number);
+    return true;
+}
+
 unsigned short hex4(const char* text) {
     return static_cast<unsigned short>(hex_value(text, 4));
 }

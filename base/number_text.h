@@ -4,10 +4,16 @@
 // the user's decimal separator. The user's locale is the calling thread's (see
 // platform/os/locale_info.h). No locks, no allocation.
 
+#include <cstdint>
+
 // The decimal number at the start of text as atoi reads it (white space, a sign, digits; reading
 // stops at the first other character), held to the int range: a number beyond it gives INT_MAX
 // or INT_MIN, never the wrapped value of its low bits. 0 for a null text or one without digits.
 int bounded_atoi(const char* text);
+// The decimal number at the start of text, read as bounded_atoi reads it, as a 32-bit word: a
+// negative number down to INT_MIN gives its two's complement (-1 is every bit). False, with word
+// untouched, for a number beyond -2^31..2^32-1, whose low bits would name another word.
+bool word32_from_text(const char* text, std::uint32_t& word);
 
 // The value of the first four (two) hexadecimal digits of text, after an optional "0x" or "x";
 // reading stops at the first other character. 0 for a null text.

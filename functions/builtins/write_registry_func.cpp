@@ -3,11 +3,12 @@
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "platform/os/registry.h"
 #include "script/vtl_db_wd.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -100,7 +101,12 @@ int CWriteRegistry_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     }
     LSTATUS written = ERROR_SUCCESS;
     if (type == REG_DWORD) {
-        const DWORD number = static_cast<DWORD>(std::atol(value));
+        // A number beyond 32 bits is refused rather than written as its low bits.
+        std::uint32_t number = 0;
+        if (!word32_from_text(value, number)) {
+            errplog(kLogCode, "Invalid 4th Argument in ___WriteRegistry. %s", value);
+            return kBadArgument;
+        }
         written = RegSetValueExA(opened.get(), name, 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&number), sizeof number);
     } else if (type == REG_SZ) {

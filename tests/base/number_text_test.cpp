@@ -68,6 +68,33 @@ TEST(NumberTextTest, DecimalIntegersDoNotWrap) {
     }
 }
 
+// A 32-bit word takes every number that fits 32 bits, a negative one as its two's complement,
+// and refuses a longer one rather than keep its low bits.
+TEST(NumberTextTest, Words32AreReadWhenTheyFit) {
+    struct Case {
+        const char* text;
+        bool fits;
+        std::uint32_t want;
+    };
+    const Case kCases[] = {
+        {"42", true, 42},
+        {" +7x", true, 7},
+        {"4294967295", true, UINT32_MAX},
+        {"-1", true, UINT32_MAX},
+        {"-2147483648", true, 0x80000000u},
+        {"abc", true, 0},
+        {"4294967296", false, 9},
+        {"-2147483649", false, 9},
+        {"18446744073709551621", false, 9},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::uint32_t word = 9;
+        EXPECT_EQ(word32_from_text(c.text, word), c.fits);
+        EXPECT_EQ(word, c.want);
+    }
+}
+
 TEST(NumberTextTest, FixedPoint) {
     struct Case {
         double value;

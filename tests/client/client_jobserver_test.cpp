@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -81,6 +82,10 @@ TEST_F(ClientJobServerTest, WorksOffTheJobsOfItsTypesUntilIdle) {
     EXPECT_NE(run.err.find("[jobserver] Jobserver: wartende Jobs"), std::string::npos)
         << Describe(run);
     EXPECT_NE(run.out.find("[jobserver] stopped"), std::string::npos) << Describe(run);
+    // The start line names the job by its ident, without the blanks its column pads it with.
+    EXPECT_TRUE(
+        std::regex_search(run.err, std::regex("\\[jobserver\\] .*: Job [0-9]+DEM gestartet: ")))
+        << Describe(run);
     int done = 0;
     for (const auto& entry : std::filesystem::directory_iterator(clienttest::DemoDatabaseFolder()))
         done += entry.path().filename().string().ends_with(".done") ? 1 : 0;

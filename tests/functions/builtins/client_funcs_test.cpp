@@ -412,6 +412,7 @@ TEST_F(ClientFuncsTest, PerfLogSetsTheMaskOrWritesTheLog) {
         {"  +7", 7, "7"},
         {"-1", 0xFFFFFFFF, "-1"},
         {"12abc", 12, "12"},
+        {"4294967295", 0xFFFFFFFF, "-1"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(Call("___PerfLog", c.argument), 0) << c.argument;
@@ -424,7 +425,12 @@ TEST_F(ClientFuncsTest, PerfLogSetsTheMaskOrWritesTheLog) {
     EXPECT_NE(testsupport::ReadFile("VTLPerf.log").find("one timer"), std::string::npos);
     EXPECT_EQ(Call("___PerfLog", ""), -1);
     EXPECT_EQ(Call("___PerfLog", "other"), 0);
-    EXPECT_EQ(manager.SetMask(0), 1u) << "a word other than write changes nothing";
+    EXPECT_EQ(manager.SetMask(1), 1u) << "a word other than write changes nothing";
+    // A number beyond 32 bits is refused, not taken as its low bits (2^32 + 4 as 4).
+    for (const char* beyond : {"4294967300", "-2147483649", "99999999999999999999"}) {
+        EXPECT_EQ(Call("___PerfLog", beyond), -1) << beyond;
+        EXPECT_EQ(manager.SetMask(1), 1u) << beyond;
+    }
 }
 
 } // namespace

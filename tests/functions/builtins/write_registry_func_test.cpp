@@ -95,6 +95,9 @@ TEST_F(WriteRegistryTest, WritesTextsAndNumbersOfExistingKeys) {
         // A number value takes the decimal value of the text, as far as it goes.
         {"HKEY_CURRENT_USER Software\\Test Count 12abc", "Count", REG_DWORD, "12"},
         {"HKEY_CURRENT_USER Software\\Test Count abc", "Count", REG_DWORD, "0"},
+        // Every 32-bit word can be written, a negative number as its two's complement.
+        {"HKEY_CURRENT_USER Software\\Test Count 4294967295", "Count", REG_DWORD, "4294967295"},
+        {"HKEY_CURRENT_USER Software\\Test Count -1", "Count", REG_DWORD, "4294967295"},
         // A new value is a text; an empty name is the key's default value.
         {"HKEY_CURRENT_USER Software\\Test Added 17", "Added", REG_SZ, "17"},
         {"HKEY_CURRENT_USER Software\\Test \"\" default", "", REG_SZ, "default"},
@@ -128,6 +131,11 @@ TEST_F(WriteRegistryTest, RefusalsChangeNothingAndSayWhy) {
          "Empty 4th Argument in ___WriteRegistry"},
         {"HKEY_CURRENT_USER Software\\Test Name \"\"", true, -1,
          "Empty 4th Argument in ___WriteRegistry"},
+        // A number beyond 32 bits would be written as its low bits (2^32 + 5 as 5).
+        {"HKEY_CURRENT_USER Software\\Test Count 4294967301", true, -1,
+         "Invalid 4th Argument in ___WriteRegistry. 4294967301"},
+        {"HKEY_CURRENT_USER Software\\Test Count -2147483649", true, -1,
+         "Invalid 4th Argument in ___WriteRegistry. -2147483649"},
         {"$(NO_SUCH_VARIABLE)", true, -1, "Empty in ___WriteRegistry"},
         {"", true, -1, ""},
         {"HKEY_CURRENT_USER Software\\Test Name x", false, -1, ""},
@@ -143,6 +151,7 @@ TEST_F(WriteRegistryTest, RefusalsChangeNothingAndSayWhy) {
             EXPECT_EQ(lines[0], c.line) << c.argument;
         }
         EXPECT_EQ(Read("Software\\Test", "Name")->data, "old") << c.argument;
+        EXPECT_EQ(Read("Software\\Test", "Count")->data, "5") << c.argument;
         EXPECT_EQ(Read("Software\\Test", "Blob")->type, static_cast<DWORD>(REG_BINARY));
     }
     EXPECT_FALSE(Read("Software\\Missing", "").has_value()) << "no key is made";
