@@ -27,6 +27,18 @@ bool MakeLive(CVantrelConnection& connection) {
     return connection.IsConnected() || connection.Reconnect();
 }
 
+// What run makes of a live connection of the context's folder; null when the context names no
+// folder or its connection cannot be made live.
+template <class Run> char* OnFolderConnection(CVANTRELUser& session, VTL_DB_WD* context, Run run) {
+    CVantrelFolder* folder = ContextFolder(session, context);
+    if (folder == nullptr)
+        return nullptr;
+    CVantrelConnection connection(&session, folder->GetConnectionHandle());
+    if (!MakeLive(connection))
+        return nullptr;
+    return run(connection);
+}
+
 // The procedure's result text, or null when it failed or gave an empty text.
 char* ResultText(HRESULT hr, const CComBSTR& result) {
     if (hr != S_OK || result.Length() == 0)
@@ -59,32 +71,28 @@ char* CVANTRELUser::ExecStoredProcedure(VTL_DB_WD* context, const char* callText
     try {
         if (callText == nullptr || *callText == '\0')
             return nullptr;
-        CVantrelFolder* folder = ContextFolder(*this, context);
-        if (folder == nullptr)
-            return nullptr;
-        CVantrelConnection connection(this, folder->GetConnectionHandle());
-        if (!MakeLive(connection))
-            return nullptr;
-
-        const std::string_view call(callText);
-        const CComBSTR text(call);
-        CComBSTR result;
-        if (call.starts_with("qel_part_structstl") || call.starts_with("qel_part_sumstl"))
-            return ResultText(connection.ExecuteStoredProc(text, result), result);
-        if (call.starts_with("qel_recursive_check"))
-            return ResultText(connection.ExecRecursiveCheckProc(text, result), result);
-        if (call.starts_with("qel_generate_qelkey")) {
-            // Unqualified, the name finds the key procedure of the connection's current catalog
-            // on both servers; qualified by the catalog it would name a schema on MS SQL.
-            const double key = connection.GetNewQELKEY(CComBSTR(u""));
-            // A failed key generation gives no key text.
-            if (key < 0)
-                return nullptr;
-            char number[64];
-            std::snprintf(number, sizeof number, "%f", key);
-            return str_dup(number);
-        }
-        return ResultText(connection.ExecuteStoredProcDirect(text, result), result);
+        return OnFolderConnection(*this, context, [&](CVantrelConnection& connection) -> char* {
+            const std::string_view call(callText);
+            const CComBSTR text(call);
+            CComBSTR result;
+            if (call.starts_with("qel_part_structstl") || call.starts_with("qel_part_sumstl"))
+                return ResultText(connection.ExecuteStoredProc(text, result), result);
+            if (call.starts_with("qel_recursive_check"))
+                return ResultText(connection.ExecRecursiveCheckProc(text, result), result);
+            if (call.starts_with("qel_generate_qelkey")) {
+                // Unqualified, the name finds the key procedure of the connection's current
+                // catalog on both servers; qualified by the catalog it would name a schema on MS
+                // SQL.
+                const double key = connection.GetNewQELKEY(CComBSTR(u""));
+                // A failed key generation gives no key text.
+                if (key < 0)
+                    return nullptr;
+                char number[64];
+                std::snprintf(number, sizeof number, "%f", key);
+                return str_dup(number);
+            }
+            return ResultText(connection.ExecuteStoredProcDirect(text, result), result);
+        });
     } catch (...) {
         return nullptr;
     }
@@ -95,21 +103,17 @@ char* CVANTRELUser::ExecStoredFunction(VTL_DB_WD* context, const std::string& na
     try {
         if (name.empty())
             return nullptr;
-        CVantrelFolder* folder = ContextFolder(*this, context);
-        if (folder == nullptr)
-            return nullptr;
-        CVantrelConnection connection(this, folder->GetConnectionHandle());
-        if (!MakeLive(connection))
-            return nullptr;
-        std::vector<CComVariant> values;
-        std::string call = name + "(";
-        for (const std::string& argument : arguments) {
-            values.emplace_back(std::string_view(argument));
-            call += (values.size() > 1 ? "," : "") + argument;
-        }
-        call += ")";
-        CComBSTR result;
-        return ResultText(connection.ExecuteStoredProcWith(name, values, call, result), result);
+        return OnFolderConnection(*this, context, [&](CVantrelConnection& connection) {
+            std::vector<CComVariant> values;
+            std::string call = name + "(";
+            for (const std::string& argument : arguments) {
+                values.emplace_back(std::string_view(argument));
+                call += (values.size() > 1 ? "," : "") + argument;
+            }
+            call += ")";
+            CComBSTR result;
+            return ResultText(connection.ExecuteStoredProcWith(name, values, call, result), result);
+        });
     } catch (...) {
         return nullptr;
     }
