@@ -2,7 +2,8 @@
 // The prepared commands of the configuration table (CONFIGURATION2): insert, update, delete and
 // find a row by key, the procedure that hands out the key of a configuration element and the one
 // that purges a subtree from profiles. Prepare once on a connection, then Execute per row. Every
-// failure is thrown as a long, except in CSelectCommand::Execute; one object, one thread.
+// failure is thrown as a long, except in CSelectCommand::Execute; one object, one thread. Each
+// command keeps the base's Execute beside its own typed one, as it overrides neither operation.
 
 #include "database/ado_command.h"
 
@@ -15,6 +16,7 @@ namespace database {
 class ConfigurationRowCommand : public CADOCommand {
 public:
     explicit ConfigurationRowCommand(BSTR table) : CADOCommand(table) {}
+    using CADOCommand::Execute;
 
     // Sets the six values (an empty value as NULL) and runs the statement without records.
     void Execute(double key, int profile, const std::string& type, const std::string& name,
@@ -50,6 +52,7 @@ class CDeleteCommand : public CADOCommand {
 public:
     explicit CDeleteCommand(BSTR table) : CADOCommand(table) {}
     void Prepare(_Connection* connection);
+    using CADOCommand::Execute;
     void Execute(double key);
 
 private:
@@ -61,6 +64,7 @@ class CSelectCommand : public CADOCommand {
 public:
     explicit CSelectCommand(BSTR table) : CADOCommand(table) {}
     void Prepare(_Connection* connection);
+    using CADOCommand::Execute;
     // The key of the row that has it; 0 when the key is not above 0 (nothing runs then), when no
     // row has it, or after any failure (which is swallowed).
     double Execute(double key);
@@ -74,6 +78,7 @@ class CGenerateQelKeyCommand : public CADOCommand {
 public:
     CGenerateQelKeyCommand() = default;
     void Prepare(_Connection* connection);
+    using CADOCommand::Execute;
     // The key of the row of (parent key, name, profile). exists: 0 when the procedure drew a new
     // key (the row must be inserted), non-zero when the row exists (it must be updated); it is -1
     // when the call fails, which is thrown.
@@ -94,6 +99,7 @@ class CPurgeComannd : public CADOCommand {
 public:
     explicit CPurgeComannd(BSTR table) : CADOCommand(table) {}
     void Prepare(_Connection* connection);
+    using CADOCommand::Execute;
     // Deletes the subtree of the component path ("/a/b") in each of the profiles: the
     // procedure's return value, non-zero when it deleted rows.
     int Execute(const std::string& path, const std::vector<int>& profiles);

@@ -28,8 +28,14 @@ struct ProgramsOwner {
 };
 
 // The thread's part, looked up once per evaluation and handed down by reference (kept out of the
-// optimiser's view, which would otherwise look it up again at every node).
-__attribute__((noipa)) EvalThread& eval_thread() {
+// optimiser's view, which would otherwise look it up again at every node). Clang knows no noipa;
+// keeping the function out of line is the closest it offers.
+#if defined(__clang__)
+#define EVAL_OUT_OF_VIEW __attribute__((noinline))
+#else
+#define EVAL_OUT_OF_VIEW __attribute__((noipa))
+#endif
+EVAL_OUT_OF_VIEW EvalThread& eval_thread() {
     return t_thread;
 }
 

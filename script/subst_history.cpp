@@ -202,8 +202,8 @@ int subst_GetHisAt::usage(FILE* stream) const {
     static const char* const kLines[] = {
         "#(GetHisAt  <pos> <VANTREL-Expression>)",
         "Uses current QELKEY to get selection in HISTORY_DOCUMENT Table.",
-        "Substitutes <VANTREL_Expression> at <pos> Element in reverse Order (1 == latested "
-        "REVISION).",
+        ("Substitutes <VANTREL_Expression> at <pos> Element in reverse Order (1 == latested "
+         "REVISION)."),
         "Substitutes to empty String, if there is no <pos> Element.",
     };
     return write_usage(stream, kLines, std::size(kLines));
@@ -217,8 +217,8 @@ int subst_GetHisTB::usage(FILE* stream) const {
     static const char* const kLines[] = {
         "#(GetHisTB  <pos> <maxnum> <VANTREL-Expression>)",
         "Uses current QELKEY to get selection in HISTORY_DOCUMENT Table.",
-        "Substitutes <VANTREL_Expression> at Element[f(<pos>,<maxanz>)] Order of Element:0 == "
-        "latested REVISION.",
+        ("Substitutes <VANTREL_Expression> at Element[f(<pos>,<maxanz>)] Order of Element:0 == "
+         "latested REVISION."),
         "<pos> must be in the Range of 1 <= <pos> <= <maxanz>.",
         "ElementIndex = min(<maxanz>,<Number of Elements>) - <pos>",
         "Substitutes to empty String, if ElementIndex is negativ.",

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project (Ninja, ccache when present): the named targets, or everything
-# when none is named. The kind chooses the build:
-#   plain (default)  ./build        the compiler's default, as shipped; a compiler warning fails it
+# when none is named; a compiler warning fails every kind. The kind chooses the build:
+#   plain (default)  ./build        the compiler's default, as shipped
 #   asan             ./build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer, and the
 #                                   fuzz targets of fuzz/
 #   tsan             ./build-tsan   clang, ThreadSanitizer
@@ -25,11 +25,11 @@ if command -v ccache >/dev/null 2>&1; then
     # A miss costs no preprocessor run: the cache reads the compiler's own dependency list.
     export CCACHE_DEPEND=true
 fi
+# The tree builds without a warning under both compilers and stays so.
+options+=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 case "$kind" in
     plain)
-        dir=build
-        # The tree builds without a warning and stays so.
-        options+=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
+        dir=build ;;
     asan)
         dir=build-asan
         options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -5,7 +5,7 @@
 
 #include "platform/vtlzip/vtlzip.h"
 
-class ISession;
+struct ISession;
 
 // The library's zip entry (unzip false) or unzip entry (unzip true); null, logged, when the
 // library is not found, does not load or lacks the entry. A null session searches no folders of

@@ -20,8 +20,8 @@ namespace {
 
 using testsupport::LinesWithCode;
 
-// Right letters' bits.
-constexpr LONG R = 0x1, W = 0x2, D = 0x4, C = 0x8, O = 0x10, G = 0x20, A = 0x40, L = 0x80;
+// Right letters' bits (those the tests check).
+constexpr LONG R = 0x1, W = 0x2, D = 0x4, C = 0x8, O = 0x10, G = 0x20, L = 0x80;
 constexpr LONG kAll = 0x3FF;
 // Every right of a record that is not locked.
 constexpr LONG kAllUnlocked = kAll & ~L;

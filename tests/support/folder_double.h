@@ -14,6 +14,7 @@ class FolderDouble : public IVantrelFolder {
 public:
     // A folder that knows nothing.
     FolderDouble() = default;
+    virtual ~FolderDouble() = default;
     // A folder of that name (without one, get_Name fails) and entity type.
     FolderDouble(std::optional<std::string> name, std::string entityType,
                  bool withFileType = false);

@@ -17,7 +17,9 @@
 
 namespace {
 
+#ifndef OEM_TEST_WITHOUT_ID
 constexpr const char* kDefaultReply = "550 a b c d 0 0 2 0 0 QELOEM";
+#endif
 constexpr const char* kDefaultRules =
     "OEM.XREF.DOC.PART QEL.DOC.ENG QEL.PART;OEM.XREF.OFF.DOC QEL.DOC.OFF QEL.DOC.ENG";
 

@@ -14,6 +14,7 @@ class RecordDouble : public IRecordBuffer {
 public:
     // A record that knows nothing.
     RecordDouble() = default;
+    virtual ~RecordDouble() = default;
     // A record of the folder whose only field "FILE_TYPE" holds fileType.
     RecordDouble(IVantrelFolder& folder, std::string fileType, std::string entityType);
 

@@ -8,6 +8,7 @@ namespace testsupport {
 
 class SelectionDouble : public IVantrelSelection {
 public:
+    virtual ~SelectionDouble() = default;
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }

@@ -8,6 +8,7 @@ namespace testsupport {
 
 class ViewDouble : public IViewBase {
 public:
+    virtual ~ViewDouble() = default;
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }

@@ -145,7 +145,8 @@ TEST(ComPtr, HoldsOneReferenceThroughCopiesMovesAndAssignment) {
         CComPtr<ITestThing> second = first;
         CComPtr<ITestThing> third = std::move(second);
         EXPECT_EQ(second.p, nullptr);
-        third = third; // self-assignment keeps the reference
+        CComPtr<ITestThing>& same = third;
+        third = same; // self-assignment keeps the reference
         first = nullptr;
         EXPECT_EQ(destroyed, 0);
         ITestThing* raw = third.Detach();
