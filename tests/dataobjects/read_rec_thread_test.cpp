@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -16,9 +19,26 @@ class SelectionReaderRaces : public selreadertest::SelectionReaderTest {};
 INSTANTIATE_TEST_SUITE_P(Personalities, SelectionReaderRaces, testing::Values(false, true),
                          selreadertest::PersonalityName);
 
+// The threads of the process that are not ending. A joined thread may still be listed for a
+// moment after the join returns; it then carries the kernel's exiting flag (PF_EXITING, the
+// seventh word after the name in its stat line), which it set before the join could return.
 size_t ThreadsOfTheProcess() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+    constexpr unsigned long kExiting = 0x4;
+    size_t running = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue; // ended meanwhile
+        std::istringstream words(line.substr(line.rfind(')') + 1));
+        std::string word;
+        for (int i = 0; i < 6; ++i)
+            words >> word;
+        unsigned long flags = 0;
+        if (words >> flags && (flags & kExiting) == 0)
+            ++running;
+    }
+    return running;
 }
 
 void ExpectEachIdOnce(CVantrelSelection* selection, size_t want) {
