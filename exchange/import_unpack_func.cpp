@@ -121,13 +121,13 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     if (unzip == nullptr)
         return refuse(kRefused, "#TxIMP1108", archive);
     // Unpacked first into a folder of its own, so that a refused archive leaves nothing behind.
-    const fs::path fresh = FreshFolderBeside(fs::path(path).replace_extension());
+    const fs::path folder = fs::path(path).replace_extension();
+    const fs::path fresh = FreshFolderBeside(folder);
     if (fresh.empty())
         return refuse(kNotWritten, "#TxIMP1108", archive);
     const std::string arguments = "-o \"" + path.string() + "\" \"" + fresh.string() + "\"";
     const int unpacked = unzip(arguments.c_str());
     const std::string found = unpacked == 0 ? PackageIniIn(fresh) : "";
-    const fs::path folder = fs::path(path).replace_extension();
     const bool moved = !found.empty() && MoveInto(fresh, folder);
     fs::remove_all(fresh, error);
     if (unpacked != 0)

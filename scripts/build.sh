@@ -28,8 +28,7 @@ fi
 # The tree builds without a warning under both compilers and stays so.
 options+=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 case "$kind" in
-    plain)
-        dir=build ;;
+    plain) dir=build ;;
     asan)
         dir=build-asan
         options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -6,6 +6,7 @@
 #include "base/text_scan.h"
 #include "functions/builtins/change_field_read.h"
 #include "interfaces/session.h"
+#include "interfaces/wyd_field_interface.h"
 #include "script/vtl_db_wd.h"
 
 #include <string>
@@ -15,11 +16,9 @@ namespace {
 // Whether a character column can keep the text whole: the record write would cut a longer text
 // to the column, so such a value counts as refused and the caller learns it was not stored.
 bool FitsField(VTL_DB_WD& wd, int field, const std::string& value) {
-    constexpr int kChar = 129;
-    constexpr int kVarChar = 200;
     const int type = wd.getFieldType(field);
     const int length = wd.getFieldLen(field);
-    return (type != kChar && type != kVarChar) || length <= 0 ||
+    return (type != vtlChar && type != vtlVarChar) || length <= 0 ||
            value.size() <= static_cast<std::size_t>(length);
 }
 
