@@ -33,19 +33,24 @@ CProductIdentity* CProductIdentity::GetInstance() {
     return instance;
 }
 
-std::string CProductIdentity::FormVersionText(const base::ProductVersion& version) {
-    return base::FormatTextF("Version %u.%u.%u.%u %s", version.major, version.minor, version.build,
-                             version.revision, version.comments);
+std::string CProductIdentity::FormVersionText(const base::VersionResource& resource) {
+    const base::VersionNumbers& product = resource.productVersion;
+    const std::string text =
+        base::FormatTextF("Version %u.%u.%u.%u %s", product.major, product.minor, product.build,
+                          product.revision, resource.comments != nullptr ? resource.comments : "");
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 // The version text is the real one from the start: the error log's header and the client may
 // show it before any application object answers its version query.
 CProductIdentity::CProductIdentity()
     : m_productName("Quendarix"), m_year("2008"), m_fullTitle("Talvenor Quendarix"),
-      m_shortTitle("Quendarix Server"), m_majorVersion(static_cast<int>(kVersion.major)),
-      m_minorVersion(static_cast<int>(kVersion.minor)), m_debugMask(0), m_headline("Quendarix!"),
-      m_versionText(FormVersionText(kVersion)),
-      m_versionNumberText(base::FormatTextF("%u.%02u", kVersion.major, kVersion.minor)) {
+      m_shortTitle("Quendarix Server"), m_majorVersion(kMajorVersion),
+      m_minorVersion(kMinorVersion), m_debugMask(0), m_headline("Quendarix!"),
+      m_versionText(FormVersionText(kVersionResource)),
+      m_versionNumberText(base::FormatTextF("%d.%02d", kMajorVersion, kMinorVersion)) {
     m_lowerName = m_productName;
     std::transform(m_lowerName.begin(), m_lowerName.end(), m_lowerName.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

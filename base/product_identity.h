@@ -2,31 +2,42 @@
 // The product's names, year, version and debug word: one process-wide object, created on first
 // use and deleted at process exit. Getters return copies; the version text is guarded by the
 // object's own mutex and the debug word is atomic, so any thread may read them while they change.
-// The product's one version (kVersion) is kept here; every form of it derives from it.
+// The module's version resource and the identity's version numbers are kept here side by side;
+// every form of a version derives from them.
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
-// The product's version, four numbers and the build comment (the build date in parentheses). The
-// module's file and product version both are these numbers; the version number text is the major
-// number and the minor number as two digits.
 namespace base {
-struct ProductVersion {
+// The four numbers of a version: major, minor, build and revision.
+struct VersionNumbers {
     unsigned major;
     unsigned minor;
     unsigned build;
     unsigned revision;
+};
+// A module's version resource: the file version, the product version and the build comment (the
+// build date in parentheses).
+struct VersionResource {
+    VersionNumbers fileVersion;
+    VersionNumbers productVersion;
     const char* comments;
 };
 } // namespace base
 
 class CProductIdentity {
 public:
-    static constexpr base::ProductVersion kVersion{5, 70, 1, 22, "(14.01.2009)"};
-    // "Version 5.70.1.22 (14.01.2009)": the version text, formed as the application object's
-    // version query forms it.
-    static std::string FormVersionText(const base::ProductVersion& version);
+    // The module's version resource: the application object's version query answers its file
+    // version ("5,7,1,22") and forms the version text from its product version.
+    static constexpr base::VersionResource kVersionResource{
+        {5, 7, 1, 22}, {5, 7, 1, 0}, "(14.01.2009)"};
+    // The identity's own numbers: the version number text "5.70" and the version variables.
+    static constexpr int kMajorVersion = 5;
+    static constexpr int kMinorVersion = 70;
+    // "Version 5.7.1.0 (14.01.2009)": "Version ", the four numbers of the product version, a blank
+    // and the build comment, trimmed of white space at both ends.
+    static std::string FormVersionText(const base::VersionResource& resource);
 
     // The process-wide instance, created on the first call (safe from any thread).
     static CProductIdentity* GetInstance();
@@ -42,7 +53,7 @@ public:
     std::string GetShortTitle() const { return m_shortTitle; }
     // The display title of messages and the error log's header.
     std::string GetHeadline() const { return m_headline; }
-    // The version text of kVersion until SetVersionText replaces it.
+    // The version text of kVersionResource until SetVersionText replaces it.
     std::string GetVersionText() const;
     // Replaces the version text (the application object's version query stores its own).
     void SetVersionText(const std::string& text);

@@ -1,5 +1,5 @@
 // The application object: GetUser with its result mapping and refusal lines, the "-web" rule,
-// and the module's version, which is the product identity's version.
+// and the module's version, answered from the version resource kept beside the product identity.
 #include "session/vantrel_application.h"
 
 #include "base/error_log.h"
@@ -111,13 +111,15 @@ HRESULT CVantrelApplication::WebFailureCode(HRESULT code, const char* startOptio
 HRESULT CVantrelApplication::get_Version(BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
-    constexpr base::ProductVersion version = CProductIdentity::kVersion;
-    *pVal = platform::com::AnsiToBstr(base::FormatTextF("%u,%u,%u,%u", version.major, version.minor,
-                                                        version.build, version.revision));
+    constexpr base::VersionResource resource = CProductIdentity::kVersionResource;
+    constexpr base::VersionNumbers file = resource.fileVersion;
+    *pVal = platform::com::AnsiToBstr(
+        base::FormatTextF("%u,%u,%u,%u", file.major, file.minor, file.build, file.revision));
     if (*pVal == nullptr)
         return S_OK;
     if (!m_versionInitialised.exchange(true))
-        CProductIdentity::GetInstance()->SetVersionText(CProductIdentity::FormVersionText(version));
+        CProductIdentity::GetInstance()->SetVersionText(
+            CProductIdentity::FormVersionText(resource));
     return S_OK;
 }
 

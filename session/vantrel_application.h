@@ -20,8 +20,9 @@ public:
     // "***"); the session is gone before it returns. The first call of an object sets the
     // product identity's version text, as get_Version does.
     HRESULT GetUser(BSTR Name, BSTR pwd, BSTR startOptions, IVantrelUser** ppUser) override;
-    // A new text of the product's version, "5,70,1,22"; E_POINTER for a null pVal. The object's
-    // first call stores "Version 5.70.1.22 (14.01.2009)" as the product identity's version text.
+    // A new text of the module's file version, "5,7,1,22"; E_POINTER for a null pVal. The
+    // object's first call stores the product version's text, "Version 5.7.1.0 (14.01.2009)", as
+    // the product identity's version text.
     HRESULT get_Version(BSTR* pVal) override;
 
     // code with bit 31 set when one of the words of startOptions (white space outside quotes

@@ -44,7 +44,7 @@ TEST(ErrorLog, HeaderOnceThenEntries) {
 
     const auto lines = Lines(ReadFile("errlog.err"));
     ASSERT_EQ(lines.size(), 3u);
-    const std::string header_tail = " :(-----)Quendarix!, Version 5.70.1.22 (14.01.2009), Exe: ";
+    const std::string header_tail = " :(-----)Quendarix!, Version 5.7.1.0 (14.01.2009), Exe: ";
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + R"( :\(-----\).*)"))) << lines[0];
     EXPECT_EQ(lines[0].substr(24), header_tail + ExePath());
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(kTime + R"( :\(01234\).*)"))) << lines[1];
@@ -213,7 +213,7 @@ TEST(ProductInfo, TextsByIndex) {
         std::string want;
     };
     const Case kCases[] = {
-        {0, "Quendarix!"}, {2, "Version 5.70.1.22 (14.01.2009)"},
+        {0, "Quendarix!"}, {2, "Version 5.7.1.0 (14.01.2009)"},
         {10, ExePath()},   {1, "Quendarix"},
         {-1, "Quendarix"}, {11, "Quendarix"},
     };

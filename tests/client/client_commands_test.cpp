@@ -97,7 +97,7 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
           "",
           {{"VANTREL_PASSWORD", kDemoPassword}, {"VANTREL_USER", "demo"}}},
          0,
-         "version:      5,70,1,22",
+         "version:      5,7,1,22",
          nullptr},
         {"wrong password",
          {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "not-it\n"},

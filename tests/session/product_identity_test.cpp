@@ -29,11 +29,28 @@ TEST(ProductIdentity, OneInstanceWithTheProductTexts) {
     EXPECT_EQ(identity->GetFullTitle(), "Talvenor Quendarix");
     EXPECT_EQ(identity->GetShortTitle(), "Quendarix Server");
     EXPECT_EQ(identity->GetHeadline(), "Quendarix!");
-    EXPECT_EQ(identity->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
+    EXPECT_EQ(identity->GetVersionText(), "Version 5.7.1.0 (14.01.2009)");
     EXPECT_EQ(identity->GetDebugMask(), 0);
     EXPECT_EQ(identity->GetMajorVersion(), 5);
     EXPECT_EQ(identity->GetMinorVersion(), 70);
     EXPECT_STREQ(identity->GetVersionNumberText(), "5.70");
+}
+
+// The version text names the product version, never the file version, and is trimmed: a build
+// comment that is empty or padded leaves no blank at either end.
+TEST(ProductIdentity, VersionTextIsFormedFromTheProductVersion) {
+    struct Case {
+        const char* comments;
+        const char* want;
+    } const kCases[] = {
+        {"(14.01.2009)", "Version 5.7.1.0 (14.01.2009)"},
+        {"", "Version 5.7.1.0"},
+        {"(build 7)\t ", "Version 5.7.1.0 (build 7)"},
+    };
+    for (const Case& c : kCases) {
+        const base::VersionResource resource{{5, 7, 1, 22}, {5, 7, 1, 0}, c.comments};
+        EXPECT_EQ(CProductIdentity::FormVersionText(resource), c.want) << '"' << c.comments << '"';
+    }
 }
 
 TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
@@ -47,7 +64,7 @@ TEST(ProductIdentity, VersionTextIsReadWholeWhileReplaced) {
         readers.emplace_back([&] {
             while (!stop) {
                 const std::string text = identity->GetVersionText();
-                if (text != first && text != second && text != "Version 5.70.1.22 (14.01.2009)")
+                if (text != first && text != second && text != "Version 5.7.1.0 (14.01.2009)")
                     ++torn;
             }
         });
@@ -66,7 +83,7 @@ TEST(SessionProductInfo, TextsById) {
     ASSERT_NE(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
 
     EXPECT_EQ(session->GetProductInfo(0), "Quendarix!");
-    EXPECT_EQ(session->GetProductInfo(2), "Version 5.70.1.22 (14.01.2009)");
+    EXPECT_EQ(session->GetProductInfo(2), "Version 5.7.1.0 (14.01.2009)");
     EXPECT_EQ(session->GetProductInfo(7), "Version 5.3.0.0");
     EXPECT_EQ(session->GetProductInfo(10), exe);
     for (int id : {1, 8, 114, 1112, 1114, -1}) {

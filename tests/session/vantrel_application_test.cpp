@@ -55,17 +55,19 @@ TEST(VantrelApplicationTest, VersionIsTheFileVersionAndSetsTheProductVersionText
     EXPECT_EQ(identity->GetVersionText(), "before");
     BSTR version = nullptr;
     ASSERT_EQ(application->get_Version(&version), S_OK);
-    EXPECT_EQ(Text(version), "5,70,1,22");
-    EXPECT_EQ(identity->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
+    EXPECT_EQ(Text(version), "5,7,1,22");
+    EXPECT_EQ(identity->GetVersionText(), "Version 5.7.1.0 (14.01.2009)");
     identity->SetVersionText("later");
     ASSERT_EQ(application->get_Version(&version), S_OK);
-    EXPECT_EQ(Text(version), "5,70,1,22");
+    EXPECT_EQ(Text(version), "5,7,1,22");
     EXPECT_EQ(identity->GetVersionText(), "later") << "only the object's first call sets it";
 }
 
-// The error log's header, the client's version line, the version variable and the texts of the
-// version query all show the one version, from the first line the process writes on.
-TEST(VantrelApplicationTest, EveryFormShowsTheOneVersion) {
+// One release has three version numbers, each shown in its own place from the first line the
+// process writes on: the module's file version by the version query, the product version in the
+// version text (the error log's header), the identity's major and minor number in the version
+// number text and the version variables.
+TEST(VantrelApplicationTest, EachFormShowsItsVersion) {
     CProductIdentity* identity = CProductIdentity::GetInstance();
     const std::string beforeQuery = identity->GetVersionText();
     errplog(1, "first line");
@@ -81,15 +83,17 @@ TEST(VantrelApplicationTest, EveryFormShowsTheOneVersion) {
         std::string shown;
         std::string want;
     } const kCases[] = {
-        {"version text before any query", beforeQuery, "Version 5.70.1.22 (14.01.2009)"},
+        {"version text before any query", beforeQuery, "Version 5.7.1.0 (14.01.2009)"},
         {"error log header", header.substr(0, header.find(", Exe: ")),
-         " :(-----)Quendarix!, Version 5.70.1.22 (14.01.2009)"},
-        {"file version", Text(version), "5,70,1,22"},
+         " :(-----)Quendarix!, Version 5.7.1.0 (14.01.2009)"},
+        {"file version", Text(version), "5,7,1,22"},
         {"version text after the query", identity->GetVersionText(),
-         "Version 5.70.1.22 (14.01.2009)"},
+         "Version 5.7.1.0 (14.01.2009)"},
         {"version number text", identity->GetVersionNumberText(), "5.70"},
         {"_VTLVER", env.get("_VTLVER").value_or(""), "5.70"},
+        {"_VTLHVER", env.get("_VTLHVER").value_or(""), "5"},
         {"_VTLXVER", env.get("_VTLXVER").value_or(""), "570"},
+        {"_VTLLVER", env.get("_VTLLVER").value_or(""), "70"},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(c.shown, c.want) << c.form;
@@ -114,11 +118,15 @@ TEST_P(GetUserTest, ALoginGivesANewWorkingSessionEachTime) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.p, second.p);
-    EXPECT_EQ(CProductIdentity::GetInstance()->GetVersionText(), "Version 5.70.1.22 (14.01.2009)");
+    EXPECT_EQ(CProductIdentity::GetInstance()->GetVersionText(), "Version 5.7.1.0 (14.01.2009)");
 
     BSTR id = nullptr;
     ASSERT_EQ(first->get_UserID(&id), S_OK);
     EXPECT_EQ(Text(id), "demo");
+    // The session's version variable, which the export package names its version by.
+    BSTR headline = nullptr;
+    ASSERT_EQ(first->GetEnv(B("VANTREL_Headline_2"), &headline), S_OK);
+    EXPECT_EQ(Text(headline), "Version 5.7.1.0 (14.01.2009)");
     CComPtr<IVantrelApplication> back;
     ASSERT_EQ(first->get_Application(&back), S_OK);
     EXPECT_EQ(back.p, application.p);
