@@ -88,14 +88,6 @@ bool IsPlainName(const std::string& text) {
     return true;
 }
 
-std::string ComputerName() {
-    char name[256] = {};
-    DWORD size = sizeof name;
-    if (!GetComputerNameA(name, &size))
-        return std::string();
-    return name;
-}
-
 } // namespace
 
 int COracleConnection::ObjectExists(ISession* session, _Connection* connection,
@@ -252,7 +244,7 @@ int COracleConnection::GetConnectedClientCount(CVantrelConnection* caller) {
     return CountConnectedClients(caller,
                                  "select count(*) from v$session where UPPER(program) = UPPER('" +
                                      QuoteLiteral(ProgramName()) + "') and terminal != '" +
-                                     QuoteLiteral(ComputerName()) + "'");
+                                     QuoteLiteral(platform::os::ComputerName()) + "'");
 }
 
 HRESULT COracleConnection::SetDBUserPassword(CVantrelConnection* caller, const std::string& file,

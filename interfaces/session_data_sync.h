@@ -45,8 +45,8 @@ public:
     virtual int ResetFolder(const std::string& baseTable, bool skipJournal) = 0;
     // The job server: StartJobServer replaces the data-sync task by the polling task "JOBSERVER"
     // for the job types of the key list (decimal keys separated by commas): 0; -1 for a key list
-    // of another form (nothing started, logged). StopJobServer removes that task and sets the
-    // data-sync task up again: 0. Client's thread.
+    // of another form, or a COMPUTERNAME too long for the job claim (nothing started, logged).
+    // StopJobServer removes that task and sets the data-sync task up again: 0. Client's thread.
     virtual int StartJobServer(const char* jobTypeKeys) = 0;
     virtual int StopJobServer() = 0;
 

@@ -28,7 +28,6 @@ constexpr const char* kWithoutCondition =
     "ENTITY_TYPE like 'QEL.JOBSERVER.EXEC%' AND COND_START_JOB IS NULL AND DELETE_DATE IS NULL";
 constexpr const char* kTake =
     "\"STATUSKEY='Job02'\" \"USERNAME='$(COMPUTERNAME).$(VANTREL_PROCESS_ID)'\"";
-constexpr const char* kClaim = "$(COMPUTERNAME).$(VANTREL_PROCESS_ID)";
 constexpr const char* kHolder = "#(USERNAME)";
 // The pause after a lost connection, in job-clock milliseconds.
 constexpr std::int64_t kReconnectPause = 120000;

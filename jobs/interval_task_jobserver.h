@@ -11,6 +11,7 @@
 #include "jobs/watch_dog_thread.h"
 #include "platform/com/win_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@ class CIntervalTaskOneJob;
 
 class CIntervalTaskJobserver : public CIntervalTask {
 public:
+    // The claim a taken job's USERNAME holds: the computer name, a point and the process id.
+    static constexpr const char* kClaim = "$(COMPUTERNAME).$(VANTREL_PROCESS_ID)";
+    // The characters of USERNAME: a longer claim would be cut, and two computers whose names
+    // share their first characters would hold the same claim.
+    static constexpr std::size_t kClaimWidth = 80;
+
     // keys: a checked job-type key list (jobs/job_type_keys.h). runSeconds above 0 sets the
     // run-until time that far ahead on the job clock. Due at once; starts the watchdog.
     CIntervalTaskJobserver(std::string keys, int pollInterval, std::int64_t runSeconds,

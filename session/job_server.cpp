@@ -28,6 +28,15 @@ int CVANTRELUser::StartJobServer(const char* jobTypeKeys) {
         errplog(1, "internal Warning:create of second INTERVALTASK_JOBSERVER suppressed.");
         return 0;
     }
+    // A claim that USERNAME cannot hold whole is never made.
+    const std::string claim = m_environment.expand(CIntervalTaskJobserver::kClaim);
+    if (claim.size() > CIntervalTaskJobserver::kClaimWidth) {
+        errplog(1000,
+                "Jobserver-Error: the job claim %s has %zu characters, more than the %zu of "
+                "USERNAME: COMPUTERNAME is too long",
+                claim.c_str(), claim.size(), CIntervalTaskJobserver::kClaimWidth);
+        return -1;
+    }
     RemoveDBDataSyncTask();
     int seconds =
         session::NumberSetting(m_environment, "JobserverInterval", kDefaultIntervalSeconds);

@@ -65,23 +65,26 @@ bool IsBlank(const QELENV& env, const char* name) {
     return !value || empty(value->c_str());
 }
 
-// The computer's name (the host name); empty when it cannot be read.
-std::string HostComputerName() {
-    char name[kMaxComputerName + 1];
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
-}
-
 // COMPUTERNAME names this computer in job claims, the event log and the programs the session
 // starts. The process environment's value stays; without one the host name is taken.
 void SetComputerName(QELENV& env) {
     if (!IsBlank(env, "COMPUTERNAME"))
         return;
-    const std::string name = HostComputerName();
+    const std::string name = platform::os::ComputerName();
     if (name.empty())
         return;
     env.put(("COMPUTERNAME=" + name).c_str());
     env.setExport("COMPUTERNAME");
+}
+
+// The session's COMPUTERNAME as its start options and ini file left it goes to the process
+// environment, where every other part of the module that names this computer reads it.
+void ExportComputerName(const QELENV& env) {
+    if (IsBlank(env, "COMPUTERNAME"))
+        return;
+    const std::string name = *env.get("COMPUTERNAME");
+    if (platform::os::ProcessVariable("COMPUTERNAME") != name)
+        platform::os::SetProcessVariable("COMPUTERNAME", name);
 }
 
 // Executes "NAME=" and the first non-blank value of the registry value under the product keys
@@ -187,6 +190,7 @@ void CVANTRELUser::InitStartupEnvironment() {
     std::unique_ptr<IniFile> ini;
     env_loadini(m_environment, ini);
     SetIniFile(std::move(ini));
+    ExportComputerName(m_environment);
     if (m_environment.get("VTLETC"))
         OpenTexts(kConfiguredTextSearchPath);
     m_startupEnvironmentDone = true;
@@ -265,9 +269,9 @@ std::string& CVANTRELUser::GetComputerID() {
         return m_computerID;
     // The session's COMPUTERNAME (at most 128 characters), so that the id names the computer as
     // the job claims do.
-    std::string id = IsBlank(m_environment, "COMPUTERNAME")
-                         ? HostComputerName()
-                         : GetEnvString("COMPUTERNAME").substr(0, kMaxComputerName);
+    std::string id = (IsBlank(m_environment, "COMPUTERNAME") ? platform::os::ComputerName()
+                                                             : GetEnvString("COMPUTERNAME"))
+                         .substr(0, kMaxComputerName);
     if (id.empty()) {
         errplog(kNoComputerName, "GetComputerName failed");
         return m_computerID;

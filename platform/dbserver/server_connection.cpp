@@ -43,17 +43,6 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
-// What a client that names no workstation is: this computer, whose name is read once, as the
-// name of the program is.
-const std::string& ComputerName() {
-    static const std::string name = [] {
-        char text[256] = {};
-        DWORD size = sizeof text;
-        return GetComputerNameA(text, &size) ? std::string(text, size) : std::string();
-    }();
-    return name;
-}
-
 // What a client that names no application is: the name of its executable, which stays the same
 // for the life of the process.
 const std::string& ModuleName() {
@@ -83,7 +72,8 @@ void KeepFreedMemory() {
 ServerConnection::ServerConnection(const ConnectRequest& request)
     : m_personality(&PersonalityOf(request.provider)), m_login(request.login),
       m_data_source(request.data_source),
-      m_host_name(request.workstation_id.empty() ? ComputerName() : request.workstation_id),
+      m_host_name(request.workstation_id.empty() ? platform::os::ComputerName()
+                                                 : request.workstation_id),
       m_program_name(request.application_name.empty() ? ModuleName() : request.application_name),
       m_server_version(m_personality->dbms_version()) {
     namespace fs = std::filesystem;
@@ -390,7 +380,8 @@ bool ServerConnection::EmptyTempTables() {
 void ServerConnection::Resume(const ConnectRequest& request) {
     if (!CheckLogin(*m_statements, request.login, request.password))
         throw m_personality->Raise(Condition::LoginFailed, request.login);
-    std::string host = request.workstation_id.empty() ? ComputerName() : request.workstation_id;
+    std::string host =
+        request.workstation_id.empty() ? platform::os::ComputerName() : request.workstation_id;
     std::string program =
         request.application_name.empty() ? ModuleName() : request.application_name;
     m_session_id->Begin(SessionInfo{host, program, m_login});

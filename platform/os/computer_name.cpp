@@ -1,21 +1,18 @@
 #include "platform/os/computer_name.h"
 
+#include "platform/os/process_environment.h"
+
 #include <climits>
-#include <cstring>
 #include <unistd.h>
 
-BOOL GetComputerNameA(char* buffer, DWORD* size) {
-    if (!size)
-        return FALSE;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
-        return FALSE;
-    const DWORD length = static_cast<DWORD>(std::strlen(name));
-    if (!buffer || *size <= length) {
-        *size = length + 1;
-        return FALSE;
-    }
-    std::memcpy(buffer, name, length + 1);
-    *size = length;
-    return TRUE;
+namespace platform::os {
+
+std::string ComputerName() {
+    const std::optional<std::string> named = ProcessVariable("COMPUTERNAME");
+    if (named && named->find_first_not_of(" \t") != std::string::npos)
+        return *named;
+    char host[HOST_NAME_MAX + 1] = {};
+    return gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
 }
+
+} // namespace platform::os

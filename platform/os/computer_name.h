@@ -1,9 +1,13 @@
 #pragma once
-// The name of this computer in the Windows shape (the host name). Any thread; no lock.
+// The name of this computer: the process environment's COMPUTERNAME, which the session's start-up
+// environment exports, else the host name. Every part of the system that names this computer
+// reads it here, so that all of them name the same one. Any thread.
 
-#include "platform/com/win_types.h"
+#include <string>
 
-// Copies the computer name into buffer (room for *size characters with the terminating NUL) and
-// sets *size to its length without the NUL: TRUE. When the buffer is too small, sets *size to the
-// room needed (with the NUL) and returns FALSE; FALSE also when the name cannot be read.
-BOOL GetComputerNameA(char* buffer, DWORD* size);
+namespace platform::os {
+
+// COMPUTERNAME when it holds more than blanks, else the host name; empty when there is neither.
+std::string ComputerName();
+
+} // namespace platform::os

@@ -50,6 +50,12 @@ bool SetProcessVariable(const std::string& name, const std::string& value) {
     return setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
+std::optional<std::string> ProcessVariable(const std::string& name) {
+    std::lock_guard lock(EnvironmentMutex());
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 std::vector<std::string> ProcessVariables() {
     std::lock_guard lock(EnvironmentMutex());
     std::vector<std::string> variables;

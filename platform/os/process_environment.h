@@ -5,6 +5,7 @@
 
 #include "platform/com/win_types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace platform::os {
 // Sets name to value in the process environment (children started later inherit it); false for
 // an empty name, a name holding "=", or when memory runs out.
 bool SetProcessVariable(const std::string& name, const std::string& value);
+// A copy of the variable's value in the process environment; none when it is unset.
+std::optional<std::string> ProcessVariable(const std::string& name);
 // Copies of the process environment's NAME=value texts, in the environment's order.
 std::vector<std::string> ProcessVariables();
 

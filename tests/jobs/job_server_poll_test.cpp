@@ -4,8 +4,10 @@
 #include "jobs/interval_task_jobserver.h"
 
 #include "database/connection_base.h"
+#include "database/vantrel_connection.h"
 #include "dataobjects/vantrel_folder.h"
 #include "job_server_fixture.h"
+#include "script/account_name.h"
 #include "script/qelenv.h"
 #include "support/log_lines.h"
 
@@ -77,15 +79,21 @@ TEST_P(JobServerPoll, TakesOneJobAPollByConditionPriorityAndIdent) {
 }
 
 // Two job servers of the same process id on two computers hold two claims. The computer is named
-// by COMPUTERNAME of the process environment, else by the host name; the session's computer id
-// (the event log's) names the same computer.
+// by the session's COMPUTERNAME: a start option's, else the process environment's, else the host
+// name. Every other name of the computer agrees with the claim: the session's computer id (the
+// event log's), the domain of its account and the workstation its connection names at the server.
 TEST_P(JobServerPoll, TheClaimNamesTheComputer) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     struct Case {
         const char* environment;
+        const char* options;
         std::string computer;
-    } const kCases[] = {{nullptr, host}, {"OTHER-PC", "OTHER-PC"}};
+    } const kCases[] = {
+        {nullptr, "-jobserver", host},
+        {"hostA", "-jobserver", "hostA"},
+        {"hostA", "-jobserver -DCOMPUTERNAME=hostB", "hostB"},
+    };
     std::vector<std::string> claims;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.computer);
@@ -93,18 +101,55 @@ TEST_P(JobServerPoll, TheClaimNamesTheComputer) {
             setenv("COMPUTERNAME", c.environment, 1);
         else
             unsetenv("COMPUTERNAME");
-        CVANTRELUser& session = LogIn();
+        CVANTRELUser& session = LogIn(c.options);
         const std::string ident = "J" + std::to_string(claims.size());
         AddJob({.ident = ident, .doCommand = "set A=1"});
         EXPECT_EQ(Poll(session), 0);
         claims.push_back(Claim(ident));
         EXPECT_EQ(claims.back(), c.computer + "." + std::to_string(getpid()));
         EXPECT_TRUE(session.GetComputerID().starts_with(c.computer)) << session.GetComputerID();
+        std::string user;
+        std::string domain;
+        ASSERT_EQ(getaccountname(user, domain), 0);
+        EXPECT_EQ(domain, c.computer);
+        // The session's connection is the newest at the server.
+        CVantrelConnection* connection = session.GetDefaultConnection();
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(testsupport::QueryRows(connection->GetADOConnection(),
+                                         GetParam() ? "SELECT TERMINAL FROM v$session WHERE SID = "
+                                                      "(SELECT MAX(SID) FROM v$session)"
+                                                    : "SELECT HOST_NAME()"),
+                  c.computer);
     }
     unsetenv("COMPUTERNAME");
     EXPECT_NE(claims[0], claims[1]);
     for (const std::string& unknown : testsupport::LogMessages(4713))
         EXPECT_EQ(unknown.find("COMPUTERNAME"), std::string::npos) << unknown;
+}
+
+// A claim is the computer name, a point and the process id in the 80 characters of USERNAME. A
+// computer name too long for it is refused when the job server starts, with its reason: no claim
+// is ever cut, so two long names that share their first characters never make the same claim.
+TEST_P(JobServerPoll, AComputerNameTooLongForTheClaimIsRefused) {
+    const std::string pid = std::to_string(getpid());
+    const std::string fits(80 - 1 - pid.size(), 'c');
+    struct Case {
+        std::string computer;
+        int started;
+    } const kCases[] = {{fits, 0}, {fits + "x", -1}, {fits + "y", -1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.computer.size());
+        setenv("COMPUTERNAME", c.computer.c_str(), 1);
+        CVANTRELUser& session = LogIn();
+        EXPECT_EQ(session.StartJobServer("7"), c.started);
+        EXPECT_EQ(Tasks(session), c.started == 0 ? "JOBSERVER" : "DATASYNC");
+        session.StopJobServer();
+    }
+    unsetenv("COMPUTERNAME");
+    const std::vector<std::string> refusals = testsupport::LogMessages(1000);
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const std::string& refusal : refusals)
+        EXPECT_NE(refusal.find("COMPUTERNAME"), std::string::npos) << refusal;
 }
 
 TEST_P(JobServerPoll, SeveralJobTypesAndAJobFolderThatCannotBeHad) {

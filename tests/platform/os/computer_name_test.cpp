@@ -3,34 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-TEST(ComputerName, IsTheHostName) {
+// The computer is named by COMPUTERNAME of the process environment; without one, or with a blank
+// one, by the host name.
+TEST(ComputerName, IsComputerNameElseTheHostName) {
     char host[HOST_NAME_MAX + 1] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    const std::string expected = host;
-
-    char buffer[HOST_NAME_MAX + 1];
-    DWORD size = sizeof buffer;
-    ASSERT_TRUE(GetComputerNameA(buffer, &size));
-    EXPECT_EQ(std::string(buffer), expected);
-    EXPECT_EQ(size, expected.size());
-}
-
-TEST(ComputerName, TooSmallBufferAsksForTheRoomNeeded) {
-    char buffer[HOST_NAME_MAX + 1];
-    DWORD size = sizeof buffer;
-    ASSERT_TRUE(GetComputerNameA(buffer, &size));
-    const DWORD length = size;
-
-    char small[HOST_NAME_MAX + 1] = "untouched";
-    size = length; // no room for the NUL
-    EXPECT_FALSE(GetComputerNameA(small, &size));
-    EXPECT_EQ(size, length + 1);
-    EXPECT_STREQ(small, "untouched");
+    const std::string longName(300, 'n');
+    struct Case {
+        const char* variable; // null: unset
+        std::string want;
+    } const kCases[] = {
+        {nullptr, host}, {"hostA", "hostA"}, {"  ", host}, {"", host}, {longName.c_str(), longName},
+    };
+    for (const Case& c : kCases) {
+        if (c.variable != nullptr)
+            setenv("COMPUTERNAME", c.variable, 1);
+        else
+            unsetenv("COMPUTERNAME");
+        EXPECT_EQ(platform::os::ComputerName(), c.want) << (c.variable ? c.variable : "(unset)");
+    }
+    unsetenv("COMPUTERNAME");
 }
 
 } // namespace
