@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what the demonstration runs (the target "demo": the module, the console client, the
 # set-up tool and the libraries and assemblies they load), then runs a short demonstration session
-# in a fresh temporary folder. The build is quiet; when it fails, its output is shown.
+# in a fresh temporary folder. The build is quiet: when it fails, its output is shown; a compiler
+# warning (a newer compiler may add one) is shown and the demonstration goes on.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The installer runs in the open: it may ask for a password.
@@ -13,6 +14,10 @@ if ! "$root/scripts/build.sh" plain demo >"$build_log" 2>&1; then
     cat "$build_log" >&2
     echo "the build failed" >&2
     exit 1
+fi
+if grep -q 'warning:' "$build_log"; then
+    echo "the build gave compiler warnings:"
+    grep 'warning:' "$build_log"
 fi
 
 work="$(mktemp -d)"

@@ -30,15 +30,15 @@ trap total EXIT
 # The rooms include only the headers the layer map of cmake/layers.txt allows.
 stage layers ./scripts/check_layers.sh
 
-stage "plain build" ./scripts/build.sh plain
+stage "plain build" ./scripts/build.sh --warnings-as-errors plain
 stage "plain tests" ctest --test-dir build "${ctest_args[@]}"
 
 source scripts/sanitizer_env.sh
 
-stage "asan build" ./scripts/build.sh asan
+stage "asan build" ./scripts/build.sh --warnings-as-errors asan
 stage "asan tests" ctest --test-dir build-asan "${ctest_args[@]}"
 
-stage "tsan build" ./scripts/build.sh tsan
+stage "tsan build" ./scripts/build.sh --warnings-as-errors tsan
 # ctest's own regular expressions hold at most nine groups, so the patterns are matched here and
 # the tests handed to ctest by number.
 threaded="$(ctest --test-dir build-tsan -N | sed -n 's/^ *Test *#\([0-9]*\): /\1 /p' |
