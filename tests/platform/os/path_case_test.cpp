@@ -19,6 +19,8 @@ TEST(PathCase, EachPartIsFoundWithoutRegardToCase) {
     testsupport::WriteFile(root + "/Docs/sub/Report.txt", "r");
     testsupport::WriteFile(root + "/Docs/sub/a.TXT", "a");
     testsupport::WriteFile(root + "/Docs/sub/A.txt", "A");
+    // A link is an entry of its directory as any other, and the path goes on through it.
+    std::filesystem::create_directory_symlink("sub", root + "/Docs/Latest");
     struct Case {
         const char* path; // below the directory
         const char* want; // null: none
@@ -30,7 +32,10 @@ TEST(PathCase, EachPartIsFoundWithoutRegardToCase) {
         {"/docs/./sub/../sub/report.txt", "/Docs/./sub/../sub/Report.txt"},
         {"/docs/sub/", "/Docs/sub/"},
         {"/Docs/sub/a.TXT", "/Docs/sub/a.TXT"},
-        {"/Docs/sub/a.txt", "/Docs/sub/A.txt"}, // the first in name order
+        {"/Docs/sub/a.txt", "/Docs/sub/A.txt"},           // the first in name order
+        {"/Docs/SUB/Report.txt", "/Docs/sub/Report.txt"}, // only a name in the middle
+        {"/docs/latest/REPORT.txt", "/Docs/Latest/Report.txt"},
+        {"/Docs/Latest/Report.txt", "/Docs/Latest/Report.txt"},
         {"/docs/sub/report.txt.bak", nullptr},
         {"/other/report.txt", nullptr},
     };
