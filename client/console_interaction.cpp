@@ -13,9 +13,12 @@
 #include "platform/com/message_box.h"
 #include "platform/os/debug_output.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <strings.h>
 #include <utility>
@@ -108,7 +111,7 @@ const char* CannotDo(const std::string& command) {
         {"SetDefaultPrinter", "[client] cannot set the default printer"},
         {"ChangeUserPW", "[client] cannot change the user password in a dialog"},
         {"ChangeDBPW", "[client] cannot change the database password in a dialog"},
-        {kReportCommand, "[client] cannot print a report"},
+        {kReportCommand, "[client] cannot print"},
         {"ShowWebViewWindow", "[client] cannot show a web view"},
         {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
         {"OpenDlgJobserver", "[client] cannot open the job-server dialog"},
@@ -117,6 +120,45 @@ const char* CannotDo(const std::string& command) {
         if (command == refusal.command)
             return refusal.line;
     return nullptr;
+}
+
+// What the report command asks to print, from its argument "\"name\" type mode \"keep name\""
+// (the type with the flags OR'd in): the report, its type, its mode and its flags in words; the
+// argument as it is when it has another form.
+std::string ReportRequest(const std::string& argument) {
+    const std::size_t nameEnd =
+        argument.size() > 1 && argument[0] == '"' ? argument.find('"', 1) : std::string::npos;
+    const std::size_t keepStart = argument.rfind(" \"");
+    if (nameEnd == std::string::npos || keepStart == std::string::npos || keepStart < nameEnd ||
+        argument.size() < keepStart + 3 || argument.back() != '"')
+        return argument;
+    unsigned long flags = 0;
+    unsigned mode = 0;
+    char end = '\0';
+    const std::string numbers = argument.substr(nameEnd + 1, keepStart - nameEnd - 1);
+    if (std::sscanf(numbers.c_str(), "%lu %u%c", &flags, &mode, &end) != 2)
+        return argument;
+    constexpr const char* kModes[] = {"print", "preview", "layout", "user selection", "export"};
+    constexpr std::pair<unsigned long, const char*> kTypes[] = {
+        {1, "card"}, {2, "list"}, {4, "label"}};
+    std::string words = "mode ";
+    words += mode < std::size(kModes) ? kModes[mode] : std::to_string(mode);
+    words += ", type ";
+    const unsigned long type = flags & 0xFF;
+    const auto named = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                    [type](const auto& known) { return known.first == type; });
+    words += named != std::end(kTypes) ? named->second : std::to_string(type);
+    constexpr std::pair<unsigned long, const char*> kFlags[] = {{0x100, "the marked records"},
+                                                                {0x400, "not shown"},
+                                                                {0x800, "silent"},
+                                                                {0x1000, "qelPPR2"},
+                                                                {0x2000, "a fixed record"}};
+    for (const auto& [bit, word] : kFlags)
+        if (flags & bit)
+            words += std::string(", ") + word;
+    if (flags & 0x200)
+        words += ", kept as " + argument.substr(keepStart + 1);
+    return "the report " + argument.substr(0, nameEnd + 1) + " (" + words + ")";
 }
 
 // The text with the value of each "-restart=" and "-autologin=" word (case ignored) shown as
@@ -352,9 +394,12 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*
     const std::string command = BstrToAnsi(Command);
     const std::string argument = BstrToAnsi(Arg);
     if (const char* refusal = CannotDo(command)) {
-        if (command == kReportCommand)
+        std::string what = argument;
+        if (command == kReportCommand) {
             PrintReportData(pIRecBuf, pISelection);
-        Print(refusal + (argument.empty() ? "" : " " + argument));
+            what = ReportRequest(argument);
+        }
+        Print(refusal + (what.empty() ? "" : " " + what));
         *retval = -1;
         return S_OK;
     }

@@ -61,7 +61,9 @@ CComPtr<IRecordBuffer> DemoDocument(CVANTRELUser& session, CVantrelConnection& h
 
 void ShowField(VTL_DB_WD& context, const char* name) {
     char* value = context.getFieldValueAt(context.getFieldNo(name));
-    PrintLine(std::string("  ") + name + " = [" + (value != nullptr ? value : "") + "]");
+    // Without the blanks that pad the field's value, as every value the client shows.
+    PrintLine(std::string("  ") + name + " = [" +
+              std::string(WithoutTrailingBlanks(value != nullptr ? value : "")) + "]");
     std::free(value);
 }
 

@@ -14,6 +14,21 @@
 
 namespace {
 
+// A line of the link table's dump without the blanks that pad the names in its quotes.
+std::string WithoutPaddingInQuotes(const std::string& line) {
+    std::string shown;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            if (quoted)
+                shown.resize(WithoutTrailingBlanks(shown).size());
+            quoted = !quoted;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 // The link table's dump, a line at a time.
 void ShowLinkTable(CVANTRELUser& session) {
     char* text = nullptr;
@@ -28,7 +43,7 @@ void ShowLinkTable(CVANTRELUser& session) {
     PrintLine("the link table (LinkTable::Dump):");
     for (size_t start = 0, end; start < dump.size(); start = end + 1) {
         end = dump.find('\n', start);
-        PrintLine(" " + dump.substr(start, end - start));
+        PrintLine(" " + WithoutPaddingInQuotes(dump.substr(start, end - start)));
     }
 }
 

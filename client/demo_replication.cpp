@@ -140,13 +140,11 @@ void ShowStates(CVANTRELUser& session, ReplicationInfo& replication) {
             continue;
         std::u16string text;
         std::u16string icon;
-        std::u16string textKey;
         replication.GetReplStateText(document, text);
         replication.GetReplStateIcon(document, icon);
-        replication.GetReplStateTextKey(document, textKey);
         PrintLine("document " + std::to_string(key) + ": state " +
-                  std::to_string(replication.GetReplState(document)) + " " + Text(textKey) + " " +
-                  Text(icon) + " \"" + Text(text) + "\"");
+                  std::to_string(replication.GetReplState(document)) + " \"" + Text(text) +
+                  "\", icon " + Text(icon));
     }
 }
 

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int kStartOptionMessage = 1;
+// The product text of the product's headline.
+constexpr int kHeadline = 0;
 constexpr int kNoComputerName = 2106;
 constexpr std::size_t kMaxComputerName = 128;
 // The product texts of the registry keys of the current and the three older generations.
@@ -148,6 +150,10 @@ void CVANTRELUser::InitStartupEnvironment() {
     m_environment.importEnv(block.data());
     SetComputerName(m_environment);
     env_setbuiltins(m_environment);
+    // The product's headline names the product in what the session writes (the head of the
+    // export's XML documents); a value of the environment, the start options or the ini stays.
+    if (IsBlank(m_environment, "ProductHeadline"))
+        m_environment.put(("ProductHeadline=" + GetProductInfo(kHeadline)).c_str());
     m_environment.putReadonly(("VANTREL_PROCESS_ID=" + std::to_string(getpid())).c_str());
     // The directories are stored as they are: a path is no statement to expand or parse.
     m_environment.put(("STARTUP_DIR=" + CurrentDirectory()).c_str());

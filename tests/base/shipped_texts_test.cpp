@@ -1,6 +1,7 @@
 #include "base/shipped_texts.h"
 
 #include "base/utex_dic.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,9 @@ const Shipped kShipped[] = {
     {"MSG1510", "unknown"},
     {"MSG1511", "error"},
     {"MSG1600", "Ein Datenbankfehler ist aufgetreten !"},
-    {"QELS549", "Dieser Datensatz kann hier nicht ge\xe4ndert werden (keine Schreibrechte, B\xfcro-Arbeitsplatz, anderer Standort oder von einem anderen Benutzer gesperrt)."},
+    {"QELS549",
+     "Dieser Datensatz kann hier nicht ge\xe4ndert werden (keine Schreibrechte, "
+     "B\xfcro-Arbeitsplatz, anderer Standort oder von einem anderen Benutzer gesperrt)."},
     {"PWD5015", "Das Datenbank-Kennwort kann nicht ge\xe4ndert werden, da die Datei dbpw.ini "
                 "nicht gefunden wurde. Bitte wenden Sie sich an Ihren Systembetreuer."},
 };
@@ -62,7 +65,7 @@ std::vector<std::string> Split(const std::string& list) {
 }
 
 void ExpectShippedTexts(const char* pathList) {
-    setenv("PATH", "", 1);
+    const testsupport::ScopedVariable withoutPath("PATH", "");
     UtexRef texts;
     texts.Open(pathList);
     for (const Shipped& s : kShipped) {

@@ -1,16 +1,20 @@
-// Every text id that the tree's code and demo configuration name has its text in the shipped
-// dictionaries: a text id the dictionaries lack reaches the user as the id itself.
+// Every text id that the tree names, in its code and in its shipped configuration (procedure
+// files, ini files, menus, accelerator files, the demo configuration of the set-up), has its text
+// in the shipped dictionaries: a text id the dictionaries lack reaches the user as the id itself.
 #include "base/utex_dic.h"
+
+#include "support/scoped_variable.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,37 +30,39 @@ const std::map<std::string, std::vector<std::string>> kBuiltIds = {
     {"Repl40", {"Repl400", "Repl401", "Repl402", "Repl403", "Repl404"}},
 };
 
+// The files that name ids, by how they are read: code, whose string literals are read, and the
+// shipped configuration, read whole.
+const std::set<std::string> kCode = {".cpp", ".h", ".cs"};
+const std::set<std::string> kConfiguration = {".dbq", ".ini", ".mnu", ".acc", ".sql"};
+
 // Where an id is named: its file below the tree.
 using Found = std::map<std::string, std::set<std::string>>;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The ids of a text: "Tx" (as in "#Tx", "?Tx") followed by the four group characters and the
-// number; in a C++ string also an id that opens it, alone or before its default text
-// ("GUI1403", "MSG1510 unknown").
-void CollectIds(const std::string& text, bool openingId, const std::string& file, Found& found) {
-    static const std::regex tx("Tx([A-Za-z0-9]{4}[0-9]{1,3})");
-    static const std::regex opening("^([A-Z][A-Z0-9]{3}[0-9]{3})(?=\\s|\\\\n|$)");
-    for (std::sregex_iterator it(text.begin(), text.end(), tx), end; it != end; ++it)
+void Add(const std::regex& pattern, const std::string& text, const std::string& file,
+         Found& found) {
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
         found[(*it)[1]].insert(file);
-    std::smatch match;
-    if (openingId && std::regex_search(text, match, opening))
-        found[match[1]].insert(file);
 }
 
-// The ids named in the string literals of the code and in the demo configuration's SQL, outside
-// the tests, fuzz targets, benchmarks and build folders.
-Found IdsOfTheTree() {
+// The ids of a text: "Tx" (as in "#Tx", "?Tx", "#(Tx:Tx...)") followed by the four group
+// characters and the number, anywhere; in code also an id of upper-case letters standing alone
+// anywhere in a string literal ("GUI1403", "MSG1510 unknown", "GetText(GUI1458): ").
+void CollectIds(const std::string& text, bool code, const std::string& file, Found& found) {
+    static const std::regex tx("Tx([A-Za-z][A-Za-z0-9]{3}[0-9]{1,3})");
+    static const std::regex plain("\\b([A-Z]{3}[A-Z0-9][0-9]{3})\\b");
+    Add(tx, text, file, found);
+    if (code)
+        Add(plain, text, file, found);
+}
+
+// The ids named in the string literals of the code and in the shipped configuration below the
+// root, outside the tests, fuzz targets, benchmarks and build folders.
+Found IdsOfTheTree(const fs::path& root) {
     static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     Found found;
-    for (auto it = fs::recursive_directory_iterator(kSource);
-         it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = fs::relative(it->path(), kSource);
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path relative = fs::relative(it->path(), root);
         const std::string top = relative.begin()->string();
         if (it->is_directory() && relative == top &&
             (top == "tests" || top == "fuzz" || top == "bench" || top.rfind("build", 0) == 0 ||
@@ -64,13 +70,13 @@ Found IdsOfTheTree() {
             it.disable_recursion_pending();
             continue;
         }
-        const std::string extension = it->path().extension().string();
         if (!it->is_regular_file())
             continue;
-        const std::string text = ReadFile(it->path());
-        if (extension == ".sql") {
+        const std::string extension = it->path().extension().string();
+        const std::string text = testsupport::ReadFile(it->path().string());
+        if (kConfiguration.count(extension) != 0) {
             CollectIds(text, false, relative.string(), found);
-        } else if (extension == ".cpp" || extension == ".h") {
+        } else if (kCode.count(extension) != 0) {
             for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
                 CollectIds((*m)[1], true, relative.string(), found);
         }
@@ -78,11 +84,11 @@ Found IdsOfTheTree() {
     return found;
 }
 
-TEST(TextIds, EveryIdTheTreeNamesIsShipped) {
-    const Found found = IdsOfTheTree();
-    ASSERT_GT(found.size(), 50u) << "the scan of " << kSource << " found too few ids";
-    setenv("PATH", "", 1);
-    UtexDic texts((kSource / "etc" / "txt.de").string().c_str());
+// The ids found that the dictionaries of the folder lack, each with a file that names it.
+std::vector<std::string> MissingIds(const Found& found, const fs::path& dictionaries) {
+    // The dictionaries search PATH too: the check reads the tree's own only.
+    const testsupport::ScopedVariable withoutPath("PATH", "");
+    UtexDic texts(dictionaries.string().c_str());
     std::vector<std::string> missing;
     for (const auto& [id, files] : found) {
         std::vector<std::string> ids{id};
@@ -100,12 +106,60 @@ TEST(TextIds, EveryIdTheTreeNamesIsShipped) {
                 missing.push_back(one + " (named in " + *files.begin() + ")");
         }
     }
-    EXPECT_TRUE(missing.empty()) << [&] {
-        std::string list;
-        for (const std::string& id : missing)
-            list += "\n  " + id;
-        return "ids without a shipped text:" + list;
-    }();
+    return missing;
+}
+
+std::string Listed(const std::vector<std::string>& ids) {
+    std::string list;
+    for (const std::string& id : ids)
+        list += "\n  " + id;
+    return list;
+}
+
+TEST(TextIds, EveryIdTheTreeNamesIsShipped) {
+    const char* const path = std::getenv("PATH");
+    const Found found = IdsOfTheTree(kSource);
+    ASSERT_GT(found.size(), 50u) << "the scan of " << kSource << " found too few ids";
+    const std::vector<std::string> missing = MissingIds(found, kSource / "etc" / "txt.de");
+    EXPECT_TRUE(missing.empty()) << "ids without a shipped text:" << Listed(missing);
+    EXPECT_STREQ(std::getenv("PATH"), path) << "PATH is given back";
+}
+
+// Each kind of file that names ids, naming one the dictionaries lack: the check finds it there.
+TEST(TextIds, AnIdTheDictionariesLackIsFoundInEachKindOfFile) {
+    const testsupport::TempDir tree;
+    fs::create_directories(tree.path() / "etc" / "txt.de");
+    fs::create_directories(tree.path() / "code");
+    testsupport::WriteFile(tree.file("etc/txt.de/gui1.tex"), "401 a shipped text\n");
+    using namespace std::string_literals;
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* id; // the id the dictionaries lack
+    };
+    const Case kCases[] = {
+        {"etc/login.dbq", "VTL\x1a\x04\0\x0c#TxDBQF901\x09P_OnLogin\0"s, "DBQF901"},
+        {"etc/vantrel.ini", "[Messages]\nWelcome=#TxINIF902\n", "INIF902"},
+        {"etc/item.mnu", "[MAIN]\nfunc1=___ErrLog\ninfo1=#(Tx:TxMNUF903:-a line)\n", "MNUF903"},
+        {"etc/demo.acc", "CTRL+L=___ErrLog #TxACCF904\n", "ACCF904"},
+        {"schema/demo/status.sql", "INSERT INTO STATUS VALUES ('00001', '#TxSQLF905');\n",
+         "SQLF905"},
+        {"code/in_the_middle.cpp", "const char* k = \"text of GetText(CODE906): \";\n", "CODE906"},
+        {"code/after_tx.cpp", "const char* k = \"shown: #TxCODE907 default\";\n", "CODE907"},
+    };
+    for (const Case& c : kCases) {
+        fs::create_directories((tree.path() / c.file).parent_path());
+        testsupport::WriteFile(tree.file(c.file), c.text);
+    }
+    testsupport::WriteFile(tree.file("code/shipped.cpp"), "const char* k = \"GUI1401\";\n");
+    const std::vector<std::string> missing =
+        MissingIds(IdsOfTheTree(tree.path()), tree.path() / "etc" / "txt.de");
+    for (const Case& c : kCases) {
+        const std::string want = std::string(c.id) + " (named in " + c.file + ")";
+        EXPECT_NE(std::find(missing.begin(), missing.end(), want), missing.end())
+            << c.file << Listed(missing);
+    }
+    EXPECT_EQ(missing.size(), std::size(kCases)) << Listed(missing);
 }
 
 } // namespace

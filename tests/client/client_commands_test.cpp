@@ -83,6 +83,9 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
         const char* out; // a line of standard output, or null
         const char* err; // a part of standard error, or null
     };
+    // The database the session opened, by its file.
+    const std::string database =
+        "database:     " + std::filesystem::absolute(m_made.database_file).string();
     const std::string refused = "vantrel: login refused: unknown user or wrong password";
     const std::string noIni =
         "vantrel: no database: " + empty + " holds no vantrel.ini (0x50000001)";
@@ -98,6 +101,11 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
           {{"VANTREL_PASSWORD", kDemoPassword}, {"VANTREL_USER", "demo"}}},
          0,
          "version:      5,7,1,22",
+         nullptr},
+        {"the database file",
+         {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "Demo-Pass-1\n"},
+         0,
+         database.c_str(),
          nullptr},
         {"wrong password",
          {{"--dir", m_dir, "--user", "demo", "--password-stdin", "login"}, "not-it\n"},

@@ -106,7 +106,10 @@ TEST_F(ClientDocumentsTest, ThePartStructureIsListedByTheTerminal) {
         ASSERT_NE(found, std::string::npos) << part << "\n" << Describe(run);
         at = found;
     }
-    EXPECT_NE(run.err.find("3 records\n[client] cannot print a report \"Parts\""),
+    // The report that cannot be printed is told in words: the summed list prints through a fixed
+    // record.
+    EXPECT_NE(run.err.find("3 records\n[client] cannot print the report \"Parts\" (mode print, "
+                           "type card, a fixed record)\n"),
               std::string::npos)
         << Describe(run);
     EXPECT_NE(run.out.find("___PrintStl -> -1"), std::string::npos) << Describe(run);

@@ -27,11 +27,12 @@ TEST(ClientReplication, TheDemonstrationShowsSitesFileInformationAndStates) {
              "its site link now holds: (B) (0=1231936000 52431) (1=0 0) (2=0 0) (3=0 0) (4=0 0) "
              "(5=0 0) (6=0 0) (7=0 0) (8=0 0) (9=0 0)\n",
              "read back, B's copy is current: true\n",
-             "document 1001: state 0 #TxRepl400 ReplState0.ico",
-             "document 1002: state 2 #TxRepl402 ReplState2.ico",
-             "document 1003: state 4 #TxRepl404 ReplState4.ico",
-             "document 1004: state 3 #TxRepl403 ReplState3.ico",
-             "document 1005: state 1 #TxRepl401 ReplState1.ico",
+             "document 1001: state 0 \"Original an diesem Standort\", icon ReplState0.ico\n",
+             "document 1002: state 2 \"Kopie an diesem Standort aktuell\", icon ReplState2.ico\n",
+             "document 1003: state 4 \"Kopie an diesem Standort veraltet\", icon ReplState4.ico\n",
+             "document 1004: state 3 \"Unterwegs zu diesem Standort\", icon ReplState3.ico\n",
+             "document 1005: state 1 \"Nicht an diesen Standort repliziert\", icon "
+             "ReplState1.ico\n",
          })
         EXPECT_NE(section.find(line), std::string::npos) << line << "\n" << section;
 }

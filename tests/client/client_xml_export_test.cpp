@@ -49,6 +49,9 @@ TEST_F(ClientXmlExportTest, AShellLineWritesADataFileAndItsSchema) {
 
     const std::string rows = testsupport::ReadFile(m_dir + "/rows.xml");
     EXPECT_EQ(rows.rfind("<?xml version='1.0' encoding = 'iso-8859-1' ?>\r\n", 0), 0u) << rows;
+    // The head names the version and the product, as the export package's ini does.
+    EXPECT_NE(rows.find("<VANTREL vtl_version=\"5.70\" vtl_date=\""), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\" vtl_product=\"Quendarix!\">\r\n"), std::string::npos) << rows;
     EXPECT_NE(rows.find("<NAME>Status&#x20;demo</NAME>\r\n"), std::string::npos) << rows;
     EXPECT_NE(rows.find("<QEL_EXP_TABLES>ELEMENT</QEL_EXP_TABLES>\r\n"), std::string::npos) << rows;
     for (std::size_t at = rows.find('\n'); at != std::string::npos; at = rows.find('\n', at + 1))

@@ -211,7 +211,16 @@ TEST(ConsoleInteraction, RefusesWhatATerminalCannotDo) {
         {"SetDefaultPrinter", "lp0", "[client] cannot set the default printer lp0\n"},
         {"ChangeUserPW", "", "[client] cannot change the user password in a dialog\n"},
         {"ChangeDBPW", "", "[client] cannot change the database password in a dialog\n"},
-        {"CALL_LL_Report", "\"R\" 1 0 \"\"", "[client] cannot print a report \"R\" 1 0 \"\"\n"},
+        {"CALL_LL_Report", "\"R\" 1 0 \"\"",
+         "[client] cannot print the report \"R\" (mode print, type card)\n"},
+        {"CALL_LL_Report", "\"Parts\" 8193 0 \"\"",
+         "[client] cannot print the report \"Parts\" (mode print, type card, a fixed record)\n"},
+        {"CALL_LL_Report", "\"My list\" 7938 1 \"K 1\"",
+         "[client] cannot print the report \"My list\" (mode preview, type list, the marked "
+         "records, not shown, silent, qelPPR2, kept as \"K 1\")\n"},
+        {"CALL_LL_Report", "\"L\" 4 9 \"\"",
+         "[client] cannot print the report \"L\" (mode 9, type label)\n"},
+        {"CALL_LL_Report", "R 1 0", "[client] cannot print R 1 0\n"},
         {"ShowWebViewWindow", "https://x", "[client] cannot show a web view https://x\n"},
         {"CopyFilesToLocal", "a.dwg", "[client] cannot copy files to a local store a.dwg\n"},
     };
