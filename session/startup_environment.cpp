@@ -80,12 +80,13 @@ void SetComputerName(QELENV& env) {
 }
 
 // The session's COMPUTERNAME as its start options and ini file left it goes to the process
-// environment, where every other part of the module that names this computer reads it.
+// environment, where every other part of the module that names this computer reads it; only a
+// name that differs from what they read already is written.
 void ExportComputerName(const QELENV& env) {
     if (IsBlank(env, "COMPUTERNAME"))
         return;
     const std::string name = *env.get("COMPUTERNAME");
-    if (platform::os::ProcessVariable("COMPUTERNAME") != name)
+    if (platform::os::ComputerName() != name)
         platform::os::SetProcessVariable("COMPUTERNAME", name);
 }
 
