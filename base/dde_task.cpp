@@ -7,6 +7,7 @@
 #include "base/product_identity.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/registry.h"
 
 #include <cstring>
@@ -241,7 +242,7 @@ int dde_exe_running(DdeTaskTable* table, const TaskSession* session, const char*
         return 0;
     table->Build(session ? session->ini : nullptr);
     if (std::strcmp(exe, "~~~.~~~") == 0) {
-        if (std::FILE* dump = std::fopen("~~~~~~.txt", "w")) {
+        if (std::FILE* dump = platform::os::OpenFile("~~~~~~.txt", "w")) {
             table->Dump(dump);
             std::fclose(dump);
         }

@@ -2,6 +2,7 @@
 
 #include "base/product_identity.h"
 #include "base/secret_mask.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 
@@ -65,7 +66,8 @@ std::string FormatTextF(const char* format, ...) {
 }
 
 int AppendToFile(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd =
+        platform::os::OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     const ssize_t written = write(fd, text.data(), text.size());

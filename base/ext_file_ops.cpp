@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "base/size_checked_copy.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <string>
@@ -70,7 +71,7 @@ int f_xdele(const char* path) {
         return -1;
     int failures = 0;
     while (const char* file = scan.Next()) {
-        const int result = std::remove(file);
+        const int result = platform::os::RemoveFile(file);
         if (result != 0) {
             errplog(8910, "f_xdele() remove(\"%s\") --> %d", file, result);
             ++failures;

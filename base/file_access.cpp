@@ -1,5 +1,6 @@
 #include "base/file_access.h"
 
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
@@ -11,5 +12,7 @@ int f_access(const char* path, int mode) {
         errno = EINVAL;
         return -1;
     }
-    return access(platform::os::NativePath(path).c_str(), kAccessCodes[mode]) == 0 ? 0 : -1;
+    return platform::os::FileAccess(platform::os::NativePath(path).c_str(), kAccessCodes[mode]) == 0
+               ? 0
+               : -1;
 }

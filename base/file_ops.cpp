@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/file_copy.h"
 #include "platform/os/native_path.h"
 
@@ -31,11 +32,12 @@ int MakePath(const std::string& path) {
     const std::string directory = path.substr(0, cut);
     if (f_isdir(directory.c_str()) == 0)
         return 0;
-    if (mkdir(directory.c_str(), 0777) == 0 || f_isdir(directory.c_str()) == 0)
+    if (platform::os::MakeDirectory(directory.c_str(), 0777) == 0 ||
+        f_isdir(directory.c_str()) == 0)
         return 0;
     if (const int parents = MakePath(directory))
         return parents;
-    mkdir(directory.c_str(), 0777);
+    platform::os::MakeDirectory(directory.c_str(), 0777);
     return f_isdir(directory.c_str());
 }
 
@@ -45,7 +47,7 @@ int f_isdir(const char* path) {
     if (empty(path))
         return -1;
     struct stat st {};
-    if (stat(platform::os::NativePath(path).c_str(), &st) != 0)
+    if (platform::os::FileStat(platform::os::NativePath(path).c_str(), st) != 0)
         return -1;
     return S_ISDIR(st.st_mode) ? 0 : -2;
 }
@@ -61,9 +63,9 @@ char* f_readall(const char* path) {
         return nullptr;
     const std::string native = platform::os::NativePath(path);
     struct stat st {};
-    if (stat(native.c_str(), &st) != 0 || st.st_size <= 0)
+    if (platform::os::FileStat(native.c_str(), st) != 0 || st.st_size <= 0)
         return nullptr;
-    std::FILE* f = std::fopen(native.c_str(), "rb");
+    std::FILE* f = platform::os::OpenFile(native.c_str(), "rb");
     if (!f)
         return nullptr;
     const std::size_t size = static_cast<std::size_t>(st.st_size);
@@ -88,11 +90,13 @@ int f_copy(const char* source, const char* target) {
     const std::string to = platform::os::NativePath(target);
     struct stat a {};
     struct stat b {};
-    if (stat(from.c_str(), &a) == 0 && stat(to.c_str(), &b) == 0 && SameFile(a, b))
+    if (platform::os::FileStat(from.c_str(), a) == 0 &&
+        platform::os::FileStat(to.c_str(), b) == 0 && SameFile(a, b))
         return -1;
     if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str()))
         return error;
-    if (stat(to.c_str(), &b) != 0 || chmod(to.c_str(), b.st_mode | S_IRUSR | S_IWUSR) != 0)
+    if (platform::os::FileStat(to.c_str(), b) != 0 ||
+        platform::os::ChangeMode(to.c_str(), b.st_mode | S_IRUSR | S_IWUSR) != 0)
         return errno;
     return 0;
 }
@@ -103,15 +107,15 @@ int f_move(const char* source, const char* target) {
     const std::string from = platform::os::NativePath(source);
     const std::string to = platform::os::NativePath(target);
     struct stat before {};
-    if (stat(from.c_str(), &before) != 0)
+    if (platform::os::FileStat(from.c_str(), before) != 0)
         return -1;
     struct stat after {};
-    if (stat(to.c_str(), &after) == 0 && SameFile(before, after))
+    if (platform::os::FileStat(to.c_str(), after) == 0 && SameFile(before, after))
         return 0;
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
+    if (platform::os::RenameFile(from.c_str(), to.c_str()) != 0) {
         if (const int copied = f_copy(source, target))
             return copied;
-        if (std::remove(from.c_str()) != 0) {
+        if (platform::os::RemoveFile(from.c_str()) != 0) {
             // Both files now exist: the move did not happen, whatever the copy achieved.
             errplog(8909,
                     "f_move(): nach %s erfolgreich kopiert; %s konnte nicht gel\xf6"
@@ -121,7 +125,7 @@ int f_move(const char* source, const char* target) {
             return -5;
         }
     }
-    if (stat(to.c_str(), &after) != 0)
+    if (platform::os::FileStat(to.c_str(), after) != 0)
         return -1;
     if (after.st_size != before.st_size) {
         errplog(8909, "f_move() \"%s\"(%ld),\"%s\"(%ld)", from.c_str(),

@@ -1,5 +1,8 @@
 #include "base/file_replace.h"
 
+#include "platform/os/disk_files.h"
+#include "platform/os/path_case.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -15,16 +18,13 @@ namespace {
 // The file that a write to path changes: path itself, or the target of a symbolic link.
 bool resolve_target(const char* path, std::string& target) {
     struct stat link;
-    if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) {
-        target = path;
+    if (platform::os::FileStat(path, link, false) != 0 || !S_ISLNK(link.st_mode)) {
+        // The file as it is named on disk, so that the new contents replace it.
+        target = platform::os::FindPathAsFarAsItGoes(path, false);
         return true;
     }
-    char* real = realpath(path, nullptr);
-    if (real == nullptr)
-        return false;
-    target = real;
-    std::free(real);
-    return true;
+    target = platform::os::ResolvedPath(path);
+    return !target.empty();
 }
 
 // Creates a new temporary file beside target; -1 (errno set) when none can be made.
@@ -32,7 +32,8 @@ int create_temporary(const std::string& target, std::string& temporary) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = platform::os::OpenFileDescriptor(
+            temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -58,7 +59,7 @@ bool ReplaceFileContents(const char* path, std::string_view text) {
     if (path == nullptr || !resolve_target(path, target))
         return false;
     struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
+    const bool exists = platform::os::FileStat(target.c_str(), old) == 0;
     std::string temporary;
     int fd = create_temporary(target, temporary);
     if (fd < 0)
@@ -70,10 +71,10 @@ bool ReplaceFileContents(const char* path, std::string_view text) {
         ok = false;
     ok = ok && write_all(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    ok = ok && platform::os::RenameFile(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         const int error = errno;
-        unlink(temporary.c_str());
+        platform::os::UnlinkFile(temporary.c_str());
         errno = error;
     }
     return ok;

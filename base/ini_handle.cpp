@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 
 #include <cstddef>
@@ -491,7 +492,7 @@ IniHandle* ini_open(const char* path, int readonly) {
     reset(ini->sectionIndex, true);
     std::memcpy(ini->tag, kTag, 4);
     ini->flags = readonly ? kReadOnly : 0;
-    std::ifstream file(platform::os::NativePath(ini->path), std::ios::binary);
+    std::ifstream file(platform::os::DiskPath(ini->path), std::ios::binary);
     if (!file) {
         set_error(2010);
         return ini.release();

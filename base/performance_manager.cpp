@@ -1,6 +1,7 @@
 #include "base/performance_manager.h"
 
 #include "base/error_log.h"
+#include "platform/os/disk_files.h"
 
 #include <cstdio>
 
@@ -51,7 +52,7 @@ CPerfMinMaxTimer* CPerformanceManager::StartMinMaxTimer(DWORD mask, const char* 
 }
 
 int CPerformanceManager::WriteLog(const char* path) {
-    std::FILE* log = path ? std::fopen(path, "a") : nullptr;
+    std::FILE* log = path ? platform::os::OpenFile(path, "a") : nullptr;
     if (!log)
         return -1;
     std::string headline;

@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/last_error.h"
 #include "platform/os/module_list.h"
 #include "platform/os/process.h"
@@ -139,7 +140,7 @@ int killDescendantsByName(const char* name) {
 }
 
 int write_module_list(const char* path) {
-    std::FILE* stream = path ? std::fopen(path, "w") : nullptr;
+    std::FILE* stream = path ? platform::os::OpenFile(path, "w") : nullptr;
     if (!stream)
         return -1;
     const int result = write_module_list_stream(stream);

@@ -1,6 +1,7 @@
 #include "base/recid_atom_list.h"
 
 #include "base/swmrg.h"
+#include "platform/os/disk_files.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,7 +106,7 @@ public:
     ULONG Count() const { return m_count; }
 
     int Dump(const char* path) {
-        FILE* file = path ? std::fopen(path, "w") : nullptr;
+        FILE* file = path ? platform::os::OpenFile(path, "w") : nullptr;
         if (!file)
             return -1;
         multiple_reader_guard guard(&m_lock);

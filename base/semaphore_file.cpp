@@ -1,6 +1,7 @@
 #include "base/semaphore_file.h"
 
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/file_info.h"
 #include "platform/os/native_path.h"
 
@@ -37,7 +38,7 @@ bool SemaphoreFile::Lock() {
         return true;
     if (Create())
         return true;
-    if (!IsStale() || unlink(m_path.c_str()) != 0)
+    if (!IsStale() || platform::os::UnlinkFile(m_path.c_str()) != 0)
         return false;
     return Create();
 }
@@ -46,11 +47,12 @@ bool SemaphoreFile::Release() {
     if (!m_held)
         return false;
     m_held = false;
-    return unlink(m_path.c_str()) == 0;
+    return platform::os::UnlinkFile(m_path.c_str()) == 0;
 }
 
 bool SemaphoreFile::Create() {
-    const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = platform::os::OpenFileDescriptor(m_path.c_str(),
+                                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_lastError = errno;
         return false;

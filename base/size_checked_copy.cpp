@@ -1,6 +1,7 @@
 #include "base/size_checked_copy.h"
 
 #include "base/error_log.h"
+#include "platform/os/disk_files.h"
 
 #include <climits>
 #include <sys/stat.h>
@@ -28,7 +29,7 @@ int SizeCheckedCopy(const char* source, const std::string& target,
                     const std::function<int(const char*, const char*)>& transfer,
                     const CheckedCopyLog& log) {
     struct stat before {};
-    if (stat(source, &before) != 0) {
+    if (platform::os::FileStat(source, before) != 0) {
         errplog(log.firstCode, log.sourceStat, log.name, source, -1);
         return -1;
     }
@@ -40,7 +41,7 @@ int SizeCheckedCopy(const char* source, const std::string& target,
         return result;
     }
     struct stat after {};
-    if (stat(target.c_str(), &after) != 0) {
+    if (platform::os::FileStat(target.c_str(), after) != 0) {
         errplog(log.firstCode + 2, log.targetStat, log.name, target.c_str(), -1);
         return -1;
     }

@@ -5,6 +5,7 @@
 #include "base/file_search.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 
 #include <climits>
 #include <cstdint>
@@ -246,7 +247,7 @@ char* UtexDic::Expand(const char* text) {
 
 void UtexDic::DumpFile(std::FILE* stream, int entries) {
     multiple_reader_guard guard(&m_lock);
-    std::FILE* out = stream ? stream : std::fopen("tex_log.tmp", "w");
+    std::FILE* out = stream ? stream : platform::os::OpenFile("tex_log.tmp", "w");
     if (!out)
         return;
     for (UtexFile* file = m_files.get(); file; file = file->next.get()) {
@@ -340,7 +341,7 @@ char* UtexRef::Expand(const char* text) const {
 void utex_dump(std::FILE* stream, int entries) {
     UtexShared& shared = Shared();
     multiple_reader_guard guard(&shared.lock);
-    std::FILE* out = stream ? stream : std::fopen("tex_log.tmp", "w");
+    std::FILE* out = stream ? stream : platform::os::OpenFile("tex_log.tmp", "w");
     if (!out)
         return;
     std::fprintf(out, "%24.24s  refcounter = %d", base::LogTimeText(std::time(nullptr)).c_str(),

@@ -4,6 +4,7 @@
 #include "base/file_ops.h"
 #include "base/size_checked_copy.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/file_info.h"
 #include "platform/os/native_path.h"
 
@@ -35,7 +36,8 @@ int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
         return -2;
     }
     struct stat st {};
-    if (const int status = stat(platform::os::NativePath(directory.c_str()).c_str(), &st)) {
+    if (const int status =
+            platform::os::FileStat(platform::os::NativePath(directory.c_str()).c_str(), st)) {
         errplog(8920, "%s(... , \"%s\") -> %d", name, directory.c_str(), status);
         return -3;
     }
@@ -83,7 +85,7 @@ int rmwild(const char* pattern) {
         return -1;
     int failures = 0;
     while (const char* file = scan.Next()) {
-        const int result = std::remove(file);
+        const int result = platform::os::RemoveFile(file);
         if (result != 0) {
             errplog(8930, "rmwild: remove(\"%s\") --> %d", file, result);
             ++failures;
@@ -108,7 +110,7 @@ int f_rmold(const char* directory, const char* pattern, int days) {
         if (!platform::os::GetFileData(file, data) || data.attributes != 0 ||
             data.lastWriteTime.tv_sec > cutoff)
             continue;
-        if (std::remove(file) != 0)
+        if (platform::os::RemoveFile(file) != 0)
             errplog(8919, "could not remove old file: %s", file);
     }
     return 0;

@@ -45,7 +45,7 @@ int ReadSourceFiles(const std::vector<std::string>& files, std::vector<std::stri
             return Fail(kExitUsage, "cannot read " + platform::com::Utf8ToAnsi(file) + ": " +
                                         std::strerror(errno));
         std::error_code error;
-        paths.push_back(std::filesystem::absolute(file, error).string());
+        paths.push_back(platform::com::Utf8ToAnsi(std::filesystem::absolute(file, error).string()));
         contents.push_back(std::move(bytes));
     }
     return kExitDone;

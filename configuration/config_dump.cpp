@@ -5,13 +5,14 @@
 #include "configuration/config_record.h"
 #include "configuration/config_recordset.h"
 #include "configuration/configuration_lock.h"
+#include "platform/os/disk_files.h"
 
 #include <cstdio>
 #include <memory>
 
 bool Configuration::DumpTable(const std::string& fileName) {
     configuration::ConfigurationLock lock(&m_lock);
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "w"),
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::os::OpenFile(fileName.c_str(), "w"),
                                                      &std::fclose);
     if (!file)
         return false;

@@ -7,6 +7,7 @@
 #include "base/text_scan.h"
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +27,7 @@ constexpr const char* kNoPasswordFileText =
 
 // True when the file exists and may be written; else the error-log line of the password file.
 bool Writable(const std::string& file) {
-    if (access(file.c_str(), W_OK) == 0)
+    if (platform::os::FileAccess(file.c_str(), W_OK) == 0)
         return true;
     errplog(3780, "ChangeDBPassword(): Error: \"%s\" file not found or write access denied",
             file.c_str());
@@ -83,7 +84,7 @@ bool CConnectionBase::ChangeDBPassword(const std::string& file, const std::strin
     char cipher[kCipherRoom] = {};
     if (!Encipher(newPassword, cipher))
         return false;
-    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int fd = platform::os::OpenFileDescriptor(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         errplog(2093, "Can't open file %s, error = %u\n", file.c_str(),
                 static_cast<unsigned>(errno));

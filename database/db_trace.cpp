@@ -4,6 +4,7 @@
 #include "database/db_trace_mask.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/thread.h"
 #include "platform/os/tick_count.h"
 
@@ -31,7 +32,8 @@ void AppendTextMode(std::string& record, const std::string& text) {
 // Appends the record with one write. The trace holds record values, so a new file is made
 // readable by its owner only.
 void AppendRecord(const std::string& record) {
-    const int fd = open(kTraceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = platform::os::OpenFileDescriptor(
+        kTraceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     const ssize_t written = write(fd, record.data(), record.size());

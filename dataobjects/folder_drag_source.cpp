@@ -13,6 +13,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
 #include "platform/com/unknown_handles.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/drop_files.h"
 #include "platform/os/native_path.h"
 #include "script/vtl_db_wd.h"
@@ -74,10 +75,11 @@ HGLOBAL CVantrelFolder::BuildDragFileNames(IVantrelSelection* selection) {
                 FAILED(record->Substitute(docName, &name)))
                 return nullptr;
             // Scripts may write "\" between folders; the list names the file absolutely.
-            const std::string file = platform::os::NativePath(name.ToAnsi().c_str());
+            const std::string file = platform::os::DiskPath(name.ToAnsi().c_str());
             std::error_code error;
             if (!file.empty() && std::filesystem::is_regular_file(file, error))
-                names.push_back(std::filesystem::absolute(file, error).string());
+                names.push_back(
+                    platform::os::SystemName(std::filesystem::absolute(file, error).string()));
             if (FAILED(selection->get_Count(&count)))
                 return nullptr;
         }

@@ -10,6 +10,7 @@
 #include "interfaces/session.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/temp_files.h"
 #include "script/subst_scan.h"
 
@@ -65,7 +66,7 @@ bool SaveMessage(IStorage& storage, const std::string& directory, std::string& p
         const int error = errno;
         errplog(kMessageLogCode, "Dropped message not saved as %s: %s", path.c_str(),
                 std::strerror(error));
-        unlink(path.c_str());
+        platform::os::UnlinkFile(path.c_str());
         return false;
     }
     return true;
@@ -84,7 +85,8 @@ bool WriteCompanion(const std::string& path, const dataobjects::MailCompanion& v
     const std::string text =
         CompanionLine("MSG_From", values.from) + CompanionLine("MSG_Subject", values.subject) +
         CompanionLine("MSG_Date", values.date) + CompanionLine("MSG_Note", values.note);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::os::OpenFileDescriptor(
+        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     bool written = true;

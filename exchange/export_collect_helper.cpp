@@ -11,6 +11,7 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
+#include "platform/os/disk_path.h"
 #include "script/subst_scan.h"
 #include "types/object_model.h"
 
@@ -419,7 +420,8 @@ int ExportCollectHelper::GetFileSizes(IRecordBuffer* record, std::int64_t& sizeS
             if (c == '\\')
                 c = '/';
         std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        const std::uintmax_t size =
+            std::filesystem::file_size(platform::os::DiskPath(path.c_str()), error);
         if (error || size == 0)
             continue;
         ++files;

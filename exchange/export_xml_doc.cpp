@@ -13,6 +13,7 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
+#include "platform/os/disk_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,7 +45,7 @@ std::string EntityType(IRecordBuffer* record) {
 
 CExportXmlDoc::CExportXmlDoc(const char* fileName, ISession* session)
     : m_fileName(fileName != nullptr ? fileName : ""), m_session(session) {
-    m_file = std::fopen(m_fileName.c_str(), "wb");
+    m_file = platform::os::OpenFile(m_fileName.c_str(), "wb");
     if (m_file == nullptr) {
         errplog(kLogCode, "CExportXmlDoc cannot create %s: %s", m_fileName.c_str(),
                 std::strerror(errno));

@@ -23,6 +23,7 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 #include "script/subst_scan.h"
 #include "script/vtl_db_wd.h"
@@ -79,7 +80,7 @@ public:
             path = Substituted(m_wd, packagePath);
         }
         std::error_code error;
-        if (!std::filesystem::is_regular_file(platform::os::NativePath(path.c_str()), error))
+        if (!std::filesystem::is_regular_file(platform::os::DiskPath(path.c_str()), error))
             return Refuse(kNotImported, "#TxIMP1105", path);
         IniFile ini(path.c_str(), 1);
         CopyExportEntries(ini);

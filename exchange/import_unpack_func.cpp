@@ -9,7 +9,7 @@
 #include "exchange/import_refusal.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
-#include "platform/os/native_path.h"
+#include "platform/os/disk_path.h"
 #include "platform/vtlzip/vtlzip_loader.h"
 #include "script/vtl_db_wd.h"
 
@@ -111,7 +111,8 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     const std::string archive = value;
     if (archive.find('"') != std::string::npos)
         return refuse(kRefused, "#TxIMP1108", archive);
-    const fs::path path(platform::os::NativePath(archive.c_str()));
+    // The folders are handled on disk; the archive library and the map get the system's names.
+    const fs::path path(platform::os::DiskPath(archive.c_str()));
     if (strcasecmp(path.extension().c_str(), ".zip") != 0)
         return 0;
     std::error_code error;
@@ -125,7 +126,8 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     const fs::path fresh = FreshFolderBeside(folder);
     if (fresh.empty())
         return refuse(kNotWritten, "#TxIMP1108", archive);
-    const std::string arguments = "-o \"" + path.string() + "\" \"" + fresh.string() + "\"";
+    const std::string arguments = "-o \"" + platform::os::SystemName(path.string()) + "\" \"" +
+                                  platform::os::SystemName(fresh.string()) + "\"";
     const int unpacked = unzip(arguments.c_str());
     const std::string found = unpacked == 0 ? PackageIniIn(fresh) : "";
     const bool moved = !found.empty() && MoveInto(fresh, folder);
@@ -136,7 +138,8 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         return refuse(kNoPackageIni, "#TxIMP1107", archive);
     if (!moved)
         return refuse(kNotWritten, "#TxIMP1108", archive);
-    const std::string ini = (folder / fs::path(found).filename()).string();
+    const std::string ini =
+        platform::os::SystemName((folder / fs::path(found).filename()).string());
     maps->SetValue(map, kPathKey, ini);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "exchange/import_package.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_path.h"
 #include "platform/xmlbulk/bulk_schema.h"
 #include "script/vtl_db_wd.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The relation the schema file names; empty when the file is no schema the loader reads (the
 // loader then refuses it itself).
 std::string SchemaRelation(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::os::DiskPath(path.c_str()), std::ios::binary);
     if (!in)
         return "";
     std::ostringstream text;

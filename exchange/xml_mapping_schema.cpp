@@ -3,6 +3,7 @@
 
 #include "base/error_log.h"
 #include "exchange/xml_escape_table.h"
+#include "platform/os/disk_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,7 +102,7 @@ bool WriteXmlMappingSchema(const std::string& fileName, const std::string& relat
     text += Element("QEL_CONFLICT_DESC", "xsd:string", "varchar(255)", " />");
     text += "</xsd:sequence>\r\n</xsd:complexType>\r\n</xsd:element>\r\n</xsd:schema>";
 
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    std::FILE* file = platform::os::OpenFile(fileName.c_str(), "wb");
     if (file == nullptr) {
         errplog(kLogCode, "___WriteXmlSchema cannot create %s: %s", fileName.c_str(),
                 std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "jobs/interval_task_trace.h"
 
+#include "platform/os/disk_files.h"
 #include "platform/os/process_clock.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ std::string DayAndTime() {
 }
 
 void AppendLine(const std::string& line) {
-    std::FILE* file = std::fopen("SyncLog.txt", "a");
+    std::FILE* file = platform::os::OpenFile("SyncLog.txt", "a");
     if (file == nullptr)
         return;
     std::fputs(line.c_str(), file);

@@ -5,6 +5,7 @@
 #include "jobs/link_table.h"
 #include "jobs/wide_text_case.h"
 #include "platform/com/com_bstr.h"
+#include "platform/os/disk_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -138,7 +139,7 @@ void LinkElement::Dump(std::FILE* stream) {
         WriteDump(stream);
         return;
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kDumpFile, "wb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::os::OpenFile(kDumpFile, "wb"));
     if (!file) {
         errplog(4000, "LinkElement::Dump: cannot open \"%s\": %s", kDumpFile, std::strerror(errno));
         return;

@@ -4,6 +4,7 @@
 #include "base/kernel_rights.h"
 #include "interfaces/session.h"
 #include "jobs/change_status_def_list.h"
+#include "platform/os/disk_files.h"
 #include "script/vtl_db_wd.h"
 
 STATUS::STATUS(ISession* session) : m_session(session) {}
@@ -98,7 +99,7 @@ void STATUS::Dump(std::FILE* stream) {
         return;
     }
     constexpr const char* kDumpFile = "status.dmp";
-    std::FILE* file = std::fopen(kDumpFile, "w");
+    std::FILE* file = platform::os::OpenFile(kDumpFile, "w");
     if (file == nullptr) {
         errplog_errno(4000, kDumpFile);
         return;

@@ -1,6 +1,7 @@
 #include "script/drawing_file_type.h"
 
 #include "base/path_text.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ constexpr FileTypeRow kRows[] = {
 
 // The file's first bytes; false when it cannot be read or holds fewer.
 bool read_header(const char* path, char (&header)[kHeaderSize]) {
-    std::FILE* file = std::fopen(platform::os::NativePath(path).c_str(), "rb");
+    std::FILE* file = platform::os::OpenFile(platform::os::NativePath(path).c_str(), "rb");
     if (file == nullptr)
         return false;
     const std::size_t read = std::fread(header, 1, kHeaderSize, file);

@@ -4,6 +4,7 @@
 #include "base/heap_text.h"
 #include "base/product_identity.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "script/expr_error.h"
 #include "script/expr_eval.h"
 #include "script/expr_recursion.h"
@@ -248,7 +249,7 @@ char* dumpfun(const ExprSymbolList* list, const char* name) {
     else
         text += "(unknown)";
     if ((CProductIdentity::GetInstance()->GetDebugMask() & kKeepDumpFile) != 0) {
-        std::FILE* file = std::fopen(kDumpFile, "w");
+        std::FILE* file = platform::os::OpenFile(kDumpFile, "w");
         if (file == nullptr) {
             errplog_errno(10000, kDumpFile);
             return nullptr;

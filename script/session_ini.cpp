@@ -7,6 +7,7 @@
 #include "base/ini_iterator.h"
 #include "base/text_scan.h"
 #include "base/wildcard.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "platform/os/process_environment.h"
 #include "script/preview_path.h"
@@ -90,7 +91,7 @@ void MergeInclude(IniFile& session, IniFile& other, bool merge) {
 // or a device would give nothing or block the login.
 bool IsReadableFile(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+    return platform::os::FileStat(path.c_str(), status) == 0 && S_ISREG(status.st_mode) &&
            f_access(path.c_str(), 1) == 0;
 }
 

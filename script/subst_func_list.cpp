@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/text_compare.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "script/vtl_db_wd.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void SubstFuncList::warnUnknown(void* context, const char* sign, const char* end
 int SubstFuncList::dumpUsage(FILE* stream) {
     FILE* own = nullptr;
     if (stream == nullptr) {
-        own = std::fopen("substfun.tmp", "w");
+        own = platform::os::OpenFile("substfun.tmp", "w");
         if (own == nullptr)
             return -1;
         stream = own;

@@ -4,6 +4,7 @@
 #include "base/error_log.h"
 #include "functions/builtins/internal_public_func.h"
 #include "functions/builtins/named_map.h"
+#include "platform/os/disk_files.h"
 #include "script/cond_func_registry.h"
 #include "types/object_model.h"
 
@@ -32,7 +33,7 @@ int CVANTRELUser::CheckInternalFunctionCondition(VTL_DB_WD* context, const char*
 }
 
 int CVANTRELUser::DumpFunctions(const char* path) {
-    std::FILE* stream = path ? std::fopen(path, "w") : nullptr;
+    std::FILE* stream = path ? platform::os::OpenFile(path, "w") : nullptr;
     if (stream == nullptr) {
         errplog_errno(0, path ? path : "");
         return -1;

@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "platform/crypto/key_file.h"
 #include "platform/crypto/sha256.h"
+#include "platform/os/disk_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,7 +44,7 @@ class LockedFile {
 public:
     LockedFile(const std::string& path, bool create) {
         const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-        m_fd = open(path.c_str(), flags, S_IRUSR | S_IWUSR);
+        m_fd = platform::os::OpenFileDescriptor(path.c_str(), flags, S_IRUSR | S_IWUSR);
         if (m_fd < 0)
             return;
         int locked;

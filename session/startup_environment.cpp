@@ -8,6 +8,7 @@
 #include "platform/com/code_page.h"
 #include "platform/os/computer_name.h"
 #include "platform/os/current_dir.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/own_module.h"
 #include "platform/os/process_environment.h"
 #include "script/builtin_variables.h"
@@ -240,7 +241,7 @@ void CVANTRELUser::RunEnvironmentFile(const char* word) {
         errplog(kStartOptionMessage, "-e%s results in empty filename", word);
         return;
     }
-    std::FILE* file = std::fopen(name.c_str(), "r");
+    std::FILE* file = platform::os::OpenFile(name.c_str(), "r");
     if (file == nullptr) {
         errplog(kStartOptionMessage, "-e%s: %s -> OpenError", word, name.c_str());
         return;

@@ -10,6 +10,7 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/message_box.h"
+#include "platform/os/disk_files.h"
 #include "script/format_letters.h"
 #include "session/application_role.h"
 
@@ -126,7 +127,7 @@ int CVANTRELUser::GetNewFileName(char* name, int size, const char* extension) {
     if (newName.size() >= static_cast<size_t>(size))
         return -2;
     std::memcpy(name, newName.c_str(), newName.size() + 1);
-    if (!newName.empty() && access(newName.c_str(), F_OK) != 0)
+    if (!newName.empty() && platform::os::FileAccess(newName.c_str(), F_OK) != 0)
         return 0;
     return SaveAsDialog(name, size, nullptr, true);
 }

@@ -35,7 +35,7 @@ constexpr const char kDemoGroup[] = "DEMO";
 // option gives it: the demo's site (a row of the site table of the demo configuration) and the
 // demo's accelerator file, shipped in the module's etc folder.
 constexpr const char kDemoLocation[] = "$(LOCATION:-DEMO)";
-constexpr const char kDemoAcceleratorFile[] = "$(ACCEL_FILE:-$(PRGPATH:b/+)etc/demo.acc)";
+constexpr const char kDemoAcceleratorFile[] = "$(ACCEL_FILE:-$(PRGPATH:/+)etc/demo.acc)";
 constexpr size_t kLongestUserPassword = 31;
 
 [[noreturn]] void Fail(const std::string& message) {

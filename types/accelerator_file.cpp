@@ -1,5 +1,6 @@
 // The accelerator file of the menu command table and the key texts of its lines.
 #include "base/error_log.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/key_scan.h"
 #include "types/menu_commands.h"
 
@@ -103,7 +104,7 @@ void ReadBinding(std::string_view line, std::map<std::uint32_t, std::size_t>& co
 void CTMenuCommands<char>::ReadAcceleratorFile(const char* path) {
     if (path == nullptr)
         return;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = platform::os::OpenFile(path, "r");
     if (file == nullptr)
         return;
     std::map<std::uint32_t, std::size_t> codes; // key code -> binding index

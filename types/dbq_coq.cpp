@@ -1,6 +1,7 @@
 #include "types/dbq_loader.h"
 
 #include "base/product_identity.h"
+#include "platform/os/disk_files.h"
 #include "types/dbq_symbols.h"
 
 #include <cstring>
@@ -50,7 +51,7 @@ int read_records(DbqReader* reader, VTL_DB_WD* context, bool& closed) {
 }
 
 int load(ISession* session, VTL_DB_WD* context, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::os::OpenFile(path.c_str(), "rb");
     if (file == nullptr)
         return kDbqOpenFailed;
     int result = check_head(file);

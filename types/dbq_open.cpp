@@ -2,6 +2,7 @@
 
 #include "base/file_search.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "script/vtl_db_wd.h"
 
 #include <cerrno>
@@ -83,7 +84,7 @@ DbqReader* dbq_open(VTL_DB_WD* context, const char* name, int* code) {
         dbq_errortext(session, *code, name);
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::os::OpenFile(path.c_str(), "rb");
     if (file == nullptr) {
         context->setModuleName(path.c_str());
         *code = kDbqOpenFailed;

@@ -5,6 +5,7 @@
 #include "base/code_page_437.h"
 #include "base/error_log.h"
 #include "exchange/textrecords/text_record_lines.h"
+#include "platform/os/disk_path.h"
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +55,8 @@ TextIn::TextIn(TextInKind kind, std::string fileName, ITextRecordFields& record)
 TextIn::~TextIn() = default;
 
 int TextIn::Open() {
-    auto file = std::make_unique<std::ifstream>(m_fileName, std::ios::binary);
+    auto file = std::make_unique<std::ifstream>(platform::os::DiskPath(m_fileName.c_str()),
+                                                std::ios::binary);
     if (!file->is_open()) {
         errplog_errno(3247, m_fileName.c_str());
         return -2;
@@ -111,7 +113,7 @@ int TextIn::LoadFieldDescriptions(const std::string& descriptionFile) {
         m_columns = std::max(m_record.FieldCount(), 0);
         return 0;
     }
-    std::ifstream in(descriptionFile, std::ios::binary);
+    std::ifstream in(platform::os::DiskPath(descriptionFile.c_str()), std::ios::binary);
     if (!in.is_open()) {
         errplog_errno(3248, descriptionFile.c_str());
         m_hasDescriptions = true;

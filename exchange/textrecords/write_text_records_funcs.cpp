@@ -11,6 +11,7 @@
 #include "interfaces/session.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_ptr.h"
+#include "platform/os/disk_files.h"
 #include "script/vtl_db_wd.h"
 
 #include <cerrno>
@@ -59,7 +60,7 @@ void ForEachRecord(VTL_DB_WD& context, IVantrelSelection* source,
 
 // The SDF file, always rewritten: 0 or the runtime's error number (logged 3170).
 int WriteSDFFile(VTL_DB_WD& context, const char* path, textrecords::RecordSource mode) {
-    const File file(std::fopen(path, "wb"));
+    const File file(platform::os::OpenFile(path, "wb"));
     if (file == nullptr) {
         const int error = errno;
         errplog(3170, "%s : %s", path, std::strerror(error));
@@ -74,7 +75,7 @@ int WriteSDFFile(VTL_DB_WD& context, const char* path, textrecords::RecordSource
 
 // The STD file of the folder: 0 or the runtime's error number (logged 3170).
 int WriteSTDFile(VTL_DB_WD& context, const char* path) {
-    const File file(std::fopen(path, "wb"));
+    const File file(platform::os::OpenFile(path, "wb"));
     if (file == nullptr) {
         const int error = errno;
         errplog(3170, "%s : %s", path, std::strerror(error));
@@ -90,7 +91,8 @@ int WriteDelimitedFile(VTL_DB_WD& context, const char* path,
                        const textrecords::WriteOptions& options) {
     ContextFields folderFields(context);
     const std::vector<int> list = textrecords::ParseFieldList(folderFields, options.fieldList);
-    const File file(std::fopen(path, options.target == FileTarget::Append ? "ab" : "wb"));
+    const File file(
+        platform::os::OpenFile(path, options.target == FileTarget::Append ? "ab" : "wb"));
     if (file == nullptr) {
         errplog(3190, "%s : open error", path);
         return kNotCreated;
@@ -116,7 +118,7 @@ int CloseRecInfoFile(File& file) {
 
 // The RecInfo file: 0, or 2 when it cannot be opened (logged 3190).
 int WriteRecInfoFile(VTL_DB_WD& context, const char* path, textrecords::RecordSource mode) {
-    File file(std::fopen(path, "wb"));
+    File file(platform::os::OpenFile(path, "wb"));
     if (file == nullptr) {
         errplog(3190, "%s", path);
         return kNotCreated;

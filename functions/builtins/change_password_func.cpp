@@ -9,6 +9,7 @@
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
 #include "interfaces/user_interaction.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <string>
@@ -52,7 +53,7 @@ int ChangeDatabasePassword(ISession& session) {
         return kNoPasswordFile;
     }
     const std::string file = configured;
-    if (access(platform::os::NativePath(file.c_str()).c_str(), W_OK) != 0) {
+    if (platform::os::FileAccess(platform::os::NativePath(file.c_str()).c_str(), W_OK) != 0) {
         errplog(3780,
                 "___ChangePassword(__DB__): Error: \"%s\" file not found or write access denied",
                 file.c_str());

@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "script/vtl_db_wd.h"
 
@@ -93,8 +94,8 @@ void TraceStatusChange(ISession& session, VTL_DB_WD* context, int nesting, int r
                              ")(ier=" + std::to_string(result) +
                              ")(container=" + (context != nullptr ? context->getFolderName() : "") +
                              ")(User=" + user + ")\n";
-    const int descriptor =
-        open(platform::os::NativePath(file.c_str()).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    const int descriptor = platform::os::OpenFileDescriptor(
+        platform::os::NativePath(file.c_str()).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (descriptor < 0) {
         if (!Settings().off.exchange(true))
             errplog(3449, "___ChangeStatus() OpenError Trace-File \"%s\"(Trace turned off)",

@@ -11,6 +11,7 @@
 #include "functions/builtins/builtin_log.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_definitions.h"
@@ -111,7 +112,7 @@ std::vector<std::string> RemoveRecordDocFiles(ISession& session, VTL_DB_WD& cont
         removed.push_back(file.path);
         if (file.linked || shared) {
             const std::string path = platform::os::NativePath(file.path.c_str());
-            if (const int result = std::remove(path.c_str()); result != 0)
+            if (const int result = platform::os::RemoveFile(path.c_str()); result != 0)
                 LogCallLine(kNotRemoved, &session, &context,
                             "___DeleteRecord: remove(\"%s\") --> %d", file.path.c_str(), result);
         } else {

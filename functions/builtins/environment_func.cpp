@@ -6,6 +6,7 @@
 #include "base/text_scan.h"
 #include "functions/builtins/session_env_dump.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "script/qelenv.h"
 
@@ -40,7 +41,7 @@ bool RunFileStatement(QELENV& environment, const char* word, char* rest, const c
     }
     const bool reading = std::strcmp(word, "read") == 0;
     const std::unique_ptr<FILE, FileCloser> stream(
-        std::fopen(platform::os::NativePath(file).c_str(), reading ? "r" : "w"));
+        platform::os::OpenFile(platform::os::NativePath(file).c_str(), reading ? "r" : "w"));
     if (!stream) {
         errplog(3590, "%s %s", word, file);
         return false;

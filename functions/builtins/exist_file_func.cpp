@@ -3,6 +3,7 @@
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <sys/stat.h>
@@ -14,5 +15,7 @@ int CExistFile_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
         return kMissing;
     trim(path.get(), path.get());
     struct stat status {};
-    return stat(platform::os::NativePath(path.get()).c_str(), &status) == 0 ? 0 : kMissing;
+    return platform::os::FileStat(platform::os::NativePath(path.get()).c_str(), status) == 0
+               ? 0
+               : kMissing;
 }

@@ -13,6 +13,7 @@
 #include "functions/builtins/dictionary_text.h"
 #include "functions/shell/shell_notfound.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/executable_file.h"
 #include "platform/os/native_path.h"
 #include "script/qelenv.h"
@@ -64,7 +65,7 @@ std::string EnvironmentFile(ISession& session) {
 // The file, created or emptied for writing; closed when it goes.
 using WrittenFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 WrittenFile CreateFile(const std::string& path) {
-    return WrittenFile(std::fopen(platform::os::NativePath(path.c_str()).c_str(), "wb"),
+    return WrittenFile(platform::os::OpenFile(platform::os::NativePath(path.c_str()).c_str(), "wb"),
                        std::fclose);
 }
 

@@ -5,6 +5,7 @@
 #include "base/file_ops.h"
 #include "base/ini_file.h"
 #include "functions/builtins/named_map.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <unistd.h>
@@ -18,7 +19,7 @@ int WriteNamedMapsFile(const NamedMap& maps, const char* path) {
     if (f_mkpath(path) != 0)
         return failed();
     // An old file goes; a folder of that name stays, and the write fails.
-    unlink(platform::os::NativePath(path).c_str());
+    platform::os::UnlinkFile(platform::os::NativePath(path).c_str());
     IniFile ini(path);
     for (const auto& [name, entries] : maps.Maps()) {
         if (name.empty())

@@ -6,6 +6,7 @@
 #include "base/error_log.h"
 #include "base/text_scan.h"
 #include "functions/builtins/prepare_args.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 std::optional<std::string> ReadWhole(const std::string& name) {
-    const File in(std::fopen(platform::os::NativePath(name.c_str()).c_str(), "rb"));
+    const File in(platform::os::OpenFile(platform::os::NativePath(name.c_str()).c_str(), "rb"));
     if (!in)
         return std::nullopt;
     std::string content;
@@ -69,8 +70,8 @@ int CPrepare_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const ch
     }
     File output;
     if (args.output.size() <= builtins::kPrepareOutputMax)
-        output.reset(std::fopen(platform::os::NativePath(args.output.c_str()).c_str(),
-                                args.append ? "ab" : "wb"));
+        output.reset(platform::os::OpenFile(platform::os::NativePath(args.output.c_str()).c_str(),
+                                            args.append ? "ab" : "wb"));
     if (!output) {
         errplog(3532, "%s: outfile, OpenError \"%s\"", name, args.output.c_str());
         return kFileFailed;

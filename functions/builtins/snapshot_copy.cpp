@@ -1,6 +1,8 @@
 #include "functions/builtins/snapshot_copy.h"
 
+#include "base/file_ops.h"
 #include "functions/builtins/ini_password_filter.h"
+#include "platform/os/disk_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,9 +23,10 @@ bool IsIniFile(const std::string& path) {
 
 // The file's content, or its last cap bytes behind the marker when it is larger.
 bool ReadCapped(const std::string& path, std::uintmax_t cap, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
+    const std::string disk = platform::os::DiskPath(path.c_str());
+    std::ifstream in(disk, std::ios::binary);
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
+    const std::uintmax_t size = fs::file_size(disk, error);
     if (!in || error)
         return false;
     if (size > cap) {
@@ -40,7 +43,7 @@ bool ReadCapped(const std::string& path, std::uintmax_t cap, std::string& conten
 }
 
 bool WriteWhole(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::os::DiskPath(path.c_str()), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     return static_cast<bool>(out.flush());
 }
@@ -53,15 +56,12 @@ bool CopyCapped(const std::string& source, const std::string& target, std::uintm
         return false;
     if (IsIniFile(source))
         content = RemoveIniPasswords(content);
-    std::error_code error;
-    const fs::path directory = fs::path(target).parent_path();
-    if (!directory.empty())
-        fs::create_directories(directory, error);
+    f_mkpath(target.c_str());
     return WriteWhole(target, content);
 }
 
 bool RemovePasswordsFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::os::DiskPath(path.c_str()), std::ios::binary);
     if (!in)
         return false;
     const std::string content((std::istreambuf_iterator<char>(in)),

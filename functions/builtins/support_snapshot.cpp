@@ -1,6 +1,7 @@
 #include "functions/builtins/support_snapshot.h"
 
 #include "base/error_log.h"
+#include "base/file_ops.h"
 #include "base/heap_text.h"
 #include "database/db_obj_def_view.h"
 #include "functions/builtins/snapshot_copy.h"
@@ -10,6 +11,7 @@
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 #include "script/qelenv.h"
 
@@ -120,11 +122,13 @@ void Snapshot::CopyFiles(const CopyPattern& copy) {
     if (files == nullptr)
         return;
     std::error_code error;
-    const fs::path staging = fs::weakly_canonical(fs::path(m_staging).parent_path(), error);
+    const fs::path staging = fs::weakly_canonical(
+        fs::path(platform::os::DiskPath(m_staging.c_str())).parent_path(), error);
     for (const auto& [path, relative] : *files) {
         // The staging directory may lie below a directory searched with its subdirectories:
         // its own files are not copied into it again.
-        const fs::path source = fs::weakly_canonical(path, error).parent_path();
+        const fs::path source =
+            fs::weakly_canonical(platform::os::DiskPath(path.c_str()), error).parent_path();
         if (std::mismatch(staging.begin(), staging.end(), source.begin(), source.end()).first ==
             staging.end())
             continue;
@@ -172,7 +176,8 @@ void Snapshot::WriteFolder(const std::string& name) {
     CComBSTR text;
     if (view == nullptr || FAILED(view->GetViewDefinitionText(text, folder)))
         return;
-    std::ofstream out(m_staging + "viewdef_" + suffix, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::os::DiskPath((m_staging + "viewdef_" + suffix).c_str()),
+                      std::ios::binary | std::ios::trunc);
     out << platform::com::BstrToAnsi(text) << '\n';
 }
 
@@ -202,8 +207,7 @@ int Snapshot::Run() {
     }
     m_staging = base + name + "/";
     m_zip = base + name + ".zip";
-    std::error_code error;
-    fs::create_directories(m_staging, error);
+    f_mkpath(m_staging.c_str());
 
     WriteDumps();
     for (const CopyPattern& copy : kCopies)

@@ -10,6 +10,7 @@
 #include "interfaces/session.h"
 #include "jobs/link_element.h"
 #include "jobs/status.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "types/object_model.h"
 
@@ -26,7 +27,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File Create(const std::string& path) {
-    return File(std::fopen(platform::os::NativePath(path.c_str()).c_str(), "w"));
+    return File(platform::os::OpenFile(platform::os::NativePath(path.c_str()).c_str(), "w"));
 }
 
 // The dump that cannot be created is named in the error log.

@@ -8,6 +8,7 @@
 #include "functions/framework/public_func_vtl.h"
 #include "interfaces/application_role.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
@@ -205,7 +206,7 @@ int CPublicFuncList::CollectNames(std::vector<std::string>& list) {
 }
 
 int CPublicFuncList::DumpToFile(const char* path) {
-    std::FILE* stream = path ? std::fopen(path, "w") : nullptr;
+    std::FILE* stream = path ? platform::os::OpenFile(path, "w") : nullptr;
     if (stream == nullptr)
         return -1;
     const int result = Print(stream);

@@ -25,6 +25,7 @@
 #include "functions/shell/commands/wr_shell_func.h"
 #include "functions/shell/commands/zip_shell_funcs.h"
 #include "interfaces/session.h"
+#include "platform/os/disk_files.h"
 #include "script/qel_token.h"
 
 #include <utility>
@@ -117,7 +118,7 @@ int CShellFuncList::Print(FILE* stream) const {
 }
 
 int CShellFuncList::DumpToFile(const char* path) const {
-    FILE* stream = path != nullptr ? std::fopen(path, "w") : nullptr;
+    FILE* stream = path != nullptr ? platform::os::OpenFile(path, "w") : nullptr;
     if (stream == nullptr)
         return -1;
     const int result = Print(stream);

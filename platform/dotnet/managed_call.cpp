@@ -2,6 +2,7 @@
 
 #include "platform/dotnet/mono_api.h"
 #include "platform/dotnet/runtime.h"
+#include "platform/os/disk_path.h"
 
 namespace platform::dotnet {
 
@@ -82,7 +83,9 @@ ManagedResult Run(MonoMethod* method, MonoObject* target,
 ManagedAssembly LoadAssembly(const std::string& path, std::string& error) {
     if (!UseRuntime(&error))
         return ManagedAssembly();
-    MonoAssembly* assembly = mono_domain_assembly_open(RuntimeDomain(), path.c_str());
+    const std::string disk = platform::os::DiskPath(path.c_str());
+    MonoAssembly* assembly =
+        disk.empty() ? nullptr : mono_domain_assembly_open(RuntimeDomain(), disk.c_str());
     if (assembly == nullptr)
         error = "the assembly " + path + " cannot be loaded";
     return ManagedAssembly(assembly);

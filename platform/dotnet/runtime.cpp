@@ -1,6 +1,8 @@
 #include "platform/dotnet/runtime.h"
 
 #include "platform/dotnet/mono_api.h"
+#include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/own_module.h"
 
 #include <cstdlib>
@@ -33,7 +35,7 @@ thread_local bool t_attached = false;
 
 bool IsFile(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return platform::os::FileStat(path.c_str(), status) == 0 && S_ISREG(status.st_mode);
 }
 
 // Every reference to the interface assembly, from any folder, resolves to the copy loaded at the
@@ -70,7 +72,8 @@ void Start(Runtime& runtime) {
         return;
     }
     t_attached = true;
-    runtime.interfaceAssembly = mono_domain_assembly_open(runtime.domain, interfacePath.c_str());
+    runtime.interfaceAssembly = mono_domain_assembly_open(
+        runtime.domain, platform::os::DiskPath(interfacePath.c_str()).c_str());
     if (runtime.interfaceAssembly == nullptr) {
         runtime.cause = "the plug-in interface assembly " + interfacePath + " cannot be loaded";
         return;

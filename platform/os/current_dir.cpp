@@ -1,5 +1,7 @@
 #include "platform/os/current_dir.h"
 
+#include "platform/os/disk_path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -8,7 +10,8 @@
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
     std::error_code error;
-    const std::string current = std::filesystem::current_path(error).string();
+    const std::string current =
+        platform::os::SystemName(std::filesystem::current_path(error).string());
     if (error || current.empty())
         return 0;
     const DWORD length = static_cast<DWORD>(current.size());
@@ -23,5 +26,7 @@ BOOL SetCurrentDirectoryA(const char* path) {
         errno = ENOENT;
         return FALSE;
     }
-    return chdir(path) == 0 ? TRUE : FALSE;
+    return platform::os::OnDisk(path, -1, [](const char* disk) { return chdir(disk); }) == 0
+               ? TRUE
+               : FALSE;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The process's current directory in the Windows shape. The directory is shared by all threads
-// of the process; these calls take no lock.
+// The process's current directory in the Windows shape, by the system's names (disk_path.h). The
+// directory is shared by all threads of the process; these calls take no lock.
 
 #include "platform/com/win_types.h"
 

@@ -1,5 +1,7 @@
 #include "platform/os/disk_space.h"
 
+#include "platform/os/disk_path.h"
+
 #include <cerrno>
 #include <sys/statvfs.h>
 
@@ -11,7 +13,7 @@ bool GetFreeBytesForCaller(const char* path, std::uint64_t& bytes) {
         errno = ENOENT;
         return false;
     }
-    if (::statvfs(path, &vfs) != 0)
+    if (OnDisk(path, -1, [&vfs](const char* disk) { return ::statvfs(disk, &vfs); }) != 0)
         return false;
     bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     return true;

@@ -1,5 +1,6 @@
 #include "platform/os/dynamic_library.h"
 
+#include "platform/os/disk_path.h"
 #include "platform/os/last_error.h"
 
 #include <cerrno>
@@ -36,12 +37,21 @@ HMODULE LoadLibrary(const char* name) {
         t_loadErrorText = "no library name";
         return nullptr;
     }
+    // A path is found on disk; a bare name is the loader's to search.
+    const std::string disk = file.find_first_of("/\\") != std::string::npos
+                                 ? platform::os::DiskPath(file.c_str())
+                                 : platform::os::DiskText(file);
+    if (disk.empty()) {
+        SetLastError(static_cast<DWORD>(errno));
+        t_loadErrorText = "the library's name cannot be named on disk";
+        return nullptr;
+    }
     errno = 0;
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(disk.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* text = dlerror();
         t_loadErrorText = text != nullptr ? text : "";
-        SetLastError(static_cast<DWORD>(LoadErrno(file, errno)));
+        SetLastError(static_cast<DWORD>(LoadErrno(disk, errno)));
     }
     return library;
 }

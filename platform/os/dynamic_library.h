@@ -2,7 +2,8 @@
 // Shared libraries in the Windows shape over dlopen: LoadLibrary, GetProcAddress, FreeLibrary.
 // A library name ending in ".dll" (any case) stands for the same name ending in ".so", so names
 // written for Windows load their Linux build. A failed load stores its errno for GetLastError and
-// keeps the loader's text for the calling thread. Any thread.
+// keeps the loader's text for the calling thread. A path is the system's name (disk_path.h). Any
+// thread.
 
 #include "platform/com/win_types.h"
 

@@ -1,5 +1,7 @@
 #include "platform/os/file_copy.h"
 
+#include "platform/os/disk_files.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +50,7 @@ int WriteAll(int fd, const char* data, ssize_t length) {
 int CopyFileContents(const char* source, const char* target) {
     if (!source || !target)
         return EINVAL;
-    const int in = open(source, O_RDONLY | O_CLOEXEC);
+    const int in = OpenFileDescriptor(source, O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
     FdCloser inCloser(in);
@@ -58,7 +60,7 @@ int CopyFileContents(const char* source, const char* target) {
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     const mode_t mode = st.st_mode & 0777;
-    const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int out = OpenFileDescriptor(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (out < 0)
         return errno;
     FdCloser outCloser(out);

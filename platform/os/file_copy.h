@@ -1,6 +1,7 @@
 #pragma once
 // Copying one file's contents in the manner of the Windows file copy: the target is created or
-// overwritten and gets the source's permission bits and modification time. Any thread.
+// overwritten and gets the source's permission bits and modification time. Both are the system's
+// names (disk_path.h). Any thread.
 
 namespace platform::os {
 

@@ -1,5 +1,7 @@
 #include "platform/os/file_find.h"
 
+#include "platform/os/disk_path.h"
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -50,16 +52,17 @@ std::vector<FileData> FindFiles(const std::string& pattern) {
     const std::string directory = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
     const std::string namePattern =
         slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    const std::string diskDirectory = directory.empty() ? "./" : DiskPath(directory.c_str());
+    DIR* dir = diskDirectory.empty() ? nullptr : opendir(diskDirectory.c_str());
     if (!dir)
         return found;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-            !FileNameMatches(name, namePattern.c_str()))
+            !FileNameMatches(SystemName(name).c_str(), namePattern.c_str()))
             continue;
         FileData data;
-        if (GetFileData((directory + name).c_str(), data))
+        if (GetFileDataOnDisk((diskDirectory + name).c_str(), data))
             found.push_back(std::move(data));
     }
     closedir(dir);

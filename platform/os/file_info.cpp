@@ -1,5 +1,6 @@
 #include "platform/os/file_info.h"
 
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
@@ -16,21 +17,18 @@ timespec ToTimespec(const statx_timestamp& t) {
     return ts;
 }
 
-} // namespace
-
-bool GetFileData(const char* path, FileData& data) {
-    if (!path)
-        return false;
+// Fills data from the status of a path on disk; false, with errno set, when it cannot be read.
+bool Examine(const char* diskPath, std::string name, FileData& data) {
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
     struct statx st {};
     bool broken = false;
-    if (statx(AT_FDCWD, path, 0, mask, &st) != 0) {
+    if (statx(AT_FDCWD, diskPath, 0, mask, &st) != 0) {
         // A link whose target is gone is still an entry of its directory.
-        if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, mask, &st) != 0)
+        if (statx(AT_FDCWD, diskPath, AT_SYMLINK_NOFOLLOW, mask, &st) != 0)
             return false;
         broken = true;
     }
-    data.name = FileNamePart(path);
+    data.name = std::move(name);
     data.attributes = 0;
     if (S_ISDIR(st.stx_mode))
         data.attributes |= kAttributeDirectory;
@@ -46,16 +44,38 @@ bool GetFileData(const char* path, FileData& data) {
     return true;
 }
 
+} // namespace
+
+bool GetFileData(const char* path, FileData& data) {
+    if (!path)
+        return false;
+    // The name as written first: a name that exists so costs no search.
+    const std::string written = WrittenDiskPath(path);
+    if (written.empty())
+        return false;
+    if (Examine(written.c_str(), FileNamePart(path), data))
+        return true;
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+    const std::string found = DiskPath(path);
+    return found != written && Examine(found.c_str(), FileNamePart(path), data);
+}
+
+bool GetFileDataOnDisk(const char* diskPath, FileData& data) {
+    return Examine(diskPath, SystemName(FileNamePart(diskPath)), data);
+}
+
 bool SetReadOnlyAttribute(const char* path, bool readOnly) {
     struct stat st {};
     if (path == nullptr) {
         errno = EINVAL;
         return false;
     }
-    if (stat(path, &st) != 0)
+    const std::string disk = DiskPath(path);
+    if (disk.empty() || stat(disk.c_str(), &st) != 0)
         return false;
     const mode_t mode = readOnly ? st.st_mode & ~S_IWUSR : st.st_mode | S_IWUSR;
-    return chmod(path, mode & 07777) == 0;
+    return chmod(disk.c_str(), mode & 07777) == 0;
 }
 
 } // namespace platform::os

@@ -1,7 +1,8 @@
 #pragma once
 // What the file system tells about one file, in the shape of the Windows find data: attribute
 // bits, size and times. Read-only comes from the owner's write permission, hidden from a leading
-// dot; the creation time is the birth time where the file system keeps one. Any thread.
+// dot; the creation time is the birth time where the file system keeps one. Paths are the
+// system's names (disk_path.h). Any thread.
 
 #include "platform/com/win_types.h"
 
@@ -28,6 +29,8 @@ struct FileData {
 // Fills data from the status of path (links followed; a broken link reads as a system file);
 // false, with errno set, when the path cannot be examined.
 bool GetFileData(const char* path, FileData& data);
+// The same for a path as the disk names it (a folder scan's entry), the name in the system's form.
+bool GetFileDataOnDisk(const char* diskPath, FileData& data);
 // Sets or clears the read-only attribute of path (links followed): the owner's write permission
 // and no other bit. False, with errno set, when the attribute cannot be changed.
 bool SetReadOnlyAttribute(const char* path, bool readOnly);

@@ -1,5 +1,7 @@
 #include "platform/os/file_status.h"
 
+#include "platform/os/disk_files.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +11,7 @@ namespace platform::os {
 
 bool GetFileStatus(const char* path, FileStatus& status) {
     struct stat st {};
-    if (path == nullptr || ::stat(path, &st) != 0)
+    if (path == nullptr || FileStat(path, st) != 0)
         return false;
     status.size = st.st_size;
     status.modified = st.st_mtim.tv_sec;
@@ -24,7 +26,7 @@ int OpenRegularForReading(const char* path) {
         return -1;
     }
     // O_NONBLOCK keeps a FIFO or a device from blocking the open; such files are refused below.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenFileDescriptor(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct stat st {};

@@ -1,7 +1,8 @@
 #pragma once
 // File status and opening for the file tests and file lists of scripts: size, whole-second
 // modification time and the file's identity through stat, and a read-only open that refuses
-// anything but a regular file without blocking. Any thread; failures leave errno set.
+// anything but a regular file without blocking. Paths are the system's names (disk_path.h). Any
+// thread; failures leave errno set.
 
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #include "platform/os/module_path.h"
 
+#include "platform/os/disk_path.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +107,7 @@ std::string ModulePath(HMODULE module) {
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
     if (!buffer || size == 0)
         return 0;
-    const std::string path = platform::os::ModulePath(module);
+    const std::string path = platform::os::SystemName(platform::os::ModulePath(module));
     if (path.empty())
         return 0;
     if (path.size() >= size) {

@@ -1,6 +1,6 @@
 #include "platform/os/mount_table.h"
 
-#include "platform/os/native_path.h"
+#include "platform/os/disk_path.h"
 
 #include <climits>
 #include <cstdlib>
@@ -165,9 +165,13 @@ std::optional<std::string> UniversalName(const char* path, const std::string& mo
     if (text.compare(0, 2, "//") == 0 || text.compare(0, 2, "\\\\") == 0)
         return text;
     char resolved[PATH_MAX];
-    if (realpath(NativePath(path).c_str(), resolved) == nullptr)
+    const std::string disk = DiskPath(path);
+    if (disk.empty() || realpath(disk.c_str(), resolved) == nullptr)
         return std::nullopt;
-    return UniversalNameInMounts(resolved, mounts);
+    std::optional<std::string> name = UniversalNameInMounts(resolved, mounts);
+    if (name)
+        *name = SystemName(*name);
+    return name;
 }
 
 } // namespace platform::os

@@ -1,5 +1,6 @@
 #include "platform/os/path_search.h"
 
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <string_view>
@@ -23,7 +24,7 @@ std::string_view Trimmed(std::string_view text) {
 
 bool Exists(const std::string& candidate, std::size_t maxLength) {
     return !candidate.empty() && candidate.size() <= maxLength &&
-           access(candidate.c_str(), F_OK) == 0;
+           FileAccess(candidate.c_str(), F_OK) == 0;
 }
 
 // The first directory of the list that holds the file; empty when none does. A list whose rest

@@ -1,5 +1,6 @@
 #include "platform/os/process.h"
 
+#include "platform/os/disk_path.h"
 #include "platform/os/last_error.h"
 #include "platform/os/wait_result.h"
 
@@ -361,9 +362,24 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
         std::lock_guard lock(children.mutex);
         ReapOrphansLocked(children);
     }
-    std::vector<char*> args;
+    // The program, its arguments and the folder go out in the file system's encoding.
+    std::vector<std::string> diskArgv;
     for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
+        diskArgv.push_back(DiskText(arg));
+    if (argv[0].find_first_of("/\\") != std::string::npos) {
+        diskArgv[0] = DiskPath(argv[0].c_str());
+        if (diskArgv[0].empty())
+            return errno;
+    }
+    std::string workingDirectory;
+    if (options.workingDirectory != nullptr && *options.workingDirectory != '\0') {
+        workingDirectory = DiskPath(options.workingDirectory);
+        if (workingDirectory.empty())
+            return errno;
+    }
+    std::vector<char*> args;
+    for (std::string& arg : diskArgv)
+        args.push_back(arg.data());
     args.push_back(nullptr);
     const std::vector<char*> entries = BlockEntries(environment);
     char* const* childEnvironment = environment != nullptr ? entries.data() : environ;
@@ -402,14 +418,14 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     posix_spawn_file_actions_t actions;
     DetachDescriptors(actions, input[0]);
     std::string callerDirectory;
-    if (options.workingDirectory != nullptr && *options.workingDirectory != '\0') {
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory);
+    if (!workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
         if (const std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
             current != nullptr)
             callerDirectory = current.get();
     }
     pid_t pid = 0;
-    const int result = StartProgram(pid, argv[0], options.searchPath, callerDirectory, &actions,
+    const int result = StartProgram(pid, diskArgv[0], options.searchPath, callerDirectory, &actions,
                                     &attributes, args.data(), childEnvironment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

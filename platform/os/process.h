@@ -61,6 +61,8 @@ struct SpawnOptions {
     bool ownProcessGroup = false;
 };
 
+// The program, the arguments and the working directory are the system's texts and names: they go
+// out in the file system's encoding, and a program or folder path is found as disk_path.h says.
 // Starts argv[0] with the arguments and the environment block (NAME=value texts, each ended by a
 // NUL, then one more NUL; null: this process's environment), with all signals at their defaults,
 // in the options' working directory. A program without "/" is searched along the PATH of that

@@ -1,5 +1,8 @@
 #include "platform/os/temp_files.h"
 
+#include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,7 +29,8 @@ unsigned long NextUniqueNumber() {
 
 std::string TempDirectory() {
     const char* variable = std::getenv("TMPDIR");
-    std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    std::string directory =
+        variable != nullptr && *variable != '\0' ? SystemName(variable) : "/tmp";
     if (directory.back() != '/')
         directory += '/';
     return directory;
@@ -41,8 +45,8 @@ bool CreateUniqueFile(const std::string& directory, const std::string& prefix,
         char unique[16];
         std::snprintf(unique, sizeof unique, "%08lX", NextUniqueNumber() & 0xFFFFFFFFul);
         const std::string candidate = folder + prefix + unique + extension;
-        const int fd =
-            open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = OpenFileDescriptor(
+            candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             path = candidate;

@@ -9,6 +9,7 @@
 #include "platform/com/com_error.h"
 #include "platform/com/ole_date.h"
 #include "platform/dbserver/personality.h"
+#include "platform/os/disk_path.h"
 #include "platform/xmlbulk/bulk_rows.h"
 #include "platform/xmlbulk/bulk_schema.h"
 
@@ -22,7 +23,7 @@ namespace platform::xmlbulk {
 namespace {
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::os::DiskPath(path.c_str()), std::ios::binary);
     if (!file)
         return std::nullopt;
     std::ostringstream text;

@@ -167,7 +167,9 @@ TEST(IniHandleTest, FileNames) {
         {"  plain.ini\t", "plain.ini"},
         {"dotted.", "dotted."},
         {"other.cfg", "other.cfg"},
-        {"upper", nullptr},
+        // A name that is not there as written is the file whose name differs only in case.
+        {"upper", "Upper.ini"},
+        {"missing", nullptr},
         {"Upper", "Upper.ini"},
         // A "\\" written in a script or a configuration separates directories too.
         {"sub\\inner", "sub/inner.ini"},

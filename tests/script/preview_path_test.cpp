@@ -33,7 +33,8 @@ TEST(PreviewInstalled, NeedsAPathOutsideTheProgramWithItsIniFile) {
         {root + "/PROG", root + "/prog/preview", false}, // compared without regard to case
         {root + "/Prog", root + "/Viewer", true},
         {root + "/Prog", backslashed, true},
-        {root + "/Prog", root + "/viewer", false}, // the file is looked for with the path's case
+        // The file is found without regard to the case of the path.
+        {root + "/Prog", root + "/viewer", true},
         {root + "/Prog", root + "/Empty", false},
     };
     for (const Case& c : kCases) {

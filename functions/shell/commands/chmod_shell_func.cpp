@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/text_scan.h"
 #include "functions/shell/commands/command_args.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
@@ -28,9 +29,9 @@ int chmod_ShellFunc::Execute(const char* command) {
     }
     const std::string path = platform::os::NativePath(file);
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
+    if (platform::os::FileStat(path.c_str(), status) != 0)
         return errno;
     const mode_t mode = readOnly ? status.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                                  : status.st_mode | S_IRUSR | S_IWUSR;
-    return chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
+    return platform::os::ChangeMode(path.c_str(), mode & 07777) == 0 ? 0 : errno;
 }

@@ -1,6 +1,7 @@
 #include "functions/shell/commands/command_args.h"
 
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
@@ -45,7 +46,7 @@ std::string ArgumentPath(const std::optional<std::string>& arguments) {
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {
-    std::FILE* stream = std::fopen(platform::os::NativePath(path).c_str(), mode);
+    std::FILE* stream = platform::os::OpenFile(platform::os::NativePath(path).c_str(), mode);
     struct stat status {};
     if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(stream);

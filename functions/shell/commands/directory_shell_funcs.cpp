@@ -3,34 +3,31 @@
 #include "base/error_log.h"
 #include "base/file_ops.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 // Removes everything in the directory, then the directory: 0 or -1 for the directory itself.
 int RemoveTree(const std::string& directory) {
-    if (DIR* entries = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(entries)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            const std::string path = directory + "/" + entry->d_name;
-            struct stat status {};
-            if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-                RemoveTree(path);
-            else
-                unlink(path.c_str());
-        }
-        closedir(entries);
+    std::vector<std::string> entries;
+    platform::os::FolderEntries(directory.c_str(), entries);
+    for (const std::string& entry : entries) {
+        const std::string path = directory + "/" + entry;
+        struct stat status {};
+        if (platform::os::FileStat(path.c_str(), status, false) == 0 && S_ISDIR(status.st_mode))
+            RemoveTree(path);
+        else
+            platform::os::UnlinkFile(path.c_str());
     }
-    return rmdir(directory.c_str()) == 0 ? 0 : -1;
+    return platform::os::RemoveDirectory(directory.c_str()) == 0 ? 0 : -1;
 }
 
 } // namespace
@@ -53,11 +50,11 @@ int rmdir_ShellFunc::Execute(const char* command) {
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
     struct stat status {};
-    if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (platform::os::FileStat(directory.c_str(), status, false) != 0 || !S_ISDIR(status.st_mode))
         return 2;
     if (tree)
         return RemoveTree(directory);
-    return rmdir(directory.c_str()) == 0 ? 0 : -1;
+    return platform::os::RemoveDirectory(directory.c_str()) == 0 ? 0 : -1;
 }
 
 int md_ShellFunc::Execute(const char* command) {

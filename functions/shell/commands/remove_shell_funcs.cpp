@@ -5,6 +5,7 @@
 #include "base/text_scan.h"
 #include "base/wild_file_ops.h"
 #include "functions/shell/commands/command_args.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ int rm_ShellFunc::Execute(const char* command) {
     if (empty(path.c_str()))
         return -1;
     // remove() deletes a directory only when it is empty, and a link as the link itself.
-    return std::remove(platform::os::NativePath(path.c_str()).c_str()) == 0 ? 0 : -1;
+    return platform::os::RemoveFile(platform::os::NativePath(path.c_str()).c_str()) == 0 ? 0 : -1;
 }
 
 int rmext_ShellFunc::Execute(const char* command) {

@@ -18,7 +18,7 @@ modules AS (
 module (offset, type, name, value, parent_offset) AS (VALUES
     (1, 'C', 'Procedures', NULL, NULL),
     (2, 'A', 'Type', 'DBQ', 1),
-    (3, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_export.dbq', 1))
+    (3, 'A', 'ModuleName', '$(PRGPATH:/+)etc/demo_export.dbq', 1))
 INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
 SELECT k.QELKEY + m.offset, 2, m.type, m.name, m.value,
        CASE WHEN m.parent_offset IS NULL THEN (SELECT QELKEY FROM modules)

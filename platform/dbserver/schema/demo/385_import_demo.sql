@@ -17,7 +17,7 @@ demo (offset, type, name, value, parent_offset, part) AS (VALUES
     (3, 'C', 'Modules', NULL, 1, NULL),
     (4, 'C', 'Procedures', NULL, 3, NULL),
     (5, 'A', 'Type', 'DBQ', 4, NULL),
-    (6, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_import.dbq', 4, NULL),
+    (6, 'A', 'ModuleName', '$(PRGPATH:/+)etc/demo_import.dbq', 4, NULL),
     (7, 'C', 'Import', NULL, NULL, 'FolderStructure'),
     (8, 'A', '1', 'Folder_Import', 7, NULL),
     (9, 'C', 'QEL.FOLDER', NULL, NULL, 'EntityTypes'),

@@ -15,7 +15,7 @@ module (offset, type, name, value, parent_offset) AS (VALUES
     (1, 'C', 'Modules', NULL, NULL),
     (2, 'C', 'Procedures', NULL, 1),
     (3, 'A', 'Type', 'DBQ', 2),
-    (4, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_login.dbq', 2))
+    (4, 'A', 'ModuleName', '$(PRGPATH:/+)etc/demo_login.dbq', 2))
 INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
 SELECT k.QELKEY + m.offset, 2, m.type, m.name, m.value,
        CASE WHEN m.parent_offset IS NULL THEN (SELECT QELKEY FROM folder)

@@ -14,7 +14,7 @@ plugin (offset, type, name, value, parent_offset) AS (VALUES
     (3, 'A', 'ModuleName', 'vtlsample.dll', 1),
     (4, 'C', 'Assembly', NULL, NULL),
     (5, 'A', 'Type', 'NET', 4),
-    (6, 'A', 'ModuleName', '$(PRGPATH:b/+)VtlSamplePlugin.dll', 4))
+    (6, 'A', 'ModuleName', '$(PRGPATH:/+)VtlSamplePlugin.dll', 4))
 INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT)
 SELECT k.QELKEY + p.offset, 2, p.type, p.name, p.value,
        CASE WHEN p.parent_offset IS NULL THEN (SELECT QELKEY FROM modules)
