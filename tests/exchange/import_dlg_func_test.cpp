@@ -12,8 +12,12 @@
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -233,6 +237,64 @@ TEST_F(ImportDlg, AFileOfTheArchiveNeverReplacesAFolder) {
     EXPECT_EQ(PackageFile(), "pack/VANTREL_Export.ini");
     EXPECT_EQ(testsupport::ReadFile("pack/a.txt"), "from the archive");
     EXPECT_EQ(testsupport::ReadFile("pack/sub/QEL_EXP_1_Data.xml"), "<DATA/>");
+}
+
+// Marks a file immutable (not even root may rename it) while it lives; Held() is false where the
+// file system or the process's rights do not allow it.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
+        int flags = 0;
+        m_held = m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                 (flags |= FS_IMMUTABLE_FL, ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFile() {
+        int flags = 0;
+        if (m_held && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+TEST_F(ImportDlg, AMoveThatFailsOnTheWayIsTakenBack) {
+    // Moved in name order: the ini and "a.txt" go in before "z.txt", which cannot be replaced.
+    MakeArchive("pack.zip", {{"VANTREL_Export.ini", "[VANTREL_Export]\n"},
+                             {"a.txt", "from the archive"},
+                             {"new/n.txt", "from the archive"},
+                             {"z.txt", "from the archive"}});
+    fs::create_directory("pack");
+    testsupport::WriteFile("pack/a.txt", "old a");
+    testsupport::WriteFile("pack/z.txt", "old z");
+    const ImmutableFile fixed("pack/z.txt");
+    if (!fixed.Held())
+        GTEST_SKIP() << "no immutable files here";
+    Map("IMP", {{"ImportPackageFile", "pack.zip"}});
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -4);
+    EXPECT_EQ(PackageFile(), "pack.zip");
+    EXPECT_EQ(testsupport::ReadFile("pack/a.txt"), "old a");
+    EXPECT_EQ(testsupport::ReadFile("pack/z.txt"), "old z");
+    EXPECT_FALSE(fs::exists("pack/VANTREL_Export.ini"));
+    EXPECT_FALSE(fs::exists("pack/new"));
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("pack.zip: z.txt cannot be moved into the package folder ("),
+              std::string::npos)
+        << lines[0];
+    std::size_t left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        left += entry.path().filename().string().starts_with("pack.") &&
+                entry.path().filename() != "pack.zip";
+    EXPECT_EQ(left, 0u) << "no folder of the unpacking stays";
 }
 
 TEST_F(ImportDlg, UnpackAnswers) {
