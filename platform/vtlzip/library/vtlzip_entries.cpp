@@ -25,8 +25,7 @@ extern "C" __attribute__((visibility("default"))) int vtlshzip1(const char* argu
         if (vtlzip::ParseZipArguments(text.c_str(), parsed) != vtlzip::kDone)
             return vtlzip::Failed(vtlzip::kBadArguments,
                                   "the arguments name no archive or no file, or an option "
-                                  "that zip does not know: " +
-                                      text);
+                                  "that zip does not know");
         return vtlzip::PackFiles(parsed);
     } catch (const std::exception&) {
         // Out of memory on the way: nothing was written.
@@ -42,8 +41,7 @@ extern "C" __attribute__((visibility("default"))) int vtlshunz1(const char* argu
         if (vtlzip::ParseUnzipArguments(text.c_str(), parsed) != vtlzip::kDone)
             return vtlzip::Failed(vtlzip::kBadArguments,
                                   "the arguments name no archive, an option that unzip does "
-                                  "not know or a word too many: " +
-                                      text);
+                                  "not know or a word too many");
         return vtlzip::UnpackFile(parsed);
     } catch (const std::exception&) {
         return vtlzip::kArchiveFailed;
