@@ -60,7 +60,7 @@ struct ClientOptions {
 
 struct ParsedClientOptions {
     std::optional<ClientOptions> options; // set when the words make a valid call
-    std::string error;                    // else why they do not
+    std::string error;                    // else why they do not (UTF-8, the words as given)
 };
 
 // Parses the words after the program name.

@@ -43,7 +43,8 @@ commands:
                                         until Ctrl-C or SIGTERM (--until-idle: until no job of
                                         those types waits); a refused start ends with status 8
   register, unregister                  register the module, or remove its registration
-  demo                                  run the demonstration session in this directory
+  demo                                  run the demonstration session in this directory (one
+                                        that holds an earlier run's files: status 8)
   --help                                show this text
 
 options:

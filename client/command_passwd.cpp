@@ -35,10 +35,10 @@ int RunPasswd(const ClientOptions& options) {
 
     SecretText first;
     SecretText second;
-    if (const int status = ReadPasswordLine("new password: ", "new password", first);
+    if (const int status = ReadPasswordLine("new password: ", "new password", first, true);
         status != kExitDone)
         return status;
-    if (const int status = ReadPasswordLine("new password again: ", "new password", second);
+    if (const int status = ReadPasswordLine("new password again: ", "new password", second, true);
         status != kExitDone)
         return status;
     if (first.View() != second.View())

@@ -30,12 +30,17 @@
 #include "client/demo_startup.h"
 #include "client/demo_status.h"
 #include "client/demo_text_lists.h"
+#include "client/exit_status.h"
 #include "client/terminal.h"
+#include "platform/com/code_page.h"
 #include "platform/crypto/key_file.h"
 #include "script/qelenv.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,9 +120,32 @@ void ShowExpansion() {
     PrintLine("expanded: " + env.expand(text));
 }
 
+// What an earlier demonstration left that a new one would have to make again: the key file, else
+// the first of its databases ("demo-..." in the current folder); empty when there is none.
+std::string EarlierRunsLeftover() {
+    std::error_code error;
+    const std::string keyFile = platform::crypto::key_file_path();
+    if (std::filesystem::exists(keyFile, error))
+        return keyFile;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("demo-"))
+            names.push_back(name);
+    }
+    return names.empty() ? "" : *std::min_element(names.begin(), names.end());
+}
+
 } // namespace
 
 int RunDemo() {
+    // Each section makes its database and the key file anew in the current folder: a folder
+    // that holds them from an earlier run is refused before anything is written.
+    if (const std::string leftover = EarlierRunsLeftover(); !leftover.empty())
+        return Fail(kExitOther, "demo: the current folder holds " +
+                                    platform::com::Utf8ToAnsi(leftover) +
+                                    " of an earlier run; the demonstration makes its databases "
+                                    "and key file anew and runs in a folder without them");
     ShowProductIdentity();
     ShowArgumentScan();
     ShowErrorLog();

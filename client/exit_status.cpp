@@ -4,15 +4,25 @@
 
 #include <cstdio>
 
-int Fail(ExitStatus status, const std::string& text) {
-    const std::string line = TerminalLine("vantrel: " + text) + "\n";
+namespace {
+
+// Writes the UTF-8 line and a line end to standard error, after what standard output holds.
+void WriteErrorLine(const std::string& utf8) {
+    const std::string line = utf8 + "\n";
     std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+int Fail(ExitStatus status, const std::string& text) {
+    WriteErrorLine(TerminalLine("vantrel: " + text));
     return status;
 }
 
 int FailUsage(const std::string& text) {
-    return Fail(kExitUsage, text + " (vantrel --help shows the usage)");
+    WriteErrorLine("vantrel: " + text + " (vantrel --help shows the usage)");
+    return kExitUsage;
 }
 
 std::string HexCode(HRESULT code) {

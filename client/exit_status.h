@@ -1,6 +1,7 @@
 #pragma once
 // The console client's exit statuses and its error lines: each failure is told on standard error
-// as "vantrel: text" (code page 1252 text, written as UTF-8) and ends the program with its status.
+// as "vantrel: text" (code page 1252 text, written as UTF-8; a usage error's text is UTF-8
+// already) and ends the program with its status.
 
 #include "platform/com/hresult.h"
 
@@ -23,7 +24,8 @@ enum ExitStatus : int {
 
 // Writes "vantrel: text" to standard error and returns status.
 int Fail(ExitStatus status, const std::string& text);
-// A usage error: the text and the hint to --help; kExitUsage.
+// A usage error: the text and the hint to --help; kExitUsage. The text is the terminal's (UTF-8):
+// it quotes the words of the command line as the user typed them.
 int FailUsage(const std::string& text);
 // "0x" and eight upper-case hexadecimal digits.
 std::string HexCode(HRESULT code);

@@ -44,15 +44,17 @@ int TakeToken(const char* name, SecretText& token) {
 
 } // namespace
 
-int ReadPasswordLine(const char* prompt, const char* what, SecretText& out) {
+int ReadPasswordLine(const char* prompt, const char* what, SecretText& out, bool newPassword) {
     const LineResult read =
         isatty(STDIN_FILENO) ? ReadHiddenLine(prompt, out) : ReadSecretLine(out);
     if (read == LineResult::kEnd)
         return FailUsage(std::string("no ") + what + ": the input ended");
-    if (read == LineResult::kTooLong)
-        return FailUsage(std::string("the ") + what + " is longer than " +
-                         std::to_string(SecretText::kCapacity) + " bytes");
-    return kExitDone;
+    if (read != LineResult::kTooLong)
+        return kExitDone;
+    const std::string tooLong = std::string("the ") + what + " is longer than " +
+                                std::to_string(SecretText::kCapacity) + " bytes";
+    return newPassword ? Fail(kExitPasswordRefused, tooLong + "; the password is not changed")
+                       : FailUsage(tooLong);
 }
 
 int GatherCredentials(const ClientOptions& options, LoginCredentials& credentials) {

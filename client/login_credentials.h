@@ -25,5 +25,8 @@ struct LoginCredentials {
 int GatherCredentials(const ClientOptions& options, LoginCredentials& credentials);
 
 // A password line: without echo at a terminal, with the prompt; else the next line of standard
-// input. kExitDone, or the usage failure it told, naming what was asked for.
-int ReadPasswordLine(const char* prompt, const char* what, SecretText& out);
+// input. kExitDone, or the failure it told, naming what was asked for: the usage failure of an
+// ended input, and of a line too long unless it is a new password, which is then refused
+// (kExitPasswordRefused) and not changed.
+int ReadPasswordLine(const char* prompt, const char* what, SecretText& out,
+                     bool newPassword = false);

@@ -33,5 +33,5 @@ int CExportPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
         return -1;
     const std::string arguments =
         "-o \"" + archive + "\" -Prefix=\"" + folder + "\" \"" + folder + "\"";
-    return zip(arguments.c_str());
+    return RunArchiveEntry(zip, "zip", arguments);
 }

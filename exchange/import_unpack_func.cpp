@@ -7,6 +7,7 @@
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_refusal.h"
+#include "exchange/unpacked_package_move.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "platform/os/disk_path.h"
@@ -66,28 +67,6 @@ fs::path FreshFolderBeside(const fs::path& folder) {
     return mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
 }
 
-// Moves what the source folder holds into the target folder (made when missing): a file replaces
-// the entry of its name, a folder joins a folder of its name (never one that a link names).
-bool MoveInto(const fs::path& source, const fs::path& target) {
-    std::error_code error;
-    fs::create_directories(target, error);
-    if (!fs::is_directory(fs::symlink_status(target, error)))
-        return false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
-        const fs::path to = target / entry.path().filename();
-        if (entry.is_directory(error) && fs::is_directory(fs::symlink_status(to, error))) {
-            if (!MoveInto(entry.path(), to))
-                return false;
-            continue;
-        }
-        fs::remove_all(to, error);
-        fs::rename(entry.path(), to, error);
-        if (error)
-            return false;
-    }
-    return !error;
-}
-
 } // namespace
 
 int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
@@ -129,15 +108,18 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     const std::string arguments = "-o \"" + platform::os::SystemName(path.string()) + "\" \"" +
                                   platform::os::SystemName(fresh.string()) + "\"";
     const int unpacked = unzip(arguments.c_str());
+    const std::string unpackFailure =
+        unpacked != 0 ? platform::vtlzip::ArchiveFailureText(unpacked) : "";
     const std::string found = unpacked == 0 ? PackageIniIn(fresh) : "";
-    const bool moved = !found.empty() && MoveInto(fresh, folder);
+    const std::string notMoved = found.empty() ? "" : exchange::MoveUnpackedPackage(fresh, folder);
     fs::remove_all(fresh, error);
     if (unpacked != 0)
-        return refuse(unpacked, "#TxIMP1108", archive + " (" + std::to_string(unpacked) + ")");
+        return refuse(unpacked, "#TxIMP1108", archive + ": " + unpackFailure);
     if (found.empty())
         return refuse(kNoPackageIni, "#TxIMP1107", archive);
-    if (!moved)
-        return refuse(kNotWritten, "#TxIMP1108", archive);
+    if (!notMoved.empty())
+        return refuse(kNotWritten, "#TxIMP1108",
+                      archive + ": " + platform::os::SystemName(notMoved));
     const std::string ini =
         platform::os::SystemName((folder / fs::path(found).filename()).string());
     maps->SetValue(map, kPathKey, ini);

@@ -1,9 +1,12 @@
 // vantrel-db: the database set-up tool. "vantrel-db init <folder>" creates a new installation's
 // database in the folder (database file, server login, key file, vantrel.ini) with the demo user
 // and the demo configuration, and checks it with one query through the data-access layer.
+#include "database/password_form.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
 #include "platform/ado/recordset.h"
+#include "platform/ado/unicode_text.h"
+#include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_variant.h"
 #include "platform/dbserver/server_error.h"
@@ -49,8 +52,18 @@ int main(int argc, char** argv) {
     setup.demo_configuration = true;
     // The demo user's password is never shown: it is chosen through the environment (not the
     // command line, which other users can read) or made at random.
-    if (const char* password = std::getenv("VANTREL_DEMO_PASSWORD"))
-        setup.demo_password = password;
+    // The variable holds the terminal's text (UTF-8); the password is kept in code page 1252, as
+    // the login compares it, and one that the code page cannot hold is refused before anything is
+    // written.
+    if (const char* password = std::getenv("VANTREL_DEMO_PASSWORD");
+        password != nullptr &&
+        !platform::com::WideToAnsiExact(platform::ado::Utf8ToWide(password), setup.demo_password)) {
+        std::fprintf(stderr,
+                     "vantrel-db: the password in VANTREL_DEMO_PASSWORD is refused: %s; nothing "
+                     "is written\n",
+                     database::kPasswordCodePageRule);
+        return 1;
+    }
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--oracle") == 0) {
             setup.oracle = true; // an Oracle database, served by the Oracle personality

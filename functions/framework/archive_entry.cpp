@@ -32,3 +32,11 @@
                 library.path.c_str());
     return entry;
 }
+
+int RunArchiveEntry(::vtlzip::ArchiveEntry entry, const char* name, const std::string& arguments) {
+    const int result = entry(arguments.c_str());
+    if (result != ::vtlzip::kDone)
+        errplog(8000, "%s(%s) -> %d: %s", name, arguments.c_str(), result,
+                platform::vtlzip::ArchiveFailureText(result).c_str());
+    return result;
+}

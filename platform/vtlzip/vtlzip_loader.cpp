@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace platform::vtlzip {
 
@@ -54,11 +55,27 @@ ArchiveLibrary LoadArchiveLibrary(const char* firstList, const char* secondList)
     library.outcome = ArchiveLibrary::Outcome::kLoaded;
     library.zip = Entry(handle, ::vtlzip::kZipEntryName);
     library.unzip = Entry(handle, ::vtlzip::kUnzipEntryName);
+    library.reason =
+        reinterpret_cast<::vtlzip::ReasonEntry>(GetProcAddress(handle, ::vtlzip::kReasonEntryName));
     if (library.zip == nullptr && library.unzip == nullptr)
         FreeLibrary(handle);
     else
         kept.library = library;
     return library;
+}
+
+std::string ArchiveFailureText(int result) {
+    ::vtlzip::ReasonEntry reason = nullptr;
+    {
+        Kept& kept = TheKept();
+        std::lock_guard lock(kept.mutex);
+        if (kept.library)
+            reason = kept.library->reason;
+    }
+    const char* text = reason != nullptr ? reason() : nullptr;
+    if (text != nullptr && *text != '\0')
+        return text;
+    return "the archive library answered " + std::to_string(result);
 }
 
 } // namespace platform::vtlzip

@@ -24,6 +24,7 @@ struct ArchiveLibrary {
     std::string errorText;                  // kNotLoadable: the system loader's text
     ::vtlzip::ArchiveEntry zip = nullptr;   // "vtlshzip1"
     ::vtlzip::ArchiveEntry unzip = nullptr; // "vtlshunz1"
+    ::vtlzip::ReasonEntry reason = nullptr; // "vtlshwhy1"
 };
 
 // The library kept for the process; else the library searched by its file name (the name
@@ -31,5 +32,10 @@ struct ArchiveLibrary {
 // that holds at least one of the entries is kept for the rest of the process; one that holds
 // neither is unloaded again and reported as loaded without entries.
 ArchiveLibrary LoadArchiveLibrary(const char* firstList, const char* secondList);
+
+// Why the last call of the kept library's zip or unzip entry on this thread gave result (not 0),
+// in words and naming the entry, file or archive (code page 1252): the library's own reason, or
+// the result's number from a library that gives none. What the error log and the refusals say.
+std::string ArchiveFailureText(int result);
 
 } // namespace platform::vtlzip

@@ -366,4 +366,32 @@ TEST(ClientCommandLineTest, HelpAndUsageErrors) {
     }
 }
 
+TEST(ClientCommandLineTest, UsageErrorsQuoteTheWordsAsTheUserTypedThem) {
+    struct Case {
+        std::vector<std::string> args; // UTF-8, as a terminal sends them
+        const char* err;
+    };
+    const Case kCases[] = {
+        {{"--d\xC3\xAFr", "x", "login"}, "unknown option \"--d\xC3\xAFr\""},
+        {{"l\xC3\xB6gin"}, "unknown command \"l\xC3\xB6gin\""},
+        {{"--l\xC3\xAFmit", "5", "select", "ELEMENT"}, "unknown option \"--l\xC3\xAFmit\""},
+        {{"--f\xC3\xB6lder", "F", "subst", "x"}, "unknown option \"--f\xC3\xB6lder\""},
+        // Characters that code page 1252 lacks are quoted as typed too.
+        {{"--\xD0\xB4\xD0\xB8\xD1\x80", "x", "login"},
+         "unknown option \"--\xD0\xB4\xD0\xB8\xD1\x80\""},
+        {{"select", "ELEMENT", "--limit", "zehn\xE2\x82\xAC"},
+         "--limit needs a positive number, not \"zehn\xE2\x82\xAC\""},
+        {{"login", "\xC3\xBC"
+                   "berz\xC3\xA4hlig"},
+         "too many arguments for login: \"\xC3\xBC"
+         "berz\xC3\xA4hlig\""},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = RunClient({c.args});
+        EXPECT_EQ(run.status, 2) << c.err << "\n" << Describe(run);
+        EXPECT_EQ(run.err, "vantrel: " + std::string(c.err) + " (vantrel --help shows the usage)\n")
+            << Describe(run);
+    }
+}
+
 } // namespace

@@ -63,4 +63,17 @@ TEST_F(CommandPasswdTest, APasswordOutsideTheCodePageIsRefusedAndTheOldOneStays)
     EXPECT_EQ(AsDemo("login", kDemoPassword).status, 1);
 }
 
+TEST_F(CommandPasswdTest, ANewPasswordTooLongIsARefusedPassword) {
+    const std::string tooLong(1025, 'x');
+    for (const std::string& input : {std::string(kDemoPassword) + "\n" + tooLong + "\n" + tooLong,
+                                     std::string(kDemoPassword) + "\nShort-1\n" + tooLong}) {
+        const ClientRun refused = AsDemo("passwd", input);
+        EXPECT_EQ(refused.status, 10) << Describe(refused);
+        EXPECT_EQ(refused.err, "vantrel: the new password is longer than 1024 bytes; the password "
+                               "is not changed\n")
+            << "no usage hint: " << Describe(refused);
+    }
+    EXPECT_EQ(AsDemo("login", kDemoPassword).status, 0) << "the old password";
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // "___ImportDlg" and "___ImportUnPack": the options in their fixed order, the client's choice,
 // the unpacking of zip packages beside themselves (unsafe and damaged archives, an archive
-// without the package ini, a folder package) and the refusals.
+// without the package ini, a folder package, a package folder that holds a folder where the
+// archive has a file) and the refusals with their reasons.
 #include "import_fixture.h"
 
 #include "platform/os/own_module.h"
@@ -11,8 +12,12 @@
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -167,6 +172,129 @@ TEST_F(ImportDlg, RefusedArchivesWriteNothing) {
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
         left += entry.path().filename().string().find(".unpacking-") != std::string::npos;
     EXPECT_EQ(left, 0u);
+}
+
+TEST_F(ImportDlg, RefusedArchivesSayTheirReasonInWords) {
+    MakeArchive("parent.zip", {{"VANTREL_Export.ini", "x"}, {"../x", "escaped"}});
+    MakeArchive("link.zip", {{"VANTREL_Export.ini", "x"}, {"@l", "/etc/passwd"}});
+    testsupport::WriteFile("damaged.zip", "PK\x03\x04 no archive");
+    struct Case {
+        const char* archive;
+        int want;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"parent.zip", -5, "parent.zip: an entry that would be written outside the folder: ../x"},
+        {"link.zip", -5, "link.zip: an entry that is a symbolic link: l"},
+        {"damaged.zip", -3,
+         "damaged.zip: the archive cannot be opened: damaged.zip (Not a zip "
+         "archive)"},
+    };
+    for (const Case& c : kCases) {
+        Map("IMP", {{"ImportPackageFile", c.archive}});
+        EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), c.want) << c.archive;
+        const std::vector<std::string> lines = StatusLines();
+        ASSERT_FALSE(lines.empty()) << c.archive;
+        EXPECT_NE(lines.back().find(c.reason), std::string::npos)
+            << c.archive << "\n  told: " << lines.back();
+    }
+}
+
+TEST_F(ImportDlg, AFileOfTheArchiveNeverReplacesAFolder) {
+    // The archive's files come in name order: "a.txt" would be moved before the file that meets
+    // the folder.
+    MakeArchive("pack.zip", {{"VANTREL_Export.ini", "[VANTREL_Export]\n"},
+                             {"a.txt", "from the archive"},
+                             {"sub/b.txt", "from the archive"},
+                             {"sub/QEL_EXP_1_Data.xml", "<DATA/>"}});
+    fs::create_directories("pack/sub/QEL_EXP_1_Data.xml");
+    testsupport::WriteFile("pack/sub/QEL_EXP_1_Data.xml/inside.txt", "kept");
+    testsupport::WriteFile("pack/a.txt", "old a");
+    testsupport::WriteFile("pack/sub/b.txt", "old b");
+    Map("IMP", {{"ImportPackageFile", "pack.zip"}});
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -4);
+    EXPECT_EQ(PackageFile(), "pack.zip");
+    // The package folder is as it was.
+    EXPECT_EQ(testsupport::ReadFile("pack/sub/QEL_EXP_1_Data.xml/inside.txt"), "kept");
+    EXPECT_EQ(testsupport::ReadFile("pack/a.txt"), "old a");
+    EXPECT_EQ(testsupport::ReadFile("pack/sub/b.txt"), "old b");
+    EXPECT_FALSE(fs::exists("pack/VANTREL_Export.ini"));
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("pack.zip: a file of the archive would replace the folder "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("QEL_EXP_1_Data.xml"), std::string::npos) << lines[0];
+    std::size_t left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        left += entry.path().filename().string().starts_with("pack.") &&
+                entry.path().filename() != "pack.zip";
+    EXPECT_EQ(left, 0u) << "no folder of the unpacking stays";
+
+    // Without the folder in the way the package comes in whole.
+    fs::remove_all("pack/sub/QEL_EXP_1_Data.xml");
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), 0);
+    EXPECT_EQ(PackageFile(), "pack/VANTREL_Export.ini");
+    EXPECT_EQ(testsupport::ReadFile("pack/a.txt"), "from the archive");
+    EXPECT_EQ(testsupport::ReadFile("pack/sub/QEL_EXP_1_Data.xml"), "<DATA/>");
+}
+
+// Marks a file immutable (not even root may rename it) while it lives; Held() is false where the
+// file system or the process's rights do not allow it.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
+        int flags = 0;
+        m_held = m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                 (flags |= FS_IMMUTABLE_FL, ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFile() {
+        int flags = 0;
+        if (m_held && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+TEST_F(ImportDlg, AMoveThatFailsOnTheWayIsTakenBack) {
+    // Moved in name order: the ini and "a.txt" go in before "z.txt", which cannot be replaced.
+    MakeArchive("pack.zip", {{"VANTREL_Export.ini", "[VANTREL_Export]\n"},
+                             {"a.txt", "from the archive"},
+                             {"new/n.txt", "from the archive"},
+                             {"z.txt", "from the archive"}});
+    fs::create_directory("pack");
+    testsupport::WriteFile("pack/a.txt", "old a");
+    testsupport::WriteFile("pack/z.txt", "old z");
+    const ImmutableFile fixed("pack/z.txt");
+    if (!fixed.Held())
+        GTEST_SKIP() << "no immutable files here";
+    Map("IMP", {{"ImportPackageFile", "pack.zip"}});
+    EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -4);
+    EXPECT_EQ(PackageFile(), "pack.zip");
+    EXPECT_EQ(testsupport::ReadFile("pack/a.txt"), "old a");
+    EXPECT_EQ(testsupport::ReadFile("pack/z.txt"), "old z");
+    EXPECT_FALSE(fs::exists("pack/VANTREL_Export.ini"));
+    EXPECT_FALSE(fs::exists("pack/new"));
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("pack.zip: z.txt cannot be moved into the package folder ("),
+              std::string::npos)
+        << lines[0];
+    std::size_t left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        left += entry.path().filename().string().starts_with("pack.") &&
+                entry.path().filename() != "pack.zip";
+    EXPECT_EQ(left, 0u) << "no folder of the unpacking stays";
 }
 
 TEST_F(ImportDlg, UnpackAnswers) {

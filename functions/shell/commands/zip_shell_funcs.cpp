@@ -24,5 +24,5 @@ int ArchiveShellFunc::Execute(const char* command) {
     if (!arguments)
         return ::vtlzip::kBadArguments;
     const ::vtlzip::ArchiveEntry entry = Entry();
-    return entry != nullptr ? entry(arguments->c_str()) : -1;
+    return entry != nullptr ? RunArchiveEntry(entry, m_unzip ? "unzip" : "zip", *arguments) : -1;
 }

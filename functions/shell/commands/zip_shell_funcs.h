@@ -13,7 +13,8 @@ public:
     // found (log 8000 of the system's text for "vtlzip.dll"), does not load (log 8000 of the load's
     // code and the loader's text) or lacks the command's entry (log 8000), this and every later
     // call give -1 without a second search. Else the entry's result for the argument text (the
-    // library's header tells its syntax and results).
+    // library's header tells its syntax and results); a result other than 0 is logged (8000)
+    // with the arguments and the library's reason.
     int Execute(const char* command) override;
 
 protected:

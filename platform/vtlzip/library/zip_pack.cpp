@@ -1,5 +1,6 @@
 #include "platform/vtlzip/library/zip_pack.h"
 
+#include "platform/vtlzip/library/failure_reason.h"
 #include "platform/vtlzip/vtlzip.h"
 
 #include <fcntl.h>
@@ -54,9 +55,14 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-// The entries of a folder and everything below it (folder links are not followed); false when
-// the folder cannot be read or a file in it cannot.
-bool CollectFolder(const fs::path& folder, const std::string& name, std::vector<Entry>& entries) {
+// kFileFailed with the reason of a file or folder that cannot be read.
+int Unreadable(const std::string& path) {
+    return Failed(kFileFailed, "a file that cannot be read: " + path);
+}
+
+// The entries of a folder and everything below it (folder links are not followed): kDone, or
+// kFileFailed when the folder cannot be read or a file in it cannot.
+int CollectFolder(const fs::path& folder, const std::string& name, std::vector<Entry>& entries) {
     if (!name.empty())
         entries.push_back({"", name});
     std::error_code error;
@@ -72,15 +78,15 @@ bool CollectFolder(const fs::path& folder, const std::string& name, std::vector<
             entries.push_back({"", entryName});
         } else if (found.is_regular_file(statusError)) {
             if (!Readable(found.path()))
-                return false;
+                return Unreadable(found.path().string());
             entries.push_back({found.path().string(), entryName});
         }
     }
-    return !error;
+    return error ? Unreadable(folder.string()) : kDone;
 }
 
-// The entries the files stand for; false when one is missing or cannot be read.
-bool CollectEntries(const ZipArguments& arguments, std::vector<Entry>& entries) {
+// The entries the files stand for: kDone, or kFileFailed when one is missing or cannot be read.
+int CollectEntries(const ZipArguments& arguments, std::vector<Entry>& entries) {
     for (const std::string& file : arguments.files) {
         std::error_code error;
         const fs::file_status status = fs::status(file, error);
@@ -88,17 +94,21 @@ bool CollectEntries(const ZipArguments& arguments, std::vector<Entry>& entries) 
         const std::string fileName = Normal(file).filename().generic_string();
         if (fs::is_directory(status)) {
             // The prefix folder itself gives its contents without a folder of their own.
-            if (!CollectFolder(file, below ? *below : fileName, entries))
-                return false;
+            if (const int collected = CollectFolder(file, below ? *below : fileName, entries);
+                collected != kDone)
+                return collected;
         } else if (fs::is_regular_file(status) && Readable(file)) {
             entries.push_back({file, below && !below->empty() ? *below : fileName});
         } else {
-            return false;
+            return Failed(kFileFailed, fs::exists(status) ? "a file that cannot be read: " + file
+                                                          : "a file that does not exist: " + file);
         }
     }
-    return true;
+    return kDone;
 }
 
+// The entry's name is marked as UTF-8 (the zip format's language-encoding flag) when it reads as
+// UTF-8, as the names on disk here do; libzip's guess does so.
 bool AddEntry(zip_t* archive, const Entry& entry, int level) {
     if (entry.source.empty()) {
         // A folder entry that the archive holds already stays.
@@ -123,25 +133,31 @@ bool AddEntry(zip_t* archive, const Entry& entry, int level) {
 
 int PackFiles(const ZipArguments& arguments) {
     std::vector<Entry> entries;
-    if (!CollectEntries(arguments, entries))
-        return kFileFailed;
+    if (const int collected = CollectEntries(arguments, entries); collected != kDone)
+        return collected;
     int error = 0;
     zip_t* archive = zip_open(arguments.archive.c_str(),
                               ZIP_CREATE | (arguments.anew ? ZIP_TRUNCATE : 0), &error);
     if (archive == nullptr)
-        return kArchiveFailed;
+        return Failed(kArchiveFailed, OpenReason(arguments.archive, error));
     for (const Entry& entry : entries) {
         if (!AddEntry(archive, entry, arguments.level)) {
+            std::string reason = "the archive " + arguments.archive + " cannot take the entry " +
+                                 entry.name + " (" + zip_strerror(archive) + ")";
             zip_discard(archive);
-            return kArchiveFailed;
+            return Failed(kArchiveFailed, std::move(reason));
         }
     }
     // The archive is written here, into a new file that replaces it only when all went well.
     if (zip_close(archive) != 0) {
         const int code = zip_error_code_zip(zip_get_error(archive));
+        const std::string detail = zip_strerror(archive);
         zip_discard(archive);
         // A file that went away or became unreadable since it was checked.
-        return code == ZIP_ER_OPEN || code == ZIP_ER_READ ? kFileFailed : kArchiveFailed;
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            return Failed(kFileFailed, "a file that cannot be read any more (" + detail + ")");
+        return Failed(kArchiveFailed,
+                      "the archive cannot be written: " + arguments.archive + " (" + detail + ")");
     }
     return kDone;
 }

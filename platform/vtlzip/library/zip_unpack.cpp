@@ -1,9 +1,12 @@
 #include "platform/vtlzip/library/zip_unpack.h"
 
+#include "platform/vtlzip/library/entry_name.h"
 #include "platform/vtlzip/library/entry_path.h"
+#include "platform/vtlzip/library/failure_reason.h"
 #include "platform/vtlzip/vtlzip.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -59,18 +62,27 @@ bool IsLinkEntry(zip_t* archive, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-// The parts of every entry, or kUnsafeEntry / kArchiveFailed when one cannot be extracted safely.
+// The parts of every entry, or kUnsafeEntry / kArchiveFailed (with the reason) when one cannot
+// be extracted safely.
 int CheckEntries(zip_t* archive, const std::string& folder, std::vector<EntryPath>& paths) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
-        return kArchiveFailed;
+        return Failed(kArchiveFailed, "the archive is damaged: its entries cannot be read");
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        const char* name = zip_get_name(archive, i, 0);
-        if (name == nullptr)
-            return kArchiveFailed;
+        const std::string name = EntryNameOnDisk(archive, i);
+        if (name.empty() && zip_get_name(archive, i, ZIP_FL_ENC_RAW) == nullptr)
+            return Failed(kArchiveFailed, "the archive is damaged: the name of its entry " +
+                                              std::to_string(i + 1) + " cannot be read");
         EntryPath path = ParseEntryPath(name);
-        if (!path.safe || IsLinkEntry(archive, i) || EntryMeetsLink(folder, path.parts))
-            return kUnsafeEntry;
+        if (!path.safe)
+            return Failed(kUnsafeEntry,
+                          "an entry that would be written outside the folder: " + name);
+        if (IsLinkEntry(archive, i))
+            return Failed(kUnsafeEntry, "an entry that is a symbolic link: " + name);
+        if (EntryMeetsLink(folder, path.parts))
+            return Failed(kUnsafeEntry,
+                          "an entry that would be written through a symbolic link in the folder: " +
+                              name);
         paths.push_back(std::move(path));
     }
     return kDone;
@@ -102,28 +114,51 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Writes one file entry into its folder: kDone, kFileFailed or kArchiveFailed.
+// The reason of a file of the folder that cannot be had, from errno.
+std::string FileReason(const char* what, const std::string& path) {
+    return std::string(what) + ": " + path + " (" + std::strerror(errno) + ")";
+}
+
+// Writes one file entry (its path below the folder given for the reason) into its folder: kDone,
+// kFileFailed or kArchiveFailed, each failure with its reason.
 int WriteEntry(zip_t* archive, zip_uint64_t index, int folder, const std::string& name,
-               bool overwrite) {
+               const std::string& path, bool overwrite) {
     // The entry is opened first, so that an entry that cannot be read leaves a file as it was.
     const EntryReader reader(archive, index);
     if (reader.Get() == nullptr)
-        return kArchiveFailed;
+        return Failed(kArchiveFailed, "the archive is damaged: the entry " + path +
+                                          " cannot be read (" + zip_strerror(archive) + ")");
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
     const Descriptor file(openat(folder, name.c_str(), flags, 0666));
     if (file.Get() < 0)
-        return kFileFailed;
+        return Failed(kFileFailed, !overwrite && errno == EEXIST
+                                       ? "a file that exists already is kept: " + path
+                                       : FileReason("a file that cannot be written", path));
     char buffer[65536];
     for (;;) {
         const zip_int64_t read = zip_fread(reader.Get(), buffer, sizeof buffer);
         if (read == 0)
             return kDone;
-        const bool readFailed = read < 0;
-        if (readFailed || !WriteAll(file.Get(), buffer, static_cast<std::size_t>(read))) {
+        if (read < 0) {
             unlinkat(folder, name.c_str(), 0); // no half-written file stays
-            return readFailed ? kArchiveFailed : kFileFailed;
+            return Failed(kArchiveFailed, "the archive is damaged: the entry " + path +
+                                              " cannot be read (" +
+                                              zip_file_strerror(reader.Get()) + ")");
+        }
+        if (!WriteAll(file.Get(), buffer, static_cast<std::size_t>(read))) {
+            const std::string reason = FileReason("a file that cannot be written", path);
+            unlinkat(folder, name.c_str(), 0);
+            return Failed(kFileFailed, reason);
         }
     }
+}
+
+// The parts joined with "/", as the reasons name a path below the folder.
+std::string JoinedParts(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += (joined.empty() ? "" : "/") + part;
+    return joined;
 }
 
 } // namespace
@@ -136,8 +171,9 @@ int UnpackArchive(zip_t* archive, const std::string& folder, bool overwrite) {
     std::filesystem::create_directories(folder, error);
     const Descriptor top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (top.Get() < 0)
-        return kFileFailed;
-    int result = kDone;
+        return Failed(kFileFailed, FileReason("a folder that cannot be made", folder));
+    // The reason of the first file that could not be written is the one told.
+    std::string firstReason;
     for (zip_uint64_t i = 0; i < paths.size(); ++i) {
         const EntryPath& path = paths[i];
         if (path.parts.empty())
@@ -145,25 +181,27 @@ int UnpackArchive(zip_t* archive, const std::string& folder, bool overwrite) {
         const std::size_t folders = path.folder ? path.parts.size() : path.parts.size() - 1;
         const Descriptor parent(OpenFolders(top.Get(), path.parts, folders));
         if (parent.Get() < 0) {
-            result = kFileFailed;
+            if (firstReason.empty())
+                firstReason = FileReason("a folder that cannot be made", JoinedParts(path.parts));
             continue;
         }
         if (path.folder)
             continue;
-        const int written = WriteEntry(archive, i, parent.Get(), path.parts.back(), overwrite);
+        const int written = WriteEntry(archive, i, parent.Get(), path.parts.back(),
+                                       JoinedParts(path.parts), overwrite);
         if (written == kArchiveFailed)
             return kArchiveFailed;
-        if (written != kDone)
-            result = kFileFailed;
+        if (written != kDone && firstReason.empty())
+            firstReason = LastFailure();
     }
-    return result;
+    return firstReason.empty() ? kDone : Failed(kFileFailed, firstReason);
 }
 
 int UnpackFile(const UnzipArguments& arguments) {
     int error = 0;
     zip_t* archive = zip_open(arguments.archive.c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr)
-        return kArchiveFailed;
+        return Failed(kArchiveFailed, OpenReason(arguments.archive, error));
     const int result = UnpackArchive(archive, arguments.folder, arguments.overwrite);
     zip_discard(archive);
     return result;
@@ -177,7 +215,7 @@ int UnpackBuffer(const void* data, std::size_t size, const std::string& folder, 
     zip_error_fini(&error);
     if (archive == nullptr) {
         zip_source_free(source);
-        return kArchiveFailed;
+        return Failed(kArchiveFailed, "the archive cannot be read: it is no zip archive");
     }
     const int result = UnpackArchive(archive, folder, overwrite);
     zip_discard(archive);

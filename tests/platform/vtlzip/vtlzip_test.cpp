@@ -1,6 +1,7 @@
 // The archive library as its callers use it: loaded from beside the module, its two entries
 // called with argument texts. Round trips, adding to an archive, failures that leave the archive
-// as it was, damaged archives and entries that would write outside their folder.
+// as it was, damaged archives and entries that would write outside their folder, names outside
+// ASCII on disk and in archives, and the reasons of failures.
 #include "platform/os/own_module.h"
 #include "platform/vtlzip/vtlzip.h"
 #include "platform/vtlzip/vtlzip_loader.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -35,15 +37,47 @@ protected:
         ASSERT_EQ(library.outcome, platform::vtlzip::ArchiveLibrary::Outcome::kLoaded);
         m_zip = library.zip;
         m_unzip = library.unzip;
+        m_reason = library.reason;
         ASSERT_NE(m_zip, nullptr);
         ASSERT_NE(m_unzip, nullptr);
+        ASSERT_NE(m_reason, nullptr);
     }
     int Zip(const std::string& arguments) { return m_zip(arguments.c_str()); }
     int Unzip(const std::string& arguments) { return m_unzip(arguments.c_str()); }
+    std::string Reason() { return m_reason(); }
 
     vtlzip::ArchiveEntry m_zip = nullptr;
     vtlzip::ArchiveEntry m_unzip = nullptr;
+    vtlzip::ReasonEntry m_reason = nullptr;
 };
+
+// "Grüße €.txt" in a folder "Ördner 1": as the file system holds it (UTF-8) and as the system
+// names it (code page 1252).
+constexpr const char* kUtf8Folder = "\xC3\x96rdner 1";
+constexpr const char* kUtf8File = "Gr\xC3\xBC\xC3\x9F"
+                                  "e \xE2\x82\xAC.txt";
+constexpr const char* kAnsiFolder = "\xD6rdner 1";
+constexpr const char* kAnsiFile = "Gr\xFC\xDF"
+                                  "e \x80.txt";
+
+// The general-purpose flags of an archive's first entry in its central directory.
+unsigned FirstEntryFlags(const std::string& archive) {
+    const std::string bytes = ReadFile(archive);
+    const std::size_t header = bytes.find("PK\x01\x02");
+    if (header == std::string::npos || header + 10 > bytes.size())
+        return 0xFFFF;
+    return static_cast<unsigned char>(bytes[header + 8]) |
+           static_cast<unsigned char>(bytes[header + 9]) << 8;
+}
+
+// The names in the folder and below it, "/" separated, in name order.
+std::vector<std::string> NamesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The entries of an archive: name and compression method.
 std::map<std::string, int> Entries(const std::string& archive) {
@@ -218,6 +252,107 @@ TEST_F(VtlZipTest, UnsafeEntriesRefuseTheArchiveBeforeAnythingIsWritten) {
     MakeArchive("file.zip", {{"fine.txt", "f"}});
     EXPECT_EQ(Unzip("-o file.zip out"), -5);
     EXPECT_TRUE(fs::is_empty("elsewhere"));
+}
+
+TEST_F(VtlZipTest, EntryNamesBecomeTheirNamesOnDiskWhetherMarkedAsUtf8OrNot) {
+    const std::string utf8 = std::string(kUtf8Folder) + "/" + kUtf8File;
+    const std::string ansi = std::string(kAnsiFolder) + "/" + kAnsiFile;
+    // A name of the same length as the UTF-8 one, replaced in the archive's bytes afterwards: a
+    // UTF-8 name that the archive does not mark, as some programs write them.
+    const std::string stand_in(utf8.size(), 'n');
+    MakeArchive("unmarked-utf8.zip", {{stand_in, "unmarked UTF-8"}});
+    std::string bytes = ReadFile("unmarked-utf8.zip");
+    for (std::size_t at = bytes.find(stand_in); at != std::string::npos; at = bytes.find(stand_in))
+        bytes.replace(at, stand_in.size(), utf8);
+    WriteFile("unmarked-utf8.zip", bytes);
+    // libzip marks a UTF-8 name and leaves a name of code page 1252 bytes unmarked.
+    MakeArchive("marked-utf8.zip", {{utf8, "marked UTF-8"}});
+    MakeArchive("code-page.zip", {{ansi, "code page 1252"}});
+    struct Case {
+        const char* archive;
+        const char* contents;
+        bool marked;
+    };
+    const Case kCases[] = {
+        {"marked-utf8.zip", "marked UTF-8", true},
+        {"unmarked-utf8.zip", "unmarked UTF-8", false},
+        {"code-page.zip", "code page 1252", false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ((FirstEntryFlags(c.archive) & 0x800) != 0, c.marked) << c.archive;
+        const std::string folder = std::string("out-") + c.archive;
+        ASSERT_EQ(Unzip(std::string("-o ") + c.archive + " " + folder), 0) << c.archive;
+        EXPECT_EQ(NamesBelow(folder), (std::vector<std::string>{kUtf8Folder, utf8})) << c.archive;
+        EXPECT_EQ(ReadFile(folder + "/" + utf8), c.contents) << c.archive;
+    }
+}
+
+TEST_F(VtlZipTest, TheSystemsNamesAreItsCodePageAndTheArchiveMarksThemAsUtf8) {
+    // The files as a Linux program made them.
+    fs::create_directory(kUtf8Folder);
+    WriteFile(std::string(kUtf8Folder) + "/" + kUtf8File, "packed");
+    const std::string archive = "\xC4rchiv \x80.zip"; // "Ärchiv €.zip" as the system names it
+    const std::string file = std::string(kAnsiFolder) + "/" + kAnsiFile;
+    ASSERT_EQ(Zip("-o \"" + archive + "\" -Prefix=\"" + kAnsiFolder + "\" \"" + file + "\""), 0)
+        << Reason();
+    const std::string onDisk = "\xC3\x84rchiv \xE2\x82\xAC.zip";
+    ASSERT_TRUE(fs::exists(onDisk));
+    EXPECT_EQ(FirstEntryFlags(onDisk) & 0x800, 0x800u) << "the name is marked as UTF-8";
+    int error = 0;
+    zip_t* opened = zip_open(onDisk.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_STREQ(zip_get_name(opened, 0, ZIP_FL_ENC_RAW), kUtf8File);
+    zip_discard(opened);
+
+    // Unpacked into a folder the system names: everything on disk in UTF-8.
+    ASSERT_EQ(Unzip("-o \"" + archive + "\" \"Zi\xEBl\""), 0) << Reason(); // "Ziël"
+    EXPECT_EQ(ReadFile(std::string("Zi\xC3\xABl/") + kUtf8File), "packed");
+    EXPECT_EQ(NamesBelow("Zi\xC3\xABl"), std::vector<std::string>{kUtf8File});
+}
+
+TEST_F(VtlZipTest, FailuresTellTheirReasonNamingTheEntryFileOrArchive) {
+    MakeArchive("parent.zip", {{"fine.txt", "f"},
+                               {"../Gr\xC3\xBC\xC3\x9F"
+                                "e",
+                                "escaped"}});
+    MakeArchive("link.zip", {{"fine.txt", "f"}, {"@l", "/etc"}});
+    WriteFile("no.zip", "no archive at all");
+    WriteFile("first", "first file");
+    WriteFile("second", std::string(20000, 's'));
+    ASSERT_EQ(Zip("-o -0 a.zip first second"), 0);
+    EXPECT_EQ(Reason(), "");
+    std::string bytes = ReadFile("a.zip");
+    bytes[bytes.find(std::string(100, 's')) + 50] = 'X';
+    WriteFile("damaged.zip", bytes);
+    fs::create_directory("kept");
+    WriteFile("kept/first", "old");
+    struct Case {
+        bool zip;
+        const char* arguments;
+        int result;
+        const char* reason; // code page 1252, as the system reads it
+    };
+    const Case kCases[] = {
+        {false, "-o parent.zip out", -5,
+         "an entry that would be written outside the folder: ../Gr\xFC\xDF"
+         "e"},
+        {false, "-o link.zip out", -5, "an entry that is a symbolic link: l"},
+        {false, "no.zip out", -3, "the archive cannot be opened: no.zip (Not a zip archive)"},
+        {false, "missing.zip out", -3, "the archive cannot be opened: missing.zip ("},
+        {false, "-o damaged.zip out", -3,
+         "the archive is damaged: the entry second cannot be read"},
+        {false, "a.zip kept", -4, "a file that exists already is kept: first"},
+        {false, "-q a.zip", -2, "an option that unzip does not know"},
+        {true, "a.zip first m\xFC", -4, "a file that does not exist: m\xFC"},
+        {true, "nofolder/a.zip first", -3, "the archive cannot be written: nofolder/a.zip ("},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(c.zip ? Zip(c.arguments) : Unzip(c.arguments), c.result) << c.arguments;
+        EXPECT_NE(Reason().find(c.reason), std::string::npos)
+            << c.arguments << "\n  reason: " << Reason();
+    }
+    EXPECT_FALSE(fs::exists("out/fine.txt"));
+    EXPECT_EQ(ReadFile("kept/first"), "old");
 }
 
 // Runs the call in a child whose files may not grow beyond a few bytes, as on a full disk.

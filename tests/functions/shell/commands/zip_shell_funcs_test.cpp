@@ -1,13 +1,16 @@
 // zip and unzip from shell lines: the archive library found along VTLDLLPath and PATH, and what
-// a missing or broken library gives, once and then on every later call without a new search.
+// a missing or broken library gives, once and then on every later call without a new search;
+// names outside ASCII, and the reasons of failed calls in the error log.
 #include "shell_test_support.h"
 
 #include "platform/os/own_module.h"
+#include "platform/vtlzip/zip_archive_maker.h"
 #include "script/qelenv.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
 #include <link.h>
@@ -45,7 +48,51 @@ TEST_F(ZipShellFuncsTest, ZipsAndUnzipsThroughTheLibrary) {
     // No arguments are bad arguments, as the library answers them; -1 is a missing library.
     EXPECT_EQ(Line("zip()"), -2);
     EXPECT_EQ(Line("unzip(  )"), -2);
+    // The library loaded; the two answers it gave are logged with their reasons.
+    const std::vector<std::string> lines = LogMessages(8000);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "unzip(z.zip out) -> -4: a file that exists already is kept: x.txt");
+    EXPECT_EQ(lines[1].rfind("zip(z.zip) -> -2: ", 0), 0u) << lines[1];
+}
+
+TEST_F(ZipShellFuncsTest, NamesOutsideAsciiAreTheSameNamesOnDisk) {
+    Lists(ModuleFolder(), "");
+    // "Grüße €.txt" as a Linux program names it on disk.
+    const std::string onDisk = "Gr\xC3\xBC\xC3\x9F"
+                               "e \xE2\x82\xAC.txt";
+    testsupport::WriteFile(onDisk, "packed");
+    // The shell line names it in the system's code page.
+    EXPECT_EQ(Line("zip(-o \"\xC4rchiv.zip\" \"Gr\xFC\xDF"
+                   "e \x80.txt\")"),
+              0);
+    EXPECT_EQ(Line("unzip(-o \"\xC4rchiv.zip\" \"\xD6rdner\")"), 0);
+    EXPECT_EQ(testsupport::ReadFile("\xC3\x96rdner/" + onDisk), "packed");
     EXPECT_TRUE(LogMessages(8000).empty());
+}
+
+TEST_F(ZipShellFuncsTest, FailedCallsAreLoggedWithTheEntryOrArchiveAndTheReason) {
+    Lists(ModuleFolder(), "");
+    ziptest::MakeArchive("bad.zip", {{"fine.txt", "f"}, {"../evil.txt", "escaped"}});
+    testsupport::WriteFile("no.zip", "no archive at all");
+    struct Case {
+        const char* line;
+        int result;
+        const char* logged;
+    };
+    const Case kCases[] = {
+        {"unzip(-o bad.zip out)", -5,
+         "unzip(-o bad.zip out) -> -5: an entry that would be written outside the folder: "
+         "../evil.txt"},
+        {"unzip(no.zip out)", -3,
+         "unzip(no.zip out) -> -3: the archive cannot be opened: no.zip (Not a zip archive)"},
+        {"zip(a.zip missing.txt)", -4,
+         "zip(a.zip missing.txt) -> -4: a file that does not exist: missing.txt"},
+    };
+    for (const Case& c : kCases) {
+        std::remove("errlog.err");
+        EXPECT_EQ(Line(c.line), c.result) << c.line;
+        EXPECT_EQ(LogMessages(8000), std::vector<std::string>{c.logged}) << c.line;
+    }
 }
 
 TEST_F(ZipShellFuncsTest, ALibraryThatIsNotFoundIsNotSearchedAgain) {

@@ -1,0 +1,35 @@
+#include "platform/vtlzip/library/failure_reason.h"
+
+#include <zip.h>
+
+namespace vtlzip {
+
+namespace {
+
+thread_local std::string t_reason;
+
+} // namespace
+
+void ClearFailure() {
+    t_reason.clear();
+}
+
+int Failed(int result, std::string reason) {
+    t_reason = std::move(reason);
+    return result;
+}
+
+const std::string& LastFailure() {
+    return t_reason;
+}
+
+std::string OpenReason(const std::string& archive, int zipError) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, zipError);
+    std::string reason =
+        "the archive cannot be opened: " + archive + " (" + zip_error_strerror(&error) + ")";
+    zip_error_fini(&error);
+    return reason;
+}
+
+} // namespace vtlzip

@@ -1,0 +1,64 @@
+// "vantrel demo" in a folder where it ran before: refused at the start, with the reason and a
+// status that is not 0, and nothing written.
+#include "client_program.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clienttest::ClientRun;
+using clienttest::Describe;
+
+// The names in the current folder, in name order, without the files of the run itself (its
+// input and output, the registry store).
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("client.") && name != "registry")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DemoTest, AFolderWithAnEarlierRunsFilesIsRefusedAtTheStart) {
+    struct Case {
+        const char* left;   // what the earlier run left
+        bool folder;        // a folder, else a file
+        const char* reason; // a part of the refusal
+    };
+    const Case kCases[] = {
+        {"demo-db", true, "the current folder holds demo-db of an earlier run"},
+        {"demo-status", true, "the current folder holds demo-status of an earlier run"},
+        {"vantrel.key", false, "the current folder holds vantrel.key of an earlier run"},
+    };
+    for (const Case& c : kCases) {
+        const fs::path here = fs::current_path();
+        fs::create_directory(c.left + std::string(".case"));
+        fs::current_path(c.left + std::string(".case"));
+        if (c.folder)
+            fs::create_directory(c.left);
+        else
+            testsupport::WriteFile(c.left, "an earlier key");
+        const std::vector<std::string> before = Names();
+        const ClientRun run = clienttest::RunClient({{"demo"}});
+        EXPECT_EQ(run.status, 8) << c.left << "\n" << Describe(run);
+        EXPECT_EQ(run.out, "") << c.left;
+        EXPECT_NE(run.err.find("vantrel: demo: " + std::string(c.reason)), std::string::npos)
+            << c.left << "\n"
+            << Describe(run);
+        EXPECT_EQ(Names(), before) << c.left << ": nothing is written";
+        fs::current_path(here);
+    }
+}
+
+} // namespace

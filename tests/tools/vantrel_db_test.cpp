@@ -1,0 +1,82 @@
+// The set-up tool "vantrel-db" run as a program: the demo user's password from
+// VANTREL_DEMO_PASSWORD, which the console client's login then takes, and one that code page
+// 1252 cannot hold, refused before anything is written.
+#include "platform/os/own_module.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+// The build's folder, which holds the module, "tools/vantrel-db" and "client/vantrel".
+fs::path BuildFolder() {
+    return fs::path(platform::os::OwnModuleFile()).parent_path();
+}
+
+// Runs the shell command with its standard error caught.
+ProgramRun RunCommand(const std::string& command) {
+    const int status = std::system((command + " >out.txt 2>err.txt").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadFile("err.txt")};
+}
+
+// The set-up tool making the folder's database with the demo password (UTF-8, as typed).
+ProgramRun Init(const std::string& folder, const std::string& password) {
+    setenv("VANTREL_DEMO_PASSWORD", password.c_str(), 1);
+    const ProgramRun run =
+        RunCommand((BuildFolder() / "tools/vantrel-db").string() + " init " + folder);
+    unsetenv("VANTREL_DEMO_PASSWORD");
+    return run;
+}
+
+// The demo user's login with the client on the folder's database (the password as typed).
+int Login(const std::string& folder, const std::string& password) {
+    testsupport::WriteFile("password.txt", password + "\n");
+    return RunCommand("VANTREL_REGISTRY=registry " + (BuildFolder() / "client/vantrel").string() +
+                      " --dir " + folder + " --user demo --password-stdin login <password.txt")
+        .status;
+}
+
+TEST(VantrelDbProgram, TheDemoPasswordIsTakenInCodePage1252OrRefusedBeforeAnythingIsWritten) {
+    if (!fs::exists(BuildFolder() / "tools/vantrel-db"))
+        GTEST_SKIP() << "this build has no set-up tool";
+    struct Case {
+        const char* name;
+        const char* password; // UTF-8
+    };
+    const Case kRefused[] = {
+        {"Cyrillic", "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"}, // Пароль
+        {"one Greek letter", "Pass\xCE\xA9word"},
+        {"not UTF-8", "Gr\xFC\xDF"
+                      "e"},
+    };
+    for (const Case& c : kRefused) {
+        const ProgramRun run = Init("db", c.password);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, "vantrel-db: the password in VANTREL_DEMO_PASSWORD is refused: a "
+                           "password holds only characters of code page 1252 (Western European "
+                           "letters, digits and signs); nothing is written\n")
+            << c.name;
+        EXPECT_FALSE(fs::exists("db")) << c.name;
+    }
+
+    // Letters of the code page, typed as UTF-8, log in as typed.
+    const std::string latin = "Gr\xC3\xBC\xC3\x9F"
+                              "e-\xE2\x82\xAC"; // Grüße-€
+    const ProgramRun made = Init("db", latin);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(Login("db", latin), 0);
+}
+
+} // namespace
