@@ -115,6 +115,16 @@ std::string Rows(const tools::DatabaseSetupResult& database, const std::string& 
     return testsupport::QueryRows(tools::OpenServerConnection(database), query);
 }
 
+// Without "-silent", a refused package shows a message box naming it.
+TEST_F(ClientImportTest, ARefusalShowsAMessageBox) {
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const ClientRun run = AsDemo({"call", "___ImportDlg", "IMP nosuch.zip"});
+    EXPECT_NE(run.out.find("___ImportDlg -> -3\n"), std::string::npos) << Describe(run);
+    EXPECT_NE(run.err.find("[client] Import refused: The package does not exist: nosuch.zip ["),
+              std::string::npos)
+        << Describe(run);
+}
+
 // The first database's personality: Oracle when true; the second is the other one.
 class ClientImportAcross : public ClientImportTest, public testing::WithParamInterface<bool> {};
 
