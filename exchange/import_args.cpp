@@ -45,11 +45,6 @@ void TakeExecuteOptions(std::string& text, bool& noshow, bool& silent) {
 
 } // namespace
 
-std::string ReadImportMapName(const std::string& line) {
-    std::string text = line;
-    return NextWord(text);
-}
-
 ImportCheckArgs ReadImportCheckArgs(const std::string& line) {
     ImportCheckArgs args;
     std::string text = WithoutLeadingSpace(line);

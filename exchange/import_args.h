@@ -6,9 +6,6 @@
 
 namespace exchange {
 
-// "___ImportUnPack": the map name, the first word (unquoted); the rest is ignored.
-std::string ReadImportMapName(const std::string& line);
-
 // "___ImportCheck": "-silent" alone (record mode, silent), or a map name optionally followed by
 // "-silent" (package mode). "-silent" counts only as the whole remaining text, so any other first
 // word is a map name. An empty text: record mode, not silent.
@@ -32,8 +29,9 @@ struct ImportDlgArgs {
 };
 ImportDlgArgs ReadImportDlgArgs(const std::string& line);
 
-// "___ImportExecute": the map name, then "-noshow", then "-silent", each only when the remaining
-// text begins with it and only in that order.
+// "___ImportExecute" and "___ImportUnPack": the map name (the first word, unquoted), then
+// "-noshow", then "-silent", each only when the remaining text begins with it and only in that
+// order.
 struct ImportExecuteArgs {
     std::string map; // empty: no map name given
     bool noshow = false;

@@ -34,13 +34,14 @@ int CImportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
                                "ImportDlg", args.map.c_str());
         chosen != 0)
         return static_cast<int>(chosen);
+    // The unpacking takes the execution's options too: a silent import shows no message box.
+    const std::string execute = args.rest.empty() ? args.map : args.map + " " + args.rest;
     if (args.unpack) {
-        if (const int unpacked = CallPublic(wd, "___ImportUnPack", args.map.c_str(), text);
+        if (const int unpacked = CallPublic(wd, "___ImportUnPack", execute.c_str(), text);
             unpacked != 0)
             return unpacked;
     }
     if (!args.execute)
         return 0;
-    const std::string execute = args.rest.empty() ? args.map : args.map + " " + args.rest;
     return CallPublic(wd, "___ImportExecute", execute.c_str(), text);
 }

@@ -34,12 +34,15 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 constexpr int kRefused = -1;
 constexpr int kNoSelection = -10;
 constexpr int kNotImported = 2;
+// The package was staged and checked, but a part of it could not be loaded (told).
+constexpr int kIncomplete = 3;
 // The status line's answer in the web-server role, which has no status line.
 constexpr int kStatusBarNotForWebServer = -100;
 constexpr LONG kInformationIcon = 0x40;
@@ -98,19 +101,20 @@ public:
             return before;
         if (const int status = StatusBar("#TxIMP1202"); status != 0)
             return status;
-        if (const int loaded = LoadStagingTable(m_wd, ini, m_args.map, kAllElements, directory);
+        std::string problem;
+        if (const int loaded = LoadStagingTable(m_wd, ini, m_args.map, kAllElements, path, problem);
             loaded == 2 || loaded == -2)
-            return Refuse(loaded, loaded == 2 ? "#TxIMP1106" : "#TxIMP1110", path);
+            return problem.empty() ? Refuse(loaded, "#TxIMP1106", path)
+                                   : Refuse(loaded, "#TxIMP1110", problem);
+        NotLoaded(problem);
         AddImportingSite();
 
         StatusBar("#TxIMP1203");
-        const int links = LoadStagingTable(m_wd, ini, m_args.map, kAllXrefs, directory);
+        LoadStagingTable(m_wd, ini, m_args.map, kAllXrefs, path, problem);
+        NotLoaded(problem);
         StatusBar("#TxIMP1204");
-        const int history = LoadStagingTable(m_wd, ini, m_args.map, kAllHistory, directory);
-        int result = history;
-        const int failedLoad = FailedLoad(ini, kAllXrefs, links) != 0
-                                   ? FailedLoad(ini, kAllXrefs, links)
-                                   : FailedLoad(ini, kAllHistory, history);
+        int result = LoadStagingTable(m_wd, ini, m_args.map, kAllHistory, path, problem);
+        NotLoaded(problem);
         if (MakeImportFolderRecord(ini, directory))
             result = 0;
         lock.reset();
@@ -122,11 +126,15 @@ public:
             StatusBar("#TxIMP1205");
             const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
             result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
-            // The check saw only what was loaded: a link or history table that failed to load
-            // is no success.
-            if (result == 0)
-                result = failedLoad;
+            // What was loaded goes on to be imported, but a package of which a part could not be
+            // loaded is no success.
+            if (result == 0 && !m_notLoaded.empty())
+                result = kIncomplete;
         }
+        for (const std::string& notLoaded : m_notLoaded)
+            exchange::TellImportProblem(
+                m_function, m_wd, "#TxIMP1120",
+                exchange::RefusalReason(m_function, m_wd, "#TxIMP1121", notLoaded), m_args.silent);
         ShowCounts();
         OpenImportFolder();
         return result;
@@ -164,13 +172,10 @@ private:
             maps->SetValue(name, key, value);
     }
 
-    // The result of a load of a section that names a table and a schema and that failed (the
-    // loader's 1, an existing table, goes on with its rows); 0 otherwise.
-    static int FailedLoad(IniFile& ini, const char* section, int loaded) {
-        const exchange::ImportSection read = exchange::ReadImportSection(ini, section);
-        if (read.table.empty() || read.schema.empty() || loaded == 0 || loaded == 1)
-            return 0;
-        return loaded;
+    // Keeps the problem of a section that was not loaded, to be told once the rest is done.
+    void NotLoaded(const std::string& problem) {
+        if (!problem.empty())
+            m_notLoaded.push_back(problem);
     }
 
     // 2 with the message when an import folder record names the elements staging table; -10
@@ -297,6 +302,7 @@ private:
     const char* m_text;
     const exchange::ImportExecuteArgs& m_args;
     std::string m_elements;
+    std::vector<std::string> m_notLoaded; // why each part of the package was not loaded
     CComPtr<IRecordBuffer> m_record;
 };
 

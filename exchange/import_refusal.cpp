@@ -19,9 +19,9 @@ std::string RefusalReason(const CPublicFuncVTL& function, VTL_DB_WD* context, co
     return SubstitutedText(function, context, textId) + " " + detail;
 }
 
-void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
+void TellImportProblem(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* titleId,
                        const std::string& reason, bool silent) {
-    const std::string title = SubstitutedText(function, context, "#TxIMP1102");
+    const std::string title = SubstitutedText(function, context, titleId);
     errplog(kRefusalCode, "%s: %s", title.c_str(), reason.c_str());
     ISession* session = function.GetUser();
     if (session == nullptr)
@@ -29,6 +29,11 @@ void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
     session->UISetStatusBar((title + ": " + reason).c_str(), "", "", true);
     if (!silent)
         session->UIMessageBox(reason.c_str(), title.c_str(), kStopIcon);
+}
+
+void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                       const std::string& reason, bool silent) {
+    TellImportProblem(function, context, "#TxIMP1102", reason, silent);
 }
 
 } // namespace exchange

@@ -1,7 +1,8 @@
 #pragma once
-// How the import tells why it refuses a package: a line in the error log (code 7501), the reason
-// on the client's status line and, unless the import is silent, the client's message box with
-// the stop icon, both through the session's user interaction. The session's calling thread.
+// How the import tells why it refuses a package, or a part of one it goes on without: a line in
+// the error log (code 7501), the reason on the client's status line and, unless the import is
+// silent, the client's message box with the stop icon, both through the session's user
+// interaction. The session's calling thread.
 
 #include "functions/framework/public_func_vtl.h"
 
@@ -14,8 +15,11 @@ namespace exchange {
 std::string RefusalReason(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* textId,
                           const std::string& detail);
 
-// Writes "<title>: <reason>" to the error log, the title being the dictionary's "#TxIMP1102"
+// Writes "<title>: <reason>" to the error log, the title being the dictionary's text of the id
 // substituted in the context, and shows the reason to the user.
+void TellImportProblem(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* titleId,
+                       const std::string& reason, bool silent);
+// TellImportProblem under the title "#TxIMP1102" (the import is refused).
 void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
                        const std::string& reason, bool silent);
 

@@ -77,11 +77,12 @@ int CImportUnPack_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         exchange::SubstitutedStepArgument(*this, context, argument);
     if (maps == nullptr || !line)
         return kRefused;
-    std::string map = exchange::ReadImportMapName(*line);
+    const exchange::ImportExecuteArgs args = exchange::ReadImportExecuteArgs(*line);
+    std::string map = args.map;
     base::ansi_upper(map);
     const auto refuse = [&](int result, const char* textId, const std::string& detail) {
-        exchange::TellImportRefusal(*this, context,
-                                    exchange::RefusalReason(*this, context, textId, detail), true);
+        exchange::TellImportRefusal(
+            *this, context, exchange::RefusalReason(*this, context, textId, detail), args.silent);
         return result;
     };
     const char* value = map.empty() ? nullptr : maps->GetValue(map, kPathKey);

@@ -1,13 +1,14 @@
 #pragma once
-// "___ImportUnPack" (argument: an import map's name): unpacks the package that the map's
+// "___ImportUnPack" (argument: an import map's name, then the execution's options "-noshow" and
+// "-silent", as "___ImportExecute" reads them): unpacks the package that the map's
 // ImportPackageFile names when it is a zip archive (extension "zip" in any case), with the
 // archive library, into a folder beside it named after the archive without its extension (made
 // when missing, same-named files replaced, never a folder by a file), and then names that
 // folder's VANTREL_Export.ini under ImportPackageFile. The archive is unpacked into a new folder
 // of its own first and moved into place, whole or not at all, only when it holds the package
 // ini, so that a refused archive leaves the package folder as it was. Each refusal is told as
-// the import tells its refusals (without a message box), with its reason in words. Used on the
-// session's calling thread.
+// the import tells its refusals (with "-silent", without a message box), with its reason in
+// words. Used on the session's calling thread.
 
 #include "functions/framework/public_func_vtl.h"
 

@@ -2,12 +2,13 @@
 #include "exchange/load_staging_table.h"
 
 #include "base/ansi_case.h"
-#include "base/error_log.h"
+#include "base/ini_file.h"
 #include "exchange/import_package.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "platform/os/disk_path.h"
 #include "platform/xmlbulk/bulk_schema.h"
+#include "script/plugin_log_lines.h"
 #include "script/vtl_db_wd.h"
 
 #include <strings.h>
@@ -32,13 +33,32 @@ std::string SchemaRelation(const std::string& path) {
     return "";
 }
 
+const char* Written(IniFile& ini, const char* section, const char* key) {
+    const char* value = ini.Get(section, key);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// Why a key of the section reads as empty: it is missing, or its value is no name the import
+// takes (a file outside the package, a table of the system); empty when it was read.
+std::string KeyProblem(IniFile& ini, const char* section, const char* key, const std::string& read,
+                       const char* refusal) {
+    if (!read.empty())
+        return "";
+    const char* written = Written(ini, section, key);
+    return written == nullptr ? std::string("no ") + key
+                              : std::string(key) + "=" + written + " " + refusal;
+}
+
 } // namespace
 
 int LoadStagingTable(VTL_DB_WD* context, IniFile& ini, const std::string& mapName,
-                     const char* sectionWord, const std::string& packageDirectory) {
+                     const char* sectionWord, const std::string& packageFile,
+                     std::string& problem) {
+    problem.clear();
     ISession* session = context != nullptr ? context->getCU() : nullptr;
     if (session == nullptr)
         return 2;
+    const std::string packageDirectory = exchange::PackageDirectory(packageFile);
     const exchange::ImportSection section = exchange::ReadImportSection(ini, sectionWord);
     const std::string data = section.data.empty() ? "" : packageDirectory + section.data;
     const std::string schema = section.schema.empty() ? "" : packageDirectory + section.schema;
@@ -50,17 +70,40 @@ int LoadStagingTable(VTL_DB_WD* context, IniFile& ini, const std::string& mapNam
         maps->SetValue(name, word + "_Schema", schema);
         maps->SetValue(name, word + "_Table", section.table);
     }
-    if (section.table.empty() || section.schema.empty())
+    if (section.table.empty() || section.schema.empty() || section.data.empty()) {
+        // A section the export wrote names all three; one it did not write names none.
+        if (Written(ini, sectionWord, "TableName") == nullptr &&
+            Written(ini, sectionWord, "Schema") == nullptr &&
+            Written(ini, sectionWord, "Data") == nullptr)
+            return 2;
+        problem = packageFile + ": [" + sectionWord + "]";
+        const char* separator = " ";
+        for (const std::string& key :
+             {KeyProblem(ini, sectionWord, "TableName", section.table, "names no staging table"),
+              KeyProblem(ini, sectionWord, "Schema", section.schema,
+                         "names no file of the package"),
+              KeyProblem(ini, sectionWord, "Data", section.data, "names no file of the package")})
+            if (!key.empty()) {
+                problem += separator + key;
+                separator = ", ";
+            }
         return 2;
+    }
     // The later steps alter, update and read the table the section names: rows loaded into
     // another one would be missed there, or land in a table of another package.
     const std::string relation = SchemaRelation(schema);
     if (!relation.empty() && strcasecmp(relation.c_str(), section.table.c_str()) != 0) {
-        errplog(8000, "%s: the schema's table %s is not the package's %s", schema.c_str(),
-                relation.c_str(), section.table.c_str());
+        problem =
+            schema + ": the schema's table " + relation + " is not the package's " + section.table;
         return 2;
     }
+    // The loader tells why it refuses a file in the lines it logs; the last one is the refusal.
+    PluginLogLines lines;
     const int loaded = session->RunImportCommand(data.c_str(), schema.c_str());
+    if (loaded != 0 && loaded != 1)
+        problem = !lines.Lines().empty()
+                      ? lines.Lines().back()
+                      : data + ": the bulk load answered " + std::to_string(loaded);
     const std::string owner = "sp_changeobjectowner '" + section.table + "', 'dbo'";
     session->ExecuteSQLCommand(context, owner.c_str());
     return loaded;

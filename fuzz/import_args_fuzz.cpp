@@ -32,12 +32,12 @@ void CheckLine(const std::string& line) {
     if (check.silent)
         Require(Holds(line, "-silent"));
     const exchange::ImportDlgArgs dlg = exchange::ReadImportDlgArgs(line);
-    Require(exchange::ReadImportMapName(line) == dlg.map);
     if (!dlg.unpack)
         Require(Holds(line, "-nounpack"));
     if (!dlg.execute)
         Require(Holds(line, "-noexec"));
     const exchange::ImportExecuteArgs execute = exchange::ReadImportExecuteArgs(line);
+    Require(execute.map == dlg.map);
     if (execute.noshow)
         Require(Holds(line, "-noshow"));
     if (execute.silent)

@@ -5,6 +5,7 @@
 #include "base/text_scan.h"
 #include "interfaces/session.h"
 #include "script/expr_eval_state.h"
+#include "script/plugin_log_lines.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
@@ -64,6 +65,7 @@ int reserved_two(void*, void*) {
 int log_texts(void*, const char* text1, const char* text2) {
     try {
         errplog(8003, "%s %s", empty(text1) ? "" : text1, empty(text2) ? "" : text2);
+        PluginLogLines::Keep(text1, text2);
         return 0;
     } catch (...) {
         return -1;

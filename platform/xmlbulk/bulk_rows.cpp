@@ -61,6 +61,16 @@ std::string Where(std::size_t row, const std::string& column) {
     return "row " + std::to_string(row) + (column.empty() ? "" : ", column " + column) + ": ";
 }
 
+// The value in quotes for a refusal, a long one cut with its length: the refusal is shown to
+// the user and written to the log.
+std::string Quoted(const std::string& value) {
+    constexpr std::size_t kShown = 40;
+    if (value.size() <= kShown)
+        return "\"" + value + "\"";
+    return "\"" + value.substr(0, kShown) + "...\" (" + std::to_string(value.size()) +
+           " characters)";
+}
+
 } // namespace
 
 bool ValueFits(const BulkColumn& column, const std::string& value) {
@@ -123,8 +133,8 @@ std::optional<BulkRows> ReadBulkRows(const std::string& text, const BulkSchema& 
             if (value.empty() && column->kind != BulkColumn::Kind::Text)
                 continue;
             if (!ValueFits(*column, value)) {
-                error = Where(number, column->name) + "the value \"" + value + "\" does not fit " +
-                        ColumnTypeText(*column, false);
+                error = Where(number, column->name) + "the value " + Quoted(value) +
+                        " does not fit " + ColumnTypeText(*column, false);
                 return std::nullopt;
             }
             values[index] = std::move(value);

@@ -115,6 +115,68 @@ std::string Rows(const tools::DatabaseSetupResult& database, const std::string& 
     return testsupport::QueryRows(tools::OpenServerConnection(database), query);
 }
 
+// A package without its links file: the import answers 3 and names the file on the status line and
+// in the error log; the element import brings the parts with their history, without their link.
+TEST_F(ClientImportTest, APackageWithoutItsLinksFile) {
+    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kDemoPassword);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
+    ASSERT_FALSE(k1.empty());
+    tools::OpenServerConnection(first)->Execute(
+        CComBSTR(u"INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (900001, "
+                 u"'EXPORT-DEMO-2', 'B')"),
+        nullptr, adCmdText | adExecuteNoRecords);
+    const fs::path archive = ExportLinkedParts(k1, k2);
+    ASSERT_FALSE(archive.empty());
+    const fs::path package = fs::path(archive).replace_extension();
+
+    // The second database, with the unpacked package in its folder, its links file removed.
+    EnterSecondFolder();
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword);
+    const fs::path copy = fs::path(clienttest::DemoDatabaseFolder()) / package.filename();
+    fs::copy(package, copy, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy / "AllXrefs.xml"));
+    ClientRun run = AsDemo({"call", "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    run = AsDemo({"call", "___ImportDlg", "IMP -silent"});
+    EXPECT_NE(run.out.find("___ImportDlg -> 3\n"), std::string::npos) << Describe(run);
+    const std::string told = "AllXrefs.xml: cannot be read";
+    const std::size_t status = run.err.find("[client] status: Import incomplete: ");
+    ASSERT_NE(status, std::string::npos) << Describe(run);
+    EXPECT_NE(run.err.find(told, status), std::string::npos) << Describe(run);
+    const std::string errors =
+        testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+    const std::size_t line = errors.find("(07501)Import incomplete: ");
+    ASSERT_NE(line, std::string::npos) << errors;
+    EXPECT_NE(errors.find(told, line), std::string::npos) << errors;
+
+    const std::string ini = testsupport::ReadFile((copy / "VANTREL_Export.ini").string());
+    const std::size_t name = ini.find("TableName=QEL_EXP_");
+    ASSERT_NE(name, std::string::npos) << ini;
+    const std::string table = ini.substr(name + 10, ini.find_first_of("\r\n", name) - name - 10);
+    run = AsDemo({"call", "___ShellnoSubst",
+                  "___ForAllRela(db=" + table +
+                      " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    const std::string keys = "(" + k1 + ", " + k2 + ")";
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM ELEMENT WHERE QELKEY IN " + keys), "2");
+    EXPECT_EQ(Rows(second, "SELECT QELKEY, REVISION FROM HISTORY_PART WHERE QELKEY = 900001"),
+              "900001,B");
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM XREF_ELEMENT WHERE PARENT_QELKEY IN " + keys +
+                               " AND CHILD_QELKEY IN " + keys),
+              "0");
+}
+
+// Without "-silent", a refused package shows a message box naming it.
+TEST_F(ClientImportTest, ARefusalShowsAMessageBox) {
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const ClientRun run = AsDemo({"call", "___ImportDlg", "IMP nosuch.zip"});
+    EXPECT_NE(run.out.find("___ImportDlg -> -3\n"), std::string::npos) << Describe(run);
+    EXPECT_NE(run.err.find("[client] Import refused: The package does not exist: nosuch.zip ["),
+              std::string::npos)
+        << Describe(run);
+}
+
 // The first database's personality: Oracle when true; the second is the other one.
 class ClientImportAcross : public ClientImportTest, public testing::WithParamInterface<bool> {};
 

@@ -93,6 +93,13 @@ TEST_F(ImportDlg, ANamedPackageIsOfferedAndRefusedWhenMissing) {
     ASSERT_FALSE(StatusLines().empty());
     EXPECT_NE(StatusLines().back().find("nosuch.zip"), std::string::npos) << StatusLines().back();
     EXPECT_TRUE(m_client->CallsOf("MessageBox").empty());
+    // Without "-silent", the refusal shows a message box too.
+    m_client->ScriptNumber("Command", 0);
+    EXPECT_EQ(Call(&m_context, "___ImportDlg", "IMP nosuch.zip"), -3);
+    const auto boxes = m_client->CallsOf("MessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].args[0].find("nosuch.zip"), std::string::npos) << boxes[0].args[0];
+    EXPECT_EQ(boxes[0].args[2], "16");
 
     // "-noshow" and "-silent" are the execution's: the word after them names the package.
     m_client->ScriptNumber("Command", 0);

@@ -25,12 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using importtest::ElementRow;
+using importtest::HistoryRow;
 using importtest::LinkRow;
-
-std::string HistoryRow(int key, const std::string& ident, const std::string& revision) {
-    return "<QELKEY>" + std::to_string(key) + "</QELKEY><IDENT>" + ident + "</IDENT><REVISION>" +
-           revision + "</REVISION><QEL_EXP_TABLES>HISTORY_PART</QEL_EXP_TABLES>";
-}
 
 class ImportElement : public importtest::ImportOnDatabase,
                       public testing::WithParamInterface<bool> {

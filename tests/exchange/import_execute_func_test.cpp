@@ -9,6 +9,7 @@
 #include "platform/os/own_module.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
+#include "staged_row.h"
 #include "support/log_lines.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
@@ -17,11 +18,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using importtest::ElementRow;
+using importtest::HistoryRow;
 using importtest::LinkRow;
 using importtest::PackageSection;
 
@@ -138,6 +141,7 @@ TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
         const char* name;
         const char* ini; // null: no ImportPackageFile
         int want;
+        const char* named = "VANTREL_Export.ini"; // the file the refusal names
     };
     const std::string schema = importtest::MappingSchema("QEL_EXP_9", importtest::kElementColumns);
     testsupport::WriteFile("s.xml", schema);
@@ -149,7 +153,7 @@ TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
         {"system table", "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=ELEMENT\n", 2},
         {"semicolon", "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=QEL_EXP_9;x\n", 2},
         {"schema of another table",
-         "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=QEL_EXP_8\n", 2},
+         "[AllElements]\nData=d.xml\nSchema=s.xml\nTableName=QEL_EXP_8\n", 2, "s.xml"},
         {"folder part", "[AllElements]\nData=d.xml\nSchema=../s.xml\nTableName=QEL_EXP_9\n", 2},
         {"no ini", "not an ini at all", 2},
     };
@@ -169,8 +173,7 @@ TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
         EXPECT_EQ(testsupport::LogMessages(7501).size(), 1u) << c.name;
         const auto lines = m_client->CallsOf("SetStatusBar");
         ASSERT_GT(lines.size(), shown) << c.name;
-        EXPECT_NE(lines.back().args[0].find(c.ini != nullptr ? "VANTREL_Export.ini" : "IMP"),
-                  std::string::npos)
+        EXPECT_NE(lines.back().args[0].find(c.ini != nullptr ? c.named : "IMP"), std::string::npos)
             << c.name << ": " << lines.back().args[0];
     }
     EXPECT_EQ(MapValue("ALLELEMENTS_Schema"), "");
@@ -200,10 +203,166 @@ TEST_P(ImportExecute, AFailedLinkLoadIsNoSuccess) {
     const std::string ini = WriteTwoElements("pkg", "7");
     testsupport::WriteFile("pkg/QEL_XEXP_7_Data.xml", "<QEL_SYSTEMS><VANTREL><DATA><ROW>");
     Map("IMP", {{"ImportPackageFile", ini}});
-    EXPECT_EQ(Execute("IMP -silent"), 2);
+    EXPECT_EQ(Execute("IMP -silent"), 3);
     // What was done stays: the staged elements, checked, and the import folder record.
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_7 ORDER BY QELKEY"), "101,0;102,0");
     EXPECT_EQ(ImportFolders(), "QEL_EXP_7 QEL_XEXP_7 _IMPORT_NO_HISTORY_ 'pkg/'");
+}
+
+// A part of the package that cannot be loaded is told (the error log, the status line, a message
+// box unless silent), naming the file, the row and the reason, and the import answers 3; the rest
+// is staged, checked and imported.
+TEST_P(ImportExecute, APartThatCannotBeLoadedIsToldAndTheRestArrives) {
+    enum class Spoil { kRemoved, kReplaced, kDataOutside };
+    struct Case {
+        const char* name;
+        const char* part; // the section spoiled: "XEXP" links, "HEXP" history
+        Spoil spoil;
+        std::string content; // the data file's new content
+        const char* told;    // what the told reason holds besides the file's name
+        bool silent;
+    };
+    const Case cases[] = {
+        {"links file missing", "XEXP", Spoil::kRemoved, "", ": cannot be read", true},
+        {"history file missing", "HEXP", Spoil::kRemoved, "", ": cannot be read", false},
+        {"links file of garbage", "XEXP", Spoil::kReplaced, "garbage", ": refused, no XML", true},
+        {"history file with a DOCTYPE", "HEXP", Spoil::kReplaced,
+         "<?xml version='1.0'?>\r\n<!DOCTYPE QEL_SYSTEMS [<!ENTITY e \"x\">]>\r\n<QEL_SYSTEMS>"
+         "<VANTREL><DATA><ROW><QELKEY>1</QELKEY><IDENT>&e;</IDENT></ROW></DATA></VANTREL>"
+         "</QEL_SYSTEMS>",
+         ": refused, a DOCTYPE", true},
+        {"links Data outside the package", "XEXP", Spoil::kDataOutside, "",
+         " names no file of the package", true},
+        {"a links row the staging load refuses", "XEXP", Spoil::kReplaced,
+         importtest::DataFile({LinkRow(1, 1, 2, "R"), LinkRow(1, 2, 1, "R")}), ", row 2: ", true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        const int base = 1000 * number;
+        const std::string key = "7" + std::to_string(number);
+        const std::string folder = "pkg" + key;
+        const std::string ident = "P-" + std::to_string(base);
+        const std::string ini = importtest::WritePackage(
+            folder,
+            {"QEL_EXP_" + key,
+             importtest::kElementColumns,
+             {ElementRow(base + 301, "DEMO.PART", "Top", ident),
+              ElementRow(base + 302, "DEMO.PART", "Low", ident + "L")}},
+            {"QEL_XEXP_" + key,
+             importtest::kLinkColumns,
+             {LinkRow(base + 401, base + 301, base + 302, "DEMO.PART.STRUCT")}},
+            {"QEL_HEXP_" + key, importtest::kHistoryColumns, {HistoryRow(base + 501, ident, "A")}});
+        const std::string data = "QEL_" + std::string(c.part) + "_" + key + "_Data.xml";
+        switch (c.spoil) {
+        case Spoil::kRemoved:
+            fs::remove(folder + "/" + data);
+            break;
+        case Spoil::kReplaced:
+            testsupport::WriteFile(folder + "/" + data, c.content);
+            break;
+        case Spoil::kDataOutside: {
+            std::string text = testsupport::ReadFile(ini);
+            text.replace(text.find("Data=" + data), 5, "Data=../");
+            testsupport::WriteFile(ini, text);
+            fs::copy_file(folder + "/" + data, data);
+            break;
+        }
+        }
+        Map("IMP", {{"ImportPackageFile", ini}});
+        std::remove("errlog.err");
+        const std::size_t boxes = m_client->CallsOf("MessageBox").size();
+        EXPECT_EQ(Execute(c.silent ? "IMP -silent" : "IMP -noshow"), 3);
+
+        const std::vector<std::string> logged = testsupport::LogMessages(7501);
+        ASSERT_EQ(logged.size(), 1u);
+        for (const std::string& part : {data, std::string(c.told)})
+            EXPECT_NE(logged[0].find(part), std::string::npos) << part << " / " << logged[0];
+        const auto lines = m_client->CallsOf("SetStatusBar");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().args[0], logged[0]);
+        const auto shown = m_client->CallsOf("MessageBox");
+        if (c.silent) {
+            EXPECT_EQ(shown.size(), boxes);
+        } else {
+            // The part not loaded, then the check's summary.
+            ASSERT_EQ(shown.size(), boxes + 2);
+            EXPECT_EQ(shown[boxes].args[2], "16");
+            EXPECT_NE(logged[0].find(shown[boxes].args[0]), std::string::npos)
+                << shown[boxes].args[0];
+        }
+
+        // What was loaded arrives.
+        for (const int element : {base + 301, base + 302}) {
+            VTL_DB_WD row;
+            importtest::OnStagedRow(*m_session, "QEL_EXP_" + key, element, row);
+            EXPECT_EQ(Call(&row, "___ImportElement", "-silent"), 0) << element;
+        }
+        const std::string keys = std::to_string(base + 301) + ", " + std::to_string(base + 302);
+        EXPECT_EQ(Rows("SELECT NAME FROM ELEMENT WHERE QELKEY IN (" + keys + ") ORDER BY QELKEY"),
+                  "Top;Low");
+        const bool links = std::string(c.part) != "XEXP";
+        EXPECT_EQ(
+            Rows("SELECT COUNT(*) FROM XREF_ELEMENT WHERE QELKEY = " + std::to_string(base + 401)),
+            links ? "1" : "0");
+        EXPECT_EQ(
+            Rows("SELECT COUNT(*) FROM HISTORY_PART WHERE QELKEY = " + std::to_string(base + 501)),
+            links ? "0" : "1");
+    }
+}
+
+// A refused elements file refuses the package, naming the file and the real reason.
+TEST_P(ImportExecute, ARefusedElementsFileIsNamedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::string data;
+        int want;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"a DOCTYPE",
+         "<?xml version='1.0'?>\r\n<!DOCTYPE QEL_SYSTEMS [<!ENTITY e \"x\">]>\r\n<QEL_SYSTEMS>"
+         "<VANTREL><DATA><ROW><QELKEY>1</QELKEY><NAME>&e;</NAME></ROW></DATA></VANTREL>"
+         "</QEL_SYSTEMS>",
+         2,
+         {": refused, a DOCTYPE"}},
+        {"a value of 200,000 characters",
+         importtest::DataFile({ElementRow(1, "D.DOC", std::string(200000, 'x'))}),
+         2,
+         {": refused, row 1, column NAME: the value \"xxxx", "(200000 characters)"}},
+        {"a row the staging load refuses",
+         importtest::DataFile({ElementRow(1, "D.DOC", "A"), ElementRow(1, "D.DOC", "B")}),
+         -2,
+         {", row 2: "}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = "8" + std::to_string(++number);
+        const std::string folder = "pkg" + key;
+        const std::string ini = importtest::WritePackage(
+            folder, {"QEL_EXP_" + key, importtest::kElementColumns, {ElementRow(1, "D.DOC", "A")}});
+        const std::string data = "QEL_EXP_" + key + "_Data.xml";
+        testsupport::WriteFile(folder + "/" + data, c.data);
+        Map("IMP", {{"ImportPackageFile", ini}});
+        std::remove("errlog.err");
+        EXPECT_EQ(Execute("IMP -noshow"), c.want);
+        EXPECT_EQ(ImportFolders(), "");
+        const auto boxes = m_client->CallsOf("MessageBox");
+        ASSERT_FALSE(boxes.empty());
+        const std::string shown = boxes.back().args[0];
+        EXPECT_EQ(boxes.back().args[2], "16");
+        EXPECT_LT(shown.size(), 300u) << shown;
+        std::vector<std::string> parts = c.told;
+        parts.push_back(data);
+        for (const std::string& part : parts)
+            EXPECT_NE(shown.find(part), std::string::npos) << part << " / " << shown;
+        const std::vector<std::string> logged = testsupport::LogMessages(7501);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(shown), std::string::npos) << logged[0];
+        EXPECT_NE(m_client->CallsOf("SetStatusBar").back().args[0].find(shown), std::string::npos);
+    }
 }
 
 TEST_P(ImportExecute, OnePackageIsImportedByOneSessionAtATime) {

@@ -111,4 +111,10 @@ inline std::string LinkRow(int key, int parent, int child, const std::string& re
            "</CHILD_QELKEY><RELATIONSHIP_ID>" + relationship + "</RELATIONSHIP_ID>";
 }
 
+// A staged history row of a part.
+inline std::string HistoryRow(int key, const std::string& ident, const std::string& revision) {
+    return "<QELKEY>" + std::to_string(key) + "</QELKEY><IDENT>" + ident + "</IDENT><REVISION>" +
+           revision + "</REVISION><QEL_EXP_TABLES>HISTORY_PART</QEL_EXP_TABLES>";
+}
+
 } // namespace importtest
