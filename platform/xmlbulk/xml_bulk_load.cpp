@@ -9,9 +9,11 @@
 #include "platform/com/com_error.h"
 #include "platform/com/ole_date.h"
 #include "platform/dbserver/personality.h"
+#include "platform/xmlbulk/bulk_numbers.h"
 #include "platform/xmlbulk/bulk_rows.h"
 #include "platform/xmlbulk/bulk_schema.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -72,7 +74,8 @@ std::string InsertStatement(const BulkSchema& schema) {
     return "INSERT INTO " + schema.relation + " (" + names + ") VALUES (" + markers + ")";
 }
 
-// The value bound for the column: NULL, a number, a date, or the text.
+// The value bound for the column: NULL, a number, a date, or the text. The rows read let only
+// values through that fit their columns, so each number is read whole, as its column holds it.
 CComVariant Bound(const BulkColumn& column, const std::optional<std::string>& value) {
     if (!value) {
         CComVariant null;
@@ -81,7 +84,12 @@ CComVariant Bound(const BulkColumn& column, const std::optional<std::string>& va
     }
     switch (column.kind) {
     case BulkColumn::Kind::Int:
-        return CComVariant(static_cast<LONG>(std::strtol(value->c_str(), nullptr, 10)));
+        return CComVariant(static_cast<LONG>(WholeNumberIn(*value, INT32_MIN, INT32_MAX).value()));
+    case BulkColumn::Kind::BigInt:
+        return CComVariant(
+            static_cast<LONGLONG>(WholeNumberIn(*value, INT64_MIN, INT64_MAX).value()));
+    case BulkColumn::Kind::Float:
+        return CComVariant(FloatingNumber(*value).value());
     case BulkColumn::Kind::Numeric:
         return CComVariant(std::strtod(value->c_str(), nullptr));
     case BulkColumn::Kind::Date: {
@@ -103,6 +111,9 @@ LONG ParameterType(const BulkColumn& column) {
     switch (column.kind) {
     case BulkColumn::Kind::Int:
         return adInteger;
+    case BulkColumn::Kind::BigInt:
+        return adBigInt;
+    case BulkColumn::Kind::Float:
     case BulkColumn::Kind::Numeric:
         return adDouble;
     case BulkColumn::Kind::Date:
