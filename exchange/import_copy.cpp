@@ -36,30 +36,26 @@ bool Copy(CVantrelConnection& connection, const ImportCopy& copy) {
 } // namespace
 
 int CopyImportedRows(ISession& session, const ImportCopy& copy) {
-    CVantrelConnection connection(&session, database::kDefaultConnectionName);
-    if (!connection.IsConnected() && !connection.Reconnect())
-        return -1;
-    _ConnectionPtr& ado = connection.GetADOConnection();
     try {
+        CVantrelConnection connection(&session, database::kDefaultConnectionName);
+        if (!connection.IsConnected() && !connection.Reconnect())
+            return -1;
+        _ConnectionPtr& ado = connection.GetADOConnection();
         ado->BeginTrans();
-    } catch (const _com_error& error) {
-        session.ReportComError(error, kLogCode);
-        return -1;
-    }
-    try {
         if (Copy(connection, copy)) {
             ado->CommitTrans();
             return 0;
         }
         errplog(kLogCode, "The import of the elements of %s is undone: a step of its copy failed",
                 copy.elements.c_str());
-    } catch (const _com_error& error) {
-        session.ReportComError(error, kLogCode);
-    }
-    try {
         ado->RollbackTrans();
-    } catch (const _com_error&) {
-        // The server ended the transaction with the failure already.
+    } catch (const _com_error& error) {
+        // A transaction left open by a failed commit or rollback ends, uncommitted, with the
+        // connection.
+        session.ReportComError(error, kLogCode);
+    } catch (...) {
+        errplog(kLogCode, "The import of the elements of %s is undone: an unexpected failure",
+                copy.elements.c_str());
     }
     return -1;
 }
