@@ -118,6 +118,48 @@ std::string Rows(const tools::DatabaseSetupResult& database, const std::string& 
     return testsupport::QueryRows(tools::OpenServerConnection(database), query);
 }
 
+// The README's round trip, cut short after the first master element: the second part's history is
+// missing, and the README's line that finishes an import, the element import run again over the
+// kept staging tables, brings it; every element, link and history row is there once.
+TEST_F(ClientImportTest, AnImportCutShortIsFinishedByItsElementImportRunAgain) {
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
+    ASSERT_FALSE(k1.empty());
+    const fs::path archive = ExportLinkedParts(k1, k2);
+    ASSERT_FALSE(archive.empty());
+
+    EnterSecondFolder();
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword);
+    fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
+    for (const char* statement :
+         {"DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'", "DELETE FROM HISTORY_PART"})
+        tools::OpenServerConnection(second)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                     adCmdText | adExecuteNoRecords);
+    ImportEveryMasterElement();
+    const std::string imported =
+        "SELECT (SELECT COUNT(*) FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'), (SELECT COUNT(*) "
+        "FROM XREF_ELEMENT WHERE PARENT_QELKEY IN (" +
+        k1 + ", " + k2 + ") OR CHILD_QELKEY IN (" + k1 + ", " + k2 +
+        ")), (SELECT COUNT(*) FROM HISTORY_PART WHERE IDENT IN ('EXPORT-DEMO-1', "
+        "'EXPORT-DEMO-2'))";
+    ASSERT_EQ(Rows(second, imported), "2,1,2");
+    tools::OpenServerConnection(second)->Execute(
+        CComBSTR(u"DELETE FROM HISTORY_PART WHERE IDENT = 'EXPORT-DEMO-2'"), nullptr,
+        adCmdText | adExecuteNoRecords);
+
+    const std::string description =
+        Rows(second, "SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'");
+    const std::string table = description.substr(0, description.find(' '));
+    ASSERT_EQ(table.rfind("QEL_EXP_", 0), 0u) << description;
+    const ClientRun run =
+        AsDemo({"call", "___ShellnoSubst",
+                "___ForAllRela(db=" + table +
+                    " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Rows(second, imported), "2,1,2");
+}
+
 // The README's round trip on one personality (Oracle when true), into a second database whose
 // own demo parts and their history were removed, with a part's file size over 2 GB and the link's
 // number as the case gives it: both arrive as they were exported.
