@@ -6,6 +6,7 @@
 #include "base/trimmed_text.h"
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
+#include "exchange/import_copy.h"
 #include "exchange/marked_element_keys.h"
 #include "exchange/staging_tables.h"
 #include "interfaces/record_buffer_interface.h"
@@ -64,11 +65,13 @@ public:
         SelectExisting();
         // Their results are overwritten by the copy's.
         MoveExisting();
-        const std::string copy = "qel_import_element('" + m_elements + "',3)";
-        result = m_session.ExecuteSQLCommand(m_wd, copy.c_str());
+        // The rows, links and history of the import arrive together or not at all: run again
+        // over the same staging tables, an import cut short brings what is missing.
+        result = exchange::CopyImportedRows(m_session,
+                                            {m_elements, m_linkSelection != nullptr ? m_links : "",
+                                             m_key, m_historyTakesPart ? m_history : ""});
         if (result != 0)
             return result;
-        CopyLinksAndHistory();
         result = CallForMarked(std::string("ImportElement") + (m_args.silent ? " -silent" : ""));
         if (m_session.IsLogEventEnabled(LogEvent::kImport))
             CallForMarked("___LogWrite VTL_IMPORT ");
@@ -204,25 +207,6 @@ private:
             context.setIRecordBuffer(record);
             if (ChangeAlongImport(context) != kNoStatusChange)
                 m_keys.erase(RowValue(record, "#QELKEY"));
-        }
-    }
-
-    void CopyLinksAndHistory() {
-        if (m_linkSelection != nullptr) {
-            for (const CComPtr<IRecordBuffer>& row : LinkRows()) {
-                if (!XrefEndsExist(m_wd, row))
-                    continue;
-                VTL_DB_WD link(*m_wd);
-                link.setIRecordBuffer(row);
-                link.setISelection(nullptr);
-                m_function.CallPublic(&link, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
-            }
-            const std::string copy = "qel_import_xref('" + m_links + "',3)";
-            m_session.ExecuteSQLCommand(m_wd, copy.c_str());
-        }
-        if (m_historyTakesPart) {
-            const std::string copy = "qel_import_history('" + m_history + "',3)";
-            m_session.ExecuteSQLCommand(m_wd, copy.c_str());
         }
     }
 

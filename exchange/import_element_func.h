@@ -3,7 +3,8 @@
 // staging table) with, on "-struct", the staged elements linked to it, their links whose ends
 // exist and their history: checks the row again, marks the rows, moves existing elements along
 // their Import transitions, copies through the database's qel_import_element, qel_import_xref
-// and qel_import_history, calls the configured ImportElement per imported row and gives the other
+// and qel_import_history in one transaction (import_copy.h), calls the configured ImportElement
+// per imported row and gives the other
 // elements their staged status. After the check everything runs with the session's kernel
 // rights: the imported rows are written whatever rights they give the user. Used on the
 // session's calling thread.

@@ -2,12 +2,10 @@
 #include "exchange/marked_element_keys.h"
 
 #include "interfaces/record_buffer_interface.h"
-#include "interfaces/session.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
-#include "script/vtl_db_wd.h"
 
 #include <cstdlib>
 
@@ -18,16 +16,6 @@ std::string Substituted(IRecordBuffer* record, const char* text) {
     if (record == nullptr || FAILED(record->Substitute(CComBSTR(std::string_view(text)), &value)))
         return "";
     return value.ToAnsi();
-}
-
-// The number of rows of ELEMENT with the key.
-LONG CountElements(IVantrelSelection& selection, const std::string& key) {
-    selection.ClearCriteria();
-    selection.And(CComBSTR(std::string_view("QELKEY = " + key)));
-    selection.DoUpdate();
-    LONG count = 0;
-    selection.get_Count(&count);
-    return count;
 }
 
 } // namespace
@@ -78,19 +66,4 @@ bool CollectMarkedElementKeys(IVantrelFolder* folder, exchange::MarkedKeys& keys
         keys[key] = Substituted(record, "#(status:id)");
     }
     return true;
-}
-
-bool XrefEndsExist(VTL_DB_WD* context, IRecordBuffer* link) {
-    ISession* session = context != nullptr ? context->getCU() : nullptr;
-    const std::string parent = Substituted(link, "#PARENT_QELKEY");
-    const std::string child = Substituted(link, "#CHILD_QELKEY");
-    if (session == nullptr || !exchange::IsDecimalNumber(parent) ||
-        !exchange::IsDecimalNumber(child))
-        return false;
-    CComPtr<IVantrelFolder> folder;
-    CComPtr<IVantrelSelection> selection;
-    if (FAILED(session->GetFolder(CComBSTR(u"ELEMENT"), &folder)) || folder == nullptr ||
-        FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
-        return false;
-    return CountElements(*selection, parent) > 0 && CountElements(*selection, child) > 0;
 }

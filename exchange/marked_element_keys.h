@@ -1,15 +1,12 @@
 #pragma once
-// What the element import reads of staged rows: whether a staged key is a decimal number, the
-// marked elements of a staging folder (CollectMarkedElementKeys) and whether both ends of a
-// staged link exist in ELEMENT (XrefEndsExist). Values of staged rows enter criteria only after
-// these tests. Used on the session's calling thread.
+// What the element import reads of staged rows: whether a staged key is a decimal number and the
+// marked elements of a staging folder (CollectMarkedElementKeys). Values of staged rows enter
+// criteria only after these tests. Used on the session's calling thread.
 
 #include <map>
 #include <string>
 
 struct IVantrelFolder;
-struct IRecordBuffer;
-struct VTL_DB_WD;
 
 namespace exchange {
 
@@ -29,7 +26,3 @@ using MarkedKeys = std::map<std::string, std::string, KeyOrder>; // key -> stage
 // list. Always true.
 bool CollectMarkedElementKeys(IVantrelFolder* folder, exchange::MarkedKeys& keys,
                               std::string& list);
-
-// True when the link row's PARENT_QELKEY and CHILD_QELKEY are decimal numbers and both name a
-// row of the folder "ELEMENT" of the context's session.
-bool XrefEndsExist(VTL_DB_WD* context, IRecordBuffer* link);

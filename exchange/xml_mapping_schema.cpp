@@ -27,14 +27,22 @@ void ColumnTypes(const XmlSchemaColumn& column, std::string& xsd, std::string& s
     case 16: // tiny integer
     case 17: // unsigned tiny integer
     case 18: // unsigned small integer
-    case 19: // unsigned integer
-    case 20: // big integer
-    case 21: // unsigned big integer
         xsd = "xsd:int";
         sql = "int";
         return;
-    case 4:   // single
-    case 5:   // double
+    // An 8-byte column, and an unsigned 4-byte one, hold numbers beyond the 4-byte int.
+    case 19: // unsigned integer
+    case 20: // big integer
+    case 21: // unsigned big integer
+        xsd = "xsd:long";
+        sql = "bigint";
+        return;
+    // A floating-point column has no fixed scale, and its numbers reach beyond 38 digits.
+    case 4: // single
+    case 5: // double
+        xsd = "xsd:double";
+        sql = "float";
+        return;
     case 14:  // decimal
     case 131: // numeric
     case 139: // variable numeric

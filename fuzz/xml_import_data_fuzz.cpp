@@ -13,10 +13,10 @@ const platform::xmlbulk::BulkSchema& FixedSchema() {
         platform::xmlbulk::BulkSchema fixed;
         fixed.relation = "QEL_EXP_1_0";
         fixed.keys = {"QELKEY"};
-        fixed.columns = {{"QELKEY", Kind::Numeric, 18, 5, 0},
-                         {"NAME", Kind::Text, 0, 0, 40},
-                         {"CREATED", Kind::Date, 0, 0, 0},
-                         {"QEL_IMP_STATUS", Kind::Int, 0, 0, 0}};
+        fixed.columns = {
+            {"QELKEY", Kind::Numeric, 18, 5, 0},  {"NAME", Kind::Text, 0, 0, 40},
+            {"CREATED", Kind::Date, 0, 0, 0},     {"QEL_IMP_STATUS", Kind::Int, 0, 0, 0},
+            {"FILE_SIZE", Kind::BigInt, 0, 0, 0}, {"NUMBER1", Kind::Float, 0, 0, 0}};
         return fixed;
     }();
     return schema;

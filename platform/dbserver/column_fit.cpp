@@ -94,13 +94,15 @@ std::string TextFitCheck(const std::string& column, long long length) {
 }
 
 std::string NumberFitCheck(const std::string& column, int precision, int scale) {
-    // Integers compare exactly; the limit as an integer while it is one.
+    // Integers compare exactly, the limit as an integer while it is one, and without abs(),
+    // which fails on the smallest 8-byte integer.
     const int digits = precision - scale;
     const std::string limit = digits <= 18 ? "1" + std::string(static_cast<size_t>(digits), '0')
                                            : "1e" + std::to_string(digits);
     return " CONSTRAINT " + std::string(kNumberCheck) + " CHECK (CASE typeof(" + column +
-           ") WHEN 'integer' THEN abs(" + column + ") < " + limit + " WHEN 'real' THEN abs(round(" +
-           column + ", " + std::to_string(scale) + ")) < " + limit + " ELSE 1 END)";
+           ") WHEN 'integer' THEN " + column + " > -" + limit + " AND " + column + " < " + limit +
+           " WHEN 'real' THEN abs(round(" + column + ", " + std::to_string(scale) + ")) < " +
+           limit + " ELSE 1 END)";
 }
 
 std::string WithFitChecks(const std::string& sql) {

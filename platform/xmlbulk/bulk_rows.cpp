@@ -2,11 +2,12 @@
 #include "platform/xmlbulk/bulk_rows.h"
 
 #include "platform/com/ole_date.h"
+#include "platform/xmlbulk/bulk_numbers.h"
 #include "platform/xmlbulk/xml_input.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform::xmlbulk {
@@ -20,15 +21,6 @@ bool IsDigits(const std::string& text, std::size_t from, std::size_t to) {
         if (std::isdigit(static_cast<unsigned char>(text[i])) == 0)
             return false;
     return true;
-}
-
-bool IntFits(const std::string& value) {
-    const std::size_t start = value[0] == '-' || value[0] == '+' ? 1 : 0;
-    if (!IsDigits(value, start, value.size()))
-        return false;
-    errno = 0;
-    const long long number = std::strtoll(value.c_str(), nullptr, 10);
-    return errno == 0 && number >= -2147483648LL && number <= 2147483647LL;
 }
 
 bool NumericFits(const std::string& value, int precision, int scale) {
@@ -78,7 +70,11 @@ bool ValueFits(const BulkColumn& column, const std::string& value) {
     case BulkColumn::Kind::Text:
         return static_cast<int>(value.size()) <= column.length;
     case BulkColumn::Kind::Int:
-        return !value.empty() && IntFits(value);
+        return WholeNumberIn(value, INT32_MIN, INT32_MAX).has_value();
+    case BulkColumn::Kind::BigInt:
+        return WholeNumberIn(value, INT64_MIN, INT64_MAX).has_value();
+    case BulkColumn::Kind::Float:
+        return FloatingNumber(value).has_value();
     case BulkColumn::Kind::Numeric:
         return !value.empty() && NumericFits(value, column.precision, column.scale);
     case BulkColumn::Kind::Date:

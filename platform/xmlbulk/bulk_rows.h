@@ -1,8 +1,9 @@
 #pragma once
 // The rows of an export data file read against its mapping schema: QEL_SYSTEMS, VANTREL, DATA,
 // then one ROW per row, each of its elements a field. Every value must fit its column (texts by
-// their length, int as a 32-bit number, numeric(p,s) with at most p-s digits before the point,
-// dates as "YYYY-MM-DD"); an absent field is NULL, as is an empty non-text one. An element the
+// their length, int and bigint as 32-bit and 64-bit numbers, float as a finite double,
+// numeric(p,s) with at most p-s digits before the point, dates as "YYYY-MM-DD"); an absent field
+// is NULL, as is an empty non-text one. An element the
 // schema does not declare is skipped and named once. Refused: what the XML rules refuse
 // (xml_input.h), another root, an element below a field, a field twice in a row, a value that
 // does not fit. No state; any thread.

@@ -46,6 +46,14 @@ bool ReadType(std::string type, bool oracle, BulkColumn& column) {
         column.kind = BulkColumn::Kind::Int;
         return true;
     }
+    if (compact == "bigint") {
+        column.kind = BulkColumn::Kind::BigInt;
+        return true;
+    }
+    if (compact == "float") {
+        column.kind = BulkColumn::Kind::Float;
+        return true;
+    }
     if (compact == "date") {
         column.kind = BulkColumn::Kind::Date;
         return true;
@@ -133,6 +141,10 @@ std::string ColumnTypeText(const BulkColumn& column, bool oracle) {
     switch (column.kind) {
     case BulkColumn::Kind::Int:
         return oracle ? "NUMBER(10)" : "int";
+    case BulkColumn::Kind::BigInt:
+        return oracle ? "NUMBER(19)" : "bigint";
+    case BulkColumn::Kind::Float:
+        return oracle ? "FLOAT" : "float";
     case BulkColumn::Kind::Numeric:
         return (oracle ? "NUMBER(" : "numeric(") + std::to_string(column.precision) + "," +
                std::to_string(column.scale) + ")";

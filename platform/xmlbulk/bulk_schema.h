@@ -12,7 +12,7 @@
 namespace platform::xmlbulk {
 
 struct BulkColumn {
-    enum class Kind { Int, Numeric, Date, Text };
+    enum class Kind { Int, BigInt, Float, Numeric, Date, Text };
     std::string name;
     Kind kind = Kind::Text;
     int precision = 0; // Numeric
@@ -31,8 +31,8 @@ struct BulkSchema {
 // The schema of the text, for a server of the Oracle personality when oracle is set (its sizes
 // and type names); none with the reason in error.
 std::optional<BulkSchema> ReadBulkSchema(const std::string& text, bool oracle, std::string& error);
-// The column's type in the server's dialect: int, numeric(p,s), date, varchar(n), or NUMBER(10),
-// NUMBER(p,s), DATE, VARCHAR2(n).
+// The column's type in the server's dialect: int, bigint, float, numeric(p,s), date, varchar(n),
+// or NUMBER(10), NUMBER(19), FLOAT, NUMBER(p,s), DATE, VARCHAR2(n).
 std::string ColumnTypeText(const BulkColumn& column, bool oracle);
 
 } // namespace platform::xmlbulk

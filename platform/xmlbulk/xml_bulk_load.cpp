@@ -10,9 +10,11 @@
 #include "platform/com/ole_date.h"
 #include "platform/dbserver/personality.h"
 #include "platform/os/disk_path.h"
+#include "platform/xmlbulk/bulk_numbers.h"
 #include "platform/xmlbulk/bulk_rows.h"
 #include "platform/xmlbulk/bulk_schema.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -73,7 +75,8 @@ std::string InsertStatement(const BulkSchema& schema) {
     return "INSERT INTO " + schema.relation + " (" + names + ") VALUES (" + markers + ")";
 }
 
-// The value bound for the column: NULL, a number, a date, or the text.
+// The value bound for the column: NULL, a number, a date, or the text. The rows read let only
+// values through that fit their columns, so each number is read whole, as its column holds it.
 CComVariant Bound(const BulkColumn& column, const std::optional<std::string>& value) {
     if (!value) {
         CComVariant null;
@@ -82,7 +85,12 @@ CComVariant Bound(const BulkColumn& column, const std::optional<std::string>& va
     }
     switch (column.kind) {
     case BulkColumn::Kind::Int:
-        return CComVariant(static_cast<LONG>(std::strtol(value->c_str(), nullptr, 10)));
+        return CComVariant(static_cast<LONG>(WholeNumberIn(*value, INT32_MIN, INT32_MAX).value()));
+    case BulkColumn::Kind::BigInt:
+        return CComVariant(
+            static_cast<LONGLONG>(WholeNumberIn(*value, INT64_MIN, INT64_MAX).value()));
+    case BulkColumn::Kind::Float:
+        return CComVariant(FloatingNumber(*value).value());
     case BulkColumn::Kind::Numeric:
         return CComVariant(std::strtod(value->c_str(), nullptr));
     case BulkColumn::Kind::Date: {
@@ -104,6 +112,9 @@ LONG ParameterType(const BulkColumn& column) {
     switch (column.kind) {
     case BulkColumn::Kind::Int:
         return adInteger;
+    case BulkColumn::Kind::BigInt:
+        return adBigInt;
+    case BulkColumn::Kind::Float:
     case BulkColumn::Kind::Numeric:
         return adDouble;
     case BulkColumn::Kind::Date:

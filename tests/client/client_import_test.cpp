@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -33,13 +34,15 @@ protected:
     ClientRun AsDemo(const std::vector<std::string>& args) {
         return clienttest::RunAsDemo(args, kDemoPassword);
     }
-    // Exports the part of k1 with the part of k2 linked to it; the archive made, empty when none.
-    fs::path ExportLinkedParts(const std::string& k1, const std::string& k2) {
+    // Exports the part of k1 with the part of k2 linked to it, running the shell line then
+    // between the link and the export; the archive made, empty when none.
+    fs::path ExportLinkedParts(const std::string& k1, const std::string& k2,
+                               const std::string& then = "") {
         const ClientRun run = AsDemo(
             {"--key", k1, "call", "___ShellnoSubst",
-             "___LinkElement(QELKEY=" + k2 +
-                 "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" +
-                 k2 + "\" ___Selection Add S); ___ExportDlg(S EXP)"});
+             "___LinkElement(QELKEY=" + k2 + "); " + then +
+                 "___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT \"QELKEY=" + k2 +
+                 "\" ___Selection Add S); ___ExportDlg(S EXP)"});
         const std::size_t done = run.out.find("___ShellnoSubst -> 0\n");
         EXPECT_NE(done, std::string::npos) << Describe(run);
         fs::path archive;
@@ -176,6 +179,98 @@ TEST_F(ClientImportTest, ARefusalShowsAMessageBox) {
               std::string::npos)
         << Describe(run);
 }
+
+// The README's round trip, cut short after the first master element: the second part's history is
+// missing, and the README's line that finishes an import, the element import run again over the
+// kept staging tables, brings it; every element, link and history row is there once.
+TEST_F(ClientImportTest, AnImportCutShortIsFinishedByItsElementImportRunAgain) {
+    clienttest::MakeDemoDatabase(kDemoPassword);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
+    ASSERT_FALSE(k1.empty());
+    const fs::path archive = ExportLinkedParts(k1, k2);
+    ASSERT_FALSE(archive.empty());
+
+    EnterSecondFolder();
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword);
+    fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
+    for (const char* statement :
+         {"DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'", "DELETE FROM HISTORY_PART"})
+        tools::OpenServerConnection(second)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                     adCmdText | adExecuteNoRecords);
+    ImportEveryMasterElement();
+    const std::string imported =
+        "SELECT (SELECT COUNT(*) FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'), (SELECT COUNT(*) "
+        "FROM XREF_ELEMENT WHERE PARENT_QELKEY IN (" +
+        k1 + ", " + k2 + ") OR CHILD_QELKEY IN (" + k1 + ", " + k2 +
+        ")), (SELECT COUNT(*) FROM HISTORY_PART WHERE IDENT IN ('EXPORT-DEMO-1', "
+        "'EXPORT-DEMO-2'))";
+    ASSERT_EQ(Rows(second, imported), "2,1,2");
+    tools::OpenServerConnection(second)->Execute(
+        CComBSTR(u"DELETE FROM HISTORY_PART WHERE IDENT = 'EXPORT-DEMO-2'"), nullptr,
+        adCmdText | adExecuteNoRecords);
+
+    const std::string description =
+        Rows(second, "SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'");
+    const std::string table = description.substr(0, description.find(' '));
+    ASSERT_EQ(table.rfind("QEL_EXP_", 0), 0u) << description;
+    const ClientRun run =
+        AsDemo({"call", "___ShellnoSubst",
+                "___ForAllRela(db=" + table +
+                    " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)"});
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Rows(second, imported), "2,1,2");
+}
+
+// The README's round trip on one personality (Oracle when true), into a second database whose
+// own demo parts and their history were removed, with a part's file size over 2 GB and the link's
+// number as the case gives it: both arrive as they were exported.
+class ClientImportNumbers : public ClientImportTest,
+                            public testing::WithParamInterface<std::tuple<bool, const char*>> {};
+
+TEST_P(ClientImportNumbers, AFileSizeOver2GBAndTheLinksNumberArriveAsTheyWere) {
+    const auto [oracle, number1] = GetParam();
+    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
+    ASSERT_FALSE(k1.empty());
+    ASSERT_FALSE(k2.empty());
+    tools::OpenServerConnection(first)->Execute(
+        CComBSTR(
+            std::string_view("UPDATE ELEMENT SET FILE_SIZE = 5000000001 WHERE QELKEY = " + k1)),
+        nullptr, adCmdText | adExecuteNoRecords);
+    const fs::path archive =
+        ExportLinkedParts(k1, k2,
+                          std::string("___YRQCmd(UPDATE XREF_ELEMENT SET NUMBER1 = ") + number1 +
+                              " WHERE PARENT_QELKEY = " + k1 + " OR CHILD_QELKEY = " + k1 + "); ");
+    ASSERT_FALSE(archive.empty());
+    const std::string numbers =
+        "SELECT e.FILE_SIZE, x.NUMBER1 FROM ELEMENT e, XREF_ELEMENT x WHERE e.QELKEY = " + k1 +
+        " AND (x.PARENT_QELKEY = e.QELKEY OR x.CHILD_QELKEY = e.QELKEY)";
+    const std::string exported = Rows(first, numbers);
+    ASSERT_EQ(exported,
+              std::string("5000000001,") + (std::string(number1) == "1e20" ? "1E+20" : number1));
+
+    EnterSecondFolder();
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+    fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
+    for (const char* statement :
+         {"DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'", "DELETE FROM HISTORY_PART"})
+        tools::OpenServerConnection(second)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                     adCmdText | adExecuteNoRecords);
+    ASSERT_EQ(Rows(second, numbers), "");
+    ImportEveryMasterElement();
+    EXPECT_EQ(Rows(second, numbers), exported)
+        << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientImportNumbers,
+                         testing::Combine(testing::Bool(), testing::Values("1e20", "3.25")),
+                         [](const testing::TestParamInfo<std::tuple<bool, const char*>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Oracle" : "MSSql") +
+                                    (std::string(std::get<1>(info.param)) == "1e20" ? "_1e20"
+                                                                                    : "_3_25");
+                         });
 
 // The first database's personality: Oracle when true; the second is the other one.
 class ClientImportAcross : public ClientImportTest, public testing::WithParamInterface<bool> {};

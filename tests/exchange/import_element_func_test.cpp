@@ -1,9 +1,9 @@
 // "___ImportElement" on each personality: a staged element with its structure, links and history
-// copied into the database; a link whose other end is missing left out; an element imported
-// whatever rights it gives the user; master elements with their structure into a database that
-// does not hold them, with the owner and rights of new elements; a staged row naming a table that
-// is no element table left out; the status moves along the transitions flagged Import and the
-// import's log rows.
+// copied into the database, or nothing of them when a copy fails; a link whose other end is
+// missing left out; an element imported whatever rights it gives the user; master elements with
+// their structure into a database that does not hold them, with the owner and rights of new
+// elements; a staged row naming a table that is no element table left out; the status moves along
+// the transitions flagged Import and the import's log rows.
 #include "functions/framework/framework_support.h"
 #include "import_fixture.h"
 #include "import_package_files.h"
@@ -102,6 +102,21 @@ TEST_P(ImportElement, TheStructureComesWithItsLinksAndTheElementsHistory) {
     OnRow(302);
     EXPECT_EQ(Import("-silent"), 0);
     EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+}
+
+// The elements, links and history of one import are one transaction: a history copy that fails
+// (here: its staging table lost a column the copy needs) undoes the elements and the links too.
+TEST_P(ImportElement, AFailingHistoryCopyUndoesTheElementsAndLinks) {
+    m_context.setCU(m_session.p);
+    Stage();
+    Run("ALTER TABLE QEL_HEXP_3 DROP COLUMN QEL_CONFLICT_DESC");
+    OnRow(302);
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-struct -silent"), -1);
+    EXPECT_EQ(Parts(), "");
+    EXPECT_EQ(Links(), "");
+    EXPECT_EQ(History(), "");
+    EXPECT_NE(testsupport::ReadFile("errlog.err").find("is undone"), std::string::npos);
 }
 
 TEST_P(ImportElement, ALinkToAMissingElementIsLeftOut) {

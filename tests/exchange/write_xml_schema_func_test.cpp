@@ -3,8 +3,10 @@
 // words, an empty substitution, no working-data context and files it cannot write.
 #include "exchange/export_xml_doc.h"
 #include "export_fixture.h"
+#include "platform/xmlbulk/xml_bulk_load.h"
 #include "script/vtl_db_wd.h"
 #include "support/log_lines.h"
+#include "support/query_rows.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,7 @@ protected:
         return m_session->CallInternalFunction(context, "___WriteXmlSchema", argument, nullptr);
     }
     int Call(const char* argument) { return Call(argument, &m_context); }
+    std::string Rows(const std::string& query) { return testsupport::QueryRows(Admin(), query); }
     // The column lines of the schema file (the lines that begin with "<xsd:element name=" and
     // are not the ROW), read back with pugixml first.
     static std::string Columns(const char* file) {
@@ -99,13 +103,14 @@ TEST_P(WriteXmlSchema, ColumnsOfTheNamedFolders) {
 }
 
 TEST_P(WriteXmlSchema, FloatingPointColumnsKeepTheirValues) {
-    // A floating-point column has no scale: the schema gives it none, and the data document
-    // writes the number's own decimals.
+    // A floating-point column has no scale: the schema gives it the type float, and the data
+    // document writes the number's own decimals.
     Run("CREATE TABLE FLOATS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, F float, R real)");
     Run("INSERT INTO FLOATS (QELKEY, F, R) VALUES (1, 12.5, 0.25)");
     EXPECT_EQ(Call("s.xml R FLOATS"), 0);
-    EXPECT_EQ(Columns("s.xml"),
-              "F=numeric(15,0) QELKEY=numeric(18,5) R=numeric(4,0) " + std::string(kStaging));
+    EXPECT_EQ(Columns("s.xml"), "F=float QELKEY=numeric(18,5) R=float " + std::string(kStaging));
+    EXPECT_NE(ReadFile("s.xml").find("name=\"F\" sql:field=\"F\" type=\"xsd:double\""),
+              std::string::npos);
 
     CComPtr<IVantrelFolder> folder;
     ASSERT_EQ(m_session->GetFolder(logintest::B("FLOATS"), &folder), S_OK);
@@ -120,6 +125,53 @@ TEST_P(WriteXmlSchema, FloatingPointColumnsKeepTheirValues) {
     EXPECT_NE(text.find("<QELKEY>1.00000</QELKEY>\r\n<F>12.5</F>\r\n<R>0.25</R>"),
               std::string::npos)
         << text;
+}
+
+// Each column type's largest and smallest values, written into a data file, loaded through the
+// schema into a staging table, read back as the source column holds them: a staging column holds
+// every value of its source column. (The data file writes singles with 7 and doubles with 15
+// significant digits: their largest values are the largest those digits carry.)
+TEST_P(WriteXmlSchema, EachColumnTypeHoldsItsLimitsThroughTheLoad) {
+    const std::string date = m_oracle ? "DATE" : "datetime";
+    Run("CREATE TABLE LIMITS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, S smallint, I int, B "
+        "bigint, R real, F float, D numeric(10,2), T " +
+        date + ", V varchar(12))");
+    const std::string day = m_oracle ? "TO_DATE('9999-12-31', 'YYYY-MM-DD')" : "'9999-12-31'";
+    Run("INSERT INTO LIMITS VALUES (1, 32767, 2147483647, 9223372036854775807, 3.402823e38, "
+        "1.79769313486231e308, 99999999.99, " +
+        day + ", 'abcdefghijkl')");
+    Run("INSERT INTO LIMITS VALUES (2, -32768, -2147483648, -9223372036854775807 - 1, "
+        "-3.402823e38, -1.79769313486231e308, -99999999.99, NULL, NULL)");
+    Run("INSERT INTO LIMITS (QELKEY, B, F) VALUES (3, 5000000001, 1e20)");
+    Run("INSERT INTO LIMITS (QELKEY, B, F) VALUES (4, 4294967296, 3.25)");
+    EXPECT_EQ(Call("s.xml QEL_EXP_9 LIMITS"), 0);
+    EXPECT_EQ(Columns("s.xml"), "B=bigint D=numeric(10,2) F=float I=int QELKEY=numeric(18,5) "
+                                "R=float S=int T=date V=varchar(12) " +
+                                    std::string(kStaging));
+    CComPtr<IVantrelFolder> folder;
+    ASSERT_EQ(m_session->GetFolder(logintest::B("LIMITS"), &folder), S_OK);
+    {
+        CExportXmlDoc document("d.xml", m_session);
+        for (int key = 1; key <= 4; ++key) {
+            CComPtr<IRecordBuffer> record;
+            ASSERT_EQ(folder->GetRecordAtRecId(RecordId("LIMITS", key), &record), S_OK) << key;
+            EXPECT_TRUE(document.AddRecordBufferBase(record, {})) << key;
+        }
+        EXPECT_TRUE(document.Close());
+    }
+    std::vector<std::string> lines;
+    EXPECT_EQ(
+        platform::xmlbulk::XmlBulkLoad(
+            m_made.connect_string + ";User ID=" + m_made.login + ";Password=" + m_made.password,
+            "s.xml", "d.xml", [&](const std::string& line) { lines.push_back(line); }),
+        platform::xmlbulk::kBulkLoaded)
+        << testing::PrintToString(lines) << ReadFile("d.xml");
+    const std::string columns = "SELECT QELKEY, S, I, B, R, F, D, V FROM ";
+    const std::string loaded = Rows(columns + "QEL_EXP_9 ORDER BY QELKEY");
+    EXPECT_EQ(loaded, Rows(columns + "LIMITS ORDER BY QELKEY"));
+    EXPECT_NE(loaded.find(",5000000001,-,1E+20,"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find(",4294967296,-,3.25,"), std::string::npos) << loaded;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM QEL_EXP_9 WHERE T IS NOT NULL"), "1");
 }
 
 TEST_P(WriteXmlSchema, RelationAndKeysAreEscaped) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -13,6 +14,7 @@ std::atomic<int> g_counts[2];
 std::atomic<int> g_armed{0}; // the operation whose nth one fails
 std::atomic<int> g_nth{0};
 std::atomic<bool> g_fired{false};
+std::atomic<int> g_end_code{-1}; // when not -1, the nth operation ends the process with it
 
 // The wrapped file system; found once and never freed, like ours.
 sqlite3_vfs* g_real = nullptr;
@@ -42,6 +44,8 @@ bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
     const int kind = static_cast<int>(operation);
     const int n = ++g_counts[kind];
     if (g_armed == kind && g_nth == n) {
+        if (g_end_code != -1)
+            _exit(g_end_code);
         g_fired = true;
         return true;
     }
@@ -218,11 +222,17 @@ FaultVfs::~FaultVfs() {
 
 void FaultVfs::Arm(Operation operation, int n) {
     g_nth = 0;
+    g_end_code = -1;
     g_fired = false;
     for (std::atomic<int>& count : g_counts)
         count = 0;
     g_armed = static_cast<int>(operation);
     g_nth = n;
+}
+
+void FaultVfs::EndProcessAt(Operation operation, int n, int exitCode) {
+    Arm(operation, n);
+    g_end_code = exitCode;
 }
 
 int FaultVfs::Count(Operation operation) const {

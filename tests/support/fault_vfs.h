@@ -1,7 +1,8 @@
 #pragma once
 // A SQLite file system for tests that counts the writes and syncs of database files and their
-// write-ahead logs and fails a chosen one. While an object lives it is the default file system;
-// connections opened meanwhile stay usable after it is gone. One object at a time; any thread.
+// write-ahead logs and fails a chosen one, or ends the process there as a kill would. While an
+// object lives it is the default file system; connections opened meanwhile stay usable after it is
+// gone. One object at a time; any thread.
 
 namespace testsupport {
 
@@ -17,6 +18,9 @@ public:
     // Starts counting from 0; the nth operation of that kind from now on fails (n from 1), once.
     // n = 0 fails none.
     void Arm(Operation operation, int n);
+    // As Arm, but the nth operation ends the process at once with the exit code (not -1), before
+    // it reaches the file: a process killed at that moment.
+    void EndProcessAt(Operation operation, int n, int exitCode);
     // The operations of each kind since the last Arm.
     int Count(Operation operation) const;
     // True when the armed failure has happened.

@@ -26,6 +26,7 @@ TEST(ColumnFitTest, SchemaTablesGetTheChecksOfTheirColumnsOnly) {
         "    ONE CHAR,\n"
         "    FREE TEXT,\n"
         "    N NUMERIC,\n"
+        "    W NUMERIC(19),\n"
         "    UNIQUE (ONE, FREE)\n"
         ");\n"
         "CREATE TABLE Q AS SELECT * FROM T;\n"
@@ -47,6 +48,10 @@ TEST(ColumnFitTest, SchemaTablesGetTheChecksOfTheirColumnsOnly) {
         {"UPDATE T SET FREE = '" + std::string(5000, 'f') + "'", FitFailure::None},
         {"UPDATE T SET N = 999999999999999999", FitFailure::None},
         {"UPDATE T SET N = 1000000000000000000", FitFailure::Number},
+        {"UPDATE T SET N = -1000000000000000000", FitFailure::Number},
+        // Every 8-byte integer has at most 19 digits, the smallest too.
+        {"UPDATE T SET W = -9223372036854775807 - 1", FitFailure::None},
+        {"UPDATE T SET W = 9223372036854775807", FitFailure::None},
         {"INSERT INTO Q (ID, ONE) VALUES (1000, 'long')", FitFailure::None},
     };
     for (const Case& c : kCases) {

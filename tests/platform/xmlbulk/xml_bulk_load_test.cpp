@@ -56,7 +56,12 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 const std::vector<std::pair<std::string, std::string>> kElementColumns = {
-    {"QELKEY", "numeric(18,5)"}, {"NAME", "varchar(10)"}, {"CREATED", "date"}, {"N", "int"}};
+    {"QELKEY", "numeric(18,5)"},
+    {"NAME", "varchar(10)"},
+    {"CREATED", "date"},
+    {"N", "int"},
+    {"B", "bigint"},
+    {"F", "float"}};
 
 class XmlBulkLoadTest : public testing::TestWithParam<bool> {
 protected:
@@ -97,10 +102,16 @@ TEST_P(XmlBulkLoadTest, ThreeFilesIntoThreeStagingTables) {
                    Data("<ROW><QEL_MARK>1</QEL_MARK>\r\n<QELKEY>1.00000</QELKEY>\r\n"
                         "<NAME>P&amp;&#x20AC;&#65;</NAME>\r\n<CREATED>2009-01-14</CREATED>\r\n"
                         "<N>-7</N><QEL_EXP_TABLES>ELEMENT</QEL_EXP_TABLES></ROW>\r\n"
-                        "<ROW><QELKEY>2</QELKEY><NAME></NAME><CREATED/></ROW>\r\n")),
-              0);
+                        "<ROW><QELKEY>2</QELKEY><NAME></NAME><CREATED/></ROW>\r\n"
+                        "<ROW><QELKEY>3</QELKEY><B>-9223372036854775808</B><F>-1.5E+300</F>"
+                        "</ROW>\r\n<ROW><QELKEY>4</QELKEY><B>+5000000001</B><F>.25</F></ROW>\r\n")),
+              0)
+        << testing::PrintToString(m_lines);
+    // 8-byte integers and doubles whole, as the bigint and float columns hold them.
+    EXPECT_EQ(Rows("SELECT B, F FROM QEL_EXP_1_0 WHERE QELKEY > 2 ORDER BY QELKEY"),
+              "-9223372036854775808,-1.5E+300;5000000001,0.25");
     EXPECT_EQ(Rows("SELECT QELKEY, NAME, N, QEL_EXP_TABLES, QEL_IMP_STATUS FROM QEL_EXP_1_0 "
-                   "ORDER BY QELKEY"),
+                   "WHERE QELKEY < 3 ORDER BY QELKEY"),
               GetParam() ? "1,P&\x80"
                            "A,-7,ELEMENT,-;2,-,-,-,-"
                          : "1,P&\x80"
@@ -164,6 +175,13 @@ TEST_P(XmlBulkLoadTest, RefusedFilesLoadNothing) {
          Data("<ROW><QELKEY>1</QELKEY><NAME>12345678901</NAME></ROW>")},
         {"no number", goodSchema, Data("<ROW><QELKEY>1x</QELKEY></ROW>")},
         {"number out of range", goodSchema, Data("<ROW><QELKEY>1</QELKEY><N>2147483648</N></ROW>")},
+        {"8-byte number out of range", goodSchema,
+         Data("<ROW><QELKEY>1</QELKEY><B>9223372036854775808</B></ROW>")},
+        {"8-byte number with a point", goodSchema, Data("<ROW><QELKEY>1</QELKEY><B>1.0</B></ROW>")},
+        {"double out of range", goodSchema, Data("<ROW><QELKEY>1</QELKEY><F>1e309</F></ROW>")},
+        {"double of no digits", goodSchema, Data("<ROW><QELKEY>1</QELKEY><F>-.E5</F></ROW>")},
+        {"double as a word", goodSchema, Data("<ROW><QELKEY>1</QELKEY><F>INF</F></ROW>")},
+        {"double in hexadecimal", goodSchema, Data("<ROW><QELKEY>1</QELKEY><F>0x1p3</F></ROW>")},
         {"numeric too wide", goodSchema, Data("<ROW><QELKEY>1234567890123456</QELKEY></ROW>")},
         {"no date", goodSchema, Data("<ROW><QELKEY>1</QELKEY><CREATED>2009-02-30</CREATED></ROW>")},
         {"date with time", goodSchema,

@@ -1,0 +1,26 @@
+#pragma once
+// The copy of one element import into the database, as one transaction on one connection of the
+// default connection: the marked staged elements (qel_import_element), then the element's staged
+// links whose both ends now exist in ELEMENT, marked and copied (qel_import_xref), then the
+// marked history rows (qel_import_history). A failure of any step undoes them all, so an import
+// cut short leaves the element with its links and history wholly imported or not at all. Used on
+// the session's calling thread.
+
+#include <string>
+
+struct ISession;
+
+namespace exchange {
+
+struct ImportCopy {
+    std::string elements;   // the elements staging table
+    std::string links;      // the link staging table; empty when the links take no part
+    std::string elementKey; // the element's key, a decimal number: its links are copied
+    std::string history;    // the history staging table; empty when the history takes no part
+};
+
+// 0 when everything was copied and committed; -1, with nothing copied, when a step failed or the
+// transaction could not be begun or committed (the reason goes to the error log).
+int CopyImportedRows(ISession& session, const ImportCopy& copy);
+
+} // namespace exchange
