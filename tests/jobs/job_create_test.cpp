@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -152,6 +153,14 @@ TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
                  .status = "Job04"});
     EXPECT_EQ(Create(session, "TOUCH"), 0);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE STATUSKEY = 'Job01'"), "1");
+    // The description is built again with the ident the job was stored under (the ident as its
+    // field holds it, padded to the field's width).
+    const std::string stored = Query("SELECT IDENT FROM JOBSERVER WHERE STATUSKEY = 'Job01'");
+    const std::string description =
+        Query("SELECT SHORT_DESC FROM JOBSERVER WHERE STATUSKEY = 'Job01'");
+    EXPECT_TRUE(
+        std::regex_match(description, std::regex(stored + " * - Touches a file for the element")))
+        << description;
 }
 
 TEST_P(JobCreate, TheJobTypeListOutlivesItsFirstSession) {
