@@ -235,9 +235,9 @@ int CJobCreate_PubFunc::AskForJobType(Call& call) {
         const CAutoCharPtr text(Substitute(call.context, GetText("JOBS500").c_str()));
         question = text.get() != nullptr ? text.get() : "";
     }
-    const LONG chosen = call.session->UIChoice(items.data(), static_cast<int>(items.size()),
-                                               call.session->GetProductInfo(0).c_str(),
-                                               question.c_str(), m_choice < 0 ? 0 : m_choice);
+    const LONG chosen =
+        call.session->UIChoice(items.data(), static_cast<int>(items.size()),
+                               call.session->GetProductInfo(0).c_str(), question.c_str(), m_choice);
     if (chosen < 0)
         return kCancelled;
     m_choice = chosen;

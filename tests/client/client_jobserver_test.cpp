@@ -1,8 +1,10 @@
 // The job server as the console client runs it against a fresh demo database: jobs made by
 // "___JobCreate" for the drawing "Status demo", "vantrel jobserver --until-idle" working them off
-// with its status lines, the refusals of the command, the missing job-server dialog, and two job
-// servers in two processes working off one queue, each job run once.
+// with its status lines, the job type chosen before preselected, the refusals of the command, the
+// missing job-server dialog, and two job servers in two processes working off one queue, each job
+// run once.
 #include "client_program.h"
+#include "typed_client.h"
 
 #include "platform/ado/connection.h"
 #include "support/query_rows.h"
@@ -106,6 +108,22 @@ TEST_F(ClientJobServerTest, AJobTypeNoOneChoseMakesNoJob) {
         << Describe(run);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
               "0");
+}
+
+// The job type the user chose is preselected at the session's next choice of a job type: once the
+// input has ended that choice is taken, where a list without a preselection is cancelled.
+TEST_F(ClientJobServerTest, TheJobTypeChosenBeforeIsTakenWhenTheInputHasEnded) {
+    const ClientRun run =
+        clienttest::RunAsDemoTyping({"--key", m_element, "call", "___ShellnoSubst",
+                                     "___JobCreate(NOSUCH); ___JobCreate(NOSUCH)"},
+                                    {kDemoPassword, "0"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_NE(run.err.find("\n  0: TOUCH", run.err.find("\n  0: TOUCH") + 1), std::string::npos)
+        << "the list is shown twice\n"
+        << Describe(run);
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
+              "2");
 }
 
 TEST_F(ClientJobServerTest, RefusalsAndTheMissingDialog) {

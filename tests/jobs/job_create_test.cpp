@@ -98,8 +98,15 @@ TEST_P(JobCreate, ChoosesTheJobTypeByNameAutomaticallyOrByTheUser) {
     const auto choice = m_client->CallsOf("Choice").front();
     EXPECT_EQ(session.GetEnvString("JT"), "SECOND") << "sorted by description";
     EXPECT_NE(std::find(choice.args.begin(), choice.args.end(), "Which one?"), choice.args.end());
+    // The first list preselects nothing; the next one the job type chosen before.
+    EXPECT_EQ(std::vector<std::string>(choice.args.begin() + 3, choice.args.end()),
+              (std::vector<std::string>{"0", "0"}));
     m_client->ScriptNumber("Choice", -1);
     EXPECT_EQ(Create(session, ""), 12);
+    ASSERT_EQ(m_client->CallsOf("Choice").size(), 2u);
+    const auto again = m_client->CallsOf("Choice").back();
+    EXPECT_EQ(std::vector<std::string>(again.args.begin() + 3, again.args.end()),
+              (std::vector<std::string>{"1", "-1"}));
     EXPECT_EQ(Jobs(), "2");
     EXPECT_EQ(Create(session, "SECOND"), 0);
     EXPECT_EQ(Jobs(), "3");
