@@ -312,7 +312,8 @@ HRESULT ConsoleInteraction::StringPromptX(BSTR message, BSTR Title, BSTR labelOk
     return S_OK;
 }
 
-HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) {
+HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG start,
+                                   VARIANT_BOOL preselected, LONG* retval) {
     if (retval == nullptr)
         return E_POINTER;
     std::lock_guard lock(m_mutex);
@@ -336,12 +337,11 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
         *retval = -1;
         return S_OK;
     }
-    // The module hands the first entry over when it preselects none: with no one to answer (no
-    // terminal, or its input ended) only a later entry, which the module preselected, is taken,
-    // and a list that starts at its first entry is cancelled.
-    const LONG preselected = start > 0 ? start : -1;
+    // With no one to answer (no terminal, or its input ended) only the entry the module
+    // preselected is taken; a list without one is cancelled.
+    const LONG byDefault = preselected != VARIANT_FALSE ? start : -1;
     const std::string answer =
-        Ask("[client] index", preselected < 0 ? "none, cancelled" : std::to_string(preselected));
+        Ask("[client] index", byDefault < 0 ? "none, cancelled" : std::to_string(byDefault));
     const bool noOneAnswered = m_in == nullptr || !*m_in;
     if (noOneAnswered)
         m_defaultedChoice = asked;
@@ -350,7 +350,7 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
     long number = 0;
     *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
                   ? static_cast<LONG>(number)
-              : noOneAnswered ? preselected
+              : noOneAnswered ? byDefault
                               : start;
     return S_OK;
 }

@@ -40,11 +40,11 @@ public:
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
     // An index of the list; default the start index. With no one to answer (not interactive, or
-    // the input has ended) only a start index above 0, which the module preselected, is taken,
-    // and the list is cancelled (-1) otherwise: the module starts at the first entry when it
-    // preselects none. A choice taken by default is answered -1 (none) when the same list under
-    // the same title comes again at the next choice.
-    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
+    // the input has ended) only the entry the module preselected is taken, and a list without
+    // one is cancelled (-1). A choice taken by default is answered -1 (none) when the same list
+    // under the same title comes again at the next choice.
+    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, VARIANT_BOOL preselected,
+                   LONG* retval) override;
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                        BSTR* retval) override;

@@ -48,8 +48,11 @@ struct IUserInteraction : IDispatch {
                                 BSTR Title, UI_ASKQ_ENUM* retval) = 0;
     virtual HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                                   BSTR* retval) = 0;
-    // list: every entry followed by a line feed, and one more line feed at the end.
-    virtual HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) = 0;
+    // list: every entry followed by a line feed, and one more line feed at the end. start: the
+    // entry the list starts at; preselected: VARIANT_TRUE when the module chose that entry for the
+    // user, VARIANT_FALSE when it only starts the list there (it preselects none).
+    virtual HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start,
+                           VARIANT_BOOL preselected, LONG* retval) = 0;
     virtual HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                                BSTR* retval) = 0;
     virtual HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,

@@ -73,6 +73,24 @@ std::string InRecordContext(IRecordBuffer* record, const std::string& text) {
     return result;
 }
 
+// Gives the job in the context its description: the types' "JobExecShortDesc", else
+// "@(IDENT) - @(SHORT_DESC:t)", substituted in the job's context while its SHORT_DESC is still the
+// job type's; else its ident; else one blank. Returns the description as the job holds it.
+std::string Describe(VTL_DB_WD& jobContext, CObjectModel* model) {
+    IRecordBuffer* job = jobContext.getIRecordBuffer();
+    std::string format;
+    if (model == nullptr || !model->GetProperty(&jobContext, "JobExecShortDesc", format) ||
+        format.empty())
+        format = "@(IDENT) - @(SHORT_DESC:t)";
+    std::string description = InRecordContext(job, format);
+    if (description.empty())
+        description = InRecordContext(job, "@(IDENT:t)");
+    if (description.empty())
+        description = " ";
+    job->SetValue(V("SHORT_DESC"), V(description));
+    return jobs::FieldText(job, "SHORT_DESC").value_or("");
+}
+
 } // namespace
 
 struct CJobCreate_PubFunc::Call {
@@ -217,9 +235,9 @@ int CJobCreate_PubFunc::AskForJobType(Call& call) {
         const CAutoCharPtr text(Substitute(call.context, GetText("JOBS500").c_str()));
         question = text.get() != nullptr ? text.get() : "";
     }
-    const LONG chosen = call.session->UIChoice(items.data(), static_cast<int>(items.size()),
-                                               call.session->GetProductInfo(0).c_str(),
-                                               question.c_str(), m_choice < 0 ? 0 : m_choice);
+    const LONG chosen =
+        call.session->UIChoice(items.data(), static_cast<int>(items.size()),
+                               call.session->GetProductInfo(0).c_str(), question.c_str(), m_choice);
     if (chosen < 0)
         return kCancelled;
     m_choice = chosen;
@@ -262,17 +280,9 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
         const std::optional<std::string> value = jobs::FieldText(element, field);
         job->SetValue(V(std::string("ELEMENT_") + field), value ? V(*value) : CComVariant());
     }
-    std::string format;
-    CObjectModel* model = session->GetObjectModel();
-    if (model == nullptr || !model->GetProperty(&jobContext, "JobExecShortDesc", format) ||
-        format.empty())
-        format = "@(IDENT) - @(SHORT_DESC:t)";
-    std::string description = InRecordContext(job, format);
-    if (description.empty())
-        description = InRecordContext(job, "@(IDENT:t)");
-    if (description.empty())
-        description = " ";
-    job->SetValue(V("SHORT_DESC"), V(description));
+    CComVariant typeDescription;
+    job->GetValue(V("SHORT_DESC"), &typeDescription);
+    std::string description = Describe(jobContext, session->GetObjectModel());
 
     int result = kNoHook;
     NamedRecordBuffer* named = session->GetNamedRecordBuffers();
@@ -309,8 +319,15 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
             errplog(3813, "___JobCreate() insert of job %s failed", ident.c_str());
             return static_cast<int>(inserted);
         }
+        // The description names the ident: built again with the new one, unless the hook or
+        // the create command wrote a description of its own.
+        const bool ownDescription = jobs::FieldText(job, "SHORT_DESC") == description;
         ident = NextIdent();
         job->SetValue(V("IDENT"), V(ident));
+        if (ownDescription) {
+            job->SetValue(V("SHORT_DESC"), typeDescription);
+            description = Describe(jobContext, session->GetObjectModel());
+        }
         if (attempt >= kInsertAttempts - 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(
                 std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));

@@ -36,7 +36,7 @@ private:
     void ShowMessage(const Call& call, int result);
 
     int m_counter;
-    int m_choice = -1;
+    int m_choice = -1; // the job type the user chose last: preselected at the next choice
 };
 
 class CStartJobServer_PubFunc : public CPublicFuncVTL {

@@ -134,6 +134,8 @@ LONG CVANTRELUser::UIChoice(const char* const* items, int count, const char* tit
                       Text(title), Text(question));
         return -1;
     }
+    // A start below 0 preselects nothing: the client is told so, and starts at the first item.
+    const VARIANT_BOOL preselected = start >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
     if (start >= count)
         start = count - 1;
     if (start < 0)
@@ -146,7 +148,7 @@ LONG CVANTRELUser::UIChoice(const char* const* items, int count, const char* tit
         return -1;
     LONG chosen = -1;
     if (m_userInteraction->Choice(CComBSTR(std::string_view(list)), Bstr(title), Bstr(question),
-                                  start, &chosen) != S_OK)
+                                  start, preselected, &chosen) != S_OK)
         return -1;
     return chosen >= 0 && chosen < count ? chosen : -1;
 }

@@ -110,7 +110,7 @@ int ChangeStatusArgs::SelectTarget() {
             if (m_matchCount == 1 || (m_matchCount > 1 && m_silent)) {
                 m_chosen = first;
             } else {
-                const int answer = AskTarget(first >= 0 ? first : 0);
+                const int answer = AskTarget(first);
                 if (answer < 0)
                     result = -20;
                 else

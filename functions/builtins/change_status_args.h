@@ -27,7 +27,8 @@ public:
     // chose nothing; -30 an unknown preset id in a nested silent call. Writes the result
     // variables when a result name is known.
     int SelectTarget();
-    // The choice dialog with the start index preselected: the chosen index, negative for none.
+    // The choice dialog with the start index preselected (none when it is below 0, the list then
+    // starts at its first entry): the chosen index, negative for none.
     int AskTarget(int start);
     // Runs the chosen transition: its result; the chosen index + 1 with "-sele"; -1 when nothing
     // is chosen.

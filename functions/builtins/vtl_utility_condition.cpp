@@ -48,7 +48,8 @@ int TestConditions(ISession& session, VTL_DB_WD* context) {
     }
     if (items.empty())
         return 0;
-    LONG start = 0;
+    // Nothing is preselected at first; then the condition tested last.
+    LONG start = -1;
     for (;;) {
         const LONG chosen =
             session.UIChoice(items.data(), static_cast<int>(items.size()), "condition", "", start);

@@ -1,8 +1,10 @@
 // The job server as the console client runs it against a fresh demo database: jobs made by
 // "___JobCreate" for the drawing "Status demo", "vantrel jobserver --until-idle" working them off
-// with its status lines, the refusals of the command, the missing job-server dialog, and two job
-// servers in two processes working off one queue, each job run once.
+// with its status lines, the job type chosen before preselected, the refusals of the command, the
+// missing job-server dialog, two job servers in two processes working off one queue, each job run
+// once, and the job of a killed job server put back into the queue.
 #include "client_program.h"
+#include "typed_client.h"
 
 #include "platform/ado/connection.h"
 #include "support/query_rows.h"
@@ -108,6 +110,22 @@ TEST_F(ClientJobServerTest, AJobTypeNoOneChoseMakesNoJob) {
               "0");
 }
 
+// The job type the user chose is preselected at the session's next choice of a job type: once the
+// input has ended that choice is taken, where a list without a preselection is cancelled.
+TEST_F(ClientJobServerTest, TheJobTypeChosenBeforeIsTakenWhenTheInputHasEnded) {
+    const ClientRun run =
+        clienttest::RunAsDemoTyping({"--key", m_element, "call", "___ShellnoSubst",
+                                     "___JobCreate(NOSUCH); ___JobCreate(NOSUCH)"},
+                                    {kDemoPassword, "0"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_NE(run.err.find("\n  0: TOUCH", run.err.find("\n  0: TOUCH") + 1), std::string::npos)
+        << "the list is shown twice\n"
+        << Describe(run);
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
+              "2");
+}
+
 TEST_F(ClientJobServerTest, RefusalsAndTheMissingDialog) {
     const ClientRun noKeys = AsDemo({"jobserver"});
     EXPECT_EQ(noKeys.status, 2) << Describe(noKeys);
@@ -158,6 +176,54 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
                     }() +
                     "')"),
               std::to_string(kJobs));
+}
+
+// A job server killed with kill -9 leaves its job running ("Job03") under its claim, which no job
+// server takes again. Put back into the queue as the README says, the next job server runs it.
+TEST_F(ClientJobServerTest, TheJobOfAKilledJobServerIsPutBackIntoTheQueue) {
+    // The job's program waits for the file "go", so the job is still running at the kill.
+    const std::string folder = clienttest::DemoDatabaseFolder();
+    {
+        std::ofstream script(folder + "/wait.sh");
+        script << "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.1; done\n";
+    }
+    std::filesystem::permissions(folder + "/wait.sh", std::filesystem::perms::owner_all);
+    Run("UPDATE JOBSERVER SET CMD_DO_JOB = './wait.sh' || char(10) || "
+        "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
+    CreateJob();
+    const std::string ident =
+        Query("SELECT IDENT FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'");
+    const auto status = [&] {
+        return Query("SELECT STATUSKEY FROM JOBSERVER WHERE IDENT = '" + ident + "'");
+    };
+    const pid_t server =
+        StartClient({"jobserver", m_touch, "--", kFastPolls}, kDemoPassword, "srv");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status() != "Job03" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(server, SIGKILL);
+    WaitClient(server, "srv");
+    std::ofstream(folder + "/go").close();
+    ASSERT_EQ(status(), "Job03");
+    const std::string claim = Query("SELECT USERNAME FROM JOBSERVER WHERE IDENT = '" + ident + "'");
+    EXPECT_TRUE(claim.ends_with("." + std::to_string(server))) << claim;
+    const ClientRun other = AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls});
+    EXPECT_EQ(other.status, 0) << Describe(other);
+    EXPECT_EQ(status(), "Job03") << "no job server takes it again";
+
+    const ClientRun listed =
+        AsDemo({"select", "Folder_All_Jobserver", "STATUSKEY IN ('Job02', 'Job03')"});
+    EXPECT_NE(listed.out.find(ident), std::string::npos) << Describe(listed);
+    EXPECT_NE(listed.out.find(claim), std::string::npos) << Describe(listed);
+    const ClientRun putBack =
+        AsDemo({"call", "___YRQCmd",
+                "UPDATE JOBSERVER SET STATUSKEY = 'Job01', USERNAME = NULL WHERE IDENT = '" +
+                    ident + "'"});
+    EXPECT_EQ(Lines(putBack.out), (std::vector<std::string>{"___YRQCmd -> 0", "Errorlevel=0"}))
+        << Describe(putBack);
+    const ClientRun rerun = AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls});
+    EXPECT_EQ(rerun.status, 0) << Describe(rerun);
+    EXPECT_EQ(status(), "Job04") << Describe(rerun);
 }
 
 // A job server whose session asks for a restart after a minute (JOBS_RESTART_JOBSERVER 1): the

@@ -1,8 +1,9 @@
 // The status change as the console client runs it against a fresh demo database: the drawing
 // "Status demo" released by "___ChangeStatus" on its key, its new status and the log row of the
-// change listed, the same call refused, the console's choice dialog, and the demonstration's
-// section on status changes.
+// change listed, the same call refused, the console's choice dialog without a terminal and with
+// an index typed at one, and the demonstration's section on status changes.
 #include "client_program.h"
+#include "typed_client.h"
 
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
@@ -67,6 +68,34 @@ TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndChoosesNoneForTheUser)
     EXPECT_NE(first.out.find("___ChangeStatus -> -20"), std::string::npos) << Describe(first);
     const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
     EXPECT_NE(element.find("\t00001\t\t"), std::string::npos) << "unchanged\n" << element;
+}
+
+// At a terminal the typed index chooses the transition; once the input has ended without an
+// answer the list, which preselects none, is cancelled.
+TEST_F(ClientStatusTest, TheIndexTypedAtATerminalChoosesTheTransition) {
+    struct Case {
+        const char* typed; // after the password; null: nothing
+        const char* result;
+        const char* status; // the drawing's status and who changed it, as select lists them
+    };
+    const Case kCases[] = {
+        {"0", "___ChangeStatus -> 0", "\t00003\tdemo\t"},
+        {nullptr, "___ChangeStatus -> -20", "\t00003\tdemo\t"},
+        {"0", "___ChangeStatus -> 0", "\t00001\tdemo\t"}, // back: the one way from 00003
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> typed{kDemoPassword};
+        if (c.typed != nullptr)
+            typed.push_back(c.typed);
+        const ClientRun run =
+            clienttest::RunAsDemoTyping({"--key", m_key, "call", "___ChangeStatus", ""}, typed);
+        const std::string name = c.typed != nullptr ? c.typed : "(none)";
+        ASSERT_EQ(run.status, 0) << name << "\n" << Describe(run);
+        EXPECT_NE(run.err.find("\n  0: 0000"), std::string::npos) << name << "\n" << Describe(run);
+        EXPECT_NE(run.out.find(c.result), std::string::npos) << name << "\n" << Describe(run);
+        const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+        EXPECT_NE(element.find(c.status), std::string::npos) << name << "\n" << element;
+    }
 }
 
 TEST(DemoStatus, TheDemonstrationChangesTheStatusOfTheDrawing) {

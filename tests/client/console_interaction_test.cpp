@@ -59,7 +59,7 @@ const Question kQuestions[] = {
     Prompt,
     [](ConsoleInteraction& c) {
         LONG answer = -1;
-        c.Choice(B("a\nb\nc\n\n"), B("t"), B("q"), 1, &answer);
+        c.Choice(B("a\nb\nc\n\n"), B("t"), B("q"), 1, VARIANT_TRUE, &answer);
         return std::to_string(answer);
     },
     [](ConsoleInteraction& c) { return FileDialog(c, "/dir", "report.csv"); },
@@ -282,23 +282,27 @@ TEST(ConsoleInteraction, NotificationsAreDebugOutputUnlessAskedForAndLinesLoseTr
 }
 
 // Without a terminal, or once the input ended, a list is answered only with the entry the module
-// preselected (a start above the first entry); a list that starts at its first entry is
-// cancelled. Whoever answers at a terminal takes the start entry with an empty line.
+// preselected, its first one too; a list without a preselection is cancelled, wherever it starts.
+// Whoever answers at a terminal takes the start entry with an empty line.
 TEST(ConsoleInteraction, AListWithoutAPreselectionIsCancelledWhenNoOneAnswers) {
     struct Case {
         const char* name;
         bool terminal;
         const char* input;
         LONG start;
+        bool preselected;
         LONG want;
     };
     const Case kCases[] = {
-        {"no terminal, no preselection", false, "", 0, -1},
-        {"no terminal, preselected", false, "", 2, 2},
-        {"input ended, no preselection", true, "", 0, -1},
-        {"input ended, preselected", true, "", 1, 1},
-        {"empty answer", true, "\n", 0, 0},
-        {"typed index", true, "2\n", 0, 2},
+        {"no terminal, no preselection", false, "", 0, false, -1},
+        {"no terminal, a later start without a preselection", false, "", 2, false, -1},
+        {"no terminal, preselected", false, "", 2, true, 2},
+        {"no terminal, the first entry preselected", false, "", 0, true, 0},
+        {"input ended, no preselection", true, "", 0, false, -1},
+        {"input ended, preselected", true, "", 1, true, 1},
+        {"input ended, the first entry preselected", true, "", 0, true, 0},
+        {"empty answer", true, "\n", 0, false, 0},
+        {"typed index", true, "2\n", 0, false, 2},
     };
     for (const Case& c : kCases) {
         std::ostringstream out;
@@ -306,7 +310,9 @@ TEST(ConsoleInteraction, AListWithoutAPreselectionIsCancelledWhenNoOneAnswers) {
         const CComPtr<ConsoleInteraction> client =
             ConsoleInteraction::Create(out, c.terminal ? &in : nullptr, "5.7");
         LONG answer = -2;
-        EXPECT_EQ(client->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), c.start, &answer), S_OK);
+        EXPECT_EQ(client->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), c.start,
+                                 c.preselected ? VARIANT_TRUE : VARIANT_FALSE, &answer),
+                  S_OK);
         EXPECT_EQ(answer, c.want) << c.name << "\n" << out.str();
         if (!c.terminal) {
             const std::string shown = c.want < 0 ? "none, cancelled" : std::to_string(c.want);
@@ -322,7 +328,7 @@ TEST(ConsoleInteraction, AListWithoutAPreselectionIsCancelledWhenNoOneAnswers) {
 TEST(ConsoleInteraction, AChoiceRepeatedAfterItsDefaultIsCancelled) {
     const auto choose = [](ConsoleInteraction& c, const char* list, const char* title) {
         LONG answer = -2;
-        EXPECT_EQ(c.Choice(B(list), B(title), B("q"), 1, &answer), S_OK);
+        EXPECT_EQ(c.Choice(B(list), B(title), B("q"), 1, VARIANT_TRUE, &answer), S_OK);
         return answer;
     };
     struct Case {

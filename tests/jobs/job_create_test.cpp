@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -97,8 +98,15 @@ TEST_P(JobCreate, ChoosesTheJobTypeByNameAutomaticallyOrByTheUser) {
     const auto choice = m_client->CallsOf("Choice").front();
     EXPECT_EQ(session.GetEnvString("JT"), "SECOND") << "sorted by description";
     EXPECT_NE(std::find(choice.args.begin(), choice.args.end(), "Which one?"), choice.args.end());
+    // The first list preselects nothing; the next one the job type chosen before.
+    EXPECT_EQ(std::vector<std::string>(choice.args.begin() + 3, choice.args.end()),
+              (std::vector<std::string>{"0", "0"}));
     m_client->ScriptNumber("Choice", -1);
     EXPECT_EQ(Create(session, ""), 12);
+    ASSERT_EQ(m_client->CallsOf("Choice").size(), 2u);
+    const auto again = m_client->CallsOf("Choice").back();
+    EXPECT_EQ(std::vector<std::string>(again.args.begin() + 3, again.args.end()),
+              (std::vector<std::string>{"1", "-1"}));
     EXPECT_EQ(Jobs(), "2");
     EXPECT_EQ(Create(session, "SECOND"), 0);
     EXPECT_EQ(Jobs(), "3");
@@ -152,6 +160,14 @@ TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
                  .status = "Job04"});
     EXPECT_EQ(Create(session, "TOUCH"), 0);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE STATUSKEY = 'Job01'"), "1");
+    // The description is built again with the ident the job was stored under (the ident as its
+    // field holds it, padded to the field's width).
+    const std::string stored = Query("SELECT IDENT FROM JOBSERVER WHERE STATUSKEY = 'Job01'");
+    const std::string description =
+        Query("SELECT SHORT_DESC FROM JOBSERVER WHERE STATUSKEY = 'Job01'");
+    EXPECT_TRUE(
+        std::regex_match(description, std::regex(stored + " * - Touches a file for the element")))
+        << description;
 }
 
 TEST_P(JobCreate, TheJobTypeListOutlivesItsFirstSession) {

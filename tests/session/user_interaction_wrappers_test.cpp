@@ -76,16 +76,20 @@ TEST(UserInteractionWrappers, StringPromptShowsThePreviousAnswerAndJudgesTheRepl
     }
 }
 
+// A start below 0 preselects nothing: the client starts at the first item and is told so.
 TEST(UserInteractionWrappers, ChoiceClampsTheStartAndChecksTheIndex) {
     struct Case {
         LONG start;
         ScriptedClient::Answer answer;
         std::string sentStart;
         LONG result;
+        std::string sentPreselected = "-1"; // VARIANT_TRUE
     };
     const Case cases[] = {
-        {7, Reply(S_OK, 1), "2", 1},   {-4, Reply(S_OK, 0), "0", 0},   {1, Reply(S_OK, 3), "1", -1},
-        {1, Reply(S_OK, -1), "1", -1}, {1, Reply(E_FAIL, 1), "1", -1},
+        {7, Reply(S_OK, 1), "2", 1},    {-4, Reply(S_OK, 0), "0", 0, "0"},
+        {0, Reply(S_OK, 0), "0", 0},    {-1, Reply(S_OK, -1), "0", -1, "0"},
+        {1, Reply(S_OK, 3), "1", -1},   {1, Reply(S_OK, -1), "1", -1},
+        {1, Reply(E_FAIL, 1), "1", -1},
     };
     const char* items[] = {"one", "two", "three"};
     for (const Case& c : cases) {
@@ -94,7 +98,9 @@ TEST(UserInteractionWrappers, ChoiceClampsTheStartAndChecksTheIndex) {
         client->Script("Choice", c.answer);
         EXPECT_EQ(session->UIChoice(items, 3, "t", "q", c.start), c.result) << c.start;
         EXPECT_EQ(client->CallsOf("Choice")[0].args,
-                  (std::vector<std::string>{"one\ntwo\nthree\n\n", "t", "q", c.sentStart}));
+                  (std::vector<std::string>{"one\ntwo\nthree\n\n", "t", "q", c.sentStart,
+                                            c.sentPreselected}))
+            << c.start;
     }
 }
 
@@ -169,7 +175,7 @@ public:
     HRESULT MessageBox(BSTR, BSTR, LONG, LONG*) override { return S_OK; }
     HRESULT AskQuestion(BSTR, BSTR, BSTR, BSTR, BSTR, UI_ASKQ_ENUM*) override { return S_OK; }
     HRESULT StringPromptX(BSTR, BSTR, BSTR, BSTR, BSTR*) override { return S_OK; }
-    HRESULT Choice(BSTR, BSTR, BSTR, LONG, LONG*) override { return S_OK; }
+    HRESULT Choice(BSTR, BSTR, BSTR, LONG, VARIANT_BOOL, LONG*) override { return S_OK; }
     HRESULT FileDialog(BSTR, BSTR, BSTR, BSTR, UI_FILE_DIALOG_FLAG, BSTR* retval) override {
         *retval = SysAllocString(u"chosen");
         return Wander();

@@ -149,9 +149,12 @@ HRESULT ScriptedClient::StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BS
     return answer.hr;
 }
 
-HRESULT ScriptedClient::Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) {
+HRESULT ScriptedClient::Choice(BSTR list, BSTR Title, BSTR question, LONG start,
+                               VARIANT_BOOL preselected, LONG* retval) {
     const Answer answer =
-        Take({"Choice", {Text(list), Text(Title), Text(question), Number(start)}, {}});
+        Take({"Choice",
+              {Text(list), Text(Title), Text(question), Number(start), Number(preselected)},
+              {}});
     StoreNumber(answer, retval);
     return answer.hr;
 }

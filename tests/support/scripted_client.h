@@ -67,7 +67,8 @@ public:
                         UI_ASKQ_ENUM* retval) override;
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
+    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, VARIANT_BOOL preselected,
+                   LONG* retval) override;
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                        BSTR* retval) override;
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,

@@ -84,7 +84,7 @@ int popm_ShellFunc::Execute(const char* command) {
         texts.push_back(item.c_str());
     const LONG chosen =
         session->UIChoice(texts.data(), static_cast<int>(texts.size()),
-                          session->GetProductInfo(0).c_str(), skipspace(message), 0);
+                          session->GetProductInfo(0).c_str(), skipspace(message), -1);
     const bool none = chosen < 0 || static_cast<std::size_t>(chosen) >= items.size();
     if (mode & 1)
         environment.put(

@@ -31,12 +31,16 @@ TEST_F(ChangeStatusFunc, ChoosesByOptionsTargetsAndTheDialog) {
         const char* argument;
         std::optional<LONG> answer; // the dialog's answer, when one is expected
         int result;
-        const char* status;   // afterwards
-        LONG preselected = 0; // in the dialog
+        const char* status; // afterwards
+        LONG start = 0;     // the dialog's start entry
+        // Whether the module preselected that entry (the first fitting one), or only starts the
+        // list there (none fits).
+        bool preselected = false;
     } const kCases[] = {
         {"-auto", 1, 0, "00041"},
         {"-silent 0004", std::nullopt, 0, "00041"},
-        {"0004", 2, 0, "00042", 1},
+        {"0004", 2, 0, "00042", 1, true},
+        {"000", 1, 0, "00041", 0, true}, // the first fitting entry is the list's first
         {"00042", std::nullopt, 0, "00042"},
         {"-next:\"00042\"", std::nullopt, 0, "00042"},
         {"-NEXT=00003", std::nullopt, 0, "00003"},
@@ -59,7 +63,8 @@ TEST_F(ChangeStatusFunc, ChoosesByOptionsTargetsAndTheDialog) {
         ASSERT_EQ(dialogs.size(), c.answer ? 1u : 0u);
         if (c.answer) {
             EXPECT_EQ(dialogs[0].args[0], "00003 Release\n00041 To 41\n00042 To 42\n\n");
-            EXPECT_EQ(dialogs[0].args[3], std::to_string(c.preselected));
+            EXPECT_EQ(dialogs[0].args[3], std::to_string(c.start));
+            EXPECT_EQ(dialogs[0].args[4], c.preselected ? "-1" : "0");
         }
     }
     EXPECT_EQ(m_session->GetEnvString("CHOSEN"), "00042");

@@ -256,7 +256,9 @@ TEST_F(VtlUtilityTest, TheConditionTestShowsEachChosenOutcomeUntilCancelled) {
     EXPECT_NE(list.find("GLOBALS\nG\n"), std::string::npos) << list;
     EXPECT_EQ(choices[0].args[1], "condition");
     EXPECT_EQ(choices[0].args[3], "0");
-    EXPECT_EQ(choices[1].args[3], "1"); // starts at the entry last chosen
+    EXPECT_EQ(choices[0].args[4], "0") << "nothing preselected at first";
+    EXPECT_EQ(choices[1].args[3], "1"); // starts at the entry last chosen, preselected
+    EXPECT_EQ(choices[1].args[4], "-1");
     EXPECT_EQ(choices[6].args[3], "0");
 
     const std::vector<std::string> messages = Messages();

@@ -84,8 +84,9 @@ TEST_F(DialogShellFuncsTest, PopmOffersTheNumberedVariables) {
         EXPECT_EQ(Env("R"), c.result) << c.line;
         const auto choices = m_client->CallsOf("Choice");
         ASSERT_EQ(choices.size(), 1u) << c.line;
+        // The list starts at its first item and preselects none.
         EXPECT_EQ(choices[0].args,
-                  (std::vector<std::string>{"a\nb\nc\n\n", Headline(), "Pick one", "0"}))
+                  (std::vector<std::string>{"a\nb\nc\n\n", Headline(), "Pick one", "0", "0"}))
             << c.line;
     }
 }
