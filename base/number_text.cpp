@@ -45,12 +45,17 @@ char understood_separator(char locale_separator) {
 
 } // namespace
 
-int bounded_atoi(const char* text) {
+int bounded_atoi(const char* text, const char** end) {
+    if (end != nullptr)
+        *end = text;
     if (text == nullptr)
         return 0;
     // strtoll holds a longer number at its own bounds, which lie beyond the int range.
-    return static_cast<int>(
-        std::clamp<long long>(std::strtoll(text, nullptr, 10), INT_MIN, INT_MAX));
+    char* stop = nullptr;
+    const long long number = std::strtoll(text, &stop, 10);
+    if (end != nullptr)
+        *end = stop;
+    return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
 }
 
 bool word32_from_text(const char* text, std::uint32_t& word) {

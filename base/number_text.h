@@ -9,7 +9,8 @@
 // The decimal number at the start of text as atoi reads it (white space, a sign, digits; reading
 // stops at the first other character), held to the int range: a number beyond it gives INT_MAX
 // or INT_MIN, never the wrapped value of its low bits. 0 for a null text or one without digits.
-int bounded_atoi(const char* text);
+// When end is given it points behind the last digit read (at text when there is none).
+int bounded_atoi(const char* text, const char** end = nullptr);
 // The decimal number at the start of text, read as bounded_atoi reads it, as a 32-bit word: a
 // negative number down to INT_MIN gives its two's complement (-1 is every bit). False, with word
 // untouched, for a number beyond -2^31..2^32-1, whose low bits would name another word.

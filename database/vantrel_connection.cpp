@@ -2,6 +2,7 @@
 
 #include "base/error_log.h"
 #include "base/ini_file.h"
+#include "base/number_text.h"
 #include "base/product_identity.h"
 #include "database/connection_base.h"
 #include "database/database_access_item.h"
@@ -94,7 +95,7 @@ int CVantrelConnection::ReadADODBParameter() {
         if (ini == nullptr)
             return 0;
         if (const char* timeout = ini->Get("CONNECT", "COMMANDTIMEOUT"))
-            m_commandTimeout = std::atoi(timeout);
+            m_commandTimeout = bounded_atoi(timeout);
         if (const char* location = ini->Get("CONNECT", "CURSORLOCATION"))
             m_cursorLocation = CComBSTR(std::string_view(location));
         return 1;

@@ -4,6 +4,7 @@
 #include "dataobjects/vantrel_folder.h"
 
 #include "base/ansi_case.h"
+#include "base/number_text.h"
 #include "database/db_obj_def.h"
 #include "database/db_trace.h"
 #include "interfaces/session.h"
@@ -100,7 +101,7 @@ bool CVantrelFolder::IsExcludedFromDBDataSync() {
             const char* text = value.c_str();
             while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
                 ++text;
-            if (strncasecmp(text, "true", 4) == 0 || std::atoi(text) == 1)
+            if (strncasecmp(text, "true", 4) == 0 || bounded_atoi(text) == 1)
                 m_dataSyncExclusion = 1;
         }
     }

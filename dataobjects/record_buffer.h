@@ -82,8 +82,8 @@ public:
     // computation or when it failed before the record was fetched.
     const CObjectRights* GetEntityTypeRights() const { return m_entityTypeRights; }
     // A RIGHTS value as a number: a text by the decimal value of its leading digits (after
-    // blanks and a sign; none: 0), a 32-bit integer unchanged, a 16-bit integer sign-extended,
-    // any other type 0.
+    // blanks and a sign; none: 0; a number beyond 32 bits: 0), a 32-bit integer unchanged, a
+    // 16-bit integer sign-extended, any other type 0.
     static std::uint32_t RightsNumber(const VARIANT& value);
 
     // The field an item names (no reference added): a VT_I4 position 0 to count - 1, or a VT_BSTR

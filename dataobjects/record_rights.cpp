@@ -6,6 +6,7 @@
 #include "base/crit_sec_guard.h"
 #include "base/error_log.h"
 #include "base/hresult_check.h"
+#include "base/number_text.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
 #include "interfaces/application_role.h"
@@ -16,8 +17,6 @@
 #include "platform/com/com_variant.h"
 #include "types/object_model.h"
 #include "types/object_rights.h"
-
-#include <cctype>
 
 namespace {
 
@@ -34,20 +33,6 @@ std::string FieldText(CRecordBuffer& record, const char16_t* name) {
     return platform::com::BstrToAnsi(value.bstrVal);
 }
 
-// The decimal value of the leading digits of a text (after blanks and a sign); 0 without digits.
-std::uint32_t LeadingNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    std::uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    return negative ? 0u - value : value;
-}
-
 bool EqualIgnoringCase(std::string a, std::string b) {
     base::ansi_upper(a);
     base::ansi_upper(b);
@@ -62,8 +47,12 @@ const char* TrueFalse(bool flag) {
 
 std::uint32_t CRecordBuffer::RightsNumber(const VARIANT& value) {
     switch (value.vt) {
-    case VT_BSTR:
-        return LeadingNumber(platform::com::BstrToAnsi(value.bstrVal));
+    case VT_BSTR: {
+        // A number beyond 32 bits names no rights word; its low bits would grant rights.
+        std::uint32_t word = 0;
+        word32_from_text(platform::com::BstrToAnsi(value.bstrVal).c_str(), word);
+        return word;
+    }
     case VT_I4:
         return static_cast<std::uint32_t>(value.lVal);
     case VT_I2:

@@ -1,7 +1,10 @@
 #include "script/locale_dates.h"
 
+#include "base/number_text.h"
+
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -43,22 +46,6 @@ size_t safe_length(const char* text) {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// atoi without overflow: leading white space, a sign and digits; clamped to the int range.
-int read_int(const char*& p) {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long value = 0;
-    for (; is_digit(*p); ++p)
-        if (value < INT_MAX)
-            value = value * 10 + (*p - '0');
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(negative ? -value : value);
 }
 
 // Two digits of a number that may be larger (only the last two are kept).
@@ -129,8 +116,9 @@ std::string date_parse_iso(const char* typed) {
         // A year written with two leading zeros and a further digit stays as written (0099).
         if (i == yearIndex && digits[0] == '0' && digits[1] == '0' && is_digit(digits[2]))
             centuryExpansion = false;
-        const int value = read_int(p);
-        numbers[i] = value < 0 ? -value : value;
+        const int value = bounded_atoi(p, &p);
+        // The number without its sign; the negative end of the int range has no positive twin.
+        numbers[i] = value == INT_MIN ? INT_MAX : std::abs(value);
         while (*p != '\0' && !is_digit(*p))
             ++p;
         if (i == 1 && *p == '\0' && yearIndex == 2)
@@ -173,7 +161,7 @@ std::string time_parse(const char* typed) {
     for (int i = 0; i < 3; ++i) {
         if (i > 0 && (*p == '.' || *p == ':' || *p == separator) && *p != '\0')
             ++p;
-        int value = read_int(p);
+        int value = bounded_atoi(p, &p);
         if (value < 0 || value > kLimits[i])
             value = 0;
         append2(out, value);

@@ -1,6 +1,7 @@
 #include "session/last_active_view.h"
 
 #include "base/ansi_case.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/view_base_interface.h"
@@ -58,7 +59,7 @@ void LastActiveViewBeforeInsert::Reset() {
     m_settingRead = true;
     const std::string setting = m_session->GetEnvString("SetFocusOnNewElement");
     if (!empty(setting.c_str()) && strncasecmp(setting.c_str(), "true", 4) != 0 &&
-        std::atoi(setting.c_str()) == 0)
+        bounded_atoi(setting.c_str()) == 0)
         m_enabled = false;
 }
 

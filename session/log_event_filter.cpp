@@ -2,13 +2,13 @@
 // "LogEvents" and the write depth.
 #include "session/log_event_filter.h"
 
+#include "base/number_text.h"
 #include "interfaces/configuration_interfaces.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "session/vantrel_user.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -103,13 +103,13 @@ bool CLogEventFilter::ParseDefaultValue(const std::string& value) {
         ++start;
     const std::string text = value.substr(start);
     if (StartsWithDigit(text))
-        return std::atoi(text.c_str()) > 0;
+        return bounded_atoi(text.c_str()) > 0;
     return !EqualsIgnoringCase(text, "false");
 }
 
 bool CLogEventFilter::ParseEventValue(const std::string& value) {
     if (StartsWithDigit(value))
-        return std::atoi(value.c_str()) > 0;
+        return bounded_atoi(value.c_str()) > 0;
     return EqualsIgnoringCase(value, "true");
 }
 

@@ -4,6 +4,7 @@
 // resources.
 #include "base/error_log.h"
 #include "base/ini_file.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "platform/com/code_page.h"
 #include "platform/os/computer_name.h"
@@ -218,7 +219,7 @@ void CVANTRELUser::ApplyStartOption(const char* word, std::vector<std::string>& 
     } else if (rest[0] == 'e') {
         RunEnvironmentFile(rest + 1);
     } else if (rest[0] == 't') {
-        const int level = rest[1] == '\0' ? 1 : std::atoi(rest + 1);
+        const int level = rest[1] == '\0' ? 1 : bounded_atoi(rest + 1);
         m_environment.exec(("_QEL_TEST_=" + std::to_string(level)).c_str());
     } else if (strncasecmp(rest, "JOBSERVER=START", 15) == 0) {
         m_jobServerStart = true;

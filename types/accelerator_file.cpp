@@ -1,11 +1,11 @@
 // The accelerator file of the menu command table and the key texts of its lines.
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "platform/os/disk_files.h"
 #include "platform/os/key_scan.h"
 #include "types/menu_commands.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -184,7 +184,7 @@ std::uint32_t CTMenuCommands<char>::ParseAccelKeys(const char* keyText) {
             else // ESC, ESCAPE and any other word of E: the escape key
                 key = 0x1B;
         } else if (word[0] == 'F' || word[0] == 'f') {
-            const int number = std::atoi(word.c_str() + 1);
+            const int number = bounded_atoi(word.c_str() + 1);
             if (number < 1 || number > 12 || key != 0)
                 InvalidKeyText(keyText);
             key = 0x6F + static_cast<std::uint32_t>(number);

@@ -1,10 +1,10 @@
 #include "types/document_type.h"
 
+#include "base/number_text.h"
 #include "types/component_text.h"
 #include "types/default_slot.h"
 #include "types/type_trace.h"
 
-#include <cstdlib>
 #include <map>
 
 CDocumentType::CDocumentType(ISession* session) : CModuleContainer(session) {}
@@ -30,7 +30,7 @@ bool CDocumentType::Init(IConfigurationComponent* component, CModuleContainer* p
         std::string name;
         std::string number;
         if (ReadComponentName(child, name) && ReadOwnAttribute(child, "SequenceNumber", number))
-            ordered[std::atoi(number.c_str())] = name;
+            ordered[bounded_atoi(number.c_str())] = name;
     }
     for (const auto& [number, name] : ordered)
         m_applications.push_back(name);

@@ -4,6 +4,7 @@
 
 #include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
@@ -11,8 +12,6 @@
 #include "types/document_type.h"
 #include "types/module_container.h"
 #include "types/object_rights.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -148,7 +147,7 @@ int CModuleContainerMap::GetDocTypeNamesWithInfo(
         if (itemValue == nullptr) {
             selected = symbol.empty();
         } else if (*itemValue == '\0') {
-            selected = std::atoi(symbol.c_str()) > 0;
+            selected = bounded_atoi(symbol.c_str()) > 0;
         } else {
             base::ansi_upper(symbol);
             selected = symbol == wanted || (pattern && symbol.find(wanted) != std::string::npos);

@@ -164,7 +164,8 @@ int TextIn::LoadFieldDescriptionsFrom(std::istream& in, const std::string& name)
         if (field.type == 'D')
             field.length = 8;
         if (field.type == 'N') {
-            if (field.decimals + 2 > field.length)
+            // Counted in 64 bits: a width or decimals at the end of the int range do not wrap.
+            if (static_cast<long long>(field.decimals) + 2 > field.length)
                 field.decimals = field.length > 2 ? field.length - 2 : 0;
         } else {
             field.decimals = 0;
@@ -175,9 +176,10 @@ int TextIn::LoadFieldDescriptionsFrom(std::istream& in, const std::string& name)
         errplog(3249, "%s invalid STD-File (no valid field within %d lines)", name.c_str(), index);
         return -2;
     }
-    int offset = 0;
+    // Each column's start is the sum of the widths before it, held to the int range.
+    long long offset = 0;
     for (TextInField& field : m_fields) {
-        field.offset = offset;
+        field.offset = static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
         if (m_kind == TextInKind::Sdf)
             offset += field.length;
     }

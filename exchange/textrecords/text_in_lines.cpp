@@ -3,6 +3,7 @@
 
 #include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "script/qel_token.h"
 
 #include <cctype>
@@ -139,8 +140,9 @@ FieldDescription ParseFieldDescriptionLine(const std::string& line) {
     field.name = first.substr(0, kDescriptionNameLimit);
     base::ansi_upper(field.name);
     field.type = static_cast<char>(std::toupper(static_cast<unsigned char>(second[0])));
-    field.length = third.empty() ? 10 : std::atoi(third.c_str());
-    field.decimals = !fourth.empty() && field.type == 'N' ? std::atoi(fourth.c_str()) : 0;
+    // A number beyond the int range is held at its end, never read as its low bits.
+    field.length = third.empty() ? 10 : bounded_atoi(third.c_str());
+    field.decimals = !fourth.empty() && field.type == 'N' ? bounded_atoi(fourth.c_str()) : 0;
     return description;
 }
 

@@ -4,6 +4,7 @@
 #include "base/error_log.h"
 #include "base/ext_file_ops.h"
 #include "base/heap_text.h"
+#include "base/number_text.h"
 #include "base/text_scan.h"
 #include "database/db_obj_def_basetable.h"
 #include "database/vantrel_connection.h"
@@ -42,7 +43,7 @@ std::optional<std::string> TrimmedField(VTL_DB_WD& context, const char* name) {
 bool DeletesLinkedFile(CDTY_VTL& docTypes, const char* fileType) {
     std::string value;
     docTypes.GetKey(fileType, "DeleteLinkedFile0WithElement", value);
-    return strncasecmp(value.c_str(), "true", 4) == 0 || std::atoi(value.c_str()) == 1;
+    return strncasecmp(value.c_str(), "true", 4) == 0 || bounded_atoi(value.c_str()) == 1;
 }
 
 } // namespace

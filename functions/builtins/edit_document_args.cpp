@@ -1,9 +1,8 @@
 #include "functions/builtins/edit_document_args.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 
-#include <climits>
-#include <cstdlib>
 #include <strings.h>
 
 namespace builtins {
@@ -13,19 +12,6 @@ namespace {
 constexpr char kCheckWord[] = "-chk=";
 constexpr std::size_t kCheckWordLength = sizeof kCheckWord - 1;
 constexpr int kHighestDocumentPiece = 5;
-
-// The decimal value at text as strtol reads it, held to the int range; *end behind its digits
-// (text itself without any).
-int DecimalAt(const char* text, const char** end) {
-    char* stop = nullptr;
-    const long value = std::strtol(text, &stop, 10);
-    *end = stop;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 bool IsCheckWord(const char* word) {
     return strncasecmp(word, kCheckWord, kCheckWordLength) == 0;
@@ -48,8 +34,7 @@ EditDocumentArgs ParseEditDocumentArgs(const char* argument) {
     EditDocumentArgs args;
     const char* p = skipspace(argument != nullptr ? argument : "");
     if (*p >= '0' && *p <= '9') {
-        const char* digits = nullptr;
-        args.number = DecimalAt(p, &digits);
+        args.number = bounded_atoi(p);
         p = skipspace(skip_arg(p));
     }
     if (IsCheckWord(p)) {
@@ -65,8 +50,7 @@ XEditDocumentArgs ParseXEditDocumentArgs(const char* argument) {
     XEditDocumentArgs args;
     if (argument == nullptr || *argument == '\0')
         return args;
-    const char* end = nullptr;
-    args.mode = DecimalAt(argument, &end);
+    args.mode = bounded_atoi(argument);
     const char* cursor = argument;
     while (*cursor != '\0' && *cursor != ';')
         ++cursor;
@@ -91,7 +75,7 @@ DocumentPiece ParseDocumentPiece(const std::string& piece) {
     DocumentPiece result;
     const char* start = skipspace(piece.c_str());
     const char* end = nullptr;
-    const int number = DecimalAt(start, &end);
+    const int number = bounded_atoi(start, &end);
     if (number >= 0 && number <= kHighestDocumentPiece)
         result.number = number;
     const char* word = skipspace(end);

@@ -4,11 +4,11 @@
 #include "base/auto_char_ptr.h"
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
+#include "dataobjects/record_buffer.h"
 #include "functions/builtins/builtin_log.h"
 #include "functions/framework/public_func_list.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
-#include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/os/file_info.h"
 #include "platform/os/native_path.h"
@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,22 +37,6 @@ bool ReadsAndWrites(std::uint32_t rights) {
     return (rights & (kRead | kWrite)) == (kRead | kWrite);
 }
 
-// The rights word of a RIGHTS value: a text as its decimal number, a 32-bit or 16-bit integer as
-// it is, anything else 0.
-std::uint32_t RightsWord(const VARIANT& value) {
-    switch (value.vt) {
-    case VT_BSTR:
-        return static_cast<std::uint32_t>(
-            std::strtol(platform::com::BstrToAnsi(value.bstrVal).c_str(), nullptr, 10));
-    case VT_I4:
-        return static_cast<std::uint32_t>(value.lVal);
-    case VT_I2:
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(value.iVal));
-    default:
-        return 0;
-    }
-}
-
 // One of the three 10-bit fields of a rights word: 0 owner, 1 group, 2 default.
 int Field(std::uint32_t rights, int index) {
     return static_cast<int>((rights >> (10 * index)) & 0x3FF);
@@ -71,8 +54,8 @@ public:
         if (record->Load(nullptr) != S_OK ||
             FAILED(record->GetValue(CComVariant(kRightsName), &old)))
             return;
-        const std::uint32_t opened = RightsWord(old) | kOpened;
-        if (opened == RightsWord(old))
+        const std::uint32_t opened = CRecordBuffer::RightsNumber(old) | kOpened;
+        if (opened == CRecordBuffer::RightsNumber(old))
             return;
         if (FAILED(record->SetValue(CComVariant(kRightsName),
                                     CComVariant(static_cast<LONG>(opened)))) ||
@@ -105,7 +88,7 @@ private:
             return;
         IRecordBuffer* record = m_wd->getIRecordBuffer();
         const KernelRights kernel(m_session->GetKernelRightsCounter());
-        const std::uint32_t old = RightsWord(m_old);
+        const std::uint32_t old = CRecordBuffer::RightsNumber(m_old);
         CComVariant now;
         if (record->Load(nullptr) != S_OK) {
             builtins::LogCallLine(kOpening, m_session, m_wd,
@@ -113,7 +96,7 @@ private:
             return;
         }
         if (SUCCEEDED(record->GetValue(CComVariant(kRightsName), &now)) &&
-            RightsWord(now) == m_written) {
+            CRecordBuffer::RightsNumber(now) == m_written) {
             // A null value comes back as null, any other as its rights word.
             const CComVariant restored = m_old.vt == VT_NULL || m_old.vt == VT_EMPTY
                                              ? m_old
@@ -136,7 +119,7 @@ private:
             now.Clear();
             record->GetValue(CComVariant(kRightsName), &now);
         }
-        const std::uint32_t kept = RightsWord(now);
+        const std::uint32_t kept = CRecordBuffer::RightsNumber(now);
         builtins::LogCallLine(
             kOpening, m_session, m_wd,
             "___OnePropUpdate: cannot reset Element-Rights to o:%d g:%d d:%d !!! keeping: o:%d "

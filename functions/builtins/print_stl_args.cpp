@@ -1,10 +1,9 @@
 #include "functions/builtins/print_stl_args.h"
 
+#include "base/number_text.h"
 #include "base/text_scan.h"
 
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <strings.h>
 
 namespace builtins {
@@ -73,13 +72,7 @@ PrintStlArgs ParsePrintStlArgs(const char* text) {
 }
 
 int StlLevel(const std::string& text) {
-    const std::string trimmed = Trimmed(text.c_str());
-    const long value = std::strtol(trimmed.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return bounded_atoi(Trimmed(text.c_str()).c_str());
 }
 
 } // namespace builtins

@@ -11,6 +11,7 @@
 #include "platform/dbserver/statement_run.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace platform::ado {
 
@@ -23,6 +24,11 @@ HRESULT CopyText(const std::string& utf8, BSTR* out) {
         return E_POINTER;
     *out = Utf8ToBstr(utf8);
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The server's lock wait in milliseconds for a timeout in seconds, held to the int range.
+int TimeoutMilliseconds(LONG seconds) {
+    return static_cast<int>(std::min<long long>(seconds * 1000LL, INT_MAX));
 }
 
 } // namespace
@@ -151,7 +157,7 @@ void ConnectionObject::Open(const std::string& connect_string, const std::string
     request.password = value(ConnectKey::Password);
     request.application_name = value(ConnectKey::ApplicationName);
     request.workstation_id = value(ConnectKey::WorkstationId);
-    request.busy_timeout_ms = m_command_timeout * 1000;
+    request.busy_timeout_ms = TimeoutMilliseconds(m_command_timeout);
     m_applied_timeout = m_command_timeout;
     m_errors.clear();
     // Like the provider's session pooling: a connection let go with the same database and
@@ -270,7 +276,7 @@ void ConnectionObject::Track(const std::shared_ptr<RecordsetState>& recordset) {
 void ConnectionObject::UseTimeout(LONG seconds) {
     const LONG wanted = seconds < 0 ? m_command_timeout : seconds;
     if (m_server && wanted != m_applied_timeout)
-        m_server->SetBusyTimeout(wanted * 1000);
+        m_server->SetBusyTimeout(TimeoutMilliseconds(wanted));
     m_applied_timeout = wanted;
 }
 

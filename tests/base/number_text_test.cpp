@@ -68,6 +68,33 @@ TEST(NumberTextTest, DecimalIntegersDoNotWrap) {
     }
 }
 
+// The reading stops behind the last digit, also of a number held at the end of the int range; a
+// text without digits stops where it starts.
+TEST(NumberTextTest, DecimalIntegersTellWhereTheyStop) {
+    struct Case {
+        const char* text;
+        int want;
+        std::size_t stop; // characters read
+    };
+    const Case kCases[] = {
+        {"12;3", 12, 2},
+        {" -5 x", -5, 3},
+        {"x1", 0, 0},
+        {"", 0, 0},
+        {"4294967297d", INT_MAX, 10},
+        {"-99999999999.", INT_MIN, 12},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const char* end = nullptr;
+        EXPECT_EQ(bounded_atoi(c.text, &end), c.want);
+        EXPECT_EQ(end, c.text + c.stop);
+    }
+    const char* end = "x";
+    EXPECT_EQ(bounded_atoi(nullptr, &end), 0);
+    EXPECT_EQ(end, nullptr);
+}
+
 // A 32-bit word takes every number that fits 32 bits, a negative one as its two's complement,
 // and refuses a longer one rather than keep its low bits.
 TEST(NumberTextTest, Words32AreReadWhenTheyFit) {

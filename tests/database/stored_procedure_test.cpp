@@ -142,6 +142,48 @@ TEST_F(StoredProcedureTest, ExecuteWithParametersReportsServerErrorsAndThrowsCol
         long);
 }
 
+// An integer parameter takes every number of 32 bits as atoi reads it; a longer one refuses the
+// command with the parameter's name, rather than running it with the number's low bits.
+TEST_F(StoredProcedureTest, AnIntegerParameterBeyond32BitsIsRefused) {
+    struct Case {
+        const char16_t* input;
+        HRESULT result;
+        const char* returned; // null: not looked at
+    };
+    const Case kCases[] = {
+        {u"214748364", S_OK, "2147483640"},
+        {u"-214748364 x", S_OK, "-2147483640"},
+        {u"none", S_OK, "0"},
+        {u"2147483647", S_OK, nullptr},
+        {u"-2147483648", S_OK, nullptr},
+        {u"2147483648", E_FAIL, nullptr},
+        {u"-2147483649", E_FAIL, nullptr},
+        {u"4294967297", E_FAIL, nullptr},
+    };
+    int refused = 0;
+    for (const Case& c : kCases) {
+        const std::string text = platform::com::WideToAnsi(c.input);
+        SCOPED_TRACE(text);
+        const CComVariant input[] = {CComVariant(c.input)};
+        CComVariant output;
+        EXPECT_EQ(
+            m_handle->ExecuteWithParameters(B("test_count"), adCmdStoredProc, input, 1, &output),
+            c.result);
+        if (c.returned != nullptr) {
+            EXPECT_EQ(Elements(output), (std::vector<std::string>{c.returned}));
+        }
+        if (c.result == S_OK)
+            continue;
+        EXPECT_EQ(output.vt, VT_EMPTY) << "the procedure did not run";
+        EXPECT_EQ(LinesWithCode("dw_error.err", 2400), ++refused);
+        EXPECT_NE(ReadFile("dw_error.err")
+                      .find("\"" + text +
+                            "\" of the integer parameter "
+                            "\"@count\" does not fit in 32 bits"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(StoredProcedureTest, CallTextsRunWithTheirArgumentsAndOutcome) {
     struct Case {
         const char* call;

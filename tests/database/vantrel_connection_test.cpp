@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -110,9 +111,11 @@ TEST_F(VantrelConnectionTest, CommandTimeoutFromTheConstructorAndTheIni) {
         const char* ini; // COMMANDTIMEOUT, or null for none
         LONG want;       // on the ADO connection after the connect
     };
-    // A value of 0 or one without digits sets no timeout: the connection keeps its own (30).
-    const Case kCases[] = {{0, nullptr, 30}, {-4, nullptr, 30}, {12, nullptr, 12},
-                           {12, "45", 45},   {12, "abc", 30},   {12, "0", 30}};
+    // A value of 0 or one without digits sets no timeout: the connection keeps its own (30). A
+    // value beyond the int range is held at its end, never read as its low bits.
+    const Case kCases[] = {
+        {0, nullptr, 30}, {-4, nullptr, 30}, {12, nullptr, 12},          {12, "45", 45},
+        {12, "abc", 30},  {12, "0", 30},     {12, "4294967297", INT_MAX}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.constructed) + " / " + (c.ini ? c.ini : "none"));
         const std::string extra = c.ini ? std::string("COMMANDTIMEOUT=") + c.ini + "\n" : "";

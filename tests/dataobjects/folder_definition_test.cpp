@@ -56,9 +56,16 @@ TEST_F(FolderDefinitionTest, TheDataSyncExclusionIsReadOnceFromTheFolderType) {
         const char* value; // null: no symbol
         bool excluded;
     } cases[] = {
-        {"X_NONE", nullptr, false},  {"X_TRUE", "true", true}, {"X_UPPER", "  TRUE", true},
-        {"X_PREFIX", "Truex", true}, {"X_ONE", " 1", true},    {"X_ZERO", "0", false},
-        {"X_TWO", "2", false},       {"X_YES", "yes", false},
+        {"X_NONE", nullptr, false},
+        {"X_TRUE", "true", true},
+        {"X_UPPER", "  TRUE", true},
+        {"X_PREFIX", "Truex", true},
+        {"X_ONE", " 1", true},
+        {"X_ZERO", "0", false},
+        {"X_TWO", "2", false},
+        {"X_YES", "yes", false},
+        // A number beyond the int range is not 1, whatever its low bits.
+        {"X_LONG", "4294967297", false},
     };
     int position = 1;
     for (const Case& c : cases) {

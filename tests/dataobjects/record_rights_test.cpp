@@ -198,6 +198,9 @@ TEST_F(RecordRightsTest, GroupListsAndRightsValuesAsStored) {
         {"leading digits", Text("12abc"), 12},
         {"blanks and sign", Text(" -1"), 0xFFFFFFFF},
         {"no digits", Text("abc"), 0},
+        {"largest word", Text("4294967295"), 0xFFFFFFFF},
+        {"beyond 32 bits", Text("4294967297"), 0},
+        {"below 32 bits", Text("-4294967295"), 0},
         {"empty", Text(""), 0},
         {"null", null, 0},
         {"16-bit negative", negative, 0xFFFF8000},
@@ -208,6 +211,14 @@ TEST_F(RecordRightsTest, GroupListsAndRightsValuesAsStored) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CRecordBuffer::RightsNumber(c.value), c.want);
     }
+    // A RIGHTS text beyond 32 bits grants what a record without rights grants, never the rights
+    // of its low bits.
+    CComPtr<CRecordBuffer> longer = Record({{u"OWNER", Text("DEMO")},
+                                            {u"RIGHTS", Text("4294967297")},
+                                            {u"ENTITY_TYPE", Text("RT_OG")}});
+    CComPtr<CRecordBuffer> none =
+        Record({{u"OWNER", Text("DEMO")}, {u"RIGHTS", Text("0")}, {u"ENTITY_TYPE", Text("RT_OG")}});
+    EXPECT_EQ(Rights(longer), Rights(none));
     // Bits above the three parts change nothing; the owner part is the low ten bits.
     CComPtr<CRecordBuffer> high = Record({{u"OWNER", Text("DEMO")},
                                           {u"RIGHTS", CComVariant(LONG(0x70000000 | R))},

@@ -82,8 +82,9 @@ TEST_F(LastActiveView, TheSettingSwitchesItOff) {
         bool on;
     };
     const Case kCases[] = {
-        {std::nullopt, true}, {"", true},   {"  ", true},     {"TRUEX", true},  {"true", true},
-        {"7", true},          {"0", false}, {"false", false}, {"FALSE", false}, {"no", false},
+        {std::nullopt, true}, {"", true},    {"  ", true},         {"TRUEX", true},
+        {"true", true},       {"7", true},   {"0", false},         {"false", false},
+        {"FALSE", false},     {"no", false}, {"4294967296", true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.setting.value_or("(unset)"));

@@ -56,12 +56,13 @@ TEST(LogEventFilter, ValueRules) {
         bool asEvent;
     };
     const Case kCases[] = {
-        {"true", true, true},    {"TRUE", true, true},    {"True", true, true},
-        {"false", false, false}, {"FALSE", false, false}, {"  false", false, false},
-        {"0", false, false},     {"5", true, true},       {"07", true, true},
-        {"1", true, true},       {"off", true, false},    {"yes", true, false},
-        {"", true, false},       {"  0", false, false},   {"-1", true, false},
-        {"falsey", true, false}, {"truely", true, false}, {"%s%n", true, false},
+        {"true", true, true},       {"TRUE", true, true},    {"True", true, true},
+        {"false", false, false},    {"FALSE", false, false}, {"  false", false, false},
+        {"0", false, false},        {"5", true, true},       {"07", true, true},
+        {"1", true, true},          {"off", true, false},    {"yes", true, false},
+        {"", true, false},          {"  0", false, false},   {"-1", true, false},
+        {"falsey", true, false},    {"truely", true, false}, {"%s%n", true, false},
+        {"4294967296", true, true},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(CLogEventFilter::ParseDefaultValue(c.value), c.asDefault) << c.value;

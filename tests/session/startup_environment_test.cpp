@@ -79,7 +79,7 @@ TEST_F(StartupEnvironment, StartOptionsSetVariablesAndFlags) {
         {"-t", "_QEL_TEST_", "1"},      {"-t5", "_QEL_TEST_", "5"},
         {"-tx", "_QEL_TEST_", "0"},     {"-dD=1", "D", "(unset)"},
         {"-office E=2 -web", "E", "2"}, {"notanassignment G", "G", "(unset)"},
-        {"J=1 \"\" K=2", "K", "2"},
+        {"J=1 \"\" K=2", "K", "2"},     {"-t4294967297", "_QEL_TEST_", "2147483647"},
     };
     for (const Case& c : kCases) {
         CComPtr<CVANTRELUser> session = Started(c.options);

@@ -143,6 +143,7 @@ TEST(AcceleratorKeys, KeyTextsAndTheirCodes) {
         {"f1", 0x010070},
         {"F12", 0x01007B},
         {"F0", -1},
+        {"F4294967297", -1},
         {"Fx", -1},
         {"E", 0x010045},
         {"CTRL+a", 0x090041},

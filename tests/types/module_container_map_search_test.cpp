@@ -135,6 +135,15 @@ TEST_F(SearchTest, AnUnknownApplicationFallsBackToTheDefault) {
     EXPECT_EQ(LinesWithCode(kLog, 20000), 1);
 }
 
+// A sequence number beyond the int range orders its application after the others, never by the
+// low bits of the number.
+TEST_F(SearchTest, ASequenceNumberBeyondTheIntRangeComesLast) {
+    modconfig::SetAttributes(*m_session, "DocumentTypes/DOC_PARENT/Applications/APP_TEN",
+                             {{"SequenceNumber", "4294967297"}});
+    Rebuild();
+    EXPECT_EQ(Call("WHO", nullptr, "NO_FOLDER_TYPE"), 33);
+}
+
 TEST_F(SearchTest, StagingFoldersUseTheImportFolderType) {
     AddType(modconfig::kFolders, "Folder_Import");
     AddStructure(modconfig::kFolderStructure, "Import", {{"1", "Folder_Import"}});

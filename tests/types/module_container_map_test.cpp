@@ -245,9 +245,17 @@ protected:
             {"EntityTypes/ETYPE_ROOT", {{"RootOnly", "r"}, {"P", "elem"}, {"R", "elem"}}},
             {"EntityTypes/ETYPE_LEAF", {{"Description", "leaf"}}},
             {"DocumentTypes/DOC_PARENT",
-             {{"INFO", "parent info"}, {"Kind", "Drawing 2D"}, {"Count", "2"}, {"Q", "doc"}}},
+             {{"INFO", "parent info"},
+              {"Kind", "Drawing 2D"},
+              {"Count", "2"},
+              {"Q", "doc"},
+              {"Large", "4294967296"}}},
             {"DocumentTypes/DOC_CHILD",
-             {{"INFO", "child info"}, {"Kind", "3D drawing"}, {"Count", "0"}, {"Empty", ""}}},
+             {{"INFO", "child info"},
+              {"Kind", "3D drawing"},
+              {"Count", "0"},
+              {"Empty", ""},
+              {"Large", "-4294967295"}}},
             {"ApplicationTypes/APP_TWO", {{"Q", "app"}}},
             {"Folders/FOLDER_BASE", {{"P", "folder"}}},
         };
@@ -287,6 +295,8 @@ TEST_F(TypeQuestionsTest, DocumentTypesAreSelectedByTheirSymbols) {
         {"Kind", "2d*", "DOC_PARENT=parent info"},
         {"Kind", "*2d*", ""},
         {"Count", "", "DOC_PARENT=parent info"},
+        // A count beyond the int range keeps its sign, never the sign of its low bits.
+        {"Large", "", "DOC_PARENT=parent info"},
         {"Empty", nullptr, "DOC_CHILD=child info"},
         {"Missing", nullptr, ""},
     };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,14 @@ TEST(TextIn, SdfRecords) {
          "abcdefghijklmn42\n",
          {"NAME=abcdefghij|N=42"}},
         {"unknown description names", "X C 2\nNAME C 2\n", "xxab\n", {"NAME=ab"}},
+        {"a width beyond the int range takes the rest of the line",
+         "NAME C 4294967297\nNOTE C 3\n",
+         "abcdefghijklmn\n",
+         {"NAME=abcdefghij"}},
+        {"widths and decimals at the end of the int range",
+         "NAME C 2147483647\nNOTE C 2147483647\nN N 2147483647 2147483647\n",
+         "abc\n",
+         {"NAME=abc"}},
     };
     for (const Case& c : kCases) {
         TextRecordTable table = Folder();
@@ -233,6 +242,8 @@ TEST(TextIn, DescriptionsStopAt1024AndParseAsTold) {
         {"price n 10 2", 0, "PRICE", 'N', 10, 2},
         {"made d", 0, "MADE", 'D', 10, 0},
         {"x c 5 3", 0, "X", 'C', 5, 0},
+        {"wide c 4294967297", 0, "WIDE", 'C', INT_MAX, 0},
+        {"wide n 4294967297 4294967297", 0, "WIDE", 'N', INT_MAX, INT_MAX},
         {"x", -1, "", 'C', 10, 0},
         {"x CD", -1, "", 'C', 10, 0},
         {"x Z 1", -2, "", 'C', 10, 0},

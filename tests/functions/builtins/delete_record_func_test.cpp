@@ -66,6 +66,7 @@ protected:
             {"DWG", {{"Path0", "vault\\drawings"}, {"Ext0", "dwg"}}},
             {"DWF", {{"Path0", "vault\\drawings"}, {"Ext0", "dwf"}}},
             {"LINKED", {{"LINKFLD", "TITLE"}, {"DeleteLinkedFile0WithElement", "TRUE"}}},
+            {"LINKED_LONG", {{"LINKFLD", "TITLE"}, {"DeleteLinkedFile0WithElement", "4294967297"}}},
         };
         ASSERT_TRUE(testsupport::SetDocumentTypes(*m_session, "Vault", types));
         for (const char* folder : {"vault/pumps", "vault/drawings", "outside"})
@@ -204,6 +205,12 @@ TEST_P(DeleteRecord, TheDocumentFilesOfTheVault) {
          {{4, "demo", "'LINKED'", "'linked'", "'outside/linked.dwg'"}},
          {"outside/linked.dwg", "outside/linked.bak"},
          "outside/linked.bak",
+         0,
+         nullptr},
+        {"a number beyond the int range keeps the linked file, whatever its low bits",
+         {{9, "demo", "'LINKED_LONG'", "'long'", "'outside/long.dwg'"}},
+         {"outside/long.dwg"},
+         "outside/long.dwg",
          0,
          nullptr},
         {"a file name that leaves the vault",

@@ -313,4 +313,35 @@ TEST_P(OnePropUpdate, ASixteenBitRightsWord) {
     }
 }
 
+// RIGHTS as a text: a number beyond 32 bits holds no rights, so the rights are opened from none
+// and come back as none, never as the rights of its low bits.
+TEST_P(OnePropUpdate, ARightsText) {
+    Run("CREATE TABLE TEXT_DOC (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE "
+        "VARCHAR(40), OWNER VARCHAR(30), RIGHTS VARCHAR(30), FILE_TYPE VARCHAR(40), FILE_NAME "
+        "VARCHAR(80))");
+    m_table = "TEXT_DOC";
+    m_file = "docs/t.txt";
+    testsupport::WriteFile(m_file, "x");
+    struct Case {
+        const char* rights;
+        std::string during;
+        const char* after;
+    };
+    const Case kCases[] = {
+        {"4294967297", std::to_string(kOpened) + " arg/txt", "0"},
+        {"-4294967295", std::to_string(kOpened) + " arg/txt", "0"},
+        {"1048577", std::to_string(1048577 | kOpened) + " arg/txt", "1048577"},
+    };
+    int key = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rights);
+        m_key = ++key;
+        Doc(m_table, key, "'DOC'", "'t'", "'other'", std::string("'") + c.rights + "'");
+        m_seen.clear();
+        EXPECT_EQ(Update(m_table, key, *m_reader), 7);
+        EXPECT_EQ(m_seen, c.during);
+        EXPECT_EQ(Columns(m_table, key, "RIGHTS"), c.after);
+    }
+}
+
 } // namespace
