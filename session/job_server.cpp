@@ -6,6 +6,7 @@
 #include "jobs/interval_task_jobserver.h"
 #include "jobs/job_type_keys.h"
 #include "jobs/job_types.h"
+#include "jobs/unknown_job_types.h"
 #include "session/application_role.h"
 #include "session/login_settings.h"
 
@@ -28,6 +29,9 @@ int CVANTRELUser::StartJobServer(const char* jobTypeKeys) {
         errplog(1, "internal Warning:create of second INTERVALTASK_JOBSERVER suppressed.");
         return 0;
     }
+    // A job type may still be made while the job server runs; a key that names none is told.
+    for (const std::string& key : jobs::KeysWithoutJobType(*this, keys))
+        errplog(1000, "Jobserver-Warning: no job type has the key %s", key.c_str());
     RemoveDBDataSyncTask();
     int seconds =
         session::NumberSetting(m_environment, "JobserverInterval", kDefaultIntervalSeconds);
