@@ -31,7 +31,7 @@ int CVANTRELUser::StartJobServer(const char* jobTypeKeys) {
     }
     // A job type may still be made while the job server runs; a key that names none is told.
     for (const std::string& key : jobs::KeysWithoutJobType(*this, keys))
-        errplog(1000, "Jobserver-Warning: no job type has the key %s", key.c_str());
+        errplog(1001, "Jobserver-Warning: no job type has the key %s", key.c_str());
     RemoveDBDataSyncTask();
     int seconds =
         session::NumberSetting(m_environment, "JobserverInterval", kDefaultIntervalSeconds);
