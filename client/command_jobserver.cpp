@@ -6,6 +6,8 @@
 #include "client/terminal.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
+#include "jobs/job_type_keys.h"
+#include "jobs/unknown_job_types.h"
 
 #include <atomic>
 #include <chrono>
@@ -170,9 +172,15 @@ int RunJobServer(const ClientOptions& options, const std::vector<std::string>& w
     const LONG started = StartJobServer(*session.user, options.jobTypeKeys, hr);
     if (FAILED(hr))
         return FailCall(kExitOther, "the call of ___StartJobServer failed", hr);
+    if (started != 0 && !jobs::IsJobTypeKeyList(options.jobTypeKeys))
+        return Fail(kExitOther, "the job server did not start: " + options.jobTypeKeys +
+                                    " is no list of job-type keys (decimal numbers separated "
+                                    "by commas)");
     if (started != 0)
         return Fail(kExitOther, "the job server did not start: ___StartJobServer -> " +
                                     std::to_string(started));
+    for (const std::string& key : jobs::KeysWithoutJobType(*session.user, options.jobTypeKeys))
+        Fail(kExitDone, "no job type has the key " + key);
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);

@@ -7,10 +7,14 @@
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_records.h"
+#include "platform/crypto/key_file.h"
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/server_connection.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -44,18 +48,45 @@ std::string NamedDatabaseFile() {
     }
 }
 
-// The text of the data layer's error left on the thread, unless the server refused the
-// credentials (then the login was refused as such); taken from the thread.
-std::optional<std::string> LeftDatabaseError() {
+// The data layer's error left on the thread: its text and whether the server refused the
+// credentials; taken from the thread.
+struct LeftError {
+    std::string text;
+    bool credentialsRefused = false;
+};
+
+std::optional<LeftError> LeftDatabaseError() {
     CComPtr<IErrorInfo> info;
     CComPtr<IErrorRecords> records;
     ERRORINFO basic{};
     if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info.QueryInterface(&records)) ||
-        FAILED(records->GetBasicErrorInfo(0, &basic)) || basic.hrError == DB_SEC_E_AUTH_FAILED)
+        FAILED(records->GetBasicErrorInfo(0, &basic)))
         return std::nullopt;
     CComBSTR description;
     info->GetDescription(&description);
-    return description.ToAnsi();
+    return LeftError{description.ToAnsi(), basic.hrError == DB_SEC_E_AUTH_FAILED};
+}
+
+// Why the server refused the installation's own database login, the user of vantrel.ini
+// [_VTLUSR_] DBUSER, whose password there the key file deciphers; nothing when the ini names no
+// such user (the server then checked the credentials of the person logging in).
+std::optional<std::string> RefusedDatabaseLogin(const std::string& error) {
+    IniFile ini("vantrel.ini", 1);
+    const char* user = ini.Get("_VTLUSR_", "DBUSER");
+    if (user == nullptr || *user == '\0')
+        return std::nullopt;
+    std::error_code ignored;
+    const std::string keyFile = platform::com::Utf8ToAnsi(
+        std::filesystem::absolute(platform::crypto::key_file_path(), ignored).string());
+    platform::crypto::InstallationKeys keys;
+    if (!platform::crypto::read_key_file(keyFile, keys))
+        return "the key file " + keyFile +
+               (errno == EINVAL ? std::string(" is no key file (64 bytes)")
+                                : " cannot be read (" + std::string(std::strerror(errno)) + ")") +
+               ", so the password of the database user " + user + " in vantrel.ini cannot be read";
+    return "the database refused the login of its user " + std::string(user) +
+           " (vantrel.ini [_VTLUSR_], its password read with the key file " + keyFile +
+           "): " + error;
 }
 
 } // namespace
@@ -67,11 +98,16 @@ void ForgetErrorBeforeLogin() {
 std::optional<std::string> LoginDatabaseFailure(HRESULT login) {
     if (login != kLoginRefused)
         return std::nullopt;
-    const std::optional<std::string> error = LeftDatabaseError();
+    const std::optional<LeftError> error = LeftDatabaseError();
     if (!error)
+        return std::nullopt;
+    std::optional<std::string> reason = error->text;
+    if (error->credentialsRefused)
+        reason = RefusedDatabaseLogin(error->text);
+    if (!reason)
         return std::nullopt;
     std::string file = NamedDatabaseFile();
     if (file.empty())
         file = "the database of vantrel.ini [CONNECT] CONNECTSTRING";
-    return file + " cannot be used: " + *error;
+    return file + " cannot be used: " + *reason;
 }

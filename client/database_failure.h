@@ -1,8 +1,9 @@
 #pragma once
 // Why a refused login never reached the password check: the data layer's error that the login
 // left on the calling thread when the database could not be opened or used, told with the
-// database file that vantrel.ini in the working folder names. A refusal by the password check or
-// by the server's own login check leaves no such error.
+// database file that vantrel.ini in the working folder names; a refused login of the
+// installation's own database user is told with the key file that deciphers its password. A
+// refusal by the password check leaves no such error.
 
 #include "platform/com/hresult.h"
 
@@ -12,8 +13,9 @@
 // Clears the calling thread's error information before a login, so that only what the login
 // leaves is read afterwards.
 void ForgetErrorBeforeLogin();
-// For a login refused with 0x50000003 that left a data-layer error other than refused server
-// credentials: "<database file> cannot be used: <the error's text>" (the file as the data layer
-// locates it, else the connection of vantrel.ini), taking the thread's error information.
-// Nothing otherwise.
+// For a login refused with 0x50000003 that left a data-layer error: "<database file> cannot be
+// used: <reason>" (the file as the data layer locates it, else the connection of vantrel.ini),
+// taking the thread's error information. The reason is the error's text; for refused server
+// credentials of vantrel.ini's database user, that the key file cannot be read, else the refusal.
+// Nothing otherwise (refused credentials of the person logging in).
 std::optional<std::string> LoginDatabaseFailure(HRESULT login);

@@ -7,6 +7,7 @@
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 
 #include <cstdint>
@@ -145,8 +146,14 @@ HRESULT CVantrelConnection::ExecuteWithParameters(BSTR text, int type, const VAR
         }
         return S_OK;
     } catch (const _com_error& e) {
+        // The database's error goes to the session's report and stays the thread's error, where
+        // the caller reads the database's own message.
+        CComPtr<IErrorInfo> databaseError;
+        GetErrorInfo(0, &databaseError);
+        SetErrorInfo(0, databaseError);
         if (m_session)
             m_session->ReportComError(e, 2400);
+        SetErrorInfo(0, databaseError);
         return E_FAIL;
     }
 }

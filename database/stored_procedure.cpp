@@ -13,6 +13,7 @@
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 #include "script/qel_token.h"
 #include "script/qelenv.h"
@@ -189,8 +190,18 @@ HRESULT CConnectionBase::RunScriptCommand(CVantrelConnection* caller, BSTR comma
     } catch (...) {
         if (trace && dialect.traceFailure)
             DBTrace("SQL Command failed");
-        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")",
-                text.c_str());
+        // The database's own message of a refused statement, which it left on the thread, belongs
+        // in the line; it stays there for the caller.
+        std::string reason;
+        CComPtr<IErrorInfo> error;
+        if (GetErrorInfo(0, &error) == S_OK && error != nullptr) {
+            CComBSTR description;
+            if (SUCCEEDED(error->GetDescription(&description)) && description.Length() > 0)
+                reason = ": " + description.ToAnsi();
+            SetErrorInfo(0, error);
+        }
+        errplog(2065, "Unhandled Exception in CConnectionBase::ExecuteSQLCommand(\"%s\")%s",
+                text.c_str(), reason.c_str());
     }
     return E_FAIL;
 }

@@ -20,6 +20,7 @@
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
+#include "platform/com/error_info.h"
 #include "script/qelenv.h"
 
 namespace {
@@ -47,6 +48,17 @@ CPerfMinMaxTimer* StartMinMaxTimer(ISession* session, const std::string& name) {
     return session != nullptr
                ? session->GetPerformanceManager().StartMinMaxTimer(kPerfMinMax, name.c_str())
                : nullptr;
+}
+
+// Makes the text the calling thread's error, where the method's caller reads it.
+void LeaveErrorDescription(const std::string& text) {
+    CComPtr<ICreateErrorInfo> create;
+    CComPtr<IErrorInfo> info;
+    if (FAILED(CreateErrorInfo(&create)) || create == nullptr)
+        return;
+    create->SetDescription(platform::com::AnsiToWide(text).c_str());
+    if (SUCCEEDED(create.QueryInterface(&info)) && info != nullptr)
+        SetErrorInfo(0, info);
 }
 
 void StopTimer(CPerfTimer* timer, const std::string* rename = nullptr) {
@@ -133,6 +145,13 @@ HRESULT CVantrelSelection::DoUpdate() {
                        "condition: %s",
                        criteria.c_str());
             dw_errplog(2019, "Selection DoUpdate: Query=%s", select.c_str());
+            // The reason goes to the error log and stays the thread's error for the caller.
+            const std::string reason = "the condition does not stay one condition (it holds a "
+                                       "\";\", a comment, or a bracket or quote without its "
+                                       "partner): " +
+                                       criteria;
+            errplog(2019, "Selection DoUpdate: Folder=%s: %s", folderName.c_str(), reason.c_str());
+            LeaveErrorDescription(reason);
             return finish(E_FAIL);
         }
 

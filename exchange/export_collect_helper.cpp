@@ -306,6 +306,11 @@ void ExportCollectHelper::InsertImplicitParents(IRecordBuffer* record) {
     const std::string key = KeyOf(record);
     if (!exchange::IsDecimalKey(key))
         return;
+    // An installation whose elements have no implicit parents defines no such function.
+    VTL_DB_WD context(m_context);
+    context.setIRecordBuffer(record);
+    if (!m_session->FunctionExists(&context, "GetExportImplicitParentQelkeys"))
+        return;
     const std::string words = SubstituteFor(record, "#(call GetExportImplicitParentQelkeys)");
     for (const std::string& word : exchange::WordsOf(words)) {
         const CComPtr<IRecordBuffer> parent =

@@ -41,8 +41,9 @@ void FillTypeMaps(ISession& session, VTL_DB_WD* context, const std::string& cont
     std::vector<std::string> types;
     model->GetEntityTypeNames(types, true);
     for (const std::string& type : types) {
+        // A type without export groups is not exported; that is no fault to log.
         const std::string groups =
-            SubstitutedText(session, context, "#(INI:" + type + ":ExportGroups)");
+            SubstitutedText(session, context, "#(I:" + type + ":ExportGroups)");
         if (groups.empty() || !session.IsInGroup(groups.c_str()))
             continue;
         const std::u16string wideType = platform::com::AnsiToWide(type);

@@ -2,7 +2,10 @@
 #include "exchange/load_staging_table.h"
 
 #include "base/ansi_case.h"
+#include "base/error_log.h"
 #include "base/ini_file.h"
+#include "database/connection_base.h"
+#include "database/connection_list.h"
 #include "exchange/import_package.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
@@ -104,7 +107,13 @@ int LoadStagingTable(VTL_DB_WD* context, IniFile& ini, const std::string& mapNam
         problem = !lines.Lines().empty()
                       ? lines.Lines().back()
                       : data + ": the bulk load answered " + std::to_string(loaded);
-    const std::string owner = "sp_changeobjectowner '" + section.table + "', 'dbo'";
-    session->ExecuteSQLCommand(context, owner.c_str());
+    // The new table gets the owner dbo, which only MS SQL knows; a load that made no table and a
+    // database without the procedure have nothing to change.
+    const CConnectionBase* entry = session->GetConnectionHandles().GetConnectionById(-1);
+    if (loaded == 0 && entry != nullptr &&
+        entry->GetProviderKind() != CConnectionBase::kProviderOracle) {
+        const std::string owner = "sp_changeobjectowner '" + section.table + "', 'dbo'";
+        session->ExecuteSQLCommand(context, owner.c_str());
+    }
     return loaded;
 }

@@ -27,6 +27,9 @@ public:
                                  const char* text) = 0;
     // Whether a function of that name can be called in the context.
     virtual bool FunctionExists(VTL_DB_WD* context, const char* name) = 0;
+    // Makes the element that a client's key names (decimal commas read as points) the context's
+    // record, as a call with that key does: whether one was found. Logs nothing.
+    virtual bool LookUpElement(VTL_DB_WD* context, const char* key) = 0;
     // The built-in function list by name: the result (99 unknown), whether known, the condition
     // state (-117 unknown).
     virtual int CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,

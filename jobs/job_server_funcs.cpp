@@ -265,7 +265,9 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
     VTL_DB_WD jobContext(call.context);
     jobContext.setIRecordBuffer(job);
     jobContext.setIFolder(jobFolder);
-    session->DispatchFunction(&jobContext, "PreAssignNew", "__CURRENT__", "");
+    // Its result is not used: a hook that nothing defines is simply not called.
+    if (session->FunctionExists(&jobContext, "PreAssignNew"))
+        session->DispatchFunction(&jobContext, "PreAssignNew", "__CURRENT__", "");
 
     char started[16];
     std::string ident = NextIdent();

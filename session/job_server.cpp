@@ -6,6 +6,7 @@
 #include "jobs/interval_task_jobserver.h"
 #include "jobs/job_type_keys.h"
 #include "jobs/job_types.h"
+#include "jobs/unknown_job_types.h"
 #include "session/application_role.h"
 #include "session/login_settings.h"
 
@@ -37,6 +38,9 @@ int CVANTRELUser::StartJobServer(const char* jobTypeKeys) {
                 claim.c_str(), claim.size(), CIntervalTaskJobserver::kClaimWidth);
         return -1;
     }
+    // A job type may still be made while the job server runs; a key that names none is told.
+    for (const std::string& key : jobs::KeysWithoutJobType(*this, keys))
+        errplog(1001, "Jobserver-Warning: no job type has the key %s", key.c_str());
     RemoveDBDataSyncTask();
     int seconds =
         session::NumberSetting(m_environment, "JobserverInterval", kDefaultIntervalSeconds);

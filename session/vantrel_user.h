@@ -238,6 +238,9 @@ public:
     // Whether a function of that name can be called in the context: false while the session has
     // no object model.
     bool FunctionExists(VTL_DB_WD* context, const char* name) override;
+    // Only a key that is a plain decimal number is looked up: it goes into the criteria of
+    // database statements (session/vantrel_user_com_calls.cpp).
+    bool LookUpElement(VTL_DB_WD* context, const char* key) override;
 
     // The product text of an id: 0 headline, 2 version text, 3/13/113/1113 the registry keys of
     // the current and three older product generations (newest first), 6 the configuration

@@ -23,17 +23,19 @@ std::string LogText(const std::string& text) {
     return empty(text.c_str()) ? "NULL" : text;
 }
 
-// Looks up the element of the client's key for the context. Only a key that is a plain decimal
-// number is looked up: it goes into the criteria of database statements. The key's "Where"
-// expansion names the base folder of the element's entity type; the first record of that folder
-// with the key becomes the context's record. Any step that fails leaves the context without one.
-void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string& key) {
-    const std::optional<std::string> normalised = base::NormaliseLookupKey(key);
-    if (!normalised)
-        return;
+} // namespace
+
+bool CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
+    // The key's "Where" expansion names the base folder of the element's entity type; the first
+    // record of that folder with the key becomes the context's record. Any step that fails leaves
+    // the context without one.
+    const std::optional<std::string> normalised =
+        base::NormaliseLookupKey(key != nullptr ? key : "");
+    if (context == nullptr || !normalised)
+        return false;
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
-    char* folderName = session.SubstituteFunctions(&context, where.c_str());
+    char* folderName = SubstituteFunctions(context, where.c_str());
     std::string name = folderName != nullptr ? folderName : "";
     str_free(&folderName);
     trim(name.data(), name.c_str());
@@ -42,18 +44,17 @@ void LookUpElement(CVANTRELUser& session, VTL_DB_WD& context, const std::string&
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;
     CComPtr<IRecordBuffer> record;
-    if (name.empty() || FAILED(session.GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
+    if (name.empty() || FAILED(GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
         folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
         FAILED(selection->ClearCriteria()) ||
         FAILED(selection->AddANDCriterium(
             CComBSTR(u"QELKEY"), CComBSTR(std::string_view(*normalised)), CComBSTR(u"="))) ||
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count < 1 ||
         FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
-        return;
-    context.setIRecordBuffer(record);
+        return false;
+    context->setIRecordBuffer(record);
+    return true;
 }
-
-} // namespace
 
 HRESULT CVANTRELUser::CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
                                    LONG* pRetval) {
@@ -66,8 +67,10 @@ HRESULT CVANTRELUser::CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR a
     try {
         VTL_DB_WD context;
         context.setCU(this);
-        if (!empty(key.c_str()))
-            LookUpElement(*this, context, key);
+        if (!empty(key.c_str()) && !LookUpElement(&context, key.c_str()))
+            errplog(1,
+                    "Interface IVantrelUser, Function CallFunction(%s): no element has the key %s",
+                    LogText(name).c_str(), key.c_str());
         *pRetval = DispatchFunction(&context, name.c_str(), argument.c_str(), text.c_str());
         return S_OK;
     } catch (...) {

@@ -85,13 +85,16 @@ void CreatePrivateFile(const std::string& path) {
     close(fd);
 }
 
-// With the demo configuration, the demo's site and accelerator file are set and the demo group
-// may export the demo parts.
+// With the demo configuration, the demo's site, data folder (the installation folder, where the
+// export and import logs go) and accelerator file are set and the demo group may export the demo
+// parts.
 void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
               const std::string& cipher_text, bool demo_configuration) {
     IniFile ini(path.c_str());
+    const std::string data_folder = "$(DATPATH:-" + fs::path(path).parent_path().string() + "/)";
     // The user section comes last, where a later line of the database password file joins it.
     if ((demo_configuration && (ini.Set("PATH", "LOCATION", kDemoLocation) != 0 ||
+                                ini.Set("PATH", "DATPATH", data_folder.c_str()) != 0 ||
                                 ini.Set("PATH", "ACCEL_FILE", kDemoAcceleratorFile) != 0 ||
                                 ini.Set("DEMO.PART", "ExportGroups", kDemoGroup) != 0)) ||
         ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||

@@ -3,8 +3,10 @@
 // the client substitutions.
 #include "client_program.h"
 
+#include "support/dbq_writer.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
+#include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,79 @@ TEST_F(ClientCallTest, CallShowsTheResultAndErrorlevel) {
     EXPECT_EQ(known.status, 0) << Describe(known);
     EXPECT_EQ(Lines(known.out), (std::vector<std::string>{"___Shell -> 99", "Errorlevel=99"}))
         << Describe(known);
+}
+
+// A key that names no element is told on standard error and in the error log; the call is made
+// without an element, as the session makes it.
+TEST_F(ClientCallTest, AKeyThatNamesNoElementIsTold) {
+    struct Case {
+        const char* key;
+        const char* function;
+        const char* out;
+    };
+    const Case kCases[] = {
+        {"999", "___Lock", "___Lock -> -1"},
+        {"999", "___DeleteRecord", "___DeleteRecord -> -4"},
+        {"abc", "___Lock", "___Lock -> -1"},
+        {"1 OR 1=1", "___Lock", "___Lock -> -1"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo({"--key", c.key, "call", c.function});
+        EXPECT_EQ(run.status, 0) << c.key << "\n" << Describe(run);
+        EXPECT_EQ(run.err, std::string("vantrel: no element has the key ") + c.key + "\n")
+            << Describe(run);
+        EXPECT_EQ(Lines(run.out).at(0), c.out) << Describe(run);
+        EXPECT_NE(testsupport::ReadFile(m_dir + "/errlog.err")
+                      .find(std::string(c.function) + "): no element has the key " + c.key),
+                  std::string::npos)
+            << c.key;
+    }
+    const ClientRun found =
+        AsDemo({"--key", clienttest::DemoElementKey("Lock demo", clienttest::kDemoPassword), "call",
+                "___Lock"});
+    EXPECT_EQ(found.err, "") << Describe(found);
+    EXPECT_EQ(Lines(found.out).at(0), "___Lock -> 0") << Describe(found);
+}
+
+// A function of a procedure module of the element's type exists in the element's context: its
+// answer 99 is a result like any other; without the element it is no function.
+TEST_F(ClientCallTest, AnElementsModuleFunctionThatAnswers99IsAFunction) {
+    testsupport::DbqWriter module;
+    module.Header(4, "test")
+        .Function("Answer99", "P_Answer99", "")
+        .Procedure("P_Answer99")
+        .Return("99")
+        .EndList()
+        .End();
+    const std::string file = m_dir + "/answer99.dbq";
+    module.Save(file);
+    _ConnectionPtr connection = tools::OpenServerConnection(m_made);
+    const std::vector<std::string> statements = {
+        "INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT) "
+        "SELECT k.QELKEY + 1, 2, 'C', 'Answers', NULL, m.QELKEY "
+        "FROM QELKEY k, CONFIGURATION2 t, CONFIGURATION2 m WHERE t.PROFILE = 2 AND "
+        "t.TYPE = 'C' AND t.NAME = 'DEMO.PART' AND m.PARENT = t.QELKEY AND m.TYPE = 'C' "
+        "AND m.NAME = 'Modules'",
+        "INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT) "
+        "SELECT k.QELKEY + 2, 2, 'A', 'Type', 'DBQ', k.QELKEY + 1 FROM QELKEY k",
+        "INSERT INTO CONFIGURATION2 (QELKEY, PROFILE, TYPE, NAME, VALUE, PARENT) "
+        "SELECT k.QELKEY + 3, 2, 'A', 'ModuleName', '" +
+            file +
+            "', k.QELKEY + 1 "
+            "FROM QELKEY k",
+        "UPDATE QELKEY SET QELKEY = QELKEY + 3"};
+    for (const std::string& statement : statements)
+        connection->Execute(CComBSTR(std::string_view(statement)), nullptr, adCmdText);
+    connection.Release();
+
+    const std::string key = clienttest::DemoElementKey("Export demo 1", clienttest::kDemoPassword);
+    const ClientRun keyed = AsDemo({"--key", key, "call", "Answer99"});
+    EXPECT_EQ(keyed.status, 0) << Describe(keyed);
+    EXPECT_EQ(Lines(keyed.out), (std::vector<std::string>{"Answer99 -> 99", "Errorlevel=99"}))
+        << Describe(keyed);
+    const ClientRun bare = AsDemo({"call", "Answer99"});
+    EXPECT_EQ(bare.status, 9) << Describe(bare);
+    EXPECT_EQ(bare.err, "vantrel: no function Answer99\n") << Describe(bare);
 }
 
 // Needs "___Shell".

@@ -273,12 +273,21 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
         {"unknown folder beyond ASCII",
          {"select", "\xC3\x84LEMENT"},
          "vantrel: no folder \xC3\x84LEMENT ("},
+        // A condition that would end its clause is refused with the reason.
         {"a condition that would end its clause",
          {"select", "ELEMENT", "1=1) OR (1=1"},
-         "vantrel: the selection of ELEMENT failed ("},
+         "vantrel: the selection of ELEMENT failed (0x80004005): the condition does not stay one "
+         "condition (it holds a \";\", a comment, or a bracket or quote without its partner): "
+         "1=1) OR (1=1\n"},
+        {"a condition that would end its clause and comment out the rest",
+         {"select", "ELEMENT", "1=1) --"},
+         "vantrel: the selection of ELEMENT failed (0x80004005): the condition does not stay one "
+         "condition (it holds a \";\", a comment, or a bracket or quote without its partner): "
+         "1=1) --\n"},
         {"a condition that would end its clause through a quoted name",
          {"select", "DEMO_DOCUMENT", "[a'] = 1) OR (1=1) OR ([b'] = 1"},
-         "vantrel: the selection of DEMO_DOCUMENT failed ("},
+         "vantrel: the selection of DEMO_DOCUMENT failed (0x80004005): the condition does not "
+         "stay one condition"},
         // A condition the database refuses is told with the database's own message.
         {"a condition the database cannot read",
          {"select", "ELEMENT", "NAME = = 'x'"},
@@ -297,6 +306,13 @@ TEST_F(ClientCommandsTest, FolderAndSelectionFailuresGiveSeven) {
         EXPECT_EQ(run.status, 7) << c.name << "\n" << Describe(run);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << "\n" << Describe(run);
     }
+    // The error log tells the refused condition's reason too.
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(log.find("Selection DoUpdate: Folder=ELEMENT: the condition does not stay one "
+                       "condition (it holds a \";\", a comment, or a bracket or quote without "
+                       "its partner): 1=1) --,"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(ClientCommandsTest, PasswdChangesThePasswordOfTheNextLogin) {

@@ -138,6 +138,37 @@ TEST_F(ClientJobServerTest, RefusalsAndTheMissingDialog) {
         << Describe(dialog);
 }
 
+// A list that is no key list is refused with its reason; keys that name no job type are told
+// on standard error and in the error log, and the job server runs for the others.
+TEST_F(ClientJobServerTest, KeysThatNameNoJobTypeAreTold) {
+    struct Case {
+        std::string keys;
+        int status;
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"abc", 8,
+         "vantrel: the job server did not start: abc is no list of job-type keys (decimal "
+         "numbers separated by commas)\n"},
+        {"999", 0, "vantrel: no job type has the key 999\n"},
+        {"12345678901234567890123", 0,
+         "vantrel: no job type has the key 12345678901234567890123\n"},
+        {m_touch + ", 998", 0, "vantrel: no job type has the key 998\n"},
+    };
+    for (const Case& c : kCases) {
+        const ClientRun run = AsDemo({"jobserver", "--until-idle", c.keys, "--", kFastPolls});
+        EXPECT_EQ(run.status, c.status) << c.keys << "\n" << Describe(run);
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.keys << "\n" << Describe(run);
+    }
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    for (const char* line : {"Jobserver-Error: invalid job-type key list: abc",
+                             "Jobserver-Warning: no job type has the key 999,",
+                             "Jobserver-Warning: no job type has the key 12345678901234567890123",
+                             "Jobserver-Warning: no job type has the key 998,"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("no job type has the key " + m_touch), std::string::npos) << log;
+}
+
 TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
     // The job type APPEND appends the job's ident to one file through a program.
     const std::string folder = clienttest::DemoDatabaseFolder();

@@ -90,6 +90,12 @@ TEST_F(ClientLocksTest, AScriptAndAStatement) {
                            "UPDATE ELEMENT SET DESCRIPTION = 'third' WHERE NAME = 'Locked demo'\n");
     const ClientRun script = AsDemo({"call", "___ExecuteSQL", "script.sql"});
     EXPECT_EQ(script.out, "___ExecuteSQL -> -3\nErrorlevel=-3\n") << Describe(script);
+    // The error log names the refused statement with the database's own message.
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(log.find("ExecuteSQLCommand(\"UPDATE NO_SUCH_TABLE SET DESCRIPTION = 'second'\"): "
+                       "Invalid object name 'NO_SUCH_TABLE'."),
+              std::string::npos)
+        << log;
     EXPECT_EQ(Of("Lock demo", "#(DESCRIPTION)"), "first");
     EXPECT_EQ(Of("Locked demo", "#(DESCRIPTION)"), "third");
 

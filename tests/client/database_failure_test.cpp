@@ -1,6 +1,7 @@
 // The console client run as a program against a vantrel.ini whose database cannot be used: the
 // login never reached the password check, so the client says "no database" with the database
-// file and the reason, while a wrong password is still a refused login.
+// file and the reason (a key file that cannot decipher the database user's password among them),
+// while a wrong password is still a refused login.
 #include "client_program.h"
 
 #include "support/temp_dir.h"
@@ -61,6 +62,15 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
         ownIni.erase(ownIni.find("[_VTLUSR_]"));
         testsupport::WriteFile(own + "/vantrel.ini", ownIni);
 
+        // A damaged key file, and the key file of another installation: the password of the
+        // database's own user cannot be read, or is read wrong and the server refuses it.
+        const std::string damagedKey = Installation(made, named("damaged-key"), good);
+        testsupport::WriteFile(damagedKey + "/vantrel.key", "garbage\n");
+        const std::string otherKey = Installation(made, named("other-key"), good);
+        testsupport::WriteFile(otherKey + "/vantrel.key", std::string(64, 'k'));
+        const std::string database =
+            "vantrel: no database: " + good + "/VANTREL.db cannot be used: ";
+
         struct Case {
             const char* name;
             std::string dir;
@@ -77,6 +87,14 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
             {"database folder gone", Installation(made, named("gone"), gone), kDemoPassword, 3,
              "vantrel: no database: " + gone + "/VANTREL.db cannot be used: "},
             {"the server refuses the user's own login", own, kDemoPassword, 1, kRefused},
+            {"damaged key file", damagedKey, kDemoPassword, 3,
+             database + "the key file " + damagedKey +
+                 "/vantrel.key is no key file (64 bytes), so the password of the database user " +
+                 made.login + " in vantrel.ini"},
+            {"another installation's key file", otherKey, kDemoPassword, 3,
+             database + "the database refused the login of its user " + made.login +
+                 " (vantrel.ini [_VTLUSR_], its password read with the key file " + otherKey +
+                 "/vantrel.key): "},
         };
         for (const Case& c : kCases) {
             const clienttest::ClientRun run =

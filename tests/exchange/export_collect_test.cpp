@@ -71,12 +71,11 @@ protected:
                                  const std::vector<std::pair<std::string, std::string>>& values) {
                 return testsupport::SetComponentAttributes(configuration, "/QEL:vuv", path, values);
             };
-            return set("EntityTypes/QEL.DOC", {{"Description", "Document"}}) &&
-                   set("EntityTypes/TEST.DOC",
+            return set("EntityTypes/TEST.DOC",
                        {{"Description", "Test document"}, {"IdentityFolder", "ELEMENT"}}) &&
                    set("EntityTypes/TEST.PART",
                        {{"Description", "Test part"}, {"IdentityFolder", "ELEMENT"}}) &&
-                   set("EntityTypesStructure/TestDocs", {{"1", "QEL.DOC"}, {"2", "TEST.DOC"}}) &&
+                   set("EntityTypesStructure/DemoDocuments/Test", {{"1", "TEST.DOC"}}) &&
                    set("EntityTypes/TEST.OTHER", {{"Description", "Test element"},
                                                   {"IdentityFolder", "ELEMENT"},
                                                   {"HistoryFolder", "NO_SUCH_FOLDER"}}) &&

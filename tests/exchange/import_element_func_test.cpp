@@ -84,11 +84,10 @@ TEST_P(ImportElement, TheStructureComesWithItsLinksAndTheElementsHistory) {
     m_context.setCU(m_session.p);
     Stage();
     OnRow(302);
-    std::remove("errlog.err");
     EXPECT_EQ(Import("-struct -silent"), 0);
     EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
-    // The demo's ImportElement ran for each imported row.
-    const std::string log = testsupport::ReadFile("errlog.err");
+    // The demo's ImportElement ran for each imported row, noting it in imported.txt.
+    const std::string log = testsupport::ReadFile("imported.txt");
     for (const char* line : {"imported 301", "imported 302", "imported 303"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(Links(), "401,301,302;402,302,303");

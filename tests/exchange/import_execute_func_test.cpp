@@ -86,9 +86,9 @@ TEST_P(ImportExecute, LoadsAPackageAndRecordsItsImport) {
     EXPECT_EQ(MapValue("ALLXREFS_Data"), "pkg/QEL_XEXP_5_0_Data.xml");
     EXPECT_EQ(MapValue("ALLHISTORY_Table"), "");
     // MS SQL gives the new tables the owner dbo; Oracle has no such procedure, and the load goes
-    // on.
+    // on without a word about it.
     const std::string errors = testsupport::ReadFile("errlog.err");
-    EXPECT_EQ(errors.find("sp_changeobjectowner") != std::string::npos, GetParam()) << errors;
+    EXPECT_EQ(errors.find("sp_changeobjectowner"), std::string::npos) << errors;
     const std::string log = testsupport::ReadFile("log/import.log");
     EXPECT_NE(log.find("Alice Smith"), std::string::npos) << log;
     EXPECT_NE(log.find("QEL_EXP_5_0"), std::string::npos) << log;

@@ -1,8 +1,8 @@
 -- The import of the demo: the folder type Folder_Import, which gives the staging folders their
 -- functions through the procedure module "demo_import.dbq" (PreDbImportCheck answers 0,
--- ImportCheckGlobal writes the row's QEL_CONFLICT_DESC to the error log, ImportElement writes
--- "imported" and the row's QELKEY there; each answers 0); the element types QEL.FOLDER and, a
--- level below it, QEL.FOLDER.IMPORT, the type of the import folder records, both with every
+-- ImportCheckGlobal writes the row's QEL_CONFLICT_DESC to the error log, ImportElement appends
+-- "imported" and the row's QELKEY to imported.txt in the working folder; each answers 0); the
+-- element types QEL.FOLDER and, a level below it, QEL.FOLDER.IMPORT, the type of the import folder records, both with every
 -- right for the group DEMO; the relationship of
 -- a folder with its import folders; and the folder of key 2 under which every import links its
 -- import folder record. Keys are drawn from the key table QELKEY, as in the demo types.
