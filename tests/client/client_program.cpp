@@ -85,6 +85,16 @@ ClientRun WaitClient(pid_t child, const std::string& tag) {
 }
 
 ClientRun RunClient(const ClientCall& call) {
+    // The demonstration loads the .NET runtime and many plug-ins; at its exit under the address
+    // sanitizer, the leak checker's own thread tracer crashes now and then ("Tracer caught signal
+    // 11") though the run was sound. Its leaks are checked by the tests of its parts.
+    if (!call.args.empty() && call.args.front() == "demo") {
+        ClientCall demo = call;
+        const char* options = std::getenv("ASAN_OPTIONS");
+        demo.env.push_back(
+            {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":detect_leaks=0"});
+        return WaitClient(StartClient(demo, "client"), "client");
+    }
     return WaitClient(StartClient(call, "client"), "client");
 }
 
