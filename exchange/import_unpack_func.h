@@ -21,6 +21,6 @@ public:
     // no such archive; 2 an archive without VANTREL_Export.ini at its top; else the library's
     // answer (-3 damaged, -4 not written, -5 an unsafe entry, nothing written); -4 also when the
     // unpacked package cannot be moved into the package folder (a file of it would replace a
-    // folder there).
+    // folder there), the reason naming where a replaced file is kept that could not be put back.
     int Execute(VTL_DB_WD* context, const char* argument, const char* text) override;
 };

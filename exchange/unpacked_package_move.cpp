@@ -70,22 +70,36 @@ std::string MoveUnpackedPackage(const fs::path& source, const fs::path& target) 
     const fs::path aside = AsideFolder(target);
     if (aside.empty())
         return "no folder for the replaced files can be made beside " + target.string();
+    // What was put aside and could not be put back stays in the aside folder; the reason says
+    // where each such entry is.
+    std::string notPutBack;
+    const auto putBack = [&](std::size_t index) {
+        const fs::path kept = aside / std::to_string(index);
+        std::error_code back;
+        fs::rename(kept, moves[index].to, back);
+        if (!back)
+            return;
+        std::error_code unknown;
+        const fs::path where = fs::absolute(kept, unknown);
+        notPutBack += "; " + moves[index].to.string() + " cannot be put back (" + back.message() +
+                      ") and is kept as " + (unknown ? kept : where).string();
+    };
     std::size_t done = 0;
     std::string reason;
     for (; done < moves.size(); ++done) {
         const Move& move = moves[done];
         error.clear();
-        const fs::path putAside = aside / std::to_string(done);
         if (move.replaces)
-            fs::rename(move.to, putAside, error);
+            fs::rename(move.to, aside / std::to_string(done), error);
+        const bool putAside = move.replaces && !error;
         if (!error)
             fs::rename(move.from, move.to, error);
         if (error) {
             reason = move.from.filename().string() + " cannot be moved into the package folder (" +
                      error.message() + ")";
             // A replaced entry whose successor did not come is put back with the others.
-            if (move.replaces && !fs::exists(fs::symlink_status(move.to, error)))
-                fs::rename(putAside, move.to, error);
+            if (putAside)
+                putBack(done);
             break;
         }
     }
@@ -93,9 +107,11 @@ std::string MoveUnpackedPackage(const fs::path& source, const fs::path& target) 
     for (std::size_t i = reason.empty() ? 0 : done; i-- > 0;) {
         fs::remove_all(moves[i].to, error);
         if (moves[i].replaces)
-            fs::rename(aside / std::to_string(i), moves[i].to, error);
+            putBack(i);
     }
-    fs::remove_all(aside, error);
+    if (notPutBack.empty())
+        fs::remove_all(aside, error);
+    reason += notPutBack;
     if (!reason.empty() && made)
         fs::remove_all(target, error);
     return reason;

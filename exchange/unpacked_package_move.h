@@ -11,7 +11,9 @@ namespace exchange {
 // source replaces a file or link of its name, a folder joins a folder of its name (never one
 // that a link names) and replaces anything else. Empty when done; else the reason in words, and
 // the target folder as it was: a file of the source that would replace a folder refuses the
-// move before anything is moved, and a move that fails on the way is taken back.
+// move before anything is moved, and a move that fails on the way is taken back. A replaced
+// entry that cannot be put back is kept in a folder beside the target ("<target>.replaced-*"),
+// which the reason names with the entry's place in it.
 std::string MoveUnpackedPackage(const std::filesystem::path& source,
                                 const std::filesystem::path& target);
 

@@ -1,13 +1,15 @@
 // "___ImportDlg" and "___ImportUnPack": the options in their fixed order, the client's choice,
 // the unpacking of zip packages beside themselves (unsafe and damaged archives, an archive
 // without the package ini, a folder package, a package folder that holds a folder where the
-// archive has a file) and the refusals with their reasons.
+// archive has a file, a move that fails on the way and a replaced file that cannot be put back)
+// and the refusals with their reasons.
 #include "import_fixture.h"
 
 #include "platform/os/own_module.h"
 #include "platform/vtlzip/zip_archive_maker.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
+#include "support/fault_rename.h"
 #include "support/log_lines.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
@@ -302,6 +304,69 @@ TEST_F(ImportDlg, AMoveThatFailsOnTheWayIsTakenBack) {
         left += entry.path().filename().string().starts_with("pack.") &&
                 entry.path().filename() != "pack.zip";
     EXPECT_EQ(left, 0u) << "no folder of the unpacking stays";
+}
+
+// A replaced file whose put-back fails stays in the folder beside the package folder, which
+// the refusal names, on the status line and in the error log; the others are put back.
+TEST_F(ImportDlg, AFileThatCannotBePutBackIsKeptAside) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> failing; // renames into the path: nth, 0 every
+        const char* kept;                                 // the file that stays aside
+        const char* back;                                 // the file put back
+    };
+    // Moved in name order: the ini, "a.txt" (its old one put aside), then "z.txt", whose move
+    // in fails; put back in reverse: "z.txt", then "a.txt".
+    const Case kCases[] = {
+        {"the failed file's own", {{"pack/z.txt", 0}}, "z.txt", "a.txt"},
+        {"an earlier file's", {{"pack/z.txt", 1}, {"pack/a.txt", 2}}, "a.txt", "z.txt"},
+    };
+    MakeArchive("pack.zip", {{"VANTREL_Export.ini", "[VANTREL_Export]\n"},
+                             {"a.txt", "from the archive"},
+                             {"new/n.txt", "from the archive"},
+                             {"z.txt", "from the archive"}});
+    for (const Case& c : kCases) {
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            if (entry.path().filename().string().starts_with("pack.replaced-"))
+                fs::remove_all(entry.path());
+        fs::remove_all("pack");
+        fs::create_directory("pack");
+        testsupport::WriteFile("pack/a.txt", "old a.txt");
+        testsupport::WriteFile("pack/z.txt", "old z.txt");
+        std::remove("errlog.err");
+        Map("IMP", {{"ImportPackageFile", "pack.zip"}});
+        {
+            testsupport::FaultRename fault;
+            for (const auto& [into, nth] : c.failing)
+                fault.FailInto(into, nth);
+            EXPECT_EQ(Call(&m_context, "___ImportUnPack", "IMP"), -4) << c.what;
+            EXPECT_EQ(fault.Failed(), 2) << c.what;
+        }
+        EXPECT_EQ(PackageFile(), "pack.zip") << c.what;
+        EXPECT_FALSE(fs::exists(std::string("pack/") + c.kept)) << c.what;
+        EXPECT_EQ(testsupport::ReadFile(std::string("pack/") + c.back),
+                  std::string("old ") + c.back)
+            << c.what;
+        EXPECT_FALSE(fs::exists("pack/VANTREL_Export.ini")) << c.what;
+        EXPECT_FALSE(fs::exists("pack/new")) << c.what;
+        // The user's file, in the one folder that stays.
+        std::vector<fs::path> kept;
+        for (const fs::directory_entry& aside : fs::directory_iterator("."))
+            if (aside.path().filename().string().starts_with("pack.replaced-"))
+                for (const fs::directory_entry& entry : fs::directory_iterator(aside.path()))
+                    kept.push_back(fs::absolute(entry.path()).lexically_normal());
+        ASSERT_EQ(kept.size(), 1u) << c.what;
+        EXPECT_EQ(testsupport::ReadFile(kept[0].string()), std::string("old ") + c.kept) << c.what;
+        const std::string told = std::string("pack/") + c.kept +
+                                 " cannot be put back (Input/output error) and is kept as " +
+                                 kept[0].string();
+        const std::vector<std::string> lines = StatusLines();
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_NE(lines.back().find(told), std::string::npos) << c.what << ": " << lines.back();
+        const std::vector<std::string> logged = testsupport::LogMessages(7501);
+        ASSERT_EQ(logged.size(), 1u) << c.what;
+        EXPECT_NE(logged[0].find(told), std::string::npos) << c.what << ": " << logged[0];
+    }
 }
 
 TEST_F(ImportDlg, UnpackAnswers) {

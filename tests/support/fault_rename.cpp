@@ -1,0 +1,103 @@
+// The rename of the C library, with the failures a test chose.
+#include "support/fault_rename.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+
+#include <cstdio>
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using RenameFunction = int (*)(const char*, const char*);
+
+// A path whose renames fail: the nth one into it (0: every one), and how many came so far.
+struct Rule {
+    fs::path into;
+    int nth;
+    int seen;
+};
+
+// The rules of the living object; renames run on any thread.
+std::mutex g_mutex;
+bool g_active = false;
+std::vector<Rule> g_rules;
+int g_failed = 0;
+
+fs::path Absolute(const char* path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? fs::path(path) : absolute.lexically_normal();
+}
+
+// Counts the rename into the path; true when a rule makes it fail.
+bool Fails(const char* to) {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_active)
+        return false;
+    const fs::path target = Absolute(to);
+    bool fails = false;
+    for (Rule& rule : g_rules) {
+        if (rule.into != target)
+            continue;
+        ++rule.seen;
+        fails = fails || rule.nth == 0 || rule.nth == rule.seen;
+    }
+    g_failed += fails ? 1 : 0;
+    return fails;
+}
+
+} // namespace
+
+FaultRename::FaultRename() {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_active)
+        throw std::logic_error("one FaultRename at a time");
+    g_active = true;
+    g_rules.clear();
+    g_failed = 0;
+}
+
+FaultRename::~FaultRename() {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_active = false;
+    g_rules.clear();
+}
+
+void FaultRename::FailInto(const std::string& path, int nth) {
+    const fs::path into = Absolute(path.c_str());
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_rules.push_back({into, nth, 0});
+}
+
+int FaultRename::Failed() const {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    return g_failed;
+}
+
+} // namespace testsupport
+
+// Takes the place of the C library's rename in the whole program (the program's own symbols
+// come first), for the callers in shared libraries too.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto real =
+        reinterpret_cast<testsupport::RenameFunction>(dlsym(RTLD_NEXT, "rename"));
+    if (testsupport::Fails(to)) {
+        errno = EIO;
+        return -1;
+    }
+    if (real == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(from, to);
+}
