@@ -1,14 +1,19 @@
 #include "dataobjects/field.h"
 
 #include "platform/com/code_page.h"
+#include "platform/com/variant_text.h"
 #include "platform/com/variant_time.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
+
+// The scale of a column that has none: a floating-point column.
+constexpr int kNoScale = 255;
 
 bool IsNumericType(LONG type) {
     return type == vtlSingle || type == vtlDouble || type == vtlDecimal || type == vtlNumeric ||
@@ -63,7 +68,6 @@ void UnquoteNumber(std::string& text) {
 // a scale (a floating-point column reports 255) keeps the number's own decimals: padding them to
 // 255 places or cutting them off would both misstate the value.
 void ReshapeNumber(std::string& text, LONG type, int scale) {
-    constexpr int kNoScale = 255;
     if (text.empty() || scale == kNoScale)
         return;
     const size_t point =
@@ -118,6 +122,32 @@ BSTR AsciiToBstr(const std::string& text) {
     if (wide != nullptr)
         std::copy(text.begin(), text.end(), wide);
     return wide;
+}
+
+// Changes the stored value to a text in place, by the variant conversion, except that a double
+// or a single is written with every digit that tells it apart from its neighbours (the
+// conversion's 15 or 7 digits lose the others): its text reads back as the number itself.
+HRESULT ChangeToText(CComVariant& value) {
+    if (value.vt != VT_R8 && value.vt != VT_R4)
+        return VariantChangeType(&value, &value, 0, VT_BSTR);
+    const std::u16string text = value.vt == VT_R8 ? platform::com::FormatDoubleExactly(value.dblVal)
+                                                  : platform::com::FormatFloatExactly(value.fltVal);
+    const BSTR converted = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (converted == nullptr)
+        return E_OUTOFMEMORY;
+    value.Clear();
+    value.vt = VT_BSTR;
+    value.bstrVal = converted;
+    return S_OK;
+}
+
+// Whether two number texts (a point or the user's decimal separator) read as the same double.
+bool SameNumber(const std::string& left, const std::string& right) {
+    double a = 0;
+    double b = 0;
+    return SUCCEEDED(platform::com::ParseDouble(std::u16string(left.begin(), left.end()), &a)) &&
+           SUCCEEDED(platform::com::ParseDouble(std::u16string(right.begin(), right.end()), &b)) &&
+           a == b;
 }
 
 // One part of a YYYYMMDD text: the characters [start, start + count) that the text has, read as
@@ -393,17 +423,21 @@ HRESULT CField::GetNumericValue(VARIANT* pValue) {
     std::string text;
     const bool plain = GetPlainNumberText(text);
     if (!plain) {
-        const HRESULT hr = VariantChangeType(&m_value, &m_value, 0, VT_BSTR);
+        const HRESULT hr = ChangeToText(m_value);
         if (FAILED(hr))
             return hr;
         text = platform::com::BstrToAnsi(m_value.bstrVal);
         // A number written with an exponent ("1.5E-07") is reshaped from its full form; one too
-        // large for that keeps the exponent.
+        // large for that keeps the exponent, and so does one that a scale does not cut whose
+        // full form would lose digits (beyond the 28 decimals it can hold: "1E-300").
         if (text.find_first_of("Ee") != std::string::npos) {
             CComVariant full;
             if (SUCCEEDED(full.ChangeType(VT_DECIMAL, &m_value)) &&
-                SUCCEEDED(full.ChangeType(VT_BSTR)))
-                text = platform::com::BstrToAnsi(full.bstrVal);
+                SUCCEEDED(full.ChangeType(VT_BSTR))) {
+                std::string written = platform::com::BstrToAnsi(full.bstrVal);
+                if (m_numericScale != kNoScale || SameNumber(written, text))
+                    text = std::move(written);
+            }
         }
         UnquoteNumber(text);
         ReshapeNumber(text, m_type, m_numericScale);

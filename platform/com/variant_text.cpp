@@ -148,15 +148,40 @@ std::u16string FormatInteger(LONGLONG value) {
     return Widen(std::to_string(value));
 }
 
-std::u16string FormatDouble(double value, int significantDigits) {
+namespace {
+
+// The value with the fewest significant digits from fewest to most that read back as it, as COM
+// writes a real: the shortest general form, "E" for the exponent, the user's decimal separator.
+template <class Real> std::u16string FormatReal(Real value, int fewest, int most) {
     if (value == 0)
         return u"0"; // also for -0
     char text[64];
-    const auto written = std::to_chars(text, text + sizeof(text), value, std::chars_format::general,
-                                       significantDigits);
+    std::to_chars_result written{};
+    for (int digits = fewest; digits <= most; ++digits) {
+        written =
+            std::to_chars(text, text + sizeof(text), value, std::chars_format::general, digits);
+        Real back = 0;
+        std::from_chars(text, written.ptr, back);
+        if (back == value)
+            break;
+    }
     std::string form(text, written.ptr);
     std::replace(form.begin(), form.end(), 'e', 'E');
     return WithDecimalSeparator(form);
+}
+
+} // namespace
+
+std::u16string FormatDouble(double value, int significantDigits) {
+    return FormatReal(value, significantDigits, significantDigits);
+}
+
+std::u16string FormatDoubleExactly(double value) {
+    return FormatReal(value, 15, 17);
+}
+
+std::u16string FormatFloatExactly(float value) {
+    return FormatReal(value, 7, 9);
 }
 
 std::u16string FormatDecimal(const DECIMAL& value) {

@@ -19,6 +19,11 @@ std::u16string FormatInteger(LONGLONG value);
 // At most significantDigits significant digits (15 for a double, 7 for a float); "1E+20" from
 // there on, as COM writes them.
 std::u16string FormatDouble(double value, int significantDigits);
+// In the same form, with the fewest significant digits from 15 (7 for a float) up that read back
+// as the value itself: the text above for every value those digits carry, at most 17 (9) digits
+// for the others ("1.7976931348623157E+308", "-123456789.12345679").
+std::u16string FormatDoubleExactly(double value);
+std::u16string FormatFloatExactly(float value);
 // All digits of the value, no trailing zeros after the point ("1.5", "-0.25", "3").
 std::u16string FormatDecimal(const DECIMAL& value);
 std::u16string FormatCurrency(CY value);

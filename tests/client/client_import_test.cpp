@@ -7,12 +7,15 @@
 // into Oracle and back) the imported rows match the exported ones column by column.
 #include "client_program.h"
 
+#include "platform/ado/recordset.h"
+#include "platform/com/com_variant.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 #include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -270,6 +273,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClientImportNumbers,
                              return std::string(std::get<0>(info.param) ? "Oracle" : "MSSql") +
                                     (std::string(std::get<1>(info.param)) == "1e20" ? "_1e20"
                                                                                     : "_3_25");
+                         });
+
+// Doubles at the ends of their range and with all their digits, each the number of a link of
+// the two parts, make the README's round trip on one personality (Oracle when true) and arrive
+// exactly, bit for bit.
+class ClientImportDoubles : public ClientImportTest, public testing::WithParamInterface<bool> {
+protected:
+    // The numbers of the query's one column, as the database holds them.
+    static std::vector<double> Numbers(const tools::DatabaseSetupResult& database,
+                                       const std::string& query) {
+        std::vector<double> numbers;
+        _RecordsetPtr rows = tools::OpenServerConnection(database)->Execute(
+            CComBSTR(std::string_view(query)), nullptr, adCmdText);
+        for (; !rows->GetEOF(); rows->MoveNext()) {
+            const CComVariant value = rows->GetFields()->GetItem(CComVariant(0))->GetValue();
+            EXPECT_EQ(value.vt, VT_R8) << query;
+            numbers.push_back(value.vt == VT_R8 ? value.dblVal : -1);
+        }
+        return numbers;
+    }
+};
+
+TEST_P(ClientImportDoubles, EveryDoubleArrivesExactly) {
+    const bool oracle = GetParam();
+    struct Case {
+        const char* literal;
+        double value;
+    };
+    const Case kCases[] = {
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"-1.7976931348623157e308", -1.7976931348623157e308},
+        {"1e-300", 1e-300},
+        {"-123456789.12345679", -123456789.12345679},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324}, // the smallest denormal
+        {"0.30000000000000004", 0.30000000000000004},
+        {"1.5e-7", 1.5e-7},
+        {"0", 0},
+        {"3.25", 3.25},
+        {"1e20", 1e20},
+    };
+    const tools::DatabaseSetupResult first = clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+    const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    const std::string k2 = clienttest::DemoElementKey("Export demo 2", kDemoPassword);
+    ASSERT_FALSE(k1.empty());
+    ASSERT_FALSE(k2.empty());
+    std::vector<double> wanted;
+    int key = 900100;
+    for (const Case& c : kCases) {
+        tools::OpenServerConnection(first)->Execute(
+            CComBSTR(std::string_view(
+                "INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID, "
+                "NUMBER1) VALUES (" +
+                std::to_string(key++) + ", " + k1 + ", " + k2 + ", 'DEMO.XREF.PART', " + c.literal +
+                ")")),
+            nullptr, adCmdText | adExecuteNoRecords);
+        wanted.push_back(c.value);
+    }
+    const std::string numbers =
+        "SELECT NUMBER1 FROM XREF_ELEMENT WHERE QELKEY BETWEEN 900100 AND 900199 ORDER BY QELKEY";
+    ASSERT_EQ(Numbers(first, numbers), wanted);
+    const fs::path archive = ExportLinkedParts(k1, k2);
+    ASSERT_FALSE(archive.empty());
+
+    EnterSecondFolder();
+    const tools::DatabaseSetupResult second = clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+    fs::copy_file(archive, fs::path(clienttest::DemoDatabaseFolder()) / archive.filename());
+    for (const char* statement :
+         {"DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'DEMO.PART'", "DELETE FROM HISTORY_PART"})
+        tools::OpenServerConnection(second)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                     adCmdText | adExecuteNoRecords);
+    ImportEveryMasterElement();
+    const std::vector<double> arrived = Numbers(second, numbers);
+    ASSERT_EQ(arrived.size(), wanted.size())
+        << testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err");
+    for (std::size_t i = 0; i < arrived.size(); ++i)
+        EXPECT_EQ(std::memcmp(&arrived[i], &wanted[i], sizeof(double)), 0)
+            << kCases[i].literal << " arrived as " << testing::PrintToString(arrived[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ClientImportDoubles, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
                          });
 
 // The first database's personality: Oracle when true; the second is the other one.

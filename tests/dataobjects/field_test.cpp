@@ -77,6 +77,16 @@ TEST(FieldTest, NumbersReadAsTextsWithTheScalesDecimals) {
         {"no scale, whole number", vtlDouble, 255, CComVariant(3.0), "3"},
         {"no scale, single", vtlSingle, 255, CComVariant(0.25f), "0.25"},
         {"no scale, exponent written out", vtlDouble, 255, CComVariant(1.5e-7), "0.00000015"},
+        // A floating-point number's text reads back as the number itself.
+        {"no scale, every digit", vtlDouble, 255, CComVariant(-123456789.12345679),
+         "-123456789.12345679"},
+        {"no scale, largest double", vtlDouble, 255, CComVariant(1.7976931348623157e308),
+         "1.7976931348623157E+308"},
+        {"no scale, below the decimal's places", vtlDouble, 255, CComVariant(1e-300), "1E-300"},
+        {"no scale, smallest denormal", vtlDouble, 255, CComVariant(5e-324),
+         "4.94065645841247E-324"},
+        {"no scale, every digit of a single", vtlSingle, 255, CComVariant(1.0000001f), "1.0000001"},
+        {"scale cuts the digits", vtlDouble, 2, CComVariant(0.1 + 0.2), "0.30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,8 +129,7 @@ TEST_P(WriteXmlSchema, FloatingPointColumnsKeepTheirValues) {
 
 // Each column type's largest and smallest values, written into a data file, loaded through the
 // schema into a staging table, read back as the source column holds them: a staging column holds
-// every value of its source column. (The data file writes singles with 7 and doubles with 15
-// significant digits: their largest values are the largest those digits carry.)
+// every value of its source column, the largest doubles among them.
 TEST_P(WriteXmlSchema, EachColumnTypeHoldsItsLimitsThroughTheLoad) {
     const std::string date = m_oracle ? "DATE" : "datetime";
     Run("CREATE TABLE LIMITS (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, S smallint, I int, B "
@@ -138,10 +137,10 @@ TEST_P(WriteXmlSchema, EachColumnTypeHoldsItsLimitsThroughTheLoad) {
         date + ", V varchar(12))");
     const std::string day = m_oracle ? "TO_DATE('9999-12-31', 'YYYY-MM-DD')" : "'9999-12-31'";
     Run("INSERT INTO LIMITS VALUES (1, 32767, 2147483647, 9223372036854775807, 3.402823e38, "
-        "1.79769313486231e308, 99999999.99, " +
+        "1.7976931348623157e308, 99999999.99, " +
         day + ", 'abcdefghijkl')");
     Run("INSERT INTO LIMITS VALUES (2, -32768, -2147483648, -9223372036854775807 - 1, "
-        "-3.402823e38, -1.79769313486231e308, -99999999.99, NULL, NULL)");
+        "-3.402823e38, -1.7976931348623157e308, -99999999.99, NULL, NULL)");
     Run("INSERT INTO LIMITS (QELKEY, B, F) VALUES (3, 5000000001, 1e20)");
     Run("INSERT INTO LIMITS (QELKEY, B, F) VALUES (4, 4294967296, 3.25)");
     EXPECT_EQ(Call("s.xml QEL_EXP_9 LIMITS"), 0);
