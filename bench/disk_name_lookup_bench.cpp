@@ -140,8 +140,10 @@ BENCHMARK(RawStat);
 BENCHMARK(Existing);
 BENCHMARK(Missing);
 BENCHMARK(OtherCase);
-BENCHMARK(RawMake);
+// Make first: the files RawMake makes change the folder behind the kept names' back, so that
+// they are read anew once.
 BENCHMARK(Make);
+BENCHMARK(RawMake);
 
 } // namespace
 
