@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <atomic>
@@ -20,7 +21,10 @@ bool resolve_target(const char* path, std::string& target) {
     struct stat link;
     if (platform::os::FileStat(path, link, false) != 0 || !S_ISLNK(link.st_mode)) {
         // The file as it is named on disk, so that the new contents replace it.
-        target = platform::os::FindPathAsFarAsItGoes(path, false);
+        std::optional<std::string> found = platform::os::FindPathAsFarAsItGoes(path);
+        if (!found)
+            return false;
+        target = std::move(*found);
         return true;
     }
     target = platform::os::ResolvedPath(path);

@@ -1,6 +1,7 @@
 #include "platform/os/disk_files.h"
 
 #include "platform/os/disk_path.h"
+#include "platform/os/folder_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +11,39 @@
 #include <unistd.h>
 
 namespace platform::os {
+namespace {
+
+// Runs remove, which removes the entry (0 or -1), as OnDisk does, and tells the kept names.
+template <class Call> int Removing(const char* name, Call remove) {
+    return OnDisk(name, -1, [&remove](const char* path) {
+        const int result = remove(path);
+        if (result == 0)
+            NoteEntryRemoved(path);
+        return result;
+    });
+}
+
+// Whether both paths on disk lead to one entry (links not followed).
+bool SameEntry(const char* a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(a, &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
 
 std::FILE* OpenFile(const char* name, const char* mode) {
-    return OnDisk<std::FILE*>(name, nullptr,
-                              [mode](const char* path) { return std::fopen(path, mode); });
+    const auto open = [mode](const char* path) { return std::fopen(path, mode); };
+    // "w" and "a" make the file when it is missing.
+    if (mode != nullptr && (mode[0] == 'w' || mode[0] == 'a'))
+        return Making<std::FILE*>(name, nullptr, open);
+    return OnDisk<std::FILE*>(name, nullptr, open);
 }
 
 int OpenFileDescriptor(const char* name, int flags, mode_t mode) {
-    return OnDisk(name, -1, [flags, mode](const char* path) { return ::open(path, flags, mode); });
+    const auto open = [flags, mode](const char* path) { return ::open(path, flags, mode); };
+    return (flags & O_CREAT) != 0 ? Making(name, -1, open) : OnDisk(name, -1, open);
 }
 
 int FileStat(const char* name, struct stat& status, bool followLinks) {
@@ -35,28 +61,36 @@ int ChangeMode(const char* name, mode_t mode) {
 }
 
 int RemoveFile(const char* name) {
-    return OnDisk(name, -1, [](const char* path) { return std::remove(path); });
+    return Removing(name, [](const char* path) { return std::remove(path); });
 }
 
 int UnlinkFile(const char* name) {
-    return OnDisk(name, -1, [](const char* path) { return ::unlink(path); });
+    return Removing(name, [](const char* path) { return ::unlink(path); });
 }
 
 int RemoveDirectory(const char* name) {
-    return OnDisk(name, -1, [](const char* path) { return ::rmdir(path); });
+    return Removing(name, [](const char* path) { return ::rmdir(path); });
 }
 
 int MakeDirectory(const char* name, mode_t mode) {
-    const std::string path = NewDiskPath(name);
-    return path.empty() ? -1 : ::mkdir(path.c_str(), mode);
+    return Making(name, -1, [mode](const char* path) { return ::mkdir(path, mode); });
 }
 
 int RenameFile(const char* from, const char* to) {
-    const std::string target = NewDiskPath(to);
-    if (target.empty())
+    const std::string written = WrittenDiskPath(to);
+    const std::string found = DiskPath(to);
+    if (written.empty() || found.empty())
         return -1;
-    return OnDisk(from, -1,
-                  [&target](const char* path) { return std::rename(path, target.c_str()); });
+    return OnDisk(from, -1, [&](const char* path) {
+        // A target that is the source in another case gives the source that case.
+        const std::string& target = found != written && SameEntry(path, found) ? written : found;
+        const int result = std::rename(path, target.c_str());
+        if (result == 0) {
+            NoteEntryRemoved(path);
+            NoteEntryMade(target);
+        }
+        return result;
+    });
 }
 
 bool FolderEntries(const char* name, std::vector<std::string>& entries) {

@@ -1,8 +1,10 @@
 #pragma once
 // The C library's file calls by the system's names (code page 1252, "\" or "/"), through the
-// boundary of disk_path.h: an existing file or folder is found without regard to case, a new
-// one is made under the name as given. Results and errno as the C library gives them; EILSEQ
-// for a name that cannot be named. Any thread.
+// boundary of disk_path.h: one rule for every call, whether it reads, writes, makes or removes:
+// the entry as written; else the one entry that equals the name without regard to case; else,
+// for a call that makes one, a new entry under the name as given. Results and errno as the C
+// library gives them; EILSEQ for a name that cannot be named, ENOTUNIQ for a name that several
+// entries equal without regard to case when none does exactly. Any thread.
 
 #include <cstdio>
 #include <string>
@@ -28,11 +30,13 @@ int RemoveFile(const char* name);
 int UnlinkFile(const char* name);
 // rmdir(2): 0 or -1.
 int RemoveDirectory(const char* name);
-// mkdir(2) of the name as given, in a folder found without regard to case: 0 or -1.
+// mkdir(2): 0 or -1 (EEXIST also for an entry that equals the name without regard to case).
 int MakeDirectory(const char* name, mode_t mode);
-// rename(2); the target is named as given, in a folder found without regard to case: 0 or -1.
+// rename(2): 0 or -1. The target is found as any name (an entry equal to it without regard to
+// case is replaced), but a target that is the source in another case gives the source that case.
 int RenameFile(const char* from, const char* to);
-// The names of the folder's entries but "." and "..", in the system's form (readdir's order);
+// The names of the folder's entries but "." and "..", in the system's form (readdir's order; a
+// name the system cannot name, or one holding "\", with "?" there, so that it opens nothing);
 // false, with errno set, when the folder cannot be read.
 bool FolderEntries(const char* name, std::vector<std::string>& entries);
 // realpath(3) in the system's form; empty, with errno set, when the path cannot be resolved.

@@ -4,7 +4,9 @@
 #include "platform/os/native_path.h"
 #include "platform/os/path_case.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace platform::os {
@@ -36,7 +38,9 @@ std::string DiskText(std::string_view text) {
 }
 
 std::string SystemName(std::string_view diskName) {
-    return platform::com::Utf8ToAnsi(diskName);
+    std::string name = platform::com::Utf8ToAnsi(diskName);
+    std::replace(name.begin(), name.end(), '\\', '?');
+    return name;
 }
 
 std::string WrittenDiskPath(const char* name) {
@@ -47,13 +51,8 @@ std::string DiskPath(const char* name) {
     std::string written = WrittenDiskPath(name);
     if (written.empty() || access(written.c_str(), F_OK) == 0)
         return written;
-    return DiskText(NativePath(FindPathAsFarAsItGoes(name, false).c_str()));
-}
-
-std::string NewDiskPath(const char* name) {
-    if (!Nameable(name))
-        return std::string();
-    return DiskText(NativePath(FindPathAsFarAsItGoes(name, true).c_str()));
+    const std::optional<std::string> found = FindPathAsFarAsItGoes(name);
+    return found ? DiskText(NativePath(found->c_str())) : std::string();
 }
 
 } // namespace platform::os

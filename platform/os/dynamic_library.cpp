@@ -43,7 +43,9 @@ HMODULE LoadLibrary(const char* name) {
                                  : platform::os::DiskText(file);
     if (disk.empty()) {
         SetLastError(static_cast<DWORD>(errno));
-        t_loadErrorText = "the library's name cannot be named on disk";
+        t_loadErrorText = errno == ENOTUNIQ
+                              ? "several files differ from the library's name only in case"
+                              : "the library's name cannot be named on disk";
         return nullptr;
     }
     errno = 0;

@@ -2,7 +2,8 @@
 // Finding the files of one directory by a wildcard in the pattern's last part, in the manner of
 // the Windows find-first/find-next: "*" any run, "?" one character, everything else itself, case
 // kept (file names are case-sensitive here). The names are the system's (disk_path.h): a name on
-// disk that has no form there is listed with "?" and opens nothing. Plain functions; any thread.
+// disk that has no form there, or holds "\", is listed with "?" and opens nothing. Plain
+// functions; any thread.
 
 #include "platform/os/file_info.h"
 

@@ -4,6 +4,7 @@
 #include "platform/os/native_path.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -58,11 +59,13 @@ bool GetFileData(const char* path, FileData& data) {
     if (errno != ENOENT && errno != ENOTDIR)
         return false;
     const std::string found = DiskPath(path);
-    return found != written && Examine(found.c_str(), FileNamePart(path), data);
+    return !found.empty() && found != written && Examine(found.c_str(), FileNamePart(path), data);
 }
 
 bool GetFileDataOnDisk(const char* diskPath, FileData& data) {
-    return Examine(diskPath, SystemName(FileNamePart(diskPath)), data);
+    // On disk only "/" separates: a "\\" belongs to the name.
+    const char* slash = std::strrchr(diskPath, '/');
+    return Examine(diskPath, SystemName(slash != nullptr ? slash + 1 : diskPath), data);
 }
 
 bool SetReadOnlyAttribute(const char* path, bool readOnly) {

@@ -1,11 +1,12 @@
 #include "platform/os/path_case.h"
 
 #include "platform/os/disk_path.h"
+#include "platform/os/folder_names.h"
 #include "platform/os/native_path.h"
 
-#include <dirent.h>
-#include <strings.h>
+#include <cerrno>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::os {
 namespace {
@@ -15,47 +16,64 @@ bool Exists(const std::string& nativePath) {
     return access(DiskText(nativePath).c_str(), F_OK) == 0;
 }
 
-// The name of the directory's entry that equals name without regard to ASCII case, the first in
-// name order, in the system's names; none when no entry does or the directory cannot be read.
-// Compared on disk: ASCII letters are the same bytes in both encodings.
-std::optional<std::string> EntryIgnoringCase(const std::string& directory,
-                                             const std::string& name) {
-    DIR* dir = opendir(directory.empty() ? "." : DiskText(directory).c_str());
-    if (dir == nullptr)
-        return std::nullopt;
-    const std::string diskName = DiskText(name);
-    std::optional<std::string> found;
-    while (const dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, diskName.c_str()) == 0 && (!found || *found > entry->d_name))
-            found = entry->d_name;
+enum class Named { entry, none, ambiguous };
+
+// What the part names in the directory (the system's names, with "/"): its entry as written,
+// else the one entry equal to it without regard to ASCII case (then part becomes that entry's
+// name). Compared on disk: ASCII letters are the same bytes in both encodings.
+Named NameInDirectory(const std::string& directory, std::string& part) {
+    if (Exists(directory + part))
+        return Named::entry;
+    const std::string diskName = DiskText(part);
+    std::vector<std::string> matches;
+    if (!NamesIgnoringCase(DiskText(directory), diskName, matches) || matches.empty())
+        return Named::none;
+    for (const std::string& match : matches) {
+        if (match == diskName)
+            return Named::entry;
     }
-    closedir(dir);
-    if (found)
-        return SystemName(*found);
-    return found;
+    if (matches.size() > 1)
+        return Named::ambiguous;
+    part = SystemName(matches.front());
+    return Named::entry;
 }
 
 // The walk of both public functions: strict gives none for a part that names no entry.
-std::optional<std::string> Walk(const std::string& path, bool strict, bool lastAsWritten) {
+std::optional<std::string> Walk(const std::string& path, bool strict) {
     // written: the path so far as the caller wrote it, native: the same with "/".
     std::string written;
     std::string native;
-    bool lost = false;
     std::size_t start = 0;
+    // A path whose folder exists as written needs only its last part found.
+    std::size_t last = path.size();
+    while (last > 0 && !IsPathSeparator(path[last - 1]))
+        --last;
+    if (last > 0 && last < path.size() && Exists(NativePath(path.substr(0, last).c_str()))) {
+        written = path.substr(0, last);
+        native = NativePath(written.c_str());
+        start = last;
+    }
+    bool lost = false;
     while (start <= path.size()) {
         std::size_t end = start;
         while (end < path.size() && !IsPathSeparator(path[end]))
             ++end;
         std::string part = path.substr(start, end - start);
-        const bool keep = lost || part.empty() || part == "." || part == ".." ||
-                          (lastAsWritten && end == path.size());
-        if (!keep && !Exists(native + part)) {
-            if (std::optional<std::string> entry = EntryIgnoringCase(native, part))
-                part = std::move(*entry);
-            else if (strict)
+        if (!lost && !part.empty() && part != "." && part != "..") {
+            switch (NameInDirectory(native, part)) {
+            case Named::entry:
+                break;
+            case Named::ambiguous:
+                errno = ENOTUNIQ;
                 return std::nullopt;
-            else
+            case Named::none:
+                if (strict) {
+                    errno = ENOENT;
+                    return std::nullopt;
+                }
                 lost = true;
+                break;
+            }
         }
         written += part;
         native += part;
@@ -71,17 +89,19 @@ std::optional<std::string> Walk(const std::string& path, bool strict, bool lastA
 } // namespace
 
 std::optional<std::string> FindPathIgnoringCase(const std::string& path) {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return std::nullopt;
+    }
     if (Exists(NativePath(path.c_str())))
         return path;
-    return Walk(path, true, false);
+    return Walk(path, true);
 }
 
-std::string FindPathAsFarAsItGoes(const std::string& path, bool lastAsWritten) {
-    if (path.empty() || (!lastAsWritten && Exists(NativePath(path.c_str()))))
+std::optional<std::string> FindPathAsFarAsItGoes(const std::string& path) {
+    if (path.empty() || Exists(NativePath(path.c_str())))
         return path;
-    return *Walk(path, false, lastAsWritten);
+    return Walk(path, false);
 }
 
 } // namespace platform::os

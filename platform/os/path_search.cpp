@@ -1,6 +1,7 @@
 #include "platform/os/path_search.h"
 
 #include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 
 #include <string_view>
@@ -22,15 +23,21 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool Exists(const std::string& candidate, std::size_t maxLength) {
-    return !candidate.empty() && candidate.size() <= maxLength &&
-           FileAccess(candidate.c_str(), F_OK) == 0;
+// Whether the candidate exists: exactly as written, or (not exact) also as the one entry that
+// equals it without regard to case.
+bool Exists(const std::string& candidate, std::size_t maxLength, bool exact) {
+    if (candidate.empty() || candidate.size() > maxLength)
+        return false;
+    if (!exact)
+        return FileAccess(candidate.c_str(), F_OK) == 0;
+    const std::string written = WrittenDiskPath(candidate.c_str());
+    return !written.empty() && access(written.c_str(), F_OK) == 0;
 }
 
 // The first directory of the list that holds the file; empty when none does. A list whose rest
 // is blank is at its end.
 std::string SearchList(const char* list, char separator, const std::string& fileName,
-                       std::size_t maxLength) {
+                       std::size_t maxLength, bool exact) {
     if (list == nullptr)
         return {};
     std::string_view rest = list;
@@ -42,7 +49,7 @@ std::string SearchList(const char* list, char separator, const std::string& file
         if (!candidate.empty() && candidate.back() != '/')
             candidate += '/';
         candidate += fileName;
-        if (Exists(candidate, maxLength))
+        if (Exists(candidate, maxLength, exact))
             return candidate;
     }
     return {};
@@ -58,14 +65,19 @@ std::string SearchAlongLists(const char* name, const char* firstList, const char
     if (path.empty())
         return {};
     const std::string fileName = FileNamePart(path.c_str());
-    if (Exists(path, maxLength))
-        return path;
-    std::string found = SearchList(firstList, ';', fileName, maxLength);
-    if (found.empty())
-        found = SearchList(secondList, ':', fileName, maxLength);
-    if (found.empty() && Exists(fileName, maxLength))
-        found = fileName;
-    return found;
+    // A name as written anywhere along the lists comes before one in another case.
+    for (const bool exact : {true, false}) {
+        if (Exists(path, maxLength, exact))
+            return path;
+        std::string found = SearchList(firstList, ';', fileName, maxLength, exact);
+        if (found.empty())
+            found = SearchList(secondList, ':', fileName, maxLength, exact);
+        if (found.empty() && Exists(fileName, maxLength, exact))
+            found = fileName;
+        if (!found.empty())
+            return found;
+    }
+    return {};
 }
 
 } // namespace platform::os

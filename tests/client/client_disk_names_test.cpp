@@ -1,6 +1,7 @@
 // Names with characters beyond ASCII, run by the console client as a program: the shell's file
 // commands make and read files whose names are UTF-8 on disk, and a document whose file name has
-// an umlaut is found by its document type and measured.
+// an umlaut is found by its document type and measured. A name on disk that holds "\\" deletes
+// nothing outside its folder; a name differs from another by more than case.
 #include "client_program.h"
 
 #include "platform/ado/connection.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +61,64 @@ TEST_F(ClientDiskNamesTest, ADocumentWithAnUmlautInItsNameIsFoundAndMeasured) {
     run = AsDemo({"select", "ELEMENT", "NAME='Document demo'"});
     EXPECT_EQ(clienttest::SelectedField(run.out, "FILE_SIZE"), "5") << Describe(run);
     EXPECT_NE(clienttest::SelectedField(run.out, "FILE_UTC"), "") << Describe(run);
+}
+
+TEST_F(ClientDiskNamesTest, ANameOnDiskWithABackslashDeletesNothingElse) {
+    // In w/a, names that the system would read as paths: each is one name, and no command that
+    // removes entries of w/a reaches w/b/keep.txt or w/a/other.txt through it.
+    struct Case {
+        const char* command;
+        bool keepsOther; // whether w/a/other.txt is outside what the command removes
+        bool answersFailure;
+    };
+    const Case kCases[] = {
+        {"rmdir(-s w/a)", false, true},
+        {"rmwild(w/a/x*)", true, true},
+        {"rm_old(2 w/a/x*)", true, false}, // its answer is 0 whatever it removed
+        {"rmext(w/a/x.txt)", true, true},
+    };
+    for (const Case& c : kCases) {
+        fs::remove_all(m_dir + "/w");
+        fs::create_directories(m_dir + "/w/a");
+        fs::create_directories(m_dir + "/w/b");
+        testsupport::WriteFile(m_dir + "/w/b/keep.txt", "keep");
+        // Old enough for rm_old, the file that it must keep too.
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 9);
+        for (const char* name : {"..\\b", "x\\other.txt", "x.\\other.txt", "x.txt", "other.txt"}) {
+            testsupport::WriteFile(m_dir + "/w/a/" + name,
+                                   name == std::string("other.txt") ? "other" : "x");
+            fs::last_write_time(m_dir + "/w/a/" + name, old);
+        }
+        const ClientRun run = AsDemo({"shell", c.command});
+        EXPECT_EQ(testsupport::ReadFile(m_dir + "/w/b/keep.txt"), "keep")
+            << c.command << Describe(run);
+        EXPECT_TRUE(fs::exists(m_dir + "/w/a/..\\b")) << c.command;
+        if (c.keepsOther) {
+            EXPECT_EQ(testsupport::ReadFile(m_dir + "/w/a/other.txt"), "other") << c.command;
+        }
+        if (c.answersFailure) {
+            EXPECT_NE(run.out, "___Shell -> 0\nErrorlevel=0\n") << c.command << Describe(run);
+        }
+    }
+}
+
+TEST_F(ClientDiskNamesTest, ANameInAnotherCaseIsTheSameFileAndSiblingsAreNotChosenBetween) {
+    ClientRun run = AsDemo({"shell", "wr(a.txt) one"});
+    run = AsDemo({"shell", "wr(A.txt) two"});
+    EXPECT_EQ(run.out, "___Shell -> 0\nErrorlevel=0\n") << Describe(run);
+    EXPECT_EQ(testsupport::ReadFile(m_dir + "/a.txt"), "two\r\n");
+    EXPECT_FALSE(fs::exists(m_dir + "/A.txt"));
+
+    // Siblings made outside the system: the name as written wins, another case names neither.
+    testsupport::WriteFile(m_dir + "/A.txt", "sibling");
+    run = AsDemo({"shell", "rm(a.TXT)"});
+    EXPECT_EQ(run.out, "___Shell -> -1\nErrorlevel=-1\n") << Describe(run);
+    run = AsDemo({"shell", "wr(A.TXT) three"});
+    EXPECT_EQ(run.out, "___Shell -> -1\nErrorlevel=-1\n") << Describe(run);
+    run = AsDemo({"shell", "rm(A.txt)"});
+    EXPECT_EQ(run.out, "___Shell -> 0\nErrorlevel=0\n") << Describe(run);
+    EXPECT_EQ(testsupport::ReadFile(m_dir + "/a.txt"), "two\r\n");
+    EXPECT_FALSE(fs::exists(m_dir + "/A.txt"));
 }
 
 } // namespace

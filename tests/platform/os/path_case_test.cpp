@@ -32,7 +32,7 @@ TEST(PathCase, EachPartIsFoundWithoutRegardToCase) {
         {"/docs/./sub/../sub/report.txt", "/Docs/./sub/../sub/Report.txt"},
         {"/docs/sub/", "/Docs/sub/"},
         {"/Docs/sub/a.TXT", "/Docs/sub/a.TXT"},
-        {"/Docs/sub/a.txt", "/Docs/sub/A.txt"},           // the first in name order
+        {"/Docs/sub/a.txt", nullptr},                     // two entries in other case: ambiguous
         {"/Docs/SUB/Report.txt", "/Docs/sub/Report.txt"}, // only a name in the middle
         {"/docs/latest/REPORT.txt", "/Docs/Latest/Report.txt"},
         {"/Docs/Latest/Report.txt", "/Docs/Latest/Report.txt"},
