@@ -6,9 +6,11 @@
 #include "base/size_checked_copy.h"
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/native_path.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,13 +22,34 @@ std::string BaseOf(const char* path) {
     return base;
 }
 
+// The paths of the files of the base's folder named by its last part exactly, alone or followed
+// by "." and an extension. The name is taken as written: "*" and "?" in it are no wildcards, so
+// a document's name never reaches the files of other names. A base that names nothing (an empty
+// last part, or a name the boundary refuses, such as one holding "?") has none.
+std::vector<std::string> FilesOfBase(const std::string& base) {
+    std::vector<std::string> files;
+    const std::size_t cut = base.rfind('/');
+    const std::string folder = cut == std::string::npos ? "" : base.substr(0, cut + 1);
+    const std::string name = base.substr(folder.size());
+    if (name.empty() || platform::os::WrittenDiskPath(base.c_str()).empty())
+        return files;
+    base::MatchingFiles scan(folder + "*");
+    while (const char* path = scan.Next()) {
+        const std::string found = scan.Name();
+        if (found.compare(0, name.size(), name) == 0 &&
+            (found.size() == name.size() || found[name.size()] == '.'))
+            files.emplace_back(path);
+    }
+    return files;
+}
+
 // f_xcopy (log null, move false) and f_xmove.
 int CopyOrMoveAll(const char* source, const char* target, bool move, std::FILE* log) {
     const char* name = move ? "f_xmove()" : "f_xcopy()";
     if (empty(source) || empty(target))
         return -1;
-    base::MatchingFiles scan(BaseOf(source) + ".*");
-    if (!scan.Matched() || f_mkpath(target) != 0)
+    const std::vector<std::string> files = FilesOfBase(BaseOf(source));
+    if (files.empty() || f_mkpath(target) != 0)
         return -1;
     const std::string targetBase = BaseOf(target);
     const base::CheckedCopyLog checks{name,
@@ -40,10 +63,10 @@ int CopyOrMoveAll(const char* source, const char* target, bool move, std::FILE* 
         return move ? ft_move(from, to, log) : f_copy(from, to);
     };
     int result = 0;
-    while (const char* from = scan.Next()) {
-        const char* extension = file_ext(from);
+    for (const std::string& from : files) {
+        const char* extension = file_ext(from.c_str());
         const std::string to = targetBase + (*extension ? "." : "") + extension;
-        if ((result = base::SizeCheckedCopy(from, to, transfer, checks)) != 0)
+        if ((result = base::SizeCheckedCopy(from.c_str(), to, transfer, checks)) != 0)
             break;
     }
     return result;
@@ -66,14 +89,14 @@ int f_mvext(const char* source, const char* target) {
 int f_xdele(const char* path) {
     if (empty(path))
         return -1;
-    base::MatchingFiles scan(BaseOf(path) + ".*");
-    if (!scan.Matched())
+    const std::vector<std::string> files = FilesOfBase(BaseOf(path));
+    if (files.empty())
         return -1;
     int failures = 0;
-    while (const char* file = scan.Next()) {
-        const int result = platform::os::RemoveFile(file);
+    for (const std::string& file : files) {
+        const int result = platform::os::RemoveFile(file.c_str());
         if (result != 0) {
-            errplog(8910, "f_xdele() remove(\"%s\") --> %d", file, result);
+            errplog(8910, "f_xdele() remove(\"%s\") --> %d", file.c_str(), result);
             ++failures;
         }
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Copy, move and delete of all files that share one base name, whatever their extension (error-
 // log codes 8901 to 8904 and 8910). The extension rules are those of file_ext ("doc.dwg.3" has
-// the extension "dwg.3"). Paths as in file_ops.h. No state between calls; any thread.
+// the extension "dwg.3"). The files are those named by the base name exactly, case kept, alone or
+// followed by "." and more: "*" and "?" in it are characters of the name, never wildcards, and a
+// base name holding "?" (a character the system cannot name) names no file. Paths as in
+// file_ops.h. No state between calls; any thread.
 
 #include <cstdio>
 

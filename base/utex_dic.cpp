@@ -6,6 +6,7 @@
 #include "base/heap_text.h"
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/process_environment.h"
 
 #include <climits>
 #include <cstdint>
@@ -283,8 +284,9 @@ UtexFile* UtexDic::LoadGroup(const char* id) {
     const bool plainName = fileName.find_first_of("/\\") == std::string::npos;
     auto file = std::make_unique<UtexFile>();
     char path[PATH_MAX];
-    if (plainName &&
-        f_search(path, fileName.c_str(), m_pathList.c_str(), std::getenv("PATH"), sizeof path)) {
+    const std::optional<std::string> searchPath = platform::os::ProcessVariable("PATH");
+    if (plainName && f_search(path, fileName.c_str(), m_pathList.c_str(),
+                              searchPath ? searchPath->c_str() : nullptr, sizeof path)) {
         file->text.reset(f_readall(path));
         if (!file->text)
             return nullptr;

@@ -36,7 +36,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 // The files as the client finds them before it works in the installation folder: absolute paths
-// and their contents. kExitUsage (told) for a file that cannot be read.
+// as the system names them (code page 1252) and their contents. kExitUsage (told) for a file that
+// cannot be read.
 int ReadSourceFiles(const std::vector<std::string>& files, std::vector<std::string>& paths,
                     std::vector<std::string>& contents) {
     for (const std::string& file : files) {
@@ -65,10 +66,7 @@ HRESULT FillSource(const ClientOptions& options, const std::vector<std::string>&
                    const std::vector<std::string>& contents, const std::string& mailText,
                    IDataSource& source) {
     if (options.dropSource == DropSource::kFiles) {
-        std::vector<std::string> names;
-        for (const std::string& path : paths)
-            names.push_back(platform::com::Utf8ToAnsi(path));
-        return source.CacheGlobalData(CF_HDROP, platform::os::NewDropFilesBlock(names), nullptr);
+        return source.CacheGlobalData(CF_HDROP, platform::os::NewDropFilesBlock(paths), nullptr);
     }
     const CLIPFORMAT contentsFormat =
         static_cast<CLIPFORMAT>(RegisterClipboardFormat("FileContents"));

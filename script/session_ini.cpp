@@ -6,13 +6,13 @@
 #include "base/ini_file.h"
 #include "base/ini_iterator.h"
 #include "base/text_scan.h"
-#include "base/wildcard.h"
 #include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "platform/os/process_environment.h"
 #include "script/preview_path.h"
 #include "script/qelenv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -150,6 +150,18 @@ void ProcessIncludes(QELENV& env, IniFile& session, const std::vector<IncludeEnt
     }
 }
 
+// Whether the list of directories separated by ":" holds the directory as one of its entries,
+// written exactly so: a directory's name is no pattern and no part of another entry.
+bool ListsDirectory(const std::string& list, const std::string& directory) {
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (list.compare(start, end - start, directory) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Adds the preview directory to PATH, in the process environment for the programs started later
 // and in the session, unless PATH holds it already. Paths here use "/" and PATH lists them
 // separated by ":".
@@ -159,7 +171,7 @@ void AddPreviewToPath(QELENV& env) {
         return;
     const std::string directory = platform::os::NativePath(preview.c_str());
     const std::string path = env.get("PATH").value_or(std::string());
-    if (wildmatch(path.c_str(), static_cast<int>(path.size()), directory.c_str()) == 0)
+    if (ListsDirectory(path, directory))
         return;
     // An empty entry would put the current directory on the search path.
     const std::string extended = path.empty() ? directory : path + ":" + directory;

@@ -287,9 +287,8 @@ std::string& CVANTRELUser::GetComputerID() {
     }
     if (m_sessionNumber != 0)
         id += std::to_string(m_sessionNumber);
-    const char* terminal = std::getenv("SESSIONNAME");
-    if (!empty(terminal))
-        id += terminal;
+    if (const std::optional<std::string> terminal = platform::os::ProcessVariable("SESSIONNAME"))
+        id += *terminal;
     m_computerID = id;
     return m_computerID;
 }

@@ -10,6 +10,7 @@
 #include "interfaces/session.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/last_error.h"
+#include "platform/os/process_environment.h"
 #include "script/cond_func_registry.h"
 
 #include <cerrno>
@@ -36,9 +37,10 @@ bool is_name(const char* name, int length) {
 std::string FindLibrary(const char* name, ISession* session) {
     const std::string file = platform::os::LibraryFileName(name);
     const std::string libraryPath = session != nullptr ? session->GetEnvString("VTLDLLPath") : "";
+    const std::optional<std::string> searchPath = platform::os::ProcessVariable("PATH");
     char found[PATH_MAX];
-    if (f_search(found, file.c_str(), libraryPath.c_str(), std::getenv("PATH"), sizeof found) ==
-        nullptr)
+    if (f_search(found, file.c_str(), libraryPath.c_str(),
+                 searchPath ? searchPath->c_str() : nullptr, sizeof found) == nullptr)
         return std::string();
     // dlopen looks for a name without a folder along the system's library folders only.
     const std::string path = found;

@@ -266,15 +266,12 @@ namespace platform::os {
 
 namespace {
 
-// The texts of an environment block followed by a null pointer; null entries for a null block.
-std::vector<char*> BlockEntries(const char* block) {
-    std::vector<char*> entries;
-    if (block == nullptr)
-        return entries;
-    for (const char* p = block; *p != '\0'; p += std::strlen(p) + 1)
-        entries.push_back(const_cast<char*>(p));
-    entries.push_back(nullptr);
-    return entries;
+// The texts of an environment block in the file system's encoding.
+std::vector<std::string> BlockTexts(const char* block) {
+    std::vector<std::string> texts;
+    for (const char* p = block; p != nullptr && *p != '\0'; p += std::strlen(p) + 1)
+        texts.push_back(DiskText(p));
+    return texts;
 }
 
 // The search path of the environment: its PATH, else the C library's default path.
@@ -381,7 +378,11 @@ int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info
     for (std::string& arg : diskArgv)
         args.push_back(arg.data());
     args.push_back(nullptr);
-    const std::vector<char*> entries = BlockEntries(environment);
+    std::vector<std::string> environmentTexts = BlockTexts(environment);
+    std::vector<char*> entries;
+    for (std::string& text : environmentTexts)
+        entries.push_back(text.data());
+    entries.push_back(nullptr);
     char* const* childEnvironment = environment != nullptr ? entries.data() : environ;
 
     posix_spawnattr_t attributes;

@@ -61,17 +61,17 @@ struct SpawnOptions {
     bool ownProcessGroup = false;
 };
 
-// The program, the arguments and the working directory are the system's texts and names: they go
-// out in the file system's encoding, and a program or folder path is found as disk_path.h says.
-// Starts argv[0] with the arguments and the environment block (NAME=value texts, each ended by a
-// NUL, then one more NUL; null: this process's environment), with all signals at their defaults,
-// in the options' working directory. A program without "/" is searched along the PATH of that
-// environment (the C library's default path when it has none) unless the options say otherwise.
-// The child reads standard input from /dev/null and writes standard output and error there; it
-// inherits no other descriptor. 0 with info filled (hThread null, dwThreadId the process id), or
-// the errno of the failed start (info untouched): EINVAL without arguments, ENOENT for an empty
-// or missing program or working directory, EACCES for one that cannot be run (a folder, a file
-// without execute permission).
+// The program, the arguments, the environment block's texts and the working directory are the
+// system's texts and names: they go out in the file system's encoding, and a program or folder path
+// is found as disk_path.h says. Starts argv[0] with the arguments and the environment block
+// (NAME=value texts, each ended by a NUL, then one more NUL; null: this process's environment),
+// with all signals at their defaults, in the options' working directory. A program without "/" is
+// searched along the PATH of that environment (the C library's default path when it has none)
+// unless the options say otherwise. The child reads standard input from /dev/null and writes
+// standard output and error there; it inherits no other descriptor. 0 with info filled (hThread
+// null, dwThreadId the process id), or the errno of the failed start (info untouched): EINVAL
+// without arguments, ENOENT for an empty or missing program or working directory, EACCES for one
+// that cannot be run (a folder, a file without execute permission).
 int SpawnProcess(const std::vector<std::string>& argv, PROCESS_INFORMATION& info,
                  const char* environment = nullptr, const SpawnOptions& options = {});
 

@@ -1,5 +1,7 @@
 #include "platform/os/process_environment.h"
 
+#include "platform/os/disk_path.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -27,9 +29,10 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size) {
                 continue;
             }
             const std::string name(p + 1, close);
-            const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+            const char* value =
+                name.empty() ? nullptr : std::getenv(platform::os::DiskText(name).c_str());
             if (value != nullptr)
-                out += value;
+                out += platform::os::SystemName(value);
             else
                 out.append(p, close + 1);
             p = close + 1;
@@ -47,20 +50,20 @@ bool SetProcessVariable(const std::string& name, const std::string& value) {
     if (name.empty() || name.find('=') != std::string::npos)
         return false;
     std::lock_guard lock(EnvironmentMutex());
-    return setenv(name.c_str(), value.c_str(), 1) == 0;
+    return setenv(DiskText(name).c_str(), DiskText(value).c_str(), 1) == 0;
 }
 
 std::optional<std::string> ProcessVariable(const std::string& name) {
     std::lock_guard lock(EnvironmentMutex());
-    const char* value = std::getenv(name.c_str());
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    const char* value = std::getenv(DiskText(name).c_str());
+    return value != nullptr ? std::optional<std::string>(SystemName(value)) : std::nullopt;
 }
 
 std::vector<std::string> ProcessVariables() {
     std::lock_guard lock(EnvironmentMutex());
     std::vector<std::string> variables;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        variables.emplace_back(*entry);
+        variables.push_back(SystemName(*entry));
     return variables;
 }
 

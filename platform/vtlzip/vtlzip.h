@@ -4,7 +4,8 @@
 // and import with the text between the commands' parentheses. Both entries may be called from
 // any thread; they share nothing. Relative paths are taken from the current directory. The
 // argument texts are the system's texts (code page 1252); the files, folders and archives they
-// name are the ones of those names in UTF-8 on disk.
+// name are found on disk as the module finds every name (platform/os/disk_path.h): in UTF-8, an
+// existing one without regard to case, a new one made as written.
 //
 // Arguments: words split at white space outside quotes (" or ') and parentheses, a word in one
 // pair of quotes losing them.
@@ -28,7 +29,9 @@
 //
 // Results of both entries:
 //   0 done;
-//   -2 bad arguments (no archive, no file, an unknown option);
+//   -2 bad arguments (no archive, no file, an unknown option, a name that holds a character
+//      outside the code page, which the system writes as "?", or that the boundary refuses):
+//      nothing is read or written;
 //   -3 the archive cannot be opened, read or written (unzip keeps the files written before the
 //      entry that could not be read);
 //   -4 a file cannot be read (the archive stays as it was), or unzip kept or could not write a

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,53 @@ TEST_F(ExtFileOps, DeletesEveryExtensionAndCountsFailures) {
     const std::string errors = ReadFile("errlog.err");
     EXPECT_NE(errors.find("f_xdele() remove(\"ro/rep.a\") --> -1"), std::string::npos) << errors;
     EXPECT_NE(errors.find("f_xdele() remove(\"ro/rep.b\") --> -1"), std::string::npos);
+}
+
+// The base name is a name, never a pattern: "*" and "?" in it reach no file of another name, a
+// name that holds "?" (a character outside the code page) names none, and the case of the name
+// tells twins apart. A sentinel folder beside the one named stays whole.
+TEST(ExtFileOpsNames, TheBaseNameIsMatchedAsWritten) {
+    const std::vector<std::string> kFiles = {
+        "h/x*.txt",   "h/x*.bak",    "h/xyz.txt",          "h/xa.doc",   "h/*.txt",
+        "h/star",     "h/Amega.txt", "h/\xCE\xA9mega.txt", "h/Pump.drw", "h/Pump.bak",
+        "h/pump.drw", "h/.drw",      "sentinel/keep.txt"};
+    struct Case {
+        const char* path;
+        int result;
+        std::vector<std::string> gone;
+    };
+    const Case kCases[] = {
+        {"h/x*.txt", 0, {"h/x*.txt", "h/x*.bak"}},
+        {"h\\*.txt", 0, {"h/*.txt"}},
+        {"h/*", 0, {"h/*.txt"}},
+        {"h/?mega.txt", -1, {}}, // "Ωmega" as the system names it
+        {"h/Pump.drw", 0, {"h/Pump.drw", "h/Pump.bak"}},
+        {"h/pump", 0, {"h/pump.drw"}},
+        {"h/.drw", -1, {}},
+        {"h/x?z.txt", -1, {}},
+        {"h/../sentinel/*", -1, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        fs::remove_all("h");
+        fs::create_directories("h");
+        fs::create_directories("sentinel");
+        for (const std::string& file : kFiles)
+            WriteFile(file, file);
+        EXPECT_EQ(f_xdele(c.path), c.result);
+        for (const std::string& file : kFiles) {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), file) != c.gone.end();
+            EXPECT_EQ(fs::exists(file), !gone) << file;
+        }
+    }
+
+    // Copies take the same files.
+    ASSERT_EQ(f_xcopy("h/x*.txt", "copy/new.txt"), 0);
+    std::vector<std::string> copied;
+    for (const fs::directory_entry& entry : fs::directory_iterator("copy"))
+        copied.push_back(entry.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"new.bak", "new.txt"}));
 }
 
 } // namespace

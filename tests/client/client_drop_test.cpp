@@ -155,6 +155,21 @@ TEST_F(DropCommand, AFileDropShowsTheEffectAndTheHandlersArgument) {
         << Describe(onRecord);
 }
 
+// The terminal's UTF-8 names reach the module in its code page, once converted.
+TEST_F(DropCommand, FileNamesBeyondAsciiReachTheHandlerAsWritten) {
+    for (const char* name : {"Pr\xC3\xBC"
+                             "fbericht.TXT",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e Datei.txt"}) {
+        SCOPED_TRACE(name);
+        testsupport::WriteFile(name, "report");
+        const ClientRun run = AsDemo({"drop", "ELEMENT", name});
+        ASSERT_EQ(run.status, 0) << Describe(run);
+        EXPECT_EQ(HandlerArgument(run), "COPY FileName  \"" + fs::absolute(name).string() + "\"")
+            << Describe(run);
+    }
+}
+
 TEST_F(DropCommand, AMailDropSavesTheMessageWithItsCompanion) {
     const std::vector<unsigned char> image = platform::com::MinimalCompoundFile(
         {0x00020D0B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}});

@@ -151,6 +151,22 @@ TEST_F(SubstCommand, PrintsTheSubstitutedTextOrTellsTheFailureByItsStatus) {
 
 // A fresh database's answers: the first position below a parent without links, a file of the
 // installation folder the client works in, and an attribute of the demo folder's type.
+// The environment is UTF-8 like the terminal: a value reaches the session in its code page and
+// is printed as it was set; a character outside the code page reads as "?", as in names.
+TEST_F(SubstCommand, EnvironmentValuesKeepTheirLetters) {
+    const ClientRun run =
+        AsDemo({"subst", "$(COMPUTERNAME)|$(FOO)|$(BAR)"}, {{"COMPUTERNAME", "Pr\xC3\xBC"
+                                                                             "f-PC"},
+                                                            {"FOO", "Gr\xC3\xBC\xC3\x9F"
+                                                                    "e \xE2\x82\xAC"},
+                                                            {"BAR", "\xCE\xA9mega"}});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "Pr\xC3\xBC"
+                       "f-PC|Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x82\xAC|?mega\n")
+        << Describe(run);
+}
+
 TEST_F(SubstCommand, PositionsFilesAndTypeAttributes) {
     struct Case {
         std::vector<std::string> args;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,16 @@ TEST_F(SessionIni, AddsThePreviewDirectoryToPathOnce) {
         env_loadini(env, ini);
         EXPECT_EQ(std::string(std::getenv("PATH")), "/usr/bin:/bin:" + preview);
         EXPECT_EQ(env.get("PATH").value_or(""), "/usr/bin:/bin:" + preview);
+    }
+    // Only an entry that is the directory counts: one that holds it as a part does not.
+    std::string upper = preview;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& other : {preview + "/old", "/x" + preview, upper}) {
+        SCOPED_TRACE(other);
+        Exec("PATH=/usr/bin:" + other);
+        Load();
+        EXPECT_EQ(Var("PATH"), "/usr/bin:" + other + ":" + preview);
     }
     // Without a PATH the directory stands alone: an empty entry would name the current one.
     Exec("PATH=");

@@ -1,7 +1,8 @@
 // The three exported entries of the archive library. The argument texts are the system's (code
-// page 1252); the names they give are handed to the file system in UTF-8, as every name on disk
-// here is, and a reason comes back in code page 1252.
+// page 1252); the names they give go to the file system through the module's boundary of names,
+// and a reason comes back in code page 1252.
 #include "platform/com/code_page.h"
+#include "platform/vtlzip/library/disk_names.h"
 #include "platform/vtlzip/library/failure_reason.h"
 #include "platform/vtlzip/library/zip_arguments.h"
 #include "platform/vtlzip/library/zip_pack.h"
@@ -20,12 +21,13 @@ thread_local std::string t_reasonText;
 extern "C" __attribute__((visibility("default"))) int vtlshzip1(const char* arguments) {
     try {
         vtlzip::ClearFailure();
-        const std::string text = platform::com::AnsiToUtf8(arguments ? arguments : "");
         vtlzip::ZipArguments parsed;
-        if (vtlzip::ParseZipArguments(text.c_str(), parsed) != vtlzip::kDone)
+        if (vtlzip::ParseZipArguments(arguments, parsed) != vtlzip::kDone)
             return vtlzip::Failed(vtlzip::kBadArguments,
                                   "the arguments name no archive or no file, or an option "
                                   "that zip does not know");
+        if (const int named = vtlzip::ZipNamesOnDisk(parsed); named != vtlzip::kDone)
+            return named;
         return vtlzip::PackFiles(parsed);
     } catch (const std::exception&) {
         // Out of memory on the way: nothing was written.
@@ -36,12 +38,13 @@ extern "C" __attribute__((visibility("default"))) int vtlshzip1(const char* argu
 extern "C" __attribute__((visibility("default"))) int vtlshunz1(const char* arguments) {
     try {
         vtlzip::ClearFailure();
-        const std::string text = platform::com::AnsiToUtf8(arguments ? arguments : "");
         vtlzip::UnzipArguments parsed;
-        if (vtlzip::ParseUnzipArguments(text.c_str(), parsed) != vtlzip::kDone)
+        if (vtlzip::ParseUnzipArguments(arguments, parsed) != vtlzip::kDone)
             return vtlzip::Failed(vtlzip::kBadArguments,
                                   "the arguments name no archive, an option that unzip does "
                                   "not know or a word too many");
+        if (const int named = vtlzip::UnzipNamesOnDisk(parsed); named != vtlzip::kDone)
+            return named;
         return vtlzip::UnpackFile(parsed);
     } catch (const std::exception&) {
         return vtlzip::kArchiveFailed;

@@ -2,7 +2,8 @@
 // personalities: the question and its answers, the option and command argument, a delete that
 // fails, and the document files over a temporary vault: a lone document's files go with the files
 // beside them, a name that another document shares keeps that document's file, a linked file goes
-// alone, and record data that would reach out of the vault removes nothing.
+// alone, record data that would reach out of the vault removes nothing, and a name with wildcard
+// characters is no pattern.
 #include "lock_funcs_support.h"
 
 #include "functions/builtins/delete_record_args.h"
@@ -245,6 +246,65 @@ TEST_P(DeleteRecord, TheDocumentFilesOfTheVault) {
             const std::vector<std::string> lines = testsupport::LogMessages(c.code);
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        }
+        for (const std::string& file : c.files)
+            fs::remove(file);
+        Run("DELETE FROM DEMO_DOCUMENT");
+    }
+}
+
+// The document's name is a name, never a pattern: only its own files and those that share its
+// base name exactly go. Sentinels beside the document's folder and outside the vault stay.
+TEST_P(DeleteRecord, TheDocumentsNameIsNoPattern) {
+    const std::vector<std::string> sentinels = {"vault/drawings/keep.drw", "outside/keep.txt"};
+    const struct {
+        const char* name; // FILE_NAME as stored (code page 1252)
+        std::vector<std::string> files;
+        const char* left;
+        int code; // the code of the line naming what stayed, or 0
+    } kCases[] = {
+        {"'x*'",
+         {"vault/pumps/x*.drw", "vault/pumps/x*.bak", "vault/pumps/xyz.drw", "vault/pumps/xa.bak"},
+         "vault/pumps/xyz.drw vault/pumps/xa.bak",
+         0},
+        {"'*'",
+         {"vault/pumps/*.drw", "vault/pumps/pump.drw", "vault/pumps/pump.bak"},
+         "vault/pumps/pump.drw vault/pumps/pump.bak",
+         0},
+        // "Ωmega" as the database holds it: no file can have that name.
+        {"'?mega'",
+         {"vault/pumps/Amega.drw", "vault/pumps/\xCE\xA9mega.drw"},
+         "vault/pumps/Amega.drw vault/pumps/\xCE\xA9mega.drw",
+         0},
+        {"'Pump'",
+         {"vault/pumps/Pump.drw", "vault/pumps/Pump.bak", "vault/pumps/pump.drw",
+          "vault/pumps/pump.bak"},
+         "vault/pumps/pump.drw vault/pumps/pump.bak",
+         0},
+        {"'..\\x'", {"vault/x.drw", "vault/x.bak"}, "vault/x.drw vault/x.bak", 3263},
+        {"'Neuer Ordner/Pr\xFC"
+         "fung'",
+         {"vault/pumps/Neuer Ordner/Pr\xC3\xBC"
+          "fung.drw"},
+         "vault/pumps/Neuer Ordner/Pr\xC3\xBC"
+         "fung.drw",
+         3263},
+    };
+    int key = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Doc(++key, "demo", "'DRW'", c.name);
+        for (const std::string& file : c.files)
+            fs::create_directories(fs::path(file).parent_path());
+        Files(c.files);
+        Files(sentinels);
+        std::remove("errlog.err");
+        EXPECT_EQ(Delete(key, "2"), 0);
+        EXPECT_FALSE(Stored(key));
+        EXPECT_EQ(Existing(c.files), c.left);
+        EXPECT_EQ(Existing(sentinels), "vault/drawings/keep.drw outside/keep.txt");
+        if (c.code != 0) {
+            EXPECT_EQ(testsupport::LogMessages(c.code).size(), 1u);
         }
         for (const std::string& file : c.files)
             fs::remove(file);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,49 @@ TEST(ProcessEnvironment, SetsVariablesForLaterReaders) {
     EXPECT_FALSE(platform::os::SetProcessVariable("", "x"));
     EXPECT_FALSE(platform::os::SetProcessVariable("PE=X", "x"));
     EXPECT_EQ(std::getenv("PE"), nullptr);
+}
+
+// The environment is UTF-8 here, as the names on disk are: what the system reads comes back in
+// its code page (a character outside it as "?"), and what it sets goes out as UTF-8.
+TEST(ProcessEnvironment, CrossesTheBoundaryOfNamesBothWays) {
+    struct Case {
+        const char* onDisk;   // UTF-8
+        const char* inSystem; // code page 1252
+        bool setsBack;        // whether setting inSystem gives onDisk
+    };
+    const Case kCases[] = {
+        {"Pr\xC3\xBC"
+         "f-PC",
+         "Pr\xFC"
+         "f-PC",
+         true},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xFC\xDF"
+         "e \x80",
+         true},
+        {"\xCE\xA9mega", "?mega", false},
+        {"bad \xFF", "bad ?", false},
+        {"plain", "plain", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.inSystem);
+        setenv("PE_NAME", c.onDisk, 1);
+        EXPECT_EQ(platform::os::ProcessVariable("PE_NAME").value_or("(none)"), c.inSystem);
+        const std::vector<std::string> all = platform::os::ProcessVariables();
+        EXPECT_NE(std::find(all.begin(), all.end(), std::string("PE_NAME=") + c.inSystem),
+                  all.end());
+        char out[64] = {};
+        ExpandEnvironmentStringsA("<%PE_NAME%>", out, sizeof out);
+        EXPECT_EQ(std::string(out), std::string("<") + c.inSystem + ">");
+        if (!c.setsBack)
+            continue;
+        ASSERT_TRUE(platform::os::SetProcessVariable("PE_SET", c.inSystem));
+        EXPECT_STREQ(std::getenv("PE_SET"), c.onDisk);
+    }
+    // A name the system writes in its code page names the variable of that name in UTF-8.
+    setenv("PE_\xC3\x9C", "u", 1);
+    EXPECT_EQ(platform::os::ProcessVariable("PE_\xDC").value_or("(none)"), "u");
 }
 
 } // namespace

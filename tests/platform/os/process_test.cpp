@@ -137,6 +137,23 @@ TEST(Process, StartsWithTheGivenEnvironmentAndNothingElseOfThisProcess) {
               "the session's\n\nend\n/dev/null\n/dev/null\n/dev/null\nclosed\n");
 }
 
+// The block's texts are the system's (code page 1252): the child reads them in UTF-8, as it
+// reads the names on disk.
+TEST(Process, TheEnvironmentBlockGoesOutInUtf8) {
+    testsupport::TempDir tools;
+    const std::string out = std::filesystem::absolute("child.txt").string();
+    WriteProgram(tools.file("vtlenv"), "printf %s \"$VALUE\" > \"$OUT\"\n");
+    const std::string block = Block({"PATH=" + tools.path().string() + ":/usr/bin:/bin",
+                                     "VALUE=Gr\xFC\xDF"
+                                     "e \x80",
+                                     "OUT=" + out});
+    PROCESS_INFORMATION info{};
+    ASSERT_EQ(platform::os::SpawnProcess({"vtlenv"}, info, block.c_str()), 0);
+    WaitFor(info);
+    EXPECT_EQ(testsupport::ReadFile(out), "Gr\xC3\xBC\xC3\x9F"
+                                          "e \xE2\x82\xAC");
+}
+
 TEST(Process, TheErrnoOfAFailedStart) {
     testsupport::TempDir tools;
     WriteProgram(tools.file("plain"), "exit 0\n", false);

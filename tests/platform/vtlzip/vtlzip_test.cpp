@@ -1,7 +1,8 @@
 // The archive library as its callers use it: loaded from beside the module, its two entries
 // called with argument texts. Round trips, adding to an archive, failures that leave the archive
 // as it was, damaged archives and entries that would write outside their folder, names outside
-// ASCII on disk and in archives, and the reasons of failures.
+// ASCII on disk and in archives, names that pass the boundary of names, and the reasons of
+// failures.
 #include "platform/os/own_module.h"
 #include "platform/vtlzip/vtlzip.h"
 #include "platform/vtlzip/vtlzip_loader.h"
@@ -353,6 +354,79 @@ TEST_F(VtlZipTest, FailuresTellTheirReasonNamingTheEntryFileOrArchive) {
     }
     EXPECT_FALSE(fs::exists("out/fine.txt"));
     EXPECT_EQ(ReadFile("kept/first"), "old");
+}
+
+// The names of the arguments pass the module's boundary of names: one holding "?" (a character
+// outside the code page, as the system writes it) is refused before anything is read or written,
+// "*" is a character of a name, and a name not found as written is the file of another case.
+// Each row leaves the files around it as they were.
+TEST_F(VtlZipTest, TheArgumentsNamesPassTheBoundaryOfNames) {
+    WriteFile("drawing.txt", "drawing");
+    WriteFile("?mega.txt", "another file");
+    WriteFile("\xCE\xA9mega.txt", "omega");
+    WriteFile("twin.txt", "lower");
+    WriteFile("Twin.txt", "upper");
+    fs::create_directories("sentinel");
+    WriteFile("sentinel/keep.txt", "keep");
+    ASSERT_EQ(Zip("-o arch.zip twin.txt"), 0);
+    fs::create_directory("ziel");
+    struct Case {
+        bool zip;
+        const char* arguments;
+        int result;
+        const char* reason;               // in the reason; "" for none
+        const char* archive;              // the archive to list; null: none
+        std::vector<std::string> entries; // its entries
+        std::vector<std::string> notMade; // names that must not exist afterwards
+    };
+    const Case kCases[] = {
+        {true,
+         "-o om.zip ?mega.txt",
+         -2,
+         "a name with a character outside the system's code page: ?mega.txt",
+         nullptr,
+         {},
+         {"om.zip"}},
+        {true, "-o om.zip -Prefix=?x drawing.txt", -2, "?x", nullptr, {}, {"om.zip"}},
+        {true, "-o ?m.zip drawing.txt", -2, "?m.zip", nullptr, {}, {"?m.zip"}},
+        {false, "arch.zip ?ziel", -2, "?ziel", nullptr, {}, {"?ziel"}},
+        {true,
+         "-o star.zip *.txt",
+         -4,
+         "a file that does not exist: *.txt",
+         nullptr,
+         {},
+         {"star.zip"}},
+        {true, "-o x1.zip DRAWING.TXT", 0, "", "x1.zip", {"drawing.txt"}, {"DRAWING.TXT"}},
+        {true,
+         "ARCH.ZIP drawing.txt",
+         0,
+         "",
+         "arch.zip",
+         {"drawing.txt", "twin.txt"},
+         {"ARCH.ZIP"}},
+        {true, "-o tw.zip twin.txt", 0, "", "tw.zip", {"twin.txt"}, {}},
+        {false, "-o ARCH.ZIP ZIEL", 0, "", nullptr, {}, {"ZIEL", "ARCH.ZIP"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(c.zip ? Zip(c.arguments) : Unzip(c.arguments), c.result);
+        EXPECT_NE(Reason().find(c.reason), std::string::npos) << Reason();
+        if (c.archive) {
+            std::vector<std::string> names;
+            for (const auto& [name, method] : Entries(c.archive))
+                names.push_back(name);
+            EXPECT_EQ(names, c.entries);
+        }
+        for (const std::string& name : c.notMade)
+            EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_EQ(NamesBelow("sentinel"), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(ReadFile("sentinel/keep.txt"), "keep");
+        EXPECT_EQ(ReadFile("?mega.txt"), "another file");
+        EXPECT_EQ(ReadFile("\xCE\xA9mega.txt"), "omega");
+    }
+    EXPECT_EQ(ReadFile("ziel/twin.txt"), "lower");
+    EXPECT_EQ(ReadFile("ziel/drawing.txt"), "drawing");
 }
 
 // Runs the call in a child whose files may not grow beyond a few bytes, as on a full disk.
