@@ -12,7 +12,8 @@ file(GLOB vtlzip_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/vtlzip/l
 # names of files, folders and archives are found on disk as the module finds them.
 list(APPEND vtlzip_sources ${CMAKE_SOURCE_DIR}/platform/com/code_page.cpp
      ${CMAKE_SOURCE_DIR}/platform/com/bstr.cpp ${CMAKE_SOURCE_DIR}/platform/os/disk_path.cpp
-     ${CMAKE_SOURCE_DIR}/platform/os/path_case.cpp ${CMAKE_SOURCE_DIR}/platform/os/native_path.cpp)
+     ${CMAKE_SOURCE_DIR}/platform/os/path_case.cpp ${CMAKE_SOURCE_DIR}/platform/os/folder_names.cpp
+     ${CMAKE_SOURCE_DIR}/platform/os/native_path.cpp)
 list(REMOVE_ITEM vtlzip_sources ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/vtlzip_entries.cpp)
 add_library(vtlzip_code STATIC ${vtlzip_sources})
 target_include_directories(vtlzip_code PUBLIC ${CMAKE_SOURCE_DIR})
