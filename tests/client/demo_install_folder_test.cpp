@@ -2,8 +2,8 @@
 // capital letters (the build "MiXed/Build") or letters of code page 1252 beyond ASCII and blanks
 // ("Neuer Ordner/Prüfung/Übung", the working folder "Prüf/Übung Demo"): the menus, procedure
 // files, plug-ins and text dictionaries that the demo configuration names below the installation
-// folder are found, and a login leaves no error. A folder the system cannot name (a Cyrillic
-// letter) is refused at the start, before anything is written.
+// folder are found, the module registered there is loaded, and a login leaves no error. A folder
+// the system cannot name (a Cyrillic letter) is refused at the start, before anything is written.
 #include "client_program.h"
 
 #include "platform/com/code_page.h"
@@ -120,7 +120,7 @@ TEST(DemoInstallFolder, TheDemonstrationRunsFromFoldersWithCapitalsAndLettersOfT
     }
 }
 
-TEST(DemoInstallFolder, ALoginAndAForcedUnlockOnAFreshDatabaseLeaveTheErrorLogEmpty) {
+TEST(DemoInstallFolder, ALoginAForcedUnlockAndTheRegisteredModuleLeaveTheErrorLogEmpty) {
     for (const Installation& installation : kInstallations) {
         const InWorkFolder here(installation);
         clienttest::MakeDemoDatabase(clienttest::kDemoPassword);
@@ -139,6 +139,12 @@ TEST(DemoInstallFolder, ALoginAndAForcedUnlockOnAFreshDatabaseLeaveTheErrorLogEm
             EXPECT_NE(run.out.find(shown), std::string::npos) << installation.program << "\n"
                                                               << Describe(run);
         }
+        // The module registered from the folder is the one the build's client then loads.
+        const ClientRun registered =
+            clienttest::RunClient(FromFolder(here.Program(), {"register"}));
+        EXPECT_EQ(registered.status, 0) << installation.program << "\n" << Describe(registered);
+        const ClientRun login = clienttest::RunAsDemo({"login"}, clienttest::kDemoPassword);
+        EXPECT_EQ(login.status, 0) << installation.program << "\n" << Describe(login);
         EXPECT_EQ(testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err"), "")
             << installation.program;
     }
