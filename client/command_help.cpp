@@ -44,7 +44,8 @@ commands:
                                         those types waits); a refused start ends with status 8
   register, unregister                  register the module, or remove its registration
   demo                                  run the demonstration session in this directory (one
-                                        that holds an earlier run's files: status 8)
+                                        that holds an earlier run's files: status 8; a step
+                                        that failed: status 8 at the end)
   --help                                show this text
 
 options:
@@ -79,6 +80,9 @@ exit statuses (call and shell: 0 once the call was made, whatever the function a
   4  account expired            10  passwd: the new password is not taken (the two differ,
   5  configuration or user          it is empty, or it holds a character outside code
      profile missing                page 1252)
+                                11  a folder the system cannot name: the program's, the
+                                    module's or the working folder holds a character
+                                    outside code page 1252, "?" or "\" in its name
 )";
 
 } // namespace

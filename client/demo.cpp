@@ -13,6 +13,7 @@
 #include "client/demo_drag_drop.h"
 #include "client/demo_event_log.h"
 #include "client/demo_export.h"
+#include "client/demo_failures.h"
 #include "client/demo_folder.h"
 #include "client/demo_function_call.h"
 #include "client/demo_import.h"
@@ -92,7 +93,7 @@ void ShowPasswordCipher() {
     PrintSection("Password cipher");
     const std::string keyFile = platform::crypto::key_file_path();
     if (!platform::crypto::write_key_file(keyFile)) {
-        PrintLine("cannot create the key file " + keyFile);
+        PrintDemoFailure("cannot create the key file " + keyFile);
         return;
     }
     PrintLine("new installation key written to " + keyFile);
@@ -175,5 +176,9 @@ int RunDemo() {
     ShowStatusChange();
     ShowElementLinks();
     ShowImport(ShowExport());
-    return 0;
+    if (const int failures = DemoFailureCount(); failures > 0)
+        return Fail(kExitOther, "demo: " + std::to_string(failures) +
+                                    (failures == 1 ? " step" : " steps") +
+                                    " failed (the lines above and errlog.err tell which)");
+    return kExitDone;
 }

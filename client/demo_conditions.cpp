@@ -1,6 +1,7 @@
 #include "client/demo_conditions.h"
 
 #include "base/kernel_rights.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -99,7 +100,7 @@ void ShowConditions() {
         CComPtr<IRecordBuffer> record =
             folder != nullptr ? DemoDocument(*session, *handle, folder) : nullptr;
         if (record == nullptr) {
-            PrintLine("the demo document cannot be written (see errlog.err)");
+            PrintDemoFailure("the demo document cannot be written (see errlog.err)");
             return;
         }
         VTL_DB_WD context;
@@ -112,6 +113,6 @@ void ShowConditions() {
             Evaluate(context, condition);
         Evaluate(context, kBroken);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

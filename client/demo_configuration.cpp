@@ -1,6 +1,7 @@
 #include "client/demo_configuration.h"
 
 #include "client/client_session.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "configuration/config_component.h"
@@ -10,7 +11,6 @@
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,12 +26,11 @@ CComBSTR Wide(const std::string& text) {
 // options); null, with the reason printed, when the login fails.
 CComPtr<CVANTRELUser> LogIn(const tools::DatabaseSetupResult& made) {
     CComPtr<CVANTRELUser> session = NewClientSession();
-    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetStartOptions(("-DVTLETC='" + DemoInstallationFolder(made) + "'").c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     const HRESULT result = LoginClientSession(*session, Wide(made.demo_password));
     if (result != 0 || session->GetConfigurationTree() == nullptr) {
-        PrintLine("the demo user's login failed with " + std::to_string(result));
+        PrintDemoFailure("the demo user's login failed with " + std::to_string(result));
         return nullptr;
     }
     return session;
@@ -113,7 +112,7 @@ void ShowConfiguration() {
         ShowComponents(vuv, chain);
         if (vuv->SetAttribute(Wide(kNote), Wide(note), VARIANT_FALSE) != S_OK ||
             vuv->Save(VARIANT_FALSE) != S_OK) {
-            PrintLine(std::string("setting and saving ") + kNote + " failed");
+            PrintDemoFailure(std::string("setting and saving ") + kNote + " failed");
             return;
         }
         PrintLine(std::string("set ") + kNote + " of QEL:vuv and saved");

@@ -1,10 +1,12 @@
 #include "client/demo_database.h"
 
 #include "client/client_session.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
 #include <cstdio>
@@ -32,13 +34,14 @@ void ShowDatabaseConnection() {
     const auto made = MakeDemoDatabase("demo-db");
     if (!made)
         return;
-    PrintLine("demo database " + made->database_file + " with its " + made->ini_file);
+    PrintLine("demo database " + platform::com::Utf8ToAnsi(made->database_file) + " with its " +
+              platform::com::Utf8ToAnsi(made->ini_file));
 
     // A session with the new ini file and its default connection, as the login makes them.
     const CComPtr<CVANTRELUser> session = NewClientSession();
     CConnectionBase* defaultEntry = OpenDemoSession(*session, made->ini_file);
     if (defaultEntry == nullptr) {
-        PrintLine("no default connection can be made (see errlog.err)");
+        PrintDemoFailure("no default connection can be made (see errlog.err)");
         return;
     }
 
@@ -47,7 +50,7 @@ void ShowDatabaseConnection() {
     const CComBSTR user(std::string_view(handle.GetDBUser()));
     const CComBSTR password(std::string_view(handle.GetDBPassword()));
     if (handle.ConnectADO(user, password) != 1) {
-        PrintLine("the connection could not be opened: " + defaultEntry->GetLastErrorText());
+        PrintDemoFailure("the connection could not be opened: " + defaultEntry->GetLastErrorText());
         return;
     }
     PrintLine("connected as database user " + handle.GetDBUser());

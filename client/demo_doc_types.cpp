@@ -2,6 +2,7 @@
 
 #include "base/file_ops.h"
 #include "base/heap_text.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -71,7 +72,7 @@ void ShowDocument(VTL_DB_WD& context, CDTY_VTL& docTypes) {
     PrintLine("doc0exist() before the file is written: " +
               std::to_string(context.checkCondition("doc0exist()")));
     if (!WriteDocumentFile(Substituted(context, "#(DOCNAME0)"))) {
-        PrintLine("the document file cannot be written");
+        PrintDemoFailure("the document file cannot be written");
         return;
     }
     PrintLine("doc0exist() after: " + std::to_string(context.checkCondition("doc0exist()")) +
@@ -102,7 +103,7 @@ void ShowDocumentTypes() {
     if (!session)
         return;
     if (session->GetObjectModel() == nullptr) {
-        PrintLine("the demo user cannot log in");
+        PrintDemoFailure("the demo user cannot log in");
         return;
     }
     try {
@@ -111,7 +112,7 @@ void ShowDocumentTypes() {
         CComPtr<CRecordBuffer> record =
             folder && folder->IsReady() ? DemoDocument(*session, folder) : nullptr;
         if (!record) {
-            PrintLine("no document of the demo folder DEMO_DOCUMENT (see errlog.err)");
+            PrintDemoFailure("no document of the demo folder DEMO_DOCUMENT (see errlog.err)");
             return;
         }
         VTL_DB_WD context;
@@ -119,6 +120,6 @@ void ShowDocumentTypes() {
         context.setIRecordBuffer(record);
         ShowDocument(context, *session->GetObjectModel()->GetDty());
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

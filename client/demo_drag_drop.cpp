@@ -1,6 +1,7 @@
 #include "client/demo_drag_drop.h"
 
 #include "base/file_ops.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -74,7 +75,7 @@ CComPtr<IDataSource> DragDrawings(CVANTRELUser& session) {
         FAILED(folder->CreateSelection(&selection)) ||
         FAILED(selection->And(CComBSTR(u"FILE_NAME IS NOT NULL"))) ||
         FAILED(selection->DoUpdate())) {
-        PrintLine("no selection of DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no selection of DEMO_DOCUMENT (see errlog.err)");
         return nullptr;
     }
     CComPtr<IDataSource> source;
@@ -147,7 +148,8 @@ void ShowCompanions(const fs::path& directory) {
     for (const auto& entry : fs::directory_iterator(directory, error)) {
         if (entry.path().extension() != ".env")
             continue;
-        PrintLine("its companion " + entry.path().filename().string() + ":");
+        PrintLine("its companion " + platform::com::Utf8ToAnsi(entry.path().filename().string()) +
+                  ":");
         std::FILE* file = std::fopen(entry.path().c_str(), "r");
         char line[512];
         while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
@@ -173,7 +175,7 @@ void ShowDragAndDrop() {
         return;
     try {
         if (!AddDrawings(*session)) {
-            PrintLine("the drawings' files cannot be written");
+            PrintDemoFailure("the drawings' files cannot be written");
             return;
         }
         DropOnElement(*session, "the drawings", DragDrawings(*session));
@@ -185,7 +187,10 @@ void ShowDragAndDrop() {
             std::fclose(written);
         }
         CComPtr<IDataSource> files = NewSource();
-        files->CacheGlobalData(CF_HDROP, platform::os::NewDropFilesBlock({file.string()}), nullptr);
+        // The session names the file in its code page.
+        files->CacheGlobalData(
+            CF_HDROP, platform::os::NewDropFilesBlock({platform::com::Utf8ToAnsi(file.string())}),
+            nullptr);
         DropOnElement(*session, "a file", files);
 
         // The message files are kept in the temporary directory for the handler: here one of
@@ -203,6 +208,6 @@ void ShowDragAndDrop() {
             unsetenv("TMPDIR");
         ShowCompanions(messages);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

@@ -1,5 +1,6 @@
 #include "client/demo_event_log.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/vantrel_folder.h"
@@ -31,14 +32,14 @@ void UpdateDocument(CVANTRELUser& session) {
     CVantrelFolder* folder = session.GetFolderByName("DEMO_DOCUMENT");
     CComPtr<IRecordBuffer> key;
     if (folder == nullptr || FAILED(folder->CreateBuffer(&key))) {
-        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no folder on DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     CComPtr<IRecordBuffer> record;
     LONG count = 0;
     if (FAILED(key->SetValue(CComVariant(u"QELKEY"), CComVariant(4711.0))) ||
         FAILED(folder->GetRecordByKey(key, &record, &count)) || record == nullptr) {
-        PrintLine("the document 4711 cannot be read (see errlog.err)");
+        PrintDemoFailure("the document 4711 cannot be read (see errlog.err)");
         return;
     }
     record->SetValue(CComVariant(u"TITLE"), CComVariant(u"Pump manual, 2nd edition"));
@@ -89,6 +90,6 @@ void ShowEventLog() {
         PrintLine("the session has ended");
         PrintLogRows(server);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

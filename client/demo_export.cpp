@@ -1,11 +1,13 @@
 #include "client/demo_export.h"
 
 #include "base/ini_file.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/named_selection.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/vantrel_selection_interface.h"
+#include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 
@@ -29,20 +31,22 @@ std::string Value(INamedMaps& maps, const char* key) {
     return value != nullptr ? value : "";
 }
 
-// The package folder's files and its ini, a line each.
+// The package folder's files and its ini, a line each; the folder as the session names it (code
+// page 1252, with a separator at its end).
 void ShowPackage(const std::string& folder) {
-    const fs::path path = fs::path(folder).parent_path();
+    const fs::path path = fs::path(platform::com::AnsiToUtf8(folder)).parent_path();
+    const std::string name = platform::com::Utf8ToAnsi(path.filename().string());
     std::set<std::string> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(path, error))
-        files.insert(entry.path().filename().string());
-    PrintLine("package " + path.filename().string() + "/:");
+        files.insert(platform::com::Utf8ToAnsi(entry.path().filename().string()));
+    PrintLine("package " + name + "/:");
     for (const std::string& file : files)
         PrintLine("  " + file);
-    PrintLine(std::string("archive ") + path.filename().string() + ".zip" +
+    PrintLine(std::string("archive ") + name + ".zip" +
               (fs::exists(path.string() + ".zip", error) ? "" : " (missing)"));
     PrintLine("VANTREL_Export.ini:");
-    const std::string ini = (path / "VANTREL_Export.ini").string();
+    const std::string ini = platform::com::Utf8ToAnsi((path / "VANTREL_Export.ini").string());
     IniFile text(ini.c_str(), 1);
     for (const char* section : {"VANTREL_Export", "AllElements", "AllXrefs", "AllHistory"}) {
         PrintLine(std::string("  [") + section + "]");
@@ -66,7 +70,7 @@ std::string ShowExport() {
     const CComPtr<IRecordBuffer> second = DemoElement(*session, "Export demo 2");
     CComPtr<IVantrelFolder> folder;
     if (first == nullptr || second == nullptr || FAILED(first->get_Folder(&folder)))
-        return PrintLine("the demo's parts cannot be read (see errlog.err)"), "";
+        return PrintDemoFailure("the demo's parts cannot be read (see errlog.err)"), "";
     VTL_DB_WD context;
     context.setCU(session.p);
     context.setIRecordBuffer(first);
@@ -85,14 +89,14 @@ std::string ShowExport() {
               " bytes; element folders: " + Value(maps, "AllElementFolders") +
               "; history folders: " + Value(maps, "AllHistoryFolders"));
     // The confirmation's values, as the client's dialog sets them.
-    maps.SetValue("EXP", "outputDirectory", fs::path(made->ini_file).parent_path().string());
+    maps.SetValue("EXP", "outputDirectory", DemoInstallationFolder(*made));
     maps.SetValue("EXP", "outputFileName", "export");
     maps.SetValue("EXP", "exportDesc", "the demo's parts");
     std::string archive;
     if (ShowCall(*session, context, "___ExportExecute", "EXP") == 0) {
         const std::string package = Value(maps, "exportOutputDirectory");
         ShowPackage(package);
-        archive = fs::path(package).parent_path().string() + ".zip";
+        archive = fs::path(platform::com::AnsiToUtf8(package)).parent_path().string() + ".zip";
     }
     ShowCall(*session, context, "___ExportDataObjectDestroy", "EXP");
     return archive;

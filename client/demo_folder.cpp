@@ -1,6 +1,7 @@
 #include "client/demo_folder.h"
 
 #include "base/kernel_rights.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -45,7 +46,7 @@ void PrintRecord(const char* how, IRecordBuffer* record) {
 void ReadBack(CVANTRELUser& session) {
     CVantrelFolder* folder = session.GetFolderByName("DEMO_DOCUMENT");
     if (folder == nullptr) {
-        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no folder on DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     PrintLine("fields of DEMO_DOCUMENT:");
@@ -54,7 +55,7 @@ void ReadBack(CVANTRELUser& session) {
     // The key values in a new record; the folder reads the stored record of that key.
     CComPtr<IRecordBuffer> key;
     if (FAILED(folder->CreateBuffer(&key)))
-        return PrintLine("no record buffer (see errlog.err)");
+        return PrintDemoFailure("no record buffer (see errlog.err)");
     {
         const KernelRights rights(session.GetKernelRightsCounter());
         key->SetValue(CComVariant(u"QELKEY"), CComVariant(4711.0));
@@ -63,14 +64,15 @@ void ReadBack(CVANTRELUser& session) {
     LONG count = 0;
     const HRESULT found = folder->GetRecordByKey(key, &byKey, &count);
     if (FAILED(found) || byKey == nullptr)
-        return PrintLine("the record of key 4711 cannot be read (see errlog.err)");
+        return PrintDemoFailure("the record of key 4711 cannot be read (see errlog.err)");
     PrintRecord("by key", byKey);
 
     LONG id = 0;
     byKey->get_RecID(&id);
     CComPtr<IRecordBuffer> byId, again;
     if (FAILED(folder->GetRecordAtRecId(id, &byId)) || byId == nullptr)
-        return PrintLine("record id " + std::to_string(id) + " cannot be read (see errlog.err)");
+        return PrintDemoFailure("record id " + std::to_string(id) +
+                                " cannot be read (see errlog.err)");
     PrintRecord(("by record id " + std::to_string(id)).c_str(), byId);
     folder->GetRecordAtRecId(id, &again);
     PrintLine(std::string("read again: ") +
@@ -92,6 +94,6 @@ void ShowFolder() {
             nullptr, adCmdText | adExecuteNoRecords);
         ReadBack(*session);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

@@ -1,10 +1,12 @@
 #include "client/demo_import.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
+#include "platform/com/code_page.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 
@@ -22,7 +24,7 @@ void ShowRecords(CVANTRELUser& session, const std::string& folderName, const std
     CComPtr<IVantrelSelection> selection;
     if (FAILED(session.GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
         FAILED(folder->CreateSelection(&selection)))
-        return PrintLine("  (" + folderName + " cannot be read)");
+        return PrintDemoFailure("  (" + folderName + " cannot be read)");
     selection->And(CComBSTR(std::string_view(criterion)));
     selection->DoUpdate();
     LONG count = 0;
@@ -52,13 +54,15 @@ void ShowImport(const std::string& archive) {
         return;
     const fs::path copy = fs::path(made->ini_file).parent_path() / fs::path(archive).filename();
     fs::copy_file(archive, copy, fs::copy_options::overwrite_existing, error);
-    PrintLine("second database: " + copy.filename().string() + " copied into its folder");
+    PrintLine("second database: " + platform::com::Utf8ToAnsi(copy.filename().string()) +
+              " copied into its folder");
     VTL_DB_WD context;
     context.setCU(session.p);
     ShowCall(*session, context, "___YRQCmd", "UPDATE QELKEY SET QELKEY = QELKEY + 1000000");
     // The package as the client's import dialog chooses it.
     ShowCall(*session, context, "___Map", "create IMP");
-    session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", copy.string());
+    session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile",
+                                      platform::com::Utf8ToAnsi(copy.string()));
     ShowCall(*session, context, "___ImportUnPack", "IMP");
     // Not silent: the client shows the summary of the staged statuses.
     ShowCall(*session, context, "___ImportExecute", "IMP -noshow");

@@ -1,6 +1,7 @@
 #include "client/demo_journal.h"
 
 #include "base/kernel_rights.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -109,7 +110,7 @@ void ShowChangeJournal() {
         return;
     CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     if (!handle.Reconnect()) {
-        PrintLine("the connection could not be opened (see errlog.err)");
+        PrintDemoFailure("the connection could not be opened (see errlog.err)");
         return;
     }
     CConnectionBase* entry = session->GetDatabaseAccessItem().GetConnectionById(0);
@@ -125,7 +126,7 @@ void ShowChangeJournal() {
         const KernelRights rights(session->GetKernelRightsCounter());
         if (folder == nullptr || !DemoRecord(*folder, kUpdatedKey) ||
             !DemoRecord(*folder, kDeletedKey)) {
-            PrintLine("no records of the folder DEMO_DOCUMENT (see errlog.err)");
+            PrintDemoFailure("no records of the folder DEMO_DOCUMENT (see errlog.err)");
             return;
         }
     }

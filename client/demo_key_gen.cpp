@@ -1,5 +1,6 @@
 #include "client/demo_key_gen.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -14,7 +15,7 @@ void DrawKeys(CVANTRELUser& session) {
     CComPtr<CVantrelFolder> folder;
     folder.Attach(CVantrelFolder::CreateFolder(u"DEMO_DOCUMENT", &session));
     if (!folder || !folder->IsReady()) {
-        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no folder on DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     for (const char* argument : {"TITLE='DOC-0000',D0:4:4", "TITLE='DOC-0000',D0:4:4",

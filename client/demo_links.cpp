@@ -1,5 +1,6 @@
 #include "client/demo_links.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "interfaces/vantrel_selection_interface.h"
@@ -102,7 +103,7 @@ void ShowElementLinks() {
     const CComPtr<IRecordBuffer> first = DemoElement(*session, "Link demo 1");
     const CComPtr<IRecordBuffer> second = DemoElement(*session, "Link demo 2");
     if (first == nullptr || second == nullptr)
-        return PrintLine("the demo's drawings cannot be read (see errlog.err)");
+        return PrintDemoFailure("the demo's drawings cannot be read (see errlog.err)");
     LinkThrough(*session, first, "Link demo 1", second, "Link demo 2", "linked below it");
     LinkThrough(*session, first, "Link demo 1", first, "Link demo 1", "not with itself");
     LinkThrough(*session, second, "Link demo 2", first, "Link demo 1",

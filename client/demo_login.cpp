@@ -7,18 +7,16 @@
 #include "session/vantrel_user.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-// The login of the user with the password in a new session on the ini file (named by its folder
-// in the start options): its result code.
-HRESULT LogIn(CVANTRELUser& session, const std::string& iniFile, const std::string& user,
+// The login of the demo user with the password in a new session on the database's ini file
+// (named by its folder in the start options): its result code.
+HRESULT LogIn(CVANTRELUser& session, const tools::DatabaseSetupResult& made,
               const std::string& password) {
-    const std::string folder = std::filesystem::path(iniFile).parent_path().string();
-    session.SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session.SetName(platform::com::AnsiToWide(user).c_str());
+    session.SetStartOptions(("-DVTLETC='" + DemoInstallationFolder(made) + "'").c_str());
+    session.SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     return LoginClientSession(session, CComBSTR(std::string_view(password)));
 }
 
@@ -36,14 +34,14 @@ void ShowLogin() {
     if (!found)
         return;
     const tools::DatabaseSetupResult& made = *found;
-    PrintLine("demo database " + made.database_file + " with the demo user " + made.demo_user);
+    PrintLine("demo database " + platform::com::Utf8ToAnsi(made.database_file) +
+              " with the demo user " + made.demo_user);
     {
         const CComPtr<CVANTRELUser> session = NewClientSession();
-        PrintLine("a wrong password gives " +
-                  Code(LogIn(*session, made.ini_file, made.demo_user, "not the password")));
+        PrintLine("a wrong password gives " + Code(LogIn(*session, made, "not the password")));
     }
     const CComPtr<CVANTRELUser> session = NewClientSession();
-    const HRESULT result = LogIn(*session, made.ini_file, made.demo_user, made.demo_password);
+    const HRESULT result = LogIn(*session, made, made.demo_password);
     PrintLine("the demo user's password gives " + Code(result));
     if (result != 0)
         return;

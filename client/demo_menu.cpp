@@ -1,6 +1,7 @@
 #include "client/demo_menu.h"
 
 #include "client/demo_drawing.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/vantrel_folder.h"
@@ -51,7 +52,7 @@ void ShowMenu() {
     if (!session)
         return;
     if (session->GetObjectModel() == nullptr) {
-        PrintLine("the demo user cannot log in");
+        PrintDemoFailure("the demo user cannot log in");
         return;
     }
     try {
@@ -60,7 +61,7 @@ void ShowMenu() {
         CComPtr<CRecordBuffer> record =
             folder && folder->IsReady() ? DemoDrawingRecord(*session, folder) : nullptr;
         if (!record) {
-            PrintLine("no record of the demo folder ELEMENT (see errlog.err)");
+            PrintDemoFailure("no record of the demo folder ELEMENT (see errlog.err)");
             return;
         }
         VTL_DB_WD context;
@@ -73,6 +74,6 @@ void ShowMenu() {
         PrintLine("BuildMenu -> " + std::to_string(result));
         PrintItems(first, "  ");
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

@@ -1,6 +1,7 @@
 #include "client/demo_named_objects.h"
 
 #include "base/heap_text.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/named_record_buffer.h"
@@ -36,7 +37,7 @@ void ShowNamedSelection(CVANTRELUser& session, CVantrelFolder& folder) {
     CComPtr<IVantrelSelection> dear;
     if (FAILED(folder.CreateSelection(&dear)) || FAILED(dear->And(CComBSTR(u"PRICE > 1"))) ||
         FAILED(dear->DoUpdate())) {
-        PrintLine("no selection of DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no selection of DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     selections.Selection_Create(&folder, "Dear");
@@ -80,7 +81,7 @@ void ShowClientInterface(CVANTRELUser& session) {
     if (session.QueryInterface(IID_IVantrelUser, reinterpret_cast<void**>(&user)) != S_OK ||
         FAILED(user->GetFolder(CComBSTR(u"DEMO_DOCUMENT"), &folder)) ||
         FAILED(folder->CreateBuffer(&record)))
-        return PrintLine("no record of the client interface (see errlog.err)");
+        return PrintDemoFailure("no record of the client interface (see errlog.err)");
     record->SetValue(CComVariant(u"TITLE"), CComVariant(u"A client's record"));
     CComBSTR name;
     const HRESULT copied = user->CopyToNamedRecord(record, &name);
@@ -102,7 +103,7 @@ void ShowNamedObjects() {
         return;
     CVantrelFolder* folder = session->GetFolderByName("DEMO_DOCUMENT");
     if (folder == nullptr) {
-        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no folder on DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     ShowNamedSelection(*session, *folder);

@@ -1,6 +1,7 @@
 #include "client/demo_plugins.h"
 
 #include "client/demo_drawing.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/vantrel_folder.h"
@@ -32,7 +33,7 @@ void ShowPlugins() {
     try {
         tools::AddDemoPlugins(made->database_file);
     } catch (const std::exception& e) {
-        PrintLine(std::string("the sample plug-ins cannot be configured: ") + e.what());
+        PrintDemoFailure(std::string("the sample plug-ins cannot be configured: ") + e.what());
         return;
     }
     const CComPtr<CVANTRELUser> session = LogInDemoUser(*made);
@@ -45,7 +46,7 @@ void ShowPlugins() {
         CComPtr<CRecordBuffer> record =
             folder && folder->IsReady() ? DemoDrawingRecord(*session, folder) : nullptr;
         if (objectModel == nullptr || !record) {
-            PrintLine("no record of the demo folder ELEMENT (see errlog.err)");
+            PrintDemoFailure("no record of the demo folder ELEMENT (see errlog.err)");
             return;
         }
         // The functions are found along the record's entity type, DEMO.DRAWING, and its parent
@@ -61,6 +62,6 @@ void ShowPlugins() {
         CallAndShow(*objectModel, context, "NetSampleLength",
                     "the assembly's function substitutes it through its callback object:");
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

@@ -1,5 +1,6 @@
 #include "client/demo_record_write.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
@@ -71,7 +72,7 @@ void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
     folder.Attach(CVantrelFolder::CreateFolder(kTable.m_str, &session));
     CComPtr<IRecordBuffer> buffer;
     if (!folder || !folder->IsReady() || FAILED(folder->CreateBuffer(&buffer))) {
-        PrintLine("no folder on DEMO_DOCUMENT (see errlog.err)");
+        PrintDemoFailure("no folder on DEMO_DOCUMENT (see errlog.err)");
         return;
     }
     buffer->SetValue(CComVariant(u"TITLE"), CComVariant(u"O'Brien's manual"));
@@ -84,7 +85,7 @@ void WriteDocument(CVANTRELUser& session, CVantrelConnection& handle) {
 
     CComPtr<CRecordBuffer> stored = ReadDocument(handle, folder, keyText);
     if (!stored) {
-        PrintLine("the new document cannot be read back");
+        PrintDemoFailure("the new document cannot be read back");
         return;
     }
     PrintDocument(stored);
@@ -110,14 +111,14 @@ void WriteOnNewDatabase(bool oracle) {
         return;
     CVantrelConnection handle(session.p, database::kDefaultConnectionName);
     if (!handle.Reconnect()) {
-        PrintLine("the connection could not be opened (see errlog.err)");
+        PrintDemoFailure("the connection could not be opened (see errlog.err)");
         return;
     }
     try {
         WriteDocument(*session, handle);
         PrintJournal(handle);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }
 } // namespace

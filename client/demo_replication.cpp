@@ -2,6 +2,7 @@
 
 #include "base/file_ops.h"
 #include "client/client_session.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "database/vantrel_connection.h"
@@ -65,7 +66,7 @@ bool WriteDemoData(const tools::DatabaseSetupResult& made) {
             demo.handle->GetADOConnection()->Execute(CComBSTR(std::string_view(statement)), nullptr,
                                                      adCmdText | adExecuteNoRecords);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
         return false;
     }
     // The main files of the documents, where the document type DEMODOC looks for them.
@@ -168,6 +169,6 @@ void ShowReplication() {
         ShowFileInformation(*session, replication, handle);
         ShowStates(*session, replication);
     } catch (const _com_error& e) {
-        PrintLine("database error: " + e.Description().ToAnsi());
+        PrintDemoFailure("database error: " + e.Description().ToAnsi());
     }
 }

@@ -3,6 +3,7 @@
 #include "base/ini_file.h"
 #include "base/shipped_texts.h"
 #include "client/client_session.h"
+#include "client/demo_failures.h"
 #include "client/terminal.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
@@ -25,16 +26,23 @@ namespace {
 
 // Copies the shipped text dictionaries ("txt.<language>", the second folder of the shipped search
 // path) into the folder: a session started with VTLETC looks for its texts below that folder
-// only, as an installation keeps them in its etc folder.
+// only, as an installation keeps them in its etc folder. A copy that fails is a failed step:
+// the sessions would show text ids.
 void CopyShippedTexts(const std::filesystem::path& folder) {
     const std::string folders = base::ShippedUtexPathList();
     const std::size_t first = folders.find(';') + 1;
-    const std::filesystem::path texts = folders.substr(first, folders.find(';', first) - first);
+    // The list names the folders as the system does (code page 1252).
+    const std::filesystem::path texts =
+        platform::com::AnsiToUtf8(folders.substr(first, folders.find(';', first) - first));
     std::error_code error;
     std::filesystem::copy(texts, folder / texts.filename(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing,
                           error);
+    if (error)
+        PrintDemoFailure("the shipped texts " + platform::com::Utf8ToAnsi(texts.string()) +
+                         " cannot be copied into " + platform::com::Utf8ToAnsi(folder.string()) +
+                         ": " + error.message());
 }
 
 } // namespace
@@ -55,19 +63,23 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
         CopyShippedTexts(std::filesystem::path(made.ini_file).parent_path());
         return made;
     } catch (const std::exception& e) {
-        PrintLine(std::string("cannot create the demo database: ") + e.what());
+        PrintDemoFailure(std::string("cannot create the demo database: ") + e.what());
         return std::nullopt;
     }
+}
+
+std::string DemoInstallationFolder(const tools::DatabaseSetupResult& made) {
+    return platform::com::Utf8ToAnsi(std::filesystem::path(made.ini_file).parent_path().string());
 }
 
 CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
                                     const std::string& options) {
     CComPtr<CVANTRELUser> session = NewClientSession();
-    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
-    session->SetStartOptions(("-DVTLETC='" + folder + "' " + options).c_str());
+    session->SetStartOptions(
+        ("-DVTLETC='" + DemoInstallationFolder(made) + "' " + options).c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     if (LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password))) != S_OK) {
-        PrintLine("the demo user cannot log in");
+        PrintDemoFailure("the demo user cannot log in");
         return nullptr;
     }
     return session;
@@ -89,7 +101,7 @@ bool WriteDemoDocuments(CVANTRELUser& session) {
                 nullptr, adCmdText | adExecuteNoRecords);
         return true;
     } catch (...) {
-        PrintLine("the demo documents cannot be written (see errlog.err)");
+        PrintDemoFailure("the demo documents cannot be written (see errlog.err)");
         return false;
     }
 }
@@ -107,7 +119,7 @@ CComPtr<CVANTRELUser> LogInOnDemoDocuments(const std::string& folder) {
 }
 
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile) {
-    session.SetIniFile(std::make_unique<IniFile>(iniFile.c_str(), 1));
+    session.SetIniFile(std::make_unique<IniFile>(platform::com::Utf8ToAnsi(iniFile).c_str(), 1));
     session.GetDatabaseAccessItem().SetIniFile(session.GetIniFile());
     CConnectionList& connections = session.GetConnectionHandles();
     std::unique_ptr<CConnectionBase> entry = CConnectionFactory::GetInstance().CreateConnection(
@@ -124,12 +136,12 @@ CConnectionBase* ConnectDemoSession(CVANTRELUser& session, const std::string& in
                                     std::unique_ptr<CVantrelConnection>& handle) {
     CConnectionBase* entry = OpenDemoSession(session, iniFile);
     if (entry == nullptr) {
-        PrintLine("no default connection can be made (see errlog.err)");
+        PrintDemoFailure("no default connection can be made (see errlog.err)");
         return nullptr;
     }
     handle = std::make_unique<CVantrelConnection>(&session, database::kDefaultConnectionName);
     if (!handle->Reconnect()) {
-        PrintLine("the connection could not be opened: " + entry->GetLastErrorText());
+        PrintDemoFailure("the connection could not be opened: " + entry->GetLastErrorText());
         return nullptr;
     }
     entry->CheckSystemObjects(&session, handle->GetADOConnection());

@@ -18,13 +18,18 @@ class CVANTRELUser;
 class CVantrelConnection;
 struct VTL_DB_WD;
 
-// A new demo database in the folder, with the installation's key file: an Oracle one when oracle
+// A new demo database in the folder, with the installation's key file (its paths are the file
+// system's, UTF-8): an Oracle one when oracle
 // is set, with that demo user when one is named, with the demo configuration (types and menu)
 // when asked; none, with the reason printed, when it cannot be made.
 std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& folder,
                                                            bool oracle = false,
                                                            const std::string& demoUser = "",
                                                            bool demoConfiguration = false);
+
+// The folder of the database's ini file as the system names it (code page 1252): the
+// installation folder that the demo's sessions are given (VTLETC).
+std::string DemoInstallationFolder(const tools::DatabaseSetupResult& made);
 
 // A new client session of the database's demo user, logged in on its ini file (named by its
 // folder in the start options, followed by the further options); null, with the failure printed,
@@ -45,8 +50,8 @@ CComPtr<IRecordBuffer> DemoElement(CVANTRELUser& session, const std::string& nam
 int ShowCall(CVANTRELUser& session, VTL_DB_WD& context, const char* name,
              const std::string& argument);
 
-// Gives the session the ini file and its default connection entry, read as the login's connect
-// reads it; the entry, or null when it cannot be made.
+// Gives the session the ini file (the set-up's path, UTF-8) and its default connection entry, read
+// as the login's connect reads it; the entry, or null when it cannot be made.
 CConnectionBase* OpenDemoSession(CVANTRELUser& session, const std::string& iniFile);
 
 // As OpenDemoSession, with the entry's connection opened by a new handle and the entry's

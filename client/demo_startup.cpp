@@ -1,12 +1,12 @@
 #include "client/demo_startup.h"
 
 #include "client/client_session.h"
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 
-#include <filesystem>
 #include <string>
 
 void ShowStartupAndRole() {
@@ -16,8 +16,8 @@ void ShowStartupAndRole() {
         return;
     const tools::DatabaseSetupResult& made = *found;
     // The session finds the demo database's vantrel.ini through the folder VTLETC names.
-    const std::string folder = std::filesystem::path(made.ini_file).parent_path().string();
-    const std::string options = "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + folder + "'";
+    const std::string options =
+        "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + DemoInstallationFolder(made) + "'";
     PrintLine("start options: " + options);
     const CComPtr<CVANTRELUser> session = NewClientSession();
     session->SetStartOptions(options.c_str());
@@ -25,7 +25,7 @@ void ShowStartupAndRole() {
     const HRESULT result =
         LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password)));
     if (result != 0) {
-        PrintLine("the demo user's login failed with " + std::to_string(result));
+        PrintDemoFailure("the demo user's login failed with " + std::to_string(result));
         return;
     }
     for (const char* name :

@@ -1,5 +1,6 @@
 #include "client/demo_status.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "interfaces/record_buffer_interface.h"
@@ -98,7 +99,7 @@ void ShowStatusChange() {
     ShowModel(status);
     const CComPtr<IRecordBuffer> record = StatusDemoRecord(*session);
     if (!record) {
-        PrintLine("the drawing \"Status demo\" cannot be read (see errlog.err)");
+        PrintDemoFailure("the drawing \"Status demo\" cannot be read (see errlog.err)");
         return;
     }
     VTL_DB_WD context;

@@ -1,5 +1,6 @@
 #include "client/demo_text_lists.h"
 
+#include "client/demo_failures.h"
 #include "client/demo_session.h"
 #include "client/terminal.h"
 #include "dataobjects/vantrel_folder.h"
@@ -15,7 +16,7 @@ void ShowList(CVantrelFolder& folder, const std::string& id) {
     BSTR list = nullptr;
     LONG selected = 0;
     if (FAILED(folder.GetTextListFromID(CComBSTR(std::string_view(id)), &selected, &list))) {
-        PrintLine(id + ": no list (see errlog.err)");
+        PrintDemoFailure(id + ": no list (see errlog.err)");
         return;
     }
     const std::string text = platform::com::BstrToAnsi(list);
@@ -35,7 +36,7 @@ void ShowTextLists() {
         return;
     CVantrelFolder* folder = session->GetFolderByName("ELEMENT");
     if (folder == nullptr) {
-        PrintLine("no folder on ELEMENT (see errlog.err)");
+        PrintDemoFailure("no folder on ELEMENT (see errlog.err)");
         return;
     }
     PrintLine("lists of the folder ELEMENT:");

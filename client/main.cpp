@@ -5,7 +5,10 @@
 #include "client/commands.h"
 #include "client/demo.h"
 #include "client/exit_status.h"
+#include "client/installation_folders.h"
 #include "client/secret_text.h"
+#include "platform/com/code_page.h"
+#include "platform/os/own_module.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +16,12 @@
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) {
-        // The demonstration runs on its defaults.
+        // The demonstration runs on its defaults, in a folder the system can name, with the
+        // module the client was built with (named as the system names it, in code page 1252).
+        if (const int status =
+                CheckInstallationFolders(platform::com::AnsiToUtf8(platform::os::OwnModuleFile()));
+            status != kExitDone)
+            return status;
         InitClientInteraction(false);
         return RunDemo();
     }

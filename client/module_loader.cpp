@@ -1,6 +1,7 @@
 #include "client/module_loader.h"
 
 #include "interfaces/vantrel_application_interface.h"
+#include "platform/com/code_page.h"
 #include "platform/com/guid.h"
 #include "platform/os/registry.h"
 
@@ -54,8 +55,9 @@ std::string ServerModule::Find(const std::optional<std::string>& given) {
         return Absolute(*given);
     if (const char* variable = std::getenv("VANTREL_MODULE"); variable != nullptr && *variable)
         return Absolute(variable);
+    // The registration names the module as the system does (code page 1252).
     if (std::string registered = RegisteredModule(); !registered.empty())
-        return registered;
+        return platform::com::AnsiToUtf8(registered);
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path beside = program.parent_path() / kModuleName;

@@ -1,6 +1,7 @@
 #include "client/module_session.h"
 
 #include "client/database_failure.h"
+#include "client/installation_folders.h"
 #include "client/secret_text.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/code_page.h"
@@ -93,13 +94,16 @@ int FailCall(ExitStatus status, const std::string& what, HRESULT code) {
 
 int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>& module) {
     const std::string file = ServerModule::Find(options.module);
+    if (options.dir && chdir(options.dir->c_str()) != 0)
+        return Fail(kExitOther, "cannot work in " + platform::com::Utf8ToAnsi(*options.dir) + ": " +
+                                    std::strerror(errno));
+    // A folder the system cannot name is refused before the module is loaded.
+    if (const int status = CheckInstallationFolders(file); status != kExitDone)
+        return status;
     std::string error;
     module = ServerModule::Load(file, error);
     if (!module)
         return Fail(kExitModule, "the module cannot be used: " + platform::com::Utf8ToAnsi(error));
-    if (options.dir && chdir(options.dir->c_str()) != 0)
-        return Fail(kExitOther, "cannot work in " + platform::com::Utf8ToAnsi(*options.dir) + ": " +
-                                    std::strerror(errno));
     return kExitDone;
 }
 

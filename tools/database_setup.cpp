@@ -3,11 +3,13 @@
 #include "base/crypt_key.h"
 #include "base/crypt_text.h"
 #include "base/ini_file.h"
+#include "platform/com/code_page.h"
 #include "platform/crypto/key_file.h"
 #include "platform/dbserver/server_database.h"
 #include "platform/dbserver/server_error.h"
 #include "tools/demo_configuration.h"
 #include "tools/demo_users.h"
+#include "tools/system_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +45,11 @@ constexpr size_t kLongestUserPassword = 31;
     throw ServerError(ErrorKind::Other, message);
 }
 
+// The path of the file system (UTF-8) as the system names it (code page 1252).
+std::string Named(const fs::path& path) {
+    return platform::com::Utf8ToAnsi(path.string());
+}
+
 std::string RandomPassword() {
     static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     constexpr unsigned kSize = sizeof kAlphabet - 1;
@@ -61,7 +69,7 @@ std::string RandomPassword() {
 std::string Encipher(const std::string& password, const std::string& key_file) {
     platform::crypto::InstallationKeys keys;
     if (!platform::crypto::read_key_file(key_file, keys))
-        Fail("The key file " + key_file + " cannot be read or is no key file.");
+        Fail("The key file " + Named(key_file) + " cannot be read or is no key file.");
     CCryptKey* key = nullptr;
     const int made =
         makeCryptKey(&key, keys.keyBlock.data(), static_cast<int>(platform::crypto::kKeyBlockSize));
@@ -81,17 +89,19 @@ std::string Encipher(const std::string& password, const std::string& key_file) {
 void CreatePrivateFile(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        Fail("The file " + path + " exists already or cannot be created.");
+        Fail("The file " + Named(path) + " exists already or cannot be created.");
     close(fd);
 }
 
 // With the demo configuration, the demo's site, data folder (the installation folder, where the
 // export and import logs go) and accelerator file are set and the demo group may export the demo
 // parts.
+// The ini file is named to the ini library as the system names it, and every text it holds is in
+// the system's code page, the installation folder in DATPATH too.
 void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
               const std::string& cipher_text, bool demo_configuration) {
-    IniFile ini(path.c_str());
-    const std::string data_folder = "$(DATPATH:-" + fs::path(path).parent_path().string() + "/)";
+    IniFile ini(Named(path).c_str());
+    const std::string data_folder = "$(DATPATH:-" + Named(fs::path(path).parent_path()) + "/)";
     // The user section comes last, where a later line of the database password file joins it.
     if ((demo_configuration && (ini.Set("PATH", "LOCATION", kDemoLocation) != 0 ||
                                 ini.Set("PATH", "DATPATH", data_folder.c_str()) != 0 ||
@@ -100,10 +110,10 @@ void WriteIni(const std::string& path, const std::string& connect_string, const 
         ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBUSER", login.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBPASSWORD", cipher_text.c_str()) != 0 || ini.Close() != 0)
-        Fail("The file " + path + " cannot be written.");
+        Fail("The file " + Named(path) + " cannot be written.");
 }
 
-// Removes what a failed set-up made, in reverse order.
+// Removes what a failed set-up made, in reverse order: its files, then the folders it made.
 class Undo {
 public:
     ~Undo() {
@@ -111,12 +121,28 @@ public:
             for (const char* suffix : {"", "-wal", "-shm", "-sessions"})
                 unlink((*it + suffix).c_str());
         }
+        for (const fs::path& folder : m_folders)
+            rmdir(folder.c_str());
     }
     void Add(const std::string& file) { m_files.push_back(file); }
-    void Commit() { m_files.clear(); }
+    // Makes the folder and those above it that are missing, and adds them (the deepest first).
+    void MakeFolders(const fs::path& folder) {
+        std::error_code ec;
+        for (fs::path missing = folder; !missing.empty() && !fs::exists(missing, ec);
+             missing = missing.parent_path())
+            m_folders.push_back(missing);
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder, ec))
+            Fail("The folder " + Named(folder) + " cannot be made.");
+    }
+    void Commit() {
+        m_files.clear();
+        m_folders.clear();
+    }
 
 private:
     std::vector<std::string> m_files;
+    std::vector<fs::path> m_folders;
 };
 
 } // namespace
@@ -128,10 +154,13 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
         setup.catalog == "..")
         Fail("The database name '" + setup.catalog + "' is not a valid name.");
     std::error_code ec;
-    fs::create_directories(setup.folder, ec);
     const fs::path folder = fs::absolute(setup.folder, ec);
-    if (ec || !fs::is_directory(folder))
-        Fail("The folder " + setup.folder + " cannot be made.");
+    if (ec)
+        Fail("The folder " + Named(setup.folder) + " cannot be found.");
+    if (const std::optional<std::string> reason = UnnameableReason(folder.string()))
+        Fail("The installation cannot be made: " + *reason + ".");
+    // The ini names the folder as the system reads it.
+    const std::string named_folder = Named(folder);
 
     DatabaseSetupResult result;
     result.database_file = (folder / (setup.catalog + ".db")).string();
@@ -140,9 +169,8 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     // An Oracle service is the catalog's database in the folder.
     result.connect_string =
         setup.oracle
-            ? "Provider=OraOLEDB.Oracle;Data Source=" + folder.string() + "/" + setup.catalog
-            : "Provider=SQLOLEDB;Data Source=" + folder.string() +
-                  ";Initial Catalog=" + setup.catalog;
+            ? "Provider=OraOLEDB.Oracle;Data Source=" + named_folder + "/" + setup.catalog
+            : "Provider=SQLOLEDB;Data Source=" + named_folder + ";Initial Catalog=" + setup.catalog;
     result.login = setup.login;
     result.password = setup.password.empty() ? RandomPassword() : setup.password;
     result.demo_user = setup.demo_user;
@@ -151,17 +179,20 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     // A user password's cipher text must fit the login's buffer.
     if (result.demo_password.size() > kLongestUserPassword)
         Fail("The demo user's password has at most 31 characters.");
-    if (folder.string().find_first_of(";\"'") != std::string::npos)
-        Fail("The folder " + folder.string() + " cannot be named in a connect string.");
+    if (named_folder.find_first_of(";\"'") != std::string::npos)
+        Fail("The folder " + named_folder + " cannot be named in a connect string.");
     if (fs::exists(result.database_file, ec))
-        Fail("The database " + result.database_file + " exists already; it is not replaced.");
+        Fail("The database " + Named(result.database_file) +
+             " exists already; it is not replaced.");
     if (fs::exists(result.ini_file, ec))
-        Fail("The file " + result.ini_file + " exists already; it is not replaced.");
+        Fail("The file " + Named(result.ini_file) + " exists already; it is not replaced.");
 
     Undo undo;
+    undo.MakeFolders(folder);
     if (!fs::exists(result.key_file, ec)) {
         if (!platform::crypto::write_key_file(result.key_file))
-            Fail("The key file " + result.key_file + " cannot be written: " + std::strerror(errno));
+            Fail("The key file " + Named(result.key_file) +
+                 " cannot be written: " + std::strerror(errno));
         undo.Add(result.key_file);
     }
     CreateServerDatabase(result.database_file, result.login, result.password,

@@ -3,8 +3,11 @@
 // with the system's schema and a server login, the key file of the password cipher (random bytes,
 // mode 0600; an existing one is kept) and a "vantrel.ini" whose CONNECT section points at the
 // database and whose database-user section holds the login and its enciphered DBPASSWORD.
+// Paths are in the file system's form (UTF-8, as a program has them); what the ini holds is in the
+// system's code page (1252), as the system reads it, and so are the error texts. A folder the
+// system cannot name (tools/system_names.h) is refused before anything is made.
 // Throws ServerError; refuses an existing database or ini file and leaves nothing it made behind
-// when it fails. No state; one call at a time per folder.
+// (files and folders) when it fails. No state; one call at a time per folder.
 
 #include <string>
 
@@ -30,7 +33,8 @@ struct DatabaseSetupResult {
     std::string database_file;
     std::string ini_file;
     std::string key_file;
-    std::string connect_string; // the CONNECTSTRING written: provider, server folder, catalog
+    std::string connect_string; // the CONNECTSTRING written (code page 1252): provider, server
+                                // folder, catalog
     std::string login;
     std::string password; // held in memory only; the ini holds its cipher text
 

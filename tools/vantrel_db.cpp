@@ -95,9 +95,11 @@ int main(int argc, char** argv) {
         std::printf("result:      %s\n", CheckQuery(result, query).c_str());
         return 0;
     } catch (const platform::dbserver::ServerError& error) {
-        std::fprintf(stderr, "vantrel-db: %s\n", error.what());
+        // The set-up's texts are the system's (code page 1252); the terminal reads UTF-8.
+        std::fprintf(stderr, "vantrel-db: %s\n", platform::com::AnsiToUtf8(error.what()).c_str());
     } catch (const _com_error& error) {
-        std::fprintf(stderr, "vantrel-db: %s\n", error.Description().ToAnsi().c_str());
+        std::fprintf(stderr, "vantrel-db: %s\n",
+                     platform::com::AnsiToUtf8(error.Description().ToAnsi()).c_str());
     }
     return 1;
 }

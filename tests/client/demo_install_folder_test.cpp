@@ -1,14 +1,20 @@
-// The demonstration run from an installation folder whose name has capital letters (the build
-// "MiXed/Build"): the menus, procedure files and plug-ins that the demo
-// configuration names below the installation folder are found, and a login leaves no error.
+// The console client and the demonstration run from installation folders whose names have
+// capital letters (the build "MiXed/Build") or letters of code page 1252 beyond ASCII and blanks
+// ("Neuer Ordner/Prüfung/Übung", the working folder "Prüf/Übung Demo"): the menus, procedure
+// files, plug-ins and text dictionaries that the demo configuration names below the installation
+// folder are found, the module registered there is loaded, and a login leaves no error. A folder
+// the system cannot name (a Cyrillic letter) is refused at the start, before anything is written.
 #include "client_program.h"
 
+#include "platform/com/code_page.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,11 +31,12 @@ void Place(const fs::path& file, const fs::path& folder) {
         fs::copy_file(file, folder / file.filename());
 }
 
-// The client program, the module and what lies beside it in "MiXed/Build": the paths of the
-// loaded files keep the folder's name (a link to a folder would be resolved).
-ClientCall FromMixedCaseFolder(std::vector<std::string> args, std::string input = "") {
+// The client program, the module and what lies beside it in the folder (UTF-8, below the test's
+// own folder): the paths of the loaded files keep the folder's name (a link to a folder would be
+// resolved).
+ClientCall FromFolder(const fs::path& folder, std::vector<std::string> args,
+                      std::string input = "") {
     const fs::path build = fs::path(clienttest::ClientProgram()).parent_path().parent_path();
-    const fs::path folder = fs::current_path() / "MiXed/Build";
     if (!fs::exists(folder)) {
         fs::create_directories(folder / "client");
         for (const fs::directory_entry& entry : fs::directory_iterator(build)) {
@@ -48,30 +55,153 @@ ClientCall FromMixedCaseFolder(std::vector<std::string> args, std::string input 
     return call;
 }
 
-TEST(DemoInstallFolder, TheDemonstrationRunsFromAFolderWithCapitals) {
-    const ClientRun run = clienttest::RunClient(FromMixedCaseFolder({"demo"}));
-    ASSERT_EQ(run.status, 0) << Describe(run);
-    const std::string plugins = clienttest::DemoSection(run.out, "Plug-ins");
-    EXPECT_NE(plugins.find("NetSampleLength(\"$(USERID)\") gives 4\n"), std::string::npos)
-        << plugins;
-    const std::string exchange = clienttest::DemoSection(run.out, "Export and import");
-    EXPECT_NE(exchange.find("___ExportExecute EXP -> 0\n"), std::string::npos) << exchange;
-    // The demonstration's sessions log into the working directory.
-    const std::string log = testsupport::ReadFile("errlog.err");
-    ASSERT_NE(log.find("MiXed/Build/client/vantrel"), std::string::npos) << log;
-    for (const char* fault : {"no MenuFile", "DBQ-7", "Public not found: \"OnLogin\""})
-        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+// The installations: the program's folder and the working folder (UTF-8), below the test's
+// folder.
+struct Installation {
+    const char* program;
+    const char* work;
+};
+const Installation kInstallations[] = {
+    {"MiXed/Build", "MiXed/Work"},
+    {"Neuer Ordner/Pr\xC3\xBC"
+     "fung/\xC3\x9C"
+     "bung",
+     "Pr\xC3\xBC"
+     "f/\xC3\x9C"
+     "bung Demo"},
+};
+
+// Runs the test body in the installation's working folder, then comes back.
+class InWorkFolder {
+public:
+    explicit InWorkFolder(const Installation& installation)
+        : m_home(fs::current_path()), m_program(m_home / installation.program) {
+        fs::create_directories(installation.work);
+        fs::current_path(installation.work);
+    }
+    ~InWorkFolder() { fs::current_path(m_home); }
+    const fs::path& Program() const { return m_program; }
+
+private:
+    fs::path m_home;
+    fs::path m_program;
+};
+
+TEST(DemoInstallFolder, TheDemonstrationRunsFromFoldersWithCapitalsAndLettersOfTheCodePage) {
+    for (const Installation& installation : kInstallations) {
+        const InWorkFolder here(installation);
+        const ClientRun run = clienttest::RunClient(FromFolder(here.Program(), {"demo"}));
+        ASSERT_EQ(run.status, 0) << installation.program << "\n" << Describe(run);
+        // A text id shows a dictionary that was not found: "#Tx...", "?Tx... file not found",
+        // a list's "|Tx...", a bare "GUI..." as a text or a title.
+        for (const char* id : {"#Tx", "?Tx", "|Tx", "): GUI", "] GUI"})
+            EXPECT_EQ(run.out.find(id), std::string::npos)
+                << installation.program << ": " << id << "\n"
+                << run.out;
+        const std::string plugins = clienttest::DemoSection(run.out, "Plug-ins");
+        EXPECT_NE(plugins.find("NetSampleLength(\"$(USERID)\") gives 4\n"), std::string::npos)
+            << installation.program << "\n"
+            << plugins;
+        const std::string exchange = clienttest::DemoSection(run.out, "Export and import");
+        EXPECT_NE(exchange.find("___ExportExecute EXP -> 0\n"), std::string::npos)
+            << installation.program << "\n"
+            << exchange;
+        // The demonstration's sessions log into the working directory, naming the program as
+        // the system does.
+        const std::string log = testsupport::ReadFile("errlog.err");
+        EXPECT_NE(log.find(platform::com::Utf8ToAnsi(installation.program) + "/client/vantrel"),
+                  std::string::npos)
+            << installation.program << "\n"
+            << log;
+        for (const char* fault : {"no MenuFile", "DBQ-7", "Public not found: \"OnLogin\""})
+            EXPECT_EQ(log.find(fault), std::string::npos)
+                << installation.program << ": " << fault << "\n"
+                << log;
+    }
 }
 
-TEST(DemoInstallFolder, ALoginOnAFreshDatabaseLeavesTheErrorLogEmpty) {
-    clienttest::MakeDemoDatabase(clienttest::kDemoPassword);
-    ClientCall call = FromMixedCaseFolder({});
-    const ClientCall login = clienttest::DemoCall({"login"}, clienttest::kDemoPassword, call.env);
-    call.args = login.args;
-    call.input = login.input;
-    const ClientRun run = clienttest::RunClient(call);
-    EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err"), "");
+TEST(DemoInstallFolder, ALoginAForcedUnlockAndTheRegisteredModuleLeaveTheErrorLogEmpty) {
+    for (const Installation& installation : kInstallations) {
+        const InWorkFolder here(installation);
+        clienttest::MakeDemoDatabase(clienttest::kDemoPassword);
+        const std::string locked =
+            clienttest::DemoElementKey("Locked demo", clienttest::kDemoPassword);
+        // The force-unlock asks the demo's condition file below the program's folder.
+        const std::pair<std::vector<std::string>, std::string> kCalls[] = {
+            {{"login"}, ""}, {{"--key", locked, "call", "___ForceUnLock"}, "___ForceUnLock -> 2"}};
+        for (const auto& [args, shown] : kCalls) {
+            ClientCall call = FromFolder(here.Program(), {});
+            const ClientCall demo = clienttest::DemoCall(args, clienttest::kDemoPassword, call.env);
+            call.args = demo.args;
+            call.input = demo.input;
+            const ClientRun run = clienttest::RunClient(call);
+            EXPECT_EQ(run.status, 0) << installation.program << "\n" << Describe(run);
+            EXPECT_NE(run.out.find(shown), std::string::npos) << installation.program << "\n"
+                                                              << Describe(run);
+        }
+        // The module registered from the folder is the one the build's client then loads.
+        const ClientRun registered =
+            clienttest::RunClient(FromFolder(here.Program(), {"register"}));
+        EXPECT_EQ(registered.status, 0) << installation.program << "\n" << Describe(registered);
+        const ClientRun login = clienttest::RunAsDemo({"login"}, clienttest::kDemoPassword);
+        EXPECT_EQ(login.status, 0) << installation.program << "\n" << Describe(login);
+        EXPECT_EQ(testsupport::ReadFile(clienttest::DemoDatabaseFolder() + "/errlog.err"), "")
+            << installation.program;
+    }
+}
+
+// The names in the folder, without the files of the run itself (its input and output, the
+// registry store).
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("client.") && name != "registry")
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST(DemoInstallFolder, AFolderTheSystemCannotNameIsRefusedAtTheStart) {
+    const fs::path cyrillic =
+        fs::current_path() / "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80";
+    fs::create_directories(cyrillic / "db");
+    struct Case {
+        const char* name;
+        ClientCall call;
+        fs::path work;    // the working folder of the run
+        fs::path written; // a folder where nothing may be written
+    };
+    const std::vector<std::string> kLogin = {"--user", "demo", "--password-stdin", "login"};
+    std::vector<std::string> fromDir = {"--dir", (cyrillic / "db").string()};
+    fromDir.insert(fromDir.end(), kLogin.begin(), kLogin.end());
+    const Case kCases[] = {
+        {"the demonstration in that folder", ClientCall({"demo"}), cyrillic / "db",
+         cyrillic / "db"},
+        {"an installation folder given by --dir", ClientCall(fromDir, "pass\n"), ".",
+         cyrillic / "db"},
+        {"the program's folder", FromFolder(cyrillic / "Build", kLogin, "pass\n"), ".",
+         cyrillic / "Build"},
+    };
+    for (const Case& c : kCases) {
+        const fs::path home = fs::current_path();
+        fs::current_path(c.work);
+        const std::vector<std::string> before = Names(c.written);
+        const ClientRun run = clienttest::RunClient(c.call);
+        const std::vector<std::string> after = Names(c.written);
+        fs::current_path(home);
+        EXPECT_EQ(run.status, 11) << c.name << "\n" << Describe(run);
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_NE(run.err.find("vantrel: the folder "), std::string::npos) << c.name << "\n"
+                                                                           << run.err;
+        EXPECT_NE(run.err.find("/??????"), std::string::npos) << c.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(" cannot be named by the system: its name holds a character "
+                               "outside code page 1252"),
+                  std::string::npos)
+            << c.name << "\n"
+            << run.err;
+        EXPECT_EQ(after, before) << c.name << ": nothing is written";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // "vantrel demo" in a folder where it ran before: refused at the start, with the reason and a
-// status that is not 0, and nothing written.
+// status that is not 0, and nothing written. A demonstration whose steps fail ends with a status
+// that is not 0 and leaves nothing that refuses the next run.
 #include "client_program.h"
 
 #include "support/temp_dir.h"
@@ -59,6 +60,26 @@ TEST(DemoTest, AFolderWithAnEarlierRunsFilesIsRefusedAtTheStart) {
         EXPECT_EQ(Names(), before) << c.left << ": nothing is written";
         fs::current_path(here);
     }
+}
+
+TEST(DemoTest, ADemonstrationWhoseStepsFailEndsWithAFailureAndLeavesNoEarlierRun) {
+    const fs::path here = fs::current_path();
+    fs::create_directory("failing.case");
+    fs::current_path("failing.case");
+    // The key file cannot be written: no step that makes a database or the key gets far.
+    const clienttest::Environment env = {
+        {"VANTREL_KEYFILE", (fs::current_path() / "missing/vantrel.key").string()}};
+    const ClientRun run = clienttest::RunClient({{"demo"}, "", env});
+    const std::vector<std::string> left = Names();
+    fs::current_path(here);
+    EXPECT_EQ(run.status, 8) << Describe(run);
+    EXPECT_NE(run.out.find("cannot create the demo database: "), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("vantrel: demo: "), std::string::npos) << Describe(run);
+    EXPECT_NE(run.err.find(" steps failed (the lines above and errlog.err tell which)"),
+              std::string::npos)
+        << Describe(run);
+    for (const std::string& name : left)
+        EXPECT_FALSE(name.starts_with("demo-")) << name << " is left";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/password_cipher.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 #include "tools/database_setup.h"
 
@@ -42,7 +43,7 @@ TEST(DatabaseSetup, WritesTheDatabaseTheKeyFileAndAnIniThatReachesIt) {
     const std::string cipher = ini.Get("_VTLUSR_", "DBPASSWORD");
     EXPECT_EQ(cipher.rfind("CCRY", 0), 0u);
     EXPECT_EQ(cipher.find(result.password), std::string::npos);
-    setenv("VANTREL_KEYFILE", result.key_file.c_str(), 1);
+    const testsupport::ScopedVariable keyFile("VANTREL_KEYFILE", result.key_file.c_str());
     char plain[80];
     ASSERT_EQ(CSWProtect::decipherPwd(cipher.c_str(), static_cast<int>(cipher.size()), plain,
                                       sizeof plain),
@@ -87,6 +88,13 @@ TEST(DatabaseSetup, AFailureLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(dir.path() / "VANTREL.db-wal"));
     EXPECT_FALSE(fs::exists(dir.path() / "vantrel.ini"));
     EXPECT_EQ(testsupport::ReadFile(dir.file("vantrel.key")), "not a key");
+
+    // The folders it made for the installation go too; the one that was there stays.
+    setup.folder = (dir.path() / "made/deeper").string();
+    setup.key_file = dir.file("vantrel.key");
+    EXPECT_THROW(CreateDatabase(setup), ServerError);
+    EXPECT_FALSE(fs::exists(dir.path() / "made"));
+    EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
 } // namespace

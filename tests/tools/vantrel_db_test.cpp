@@ -1,6 +1,8 @@
 // The set-up tool "vantrel-db" run as a program: the demo user's password from
 // VANTREL_DEMO_PASSWORD, which the console client's login then takes, and one that code page
-// 1252 cannot hold, refused before anything is written.
+// 1252 cannot hold, refused before anything is written; installation folders whose names hold
+// letters beyond ASCII, written into the ini in the system's code page, and one the system
+// cannot name, refused.
 #include "platform/os/own_module.h"
 #include "support/temp_dir.h"
 
@@ -35,7 +37,7 @@ ProgramRun RunCommand(const std::string& command) {
 ProgramRun Init(const std::string& folder, const std::string& password) {
     setenv("VANTREL_DEMO_PASSWORD", password.c_str(), 1);
     const ProgramRun run =
-        RunCommand((BuildFolder() / "tools/vantrel-db").string() + " init " + folder);
+        RunCommand((BuildFolder() / "tools/vantrel-db").string() + " init '" + folder + "'");
     unsetenv("VANTREL_DEMO_PASSWORD");
     return run;
 }
@@ -44,7 +46,7 @@ ProgramRun Init(const std::string& folder, const std::string& password) {
 int Login(const std::string& folder, const std::string& password) {
     testsupport::WriteFile("password.txt", password + "\n");
     return RunCommand("VANTREL_REGISTRY=registry " + (BuildFolder() / "client/vantrel").string() +
-                      " --dir " + folder + " --user demo --password-stdin login <password.txt")
+                      " --dir '" + folder + "' --user demo --password-stdin login <password.txt")
         .status;
 }
 
@@ -77,6 +79,52 @@ TEST(VantrelDbProgram, TheDemoPasswordIsTakenInCodePage1252OrRefusedBeforeAnythi
     const ProgramRun made = Init("db", latin);
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(Login("db", latin), 0);
+}
+
+TEST(VantrelDbProgram, AFolderWithLettersOfTheCodePageWorksAndOneBeyondItIsRefused) {
+    if (!fs::exists(BuildFolder() / "tools/vantrel-db"))
+        GTEST_SKIP() << "this build has no set-up tool";
+    struct Case {
+        const char* folder; // UTF-8, as typed
+        const char* named;  // the folder's last names as the ini holds them (code page 1252)
+    };
+    const Case kNamed[] = {
+        {"Pr\xC3\xBC"
+         "f/inst",
+         "/Pr\xFC"
+         "f/inst"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e/\xC3\x9C"
+         "bung Demo",
+         "/Gr\xF6\xDF"
+         "e/\xDC"
+         "bung Demo"},
+    };
+    for (const Case& c : kNamed) {
+        const ProgramRun made = Init(c.folder, "Demo-1");
+        ASSERT_EQ(made.status, 0) << c.folder << ": " << made.err;
+        const std::string ini = testsupport::ReadFile(std::string(c.folder) + "/vantrel.ini");
+        const std::string here = fs::current_path().string(); // ASCII: a temporary folder
+        for (const std::string& line :
+             {"DATPATH=$(DATPATH:-" + here + c.named + "/)",
+              "CONNECTSTRING=Provider=SQLOLEDB;Data Source=" + here + c.named})
+            EXPECT_NE(ini.find(line), std::string::npos) << c.folder << ": " << line << "\n" << ini;
+        EXPECT_EQ(Login(c.folder, "Demo-1"), 0) << c.folder;
+    }
+
+    // A Cyrillic letter, and a name that is no UTF-8: refused before anything is made.
+    const char* kUnnamed[] = {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80/inst", // Пример
+                              "Gr\xFC\xDF"
+                              "e/inst"};
+    for (const char* folder : kUnnamed) {
+        const ProgramRun run = Init(folder, "Demo-1");
+        EXPECT_EQ(run.status, 1) << folder << ": " << run.err;
+        EXPECT_NE(run.err.find("cannot be named by the system: its name holds a character outside "
+                               "code page 1252"),
+                  std::string::npos)
+            << folder << ": " << run.err;
+        EXPECT_FALSE(fs::exists(fs::path(folder).parent_path())) << folder;
+    }
 }
 
 } // namespace

@@ -24,7 +24,7 @@ owner (name, key) AS (
 demo (offset, type, name, value, parent_offset, part, owner) AS (VALUES
     (1, 'C', 'Conditions', NULL, NULL, NULL, 'DEMO.ITEM'),
     (2, 'A', 'Type', 'DBQ', 1, NULL, NULL),
-    (3, 'A', 'ModuleName', '$(PRGPATH:b/+)etc/demo_conditions.coq', 1, NULL, NULL),
+    (3, 'A', 'ModuleName', '$(PRGPATH:/+)etc/demo_conditions.coq', 1, NULL, NULL),
     (4, 'C', 'QEL.DOC', NULL, NULL, 'EntityTypes', NULL),
     (5, 'A', 'Description', 'Document', 4, NULL, NULL),
     (6, 'C', 'DemoDocuments', NULL, NULL, 'EntityTypesStructure', NULL),
