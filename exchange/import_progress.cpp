@@ -32,6 +32,9 @@ std::vector<std::vector<std::string>> ImportProgress::Rows(const std::string& qu
         return database::RowTexts(m_connection.GetADOConnection(), query);
     } catch (const _com_error& error) {
         m_session.ReportComError(error, kLogCode);
+    } catch (long) {
+        // A value the query gave that cannot be read as text.
+        m_session.ReportErrorInfo(kLogCode);
     }
     return {};
 }
