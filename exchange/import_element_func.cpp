@@ -198,7 +198,7 @@ private:
              m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&m_existing)) ||
              m_existing == nullptr))
             return records;
-        if (keys.empty())
+        if (keys.empty() || m_existing == nullptr)
             return records;
         m_existing->ClearCriteria();
         m_existing->And(Bstr("QELKEY in (" + exchange::KeyList(keys) + ")"));
