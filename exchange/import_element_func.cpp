@@ -268,11 +268,20 @@ private:
         return row;
     }
 
+    // The steps an element has done once its log row is written: an element moved before its
+    // copy takes no status after it, so it is done.
+    int Logged(const std::string& key) {
+        return exchange::kStepLogged |
+               ((m_done[key] & exchange::kStepMoved) != 0 ? exchange::kStepDone : 0);
+    }
+
     // ImportElement for each element of the import not yet handed to it, in key order, until
-    // one asks for a break: the last call's result, or kNotCalled.
+    // one asks for a break: the last call's result, or kNotCalled. With the import's log event
+    // off, the element has then done its log step too.
     int CallImportElement() {
         int result = kNotCalled;
         const std::string argument = m_args.silent ? "-silent" : "";
+        const bool unlogged = !m_session.IsLogEventEnabled(LogEvent::kImport);
         m_session.SetBreakEnum(0);
         for (const auto& [key, element] : m_staged) {
             if (m_session.GetBreakEnum() != 0)
@@ -281,14 +290,14 @@ private:
                 continue;
             VTL_DB_WD row = OnStagedRow(element.record);
             result = m_session.DispatchFunction(&row, "ImportElement", argument.c_str(), m_text);
-            Done(key, exchange::kStepCalled);
+            Done(key, exchange::kStepCalled | (unlogged ? Logged(key) : 0));
         }
         m_session.SetBreakEnum(0);
         return result;
     }
 
-    // One import log row for each element of the import not yet logged, when the event is on;
-    // an element moved before its copy has then done every step.
+    // One import log row for each element of the import handed to ImportElement and not yet
+    // logged, when the event is on.
     void WriteLogRows() {
         const bool enabled = m_session.IsLogEventEnabled(LogEvent::kImport);
         for (const auto& [key, element] : m_staged) {
@@ -299,9 +308,7 @@ private:
                 VTL_DB_WD row = OnStagedRow(element.record);
                 m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text);
             }
-            // An element moved before its copy takes no status after it: it is done.
-            const bool moved = (m_done[key] & exchange::kStepMoved) != 0;
-            Done(key, exchange::kStepLogged | (moved ? exchange::kStepDone : 0));
+            Done(key, Logged(key));
         }
     }
 
