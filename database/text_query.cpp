@@ -67,6 +67,21 @@ std::string ValueText(const VARIANT& value) {
     return platform::com::BstrToAnsi(Converted(value, VT_BSTR).bstrVal);
 }
 
+std::vector<std::vector<std::string>> RowTexts(_Connection* connection,
+                                               const std::string& statement) {
+    _RecordsetPtr records = RunText(connection, statement);
+    std::vector<std::vector<std::string>> rows;
+    const long columns = records->GetFields()->GetCount();
+    for (; !records->GetEOF(); records->MoveNext()) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (long column = 0; column < columns; ++column)
+            row.push_back(
+                ValueText(records->GetFields()->GetItem(CComVariant(column))->GetValue()));
+    }
+    CloseIfOpen(records);
+    return rows;
+}
+
 void CloseIfOpen(_RecordsetPtr& records) {
     LONG state = adStateClosed;
     if (records && SUCCEEDED(records->get_State(&state)) && state == adStateOpen)

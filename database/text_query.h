@@ -8,6 +8,7 @@
 #include "platform/com/com_variant.h"
 
 #include <string>
+#include <vector>
 
 struct ISession;
 
@@ -33,6 +34,10 @@ CComVariant FirstColumn(const _RecordsetPtr& records);
 CComVariant Converted(const VARIANT& value, VARTYPE type);
 // The value as an 8-bit text; empty for null or no value.
 std::string ValueText(const VARIANT& value);
+// The rows of a query run as text, each the texts of its columns (ValueText); the result set is
+// closed before it returns.
+std::vector<std::vector<std::string>> RowTexts(_Connection* connection,
+                                               const std::string& statement);
 // Closes a result set that is still open and releases it; never fails the caller.
 void CloseIfOpen(_RecordsetPtr& records);
 

@@ -4,6 +4,7 @@
 #include "base/error_log.h"
 #include "database/connection_factory.h"
 #include "database/vantrel_connection.h"
+#include "exchange/import_progress.h"
 #include "interfaces/session.h"
 #include "platform/com/com_error.h"
 
@@ -21,16 +22,20 @@ bool Run(CVantrelConnection& connection, const std::string& statement) {
 bool Copy(CVantrelConnection& connection, const ImportCopy& copy) {
     if (!Run(connection, "qel_import_element('" + copy.elements + "',3)"))
         return false;
-    if (!copy.links.empty()) {
+    if (!copy.links.empty() && !copy.keys.empty()) {
         const std::string ends = "(SELECT QELKEY FROM ELEMENT)";
-        if (!Run(connection,
-                 "UPDATE " + copy.links + " SET QEL_MARK_FLAG = 1 WHERE (PARENT_QELKEY = " +
-                     copy.elementKey + " OR CHILD_QELKEY = " + copy.elementKey +
-                     ") AND PARENT_QELKEY IN " + ends + " AND CHILD_QELKEY IN " + ends) ||
+        if (!Run(connection, "UPDATE " + copy.links +
+                                 " SET QEL_MARK_FLAG = 1 WHERE (PARENT_QELKEY IN (" + copy.keys +
+                                 ") OR CHILD_QELKEY IN (" + copy.keys + ")) AND PARENT_QELKEY IN " +
+                                 ends + " AND CHILD_QELKEY IN " + ends) ||
             !Run(connection, "qel_import_xref('" + copy.links + "',3)"))
             return false;
     }
-    return copy.history.empty() || Run(connection, "qel_import_history('" + copy.history + "',3)");
+    if (!copy.history.empty() && !Run(connection, "qel_import_history('" + copy.history + "',3)"))
+        return false;
+    return Run(connection, "UPDATE " + copy.elements +
+                               " SET QEL_IMP_DONE = COALESCE(QEL_IMP_DONE, 0) + " +
+                               std::to_string(kStepCopied) + " WHERE QEL_MARK_FLAG = 1");
 }
 
 } // namespace

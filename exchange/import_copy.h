@@ -1,10 +1,11 @@
 #pragma once
 // The copy of one element import into the database, as one transaction on one connection of the
-// default connection: the marked staged elements (qel_import_element), then the element's staged
-// links whose both ends now exist in ELEMENT, marked and copied (qel_import_xref), then the
-// marked history rows (qel_import_history). A failure of any step undoes them all, so an import
-// cut short leaves the element with its links and history wholly imported or not at all. Used on
-// the session's calling thread.
+// default connection: the marked staged elements (qel_import_element), then the staged links of
+// those elements whose both ends now exist in ELEMENT, marked and copied (qel_import_xref), then
+// the marked history rows (qel_import_history), and the step "copied" added to the marked
+// elements' steps done (QEL_IMP_DONE). A failure of any step undoes them all, so an import cut
+// short leaves the elements with their links and history wholly imported, and known as copied,
+// or not at all. Used on the session's calling thread.
 
 #include <string>
 
@@ -13,10 +14,11 @@ struct ISession;
 namespace exchange {
 
 struct ImportCopy {
-    std::string elements;   // the elements staging table
-    std::string links;      // the link staging table; empty when the links take no part
-    std::string elementKey; // the element's key, a decimal number: its links are copied
-    std::string history;    // the history staging table; empty when the history takes no part
+    std::string elements; // the elements staging table
+    std::string links;    // the link staging table; empty when the links take no part
+    std::string keys;     // the marked elements' keys, decimal numbers joined by ",": their
+                          // links are copied
+    std::string history;  // the history staging table; empty when the history takes no part
 };
 
 // 0 when everything was copied and committed; -1, with nothing copied, when a step failed or the

@@ -7,6 +7,7 @@
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_copy.h"
+#include "exchange/import_progress.h"
 #include "exchange/marked_element_keys.h"
 #include "exchange/staging_tables.h"
 #include "interfaces/record_buffer_interface.h"
@@ -21,7 +22,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,41 +44,74 @@ public:
         : m_function(function), m_session(session), m_wd(wd), m_text(text), m_args(args) {}
 
     int Run() {
-        int result = 0;
         m_elements = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "#DBNAME"));
-        if (m_elements.empty() || !StagingTableExists(m_wd, m_elements))
-            return result;
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0");
+        const bool staged = !m_elements.empty() && StagingTableExists(m_wd, m_elements);
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
-        m_key = Substituted(m_wd, "#QELKEY");
+        m_key = exchange::CanonicalKey(Substituted(m_wd, "#QELKEY"));
+        const bool linksTakePart = staged && !m_links.empty() &&
+                                   StagingTableExists(m_wd, m_links) &&
+                                   exchange::IsDecimalNumber(m_key);
+        if (staged)
+            m_progress.emplace(m_session, m_elements, linksTakePart ? m_links : "");
+        // The check compares the staged row with the database before its copy: an element
+        // already copied by an import cut short is not compared again.
+        if (!m_progress || !exchange::IsDecimalNumber(m_key) ||
+            !(m_progress->Done(m_key)[m_key] & exchange::kStepCopied)) {
+            if (const int checked = Check(); checked != 0)
+                return checked;
+        }
+        if (!staged)
+            return 0;
+        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
         // The right to import was the right to call the function: from here on, what is
         // imported is written whatever rights the staged and imported rows give the user.
         const KernelRights kernel(m_session.GetKernelRightsCounter());
-        IRecordBuffer* record = m_wd->getIRecordBuffer();
-        record->Load(nullptr);
-        result = m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
-        MarkHistory();
-        if (const int links = MarkLinks(); links != 0)
-            result = links;
-        if (m_args.structure && result == 0 && m_linkSelection != nullptr)
-            result = MarkStructure();
+        m_wd->getIRecordBuffer()->Load(nullptr);
+        if (!exchange::IsDecimalNumber(m_key))
+            return ImportUnkeyed();
+        // The elements of this import with the steps each has done: those done wholly by an
+        // earlier run are not imported again.
+        const exchange::KeySet keys = m_args.structure && linksTakePart
+                                          ? m_progress->Structure(m_key)
+                                          : exchange::KeySet{m_key};
         CComPtr<IVantrelFolder> staging;
         m_session.GetFolder(Bstr(m_elements), &staging);
-        CollectMarkedElementKeys(staging, m_keys, m_list);
-        SelectExisting();
-        // Their results are overwritten by the copy's.
-        MoveExisting();
-        // The rows, links and history of the import arrive together or not at all: run again
-        // over the same staging tables, an import cut short brings what is missing.
-        result = exchange::CopyImportedRows(m_session,
-                                            {m_elements, m_linkSelection != nullptr ? m_links : "",
-                                             m_key, m_historyTakesPart ? m_history : ""});
-        if (result != 0)
-            return result;
-        result = CallForMarked(std::string("ImportElement") + (m_args.silent ? " -silent" : ""));
-        if (m_session.IsLogEventEnabled(LogEvent::kImport))
-            CallForMarked("___LogWrite VTL_IMPORT ");
+        m_staged = exchange::ReadStagedElements(staging, exchange::KeyList(keys));
+        m_done = m_progress->Done(exchange::KeyList(keys));
+        std::erase_if(m_staged, [this](const auto& element) {
+            return (m_done[element.first] & exchange::kStepDone) != 0;
+        });
+        if (m_staged.empty())
+            return 0;
+        exchange::KeySet copied;
+        for (const auto& [key, element] : m_staged)
+            if (!(m_done[key] & exchange::kStepCopied))
+                copied.insert(key);
+        int result = 0;
+        if (!copied.empty()) {
+            result = Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 1 WHERE QELKEY IN (" +
+                               exchange::KeyList(copied) + ")");
+            std::vector<IRecordBuffer*> rows;
+            for (const std::string& key : copied)
+                rows.push_back(m_staged[key].record);
+            const bool history = MarkHistory(rows);
+            if (linksTakePart)
+                Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
+            MoveExisting(copied);
+            // The rows, links and history of the import arrive together, known as copied, or
+            // not at all.
+            result = exchange::CopyImportedRows(
+                m_session, {m_elements, linksTakePart ? m_links : "", exchange::KeyList(copied),
+                            history ? m_history : ""});
+            if (result != 0)
+                return result;
+            for (const std::string& key : copied)
+                m_done[key] |= exchange::kStepCopied;
+        }
+        if (const int called = CallImportElement(); called != kNotCalled)
+            result = called;
+        WriteLogRows();
         if (const int last = NewElements(); last != kNoStatusChange)
             result = last;
         return result;
@@ -82,6 +119,7 @@ public:
 
 private:
     static constexpr int kNoStatusChange = -32768;
+    static constexpr int kNotCalled = -32769;
 
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
         return exchange::SubstitutedText(m_function, context, text);
@@ -91,50 +129,58 @@ private:
         return m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
     }
 
-    // The history rows of the element's identifier, for documents and parts.
-    void MarkHistory() {
-        const std::string ident = Substituted(m_wd, "#IDENT");
-        const std::string isHistoryType =
-            Substituted(m_wd, "#(=isEtype(\"QEL.DOC\")||isEtype(\"QEL.PART\"))");
-        m_historyTakesPart = !m_history.empty() && StagingTableExists(m_wd, m_history) &&
-                             !base::TrimmedText(ident).empty() &&
-                             ident.find_first_of("'\"") == std::string::npos &&
-                             strncasecmp(isHistoryType.c_str(), "TRUE", 4) == 0;
-        if (!m_historyTakesPart)
-            return;
-        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0");
-        const std::string mark =
-            "'db=" + m_history + "' \"IDENT='" + ident + "'\" ___ChangeField QEL_MARK_FLAG=1";
-        m_function.CallPublic(m_wd, "___ForAllRela", mark.c_str(), m_text);
+    // The check of the context's record (record mode): the whole argument would make it read
+    // "-struct" as an import map's name. It changes staging rows only, whose rights would come
+    // from whatever element columns the package carries (an export carries no OWNER or RIGHTS):
+    // it runs with kernel rights, and the user's rights count on the database's elements.
+    int Check() {
+        const KernelRights kernel(m_session.GetKernelRightsCounter());
+        return m_function.CallPublic(m_wd, "___ImportCheck", m_args.silent ? "-silent" : "",
+                                     m_text);
     }
 
-    // The staged links of the element, selected; the statement's result.
-    int MarkLinks() {
-        if (m_links.empty() || !StagingTableExists(m_wd, m_links) ||
-            !exchange::IsDecimalNumber(m_key))
-            return 0;
-        const int cleared = Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG=0");
-        CComPtr<IVantrelFolder> folder;
-        if (FAILED(m_session.GetFolder(Bstr(m_links), &folder)) || folder == nullptr ||
-            FAILED(folder->CreateSelection(&m_linkSelection)) || m_linkSelection == nullptr)
-            return cleared;
-        m_linkSelection->And(Bstr("PARENT_QELKEY=" + m_key + " OR CHILD_QELKEY=" + m_key));
-        m_linkSelection->DoUpdate();
-        return cleared;
+    // A staged element whose key is no decimal number: the row alone, marked, copied and handed
+    // to ImportElement, without links, status passes or steps kept.
+    int ImportUnkeyed() {
+        m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
+        const bool history = MarkHistory({m_wd->getIRecordBuffer()});
+        int result =
+            exchange::CopyImportedRows(m_session, {m_elements, "", "", history ? m_history : ""});
+        if (result != 0)
+            return result;
+        const std::string call = "'db=#DBNAME' \"QEL_MARK_FLAG=1\" ImportElement" +
+                                 std::string(m_args.silent ? " -silent" : "");
+        result = m_function.CallPublic(m_wd, "___ForAllRela", call.c_str(), m_text);
+        if (m_session.IsLogEventEnabled(LogEvent::kImport))
+            m_function.CallPublic(m_wd, "___ForAllRela",
+                                  "'db=#DBNAME' \"QEL_MARK_FLAG=1\" ___LogWrite VTL_IMPORT ",
+                                  m_text);
+        return result;
     }
 
-    // The link rows of the selection, each in a context derived from the caller's.
-    std::vector<CComPtr<IRecordBuffer>> LinkRows() {
-        std::vector<CComPtr<IRecordBuffer>> rows;
-        LONG count = 0;
-        if (m_linkSelection != nullptr)
-            m_linkSelection->get_Count(&count);
-        for (LONG position = 0; position < count; ++position) {
-            CComPtr<IRecordBuffer> row;
-            if (SUCCEEDED(m_linkSelection->GetRecordAt(position, &row)) && row != nullptr)
-                rows.push_back(row);
+    // The history rows of the staged elements to copy, for documents and parts whose identifier
+    // holds no quote; true when any history row takes part.
+    bool MarkHistory(const std::vector<IRecordBuffer*>& elements) {
+        if (m_history.empty() || !StagingTableExists(m_wd, m_history))
+            return false;
+        std::string idents;
+        for (IRecordBuffer* element : elements) {
+            VTL_DB_WD row(*m_wd);
+            row.setIRecordBuffer(element);
+            row.setISelection(nullptr);
+            const std::string ident = Substituted(&row, "#IDENT");
+            const std::string isHistoryType =
+                Substituted(&row, "#(=isEtype(\"QEL.DOC\")||isEtype(\"QEL.PART\"))");
+            if (!base::TrimmedText(ident).empty() &&
+                ident.find_first_of("'\"") == std::string::npos &&
+                strncasecmp(isHistoryType.c_str(), "TRUE", 4) == 0)
+                idents += (idents.empty() ? "'" : ",'") + ident + "'";
         }
-        return rows;
+        if (idents.empty())
+            return false;
+        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
+        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 1 WHERE IDENT IN (" + idents + ")");
+        return true;
     }
 
     std::string RowValue(IRecordBuffer* row, const char* text) const {
@@ -144,118 +190,165 @@ private:
         return value.ToAnsi();
     }
 
-    // Both staged ends of every link of the element.
-    int MarkStructure() {
-        int result = 0;
-        for (const CComPtr<IRecordBuffer>& row : LinkRows()) {
-            if (!exchange::IsDecimalNumber(RowValue(row, "#PARENT_QELKEY")) ||
-                !exchange::IsDecimalNumber(RowValue(row, "#CHILD_QELKEY")))
-                continue;
-            VTL_DB_WD link(*m_wd);
-            link.setIRecordBuffer(row);
-            link.setISelection(nullptr);
-            const std::string mark = "'db=" + m_elements +
-                                     "' \"QELKEY=#PARENT_QELKEY OR QELKEY=#CHILD_QELKEY\" "
-                                     "___ChangeField QEL_MARK_FLAG=1";
-            result = m_function.CallPublic(&link, "___ForAllRela", mark.c_str(), m_text);
-        }
-        return result;
-    }
-
-    // The marked elements that exist in ELEMENT, selected in a context of that folder.
-    void SelectExisting() {
-        if (m_list.empty())
-            return;
-        if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &m_elementFolder)) ||
-            m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&m_existing)) ||
-            m_existing == nullptr)
-            return;
-        m_existing->And(Bstr("QELKEY in (" + m_list + ")"));
+    // The records of ELEMENT of the keys, in a selection of that folder.
+    std::vector<CComPtr<IRecordBuffer>> SelectInDatabase(const exchange::KeySet& keys) {
+        std::vector<CComPtr<IRecordBuffer>> records;
+        if (m_elementFolder == nullptr &&
+            (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &m_elementFolder)) ||
+             m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&m_existing)) ||
+             m_existing == nullptr))
+            return records;
+        if (keys.empty() || m_existing == nullptr)
+            return records;
+        m_existing->ClearCriteria();
+        m_existing->And(Bstr("QELKEY in (" + exchange::KeyList(keys) + ")"));
         m_existing->DoUpdate();
         LONG count = 0;
         m_existing->get_Count(&count);
         for (LONG position = 0; position < count; ++position) {
             CComPtr<IRecordBuffer> record;
             if (SUCCEEDED(m_existing->GetRecordAt(position, &record)) && record != nullptr)
-                m_existingRecords.push_back(record);
+                records.push_back(record);
         }
+        return records;
     }
 
-    // The status change along the Import transition from the record's status: its result, or
-    // kNoStatusChange when there is none.
-    int ChangeAlongImport(VTL_DB_WD& context) {
+    // A context derived from the caller's on the record of ELEMENT.
+    VTL_DB_WD InElements(IRecordBuffer* record) const {
+        VTL_DB_WD context(*m_wd);
+        context.setIFolder(m_elementFolder);
+        context.setISelection(m_existing);
+        context.setIRecordBuffer(record);
+        return context;
+    }
+
+    // The target of the Import transition from the record's status; empty when there is none.
+    std::string ImportTarget(VTL_DB_WD& context) {
         const std::string next =
             base::TrimmedText(Substituted(&context, "#(StatusNextUid import)"));
-        if (next.empty())
-            return kNoStatusChange;
-        const std::string target =
-            base::TrimmedText(Substituted(&context, "#(StatusUid " + next + ")"));
-        if (target.empty())
-            return kNoStatusChange;
+        return next.empty() ? ""
+                            : base::TrimmedText(Substituted(&context, "#(StatusUid " + next + ")"));
+    }
+
+    // The status change to the target: its result.
+    int ChangeStatus(VTL_DB_WD& context, const std::string& target) {
         const std::string change = "'db=#(ETYPE IdentityFolder)' \"QELKEY=#QELKEY\" "
                                    "___ChangeStatus -next:" +
                                    target + " -silent";
         return m_session.DispatchFunction(&context, "___ForRela", change.c_str(), m_text);
     }
 
-    // Existing elements moved along their Import transitions before they are overwritten.
-    void MoveExisting() {
-        VTL_DB_WD context(*m_wd);
-        context.setIFolder(m_elementFolder);
-        context.setISelection(m_existing);
-        for (const CComPtr<IRecordBuffer>& record : m_existingRecords) {
-            context.setIRecordBuffer(record);
-            if (ChangeAlongImport(context) != kNoStatusChange)
-                m_keys.erase(RowValue(record, "#QELKEY"));
+    // Writes the steps done of the element, adding the step.
+    void Done(const std::string& key, int step) {
+        m_done[key] |= step;
+        m_progress->Record(key, m_done[key]);
+    }
+
+    // Existing elements to copy moved along their Import transitions before they are
+    // overwritten. Which elements take this way is kept before they move: an element of an
+    // import cut short moves on only while its status still has an Import transition.
+    void MoveExisting(const exchange::KeySet& copied) {
+        for (const CComPtr<IRecordBuffer>& record : SelectInDatabase(copied)) {
+            VTL_DB_WD context = InElements(record);
+            const std::string target = ImportTarget(context);
+            if (target.empty())
+                continue;
+            const std::string key = exchange::CanonicalKey(RowValue(record, "#QELKEY"));
+            if ((m_done[key] & exchange::kStepMoved) == 0)
+                Done(key, exchange::kStepMoved);
+            ChangeStatus(context, target);
         }
     }
 
-    int CallForMarked(const std::string& call) {
-        const std::string argument = "'db=#DBNAME' \"QEL_MARK_FLAG=1\" " + call;
-        return m_function.CallPublic(m_wd, "___ForAllRela", argument.c_str(), m_text);
+    // A context on the element's staged row, as the loops over a staging folder give it.
+    VTL_DB_WD OnStagedRow(IRecordBuffer* record) const {
+        VTL_DB_WD row(*m_wd);
+        row.setIRecordBuffer(record);
+        row.SetActElement(nullptr);
+        return row;
     }
 
-    // The elements not moved before the copy: their staged status written, its entry commands
-    // run for an import, then its Import transition.
+    // The steps an element has done once its log row is written: an element moved before its
+    // copy takes no status after it, so it is done.
+    int Logged(const std::string& key) {
+        return exchange::kStepLogged |
+               ((m_done[key] & exchange::kStepMoved) != 0 ? exchange::kStepDone : 0);
+    }
+
+    // ImportElement for each element of the import not yet handed to it, in key order, until
+    // one asks for a break: the last call's result, or kNotCalled. With the import's log event
+    // off, the element has then done its log step too.
+    int CallImportElement() {
+        int result = kNotCalled;
+        const std::string argument = m_args.silent ? "-silent" : "";
+        const bool unlogged = !m_session.IsLogEventEnabled(LogEvent::kImport);
+        m_session.SetBreakEnum(0);
+        for (const auto& [key, element] : m_staged) {
+            if (m_session.GetBreakEnum() != 0)
+                break;
+            if (m_done[key] & exchange::kStepCalled)
+                continue;
+            VTL_DB_WD row = OnStagedRow(element.record);
+            result = m_session.DispatchFunction(&row, "ImportElement", argument.c_str(), m_text);
+            Done(key, exchange::kStepCalled | (unlogged ? Logged(key) : 0));
+        }
+        m_session.SetBreakEnum(0);
+        return result;
+    }
+
+    // One import log row for each element of the import handed to ImportElement and not yet
+    // logged, when the event is on.
+    void WriteLogRows() {
+        const bool enabled = m_session.IsLogEventEnabled(LogEvent::kImport);
+        for (const auto& [key, element] : m_staged) {
+            if ((m_done[key] & exchange::kStepLogged) != 0 ||
+                (m_done[key] & exchange::kStepCalled) == 0)
+                continue;
+            if (enabled) {
+                VTL_DB_WD row = OnStagedRow(element.record);
+                m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text);
+            }
+            Done(key, Logged(key));
+        }
+    }
+
+    // The elements not moved before their copy: their staged status written, its entry
+    // commands run for an import, then its Import transition; each step once.
     int NewElements() {
         int result = kNoStatusChange;
-        if (m_keys.empty() || m_existing == nullptr)
-            return result;
-        std::string keys;
-        for (const auto& [key, status] : m_keys)
-            keys += (keys.empty() ? "" : ",") + key;
-        m_existing->ClearCriteria();
-        m_existing->And(Bstr("QELKEY in (" + keys + ")"));
-        m_existing->DoUpdate();
-        LONG count = 0;
-        m_existing->get_Count(&count);
-        VTL_DB_WD context(*m_wd);
-        context.setIFolder(m_elementFolder);
-        context.setISelection(m_existing);
-        for (LONG position = 0; position < count; ++position) {
-            CComPtr<IRecordBuffer> record;
-            if (FAILED(m_existing->GetRecordAt(position, &record)) || record == nullptr)
-                continue;
+        exchange::KeySet keys;
+        for (const auto& [key, element] : m_staged)
+            if ((m_done[key] & (exchange::kStepMoved | exchange::kStepDone)) == 0 &&
+                (m_done[key] & exchange::kStepLogged) != 0)
+                keys.insert(key);
+        for (const CComPtr<IRecordBuffer>& record : SelectInDatabase(keys)) {
             const KernelRights kernel(m_session.GetKernelRightsCounter());
-            const auto staged = m_keys.find(RowValue(record, "#QELKEY"));
+            const std::string key = exchange::CanonicalKey(RowValue(record, "#QELKEY"));
+            const auto staged = m_staged.find(key);
+            if (staged == m_staged.end())
+                continue;
             // The row as the copy left it, then the session's default ownership and site fields
             // (Load's argument -1): a default is written even where the record read before the
             // copy held the same value.
             record->Load(nullptr);
-            record->Load(reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)));
-            context.setIRecordBuffer(record);
-            if (staged != m_keys.end()) {
+            VTL_DB_WD context = InElements(record);
+            if (!(m_done[key] & exchange::kStepStatusSet)) {
+                record->Load(reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)));
                 record->SetValue(CComVariant(std::string_view("STATUSKEY")),
-                                 CComVariant(std::string_view(staged->second)));
+                                 CComVariant(std::string_view(staged->second.status)));
                 record->Update();
+                Done(key, exchange::kStepStatusSet);
             }
-            RunOnEnter(context);
-            if (const int changed = ChangeAlongImport(context); changed != kNoStatusChange)
-                result = changed;
+            if (!(m_done[key] & exchange::kStepEntered)) {
+                RunOnEnter(context);
+                Done(key, exchange::kStepEntered);
+            }
+            if (const std::string target = ImportTarget(context); !target.empty())
+                result = ChangeStatus(context, target);
+            Done(key, exchange::kStepDone);
         }
         return result;
     }
-
     // The entry commands of the record's status, as for an import, on the record in its
     // identity folder.
     void RunOnEnter(VTL_DB_WD& context) {
@@ -292,13 +385,11 @@ private:
     std::string m_links;
     std::string m_history;
     std::string m_key;
-    bool m_historyTakesPart = false;
-    CComPtr<IVantrelSelection> m_linkSelection;
-    exchange::MarkedKeys m_keys;
-    std::string m_list;
+    std::optional<exchange::ImportProgress> m_progress;
+    exchange::StagedElements m_staged;
+    std::map<std::string, int, exchange::KeyOrder> m_done;
     CComPtr<IVantrelFolder> m_elementFolder;
     CComPtr<IVantrelSelection> m_existing;
-    std::vector<CComPtr<IRecordBuffer>> m_existingRecords;
 };
 
 } // namespace
@@ -312,17 +403,6 @@ int CImportElement_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     const std::string line =
         exchange::SubstitutedStepArgument(*this, context, argument).value_or("");
     const exchange::ImportElementArgs args = exchange::ReadImportElementArgs(line);
-    // The check of the context's record (record mode): the whole argument would make it read
-    // "-struct" as an import map's name. It changes staging rows only, whose rights would come
-    // from whatever element columns the package carries (an export carries no OWNER or RIGHTS):
-    // it runs with kernel rights, and the user's rights count on the database's elements.
-    int checked = 0;
-    {
-        const KernelRights kernel(session->GetKernelRightsCounter());
-        checked = CallPublic(wd, "___ImportCheck", args.silent ? "-silent" : "", text);
-    }
-    if (checked != 0)
-        return checked;
     ImportElement run(*this, *session, wd, text, args);
     return run.Run();
 }

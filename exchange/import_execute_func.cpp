@@ -207,11 +207,14 @@ private:
         return kNotImported;
     }
 
-    // The importing site on every staged element, before the other tables are loaded.
+    // The importing site on every staged element, before the other tables are loaded, and the
+    // steps of each element's import done so far (QEL_IMP_DONE, none yet), which the element
+    // import reads and adds to.
     void AddImportingSite() {
         Statement("ALTER TABLE " + m_elements + " ADD FILE_ORIG_AT varchar(30)");
-        Statement("UPDATE " + m_elements +
-                  " SET FILE_ORIG_AT = " + subst_sql_literal(m_session.GetEnvString("LOCATION")));
+        Statement("ALTER TABLE " + m_elements + " ADD QEL_IMP_DONE int");
+        Statement("UPDATE " + m_elements + " SET FILE_ORIG_AT = " +
+                  subst_sql_literal(m_session.GetEnvString("LOCATION")) + ", QEL_IMP_DONE = 0");
     }
 
     // The record that stands for the package in the folder structure, linked under the element

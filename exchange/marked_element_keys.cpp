@@ -1,11 +1,9 @@
 // The staged keys the element import works with.
 #include "exchange/marked_element_keys.h"
 
-#include "interfaces/record_buffer_interface.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_bstr.h"
-#include "platform/com/com_ptr.h"
 
 #include <cstdlib>
 
@@ -36,22 +34,31 @@ bool IsDecimalNumber(const std::string& text) {
     return digit;
 }
 
+std::string CanonicalKey(const std::string& text) {
+    if (!IsDecimalNumber(text))
+        return text;
+    const std::size_t point = text.find('.');
+    std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    const std::string whole = text.substr(0, point);
+    const std::size_t first = whole.find_first_not_of('0');
+    const std::string number = first == std::string::npos ? "0" : whole.substr(first);
+    return fraction.empty() ? number : number + "." + fraction;
+}
+
 bool KeyOrder::operator()(const std::string& a, const std::string& b) const {
     const double x = std::strtod(a.c_str(), nullptr);
     const double y = std::strtod(b.c_str(), nullptr);
     return x != y ? x < y : a < b;
 }
 
-} // namespace exchange
-
-bool CollectMarkedElementKeys(IVantrelFolder* folder, exchange::MarkedKeys& keys,
-                              std::string& list) {
-    keys.clear();
-    list.clear();
+StagedElements ReadStagedElements(IVantrelFolder* folder, const std::string& keyList) {
+    StagedElements elements;
     CComPtr<IVantrelSelection> selection;
-    if (folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
-        return true;
-    selection->And(CComBSTR(u"QEL_MARK_FLAG=1"));
+    if (keyList.empty() || folder == nullptr || FAILED(folder->CreateSelection(&selection)) ||
+        selection == nullptr)
+        return elements;
+    selection->And(CComBSTR(std::string_view("QELKEY in (" + keyList + ")")));
     selection->DoUpdate();
     LONG count = 0;
     selection->get_Count(&count);
@@ -60,10 +67,10 @@ bool CollectMarkedElementKeys(IVantrelFolder* folder, exchange::MarkedKeys& keys
         if (FAILED(selection->GetRecordAt(position, &record)) || record == nullptr)
             continue;
         const std::string key = Substituted(record, "#QELKEY");
-        if (!exchange::IsDecimalNumber(key))
-            continue;
-        list += (list.empty() ? "" : ",") + key;
-        keys[key] = Substituted(record, "#(status:id)");
+        if (IsDecimalNumber(key))
+            elements[CanonicalKey(key)] = {record, Substituted(record, "#(status:id)")};
     }
-    return true;
+    return elements;
 }
+
+} // namespace exchange

@@ -1,7 +1,10 @@
 #pragma once
-// What the element import reads of staged rows: whether a staged key is a decimal number and the
-// marked elements of a staging folder (CollectMarkedElementKeys). Values of staged rows enter
-// criteria only after these tests. Used on the session's calling thread.
+// What the element import reads of staged rows: whether a staged key is a decimal number, a key
+// in one spelling, and the staged elements of a list of keys (ReadStagedElements). Values of
+// staged rows enter criteria only after these tests. Used on the session's calling thread.
+
+#include "interfaces/record_buffer_interface.h"
+#include "platform/com/com_ptr.h"
 
 #include <map>
 #include <string>
@@ -12,17 +15,25 @@ namespace exchange {
 
 // Digits with at most one decimal point, and at least one digit.
 bool IsDecimalNumber(const std::string& text);
+// A decimal number without leading zeros and without a fraction of zeros ("0301.500" gives
+// "301.5", "302.00000" gives "302"), so that one key has one text; any other text unchanged.
+std::string CanonicalKey(const std::string& text);
 
 // Staged keys ordered by their numeric value.
 struct KeyOrder {
     bool operator()(const std::string& a, const std::string& b) const;
 };
-using MarkedKeys = std::map<std::string, std::string, KeyOrder>; // key -> staged status id
+
+// One staged element: its row in the staging folder and its staged status id.
+struct StagedElement {
+    CComPtr<IRecordBuffer> record;
+    std::string status;
+};
+using StagedElements = std::map<std::string, StagedElement, KeyOrder>; // canonical key -> row
+
+// The rows of the staging folder whose QELKEY is in the list (decimal numbers joined by ","):
+// each by its key ("#QELKEY", canonical) with its status id ("#(status:id)"). Empty for an
+// empty list or a folder that cannot be read.
+StagedElements ReadStagedElements(IVantrelFolder* folder, const std::string& keyList);
 
 } // namespace exchange
-
-// The rows of the staging folder with QEL_MARK_FLAG 1: their keys ("#QELKEY", only decimal
-// numbers) with their status ids ("#(status:id)") into keys, and the keys joined by "," into
-// list. Always true.
-bool CollectMarkedElementKeys(IVantrelFolder* folder, exchange::MarkedKeys& keys,
-                              std::string& list);

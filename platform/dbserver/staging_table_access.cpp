@@ -16,9 +16,9 @@ namespace platform::dbserver::staging {
 namespace {
 
 constexpr const char* kStagingColumns[] = {
-    "QEL_ORIG_FILE_TYPE", "QEL_ORIG_FILE_NAME", "QEL_EXP_TABLES",
-    "QEL_IMP_STATUS",     "QEL_IMP_CHANGED",    "QEL_MARK_FLAG",
-    "QEL_MASTER_ELEMENT", "QEL_CONFLICT_DESC",  "FILE_ORIG_AT"};
+    "QEL_ORIG_FILE_TYPE", "QEL_ORIG_FILE_NAME", "QEL_EXP_TABLES",     "QEL_IMP_STATUS",
+    "QEL_IMP_CHANGED",    "QEL_MARK_FLAG",      "QEL_MASTER_ELEMENT", "QEL_CONFLICT_DESC",
+    "FILE_ORIG_AT",       "QEL_IMP_DONE"};
 
 } // namespace
 

@@ -183,9 +183,10 @@ TEST_F(ClientImportTest, ARefusalShowsAMessageBox) {
         << Describe(run);
 }
 
-// The README's round trip, cut short after the first master element: the second part's history is
-// missing, and the README's line that finishes an import, the element import run again over the
-// kept staging tables, brings it; every element, link and history row is there once.
+// The README's round trip, cut short before the second part arrived: the part, its link and its
+// history are missing and the staging table keeps no step of its import; the README's line that
+// finishes an import, the element import run again over the kept staging tables, brings them;
+// every element, link and history row is there once.
 TEST_F(ClientImportTest, AnImportCutShortIsFinishedByItsElementImportRunAgain) {
     clienttest::MakeDemoDatabase(kDemoPassword);
     const std::string k1 = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
@@ -209,14 +210,19 @@ TEST_F(ClientImportTest, AnImportCutShortIsFinishedByItsElementImportRunAgain) {
         ")), (SELECT COUNT(*) FROM HISTORY_PART WHERE IDENT IN ('EXPORT-DEMO-1', "
         "'EXPORT-DEMO-2'))";
     ASSERT_EQ(Rows(second, imported), "2,1,2");
-    tools::OpenServerConnection(second)->Execute(
-        CComBSTR(u"DELETE FROM HISTORY_PART WHERE IDENT = 'EXPORT-DEMO-2'"), nullptr,
-        adCmdText | adExecuteNoRecords);
-
     const std::string description =
         Rows(second, "SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'");
     const std::string table = description.substr(0, description.find(' '));
     ASSERT_EQ(table.rfind("QEL_EXP_", 0), 0u) << description;
+    const std::string forget[] = {"DELETE FROM ELEMENT WHERE QELKEY = " + k2,
+                                  "DELETE FROM HISTORY_PART WHERE IDENT = 'EXPORT-DEMO-2'",
+                                  "DELETE FROM XREF_ELEMENT WHERE PARENT_QELKEY = " + k2 +
+                                      " OR CHILD_QELKEY = " + k2,
+                                  "UPDATE " + table + " SET QEL_IMP_DONE = 0 WHERE QELKEY = " + k2};
+    for (const std::string& statement : forget)
+        tools::OpenServerConnection(second)->Execute(CComBSTR(std::string_view(statement)), nullptr,
+                                                     adCmdText | adExecuteNoRecords);
+    ASSERT_EQ(Rows(second, imported), "1,0,1");
     const ClientRun run =
         AsDemo({"call", "___ShellnoSubst",
                 "___ForAllRela(db=" + table +

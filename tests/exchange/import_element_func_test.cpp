@@ -91,16 +91,82 @@ TEST_P(ImportElement, TheStructureComesWithItsLinksAndTheElementsHistory) {
     for (const char* line : {"imported 301", "imported 302", "imported 303"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(Links(), "401,301,302;402,302,303");
-    // The history of the context's element only.
-    EXPECT_EQ(History(), "502,P-2,A;503,P-2,B");
+    // The history of each element whose identifier holds no quote.
+    EXPECT_EQ(History(), "501,P-1,A;502,P-2,A;503,P-2,B");
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_MARK_FLAG FROM QEL_EXP_3 ORDER BY QELKEY"),
               "301,1;302,1;303,1");
 
-    // Again, after a change in the database: the staged values overwrite it.
+    // Again, after a change in the database: what arrived is not imported again, for the
+    // element and for each element of its structure.
     Run("UPDATE ELEMENT SET NAME = 'Changed' WHERE QELKEY = 302");
-    OnRow(302);
-    EXPECT_EQ(Import("-silent"), 0);
-    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+    for (const int key : {302, 303}) {
+        OnRow(key);
+        EXPECT_EQ(Import("-struct -silent"), 0) << key;
+    }
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Changed,P-2;303,Low,O'Brien");
+    EXPECT_EQ(testsupport::ReadFile("imported.txt"), log);
+}
+
+// A structure of three levels, staged as the export of its root collects it: R with A and B, A
+// with A1 and A2, B with B1, and a link from B1 back to R; two history rows each. With
+// "-struct", any of its elements brings the whole structure, every link and every history row,
+// however the links loop; without, the element alone with its history.
+TEST_P(ImportElement, TheWholeStructureAtEveryLevelWithTheHistoryOfEachElement) {
+    m_context.setCU(m_session.p);
+    const char* names[] = {"R", "A", "B", "A1", "A2", "B1"};
+    std::vector<std::string> elements;
+    std::vector<std::string> history;
+    for (int i = 0; i < 6; ++i) {
+        elements.push_back(ElementRow(321 + i, "DEMO.PART", names[i], names[i]));
+        history.push_back(HistoryRow(521 + 2 * i, names[i], "A"));
+        history.push_back(HistoryRow(522 + 2 * i, names[i], "B"));
+    }
+    Map("IMP",
+        {{"ImportPackageFile",
+          importtest::WritePackage("tree", {"QEL_EXP_5", importtest::kElementColumns, elements},
+                                   {"QEL_XEXP_5",
+                                    importtest::kLinkColumns,
+                                    {LinkRow(421, 321, 322, "DEMO.PART.STRUCT"),
+                                     LinkRow(422, 321, 323, "DEMO.PART.STRUCT"),
+                                     LinkRow(423, 322, 324, "DEMO.PART.STRUCT"),
+                                     LinkRow(424, 322, 325, "DEMO.PART.STRUCT"),
+                                     LinkRow(425, 323, 326, "DEMO.PART.STRUCT"),
+                                     LinkRow(426, 326, 321, "DEMO.PART.STRUCT")}},
+                                   {"QEL_HEXP_5", importtest::kHistoryColumns, history})}});
+    ASSERT_EQ(Call(&m_context, "___ImportExecute", "IMP -silent"), 0);
+    const std::string all = "321;322;323;324;325;326";
+    struct Case {
+        int key;
+        const char* argument;
+        std::string parts, links, history;
+    } const kCases[] = {
+        {321, "-struct -silent", all, "421;422;423;424;425;426",
+         "521;522;523;524;525;526;527;528;529;530;531;532"},
+        {325, "-silent -struct", all, "421;422;423;424;425;426",
+         "521;522;523;524;525;526;527;528;529;530;531;532"},
+        {321, "-silent", "321", "", "521;522"},
+    };
+    const auto keys = [this](const std::string& query) {
+        return Rows("SELECT CAST(QELKEY AS INTEGER) FROM " + query + " ORDER BY QELKEY");
+    };
+    for (const Case& c : kCases) {
+        // What the case before brought, forgotten.
+        if (&c != kCases)
+            for (const char* forget : {"DELETE FROM ELEMENT WHERE QELKEY BETWEEN 321 AND 326",
+                                       "DELETE FROM XREF_ELEMENT WHERE QELKEY BETWEEN 421 AND 426",
+                                       "DELETE FROM HISTORY_PART WHERE QELKEY BETWEEN 521 AND 532",
+                                       "UPDATE QEL_EXP_5 SET QEL_IMP_DONE = 0"})
+                Run(forget);
+        m_row = std::make_unique<VTL_DB_WD>();
+        importtest::OnStagedRow(*m_session, "QEL_EXP_5", c.key, *m_row);
+        EXPECT_EQ(Import(c.argument), 0) << c.key << " " << c.argument;
+        EXPECT_EQ(keys("ELEMENT WHERE QELKEY BETWEEN 321 AND 326"), c.parts)
+            << c.key << " " << c.argument;
+        EXPECT_EQ(keys("XREF_ELEMENT WHERE QELKEY BETWEEN 421 AND 426"), c.links)
+            << c.key << " " << c.argument;
+        EXPECT_EQ(keys("HISTORY_PART WHERE QELKEY BETWEEN 521 AND 532"), c.history)
+            << c.key << " " << c.argument;
+    }
 }
 
 // The elements, links and history of one import are one transaction: a history copy that fails
@@ -144,7 +210,7 @@ TEST_P(ImportElement, AnElementIsImportedWhateverRightsItGivesTheUser) {
     EXPECT_EQ(Import("-struct -silent"), 0);
     EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
     EXPECT_EQ(Links(), "401,301,302;402,302,303");
-    EXPECT_EQ(History(), "502,P-2,A;503,P-2,B");
+    EXPECT_EQ(History(), "501,P-1,A;502,P-2,A;503,P-2,B");
     EXPECT_EQ(testsupport::LogMessages(7502).size(), 0u);
 }
 

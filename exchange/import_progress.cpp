@@ -1,0 +1,91 @@
+// The staged structure of an element and the steps of each element's import.
+#include "exchange/import_progress.h"
+
+#include "database/connection_factory.h"
+#include "database/text_query.h"
+#include "interfaces/session.h"
+#include "platform/com/com_error.h"
+
+#include <cstdlib>
+
+namespace exchange {
+
+namespace {
+
+constexpr int kLogCode = 2071;
+
+} // namespace
+
+std::string KeyList(const KeySet& keys) {
+    std::string list;
+    for (const std::string& key : keys)
+        list += (list.empty() ? "" : ",") + key;
+    return list;
+}
+
+ImportProgress::ImportProgress(ISession& session, std::string elements, std::string links)
+    : m_session(session), m_elements(std::move(elements)), m_links(std::move(links)),
+      m_connection(&session, database::kDefaultConnectionName) {}
+
+std::vector<std::vector<std::string>> ImportProgress::Rows(const std::string& query) {
+    try {
+        return database::RowTexts(m_connection.GetADOConnection(), query);
+    } catch (const _com_error& error) {
+        m_session.ReportComError(error, kLogCode);
+    } catch (long) {
+        // A value the query gave that cannot be read as text.
+        m_session.ReportErrorInfo(kLogCode);
+    }
+    return {};
+}
+
+KeySet ImportProgress::Structure(const std::string& key) {
+    KeySet reached;
+    KeySet seen{CanonicalKey(key)};
+    KeySet frontier = seen;
+    while (IsDecimalNumber(*frontier.begin())) {
+        KeySet staged;
+        for (const auto& row : Rows("SELECT QELKEY FROM " + m_elements + " WHERE QELKEY IN (" +
+                                    KeyList(frontier) + ")"))
+            staged.insert(CanonicalKey(row.at(0)));
+        reached.insert(staged.begin(), staged.end());
+        frontier.clear();
+        if (m_links.empty() || staged.empty())
+            break;
+        const std::string list = KeyList(staged);
+        for (const auto& row :
+             Rows("SELECT PARENT_QELKEY, CHILD_QELKEY FROM " + m_links +
+                  " WHERE PARENT_QELKEY IN (" + list + ") OR CHILD_QELKEY IN (" + list + ")"))
+            for (const std::string& end : row)
+                if (const std::string other = CanonicalKey(end);
+                    IsDecimalNumber(other) && seen.insert(other).second)
+                    frontier.insert(other);
+        if (frontier.empty())
+            break;
+    }
+    return reached;
+}
+
+std::map<std::string, int, KeyOrder> ImportProgress::Done(const std::string& keyList) {
+    std::map<std::string, int, KeyOrder> done;
+    if (keyList.empty())
+        return done;
+    for (const auto& row : Rows("SELECT QELKEY, QEL_IMP_DONE FROM " + m_elements +
+                                " WHERE QELKEY IN (" + keyList + ")"))
+        done[CanonicalKey(row.at(0))] = std::atoi(row.at(1).c_str());
+    return done;
+}
+
+void ImportProgress::Record(const std::string& key, int steps) {
+    if (!IsDecimalNumber(key))
+        return;
+    try {
+        m_connection.ExecuteSQLCommand(
+            CComBSTR(std::string_view("UPDATE " + m_elements + " SET QEL_IMP_DONE = " +
+                                      std::to_string(steps) + " WHERE QELKEY = " + key)));
+    } catch (const _com_error& error) {
+        m_session.ReportComError(error, kLogCode);
+    }
+}
+
+} // namespace exchange
