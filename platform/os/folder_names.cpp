@@ -79,7 +79,7 @@ struct KeptFolder {
     // Whether the names may be given as they are for a folder in this state.
     bool Serves(const struct stat& now, Nanoseconds time) const {
         return SameFolderState(status, now) &&
-               (settled || time - readAt < std::max(Tick(status), 8 * readCost));
+               (settled || time - readAt < 8 * readCost);
     }
 };
 

@@ -4,8 +4,8 @@
 // and inode), while its modification and change times stay as they were: a folder of many
 // entries is not read again for every name it lacks. A folder read within the clock tick of its
 // last change may change again without a new time, so its names are read anew once the time
-// since they were read exceeds a tick and eight times what the read took (a folder being filled
-// costs at most an eighth more); the same holds after this process has noted a change of its own.
+// since they were read exceeds eight times what the read took (a folder being filled costs at
+// most an eighth more); the same holds after this process has noted a change of its own.
 // Names here are as the disk gives them (UTF-8, "/"). Any thread; one mutex guards the kept names.
 
 #include <string>
