@@ -44,7 +44,7 @@ public:
         m_elements = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "#DBNAME"));
         if (m_elements.empty() || !StagingTableExists(m_wd, m_elements))
             return result;
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0");
+        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0");
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
         m_key = Substituted(m_wd, "#QELKEY");
@@ -102,7 +102,7 @@ private:
                              strncasecmp(isHistoryType.c_str(), "TRUE", 4) == 0;
         if (!m_historyTakesPart)
             return;
-        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0");
+        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0");
         const std::string mark =
             "'db=" + m_history + "' \"IDENT='" + ident + "'\" ___ChangeField QEL_MARK_FLAG=1";
         m_function.CallPublic(m_wd, "___ForAllRela", mark.c_str(), m_text);
@@ -113,7 +113,8 @@ private:
         if (m_links.empty() || !StagingTableExists(m_wd, m_links) ||
             !exchange::IsDecimalNumber(m_key))
             return 0;
-        const int cleared = Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG=0");
+        const int cleared =
+            Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG=0 WHERE QEL_MARK_FLAG <> 0");
         CComPtr<IVantrelFolder> folder;
         if (FAILED(m_session.GetFolder(Bstr(m_links), &folder)) || folder == nullptr ||
             FAILED(folder->CreateSelection(&m_linkSelection)) || m_linkSelection == nullptr)
