@@ -135,9 +135,11 @@ HRESULT ReReadInserted(CRecordBuffer& record, CVantrelFolder& folder,
 }
 
 // Writes the write's log event, unless the session is writing a log row itself (the write is
-// that row's own). The context holds the record when one is given.
-void WriteEvent(ISession& session, int eventId, IRecordBuffer* record, const CDMLStmtList& list) {
-    if (session.IsWritingLog())
+// that row's own) or the folder is an import's staging folder (its rows are the import's work,
+// not elements; the import logs what arrives). The context holds the record when one is given.
+void WriteEvent(ISession& session, const CVantrelFolder& folder, int eventId, IRecordBuffer* record,
+                const CDMLStmtList& list) {
+    if (session.IsWritingLog() || folder.IsStagingFolder())
         return;
     const std::string text = platform::com::WideToAnsi(list.GetText());
     VTL_DB_WD context;
@@ -300,7 +302,7 @@ HRESULT CRecordBuffer::Insert() {
         // values written.
         if (result == S_OK)
             KeepValuesAsOriginal();
-        WriteEvent(*session, LogEvent::kDbInsert, this, list);
+        WriteEvent(*session, *folder, LogEvent::kDbInsert, this, list);
         local = 24;
         folder->InvalidateCacheAtRecId(nullptr, -1);
         return connection.MapNativeError(result);
@@ -360,7 +362,7 @@ HRESULT CRecordBuffer::Update() {
         password.Keep();
         KeepValuesAsOriginal();
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
-        WriteEvent(*session, LogEvent::kDbUpdate, nullptr, list);
+        WriteEvent(*session, *folder, LogEvent::kDbUpdate, nullptr, list);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {
@@ -409,7 +411,7 @@ HRESULT CRecordBuffer::Delete() {
         if (result != S_OK)
             return connection.MapNativeError(result);
         session->FlushDeferredDBDataSync(entityType);
-        WriteEvent(*session, LogEvent::kDbDelete, this, list);
+        WriteEvent(*session, *folder, LogEvent::kDbDelete, this, list);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {

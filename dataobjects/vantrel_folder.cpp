@@ -362,6 +362,11 @@ HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {
     return m_templateRecord->Duplicate(ppBuffer);
 }
 
+bool CVantrelFolder::IsStagingFolder() const {
+    std::string staging;
+    return GetStagingEtypeFolder(m_name.ToAnsi().c_str(), staging);
+}
+
 HRESULT CVantrelFolder::get_EntityType(BSTR* pVal) {
     if (pVal == nullptr)
         return E_INVALIDARG;

@@ -172,6 +172,9 @@ public:
     ISession* GetUser() const override { return m_session; }
     void SetUser(ISession* session) { m_session = session; }
     const CComBSTR& GetNameRef() const { return m_name; }
+    // Whether the folder is one of the import's staging folders (typed as "Folder_Import"): its
+    // rows are the import's work, not elements of the database.
+    bool IsStagingFolder() const;
     // The session's database trace mask; 0 without a session.
     int GetTraceFlags() const override;
     // The object definition, made on first use; null when the view is neither table nor view.

@@ -63,7 +63,10 @@ public:
         return 0;
     }
 
-    // Record mode: the context's staging record alone taking part.
+    // Record mode: the context's staging record alone taking part. The package check left every
+    // row taking part, and an earlier record check its own row: they are taken out first, so that
+    // the veto pass and the database's comparison see this row only. Each statement touches only
+    // the rows whose flag is set (the staging tables are indexed on both flags).
     int PrepareRecord() {
         IRecordBuffer* record = m_wd->getIRecordBuffer();
         if (record == nullptr)
@@ -74,7 +77,8 @@ public:
         // Another folder's record is no staged row: nothing is sent to its table.
         if (m_elements.empty())
             return kNotChecked;
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0");
+        Statement("UPDATE " + m_elements + " SET QEL_IMP_CHANGED = 0 WHERE QEL_IMP_CHANGED <> 0");
+        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0");
         record->Load(nullptr);
         return m_function.CallPublic(m_wd, "___ChangeField", "QEL_IMP_CHANGED=1", m_text);
     }

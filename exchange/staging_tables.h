@@ -7,8 +7,9 @@
 
 struct VTL_DB_WD;
 
-// True when the session of the context can open a folder of that name; false for an empty name
-// or without a session.
+// True when the table is in the database of the session's default connection and the session
+// can open a folder of that name (no folder is opened for a table that is not there); false for
+// an empty name or without a session.
 bool StagingTableExists(VTL_DB_WD* context, const std::string& name);
 
 namespace exchange {

@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_connection.h"
 
 #include "platform/dbserver/database_location.h"
+#include "platform/dbserver/login_cache.h"
 #include "platform/dbserver/schema_names.h"
 #include "platform/dbserver/server_catalogue.h"
 #include "platform/dbserver/server_logins.h"
@@ -112,7 +113,8 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             ThrowSqliteError();
         // The server's collations first: the login table compares names with them.
         m_personality->Attach(*this);
-        if (!CheckLogin(*m_statements, request.login, request.password))
+        m_verified_changes = LoginChanges();
+        if (!CheckLogin(*m_statements, request.login, request.password, &m_verified_login))
             throw m_personality->Raise(Condition::LoginFailed, request.login);
         ExecuteInternal("PRAGMA foreign_keys = ON");
         m_temp_schema = TempSchemaVersion(*m_statements);
@@ -345,7 +347,7 @@ bool ServerConnection::Suspend() {
         return false;
     if (sqlite3_total_changes64(m_db) != m_changes_when_emptied && !EmptyTempTables())
         return false;
-    m_session_id->End();
+    m_session_id->Pause();
     m_function_error.reset();
     m_transaction_level = 0;
     return true;
@@ -378,13 +380,23 @@ bool ServerConnection::EmptyTempTables() {
 }
 
 void ServerConnection::Resume(const ConnectRequest& request) {
-    if (!CheckLogin(*m_statements, request.login, request.password))
-        throw m_personality->Raise(Condition::LoginFailed, request.login);
+    // The credentials this connection verified need no login query; any others are checked.
+    const unsigned long changes = LoginChanges();
+    const bool verified = request.login == m_login && changes == m_verified_changes &&
+                          !m_verified_login.empty() &&
+                          IsVerifiedLogin(m_verified_login, request.password);
+    if (!verified) {
+        std::string checked;
+        if (!CheckLogin(*m_statements, request.login, request.password, &checked))
+            throw m_personality->Raise(Condition::LoginFailed, request.login);
+        m_verified_login = std::move(checked);
+        m_verified_changes = changes;
+    }
     std::string host =
         request.workstation_id.empty() ? platform::os::ComputerName() : request.workstation_id;
     std::string program =
         request.application_name.empty() ? ModuleName() : request.application_name;
-    m_session_id->Begin(SessionInfo{host, program, m_login});
+    m_session_id->Resume(SessionInfo{host, program, m_login});
     m_host_name = std::move(host);
     m_program_name = std::move(program);
     m_server_version = m_personality->dbms_version();

@@ -130,11 +130,14 @@ public:
     // Runs DDL that makes a connection-local (TEMP) object of the server's own, which a reuse of
     // the connection keeps (see Suspend).
     void CreateServerTempObject(const char* sql);
-    // For the connection pool (connection_pool.h). Suspend ends the server session of a
-    // connection its user gave back and empties its connection-local tables; false (nothing
-    // done) when it cannot be reused: a transaction is open, or its connection-local schema is
-    // not the one the server made. Resume checks the login of the next user (ServerError when it
-    // fails; the connection stays suspended) and starts a new server session.
+    // For the connection pool (connection_pool.h), as a server keeps its pooled sessions.
+    // Suspend unlists the server session of a connection its user gave back (it keeps its id)
+    // and empties its connection-local tables; false (nothing done) when it cannot be reused: a
+    // transaction is open, or its connection-local schema is not the one the server made. Resume
+    // lists the session again under its id for the next user; the login is checked again
+    // (ServerError when it fails; the connection stays suspended) unless the next user brings
+    // the login and password this connection verified last and no password was set in this
+    // process since.
     bool Suspend();
     void Resume(const ConnectRequest& request);
 
@@ -150,6 +153,10 @@ private:
     std::unique_ptr<CatalogueAnswers> m_catalogue;
     std::unique_ptr<SessionId> m_session_id;
     std::string m_login;
+    // The stored verifier of the login as this connection last checked it (login_cache.h), and
+    // the count of password changes then (server_logins.h).
+    std::string m_verified_login;
+    unsigned long m_verified_changes = 0;
     std::string m_catalog;
     std::string m_data_source;
     std::string m_database_file;

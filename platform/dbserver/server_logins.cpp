@@ -8,7 +8,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+
+#include <atomic>
 #include <string_view>
+#include <utility>
 
 namespace platform::dbserver {
 
@@ -51,9 +54,17 @@ std::string_view ColumnBytes(sqlite3_stmt* stmt, int column) {
                 : std::string_view();
 }
 
+std::atomic<unsigned long> g_login_changes{0};
+
 } // namespace
 
+unsigned long LoginChanges() {
+    return g_login_changes.load(std::memory_order_acquire);
+}
+
 void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& password) {
+    // Counted before the change: a check that overlaps it is made again at the next reuse.
+    g_login_changes.fetch_add(1, std::memory_order_acq_rel);
     std::string salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
         throw ServerError(ErrorKind::Other, "No random bytes for the password salt.");
@@ -70,7 +81,8 @@ void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& 
         ThrowDatabase(db, "written");
 }
 
-bool CheckLogin(StatementCache& statements, const std::string& login, const std::string& password) {
+bool CheckLogin(StatementCache& statements, const std::string& login, const std::string& password,
+                std::string* verifier) {
     sqlite3* db = statements.db();
     const StatementCache::Lease lease(
         statements, "SELECT name, salt, iterations, hash FROM server_logins WHERE name = ?1");
@@ -89,14 +101,16 @@ bool CheckLogin(StatementCache& statements, const std::string& login, const std:
     if (iterations <= 0 || stored.size() != kHashBytes)
         return false;
     const char* file = sqlite3_db_filename(db, "main");
-    const std::string verifier =
+    std::string stored_verifier =
         LoginVerifier(file ? file : "", ColumnBytes(stmt, 0), salt, iterations, stored);
-    if (IsVerifiedLogin(verifier, password))
-        return true;
-    const std::string hash = Hash(password, salt, iterations);
-    if (CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) != 0)
-        return false;
-    RememberVerifiedLogin(verifier, password);
+    if (!IsVerifiedLogin(stored_verifier, password)) {
+        const std::string hash = Hash(password, salt, iterations);
+        if (CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) != 0)
+            return false;
+        RememberVerifiedLogin(stored_verifier, password);
+    }
+    if (verifier != nullptr)
+        *verifier = std::move(stored_verifier);
     return true;
 }
 

@@ -15,7 +15,12 @@ class StatementCache;
 
 // Adds the login or gives it a new password.
 void SetLoginPassword(sqlite3* db, const std::string& login, const std::string& password);
-// True when the login exists and the password is its password.
-bool CheckLogin(StatementCache& statements, const std::string& login, const std::string& password);
+// True when the login exists and the password is its password; then, when verifier is given, it
+// receives the stored verifier of the login (login_cache.h).
+bool CheckLogin(StatementCache& statements, const std::string& login, const std::string& password,
+                std::string* verifier = nullptr);
+// How many passwords this process has set so far: a connection that verified its login before
+// the count moved checks it again.
+unsigned long LoginChanges();
 
 } // namespace platform::dbserver

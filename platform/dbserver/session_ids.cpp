@@ -190,6 +190,28 @@ void SessionId::Begin(const SessionInfo& info) {
     }
     if (id == 0)
         throw ServerError(ErrorKind::Other, "No free server session id is left for the database.");
+    try {
+        WriteRecord(id, info);
+    } catch (...) {
+        LockId(m_fd, id, F_UNLCK);
+        throw;
+    }
+    m_value = id;
+    TheHeldIds().Add(m_file, id);
+}
+
+void SessionId::Pause() {
+    if (m_value != 0)
+        EmptySlot();
+}
+
+void SessionId::Resume(const SessionInfo& info) {
+    if (m_value == 0)
+        throw ServerError(ErrorKind::Other, "The session of the connection has ended.");
+    WriteRecord(m_value, info);
+}
+
+void SessionId::WriteRecord(int id, const SessionInfo& info) {
     Record record{};
     record.magic = kMagic;
     record.spid = id;
@@ -213,11 +235,8 @@ void SessionId::Begin(const SessionInfo& info) {
                static_cast<ssize_t>(sizeof record)) {
         MapSlot(id);
     } else {
-        LockId(m_fd, id, F_UNLCK);
         throw ServerError(ErrorKind::Other, "The session of the connection cannot be recorded.");
     }
-    m_value = id;
-    TheHeldIds().Add(m_file, id);
 }
 
 void SessionId::MapSlot(int id) {

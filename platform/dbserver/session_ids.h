@@ -40,8 +40,16 @@ public:
     // Starts a new session (the lowest free id) after End; throws as the constructor does, and
     // leaves the session ended then.
     void Begin(const SessionInfo& info);
+    // For a pooled connection, as a server keeps a pooled session: Pause unlists the session
+    // while its connection waits idle, keeping its id for no other connection; Resume lists it
+    // again under the same id with the next user's host and program, claiming nothing. Resume
+    // throws as Begin does when the session cannot be recorded, and leaves it paused then.
+    void Pause();
+    void Resume(const SessionInfo& info);
 
 private:
+    // Records the session of the id, which this session holds; throws when it cannot.
+    void WriteRecord(int id, const SessionInfo& info);
     void EmptySlot();
     // Maps the pages of the file that hold the slot of the id, once a record of the id was
     // written there; a failed mapping leaves the slot to writes to the file.

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <strings.h>
+#include <vector>
 
 namespace platform::xmlbulk {
 
@@ -63,6 +65,27 @@ std::string CreateStatement(const BulkSchema& schema, bool oracle) {
     for (std::size_t i = 0; i < schema.keys.size(); ++i)
         statement += (i > 0 ? ", " : "") + schema.keys[i];
     return statement + "))";
+}
+
+// The columns the import's steps select staged rows by, besides the key: the marks and the
+// check's flag of every staging table, the ends of the links, the history rows' identifier. An
+// index on each keeps an element's steps in proportion to its own rows.
+constexpr const char* kSelectedColumns[] = {"QEL_MARK_FLAG", "QEL_IMP_CHANGED", "PARENT_QELKEY",
+                                            "CHILD_QELKEY", "IDENT"};
+
+// One CREATE INDEX for each of those columns that the schema declares.
+std::vector<std::string> IndexStatements(const BulkSchema& schema) {
+    std::vector<std::string> statements;
+    for (const char* name : kSelectedColumns) {
+        for (const BulkColumn& column : schema.columns) {
+            if (strcasecmp(column.name.c_str(), name) != 0)
+                continue;
+            statements.push_back("CREATE INDEX " + schema.relation + "_I" +
+                                 std::to_string(statements.size() + 1) + " ON " + schema.relation +
+                                 " (" + column.name + ")");
+        }
+    }
+    return statements;
 }
 
 std::string InsertStatement(const BulkSchema& schema) {
@@ -184,6 +207,9 @@ int XmlBulkLoad(const std::string& connectString, const std::string& schemaFile,
         connection->BeginTrans();
         connection->Execute(CComBSTR(std::string_view(CreateStatement(*schema, oracle))), nullptr,
                             adCmdText | adExecuteNoRecords);
+        for (const std::string& index : IndexStatements(*schema))
+            connection->Execute(CComBSTR(std::string_view(index)), nullptr,
+                                adCmdText | adExecuteNoRecords);
         _CommandPtr command;
         command.CreateInstance("ADODB.Command");
         command->PutRefActiveConnection(connection);

@@ -2,8 +2,9 @@
 // XmlBulkLoad: an export data file loaded into the staging table that its mapping schema names,
 // on a connection of its own made with the connect string (the server checks the login). The
 // table is created in the server's dialect with the schema's columns and key fields as its
-// primary key (a staging folder opens only on a keyed table), and every row is inserted with
-// bound values, all in one transaction. Any thread; nothing shared.
+// primary key (a staging folder opens only on a keyed table) and indexes on the columns the
+// import selects staged rows by, and every row is inserted with bound values, all in one
+// transaction. Any thread; nothing shared.
 
 #include <functional>
 #include <string>

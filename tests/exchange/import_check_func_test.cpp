@@ -2,16 +2,19 @@
 // in package and record mode, the arguments it reads, and the names it refuses.
 #include "import_fixture.h"
 
+#include "base/kernel_rights.h"
 #include "script/vtl_db_wd.h"
 #include "staged_row.h"
 #include "support/dbq_writer.h"
 #include "support/log_lines.h"
+#include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -67,6 +70,12 @@ TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {
 }
 
 TEST_P(ImportCheck, RecordModeChecksTheContextsRow) {
+    // As in an import: the package check first, which leaves every row taking part; its
+    // statuses are then forgotten, so that the record check's own show.
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}, {"ALLXREFS_Table", "QEL_XEXP_1_0"}});
+    Call(&m_context, "___ImportCheck", "IMP -silent");
+    Run("UPDATE QEL_EXP_1_0 SET QEL_IMP_STATUS = NULL");
+    Run("UPDATE QEL_XEXP_1_0 SET QEL_IMP_STATUS = NULL");
     VTL_DB_WD context;
     importtest::OnStagedRow(*m_session, "QEL_EXP_1_0", 11, context);
     if (HasFatalFailure())
@@ -75,6 +84,44 @@ TEST_P(ImportCheck, RecordModeChecksTheContextsRow) {
     EXPECT_EQ(Elements(), "10,-,0,0;11,2,1,0;12,-,0,0;13,-,0,0");
     // Mode 1: only the links of elements taking part.
     EXPECT_EQ(Links(), "20,6;21,-;22,1;23,-");
+}
+
+// The check's flag changes are the import's own work: they write no event log rows, and a link
+// staging table that was never loaded is not opened, so the error log gains no line of it. A
+// field change of a stored element still writes its row.
+TEST_P(ImportCheck, RecordModeLogsNothingOfItsOwn) {
+    MakeElementsTable("QEL_EXP_2_0"); // no QEL_XEXP_2_0 was loaded
+    StageElement("QEL_EXP_2_0", 11, "D.DOC", "New name");
+    const std::string before = Rows("SELECT COUNT(*) FROM VTL_LOG");
+    struct Case {
+        const char* table;
+    } const kCases[] = {{"QEL_EXP_1_0"}, {"QEL_EXP_2_0"}};
+    for (const Case& c : kCases) {
+        VTL_DB_WD context;
+        importtest::OnStagedRow(*m_session, c.table, 11, context);
+        if (HasFatalFailure())
+            return;
+        std::remove("errlog.err");
+        EXPECT_EQ(Call(&context, "___ImportCheck", "-silent"), 0) << c.table;
+        EXPECT_EQ(Rows("SELECT QEL_IMP_CHANGED, QEL_IMP_STATUS FROM " + std::string(c.table) +
+                       " WHERE QELKEY = 11"),
+                  "1,2")
+            << c.table;
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM VTL_LOG"), before) << c.table;
+        // The demo's ImportCheckGlobal writes its script line (99999); nothing else is logged.
+        std::istringstream log(testsupport::ReadFile("errlog.err"));
+        for (std::string line; std::getline(log, line);)
+            EXPECT_TRUE(line.find(":(99999)") != std::string::npos ||
+                        line.find(":(-----)") != std::string::npos)
+                << c.table << ": " << line;
+    }
+    VTL_DB_WD stored;
+    importtest::OnStagedRow(*m_session, "ELEMENT", 11, stored);
+    if (HasFatalFailure())
+        return;
+    const KernelRights kernel(m_session->GetKernelRightsCounter());
+    EXPECT_EQ(Call(&stored, "___ChangeField", "NAME=Renamed"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM VTL_LOG"), std::to_string(std::stol(before) + 1));
 }
 
 // Staged rows carry no OWNER or RIGHTS, and the demo's part type gives the demo user no right to

@@ -39,19 +39,65 @@ TEST_F(ConnectionPoolTest, AReleasedConnectionIsReusedWithANewSession) {
     EXPECT_EQ(Sessions(), 2u);
 }
 
-TEST_F(ConnectionPoolTest, AnIdleConnectionsSessionIdIsFreeForOthers) {
+TEST_F(ConnectionPoolTest, AnIdleConnectionKeepsItsSessionIdUnlisted) {
     int idle_spid = 0;
     {
         const std::shared_ptr<ServerConnection> first = OpenServerConnection(Request());
         idle_spid = first->spid();
     }
-    // While the first waits idle, a connection of its own takes the freed id.
+    // While the first waits idle, its session is not listed and its id is no other's.
     ServerConnection other(Request());
-    EXPECT_EQ(other.spid(), idle_spid);
-    const std::shared_ptr<ServerConnection> reused = OpenServerConnection(Request());
-    EXPECT_NE(reused->spid(), idle_spid);
-    EXPECT_EQ(Single(*reused, "SELECT @@SPID"), std::to_string(reused->spid()));
+    EXPECT_NE(other.spid(), idle_spid);
+    EXPECT_EQ(Sessions(), 1u);
+    ConnectRequest named = Request();
+    named.application_name = "second user";
+    const std::shared_ptr<ServerConnection> reused = OpenServerConnection(named);
+    EXPECT_EQ(reused->spid(), idle_spid);
+    EXPECT_EQ(Single(*reused, "SELECT @@SPID"), std::to_string(idle_spid));
+    EXPECT_EQ(Single(*reused, "SELECT program_name FROM master.dbo.sysprocesses WHERE spid = " +
+                                  std::to_string(idle_spid)),
+              "second user");
     EXPECT_EQ(Sessions(), 2u);
+}
+
+// The reuse by the user the connection verified last asks the server's logins nothing; other
+// credentials are checked as by a new connection.
+TEST_F(ConnectionPoolTest, AReuseWithTheVerifiedCredentialsMakesNoLoginQuery) {
+    sqlite3* handle = OpenServerConnection(Request())->handle(); // idle now
+    int login_queries = 0;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void* statement, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql != nullptr && std::string(sql).find("server_logins") != std::string::npos)
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &login_queries);
+    struct Case {
+        const char* name;
+        const char* password;
+        int queries; // after the case
+        bool opens;
+    };
+    const Case kCases[] = {{"the verified password", "Secret-1", 0, true},
+                           {"a wrong password", "wrong", 1, false},
+                           {"the verified password again", "Secret-1", 1, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        bool opened = true;
+        try {
+            const std::shared_ptr<ServerConnection> again =
+                OpenServerConnection(Request("owner", c.password));
+            EXPECT_EQ(again->handle(), handle);
+        } catch (const ServerError& error) {
+            EXPECT_EQ(error.native(), 18456);
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(login_queries, c.queries);
+    }
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
 }
 
 TEST_F(ConnectionPoolTest, EveryOpenChecksThePasswordAgainstTheStoredLogin) {

@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -92,6 +93,27 @@ protected:
         }
     }
 
+    // The columns of the table's single-column indexes other than its key, by name, joined by ",".
+    std::string IndexedColumns(const std::string& table) {
+        sqlite3* db = nullptr;
+        std::string columns;
+        if (sqlite3_open_v2(m_database.setup().database_file.c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT i.name FROM pragma_index_list(?1) l, "
+                               "pragma_index_info(l.name) i WHERE l.origin = 'c' ORDER BY i.name",
+                               -1, &stmt, nullptr);
+            sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                columns += (columns.empty() ? "" : ",") +
+                           std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return columns;
+    }
+
     testsupport::TempDir m_dir;
     testsupport::TestDatabase m_database;
     std::vector<std::string> m_lines;
@@ -134,6 +156,17 @@ TEST_P(XmlBulkLoadTest, ThreeFilesIntoThreeStagingTables) {
     EXPECT_EQ(Rows("SELECT PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID FROM QEL_XEXP_1_0"),
               "1,2,R");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM QEL_HEXP_1_0"), "0");
+    // Each table is indexed on the columns the import selects its rows by.
+    struct Case {
+        const char* table;
+        const char* indexed;
+    } const kCases[] = {
+        {"QEL_EXP_1_0", "QEL_IMP_CHANGED,QEL_MARK_FLAG"},
+        {"QEL_XEXP_1_0", "CHILD_QELKEY,PARENT_QELKEY,QEL_IMP_CHANGED,QEL_MARK_FLAG"},
+        {"QEL_HEXP_1_0", "IDENT,QEL_IMP_CHANGED,QEL_MARK_FLAG"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(IndexedColumns(c.table), c.indexed) << c.table;
 }
 
 TEST_P(XmlBulkLoadTest, RefusedFilesLoadNothing) {
