@@ -97,9 +97,14 @@ int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>
     module = ServerModule::Load(file, error);
     if (!module)
         return Fail(kExitModule, "the module cannot be used: " + platform::com::Utf8ToAnsi(error));
-    if (options.dir && chdir(options.dir->c_str()) != 0)
-        return Fail(kExitOther, "cannot work in " + platform::com::Utf8ToAnsi(*options.dir) + ": " +
-                                    std::strerror(errno));
+    if (options.dir && chdir(options.dir->c_str()) != 0) {
+        const std::string dir = platform::com::Utf8ToAnsi(*options.dir);
+        // A folder that is not there holds no vantrel.ini either.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Fail(kExitNoDatabase,
+                        "no database: " + dir + " is no folder (" + std::strerror(errno) + ")");
+        return Fail(kExitOther, "cannot work in " + dir + ": " + std::strerror(errno));
+    }
     return kExitDone;
 }
 
