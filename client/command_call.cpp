@@ -60,6 +60,7 @@ int RunCall(const ClientOptions& options) {
         return FailCall(kExitOther, "the call of " + function + " failed", hr);
     if (result == CPublicFuncList::kUnknownName && NoSuchFunction(call, function))
         return Fail(kExitNoFunction, "no function " + function);
+    session.callback->EndCall(function);
     CComBSTR errorlevel;
     session.user->GetEnv(CComBSTR(u"Errorlevel"), &errorlevel);
     PrintLine(function + " -> " + std::to_string(result));

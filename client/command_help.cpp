@@ -78,8 +78,8 @@ exit statuses (call and shell: 0 once the call was made, whatever the function a
   2  usage                       8  any other failure
   3  no database (vantrel.ini)   9  call: no function of that name
   4  account expired            10  passwd: the new password is not taken (the two differ,
-  5  configuration or user          it is empty, or it holds a character outside code
-     profile missing                page 1252)
+  5  configuration or user          it is empty, longer than 31 characters, or it holds a
+     profile missing                character outside code page 1252)
                                 11  a folder the system cannot name: the program's, the
                                     module's or the working folder holds a character
                                     outside code page 1252, "?" or "\" in its name

@@ -6,6 +6,7 @@
 #include "client/terminal.h"
 #include "interfaces/vantrel_folder_interface.h"
 #include "interfaces/vantrel_selection_interface.h"
+#include "jobs/interval_task_jobserver.h"
 #include "jobs/job_type_keys.h"
 #include "jobs/unknown_job_types.h"
 
@@ -176,9 +177,17 @@ int RunJobServer(const ClientOptions& options, const std::vector<std::string>& w
         return Fail(kExitOther, "the job server did not start: " + options.jobTypeKeys +
                                     " is no list of job-type keys (decimal numbers separated "
                                     "by commas)");
-    if (started != 0)
-        return Fail(kExitOther, "the job server did not start: ___StartJobServer -> " +
-                                    std::to_string(started));
+    if (started != 0) {
+        // The claim as the session forms it, for the reason its error log gives.
+        CComBSTR claim;
+        session.user->Substitute(CComBSTR(std::string_view(CIntervalTaskJobserver::kClaim)),
+                                 &claim);
+        const std::string refusal = CIntervalTaskJobserver::ClaimRefusal(claim.ToAnsi());
+        return Fail(
+            kExitOther,
+            "the job server did not start: " +
+                (refusal.empty() ? "___StartJobServer -> " + std::to_string(started) : refusal));
+    }
     for (const std::string& key : jobs::KeysWithoutJobType(*session.user, options.jobTypeKeys))
         Fail(kExitDone, "no job type has the key " + key);
     struct sigaction action {};

@@ -5,24 +5,8 @@
 #include "client/module_session.h"
 #include "client/terminal.h"
 #include "database/password_form.h"
-#include "platform/com/code_page.h"
 
-#include <string.h>
 #include <unistd.h>
-
-namespace {
-
-// Whether the password has its code page 1252 form, the only form the server stores; the form
-// itself is wiped at once.
-bool HasStoredForm(BSTR password) {
-    std::string text;
-    const bool exact = platform::com::WideToAnsiExact(
-        std::u16string_view(password ? password : u"", SysStringLen(password)), text);
-    explicit_bzero(text.data(), text.size());
-    return exact;
-}
-
-} // namespace
 
 int RunPasswd(const ClientOptions& options) {
     if (!options.passwordStdin && !isatty(STDIN_FILENO))
@@ -49,9 +33,10 @@ int RunPasswd(const ClientOptions& options) {
 
     const SecretBstr newPassword(first.View());
     // Told here with the rule it breaks; the server refuses such a password as well.
-    if (!HasStoredForm(newPassword))
-        return Fail(kExitPasswordRefused, std::string("the new password is refused: ") +
-                                              database::kPasswordCodePageRule +
+    const BSTR typed = newPassword;
+    if (const char* rule = database::NewPasswordRule(
+            std::u16string_view(typed ? typed : u"", SysStringLen(typed))))
+        return Fail(kExitPasswordRefused, std::string("the new password is refused: ") + rule +
                                               "; the password is not changed");
     LONG result = -1;
     const HRESULT hr = session.user->ChangePassword(*credentials.password, newPassword, &result);

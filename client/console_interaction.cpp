@@ -101,21 +101,25 @@ LONG CommandAnswer(const std::string& command) {
 
 // What a terminal cannot do for the commands of the desktop client's printers, password
 // dialogs, reports, web views and local file store: the line that says so (the command's
-// argument follows it); null for every other command.
+// argument follows it), and the function that hands the command over only when it has an
+// argument (null when it always does).
+struct Refusal {
+    const char* command;
+    const char* line;
+    const char* function;
+};
+constexpr Refusal kRefusals[] = {
+    {"SetDefaultPrinter", "[client] cannot set the default printer", "___SetPrinter"},
+    {"ChangeUserPW", "[client] cannot change the user password in a dialog", nullptr},
+    {"ChangeDBPW", "[client] cannot change the database password in a dialog", nullptr},
+    {kReportCommand, "[client] cannot print", nullptr},
+    {"ShowWebViewWindow", "[client] cannot show a web view", "___ShowWebViewWindow"},
+    {"CopyFilesToLocal", "[client] cannot copy files to a local store", "___CopyFilesToLocal"},
+    {"OpenDlgJobserver", "[client] cannot open the job-server dialog", nullptr},
+};
+
+// The line of a command the terminal cannot do; null for every other command.
 const char* CannotDo(const std::string& command) {
-    struct Refusal {
-        const char* command;
-        const char* line;
-    };
-    constexpr Refusal kRefusals[] = {
-        {"SetDefaultPrinter", "[client] cannot set the default printer"},
-        {"ChangeUserPW", "[client] cannot change the user password in a dialog"},
-        {"ChangeDBPW", "[client] cannot change the database password in a dialog"},
-        {kReportCommand, "[client] cannot print"},
-        {"ShowWebViewWindow", "[client] cannot show a web view"},
-        {"CopyFilesToLocal", "[client] cannot copy files to a local store"},
-        {"OpenDlgJobserver", "[client] cannot open the job-server dialog"},
-    };
     for (const Refusal& refusal : kRefusals)
         if (command == refusal.command)
             return refusal.line;
@@ -213,7 +217,7 @@ std::string ConsoleInteraction::Ask(const std::string& question, const std::stri
         Print(question + " (default: " + defaultText + ")");
         return {};
     }
-    Print(question);
+    Print(question + " (empty: " + defaultText + ")");
     std::string line;
     if (!std::getline(*m_in, line))
         return {};
@@ -312,6 +316,11 @@ HRESULT ConsoleInteraction::StringPromptX(BSTR message, BSTR Title, BSTR labelOk
     return S_OK;
 }
 
+HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) {
+    // The start alone does not say whether the module chose it for the user.
+    return Choice(list, Title, question, start, VARIANT_FALSE, retval);
+}
+
 HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG start,
                                    VARIANT_BOOL preselected, LONG* retval) {
     if (retval == nullptr)
@@ -337,21 +346,30 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
         *retval = -1;
         return S_OK;
     }
+    const auto inList = [&items](LONG index) {
+        return index >= 0 && index < static_cast<LONG>(items.size());
+    };
     // With no one to answer (no terminal, or its input ended) only the entry the module
-    // preselected is taken; a list without one is cancelled.
-    const LONG byDefault = preselected != VARIANT_FALSE ? start : -1;
+    // preselected is taken; a list without one is cancelled. Whoever answers at a terminal takes
+    // the start entry with an empty line.
+    const LONG byDefault = preselected != VARIANT_FALSE && inList(start) ? start : -1;
+    const LONG onEmpty = inList(start) ? start : -1;
     const std::string answer =
-        Ask("[client] index", byDefault < 0 ? "none, cancelled" : std::to_string(byDefault));
+        m_in == nullptr
+            ? Ask("[client] index", byDefault < 0 ? "none, cancelled" : std::to_string(byDefault))
+            : Ask("[client] index", onEmpty < 0 ? "cancel"
+                                                : std::to_string(onEmpty) + " " +
+                                                      items[static_cast<size_t>(onEmpty)]);
     const bool noOneAnswered = m_in == nullptr || !*m_in;
     if (noOneAnswered)
         m_defaultedChoice = asked;
     else
         m_defaultedChoice.reset();
     long number = 0;
-    *retval = ParseNumber(answer, number) && number >= 0 && number < static_cast<long>(items.size())
+    *retval = ParseNumber(answer, number) && inList(static_cast<LONG>(number))
                   ? static_cast<LONG>(number)
               : noOneAnswered ? byDefault
-                              : start;
+                              : onEmpty;
     return S_OK;
 }
 
@@ -400,6 +418,7 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*
             what = ReportRequest(argument);
         }
         Print(refusal + (what.empty() ? "" : " " + what));
+        m_refusedCommand = command;
         *retval = -1;
         return S_OK;
     }
@@ -449,6 +468,15 @@ void ConsoleInteraction::PrintReportData(IRecordBuffer* record, IVantrelSelectio
         for (const std::string& line : SelectionLines(*selection))
             Print(line);
     }
+}
+
+void ConsoleInteraction::EndCall(const std::string& function) {
+    std::lock_guard lock(m_mutex);
+    for (const Refusal& refusal : kRefusals)
+        if (refusal.function != nullptr && strcasecmp(function.c_str(), refusal.function) == 0 &&
+            m_refusedCommand != refusal.command)
+            Print(refusal.line);
+    m_refusedCommand.clear();
 }
 
 void ConsoleInteraction::ShowJobServerLines() {

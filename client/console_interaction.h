@@ -1,9 +1,10 @@
 #pragma once
-// ConsoleInteraction: the console client's IUserInteraction. Every call but Substitute and
-// NotifyAction prints what it is asked (one line per question, the choices indented) and answers.
-// Without an input stream each question takes its default and the line says which ("(default:
-// Yes)"); with one, an answer line is read per question, and an empty or unknown answer takes the
-// default. A default is what the module preselected (a list without a preselection is cancelled).
+// ConsoleInteraction: the console client's IUserInteraction and IUserInteraction2. Every call but
+// Substitute and NotifyAction prints what it is asked (one line per question, the choices
+// indented) and answers. Without an input stream each question takes its default and the line
+// says which ("(default: Yes)"); with one, an answer line is read per question, and an empty or
+// unknown answer takes what the line says ("(empty: Yes)"). A default is what the module
+// preselected (a list without a preselection is cancelled).
 // Calls may come from any thread (the job server's watchdog among them): they run one at a time
 // under the object's lock.
 
@@ -18,7 +19,8 @@
 #include <optional>
 #include <string>
 
-class ConsoleInteraction : public platform::com::ComObject<ConsoleInteraction, IUserInteraction> {
+class ConsoleInteraction
+    : public platform::com::ComObject<ConsoleInteraction, IUserInteraction, IUserInteraction2> {
 public:
     // Prints to out; reads answers from in when it is not null (interactive). versionText is the
     // answer to the substitution "GETVERSION". Both streams must outlive the object.
@@ -39,12 +41,16 @@ public:
     // A line; default the previous answer that retval holds.
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    // An index of the list; default the start index. With no one to answer (not interactive, or
-    // the input has ended) only the entry the module preselected is taken, and a list without
-    // one is cancelled (-1). A choice taken by default is answered -1 (none) when the same list
-    // under the same title comes again at the next choice.
+    // An index of the list; at a terminal an empty or unknown answer takes the start entry (the
+    // question says which, or that it cancels when the start is no entry). With no one to answer
+    // (not interactive, or the input has ended) only the entry the module preselected is taken,
+    // and a list without one is cancelled (-1). A choice taken by default is answered -1 (none)
+    // when the same list under the same title comes again at the next choice.
     HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, VARIANT_BOOL preselected,
                    LONG* retval) override;
+    // The choice of a module that cannot say whether it preselected the start: none is taken as
+    // preselected.
+    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
     // A path; default path and name joined when a name is given, else no answer.
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                        BSTR* retval) override;
@@ -70,6 +76,10 @@ public:
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
 
+    // After the session's call of the function: when the function ended before it handed over a
+    // command the terminal cannot do (___SetPrinter, ___ShowWebViewWindow or ___CopyFilesToLocal
+    // without an argument), the line that says the terminal cannot do it.
+    void EndCall(const std::string& function);
     // The job server's status lines from now on as "[jobserver] <text>".
     void ShowJobServerLines();
     // The notifications of changed records (NotifyAction) from now on as lines of the output,
@@ -102,4 +112,6 @@ private:
     const std::string m_versionText;
     // Title and list of the last choice answered by default; empty once one was really asked.
     std::optional<std::string> m_defaultedChoice;
+    // The last command refused as one the terminal cannot do, until EndCall.
+    std::string m_refusedCommand;
 };

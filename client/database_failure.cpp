@@ -12,6 +12,7 @@
 #include "platform/dbserver/server_connection.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -79,11 +80,15 @@ std::optional<std::string> RefusedDatabaseLogin(const std::string& error) {
     const std::string keyFile = platform::com::Utf8ToAnsi(
         std::filesystem::absolute(platform::crypto::key_file_path(), ignored).string());
     platform::crypto::InstallationKeys keys;
-    if (!platform::crypto::read_key_file(keyFile, keys))
+    if (!platform::crypto::read_key_file(keyFile, keys)) {
+        const int error = errno;
+        const std::uintmax_t size = std::filesystem::file_size(keyFile, ignored);
         return "the key file " + keyFile +
-               (errno == EINVAL ? std::string(" is no key file (64 bytes)")
-                                : " cannot be read (" + std::string(std::strerror(errno)) + ")") +
+               (error == EINVAL ? " is no key file (" + std::to_string(size) + " bytes, not " +
+                                      std::to_string(platform::crypto::kKeyFileSize) + ")"
+                                : " cannot be read (" + std::string(std::strerror(error)) + ")") +
                ", so the password of the database user " + user + " in vantrel.ini cannot be read";
+    }
     return "the database refused the login of its user " + std::string(user) +
            " (vantrel.ini [_VTLUSR_], its password read with the key file " + keyFile +
            "): " + error;

@@ -19,7 +19,7 @@ enum ExitStatus : int {
     kExitOther = 8,
     kExitNoFunction = 9,       // call: the session knows no function of that name
     kExitPasswordRefused = 10, // passwd: the new password is not taken (typed twice alike, not
-                               // empty, of code page 1252)
+                               // empty, of code page 1252, at most 31 characters)
     kExitUnnamedFolder = 11,   // the program's, the module's or the working folder has a name
                                // the system cannot name (outside code page 1252)
 };

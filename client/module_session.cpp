@@ -94,9 +94,14 @@ int FailCall(ExitStatus status, const std::string& what, HRESULT code) {
 
 int LoadServerModule(const ClientOptions& options, std::unique_ptr<ServerModule>& module) {
     const std::string file = ServerModule::Find(options.module);
-    if (options.dir && chdir(options.dir->c_str()) != 0)
-        return Fail(kExitOther, "cannot work in " + platform::com::Utf8ToAnsi(*options.dir) + ": " +
-                                    std::strerror(errno));
+    if (options.dir && chdir(options.dir->c_str()) != 0) {
+        const std::string dir = platform::com::Utf8ToAnsi(*options.dir);
+        // A folder that is not there holds no vantrel.ini either.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Fail(kExitNoDatabase,
+                        "no database: " + dir + " is no folder (" + std::strerror(errno) + ")");
+        return Fail(kExitOther, "cannot work in " + dir + ": " + std::strerror(errno));
+    }
     // A folder the system cannot name is refused before the module is loaded.
     if (const int status = CheckInstallationFolders(file); status != kExitDone)
         return status;

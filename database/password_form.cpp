@@ -50,6 +50,13 @@ const char* PasswordRule(PasswordForm form) {
     }
 }
 
+const char* NewPasswordRule(std::u16string_view password) {
+    Wiped plain;
+    if (!platform::com::WideToAnsiExact(password, plain.text))
+        return kPasswordCodePageRule;
+    return plain.text.size() > kMaxPasswordLength ? kPasswordLengthRule : nullptr;
+}
+
 bool IsUserTable(std::string_view table) {
     const size_t dot = table.rfind('.');
     const std::string object(dot == std::string_view::npos ? table : table.substr(dot + 1));

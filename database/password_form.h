@@ -4,6 +4,7 @@
 // it and the login compares it. A password with a character that the code page lacks, or too
 // long for a cipher text, has none. Pure functions; any thread.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,17 @@ inline constexpr char kPasswordCodePageRule[] =
     "a password holds only characters of code page 1252 (Western European letters, digits and "
     "signs)";
 inline constexpr char kPasswordLengthRule[] = "a password has at most 31 characters";
+inline constexpr std::size_t kMaxPasswordLength = 31;
 
 // The stored form of password into cipher (emptied unless kStored).
 PasswordForm StoredPasswordForm(std::u16string_view password, std::string& cipher);
 
 // The rule a refused password broke (one of the two texts above); empty for kStored.
 const char* PasswordRule(PasswordForm form);
+
+// The rule a new password breaks by its characters or its length, told before the cipher is
+// asked (one of the two texts above); null when it breaks neither.
+const char* NewPasswordRule(std::u16string_view password);
 
 // True when a table name, with or without its owner part ("dbo.VTL_USER"), names the user table
 // VTL_USER, without regard to case.

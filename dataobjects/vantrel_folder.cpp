@@ -4,6 +4,7 @@
 #include "base/comma_list.h"
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "base/trimmed_text.h"
 #include "database/db_obj_def.h"
 #include "database/db_obj_def_view.h"
 #include "database/db_trace.h"
@@ -136,6 +137,15 @@ bool CVantrelFolder::ReadDefinition(const CComBSTR& name) {
 }
 
 bool CVantrelFolder::ReadPrimaryKeys() {
+    // Only a whole name names a table or view: a name with anything behind it ("ELEMENT; ...")
+    // or with a part left out is none, and never the name it starts with.
+    const std::string written = base::TrimmedText(m_viewName.ToAnsi());
+    const CRemoteDBUtils name(written.c_str(), "", "");
+    if (!name.IsComplete() || name.GetRest() != written) {
+        errplog(2142, "Folder %s: \"%s\" is no name of a table or view", m_name.ToAnsi().c_str(),
+                written.c_str());
+        return false;
+    }
     m_dbObjDef = NewCDBObjDef(m_viewName, this);
     {
         CVantrelConnection connection(m_session, m_connectionHandle, kFolderCommandTimeout);

@@ -41,8 +41,8 @@ public:
     // (answer emptied), -1 when the call fails.
     virtual int UIStringPrompt(const char* message, const char* title, std::string& answer) = 0;
     // The client's choice among count items: the chosen index, -1 for none (also without a
-    // callback and with a running job server). start is the preselected item, clamped to the
-    // items; below 0 none is preselected and the list starts at its first item.
+    // callback and with a running job server). start is the preselected item; outside the items
+    // none is preselected and the list starts at the nearest item.
     virtual LONG UIChoice(const char* const* items, int count, const char* title,
                           const char* question, LONG start) = 0;
     // The client's file dialog for an existing file, or its Save As dialog (with the question

@@ -2,7 +2,9 @@
 // IUserInteraction, the client's callback interface that the session calls for everything that
 // needs a person (messages, questions, prompts, choices, file dialogs, views, commands by name,
 // data-change notices), with its enumerations and dispatch ids. Implemented by the client; the
-// session holds one counted pointer to it.
+// session holds one counted pointer to it. IUserInteraction2, which a client may offer beside it
+// (the session asks with QueryInterface), adds the choice that says whether its start entry is
+// the module's preselection.
 
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
@@ -49,10 +51,8 @@ struct IUserInteraction : IDispatch {
     virtual HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                                   BSTR* retval) = 0;
     // list: every entry followed by a line feed, and one more line feed at the end. start: the
-    // entry the list starts at; preselected: VARIANT_TRUE when the module chose that entry for the
-    // user, VARIANT_FALSE when it only starts the list there (it preselects none).
-    virtual HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start,
-                           VARIANT_BOOL preselected, LONG* retval) = 0;
+    // entry the list starts at.
+    virtual HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) = 0;
     virtual HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                                BSTR* retval) = 0;
     virtual HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
@@ -60,6 +60,22 @@ struct IUserInteraction : IDispatch {
     virtual HRESULT NotifyAction(LONG action, BSTR dbName, LONG RecID) = 0;
     virtual HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                                IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) = 0;
+};
+
+// {3E5C1A27-9B4D-4F0A-A6E2-7D18C0F3B954}
+inline constexpr IID IID_IUserInteraction2 = {
+    0x3E5C1A27, 0x9B4D, 0x4F0A, {0xA6, 0xE2, 0x7D, 0x18, 0xC0, 0xF3, 0xB9, 0x54}};
+
+// The choice of a client that can tell the module's preselection from a mere start entry. Its
+// object is the client's IUserInteraction object; a client without it gets IUserInteraction's
+// Choice.
+struct IUserInteraction2 : IUnknown {
+    static constexpr const IID& kIid = IID_IUserInteraction2;
+
+    // As IUserInteraction::Choice; preselected: VARIANT_TRUE when the module chose the start entry
+    // for the user, VARIANT_FALSE when it only starts the list there (it preselects none).
+    virtual HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start,
+                           VARIANT_BOOL preselected, LONG* retval) = 0;
 };
 
 namespace session {

@@ -76,6 +76,14 @@ CIntervalTaskJobserver::CIntervalTaskJobserver(std::string keys, int pollInterva
 
 CIntervalTaskJobserver::~CIntervalTaskJobserver() = default;
 
+std::string CIntervalTaskJobserver::ClaimRefusal(const std::string& claim) {
+    if (claim.size() <= kClaimWidth)
+        return {};
+    return "the job claim " + claim + " has " + std::to_string(claim.size()) +
+           " characters, more than the " + std::to_string(kClaimWidth) +
+           " of USERNAME: COMPUTERNAME is too long";
+}
+
 std::string CIntervalTaskJobserver::BuildJobTypeFilter() const {
     return "JOBTYPE_QELKEY in (" + m_keys + ")";
 }

@@ -27,6 +27,9 @@ public:
     // The characters of USERNAME: a longer claim would be cut, and two computers whose names
     // share their first characters would hold the same claim.
     static constexpr std::size_t kClaimWidth = 80;
+    // Why a job server with that claim (kClaim expanded) cannot start: the claim, its length and
+    // the width of USERNAME; empty when the claim fits.
+    static std::string ClaimRefusal(const std::string& claim);
 
     // keys: a checked job-type key list (jobs/job_type_keys.h). runSeconds above 0 sets the
     // run-until time that far ahead on the job clock. Due at once; starts the watchdog.

@@ -210,10 +210,16 @@ int CJobCreate_PubFunc::AskForJobType(Call& call) {
         return kListInvalid;
     CObjectModel* model = call.session->GetObjectModel();
     std::vector<std::string> entries;
+    // The list holds only the job types that fit the element: the one chosen before is
+    // preselected where it is among them, else none is.
+    LONG preselected = -1;
     for (LONG i = 0; i < call.count; ++i) {
         CComPtr<IRecordBuffer> type;
         std::string entry;
         if (SUCCEEDED(call.applicable->GetRecordAt(i, &type)) && type != nullptr) {
+            if (!m_chosenTypeKey.empty() && preselected < 0 &&
+                jobs::FieldText(type, "QELKEY") == m_chosenTypeKey)
+                preselected = i;
             VTL_DB_WD typeContext(call.context);
             typeContext.setIRecordBuffer(type);
             std::string format;
@@ -235,14 +241,14 @@ int CJobCreate_PubFunc::AskForJobType(Call& call) {
         const CAutoCharPtr text(Substitute(call.context, GetText("JOBS500").c_str()));
         question = text.get() != nullptr ? text.get() : "";
     }
-    const LONG chosen =
-        call.session->UIChoice(items.data(), static_cast<int>(items.size()),
-                               call.session->GetProductInfo(0).c_str(), question.c_str(), m_choice);
+    const LONG chosen = call.session->UIChoice(items.data(), static_cast<int>(items.size()),
+                                               call.session->GetProductInfo(0).c_str(),
+                                               question.c_str(), preselected);
     if (chosen < 0)
         return kCancelled;
-    m_choice = chosen;
     if (FAILED(call.applicable->GetRecordAt(chosen, &call.jobType)) || call.jobType == nullptr)
         return kListInvalid;
+    m_chosenTypeKey = jobs::FieldText(call.jobType, "QELKEY").value_or("");
     return 0;
 }
 

@@ -36,7 +36,9 @@ private:
     void ShowMessage(const Call& call, int result);
 
     int m_counter;
-    int m_choice = -1; // the job type the user chose last: preselected at the next choice
+    // The key (QELKEY) of the job type the user chose last: preselected at the next choice
+    // whose list holds it.
+    std::string m_chosenTypeKey;
 };
 
 class CStartJobServer_PubFunc : public CPublicFuncVTL {

@@ -30,12 +30,10 @@ int CVANTRELUser::StartJobServer(const char* jobTypeKeys) {
         return 0;
     }
     // A claim that USERNAME cannot hold whole is never made.
-    const std::string claim = m_environment.expand(CIntervalTaskJobserver::kClaim);
-    if (claim.size() > CIntervalTaskJobserver::kClaimWidth) {
-        errplog(1000,
-                "Jobserver-Error: the job claim %s has %zu characters, more than the %zu of "
-                "USERNAME: COMPUTERNAME is too long",
-                claim.c_str(), claim.size(), CIntervalTaskJobserver::kClaimWidth);
+    const std::string refusal =
+        CIntervalTaskJobserver::ClaimRefusal(m_environment.expand(CIntervalTaskJobserver::kClaim));
+    if (!refusal.empty()) {
+        errplog(1000, "Jobserver-Error: %s", refusal.c_str());
         return -1;
     }
     // A job type may still be made while the job server runs; a key that names none is told.

@@ -134,8 +134,8 @@ LONG CVANTRELUser::UIChoice(const char* const* items, int count, const char* tit
                       Text(title), Text(question));
         return -1;
     }
-    // A start below 0 preselects nothing: the client is told so, and starts at the first item.
-    const VARIANT_BOOL preselected = start >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    // Only a start within the items is a preselection; the list starts at the nearest item.
+    const VARIANT_BOOL preselected = start >= 0 && start < count ? VARIANT_TRUE : VARIANT_FALSE;
     if (start >= count)
         start = count - 1;
     if (start < 0)
@@ -147,8 +147,15 @@ LONG CVANTRELUser::UIChoice(const char* const* items, int count, const char* tit
     if (!m_userInteraction)
         return -1;
     LONG chosen = -1;
-    if (m_userInteraction->Choice(CComBSTR(std::string_view(list)), Bstr(title), Bstr(question),
-                                  start, preselected, &chosen) != S_OK)
+    const CComBSTR listText(std::string_view{list});
+    // A client that offers IUserInteraction2 learns whether the start is a preselection; any
+    // other gets IUserInteraction's choice with the start alone.
+    CComPtr<IUserInteraction2> extended;
+    const HRESULT hr =
+        SUCCEEDED(m_userInteraction.QueryInterface(&extended)) && extended != nullptr
+            ? extended->Choice(listText, Bstr(title), Bstr(question), start, preselected, &chosen)
+            : m_userInteraction->Choice(listText, Bstr(title), Bstr(question), start, &chosen);
+    if (hr != S_OK)
         return -1;
     return chosen >= 0 && chosen < count ? chosen : -1;
 }

@@ -23,15 +23,16 @@ struct TypedPassword {
     bool exact;
 };
 
-// True for a new password that has its 8-bit text; else the refusal is logged and told to the
-// user, naming the rule and not the password.
-bool AcceptsNewPassword(CVANTRELUser& session, bool exact, const char* what) {
-    if (exact)
+// True for a new password that has its 8-bit text and fits the cipher; else the refusal is
+// logged and told to the user, naming the rule and not the password.
+bool AcceptsNewPassword(CVANTRELUser& session, BSTR password, const char* what) {
+    const char* rule = database::NewPasswordRule(
+        std::u16string_view(password ? password : u"", SysStringLen(password)));
+    if (rule == nullptr)
         return true;
     errplog(1, "The new %s of user \"%s\" is refused: %s.", what, session.GetUserIDRef().c_str(),
-            database::kPasswordCodePageRule);
-    session.ErrorMessageF("The new %s is refused: %s. The password was not changed.", what,
-                          database::kPasswordCodePageRule);
+            rule);
+    session.ErrorMessageF("The new %s is refused: %s. The password was not changed.", what, rule);
     return false;
 }
 
@@ -60,7 +61,7 @@ HRESULT CVANTRELUser::ChangePassword(BSTR oldPassword, BSTR newPassword, LONG* r
     const TypedPassword oldText(oldPassword);
     const TypedPassword newText(newPassword);
     // An old password outside the code page cannot be the user's: it is refused as a wrong one.
-    if (AcceptsNewPassword(*this, newText.exact, "password") && oldText.exact) {
+    if (AcceptsNewPassword(*this, newPassword, "password") && oldText.exact) {
         CVantrelConnection connection(this, database::kDefaultConnectionName);
         if (connection.Reconnect())
             changed =
@@ -76,7 +77,7 @@ HRESULT CVANTRELUser::ChangeDbPassword(BSTR oldPassword, BSTR newPassword, LONG*
         return E_POINTER;
     const TypedPassword oldText(oldPassword);
     const TypedPassword newText(newPassword);
-    if (!AcceptsNewPassword(*this, newText.exact, "database password") || !oldText.exact) {
+    if (!AcceptsNewPassword(*this, newPassword, "database password") || !oldText.exact) {
         *result = -1;
         return S_OK;
     }

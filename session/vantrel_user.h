@@ -372,7 +372,8 @@ public:
     // UIStringPromptX with the dictionary's OK and Cancel labels.
     int UIStringPrompt(const char* message, const char* title, std::string& answer) override;
     // The chosen index (0 to count - 1) of the items; -1 otherwise. start is clamped to them;
-    // below 0 the client is told that none is preselected.
+    // a client that offers IUserInteraction2 is told that none is preselected when it was not
+    // within them.
     LONG UIChoice(const char* const* items, int count, const char* title, const char* question,
                   LONG start) override;
     // flags: exactly one UI_FILE_DIALOG_FLAG. 0 and the chosen path, -1 for no or a blank path or

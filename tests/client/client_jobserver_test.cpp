@@ -121,6 +121,7 @@ TEST_F(ClientJobServerTest, TheJobTypeChosenBeforeIsTakenWhenTheInputHasEnded) {
     EXPECT_NE(run.err.find("\n  0: TOUCH", run.err.find("\n  0: TOUCH") + 1), std::string::npos)
         << "the list is shown twice\n"
         << Describe(run);
+    EXPECT_NE(run.err.find("\n[client] index (empty: 0 TOUCH"), std::string::npos) << Describe(run);
     EXPECT_NE(run.out.find("___ShellnoSubst -> 0"), std::string::npos) << Describe(run);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
               "2");

@@ -323,6 +323,41 @@ TEST(ConsoleInteraction, AListWithoutAPreselectionIsCancelledWhenNoOneAnswers) {
     }
 }
 
+// At a terminal the list's question says what an empty answer takes: the start entry, or nothing
+// when the start is no entry. A module that cannot tell its preselection (IUserInteraction's
+// Choice) gets none taken by default.
+TEST(ConsoleInteraction, AtATerminalTheIndexQuestionSaysWhatAnEmptyAnswerTakes) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        bool tableCall; // IUserInteraction's Choice, without the preselection
+        LONG start;
+        const char* line;
+        LONG want;
+    };
+    const Case kCases[] = {
+        {"the start entry", true, false, 1, "[client] index (empty: 1 b)\n", 1},
+        {"no entry", true, false, 3, "[client] index (empty: cancel)\n", -1},
+        {"the table's choice", true, true, 0, "[client] index (empty: 0 a)\n", 0},
+        {"the table's choice, no terminal", false, true, 1,
+         "[client] index (default: none, cancelled)\n", -1},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream out;
+        std::istringstream in("\n");
+        const CComPtr<ConsoleInteraction> client =
+            ConsoleInteraction::Create(out, c.terminal ? &in : nullptr, "5.7");
+        LONG answer = -2;
+        IUserInteraction* table = client;
+        EXPECT_EQ(c.tableCall ? table->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), c.start, &answer)
+                              : client->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), c.start,
+                                               VARIANT_TRUE, &answer),
+                  S_OK);
+        EXPECT_EQ(answer, c.want) << c.name << "\n" << out.str();
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << c.name << "\n" << out.str();
+    }
+}
+
 // A choice asked until it is cancelled ends without a terminal: the same list under the same
 // title right after a default answer gets -1, once; anything else in between starts afresh.
 TEST(ConsoleInteraction, AChoiceRepeatedAfterItsDefaultIsCancelled) {

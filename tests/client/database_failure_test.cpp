@@ -89,7 +89,8 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
             {"the server refuses the user's own login", own, kDemoPassword, 1, kRefused},
             {"damaged key file", damagedKey, kDemoPassword, 3,
              database + "the key file " + damagedKey +
-                 "/vantrel.key is no key file (64 bytes), so the password of the database user " +
+                 "/vantrel.key is no key file (8 bytes, not 64), so the password of the database "
+                 "user " +
                  made.login + " in vantrel.ini"},
             {"another installation's key file", otherKey, kDemoPassword, 3,
              database + "the database refused the login of its user " + made.login +

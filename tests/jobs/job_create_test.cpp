@@ -112,6 +112,45 @@ TEST_P(JobCreate, ChoosesTheJobTypeByNameAutomaticallyOrByTheUser) {
     EXPECT_EQ(Jobs(), "3");
 }
 
+// The job type chosen is remembered by its key: preselected where the element's list holds it,
+// and none is where the list lacks it, so a client that takes only a preselection makes no job.
+TEST_P(JobCreate, TheJobTypeChosenIsPreselectedOnlyWhereItFits) {
+    AddJobType("DRAWINGS", "isEtype(\"DEMO.DRAWING\")");
+    CVANTRELUser& session = LogIn("");
+    struct Case {
+        const char* element;
+        LONG answer;
+        LONG result;
+        std::vector<std::string> sent; // the list, the start and the preselection
+    };
+    const Case kCases[] = {
+        {"Status demo", 1, 0, {"DRAWINGS", "0", "0"}},
+        {"Export demo 1", -1, 12, {"TOUCH", "0", "0"}},
+        {"Status demo", -1, 12, {"DRAWINGS", "1", "-1"}},
+    };
+    for (const Case& c : kCases) {
+        m_client->ScriptNumber("Choice", c.answer);
+        LONG result = -12345;
+        EXPECT_EQ(session.CallFunction(B(ElementKey(c.element)), B("___JobCreate"), B(""), B(""),
+                                       &result),
+                  S_OK);
+        EXPECT_EQ(result, c.result) << c.element;
+        const std::vector<std::string> args = m_client->CallsOf("Choice").back().args;
+        ASSERT_EQ(args.size(), 5u) << c.element;
+        // The last entry's type, then what the list was sent with.
+        const std::string list = args[0].substr(0, args[0].size() - 2);
+        EXPECT_EQ((std::vector<std::string>{list.substr(list.rfind('\n') + 1, c.sent[0].size()),
+                                            args[3], args[4]}),
+                  c.sent)
+            << c.element << "\n"
+            << args[0];
+    }
+    EXPECT_EQ(Query("SELECT j.IDENT FROM JOBSERVER j, JOBSERVER e WHERE j.QELKEY = "
+                    "e.JOBTYPE_QELKEY AND e.ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'"),
+              "DRAWINGS")
+        << "one job";
+}
+
 TEST_P(JobCreate, RefusalsAndTheirMessages) {
     AddJobType("NOCOMMAND", "", "");
     AddJobType("FAILING", "", "___Return_1");

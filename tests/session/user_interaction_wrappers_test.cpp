@@ -76,7 +76,8 @@ TEST(UserInteractionWrappers, StringPromptShowsThePreviousAnswerAndJudgesTheRepl
     }
 }
 
-// A start below 0 preselects nothing: the client starts at the first item and is told so.
+// A start outside the items preselects nothing: the client starts at the nearest item and is
+// told so.
 TEST(UserInteractionWrappers, ChoiceClampsTheStartAndChecksTheIndex) {
     struct Case {
         LONG start;
@@ -86,9 +87,9 @@ TEST(UserInteractionWrappers, ChoiceClampsTheStartAndChecksTheIndex) {
         std::string sentPreselected = "-1"; // VARIANT_TRUE
     };
     const Case cases[] = {
-        {7, Reply(S_OK, 1), "2", 1},    {-4, Reply(S_OK, 0), "0", 0, "0"},
-        {0, Reply(S_OK, 0), "0", 0},    {-1, Reply(S_OK, -1), "0", -1, "0"},
-        {1, Reply(S_OK, 3), "1", -1},   {1, Reply(S_OK, -1), "1", -1},
+        {7, Reply(S_OK, 1), "2", 1, "0"}, {-4, Reply(S_OK, 0), "0", 0, "0"},
+        {0, Reply(S_OK, 0), "0", 0},      {-1, Reply(S_OK, -1), "0", -1, "0"},
+        {1, Reply(S_OK, 3), "1", -1},     {1, Reply(S_OK, -1), "1", -1},
         {1, Reply(E_FAIL, 1), "1", -1},
     };
     const char* items[] = {"one", "two", "three"};
@@ -100,6 +101,29 @@ TEST(UserInteractionWrappers, ChoiceClampsTheStartAndChecksTheIndex) {
         EXPECT_EQ(client->CallsOf("Choice")[0].args,
                   (std::vector<std::string>{"one\ntwo\nthree\n\n", "t", "q", c.sentStart,
                                             c.sentPreselected}))
+            << c.start;
+    }
+}
+
+// A client that offers only IUserInteraction gets its Choice, with the start alone, and its answer
+// counts.
+TEST(UserInteractionWrappers, AClientWithoutThePreselectionGetsTheTablesChoice) {
+    struct Case {
+        LONG start;
+        LONG answer;
+        std::string sentStart;
+    };
+    const Case kCases[] = {{1, 2, "1"}, {-1, 0, "0"}, {5, 1, "2"}};
+    const char* items[] = {"one", "two", "three"};
+    for (const Case& c : kCases) {
+        const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+        const CComPtr<ScriptedClient> client = ScriptedClient::Create(false);
+        session->SetUserInteraction(client);
+        client->ScriptNumber("Choice", c.answer);
+        EXPECT_EQ(session->UIChoice(items, 3, "t", "q", c.start), c.answer) << c.start;
+        ASSERT_EQ(client->CallsOf("Choice").size(), 1u) << c.start;
+        EXPECT_EQ(client->CallsOf("Choice")[0].args,
+                  (std::vector<std::string>{"one\ntwo\nthree\n\n", "t", "q", c.sentStart}))
             << c.start;
     }
 }
@@ -175,7 +199,7 @@ public:
     HRESULT MessageBox(BSTR, BSTR, LONG, LONG*) override { return S_OK; }
     HRESULT AskQuestion(BSTR, BSTR, BSTR, BSTR, BSTR, UI_ASKQ_ENUM*) override { return S_OK; }
     HRESULT StringPromptX(BSTR, BSTR, BSTR, BSTR, BSTR*) override { return S_OK; }
-    HRESULT Choice(BSTR, BSTR, BSTR, LONG, VARIANT_BOOL, LONG*) override { return S_OK; }
+    HRESULT Choice(BSTR, BSTR, BSTR, LONG, LONG*) override { return S_OK; }
     HRESULT FileDialog(BSTR, BSTR, BSTR, BSTR, UI_FILE_DIALOG_FLAG, BSTR* retval) override {
         *retval = SysAllocString(u"chosen");
         return Wander();

@@ -25,8 +25,14 @@ std::string TextIn(const BSTR* result) {
 
 } // namespace
 
-CComPtr<ScriptedClient> ScriptedClient::Create() {
-    return CComPtr<ScriptedClient>(new ScriptedClient);
+CComPtr<ScriptedClient> ScriptedClient::Create(bool withPreselection) {
+    return CComPtr<ScriptedClient>(new ScriptedClient(withPreselection));
+}
+
+void* ScriptedClient::FindInterface(REFIID iid) {
+    if (!m_withPreselection && IsEqualGUID(iid, IID_IUserInteraction2))
+        return nullptr;
+    return ComObject::FindInterface(iid);
 }
 
 void ScriptedClient::Script(const std::string& method, const Answer& answer) {
@@ -155,6 +161,13 @@ HRESULT ScriptedClient::Choice(BSTR list, BSTR Title, BSTR question, LONG start,
         Take({"Choice",
               {Text(list), Text(Title), Text(question), Number(start), Number(preselected)},
               {}});
+    StoreNumber(answer, retval);
+    return answer.hr;
+}
+
+HRESULT ScriptedClient::Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) {
+    const Answer answer =
+        Take({"Choice", {Text(list), Text(Title), Text(question), Number(start)}, {}});
     StoreNumber(answer, retval);
     return answer.hr;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// ScriptedClient: an IUserInteraction client for tests. It records every call (method name, the
-// texts and numbers passed, the object pointers passed) and answers from a script of answers
-// queued per method; a call without a queued answer returns S_OK and leaves its result as the
-// server set it. Calls may come from any thread (guarded by the client's mutex).
+// ScriptedClient: an IUserInteraction and IUserInteraction2 client for tests (or one of only
+// IUserInteraction). It records every call (method name, the texts and numbers passed, the object
+// pointers passed) and answers from a script of answers queued per method; a call without a
+// queued answer returns S_OK and leaves its result as the server set it. Calls may come from any
+// thread (guarded by the client's mutex).
 
 #include "interfaces/user_interaction.h"
 #include "platform/com/com_object.h"
@@ -20,7 +21,8 @@ class CVANTRELUser;
 
 namespace testsupport {
 
-class ScriptedClient : public platform::com::ComObject<ScriptedClient, IUserInteraction> {
+class ScriptedClient
+    : public platform::com::ComObject<ScriptedClient, IUserInteraction, IUserInteraction2> {
 public:
     struct Call {
         std::string method;
@@ -39,8 +41,9 @@ public:
         bool raise = false;                // the call throws std::runtime_error instead
     };
 
-    // A new client held by the returned pointer.
-    static CComPtr<ScriptedClient> Create();
+    // A new client held by the returned pointer; without withPreselection it offers only
+    // IUserInteraction (QueryInterface refuses IUserInteraction2).
+    static CComPtr<ScriptedClient> Create(bool withPreselection = true);
 
     // Queues an answer for the next call of the method (answers of one method are used in order).
     void Script(const std::string& method, const Answer& answer);
@@ -67,8 +70,11 @@ public:
                         UI_ASKQ_ENUM* retval) override;
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
+    // Recorded as "Choice": the list, title, question and start, and the preselection flag when
+    // the call is IUserInteraction2's.
     HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, VARIANT_BOOL preselected,
                    LONG* retval) override;
+    HRESULT Choice(BSTR list, BSTR Title, BSTR question, LONG start, LONG* retval) override;
     HRESULT FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg, UI_FILE_DIALOG_FLAG flags,
                        BSTR* retval) override;
     HRESULT Command(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
@@ -77,14 +83,18 @@ public:
     HRESULT Substitute(IVantrelFolder* pIFolder, IVantrelSelection* pISelection,
                        IRecordBuffer* pIRecBuf, BSTR Command, BSTR Arg, BSTR* retval) override;
 
+protected:
+    void* FindInterface(REFIID iid) override;
+
 private:
-    ScriptedClient() = default;
+    explicit ScriptedClient(bool withPreselection) : m_withPreselection(withPreselection) {}
 
     // Records the call and takes the method's next answer (the default one when none is queued).
     Answer Take(Call call);
     static void StoreNumber(const Answer& answer, LONG* result);
     static void StoreText(const Answer& answer, BSTR* result);
 
+    const bool m_withPreselection;
     mutable std::mutex m_mutex; // guards m_calls, m_script and m_hook
     std::vector<Call> m_calls;
     std::function<void(const Call&)> m_hook;
