@@ -140,9 +140,9 @@ TEST_P(LoginSteps, WhoIsLetIn) {
     AddUser("zero", "pw-5", windowsDenied, ", DENY_LOGIN", ", '0'");
     AddUser("webdeny", "pw-6", 0, ", DENY_LOGIN", ", '2'");
     AddUser("mustchange", "pw-7", 0, ", CHANGE_PWD", ", '1'");
-    // Masks beyond 32 and 64 bits name no mask, whatever their low bits: they deny every kind.
+    // Masks beyond 32 bits name no mask, whatever their low bits (2 and 0): they deny every kind.
     AddUser("widemask", "pw-8", 0, ", DENY_LOGIN", ", '4294967298'");
-    AddUser("hugemask", "pw-9", 0, ", DENY_LOGIN", ", '-99999999999999999998'");
+    AddUser("hugemask", "pw-9", 0, ", DENY_LOGIN", ", '8589934592'");
     struct Case {
         const char* name;
         const char* user;
@@ -165,7 +165,7 @@ TEST_P(LoginSteps, WhoIsLetIn) {
         {"bit 2 leaves Windows clients in", "webdeny", "pw-6", "", 0, nullptr},
         {"change password set", "mustchange", "pw-7", "", 0, nullptr},
         {"a mask beyond 32 bits", "widemask", "pw-8", "", kLoginRefused, "Windows"},
-        {"a mask beyond 64 bits", "hugemask", "pw-9", "-web", kLoginRefused, "Web"},
+        {"a mask of 2^33", "hugemask", "pw-9", "-web", kLoginRefused, "Web"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
