@@ -261,7 +261,7 @@ TEST_P(ExportCollect, AnIdentityRecordIdBeyond32BitsNamesNoRecord) {
     Element(902, "TEST.WIDE", "Wide");
     const LONG lowBits = RecordId("ELEMENT", 901);
     ASSERT_GT(lowBits, 0);
-    m_session->GetEnvironment().put("WIDE_ID=" + std::to_string((1LL << 32) + lowBits));
+    m_session->GetEnvironment().put(("WIDE_ID=" + std::to_string((1LL << 32) + lowBits)).c_str());
     Select({902});
     MakeObject({{"TEST.WIDE", "1"}}, {});
 
