@@ -4,8 +4,7 @@
 #include "client/exit_status.h"
 #include "client/module_session.h"
 #include "client/terminal.h"
-#include "interfaces/vantrel_folder_interface.h"
-#include "interfaces/vantrel_selection_interface.h"
+#include "dataobjects/folder_row_count.h"
 #include "jobs/interval_task_jobserver.h"
 #include "jobs/job_type_keys.h"
 #include "jobs/unknown_job_types.h"
@@ -130,17 +129,9 @@ private:
 // Whether a job of the job types (a list the session accepted) waits in "Job01"; a failing look
 // counts as waiting.
 bool JobsWait(IVantrelUser& user, const std::string& keys) {
-    CComPtr<IVantrelFolder> folder;
-    CComPtr<IVantrelSelection> selection;
-    LONG count = 0;
-    const std::string criterion =
-        "JOBTYPE_QELKEY in (" + keys + ") AND STATUSKEY = 'Job01' AND DELETE_DATE IS NULL";
-    if (FAILED(user.GetFolder(CComBSTR(u"Folder_All_Jobserver"), &folder)) || folder == nullptr ||
-        FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
-        FAILED(selection->And(CComBSTR(std::string_view(criterion)))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
-        return true;
-    return count > 0;
+    return FolderRowCount(user, "Folder_All_Jobserver",
+                          "JOBTYPE_QELKEY in (" + keys +
+                              ") AND STATUSKEY = 'Job01' AND DELETE_DATE IS NULL") != 0;
 }
 
 LONG StartJobServer(IVantrelUser& user, const std::string& keys, HRESULT& hr) {

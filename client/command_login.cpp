@@ -1,13 +1,10 @@
 #include "client/commands.h"
 
-#include "base/ini_file.h"
 #include "client/exit_status.h"
+#include "client/ini_database_file.h"
 #include "client/module_session.h"
 #include "client/terminal.h"
-#include "platform/ado/connect_string.h"
-#include "platform/com/code_page.h"
-#include "platform/dbserver/personality.h"
-#include "platform/dbserver/server_connection.h"
+#include "platform/os/disk_path.h"
 
 #include <filesystem>
 #include <string>
@@ -28,33 +25,16 @@ std::string Variable(IVantrelUser& user, const char16_t* name) {
     return value.ToAnsi();
 }
 
-// The database file the session opened: located as the data-access layer locates it, from the
-// default connection's connect string in the installation folder's vantrel.ini (the folder the
-// client works in); the connection's name when the file cannot be told.
+// The database file the session opened: the one the installation folder's vantrel.ini names
+// (the folder the client works in), when it exists; the connection's name when the file cannot be
+// told.
 std::string DatabaseFile(const std::string& connectionName) {
-    try {
-        IniFile ini("vantrel.ini", 1);
-        const char* configured = ini.Get("CONNECT", "CONNECTSTRING");
-        if (configured == nullptr)
-            return connectionName;
-        const platform::ado::ConnectString parts(configured);
-        const auto value = [&parts](platform::ado::ConnectKey key) {
-            const std::string* text = parts.Get(key);
-            return text != nullptr ? *text : std::string();
-        };
-        platform::dbserver::ConnectRequest request;
-        request.provider = value(platform::ado::ConnectKey::Provider);
-        request.data_source = value(platform::ado::ConnectKey::DataSource);
-        request.catalog = value(platform::ado::ConnectKey::InitialCatalog);
-        const std::string file =
-            platform::dbserver::PersonalityOf(request.provider).Locate(request).file;
-        std::error_code error;
-        return std::filesystem::is_regular_file(file, error)
-                   ? platform::com::Utf8ToAnsi(std::filesystem::absolute(file, error).string())
-                   : connectionName;
-    } catch (...) {
-        return connectionName;
-    }
+    const std::string file = IniDatabaseFile();
+    std::error_code error;
+    return !file.empty() &&
+                   std::filesystem::is_regular_file(platform::os::DiskPath(file.c_str()), error)
+               ? file
+               : connectionName;
 }
 
 } // namespace

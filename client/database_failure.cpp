@@ -1,53 +1,22 @@
 #include "client/database_failure.h"
 
 #include "base/ini_file.h"
+#include "client/ini_database_file.h"
 #include "platform/ado/ado_types.h"
-#include "platform/ado/connect_string.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_records.h"
 #include "platform/crypto/key_file.h"
-#include "platform/dbserver/personality.h"
-#include "platform/dbserver/server_connection.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 
 namespace {
 
 constexpr HRESULT kLoginRefused = MakeHResult(0x50000003u);
-
-// The database file of the connect string in vantrel.ini of the working folder (where the
-// session finds its ini first), as the data layer locates it for the connect string's provider;
-// empty when the ini names none or the name cannot be located.
-std::string NamedDatabaseFile() {
-    IniFile ini("vantrel.ini", 1);
-    const char* configured = ini.Get("CONNECT", "CONNECTSTRING");
-    if (configured == nullptr)
-        return {};
-    try {
-        using platform::ado::ConnectKey;
-        const platform::ado::ConnectString parts(platform::com::AnsiToUtf8(configured));
-        const auto value = [&parts](ConnectKey key, const char* otherwise) {
-            const std::string* text = parts.Get(key);
-            return text ? *text : std::string(otherwise);
-        };
-        platform::dbserver::ConnectRequest request;
-        // A connection without a provider is opened by the default one.
-        request.provider = value(ConnectKey::Provider, "SQLOLEDB");
-        request.data_source = value(ConnectKey::DataSource, "");
-        request.catalog = value(ConnectKey::InitialCatalog, "");
-        const std::string file =
-            platform::dbserver::PersonalityOf(request.provider).Locate(request).file;
-        return platform::com::Utf8ToAnsi(file);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 // The data layer's error left on the thread: its text and whether the server refused the
 // credentials; taken from the thread.
@@ -111,7 +80,7 @@ std::optional<std::string> LoginDatabaseFailure(HRESULT login) {
         reason = RefusedDatabaseLogin(error->text);
     if (!reason)
         return std::nullopt;
-    std::string file = NamedDatabaseFile();
+    std::string file = IniDatabaseFile();
     if (file.empty())
         file = "the database of vantrel.ini [CONNECT] CONNECTSTRING";
     return file + " cannot be used: " + *reason;

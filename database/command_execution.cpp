@@ -2,15 +2,14 @@
 #include "database/vantrel_connection.h"
 
 #include "base/hresult_check.h"
-#include "base/int64_text.h"
 #include "database/db_trace.h"
+#include "database/integer_parameter.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,34 +31,6 @@ std::string InputText(const VARIANT& input) {
 bool IsNumericType(LONG type) {
     return type == adNumeric || type == adSingle || type == adDouble || type == adDecimal ||
            type == adVarNumeric;
-}
-
-// Refuses the command for a parameter's value: the reason becomes the thread's error, which the
-// session's error report reads.
-[[noreturn]] void RefuseValue(const std::string& reason) {
-    CComPtr<ICreateErrorInfo> create;
-    CComPtr<IErrorInfo> info;
-    if (SUCCEEDED(CreateErrorInfo(&create))) {
-        create->SetSource(u"CVantrelConnection::ExecuteWithParameters");
-        create->SetDescription(platform::com::AnsiToWide(reason).c_str());
-        create.QueryInterface(&info);
-    }
-    SetErrorInfo(0, info);
-    throw _com_error(DISP_E_OVERFLOW, info, true);
-}
-
-// A 4-byte integer from the text as atoi reads it; a number beyond that range is refused with the
-// parameter's name rather than passed on as its low bits.
-LONG IntegerValue(const std::string& text, _Parameter* parameter, LONG position) {
-    std::int64_t number = 0;
-    if (int64_from_text(text.c_str(), number) && number >= INT32_MIN && number <= INT32_MAX)
-        return static_cast<LONG>(number);
-    CComBSTR name;
-    parameter->get_Name(&name);
-    const std::string named =
-        name.Length() > 0 ? "\"" + name.ToAnsi() + "\"" : "number " + std::to_string(position);
-    RefuseValue("The value \"" + text + "\" of the integer parameter " + named +
-                " does not fit in 32 bits");
 }
 
 bool IsOutputDirection(LONG direction) {
@@ -104,7 +75,8 @@ HRESULT CVantrelConnection::ExecuteWithParameters(BSTR text, int type, const VAR
                     DBTrace(line);
                 }
             } else if (parameterType == adInteger) {
-                value = CComVariant(IntegerValue(inputText, parameter, i));
+                value = CComVariant(IntegerParameterValue(
+                    inputText, parameter, i, u"CVantrelConnection::ExecuteWithParameters"));
                 if (trace) {
                     std::snprintf(line, sizeof line, "Integer-Parameter: Value=%ld",
                                   static_cast<long>(value.lVal));

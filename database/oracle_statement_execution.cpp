@@ -8,6 +8,7 @@
 #include "base/text_scan.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_list.h"
+#include "database/integer_parameter.h"
 #include "database/remote_db_utils.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
@@ -19,9 +20,6 @@
 #include "platform/os/debug_output.h"
 #include "script/qel_token.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -112,13 +110,6 @@ _ParameterPtr ParameterAt(const _CommandPtr& command, LONG i, const char* messag
         parameter.Release();
     }
     return parameter;
-}
-
-// The integer at the start of the text by the runtime library's rules (leading blanks, a sign,
-// digits; 0 without one), held to the 32-bit range.
-LONG IntegerValue(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<LONG>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 const char* DirectionName(LONG direction) {
@@ -286,8 +277,9 @@ HRESULT COracleConnection::ExecuteStoredProc(CVantrelConnection* caller, BSTR ca
         ParameterAt(command, 0, kLookupFailed, 1167)->PutValue(CComVariant(u" "));
         ParameterAt(command, 1, kLookupFailed, 1175)
             ->PutValue(CComVariant(StrToDoubleC(call.Item(1).c_str())));
-        ParameterAt(command, 2, kLookupFailed, 1182)
-            ->PutValue(CComVariant(IntegerValue(call.Item(2))));
+        _ParameterPtr integer = ParameterAt(command, 2, kLookupFailed, 1182);
+        integer->PutValue(CComVariant(IntegerParameterValue(
+            call.Item(2), integer, 2, u"COracleConnection::ExecuteStoredProc")));
         command->Execute(nullptr, nullptr, adCmdStoredProc);
         const std::string value =
             database::ValueText(ParameterAt(command, 0, kLookupFailed, 1194)->GetValue());
@@ -330,7 +322,8 @@ HRESULT COracleConnection::ExecRecursiveCheckProc(CVantrelConnection* caller, BS
             else if (!numeric)
                 value = CComVariant(std::string_view(item));
             else if (i == 6)
-                value = CComVariant(IntegerValue(item));
+                value = CComVariant(IntegerParameterValue(
+                    item, parameter, i, u"COracleConnection::ExecRecursiveCheckProc"));
             else
                 value = CComVariant(StrToDoubleC(item.c_str()));
             parameter->PutValue(value);

@@ -1,5 +1,6 @@
 #include "dataobjects/field.h"
 
+#include "interfaces/number_field_type.h"
 #include "platform/com/code_page.h"
 #include "platform/com/variant_text.h"
 #include "platform/com/variant_time.h"
@@ -22,24 +23,6 @@ bool IsNumericType(LONG type) {
 
 bool IsDateType(LONG type) {
     return type == vtlDate || type == vtlDBDate || type == vtlDBTimeStamp;
-}
-
-// The types whose values are numbers: the numeric group and the integer and currency types.
-bool IsNumberType(LONG type) {
-    switch (type) {
-    case vtlTinyInt:
-    case vtlSmallInt:
-    case vtlInteger:
-    case vtlBigInt:
-    case vtlUnsignedTinyInt:
-    case vtlUnsignedSmallInt:
-    case vtlUnsignedInt:
-    case vtlUnsignedBigInt:
-    case vtlCurrency:
-        return true;
-    default:
-        return IsNumericType(type);
-    }
 }
 
 // The value keeps its type with a zero payload (what it owned is freed first); a reference or an
@@ -211,7 +194,7 @@ bool IsPlainDecimal(const OLECHAR* text, UINT length) {
 // user's locale or exactly eight digits YYYYMMDD of a day; other types take any text. S_OK, or
 // the failed conversion's HRESULT.
 HRESULT CheckText(const VARIANT& text, LONG type) {
-    const bool number = IsNumberType(type);
+    const bool number = IsNumberFieldType(type);
     const UINT length = SysStringLen(text.bstrVal);
     if ((!number && !IsDateType(type)) || length == 0)
         return S_OK;

@@ -50,17 +50,6 @@ CPerfMinMaxTimer* StartMinMaxTimer(ISession* session, const std::string& name) {
                : nullptr;
 }
 
-// Makes the text the calling thread's error, where the method's caller reads it.
-void LeaveErrorDescription(const std::string& text) {
-    CComPtr<ICreateErrorInfo> create;
-    CComPtr<IErrorInfo> info;
-    if (FAILED(CreateErrorInfo(&create)) || create == nullptr)
-        return;
-    create->SetDescription(platform::com::AnsiToWide(text).c_str());
-    if (SUCCEEDED(create.QueryInterface(&info)) && info != nullptr)
-        SetErrorInfo(0, info);
-}
-
 void StopTimer(CPerfTimer* timer, const std::string* rename = nullptr) {
     if (timer == nullptr)
         return;
@@ -151,7 +140,7 @@ HRESULT CVantrelSelection::DoUpdate() {
                                        "partner): " +
                                        criteria;
             errplog(2019, "Selection DoUpdate: Folder=%s: %s", folderName.c_str(), reason.c_str());
-            LeaveErrorDescription(reason);
+            SetErrorInfo(0, platform::com::ErrorInfoOf(platform::com::AnsiToWide(reason)));
             return finish(E_FAIL);
         }
 

@@ -2,6 +2,7 @@
 #include "exchange/export_collect_helper.h"
 
 #include "base/heap_text.h"
+#include "base/int64_text.h"
 #include "base/trimmed_text.h"
 #include "exchange/export_args.h"
 #include "functions/framework/builtin_log.h"
@@ -387,13 +388,15 @@ CComPtr<IRecordBuffer> ExportCollectHelper::GetIdentityRecord(const std::string&
         str_free(&type);
         return nullptr;
     }
-    const LONG id = std::atol(words[1].c_str());
+    // A record id is a positive number of 32 bits; a longer one names no record.
+    std::int64_t id = 0;
     CComPtr<IVantrelFolder> folder;
-    if (id <= 0 || FAILED(m_session->GetFolder(CComBSTR(std::string_view(words[0])), &folder)) ||
+    if (!int64_from_text(words[1].c_str(), id) || id <= 0 || id > INT32_MAX ||
+        FAILED(m_session->GetFolder(CComBSTR(std::string_view(words[0])), &folder)) ||
         folder == nullptr)
         return nullptr;
     CComPtr<IRecordBuffer> record;
-    if (SUCCEEDED(folder->GetRecordAtRecId(id, &record)) && record != nullptr)
+    if (SUCCEEDED(folder->GetRecordAtRecId(static_cast<LONG>(id), &record)) && record != nullptr)
         return record;
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;

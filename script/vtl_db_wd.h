@@ -99,7 +99,8 @@ struct VTL_DB_WD {
     char getFieldTypeLetter(int n);
     int getFieldNo(const char* name);
     // The field's text as wide as its defined length (dates as YYYYMMDD, NULL as blanks; a
-    // defined length above kFieldPaddingLimit gives the value whole); null without a value.
+    // number longer than that, or a defined length above kFieldPaddingLimit, gives the value
+    // whole); null without a value.
     char* getFieldValueAt(int n);
     // 0 or -1. A blank text stores an empty value. The record's rights decide whether a field
     // may be written (a caller that must write anyway raises kernel rights).

@@ -6,6 +6,7 @@
 #include "base/rights_letters.h"
 #include "base/text_scan.h"
 #include "base/variant_date.h"
+#include "interfaces/number_field_type.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
 #include "interfaces/type_model.h"
@@ -21,6 +22,7 @@
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -157,6 +159,10 @@ char* VTL_DB_WD::getFieldValueAt(int n) {
         return copy;
     }
     length = length < 0 ? 0 : length;
+    // A number is never cut: its defined length is a size in bytes or a precision, not the width
+    // of its text. Texts are cut to their width; both are padded to it.
+    if (text && IsNumberFieldType(getFieldType(n)))
+        length = std::max(length, static_cast<int>(text->size()));
     char* padded = blanks(length);
     if (padded != nullptr && text) {
         const std::size_t n = std::min(static_cast<std::size_t>(length), text->size());

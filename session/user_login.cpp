@@ -8,6 +8,7 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "base/number_text.h"
 #include "base/product_identity.h"
 #include "base/text_scan.h"
 #include "configuration/configuration.h"
@@ -24,7 +25,7 @@
 #include "types/menu_commands.h"
 #include "types/object_model.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr int kTraceLogin = 0x8000;
 constexpr int kConfigurationFailure = 2000;
 constexpr int kClientKindDenied = 2047;
 // The client kinds of the deny masks.
-constexpr long kWindowsClient = 1;
-constexpr long kWebClient = 2;
+constexpr std::uint32_t kWindowsClient = 1;
+constexpr std::uint32_t kWebClient = 2;
 
 void TraceLogin(CVANTRELUser& session, const char* text) {
     if (session.GetDBTraceFlags() & kTraceLogin)
@@ -52,12 +53,14 @@ void TraceLogin(CVANTRELUser& session, const char* text) {
 }
 
 // The deny mask of the user's data: DENY_LOGIN_USER when it is not blank (then it alone counts),
-// else DENY_LOGIN_GROUP when that is not blank, else none.
-long DenyMask(const CVANTRELUser& session) {
+// else DENY_LOGIN_GROUP when that is not blank, else none. A number beyond 32 bits names no mask:
+// its low bits would let in a client kind the mask may keep out, so it denies every kind.
+std::uint32_t DenyMask(const CVANTRELUser& session) {
     for (const char* name : {"DENY_LOGIN_USER", "DENY_LOGIN_GROUP"}) {
         const std::string value = session.GetEnvString(name);
+        std::uint32_t mask = 0;
         if (!empty(value.c_str()))
-            return std::atol(value.c_str());
+            return word32_from_text(value.c_str(), mask) ? mask : ~std::uint32_t{0};
     }
     return 0;
 }

@@ -2,11 +2,8 @@
 #include "exchange/textrecords/context_fields.h"
 
 #include "base/heap_text.h"
-#include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
 #include "interfaces/wyd_field_interface.h"
-#include "platform/com/com_bstr.h"
-#include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
 
 #include <algorithm>
@@ -81,18 +78,8 @@ std::optional<std::string> ContextFields::FieldValue(int n) {
     std::optional<std::string> padded = Take(m_context.getFieldValueAt(n));
     if (!padded || FieldTypeLetter(n) == 'D')
         return padded;
-    // The context cuts a value to the defined length; a number whose text is longer than its
-    // column's size (an integer reports the size of its bytes) keeps its whole text, padded to
-    // the width the text records give its column.
-    CComVariant value;
-    IRecordBuffer* record = m_context.getIRecordBuffer();
-    if (record != nullptr &&
-        SUCCEEDED(record->GetValue(CComVariant(static_cast<LONG>(n)), &value)) &&
-        SUCCEEDED(value.ChangeType(VT_BSTR))) {
-        const std::string whole = CComBSTR(value.bstrVal).ToAnsi();
-        if (whole.size() > padded->size())
-            padded = whole;
-    }
+    // An integer or currency column reports the size of its bytes: its value is padded to the
+    // width the text records give the column.
     const int width = FieldLen(n);
     if (width > m_context.getFieldLen(n) && padded->size() < static_cast<std::size_t>(width))
         padded->append(static_cast<std::size_t>(width) - padded->size(), ' ');

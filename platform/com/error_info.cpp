@@ -104,3 +104,18 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
     *info = t_currentError.Detach();
     return *info != nullptr ? S_OK : S_FALSE;
 }
+
+namespace platform::com {
+
+CComPtr<IErrorInfo> ErrorInfoOf(std::u16string_view description, std::u16string_view source) {
+    CComPtr<ICreateErrorInfo> create;
+    CComPtr<IErrorInfo> info;
+    if (FAILED(CreateErrorInfo(&create)) || create == nullptr)
+        return info;
+    create->SetDescription(std::u16string(description).c_str());
+    create->SetSource(std::u16string(source).c_str());
+    create.QueryInterface(&info);
+    return info;
+}
+
+} // namespace platform::com

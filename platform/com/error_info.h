@@ -1,11 +1,14 @@
 #pragma once
 // COM error information: IErrorInfo (an error's description, source, interface id and help),
-// ICreateErrorInfo to fill a new one, and the calling thread's current error (SetErrorInfo,
-// GetErrorInfo). Each thread has its own current error; an error object may be read from any
-// thread. Texts handed out are new BSTRs that the caller frees.
+// ICreateErrorInfo to fill a new one (or one made from its texts), and the calling thread's
+// current error (SetErrorInfo, GetErrorInfo). Each thread has its own current error; an error
+// object may be read from any thread. Texts handed out are new BSTRs that the caller frees.
 
 #include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/unknown.h"
+
+#include <string_view>
 
 // {1CF2B120-547D-101B-8E65-08002B2BD119}
 inline constexpr IID IID_IErrorInfo = {
@@ -43,3 +46,11 @@ HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
 // Hands the calling thread's current error to the caller (its reference) and clears it: S_OK, or
 // S_FALSE with null when there is none.
 HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
+
+namespace platform::com {
+
+// A new error object that holds the description and the source (empty: none); null when none can
+// be made.
+CComPtr<IErrorInfo> ErrorInfoOf(std::u16string_view description, std::u16string_view source = {});
+
+} // namespace platform::com

@@ -197,4 +197,17 @@ TEST_F(SubstCommand, ARecordsFieldsItsIdAndAnExpression) {
     EXPECT_EQ(titled.out, "1.00000: PUMP.\n");
 }
 
+// Numbers of an element come whole, beyond the 4 and 8 bytes their columns report as length.
+TEST_F(SubstCommand, AnElementsNumbersComeWhole) {
+    _ConnectionPtr connection = tools::OpenServerConnection(m_made);
+    connection->Execute(CComBSTR(u"INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, FILE_SIZE, "
+                                 u"FILE_PROPS_DIRTY) VALUES (901, 'DEMO.ITEM', 'Sized', "
+                                 u"5000000001, 123456789)"),
+                        nullptr, adCmdText);
+    const ClientRun run = AsDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = 'Sized'",
+                                  "#(FILE_SIZE) #(FILE_PROPS_DIRTY)"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "5000000001 123456789\n") << Describe(run);
+}
+
 } // namespace

@@ -118,4 +118,38 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
     }
 }
 
+// vantrel.ini is written in code page 1252: a server folder with a letter beyond ASCII names the
+// folder on disk (in UTF-8), both for the database the login opened and for one it cannot use.
+TEST(DatabaseFailureTest, TheDatabaseFileOfAFolderBeyondAscii) {
+    tools::DatabaseSetup setup;
+    setup.folder = (fs::current_path() / "made").string();
+    setup.demo_user = "demo";
+    setup.demo_password = kDemoPassword;
+    const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
+    const std::string here = fs::current_path().string();
+    fs::create_directories(here + "/D\xC3\xA4ten");
+    fs::copy_file(made.database_file, here + "/D\xC3\xA4ten/VANTREL.db");
+    struct Case {
+        const char* server; // in code page 1252, as the ini holds it
+        int status;
+        std::string line; // a line of standard output or the beginning of one of standard error
+    };
+    const Case kCases[] = {
+        {"D\xE4ten", 0, "database:     " + here + "/D\xC3\xA4ten/VANTREL.db\n"},
+        {"M\xE4ssing", 3,
+         "vantrel: no database: " + here + "/M\xC3\xA4ssing/VANTREL.db cannot be used: "},
+    };
+    for (const Case& c : kCases) {
+        const std::string dir =
+            Installation(made, here + "/dir-" + std::to_string(c.status), here + "/" + c.server);
+        const clienttest::ClientRun run =
+            RunClient({{"--dir", dir, "--user", "demo", "--password-stdin", "login"},
+                       std::string(kDemoPassword) + "\n"});
+        const std::string label = std::string(c.server) + "\nstatus " + std::to_string(run.status) +
+                                  "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
+        EXPECT_EQ(run.status, c.status) << label;
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.line), std::string::npos) << label;
+    }
+}
+
 } // namespace

@@ -331,4 +331,42 @@ TEST_F(OracleFunctionsTest, RecursionCheckFillsTheParametersByTheirTypes) {
     }
 }
 
+// The integer parameter of the part functions and of the recursion check reads a number of 32
+// bits as atoi reads it; a longer one refuses the call with its reason, as on every dialect.
+TEST_F(OracleFunctionsTest, AnIntegerParameterBeyond32BitsIsRefused) {
+    struct Case {
+        const char* value;
+        HRESULT result;
+    };
+    const Case kCases[] = {
+        {"2147483647", S_OK},
+        {"-2147483648", S_OK},
+        {"0 x", S_OK},
+        {"2147483648", E_FAIL},
+        {"-2147483649", E_FAIL},
+        {"4294967297", E_FAIL},
+        {"99999999999999999999", E_FAIL},
+        {"-99999999999999999999", E_FAIL},
+    };
+    for (const Case& c : kCases) {
+        const std::string value = c.value;
+        for (const std::string& call :
+             {"qel_part_structstl(x, 1, " + value + ")",
+              "qel_recursive_check521(x, 3, 1, PART, 30, " + value + ")"}) {
+            SCOPED_TRACE(call);
+            CComBSTR result(u"before");
+            EXPECT_EQ(call.find("recursive") != std::string::npos
+                          ? m_handle->ExecRecursiveCheckProc(B(call), result)
+                          : m_handle->ExecuteStoredProc(B(call), result),
+                      c.result);
+            if (c.result == S_OK)
+                continue;
+            EXPECT_EQ(result.ToAnsi(), "before");
+            EXPECT_NE((ReadFile("errlog.err") + ReadFile("dw_error.err"))
+                          .find("The value \"" + value + "\" of the integer parameter "),
+                      std::string::npos);
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "database/vantrel_connection.h"
 #include "platform/com/code_page.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
@@ -159,6 +160,8 @@ TEST_F(StoredProcedureTest, AnIntegerParameterBeyond32BitsIsRefused) {
         {u"2147483648", E_FAIL, nullptr},
         {u"-2147483649", E_FAIL, nullptr},
         {u"4294967297", E_FAIL, nullptr},
+        {u"99999999999999999999", E_FAIL, nullptr},
+        {u"-99999999999999999999", E_FAIL, nullptr},
     };
     int refused = 0;
     for (const Case& c : kCases) {
@@ -273,13 +276,9 @@ TEST_F(StoredProcedureTest, TheCallIsTracedUnderItsBit) {
 }
 
 TEST_F(StoredProcedureTest, CommandErrorVariablesFromACOMError) {
-    CComPtr<ICreateErrorInfo> create;
-    ASSERT_EQ(CreateErrorInfo(&create), S_OK);
-    create->SetSource(u"SQLOLEDB");
-    const std::u16string longDescription(2000, u'd');
-    create->SetDescription(longDescription.c_str());
-    CComPtr<IErrorInfo> info;
-    ASSERT_EQ(create.QueryInterface(&info), S_OK);
+    const CComPtr<IErrorInfo> info =
+        platform::com::ErrorInfoOf(std::u16string(2000, u'd'), u"SQLOLEDB");
+    ASSERT_NE(info, nullptr);
     const _com_error error(E_FAIL, info.p, true);
 
     CConnectionBase::SetCommandErrorVariables(m_session.p, error);

@@ -80,6 +80,9 @@ protected:
                                                   {"IdentityFolder", "ELEMENT"},
                                                   {"HistoryFolder", "NO_SUCH_FOLDER"}}) &&
                    set("EntityTypesStructure/TestOthers", {{"1", "TEST.OTHER"}}) &&
+                   set("EntityTypes/TEST.WIDE", {{"Description", "Test element of a wide id"},
+                                                 {"IdentityFolder", "ELEMENT #(subst:WIDE_ID)"}}) &&
+                   set("EntityTypesStructure/TestWide", {{"1", "TEST.WIDE"}}) &&
                    set("EntityTypesStructure/DemoParts/Test", {{"1", "TEST.PART"}}) &&
                    set("DocumentTypes/DEMODOC",
                        {{"CONTAINER0", "documents\\originals\\#(FILE_NAME).txt"},
@@ -248,6 +251,25 @@ TEST_P(ExportCollect, SharedEndsStructuresHistoryAndCounts) {
     const std::vector<std::string> missing = LogMessages(7111);
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_NE(missing[0].find("Cannot get Record with QELKEY 905"), std::string::npos)
+        << missing[0];
+}
+
+// A record id read for an identity record names the record only when it is a whole number of
+// 32 bits: an id beyond them, whose low bits are another record's id, names none.
+TEST_P(ExportCollect, AnIdentityRecordIdBeyond32BitsNamesNoRecord) {
+    Element(901, "DEMO.PART", "The id of the low bits");
+    Element(902, "TEST.WIDE", "Wide");
+    const LONG lowBits = RecordId("ELEMENT", 901);
+    ASSERT_GT(lowBits, 0);
+    m_session->GetEnvironment().put(("WIDE_ID=" + std::to_string((1LL << 32) + lowBits)).c_str());
+    Select({902});
+    MakeObject({{"TEST.WIDE", "1"}}, {});
+
+    EXPECT_EQ(Call("___ExportCollect", "exp -noconfirmed"), 0);
+    EXPECT_EQ(List("ALLELEMENTS", "ELEMENT").count(901), 0u);
+    const std::vector<std::string> missing = LogMessages(7111);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("Cannot get Record with QELKEY 902"), std::string::npos)
         << missing[0];
 }
 

@@ -99,6 +99,33 @@ TEST_P(RecordFields, FieldsSymbolsAndTheRecordId) {
     EXPECT_EQ(Normal("#(RELEASED)|#(DBNAME)", &dated), "20240301|DEMO_DOCUMENT");
 }
 
+// A number keeps every digit, whatever the size in bytes or the precision its column reports as
+// its length; a text keeps its column's width.
+TEST_P(RecordFields, NumbersAreNeverCutTextsKeepTheirWidth) {
+    Run("CREATE TABLE SIZES (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, FILE_SIZE bigint, "
+        "FILE_PROPS_DIRTY int, PRICE numeric(10,2), CODE varchar(4))");
+    struct Case {
+        const char* values; // FILE_SIZE, FILE_PROPS_DIRTY, PRICE, CODE
+        const char* text;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"123456789, 123456789, 1, 'ab'", "#(FILE_SIZE) #(FILE_PROPS_DIRTY)",
+         "123456789 123456789"},
+        {"5000000001, -2147483648, -12345678.25, 'abcd'", "#(FILE_SIZE)|#FILE_PROPS_DIRTY|#(PRICE)",
+         "5000000001|-2147483648|-12345678.25"},
+        {"-5000000001, 7, 0, 'ab'", "#(FILE_SIZE)|@(CODE)|@(CODE:t)|", "-5000000001|ab  |ab|"},
+    };
+    int key = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.values);
+        Run("INSERT INTO SIZES VALUES (" + std::to_string(++key) + ", " + c.values + ")");
+        VTL_DB_WD context;
+        OnRecord(context, "SIZES", "QELKEY = " + std::to_string(key));
+        EXPECT_EQ(Normal(c.text, &context), c.want);
+    }
+}
+
 TEST_P(RecordFields, KeywordsOfTheGeneralFunctionAreAnsweredInTheContextFirst) {
     VTL_DB_WD context;
     OnRecord(context, "DOCS", "IDENT = 'A1'");

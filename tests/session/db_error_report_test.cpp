@@ -2,6 +2,7 @@
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
+#include "platform/com/error_info.h"
 #include "platform/com/error_records.h"
 #include "support/database_fixture.h"
 #include "support/scripted_client.h"
@@ -177,12 +178,9 @@ TEST_F(DBErrorReportTest, OneReportPerRecordAndTheUnknownErrorRule) {
 }
 
 TEST_F(DBErrorReportTest, WithoutRecordsTheErrorItselfIsReported) {
-    CComPtr<ICreateErrorInfo> create;
-    ASSERT_EQ(CreateErrorInfo(&create), S_OK);
-    create->SetDescription(u"lost connection");
-    create->SetSource(u"ADODB.Connection");
-    CComPtr<IErrorInfo> info;
-    ASSERT_EQ(create.QueryInterface(&info), S_OK);
+    const CComPtr<IErrorInfo> info =
+        platform::com::ErrorInfoOf(u"lost connection", u"ADODB.Connection");
+    ASSERT_NE(info, nullptr);
     SetOutput("2");
     EXPECT_EQ(m_session->ReportComError(_com_error(E_FAIL, info, true), kCode), S_OK);
     const auto boxes = m_client->CallsOf("MessageBox");

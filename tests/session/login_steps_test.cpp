@@ -140,6 +140,9 @@ TEST_P(LoginSteps, WhoIsLetIn) {
     AddUser("zero", "pw-5", windowsDenied, ", DENY_LOGIN", ", '0'");
     AddUser("webdeny", "pw-6", 0, ", DENY_LOGIN", ", '2'");
     AddUser("mustchange", "pw-7", 0, ", CHANGE_PWD", ", '1'");
+    // Masks beyond 32 bits name no mask, whatever their low bits (2 and 0): they deny every kind.
+    AddUser("widemask", "pw-8", 0, ", DENY_LOGIN", ", '4294967298'");
+    AddUser("hugemask", "pw-9", 0, ", DENY_LOGIN", ", '8589934592'");
     struct Case {
         const char* name;
         const char* user;
@@ -161,6 +164,8 @@ TEST_P(LoginSteps, WhoIsLetIn) {
         {"web session with bit 2", "webdeny", "pw-6", "-web", kLoginRefused, "Web"},
         {"bit 2 leaves Windows clients in", "webdeny", "pw-6", "", 0, nullptr},
         {"change password set", "mustchange", "pw-7", "", 0, nullptr},
+        {"a mask beyond 32 bits", "widemask", "pw-8", "", kLoginRefused, "Windows"},
+        {"a mask of 2^33", "hugemask", "pw-9", "-web", kLoginRefused, "Web"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
