@@ -75,13 +75,16 @@ public:
         const exchange::KeySet keys = m_args.structure && linksTakePart
                                           ? m_progress->Structure(m_key)
                                           : exchange::KeySet{m_key};
+        // Only the staged rows of the elements not yet done are read as records: a structure
+        // imported earlier costs its keys, not its records, again.
+        m_done = m_progress->Done(exchange::KeyList(keys));
+        exchange::KeySet pending;
+        for (const std::string& key : keys)
+            if ((m_done[key] & exchange::kStepDone) == 0)
+                pending.insert(key);
         CComPtr<IVantrelFolder> staging;
         m_session.GetFolder(Bstr(m_elements), &staging);
-        m_staged = exchange::ReadStagedElements(staging, exchange::KeyList(keys));
-        m_done = m_progress->Done(exchange::KeyList(keys));
-        std::erase_if(m_staged, [this](const auto& element) {
-            return (m_done[element.first] & exchange::kStepDone) != 0;
-        });
+        m_staged = exchange::ReadStagedElements(staging, exchange::KeyList(pending));
         if (m_staged.empty())
             return 0;
         exchange::KeySet copied;
