@@ -72,15 +72,13 @@ public:
             return ImportUnkeyed();
         // The elements of this import with the steps each has done: those done wholly by an
         // earlier run are not imported again.
-        const exchange::KeySet keys = m_args.structure && linksTakePart
-                                          ? m_progress->Structure(m_key)
-                                          : exchange::KeySet{m_key};
+        m_done = m_args.structure && linksTakePart ? m_progress->Structure(m_key)
+                                                   : m_progress->Done(m_key);
         // Only the staged rows of the elements not yet done are read as records: a structure
         // imported earlier costs its keys, not its records, again.
-        m_done = m_progress->Done(exchange::KeyList(keys));
         exchange::KeySet pending;
-        for (const std::string& key : keys)
-            if ((m_done[key] & exchange::kStepDone) == 0)
+        for (const auto& [key, steps] : m_done)
+            if ((steps & exchange::kStepDone) == 0)
                 pending.insert(key);
         CComPtr<IVantrelFolder> staging;
         m_session.GetFolder(Bstr(m_elements), &staging);
