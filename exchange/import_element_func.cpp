@@ -72,16 +72,17 @@ public:
             return ImportUnkeyed();
         // The elements of this import with the steps each has done: those done wholly by an
         // earlier run are not imported again.
-        const exchange::KeySet keys = m_args.structure && linksTakePart
-                                          ? m_progress->Structure(m_key)
-                                          : exchange::KeySet{m_key};
+        m_done = m_args.structure && linksTakePart ? m_progress->Structure(m_key)
+                                                   : m_progress->Done(m_key);
+        // Only the staged rows of the elements not yet done are read as records: a structure
+        // imported earlier costs its keys, not its records, again.
+        exchange::KeySet pending;
+        for (const auto& [key, steps] : m_done)
+            if ((steps & exchange::kStepDone) == 0)
+                pending.insert(key);
         CComPtr<IVantrelFolder> staging;
         m_session.GetFolder(Bstr(m_elements), &staging);
-        m_staged = exchange::ReadStagedElements(staging, exchange::KeyList(keys));
-        m_done = m_progress->Done(exchange::KeyList(keys));
-        std::erase_if(m_staged, [this](const auto& element) {
-            return (m_done[element.first] & exchange::kStepDone) != 0;
-        });
+        m_staged = exchange::ReadStagedElements(staging, exchange::KeyList(pending));
         if (m_staged.empty())
             return 0;
         exchange::KeySet copied;

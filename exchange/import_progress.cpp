@@ -39,16 +39,18 @@ std::vector<std::vector<std::string>> ImportProgress::Rows(const std::string& qu
     return {};
 }
 
-KeySet ImportProgress::Structure(const std::string& key) {
-    KeySet reached;
+std::map<std::string, int, KeyOrder> ImportProgress::Structure(const std::string& key) {
+    std::map<std::string, int, KeyOrder> reached;
     KeySet seen{CanonicalKey(key)};
     KeySet frontier = seen;
     while (IsDecimalNumber(*frontier.begin())) {
         KeySet staged;
-        for (const auto& row : Rows("SELECT QELKEY FROM " + m_elements + " WHERE QELKEY IN (" +
-                                    KeyList(frontier) + ")"))
-            staged.insert(CanonicalKey(row.at(0)));
-        reached.insert(staged.begin(), staged.end());
+        for (const auto& row : Rows("SELECT QELKEY, QEL_IMP_DONE FROM " + m_elements +
+                                    " WHERE QELKEY IN (" + KeyList(frontier) + ")")) {
+            const std::string found = CanonicalKey(row.at(0));
+            staged.insert(found);
+            reached[found] = std::atoi(row.at(1).c_str());
+        }
         frontier.clear();
         if (m_links.empty() || staged.empty())
             break;

@@ -43,9 +43,9 @@ public:
     ImportProgress(ISession& session, std::string elements, std::string links);
 
     // The canonical keys of the staged elements reachable from the key through staged links of
-    // either direction, the key's own among them when it is staged; each once, however the links
-    // loop.
-    KeySet Structure(const std::string& key);
+    // either direction, the key's own among them when it is staged, each with its steps done;
+    // each once, however the links loop.
+    std::map<std::string, int, KeyOrder> Structure(const std::string& key);
     // The steps done of each staged key of the list (canonical key -> sum of steps).
     std::map<std::string, int, KeyOrder> Done(const std::string& keyList);
     // Writes the steps done of the key.

@@ -46,7 +46,25 @@ std::string CanonicalKey(const std::string& text) {
     return fraction.empty() ? number : number + "." + fraction;
 }
 
+namespace {
+
+// Digits alone, without a leading zero, few enough for a double to hold the number exactly:
+// two such keys compare by length, then as texts, as their values do.
+bool IsShortWholeNumber(const std::string& text) {
+    constexpr std::size_t kExactDigits = 15;
+    if (text.empty() || text.size() > kExactDigits || (text[0] == '0' && text.size() > 1))
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool KeyOrder::operator()(const std::string& a, const std::string& b) const {
+    if (IsShortWholeNumber(a) && IsShortWholeNumber(b))
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
     const double x = std::strtod(a.c_str(), nullptr);
     const double y = std::strtod(b.c_str(), nullptr);
     return x != y ? x < y : a < b;

@@ -98,9 +98,11 @@ int CheckImportXref(ProcedureCall& call) {
         const std::optional<std::string> table = connection.schema_names().Object(elements);
         if (!table)
             throw connection.personality().FromSqlite(SQLITE_ERROR, "no such table: " + elements);
-        scope += "EXISTS (SELECT 1 FROM main." + QuotedName(*table) +
-                 " m WHERE m.QEL_IMP_CHANGED = 1 AND (m.QELKEY = s.PARENT_QELKEY OR m.QELKEY = "
-                 "s.CHILD_QELKEY)) AND ";
+        // Each end looked up in the flagged keys, so the indexes of the ends and of the flag
+        // reach the element's own links without reading every staged link.
+        const std::string flagged = " IN (SELECT m.QELKEY FROM main." + QuotedName(*table) +
+                                    " m WHERE m.QEL_IMP_CHANGED = 1)";
+        scope += "(s.PARENT_QELKEY" + flagged + " OR s.CHILD_QELKEY" + flagged + ") AND ";
     }
     const std::string equal =
         EqualColumns(staging.columns, ColumnsOf(connection, "XREF_ELEMENT"),
