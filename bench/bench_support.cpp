@@ -72,6 +72,16 @@ CComPtr<CVANTRELUser> NewDefaultSession(const tools::DatabaseSetupResult& setup)
     return session;
 }
 
+CComPtr<CVANTRELUser> LoggedInDemoSession(const tools::DatabaseSetupResult& setup) {
+    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
+    const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
+    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
+    session->SetName(u"DEMO");
+    if (session->Login(CComBSTR(std::string_view(setup.demo_password))) != 0)
+        return nullptr;
+    return session;
+}
+
 double CpuSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);

@@ -48,6 +48,10 @@ bool ReadRecordsByKey(sqlite3_stmt* select, int count);
 // A session with the database's default connection (entry 0), as the login makes it.
 CComPtr<CVANTRELUser> NewDefaultSession(const tools::DatabaseSetupResult& setup);
 
+// A session of the demo user "DEMO" logged in on the database (its folder as VTLETC); null when
+// the login fails.
+CComPtr<CVANTRELUser> LoggedInDemoSession(const tools::DatabaseSetupResult& setup);
+
 // Seconds of CPU used so far by the calling thread or the whole process, by clock.
 double CpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);
 

@@ -73,11 +73,8 @@ public:
 };
 
 CComPtr<CVANTRELUser> DemoSession(const tools::DatabaseSetupResult& setup) {
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session->SetName(u"DEMO");
-    if (session->Login(CComBSTR(std::string_view(setup.demo_password))) != 0)
+    CComPtr<CVANTRELUser> session = bench::LoggedInDemoSession(setup);
+    if (session == nullptr)
         return nullptr;
     auto function =
         std::make_unique<WriteRecord>(session->GetInternalFunctions(), "WriteXMLRecord", 0);

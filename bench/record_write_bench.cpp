@@ -123,23 +123,11 @@ void Note(const char* name, const Timer& start) {
         bench::CpuSeconds() - start.cpu};
 }
 
-// A logged-in session of the demo user: the login gives the user, groups and object model from
-// which each record's rights are computed.
-CComPtr<CVANTRELUser> NewSession(const tools::DatabaseSetupResult& setup) {
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session->SetName(u"DEMO");
-    if (session->Login(CComBSTR(std::string_view(setup.demo_password))) != 0)
-        return nullptr;
-    return session;
-}
-
 // The full path with the event log as the configuration leaves it (every event written), or
 // switched off by the configuration.
 void FullPath(benchmark::State& state, bool logEvents) {
     const Database& database = TheDatabase(logEvents);
-    const CComPtr<CVANTRELUser> session = NewSession(database.setup);
+    const CComPtr<CVANTRELUser> session = bench::LoggedInDemoSession(database.setup);
     if (session == nullptr)
         return state.SkipWithError("the demo user cannot log in");
     CVantrelConnection handle(session.p, database::kDefaultConnectionName);

@@ -70,11 +70,8 @@ Database& TheDatabase() {
 // two thirds of the records readable; ENG and SALES: all).
 CComPtr<CVANTRELUser> NewSession(const char* groups = "ENG.ADMIN") {
     const Database& database = TheDatabase();
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    const std::string folder = std::filesystem::path(database.setup.ini_file).parent_path();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session->SetName(u"DEMO");
-    if (session->Login(CComBSTR(std::string_view(database.setup.demo_password))) != 0)
+    CComPtr<CVANTRELUser> session = bench::LoggedInDemoSession(database.setup);
+    if (session == nullptr)
         return nullptr;
     session->GetEnvironment().putReadonly("USERID=BENCH");
     session->GetEnvironment().setForce((std::string("ALL_GROUPS=") + groups).c_str());

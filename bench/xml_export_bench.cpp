@@ -68,16 +68,6 @@ public:
     }
 };
 
-CComPtr<CVANTRELUser> NewSession(const tools::DatabaseSetupResult& setup) {
-    CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    const std::string folder = std::filesystem::path(setup.ini_file).parent_path();
-    session->SetStartOptions(("-DVTLETC='" + folder + "'").c_str());
-    session->SetName(u"DEMO");
-    if (session->Login(CComBSTR(std::string_view(setup.demo_password))) != 0)
-        return nullptr;
-    return session;
-}
-
 const std::string& OutputFile(const char* name) {
     static std::map<std::string, std::string> files;
     std::string& file = files[name];
@@ -94,7 +84,7 @@ struct Export {
 };
 
 bool Prepare(Export& made) {
-    made.session = NewSession(TheDatabase().setup);
+    made.session = bench::LoggedInDemoSession(TheDatabase().setup);
     if (made.session == nullptr)
         return false;
     auto function =
