@@ -112,12 +112,14 @@ TEST_P(JobServerPoll, TheClaimNamesTheComputer) {
         std::string domain;
         ASSERT_EQ(getaccountname(user, domain), 0);
         EXPECT_EQ(domain, c.computer);
-        // The session's connection is the newest at the server.
+        // The session's connection names the computer at the server (a pooled connection taken
+        // again keeps its older session id, so the computer is looked for, not the newest id).
         CVantrelConnection* connection = session.GetDefaultConnection();
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(testsupport::QueryRows(connection->GetADOConnection(),
-                                         GetParam() ? "SELECT TERMINAL FROM v$session WHERE SID = "
-                                                      "(SELECT MAX(SID) FROM v$session)"
+                                         GetParam() ? "SELECT MAX(TERMINAL) FROM v$session WHERE "
+                                                      "TERMINAL = '" +
+                                                          c.computer + "'"
                                                     : "SELECT HOST_NAME()"),
                   c.computer);
     }
