@@ -190,8 +190,18 @@ public:
     }
 
     Translation Translate(std::string_view statement) const override {
+        return TranslateWith(statement, nullptr);
+    }
+
+    Translation TranslateFor(const ServerConnection& connection,
+                             std::string_view statement) const override {
+        const DatabaseColumnTypes types(connection.handle());
+        return TranslateWith(statement, &types);
+    }
+
+    Translation TranslateWith(std::string_view statement, const ColumnTypes* types) const {
         try {
-            return TranslateMSSqlStatement(statement);
+            return TranslateMSSqlStatement(statement, types);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

@@ -4,6 +4,7 @@
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
+#include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_error.h"
@@ -51,7 +52,9 @@ namespace platform::dbserver {
 //   BETWEEN, IN) as vtl_typed_literal('text', 'tables', 'column'), which reads it as the
 //   column's type does: a datetime column gets the literal's time in the one form the server
 //   stores (any spelling of a time finds the rows written with another), or the server's
-//   conversion error for a text that is no time.
+//   conversion error for a text that is no time; with the connected database's column types, a
+//   character column compared with numbers as vtl_convert('type', column), converted to the
+//   numbers' type as the server converts it (comparison_types.h).
 // Refused as the server refuses them, before anything is translated: a number literal beyond an
 // 8-byte float (168, or 1007 for one without an exponent), an empty name [] or "" (1038), a name
 // of more than 128 characters (103), an INSERT naming a column twice (264).
@@ -179,11 +182,14 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 
 class Translator : StatementItems {
 public:
-    explicit Translator(std::string_view statement)
+    Translator(std::string_view statement, const ColumnTypes* types)
         : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
-          m_typed_literals(size()) {
+          m_typed_literals(size()), m_types(types) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
+        if (m_types)
+            m_typing.column_conversions.resize(size());
+        m_typing.number_literals.resize(m_types ? size() : 0);
     }
 
     Translation Run() {
@@ -195,6 +201,10 @@ public:
                 return std::string();
             NoteViewChange(i, end, result.view_texts);
             NoteTypedLiterals(i, end);
+            if (m_types)
+                NoteNumberComparisons(
+                    *this, i, end, NumberDialect::MSSql, [this](size_t k) { return Keyword(k); },
+                    [this](size_t k) { return NameOf(At(k)); }, *m_types, m_typing);
             if (i == 0 && IsProcedureCall(i, end))
                 return ProcedureCall(i, end);
             if (IsCreateTable(i, end))
@@ -724,6 +734,14 @@ private:
             IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
+        if (m_types && !m_typing.column_conversions[i].empty()) {
+            // A character column compared with numbers: converted row by row, as the server
+            // converts it, failing at a row that holds no number.
+            result.body =
+                "vtl_convert('" + m_typing.column_conversions[i] + "', " + result.body + ")";
+            result.column = false;
+            result.type = Type::Number;
+        }
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
             next += 2;
@@ -1291,13 +1309,17 @@ private:
     // For each item that is a literal meeting a column, the arguments of vtl_typed_literal behind
     // the literal, ", 'tables', column"; empty for the other items.
     std::vector<std::string> m_typed_literals;
+    // The connected database's column types (none: comparisons stay as written) and the
+    // comparisons typed by them.
+    const ColumnTypes* m_types;
+    ComparisonTyping m_typing;
 };
 
 } // namespace
 
-Translation TranslateMSSqlStatement(std::string_view statement) {
+Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement).Run();
+    return Translator(balanced ? std::string_view(*balanced) : statement, types).Run();
 }
 
 } // namespace platform::dbserver

@@ -3,8 +3,11 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <string>
 
 namespace platform::dbserver {
 
@@ -46,7 +49,59 @@ void BitandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) & sqlite3_value_int64(argv[1]));
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// vtl_ora_number(x): x as a number, as Oracle converts a text to a NUMBER: blanks around, a sign,
+// digits with a point, an exponent; ORA-01722 for a text that is none. A number stays itself.
+void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return sqlite3_result_value(context, argv[0]);
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view number(text ? text : "");
+    const size_t first = number.find_first_not_of(" \t\r\n");
+    number = first == std::string_view::npos
+                 ? std::string_view()
+                 : number.substr(first, number.find_last_not_of(" \t\r\n") - first + 1);
+    size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    for (; i < number.size() && IsDigit(number[i]); ++i)
+        ++digits;
+    bool exact = true;
+    if (i < number.size() && number[i] == '.') {
+        exact = false;
+        for (++i; i < number.size() && IsDigit(number[i]); ++i)
+            ++digits;
+    }
+    bool valid = digits > 0;
+    if (valid && i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        exact = false;
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            ++i;
+        valid = i < number.size();
+        for (; i < number.size() && IsDigit(number[i]); ++i) {
+        }
+    }
+    if (!valid || i != number.size())
+        return FailFunction(context,
+                            ServerError(ErrorKind::Conversion, "ORA-01722: invalid number", 1722));
+    const std::string digits_text(number);
+    if (exact) {
+        errno = 0;
+        const long long whole = std::strtoll(digits_text.c_str(), nullptr, 10);
+        if (errno != ERANGE)
+            return sqlite3_result_int64(context, whole);
+    }
+    sqlite3_result_double(context, std::strtod(digits_text.c_str(), nullptr));
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"vtl_ora_number", 1, true, NumberFunction},
     {"mod", 2, true, ModFunction},
     {"bitand", 2, true, BitandFunction},
 };

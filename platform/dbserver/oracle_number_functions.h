@@ -1,6 +1,7 @@
 #pragma once
 // The number functions of the Oracle personality, per connection: MOD(m, n) (the sign of m; m
-// itself for n = 0) and BITAND(a, b) of integers. Throws ServerError.
+// itself for n = 0), BITAND(a, b) of integers, and vtl_ora_number(x), x read as a number as
+// Oracle converts a text (ORA-01722 for a text that is none). Throws ServerError.
 
 namespace platform::dbserver {
 

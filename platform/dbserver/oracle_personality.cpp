@@ -141,12 +141,13 @@ public:
     }
 
     Translation Translate(std::string_view statement) const override {
-        return TranslateWith(statement, std::string());
+        return TranslateWith(statement, std::string(), nullptr);
     }
 
     Translation TranslateFor(const ServerConnection& connection,
                              std::string_view statement) const override {
-        return TranslateWith(statement, connection.login());
+        const DatabaseColumnTypes types(connection.handle());
+        return TranslateWith(statement, connection.login(), &types);
     }
 
     ServerError FromSqlite(int extended_code, std::string_view message) const override {
@@ -249,9 +250,10 @@ public:
     }
 
 private:
-    Translation TranslateWith(std::string_view statement, const std::string& owner) const {
+    Translation TranslateWith(std::string_view statement, const std::string& owner,
+                              const ColumnTypes* types) const {
         try {
-            return TranslateOracleStatement(statement, owner);
+            return TranslateOracleStatement(statement, owner, types);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

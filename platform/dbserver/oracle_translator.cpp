@@ -3,6 +3,7 @@
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
+#include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_error.h"
@@ -33,7 +34,9 @@ namespace platform::dbserver {
 // - / as an exact division, not SQLite's integer division, its divisor as vtl_divisor(x) unless
 //   it is a number literal other than zero (Oracle fails a division by zero);
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
-//   them blank-padded;
+//   them blank-padded; with the connected database's column types, a text literal compared with
+//   a number column as vtl_ora_number('text') and a character column compared with numbers as
+//   vtl_ora_number(column), as Oracle converts them (comparison_types.h);
 // - COMMIT and ROLLBACK alone in a text as steps of the connection's transaction levels, every
 //   level committed or undone, nothing to do without a transaction;
 // - CALL name(args) as SELECT vtl_call('name', args); ALTER USER u IDENTIFIED BY p as SELECT
@@ -140,8 +143,13 @@ constexpr ParenthesisErrors kParenthesisErrors{"ORA-00933: SQL command not prope
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const std::string& owner)
-        : StatementItems(statement, kParenthesisErrors), m_owner(owner) {}
+    Translator(std::string_view statement, const std::string& owner, const ColumnTypes* types)
+        : StatementItems(statement, kParenthesisErrors), m_owner(owner), m_types(types) {
+        if (m_types) {
+            m_typing.column_conversions.resize(size());
+            m_typing.number_literals.resize(size());
+        }
+    }
 
     Translation Run() {
         CheckLimits();
@@ -150,6 +158,11 @@ public:
             result.transaction = TransactionStepOf(i, end);
             if (result.transaction != TransactionStep::None)
                 return std::string();
+            if (m_types)
+                NoteNumberComparisons(
+                    *this, i, end, NumberDialect::Oracle,
+                    [this](size_t k) { return IsKeyword(At(k)); },
+                    [this](size_t k) { return StoredName(At(k)); }, *m_types, m_typing);
             return Statement(i, end, result.view_texts);
         });
         if (result.transaction != TransactionStep::None)
@@ -711,6 +724,12 @@ private:
             result.body = TextLiteral(token);
             result.type = result.body == "NULL" ? Type::Null : Type::Text;
             result.literal = result.type == Type::Text;
+            if (m_types && m_typing.number_literals[i] && result.literal) {
+                // Compared with a number column: read as a number, as Oracle converts it.
+                result.body = "vtl_ora_number(" + result.body + ")";
+                result.type = Type::Number;
+                result.literal = false;
+            }
             return result;
         case TokenKind::Marker:
             result.body = token.text;
@@ -773,6 +792,12 @@ private:
         }
         if (IsSymbol(next, end, "@"))
             Refuse("a database link");
+        if (m_types && !m_typing.column_conversions[i].empty()) {
+            // A character column compared with numbers: converted row by row, as Oracle converts
+            // it, failing at a row that holds no number.
+            result.body = "vtl_ora_number(" + result.body + ")";
+            result.type = Type::Number;
+        }
         return result;
     }
 
@@ -809,13 +834,18 @@ private:
     }
 
     std::string m_owner;
+    // The connected database's column types (none: comparisons stay as written) and the
+    // comparisons typed by them.
+    const ColumnTypes* m_types;
+    ComparisonTyping m_typing;
 };
 
 } // namespace
 
-Translation TranslateOracleStatement(std::string_view statement, const std::string& owner) {
+Translation TranslateOracleStatement(std::string_view statement, const std::string& owner,
+                                     const ColumnTypes* types) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, owner).Run();
+    return Translator(balanced ? std::string_view(*balanced) : statement, owner, types).Run();
 }
 
 } // namespace platform::dbserver

@@ -5,6 +5,7 @@
 // refused with ServerError (not supported) naming it; an unbalanced text is a syntax error. Pure
 // function; any thread.
 
+#include "platform/dbserver/column_types.h"
 #include "platform/dbserver/personality.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 
 namespace platform::dbserver {
 
-Translation TranslateOracleStatement(std::string_view statement, const std::string& owner);
+Translation TranslateOracleStatement(std::string_view statement, const std::string& owner,
+                                     const ColumnTypes* types = nullptr);
 
 } // namespace platform::dbserver

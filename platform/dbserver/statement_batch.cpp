@@ -1,6 +1,8 @@
 #include "platform/dbserver/statement_batch.h"
 
+#include <cstring>
 #include <sqlite3.h>
+#include <strings.h>
 
 namespace platform::dbserver {
 
@@ -15,11 +17,42 @@ bool IsBlankFrom(const std::string& sql, size_t offset) {
     return true;
 }
 
+bool StartsWithSchemaWord(const std::string& sql, size_t i) {
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r'))
+        ++i;
+    for (const char* word : {"CREATE", "ALTER", "DROP"}) {
+        const size_t length = strlen(word);
+        if (sql.size() - i >= length && strncasecmp(sql.c_str() + i, word, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether a statement of the SQL (its first, or one behind a ";" outside quotes) creates,
+// alters or drops an object.
+bool ChangesSchema(const std::string& sql) {
+    if (StartsWithSchemaWord(sql, 0))
+        return true;
+    char quote = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"' || c == '[') {
+            quote = c == '[' ? ']' : c;
+        } else if (c == ';' && StartsWithSchemaWord(sql, i + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 StatementBatch::StatementBatch(std::string text, Translation translation)
     : m_text(std::move(text)), m_sql(std::move(translation.sql)),
-      m_view_texts(std::move(translation.view_texts)), m_transaction(translation.transaction) {}
+      m_view_texts(std::move(translation.view_texts)), m_transaction(translation.transaction),
+      m_changes_schema(ChangesSchema(m_sql)) {}
 
 StatementBatch::~StatementBatch() {
     for (const Prepared& prepared : m_statements)
@@ -58,6 +91,14 @@ size_t StatementBatch::memory() const {
         bytes +=
             static_cast<size_t>(sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_MEMUSED, 0));
     return bytes;
+}
+
+bool StatementBatch::PreparedAgain() const {
+    for (const Prepared& prepared : m_statements) {
+        if (sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != 0)
+            return true;
+    }
+    return false;
 }
 
 void StatementBatch::Reset() {

@@ -28,8 +28,16 @@ public:
     const std::vector<ViewTextChange>& view_texts() const { return m_view_texts; }
     // The transaction step that the text is, which has no statements of its own.
     TransactionStep transaction() const { return m_transaction; }
+    // A statement of the batch creates, alters or drops an object: once it ran, the translations
+    // that the connection keeps may no longer fit the schema.
+    bool changes_schema() const { return m_changes_schema; }
+    // SQLite prepared a statement of the batch again since the batch was made, as it does after
+    // a change of the schema: the translation may no longer fit it.
+    bool PreparedAgain() const;
     // A run is using the batch.
     bool in_use = false;
+    // The batch is no longer kept: its run's check-in deletes it.
+    bool forgotten = false;
 
     // Statement i of the batch, prepared on db when needed; null past the last statement.
     // Returns the SQLite result code of a failed preparation in rc (else SQLITE_OK).
@@ -56,6 +64,7 @@ private:
     std::string m_sql;
     std::vector<ViewTextChange> m_view_texts;
     TransactionStep m_transaction;
+    bool m_changes_schema;
     std::vector<Prepared> m_statements;
     // The reader's columns, the statement they describe and its count of preparations then.
     std::shared_ptr<const void> m_reader_columns;

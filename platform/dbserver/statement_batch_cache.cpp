@@ -153,19 +153,53 @@ void StatementBatchCache::NoteClientShape(const std::string& key, const Statemen
 }
 
 void StatementBatchCache::CheckIn(const BatchLease& lease) {
+    // A translation reads the column types of the schema it was made with.
+    const bool schema_changed = lease.batch->changes_schema() || lease.batch->PreparedAgain();
     if (lease.owned) {
         delete lease.batch;
+        if (schema_changed)
+            ForgetAll();
         return;
     }
     lease.batch->in_use = false;
+    if (lease.batch->forgotten || schema_changed) {
+        Erase(Find(lease));
+        if (schema_changed)
+            ForgetAll();
+        return;
+    }
     // Statements are prepared as runs reach them: the batch's memory is counted again here. A
     // lease of a shape always carries its literals.
-    const Index& index = lease.literals.empty() ? m_texts : m_shapes;
-    Kept& kept = *index.at(lease.batch->text());
+    Kept& kept = *Find(lease);
     m_bytes -= kept.bytes;
     kept.bytes = lease.batch->memory();
     m_bytes += kept.bytes;
     Trim();
+}
+
+StatementBatchCache::KeptList::iterator StatementBatchCache::Find(const BatchLease& lease) {
+    // A lease of a shape always carries its literals.
+    const Index& index = lease.literals.empty() ? m_texts : m_shapes;
+    return index.at(lease.batch->text());
+}
+
+StatementBatchCache::KeptList::iterator StatementBatchCache::Erase(KeptList::iterator kept) {
+    (kept->shape ? m_shapes : m_texts).erase(kept->batch->text());
+    m_bytes -= kept->bytes;
+    return m_kept.erase(kept);
+}
+
+void StatementBatchCache::ForgetAll() {
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (it->batch->in_use) {
+            it->batch->forgotten = true;
+            ++it;
+        } else {
+            it = Erase(it);
+        }
+    }
+    m_refused.clear();
+    m_client_shapes.clear();
 }
 
 void StatementBatchCache::Trim() {
@@ -174,9 +208,7 @@ void StatementBatchCache::Trim() {
         --it;
         if (it->batch->in_use)
             continue;
-        (it->shape ? m_shapes : m_texts).erase(it->batch->text());
-        m_bytes -= it->bytes;
-        it = m_kept.erase(it);
+        it = Erase(it);
     }
 }
 

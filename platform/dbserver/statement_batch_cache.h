@@ -4,7 +4,10 @@
 // in their values are prepared once. A client's text whose own shape was seen to translate into
 // the shape its translation has (its literals kept as they stand) reaches that shape without
 // being translated again. Bounded by a count of batches and by the memory of their
-// prepared statements; the least recently used idle batches go first. Belongs to one connection
+// prepared statements; the least recently used idle batches go first. A translation reads the
+// column types of the schema (comparison_types.h): once a batch that changes the schema ran, or
+// one whose statements SQLite prepared again after a change of the schema by another connection
+// (that run read the old translation), every kept batch is forgotten. Belongs to one connection
 // (and its thread); takes no lock; must end before its SQLite connection closes.
 
 #include "platform/dbserver/personality.h"
@@ -69,6 +72,11 @@ private:
     // shape cannot serve the text.
     BatchLease CheckOutShape(const std::string& sql, std::vector<SqlValue>& literals, bool reads);
     void Trim();
+    // The kept entry of a lease that is no batch of its own.
+    KeptList::iterator Find(const BatchLease& lease);
+    KeptList::iterator Erase(KeptList::iterator kept);
+    // Forgets every batch and shape: the idle ones now, those in use when they are checked in.
+    void ForgetAll();
     // Whether the client's text (of shape client) translated into the shape translated as its
     // shape would translate: then every text of that client shape and the same kinds of literals
     // translates so. Remembers the answer under key.

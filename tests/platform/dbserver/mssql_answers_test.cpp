@@ -317,6 +317,67 @@ TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {
     }
 }
 
+// A character column compared with a number is converted row by row, as the server converts it:
+// a row that holds no number fails the statement (245), which changes nothing, whatever the
+// operator, side, IN, BETWEEN or NOT; rows that hold numbers compare as numbers. A text compared
+// with a number column is read as its number (245 for one that is none).
+TEST_F(MSSqlAnswersTest, TextsAndNumbersCompareAsTheServerConvertsThem) {
+    Run(*m_connection, "CREATE TABLE NV (ID int, V varchar(10))");
+    Run(*m_connection, "CREATE TABLE NT (ID int, N int)");
+    Run(*m_connection, "INSERT INTO NV VALUES (1, 'a'), (2, '7'), (3, '8')");
+    Run(*m_connection, "INSERT INTO NT VALUES (1, 10), (2, 20), (3, 30)");
+    struct Refusal {
+        const char* statement;
+        int native;
+    };
+    const Refusal kRefused[] = {
+        {"DELETE FROM NV WHERE V <> 7", 245},
+        {"DELETE FROM NV WHERE V != 7", 245},
+        {"UPDATE NV SET V = 'changed' WHERE V = 8", 245},
+        {"DELETE FROM NV WHERE 7 < V", 245},
+        {"DELETE FROM NV WHERE NOT (V = 7)", 245},
+        {"DELETE FROM NV WHERE V NOT IN (7, 8)", 245},
+        {"DELETE FROM NV WHERE V BETWEEN 1 AND 10", 245},
+        {"DELETE FROM NV WHERE NV.V >= -1.5", 8114}, // to numeric
+        {"DELETE FROM NV WHERE V < 1e1", 8114},      // to float
+        {"DELETE FROM NV WHERE ID > 1 OR V <> 7", 245},
+        {"DELETE FROM NT WHERE N <> 'abc'", 245},
+        {"DELETE FROM NT WHERE N NOT IN ('10', 'abc')", 245},
+        {"DELETE FROM NT WHERE 'abc' > N", 245},
+    };
+    for (const Refusal& c : kRefused) {
+        SCOPED_TRACE(c.statement);
+        const ServerError error = FailureOf([&] { Run(*m_connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+        EXPECT_EQ(error.kind(), ErrorKind::Conversion);
+        EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM NV WHERE V IN ('a', '7', '8')"), "3");
+        EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM NT"), "3");
+    }
+    Run(*m_connection, "DELETE FROM NV WHERE ID = 1");
+    Run(*m_connection, "INSERT INTO NV VALUES (4, ' 07')");
+    struct Case {
+        const char* condition;
+        const char* count;
+    };
+    const Case kCases[] = {
+        {"V = 7", "2"},       {"7 = V", "2"},
+        {"V > 10", "0"},      {"V < 10", "3"},
+        {"V <> 7", "1"},      {"V BETWEEN 7 AND 7.5", "2"},
+        {"V IN (8, 9)", "1"}, {"V = 7.0", "2"},
+        {"NOT (V = 7)", "1"}, {"V = 7 AND ID = 4", "1"},
+        {"V = '7'", "1"},     {"V > '10'", "2"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(
+            Single(*m_connection, std::string("SELECT count(*) FROM NV WHERE ") + c.condition),
+            c.count);
+    }
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM NT WHERE N = '20'"), "1");
+    Run(*m_connection, "UPDATE NV SET V = 'changed' WHERE V = 8");
+    EXPECT_EQ(Single(*m_connection, "SELECT ID FROM NV WHERE V = 'changed'"), "3");
+}
+
 // A column added by ALTER TABLE ... ADD, alone or in a list, refuses what does not fit as a
 // column of CREATE TABLE does and compares as one; a list is added whole or not at all. The
 // columns the schema adds to ELEMENT refuse the same way.

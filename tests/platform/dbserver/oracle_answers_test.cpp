@@ -203,6 +203,59 @@ TEST_F(OracleAnswersTest, WritesThatDoNotFitAreRefusedWithNothingWritten) {
               std::vector<std::string>{"abcdefghij-999.99"});
 }
 
+// A text compared with a number column is read as a number, and a character column compared
+// with a number is converted row by row, as Oracle converts them: a text or a row that holds no
+// number fails the statement (ORA-01722), which changes nothing, whatever the operator, side,
+// IN, BETWEEN or NOT; rows that hold numbers compare as numbers.
+TEST_F(OracleAnswersTest, TextsAndNumbersCompareAsOracleConvertsThem) {
+    Run(m_connection, "CREATE TABLE NT (ID NUMBER(5), N NUMBER, V VARCHAR2(10))");
+    Run(m_connection, "INSERT INTO NT VALUES (1, 10, 'a')");
+    Run(m_connection, "INSERT INTO NT VALUES (2, 20, '7')");
+    Run(m_connection, "INSERT INTO NT VALUES (3, 30, '8')");
+    const char* kRefused[] = {
+        "DELETE FROM NT WHERE N <> 'abc'",
+        "DELETE FROM NT WHERE N != 'abc'",
+        "DELETE FROM NT WHERE N = 'abc'",
+        "DELETE FROM NT WHERE NOT (N = 'abc')",
+        "DELETE FROM NT WHERE N NOT IN ('abc')",
+        "DELETE FROM NT WHERE N < 'abc'",
+        "DELETE FROM NT WHERE 'abc' > NT.N",
+        "DELETE FROM NT WHERE N BETWEEN '1' AND 'z'",
+        "DELETE FROM NT WHERE V <> 7",
+        "UPDATE NT SET V = 'changed' WHERE V = 8",
+        "DELETE FROM NT WHERE 7 < V",
+        "DELETE FROM NT WHERE V IN (7, 8)",
+        "DELETE FROM NT WHERE V BETWEEN 1 AND 10",
+    };
+    for (const char* statement : kRefused) {
+        SCOPED_TRACE(statement);
+        const Failure failure = FailureOf([&] { Run(m_connection, statement); });
+        EXPECT_EQ(failure.native, 1722) << failure.description;
+        EXPECT_EQ(Column(m_connection, "SELECT ID || V FROM NT ORDER BY ID"),
+                  (std::vector<std::string>{"1a", "27", "38"}));
+    }
+    Run(m_connection, "DELETE FROM NT WHERE ID = 1");
+    Run(m_connection, "INSERT INTO NT VALUES (4, 40, ' 07')");
+    struct Case {
+        const char* condition;
+        const char* ids;
+    };
+    const Case kCases[] = {
+        {"N = '20'", "2"}, {"N <> ' 30 '", "24"}, {"N IN ('20', 40)", "24"},
+        {"V = 7", "24"},   {"7 = V", "24"},       {"V > 10", ""},
+        {"V < 10", "234"}, {"V <> 7", "3"},       {"V BETWEEN 7 AND 7.5", "24"},
+        {"V = 7.0", "24"}, {"V = '7'", "2"},      {"NOT (V = 7)", "3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        std::string ids;
+        for (const std::string& id : Column(m_connection, std::string("SELECT ID FROM NT WHERE ") +
+                                                              c.condition + " ORDER BY ID"))
+            ids += id;
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 // A column added by ALTER TABLE ... ADD, alone or in a list in parentheses, refuses what does not
 // fit as a column of CREATE TABLE does; a list is added whole or not at all. The columns the
 // schema adds to ELEMENT refuse the same way.

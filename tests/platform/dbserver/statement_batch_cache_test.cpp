@@ -161,8 +161,9 @@ TEST_F(StatementBatchCacheTest, QueriesOfOneShapeReadAsTheirOwnTextsDo) {
     const auto literal = [&](const std::string& text) {
         std::string out;
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, connection->personality().Translate(text).sql.c_str(), -1, &stmt,
-                           nullptr);
+        sqlite3_prepare_v2(db,
+                           connection->personality().TranslateFor(*connection, text).sql.c_str(),
+                           -1, &stmt, nullptr);
         for (int i = 0; i < sqlite3_column_count(stmt); ++i)
             out += std::string(sqlite3_column_name(stmt, i)) + ",";
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -179,7 +180,7 @@ TEST_F(StatementBatchCacheTest, QueriesOfOneShapeReadAsTheirOwnTextsDo) {
     const char* const kQueries[] = {
         "SELECT * FROM L WHERE ID = 1",         "SELECT * FROM L WHERE ID = 2",
         "SELECT * FROM L WHERE ID = '3'",       "SELECT * FROM L WHERE ID = 9",
-        "SELECT * FROM L WHERE T = 'abc'",      "SELECT * FROM L WHERE T = 12",
+        "SELECT * FROM L WHERE T = 'abc'",      "SELECT * FROM L WHERE ID = 2 AND T = 12",
         "SELECT * FROM L WHERE T = 'ABC '",     "SELECT * FROM L WHERE N = '12'",
         "SELECT * FROM L WHERE D = 1.00000",    "SELECT * FROM L WHERE D = 100",
         "SELECT * FROM L WHERE X = 1.00000",    "SELECT * FROM L WHERE X = 'free'",
@@ -234,6 +235,43 @@ TEST_F(StatementBatchCacheTest, AColumnTypeChangedBehindAKeptStatementReadsTheTe
     Run(*Open(), "INSERT INTO P VALUES (3, '20090115')");
     EXPECT_EQ(Single(*kept, "SELECT DT FROM P WHERE ID = 2"), "20090115");
     EXPECT_EQ(Single(*kept, "SELECT DT FROM P WHERE ID = 3"), "20090115");
+}
+
+TEST_F(StatementBatchCacheTest, AComparisonIsTypedAnewOnceTheSchemaChanged) {
+    // Kept comparisons of a number column with numbers, by text and by shape; the table made
+    // anew by this connection with a character column there: the next runs convert the column
+    // as a new connection does, and fail at the row that holds no number.
+    auto kept = Open();
+    Run(*kept, "CREATE TABLE P (ID INT, V INT)");
+    Run(*kept, "INSERT INTO P VALUES (1, 7)");
+    for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 7",
+                             "DELETE FROM P WHERE V <> 8", "DELETE FROM P WHERE V <> 9"})
+        Answer(*kept, text);
+    EXPECT_EQ(Answer(*kept, "INSERT INTO P VALUES (2, 8)"), "affected 1");
+    Run(*kept, "DROP TABLE P");
+    Run(*kept, "CREATE TABLE P (ID INT, V VARCHAR(10))");
+    Run(*kept, "INSERT INTO P VALUES (1, 'a')");
+    for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 9"})
+        EXPECT_EQ(Answer(*kept, text).rfind("error 245 ", 0), 0u) << text;
+
+    // Made anew by another connection: the first run that meets the change (here a count) has
+    // its statement prepared again, which ends the kept translations; the runs after it convert
+    // the column.
+    ASSERT_EQ(sqlite3_exec(Open()->handle(),
+                           "DROP TABLE P; CREATE TABLE P (ID INT, V INT); "
+                           "INSERT INTO P VALUES (1, 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 9"})
+        Answer(*kept, text);
+    ASSERT_EQ(sqlite3_exec(Open()->handle(),
+                           "DROP TABLE P; CREATE TABLE P (ID INT, V VARCHAR(10)); "
+                           "INSERT INTO P VALUES (1, 'a')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Single(*kept, "SELECT count(*) FROM P"), "1");
+    for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 9"})
+        EXPECT_EQ(Answer(*kept, text).rfind("error 245 ", 0), 0u) << text;
 }
 
 TEST_F(StatementBatchCacheTest, KeepsABoundedNumberOfShapesAndMemory) {
