@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -81,6 +82,34 @@ template <class Server> void DivisorFunction(sqlite3_context* context, int, sqli
     sqlite3_result_value(context, argv[0]);
 }
 
+// vtl_mod(a, b): a % b as MS SQL Server computes it: the remainder of integers as an integer, of
+// decimals with their fraction (7 % 1.5 is 1.0, not SQLite's remainder of the integer parts); a
+// divisor of zero fails the statement.
+void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    for (int i = 0; i < 2; ++i) {
+        if (!IsNumber(argv[i]))
+            return FailFunction(
+                context, ServerError(ErrorKind::Conversion,
+                                     "Conversion failed when converting the varchar value '" +
+                                         ArgumentText(argv[i]) + "' to data type int.",
+                                     245));
+    }
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        if (b == 0)
+            return FailFunction(context, MSSql::DivideByZero());
+        // b = -1 would overflow for the smallest a; its remainder is 0 anyway.
+        return sqlite3_result_int64(context, b == -1 ? 0 : a % b);
+    }
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    if (b == 0)
+        return FailFunction(context, MSSql::DivideByZero());
+    sqlite3_result_double(context, std::fmod(a, b));
+}
+
 // The functions whose domain is checked; a function gives none for arguments outside it.
 enum class Math { Sqrt, Ln, Log10, LogBase, Power, Asin, Acos };
 
@@ -136,6 +165,7 @@ void MathFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 constexpr SqlFunction kMSSqlFunctions[] = {
     {"vtl_divisor", 1, true, DivisorFunction<MSSql>},
+    {"vtl_mod", 2, true, ModFunction},
     {"sqrt", 1, true, MathFunction<MSSql, Math::Sqrt>},
     {"log", 1, true, MathFunction<MSSql, Math::Ln>},
     {"log10", 1, true, MathFunction<MSSql, Math::Log10>},
@@ -157,9 +187,9 @@ constexpr SqlFunction kOracleFunctions[] = {
 } // namespace
 
 bool IsNonZeroNumberLiteral(std::string_view literal) {
-    const size_t mantissa_end = literal.find_first_of("eE");
-    const std::string_view mantissa = literal.substr(0, mantissa_end);
-    return mantissa.find_first_of("123456789") != std::string_view::npos;
+    // By its value: a literal too small for a float (1e-400) reads as zero, as on the servers.
+    const std::string text(literal);
+    return std::strtod(text.c_str(), nullptr) != 0.0;
 }
 
 void AttachMSSqlCheckedMath(ServerConnection& connection) {

@@ -5,7 +5,8 @@
 // by zero), and the math functions outside their domain (the square root of a negative, the
 // logarithm of what is not positive, a negative number to a fraction, an arcsine or arccosine
 // beyond 1) or beyond a float. MS SQL: SQRT, LOG (natural), LOG10, POWER, ASIN, ACOS; Oracle:
-// SQRT, LN, LOG(m, n), POWER, ASIN, ACOS. Results are floats, as SQLite's own are.
+// SQRT, LN, LOG(m, n), POWER, ASIN, ACOS. Results are floats, as SQLite's own are. MS SQL's
+// % is vtl_mod(a, b): the remainder with the divisor's fraction kept, zero refused.
 
 #include <string_view>
 
@@ -13,8 +14,8 @@ namespace platform::dbserver {
 
 class ServerConnection;
 
-// A number literal (digits, a point, an exponent) that is not zero: a divisor that needs no
-// vtl_divisor.
+// A number literal (digits, a point, an exponent) whose value is not zero (1e-400 is zero): a
+// divisor that needs no vtl_divisor. The one test of a literal's zero.
 bool IsNonZeroNumberLiteral(std::string_view literal);
 
 void AttachMSSqlCheckedMath(ServerConnection& connection);

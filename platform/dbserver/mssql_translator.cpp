@@ -33,9 +33,10 @@ namespace platform::dbserver {
 //   getdate();
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
 //   types the statement does not show as vtl_add / vtl_subtract (decided at run time), the
-//   divisor of / and % as vtl_divisor(x) unless it is a number literal other than zero (the
-//   server fails a division by zero), and the order of & and | among + and - as the server
-//   evaluates it;
+//   divisor of / as vtl_divisor(x) unless it is a number literal whose value is not zero (the
+//   server fails a division by zero), a % b as vtl_mod(a, b) unless a is an integer and b an
+//   integer literal other than zero (SQLite's % cuts fractions off), and the order of & and |
+//   among + and - as the server evaluates it;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, a check of each character column's length, each NUMERIC or DECIMAL
@@ -127,7 +128,12 @@ struct Operand {
     bool composite = false;     // operators at its top level: an operand of another needs ( )
     bool concatenation = false; // a chain of ||, which takes one more || without ( )
     bool column = false;        // a column reference alone, which brings its own collation
+    bool integer = false;       // an integer literal or a conversion to an integer type
 };
+
+bool IsIntegerTypeName(std::string_view type) {
+    return IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint"});
+}
 
 std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
@@ -608,6 +614,19 @@ private:
             Operand right;
             const size_t op = i;
             i = Unary(i + 1, end, right);
+            const bool integers = result.integer && right.integer && i == op + 2 &&
+                                  IsNonZeroNumberLiteral(At(op + 1).text);
+            if (At(op).Is("%") && !integers) {
+                // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
+                result.body = "vtl_mod(" + result.body + "," + Lead(op) + std::string(right.lead) +
+                              right.body + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.concatenation = false;
+                continue;
+            }
             result.body += Lead(op);
             result.body += At(op).text;
             result.body += right.lead;
@@ -624,6 +643,7 @@ private:
                                                                                     : Type::Unknown;
             result.composite = true;
             result.concatenation = false;
+            result.integer = false;
         }
         return i;
     }
@@ -657,6 +677,7 @@ private:
         case TokenKind::Number:
             result.body = token.text;
             result.type = Type::Number;
+            result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString: {
@@ -777,6 +798,7 @@ private:
                 Refuse("CAST without AS and a data type");
             const std::string type = TypeText(as + 1, as + 2);
             result.type = TypeOfTypeName(type);
+            result.integer = IsIntegerTypeName(type);
             if (SameName(type, "datetime"))
                 result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
             else if (SameName(type, "smalldatetime"))
@@ -798,6 +820,7 @@ private:
                 Refuse("CONVERT without a data type");
             const std::string type = TypeText(args[0].first, args[0].second);
             result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
+            result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
             result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(args[1]) +
                           (args.size() == 3 ? "," + arg(args[2]) : std::string()) + close_text;
             return result;

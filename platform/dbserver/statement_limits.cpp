@@ -1,5 +1,7 @@
 #include "platform/dbserver/statement_limits.h"
 
+#include "platform/dbserver/checked_math.h"
+
 #include <charconv>
 #include <unordered_set>
 
@@ -51,16 +53,10 @@ size_t ListValues(const StatementItems& items, size_t open, size_t limit) {
     return values;
 }
 
-// True when the literal's digits before any exponent are not all zero.
-bool IsNonZero(std::string_view number) {
-    return number.substr(0, number.find_first_of("eE")).find_first_of("123456789") !=
-           std::string_view::npos;
-}
-
 bool IsBeyondPower(std::string_view number, int power) {
     if (power == 0 || (number.size() > 1 && (number[1] == 'x' || number[1] == 'X')))
         return false;
-    return IsNonZero(number) && Magnitude(number) >= power;
+    return IsNonZeroNumberLiteral(number) && Magnitude(number) >= power;
 }
 
 // The characters of a text literal ('it''s' holds 4), its text read as UTF-8, counted up to

@@ -45,6 +45,9 @@ TEST_F(MSSqlArithmeticTest, DivisionByZeroAndInvalidOperationsFailTheStatement) 
         {"UPDATE L SET I = 7 % (I - 1)", 8134, kDivide},
         {"UPDATE L SET F = 1 / F", 8134, kDivide},
         {"SELECT I FROM L WHERE I / 0 = 1", 8134, kDivide},
+        {"UPDATE L SET I = I / 1e-400", 8134, kDivide}, // too small for a float: zero
+        {"UPDATE L SET I = I % 0.0e5", 8134, kDivide},
+        {"SELECT 7 % 0.4e-999", 8134, kDivide},
         {"SELECT SQRT(-1)", 3623, kInvalid},
         {"SELECT LOG(0)", 3623, kInvalid},
         {"SELECT LOG(-1)", 3623, kInvalid},
@@ -72,6 +75,11 @@ TEST_F(MSSqlArithmeticTest, DivisionsAndFunctionsInTheirDomainAnswer) {
     const Case kCases[] = {
         {"SELECT 7 / 2", "3"},
         {"SELECT -7 % 3", "-1"},
+        {"SELECT 7 % 1.5", "1.0"}, // the divisor's fraction is kept
+        {"SELECT -7.5 % 2", "-1.5"},
+        {"SELECT I % 0.5 FROM L WHERE I = 1", "0.0"},
+        {"SELECT 2 + 7 % 4 * 2", "8"},
+        {"SELECT 7 % NULL", "(null)"},
         {"SELECT 7 / -2", "-3"},
         {"SELECT 0 / I FROM L WHERE I = 2", "0"},
         {"SELECT COUNT(*) FROM L WHERE F / I > 1", "1"},

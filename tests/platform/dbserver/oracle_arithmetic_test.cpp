@@ -36,6 +36,7 @@ TEST_F(OracleArithmeticTest, DivisionByZeroAndArgumentsOutOfRangeFailTheStatemen
         {"UPDATE L SET I = I / 0", 1476, kDivide},
         {"UPDATE L SET F = 1 / F", 1476, kDivide},
         {"SELECT I FROM L WHERE I / 0 = 1", 1476, kDivide},
+        {"UPDATE L SET I = I / 1e-400", 1476, kDivide}, // too small for a number: zero
         {"SELECT SQRT(-1) FROM DUAL", 1428, "ORA-01428: argument '-1' is out of range"},
         {"SELECT LN(0) FROM DUAL", 1428, "ORA-01428: argument '0' is out of range"},
         {"SELECT LOG(10, -0.5) FROM DUAL", 1428, "ORA-01428: argument '-.5' is out of range"},
