@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <strings.h>
@@ -77,6 +78,18 @@ void ToCharacters(sqlite3_context* context, const TargetType& type, sqlite3_valu
     }
     if (type.length != kMaxLength) {
         const size_t length = static_cast<size_t>(type.length);
+        const int value_type = sqlite3_value_type(value);
+        if ((value_type == SQLITE_INTEGER || value_type == SQLITE_FLOAT) && text.size() > length) {
+            // A number is never cut: an int shows as "*", a decimal fails, as on the server.
+            const sqlite3_int64 number = sqlite3_value_int64(value);
+            if (value_type == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX)
+                return ResultText(context, "*");
+            return FailFunction(context, ServerError(ErrorKind::Overflow,
+                                                     "Arithmetic overflow error converting "
+                                                     "numeric to data type " +
+                                                         type.name + ".",
+                                                     8115));
+        }
         text.resize(BytesOfCharacters(text, length));
         if (type.name == "char" || type.name == "nchar") {
             const size_t count = CharacterCount(text);

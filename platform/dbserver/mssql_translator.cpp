@@ -29,8 +29,8 @@ namespace platform::dbserver {
 // - functions SQLite lacks or reads otherwise: ISNULL( as ifnull(, CHAR(x) as vtl_char(x),
 //   NCHAR(x) as char(x), DATEDIFF(part, a, b) and DATEADD(part, n, d) with the datepart as a text,
 //   CONVERT(type, x [, style]) as vtl_convert('type', x [, style]), CAST(x AS datetime) as
-//   vtl_datetime(x), CAST(x AS a number type) as vtl_convert('type', x), CURRENT_TIMESTAMP as
-//   getdate();
+//   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x),
+//   CURRENT_TIMESTAMP as getdate();
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
 //   types the statement does not show as vtl_add / vtl_subtract (decided at run time), the
 //   divisor of / as vtl_divisor(x) unless it is a number literal whose value is not zero (the
@@ -803,9 +803,11 @@ private:
                 result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
             else if (SameName(type, "smalldatetime"))
                 result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
-            else if (IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint", "decimal",
-                                    "numeric", "float", "real"}))
-                // Converted as the server converts, not as SQLite reads a number's beginning.
+            else if (IsOneOf(type,
+                             {"int", "integer", "bigint", "smallint", "tinyint", "decimal",
+                              "numeric", "float", "real", "char", "varchar", "nchar", "nvarchar"}))
+                // Converted as the server converts, not as SQLite reads a number's beginning or
+                // keeps a text longer than the type.
                 result.body = "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
                               Range(open + 1, as) + close_text;
             else

@@ -73,6 +73,12 @@ TEST_F(MSSqlAnswersTest, ExpressionsGiveTheServersAnswers) {
         {"SELECT DATEDIFF(month, '2024-01-31', '2024-03-01')", "2"},
         {"SELECT DATEDIFF(wk, '2024-05-18', '2024-05-19')", "1"}, // Saturday to Sunday
         {"SELECT DATEDIFF(ss, '2024-05-17 10:00:00.999', '2024-05-17 10:00:01')", "1"},
+        // A text converted to a shorter one is cut; an int too long for it shows as "*".
+        {"SELECT CAST('abcdef' AS varchar(3))", "abc"},
+        {"SELECT CAST('abcdef' AS char(2)) + '|'", "ab|"},
+        {"SELECT CONVERT(varchar(3), 12345)", "*"},
+        {"SELECT CONVERT(varchar(5), 12345)", "12345"},
+        {"SELECT CAST(123.5 AS varchar(5))", "123.5"},
         // Hints the server takes and SQLite needs not.
         {"SELECT 1 OPTION(FAST 5000)", "1"},
         {"select count(*) from master.dbo.sysprocesses where spid = @@SPID", "1"},
@@ -101,6 +107,11 @@ TEST_F(MSSqlAnswersTest, FailuresCarryTheServersNumbers) {
         {"SELECT convert(foo, 1)", 243, ErrorKind::Syntax},
         {"SELECT convert(varchar, cast('2024-01-01' as datetime), 999)", 281, ErrorKind::Syntax},
         {"SELECT convert(int, '1x')", 245, ErrorKind::Conversion},
+        // A decimal too long for the text it is converted to is never cut.
+        {"SELECT CONVERT(varchar(10), 99990000004)", 8115, ErrorKind::Overflow},
+        {"SELECT CONVERT(nvarchar(10), 99990000004)", 8115, ErrorKind::Overflow},
+        {"SELECT CONVERT(char(5), 99990000004)", 8115, ErrorKind::Overflow},
+        {"SELECT CAST(123.456 AS varchar(3))", 8115, ErrorKind::Overflow},
         {"SELECT 9223372036854775807 + A FROM (SELECT 1 AS A)", 8115, ErrorKind::Overflow},
         {"INSERT INTO T (A, B) VALUES (1)", 109, ErrorKind::Syntax},
         {"INSERT INTO T (A) VALUES (1, 'x')", 110, ErrorKind::Syntax},

@@ -68,7 +68,7 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
          "= vtl_datetime(vtl_date_add(vtl_datetime(vtl_convert('char(8)',getdate(),112)), "
          "'19000102', -1))"},
         {"SELECT cast(ctext as nvarchar(4000)) FROM syscomments",
-         "SELECT cast(ctext as nvarchar(4000)) FROM syscomments"},
+         "SELECT vtl_convert('nvarchar(4000)',ctext) FROM syscomments"},
         {"SELECT CURRENT_TIMESTAMP", "SELECT getdate()"},
         {"SELECT NCHAR(8364)", "SELECT char(8364)"},
         // Query hints that SQLite does not need.

@@ -1,0 +1,47 @@
+// Conditions that compare a text with a number, run as the client program runs them on a demo
+// database of each personality: where the server cannot convert a value the loop that deletes
+// fails and deletes nothing, and a listing fails with the server's reason.
+#include "client_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::Describe;
+using clienttest::kDemoPassword;
+using clienttest::RunAsDemo;
+
+TEST(ClientTypedConditionsTest, AComparisonTheServerCannotConvertFailsAndChangesNothing) {
+    for (const bool oracle : {false, true}) {
+        const std::string personality = oracle ? "Oracle" : "MS SQL";
+        std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+        clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+        // A number column against a text that is no number, a text column against a number
+        // (the record's own name is none).
+        for (const char* condition :
+             {"NAME = 'Delete demo' AND RIGHTS <> 'abc'", "NAME = 'Delete demo' AND NAME <> 5"}) {
+            SCOPED_TRACE(personality + ": " + condition);
+            const clienttest::ClientRun run = RunAsDemo(
+                {"call", "___ShellnoSubst",
+                 std::string("___ForAllRela(db=ELEMENT \"") + condition + "\" ___DeleteRecord 2)"},
+                kDemoPassword);
+            EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+            const clienttest::ClientRun kept =
+                RunAsDemo({"select", "ELEMENT", "NAME = 'Delete demo'"}, kDemoPassword);
+            EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+        }
+        const clienttest::ClientRun listing =
+            RunAsDemo({"select", "ELEMENT", "NAME <> 5"}, kDemoPassword);
+        EXPECT_NE(listing.status, 0) << personality << "\n" << Describe(listing);
+        const std::string reason = oracle ? "ORA-01722" : "to data type int";
+        EXPECT_NE((listing.out + listing.err).find(reason), std::string::npos)
+            << personality << "\n"
+            << Describe(listing);
+    }
+}
+
+} // namespace
