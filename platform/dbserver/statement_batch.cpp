@@ -93,12 +93,13 @@ size_t StatementBatch::memory() const {
     return bytes;
 }
 
-bool StatementBatch::PreparedAgain() const {
-    for (const Prepared& prepared : m_statements) {
-        if (sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != 0)
-            return true;
-    }
-    return false;
+bool StatementBatch::PreparedAgain() {
+    int preparations = 0;
+    for (const Prepared& prepared : m_statements)
+        preparations += sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const bool again = preparations != m_preparations;
+    m_preparations = preparations;
+    return again;
 }
 
 void StatementBatch::Reset() {

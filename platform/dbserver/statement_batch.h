@@ -31,9 +31,9 @@ public:
     // A statement of the batch creates, alters or drops an object: once it ran, the translations
     // that the connection keeps may no longer fit the schema.
     bool changes_schema() const { return m_changes_schema; }
-    // SQLite prepared a statement of the batch again since the batch was made, as it does after
-    // a change of the schema: the translation may no longer fit it.
-    bool PreparedAgain() const;
+    // SQLite prepared a statement of the batch again since the last call, as it does after a
+    // change of the schema (or where a bound value may change the plan of a query).
+    bool PreparedAgain();
     // A run is using the batch.
     bool in_use = false;
     // The batch is no longer kept: its run's check-in deletes it.
@@ -66,6 +66,7 @@ private:
     TransactionStep m_transaction;
     bool m_changes_schema;
     std::vector<Prepared> m_statements;
+    int m_preparations = 0; // of the statements again, when PreparedAgain last counted them
     // The reader's columns, the statement they describe and its count of preparations then.
     std::shared_ptr<const void> m_reader_columns;
     sqlite3_stmt* m_reader_columns_of = nullptr;

@@ -45,9 +45,21 @@ bool SameValues(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b) 
     return true;
 }
 
+// The schema's version number, which every change of the schema counts up; -1 when unread.
+int SchemaVersion(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
 } // namespace
 
-StatementBatchCache::StatementBatchCache(sqlite3* db) : m_db(db) {}
+StatementBatchCache::StatementBatchCache(sqlite3* db)
+    : m_db(db), m_schema_version(SchemaVersion(db)) {}
 
 StatementBatchCache::~StatementBatchCache() = default;
 
@@ -152,9 +164,23 @@ void StatementBatchCache::NoteClientShape(const std::string& key, const Statemen
     m_client_shapes.emplace(key, std::move(stands_for));
 }
 
+bool StatementBatchCache::SchemaChanged(StatementBatch& batch) {
+    if (batch.changes_schema()) {
+        m_schema_version = SchemaVersion(m_db);
+        return true;
+    }
+    // A statement prepared again may have met another connection's change of the schema.
+    if (!batch.PreparedAgain())
+        return false;
+    const int version = SchemaVersion(m_db);
+    const bool changed = version != m_schema_version;
+    m_schema_version = version;
+    return changed;
+}
+
 void StatementBatchCache::CheckIn(const BatchLease& lease) {
     // A translation reads the column types of the schema it was made with.
-    const bool schema_changed = lease.batch->changes_schema() || lease.batch->PreparedAgain();
+    const bool schema_changed = SchemaChanged(*lease.batch);
     if (lease.owned) {
         delete lease.batch;
         if (schema_changed)

@@ -6,9 +6,10 @@
 // being translated again. Bounded by a count of batches and by the memory of their
 // prepared statements; the least recently used idle batches go first. A translation reads the
 // column types of the schema (comparison_types.h): once a batch that changes the schema ran, or
-// one whose statements SQLite prepared again after a change of the schema by another connection
-// (that run read the old translation), every kept batch is forgotten. Belongs to one connection
-// (and its thread); takes no lock; must end before its SQLite connection closes.
+// one whose statements SQLite prepared again because another connection changed the schema
+// (that run read the old translation; the schema's version tells this apart from the new
+// preparation of a query for its bound values), every kept batch is forgotten. Belongs to one
+// connection (and its thread); takes no lock; must end before its SQLite connection closes.
 
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/sql_value.h"
@@ -77,6 +78,9 @@ private:
     KeptList::iterator Erase(KeptList::iterator kept);
     // Forgets every batch and shape: the idle ones now, those in use when they are checked in.
     void ForgetAll();
+    // Whether the schema changed with the run of the batch: it changes the schema, or SQLite
+    // prepared a statement of it again and the schema's version is another than last seen.
+    bool SchemaChanged(StatementBatch& batch);
     // Whether the client's text (of shape client) translated into the shape translated as its
     // shape would translate: then every text of that client shape and the same kinds of literals
     // translates so. Remembers the answer under key.
@@ -84,7 +88,8 @@ private:
                          const StatementShape& translated, const Translator& translate);
 
     sqlite3* m_db;
-    KeptList m_kept; // most recently used first
+    int m_schema_version; // the schema's version when the kept translations were last checked
+    KeptList m_kept;      // most recently used first
     Index m_texts;
     Index m_shapes;
     size_t m_bytes = 0;
