@@ -3,6 +3,7 @@
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/oracle_cast_function.h"
 #include "platform/dbserver/oracle_catalogue.h"
 #include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_names.h"
@@ -244,6 +245,7 @@ public:
         AttachOracleTextFunctions(connection);
         AttachOracleDateFunctions(connection);
         AttachOracleNumberFunctions(connection);
+        AttachOracleCastFunction(connection);
         AttachOracleCheckedMath(connection);
         AttachOracleStatementFunctions(connection);
         AttachOracleCatalogue(connection);

@@ -85,6 +85,13 @@ TEST_F(OracleAnswersTest, ExpressionsGiveTheServersAnswers) {
         {"CASE WHEN 'ab ' >= 'ab' THEN 1 ELSE 0 END", "1"},
         {"CASE WHEN 'ABC' = 'abc' THEN 1 ELSE 0 END", "0"},
         {"CASE WHEN 'a' || ' ' = 'a' THEN 1 ELSE 0 END", "0"},
+        // CAST honours its target's size.
+        {"CAST(12.345 AS NUMBER(5,2))", "12.35"},
+        {"CAST('99999' AS NUMBER(5))", "99999"},
+        {"CAST(2.5 AS INTEGER)", "3"},
+        {"CAST('abc' AS VARCHAR2(5))", "abc"},
+        {"CAST('ab' AS CHAR(4)) || '|'", "ab  |"},
+        {"CAST(123 AS VARCHAR2(3))", "123"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.expression);
@@ -181,6 +188,11 @@ TEST_F(OracleAnswersTest, WritesThatDoNotFitAreRefusedWithNothingWritten) {
          "lmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
          12899},
         {"INSERT INTO QELKEY (QELKEY) VALUES (10000000000000)", nullptr, 1438},
+        // A CAST beyond its target's size.
+        {"UPDATE T SET AMOUNT = CAST(ID * 100000 AS NUMBER(5)) WHERE ID = 1", nullptr, 1438},
+        {"UPDATE T SET NAME = CAST('abcdef' AS VARCHAR2(5)) WHERE ID = 1", nullptr, 25137},
+        {"UPDATE T SET NAME = CAST(123456 AS VARCHAR2(5)) WHERE ID = 1", nullptr, 25137},
+        {"UPDATE T SET AMOUNT = CAST('x1' AS NUMBER(5)) WHERE ID = 1", nullptr, 1722},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
