@@ -258,14 +258,18 @@ std::string DigitTriggers(const std::string& table, const std::string& column, D
     const std::string body = " FOR EACH ROW WHEN typeof(NEW." + column + ") = 'real' AND NEW." +
                              column + " <> " + newKept + " BEGIN UPDATE " + table + " SET " +
                              column + " = " + kept + " WHERE rowid = NEW.rowid; END";
-    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i") + " AFTER INSERT ON " +
-           table + body + ";CREATE TRIGGER " + DigitTriggerName(table, column, "u") +
-           " AFTER UPDATE OF " + column + " ON " + table + body;
+    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i") + " AFTER INSERT ON " + table +
+           body + ";CREATE TRIGGER " + DigitTriggerName(table, column, "u") + " AFTER UPDATE OF " +
+           column + " ON " + table + body;
 }
 
 std::string DropDigitTriggers(const std::string& table, const std::string& column) {
     return "DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "i") +
            ";DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "u") + ";";
+}
+
+std::string DateTimeFitCheck(const std::string& column) {
+    return " CHECK (vtl_datetime_fits(" + column + "))";
 }
 
 std::string NumberTextCheck(const std::string& column, const std::string& type) {

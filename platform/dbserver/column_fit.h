@@ -26,6 +26,10 @@ std::string OracleNumberFitCheck(const std::string& column);
 // "smallint", "tinyint" or "bigint"); a fraction is cut off by the range, as the server
 // truncates it.
 std::string IntegerFitCheck(const std::string& column, const std::string& type);
+// The column constraint of a datetime column of the MS SQL personality that refuses a text that
+// is no time (241) or a time out of the type's range (242), whatever wrote it, by the function
+// vtl_datetime_fits, which fails with the server's error.
+std::string DateTimeFitCheck(const std::string& column);
 // The column constraint that refuses a text in a number column of the type ("int", "smallint",
 // "tinyint", "bigint", "numeric" or "float"): a value that the column's affinity left a text
 // is no number.

@@ -83,6 +83,14 @@ void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, FormatServerTime(*time));
 }
 
+// vtl_datetime_fits(x): 1 for a value a datetime column holds (NULL, a number, a time within
+// the type's range); fails with the server's error for a text that is none.
+void DateTimeFitsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !ServerTimeOfValue(argv[0]))
+        return FailFunction(context, DateConversionError(argv[0]));
+    sqlite3_result_int(context, 1);
+}
+
 // vtl_date_add(time, value, sign): time plus (sign 1) or minus (sign -1) a number of days or
 // the days of another datetime since 1900-01-01, as the server computes datetime + value.
 void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -98,8 +106,11 @@ void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"getdate", 0, false, GetDateFunction},     {"datediff", 3, true, DateDiffFunction},
-    {"dateadd", 3, true, DateAddPartFunction},  {"vtl_datetime", 1, true, DateTimeFunction},
+    {"getdate", 0, false, GetDateFunction},
+    {"datediff", 3, true, DateDiffFunction},
+    {"dateadd", 3, true, DateAddPartFunction},
+    {"vtl_datetime", 1, true, DateTimeFunction},
+    {"vtl_datetime_fits", 1, true, DateTimeFitsFunction},
     {"vtl_date_add", 3, true, DateAddFunction},
 };
 

@@ -41,7 +41,8 @@ namespace platform::dbserver {
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, a check of each character column's length, each NUMERIC or DECIMAL
 //   column's precision, each integer column's range, that a float or real column holds no
-//   infinity and that a number column holds no text, and a DEFAULT value in parentheses, column
+//   infinity, that a number column holds no text and a datetime column no text that is no time
+//   (whatever expression wrote it), and a DEFAULT value in parentheses, column
 //   types the server refuses refused; the columns of ALTER TABLE ... ADD alike, each added by an
 //   ALTER TABLE of its own; CREATE VIEW and DROP VIEW noted with the view's creation text;
 // - BEGIN TRANSACTION, COMMIT and ROLLBACK alone in a text as steps of the connection's
@@ -1065,6 +1066,8 @@ private:
             return TextFitCheck(name, sizes.empty() ? 1 : sizes[0]);
         if (IsOneOf(type_name, {"float", "real", "double"}))
             return FloatFitCheck(name) + NumberTextCheck(name, "float");
+        if (IsOneOf(type_name, {"datetime", "smalldatetime"}))
+            return DateTimeFitCheck(name);
         if (IsOneOf(type_name, {"int", "integer", "smallint", "tinyint", "bigint"})) {
             const std::string integer =
                 SameName(type_name, "integer") ? "int" : LowerCase1252(type_name);

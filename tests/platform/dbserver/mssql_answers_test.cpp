@@ -328,6 +328,36 @@ TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {
     }
 }
 
+// A datetime column refuses a text that is no time (241) or one out of its range (242) whatever
+// wrote it: an expression of UPDATE or INSERT ... SELECT as a literal; nothing is changed.
+TEST_F(MSSqlAnswersTest, DatetimeColumnsRefuseTextsThatAreNoTimeFromExpressions) {
+    Run(*m_connection, "CREATE TABLE DTS (ID int, DT datetime, V varchar(20))");
+    Run(*m_connection, "INSERT INTO DTS VALUES (1, '2024-01-01', 'hello'), "
+                       "(2, '2024-01-02', '1700-01-01'), (3, NULL, '2023-03-15')");
+    struct Case {
+        const char* statement;
+        int native;
+    };
+    const Case kCases[] = {
+        {"UPDATE DTS SET DT = V", 241},
+        {"UPDATE DTS SET DT = V WHERE ID = 2", 242},
+        {"UPDATE DTS SET DT = V + 'x' WHERE ID = 3", 241},
+        {"INSERT INTO DTS (ID, DT) SELECT 9, V FROM DTS WHERE ID = 1", 241},
+        {"INSERT INTO DTS (ID, DT) SELECT 9, V FROM DTS WHERE ID = 2", 242},
+        {"INSERT INTO DTS (ID, DT) VALUES (9, 'hello')", 241},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        const ServerError error = FailureOf([&] { Run(*m_connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+        EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM DTS WHERE ID < 4 AND "
+                                        "(DT IS NULL OR DT < '2025-01-01')"),
+                  "3");
+    }
+    Run(*m_connection, "UPDATE DTS SET DT = V WHERE ID = 3");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM DTS WHERE DT IS NOT NULL"), "3");
+}
+
 // A character column compared with a number is converted row by row, as the server converts it:
 // a row that holds no number fails the statement (245), which changes nothing, whatever the
 // operator, side, IN, BETWEEN or NOT; rows that hold numbers compare as numbers. A text compared

@@ -31,8 +31,10 @@ ServerError TranslationFailure(const char* text) {
     " FOR EACH ROW WHEN typeof(NEW." c ") = 'real' AND NEW." c " <> CAST(NEW." c                   \
     " AS INTEGER) BEGIN UPDATE T SET " c " = CAST(" c " AS INTEGER) WHERE rowid = NEW.rowid; END"
 #define INT_DIGITS(c)                                                                              \
-    ";CREATE TRIGGER \"vtl_digits_T." c "_i\" AFTER INSERT ON T" INT_DIGITS_BODY(                 \
-        c) ";CREATE TRIGGER \"vtl_digits_T." c "_u\" AFTER UPDATE OF " c " ON T" INT_DIGITS_BODY(c)
+    ";CREATE TRIGGER \"vtl_digits_T." c                                                            \
+    "_i\" AFTER INSERT ON T" INT_DIGITS_BODY(c) ";CREATE TRIGGER \"vtl_digits_T." c                \
+                                                "_u\" AFTER UPDATE OF " c                          \
+                                                " ON T" INT_DIGITS_BODY(c)
 
 TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
     struct Case {
@@ -100,10 +102,10 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
                   "(length(E) <= 2), PRIMARY KEY (A))" INT_DIGITS("B")},
         {"CREATE TABLE T (D datetime DEFAULT GETDATE(), N int DEFAULT -1, S char(1) DEFAULT "
          "('x'))",
-         "CREATE TABLE T (D datetime DEFAULT (GETDATE()), N int DEFAULT (-1)" INT_CHECKS(
-             "N") ", S char(1) COLLATE "
-                  "NOCASE DEFAULT ('x') CONSTRAINT vtl_text_fits CHECK (length(S) <= 1))" INT_DIGITS(
-                      "N")},
+         "CREATE TABLE T (D datetime DEFAULT (GETDATE()) CHECK (vtl_datetime_fits(D)), N int "
+         "DEFAULT (-1)" INT_CHECKS("N") ", S char(1) COLLATE "
+                                        "NOCASE DEFAULT ('x') CONSTRAINT vtl_text_fits CHECK "
+                                        "(length(S) <= 1))" INT_DIGITS("N")},
         // Names with doubled quotes and brackets stay one name or one literal.
         {"SELECT [a]];DROP TABLE T;--] FROM T WHERE N = 'x'';DROP TABLE T;--'",
          "SELECT \"a];DROP TABLE T;--\" FROM T WHERE N = vtl_typed_literal('x'';DROP TABLE "
