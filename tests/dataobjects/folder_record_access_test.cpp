@@ -223,22 +223,21 @@ TEST_P(FolderRecordAccessTest, KeysReadByParametersOrLiteralValuesAndElevenField
     };
     // The first round reads PARTS by its prepared command; a text where the revision number
     // belongs does not convert and turns PARTS to literal reads, which the second round uses.
-    // MS SQL refuses to compare the number column with that text (the read is logged and gives
-    // no record), Oracle finds no row.
-    const bool oracle = GetParam();
+    // Both servers refuse to compare the number column with that text (the read is logged and
+    // gives no record).
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : kCases) {
             SCOPED_TRACE(c.want);
             EXPECT_EQ(TextOf(Read(c.folder, c.id), c.field), c.want);
         }
         if (round == 0) {
-            EXPECT_EQ(Read(parts, IdOf({T("P"), T("x")}), oracle ? E_FAIL : S_OK), nullptr);
+            EXPECT_EQ(Read(parts, IdOf({T("P"), T("x")})), nullptr);
             parts->InvalidateCacheAtRecId(nullptr, -1);
             wide->InvalidateCacheAtRecId(nullptr, -1);
         }
     }
     EXPECT_EQ(LinesWithCode("dw_error.err", 2059), 0) << ReadFile("dw_error.err");
-    EXPECT_EQ(LinesWithCode("dw_error.err", 2959), oracle ? 0 : 1) << ReadFile("dw_error.err");
+    EXPECT_EQ(LinesWithCode("dw_error.err", 2959), 1) << ReadFile("dw_error.err");
 }
 
 TEST_P(FolderRecordAccessTest, AKeyReadsNoneOneOrTheFirstOfSeveralRecords) {
