@@ -8,6 +8,7 @@
 #include "platform/dbserver/mssql_operator_functions.h"
 #include "platform/dbserver/mssql_statement_functions.h"
 #include "platform/dbserver/mssql_text_functions.h"
+#include "platform/dbserver/mssql_top_functions.h"
 #include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
@@ -313,6 +314,7 @@ public:
         AttachMSSqlOperatorFunctions(connection);
         AttachMSSqlCheckedMath(connection);
         AttachMSSqlStatementFunctions(connection);
+        AttachMSSqlTopFunctions(connection);
         AttachMSSqlCatalogue(connection);
     }
 };

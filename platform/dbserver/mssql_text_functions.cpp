@@ -7,6 +7,8 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <sqlite3.h>
 
@@ -39,6 +41,43 @@ void CharFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code))));
 }
 
+// CHARINDEX(find, text [, start]): the position (from 1) of find in text from the start on, as
+// the default collation compares (letters without case); 0 when it is not there or empty.
+void CharIndexFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const std::u32string find = FoldedCharacters(ArgumentText(argv[0]));
+    const std::u32string text = FoldedCharacters(ArgumentText(argv[1]));
+    sqlite3_int64 start = 1;
+    if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL)
+        start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[2]));
+    if (find.empty() || static_cast<size_t>(start) > text.size())
+        return sqlite3_result_int(context, 0);
+    const size_t at = text.find(find, static_cast<size_t>(start - 1));
+    sqlite3_result_int64(context,
+                         at == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(at + 1));
+}
+
+// DATALENGTH(x): the bytes the server holds the value in: a character of code page 1252 one,
+// an int 4 (a bigint 8), a float 8.
+void DataLengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(context);
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_value_int64(argv[0]);
+        return sqlite3_result_int(context, value >= INT32_MIN && value <= INT32_MAX ? 4 : 8);
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(context, 8);
+    case SQLITE_BLOB:
+        return sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
+    default:
+        sqlite3_result_int64(context,
+                             static_cast<sqlite3_int64>(CharacterCount(ArgumentText(argv[0]))));
+    }
+}
+
 // like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
 void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
@@ -62,6 +101,9 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 constexpr SqlFunction kFunctions[] = {
     {"len", 1, true, LenFunction},
     {"vtl_char", 1, true, CharFunction},
+    {"charindex", 2, true, CharIndexFunction},
+    {"charindex", 3, true, CharIndexFunction},
+    {"datalength", 1, true, DataLengthFunction},
     {"like", 2, true, LikeFunction},
     {"like", 3, true, LikeFunction},
 };
