@@ -4,9 +4,11 @@
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/oracle_catalogue.h"
+#include "platform/dbserver/oracle_conversion_functions.h"
 #include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/oracle_number_functions.h"
+#include "platform/dbserver/oracle_sequence_functions.h"
 #include "platform/dbserver/oracle_statement_functions.h"
 #include "platform/dbserver/oracle_text_functions.h"
 #include "platform/dbserver/oracle_translator.h"
@@ -97,6 +99,9 @@ ServerError FromSqliteError(std::string_view message) {
                                                 : Ora(ErrorKind::Syntax, 913, "too many values");
     if (message.find(" already exists") != std::string_view::npos)
         return Ora(ErrorKind::Syntax, 955, "name is already used by an existing object");
+    if (message == "Cannot add a NOT NULL column with default value NULL")
+        return Ora(ErrorKind::Integrity, 1758,
+                   "table must be empty to add mandatory (NOT NULL) column");
     if (message.starts_with("duplicate column name: "))
         return Ora(ErrorKind::Syntax, 957, "duplicate column name");
     // The database file keeps names beginning with sqlite_ for itself.
@@ -243,6 +248,8 @@ public:
         AttachOracleTextFunctions(connection);
         AttachOracleDateFunctions(connection);
         AttachOracleNumberFunctions(connection);
+        AttachOracleConversionFunctions(connection);
+        AttachOracleSequenceFunctions(connection);
         AttachOracleCheckedMath(connection);
         AttachOracleStatementFunctions(connection);
         AttachOracleCatalogue(connection);

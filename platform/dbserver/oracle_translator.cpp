@@ -11,6 +11,7 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace platform::dbserver {
@@ -50,7 +51,10 @@ namespace platform::dbserver {
 // or more (ORA-01426), a name of more than 30 characters (ORA-00972), an IN list of more than
 // 1,000 values (ORA-01795), a text literal of more than 4,000 characters (ORA-01704), an INSERT
 // naming a column twice (ORA-00957).
-// Refused: ROWNUM elsewhere, names of other owners or of database links.
+// - DATE '...' literals as vtl_ora_date_literal('...'); CREATE SEQUENCE and DROP SEQUENCE as
+//   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name').
+// Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
+// Refused: ROWNUM elsewhere, names of other owners or of database links, CURRVAL.
 
 namespace {
 
@@ -145,6 +149,7 @@ public:
 
     Translation Run() {
         CheckLimits();
+        CheckOneStatement();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {
             result.transaction = TransactionStepOf(i, end);
@@ -173,6 +178,14 @@ private:
         return commit ? TransactionStep::CommitAll : TransactionStep::RollbackAll;
     }
 
+    // Oracle runs one statement per call: a ";" behind a statement is an invalid character.
+    void CheckOneStatement() const {
+        for (size_t i = 0; i < size(); i = Skip(i)) {
+            if (IsSymbol(i, size(), ";") && i + 1 < size())
+                throw ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+        }
+    }
+
     void CheckLimits() const {
         switch (FirstBreach(*this, kLimits).what) {
         case LimitBreach::None:
@@ -196,6 +209,8 @@ private:
             return std::string();
         if (IsWord(i, end, "CALL"))
             return Call(i, end);
+        if ((IsWord(i, end, "CREATE") || IsWord(i, end, "DROP")) && IsWord(i + 1, end, "SEQUENCE"))
+            return Sequence(i, end);
         if (IsWord(i, end, "ALTER") && IsWord(i + 1, end, "USER"))
             return AlterUser(i, end);
         const bool create = IsWord(i, end, "CREATE");
@@ -395,6 +410,57 @@ private:
                               "ORA-06576: not a valid function or procedure name", 6576);
         }
         return out + ")";
+    }
+
+    // CREATE SEQUENCE name [START WITH n] [INCREMENT BY n] [NOCACHE | CACHE n] [NOCYCLE]
+    // [NOORDER | ORDER] [MINVALUE n | NOMINVALUE] [MAXVALUE n | NOMAXVALUE] and DROP SEQUENCE
+    // name: the sequence as a row of vtl_sequences, through vtl_create_sequence and
+    // vtl_drop_sequence, which answer as Oracle does for a name in use or unknown.
+    std::string Sequence(size_t i, size_t end) const {
+        size_t last = i + 2;
+        if (last >= end || !At(last).IsName())
+            throw ServerError(ErrorKind::Syntax, "ORA-02277: invalid sequence name", 2277);
+        const std::string name = StringLiteral(StoredName(At(last)));
+        TableName(i + 2, end, last);
+        if (IsWord(i, end, "DROP")) {
+            if (last + 1 != end)
+                throw ServerError(ErrorKind::Syntax, "ORA-00933: SQL command not properly ended",
+                                  933);
+            return Lead(i) + "SELECT vtl_drop_sequence(" + name + ")";
+        }
+        std::string start = "1";
+        std::string increment = "1";
+        const auto number = [&](size_t k) {
+            const bool negative = IsSymbol(k, end, "-");
+            const size_t digits = negative ? k + 1 : k;
+            if (digits >= end || At(digits).kind != TokenKind::Number ||
+                At(digits).text.find_first_not_of("0123456789") != std::string_view::npos)
+                throw ServerError(ErrorKind::Syntax, "ORA-01722: invalid number", 1722);
+            return std::make_pair((negative ? "-" : "") + std::string(At(digits).text), digits + 1);
+        };
+        for (size_t k = last + 1; k < end;) {
+            if (IsWord(k, end, "START") && IsWord(k + 1, end, "WITH")) {
+                std::tie(start, k) = number(k + 2);
+            } else if (IsWord(k, end, "INCREMENT") && IsWord(k + 1, end, "BY")) {
+                std::tie(increment, k) = number(k + 2);
+                if (increment == "0" || increment == "-0")
+                    throw ServerError(ErrorKind::Syntax,
+                                      "ORA-04002: INCREMENT must be a non-zero integer", 4002);
+            } else if (IsWord(k, end, "CACHE") || IsWord(k, end, "MINVALUE") ||
+                       IsWord(k, end, "MAXVALUE")) {
+                k = number(k + 1).second; // the order of numbers is all a client sees
+            } else if (IsOneOf(At(k).text, {"NOCACHE", "NOCYCLE", "NOORDER", "ORDER", "NOMINVALUE",
+                                            "NOMAXVALUE"})) {
+                ++k;
+            } else {
+                Refuse("CREATE SEQUENCE with " + std::string(At(k).text));
+            }
+        }
+        return Lead(i) +
+               "CREATE TABLE IF NOT EXISTS vtl_sequences (name TEXT PRIMARY KEY COLLATE NOCASE, "
+               "next_value INTEGER NOT NULL, increment INTEGER NOT NULL); SELECT "
+               "vtl_create_sequence(" +
+               name + ", " + start + ", " + increment + ")";
     }
 
     // ALTER USER name IDENTIFIED BY password.
@@ -741,6 +807,13 @@ private:
             result.type = Type::Date;
             return result;
         }
+        if (token.Is("DATE") && i + 1 < end && At(i + 1).kind == TokenKind::String) {
+            // DATE 'YYYY-MM-DD', a date at midnight
+            result.body = "vtl_ora_date_literal(" + std::string(At(i + 1).text) + ")";
+            result.type = Type::Date;
+            next = i + 2;
+            return result;
+        }
         if (token.Is("CASE")) {
             const size_t k = CaseEnd(i, end);
             if (k >= end)
@@ -759,6 +832,14 @@ private:
             last += 2;
             parts.push_back(last);
         }
+        if (parts.size() == 2 && IsWord(last, end, "NEXTVAL")) {
+            result.body = "vtl_nextval(" + StringLiteral(StoredName(At(i))) + ")";
+            result.type = Type::Number;
+            next = last + 1;
+            return result;
+        }
+        if (parts.size() == 2 && IsWord(last, end, "CURRVAL"))
+            Refuse("CURRVAL");
         if (parts.size() > 3)
             Refuse("a name of more than three parts");
         const size_t first = parts.size() == 3 ? 1 : 0;
@@ -786,13 +867,13 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
-        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE"}))
+        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE", "ADD_MONTHS"}))
             result.type = Type::Date;
         else if (IsOneOf(name.text, {"LENGTH", "MOD", "BITAND", "COUNT", "SUM", "AVG", "ABS",
                                      "ROUND", "FLOOR", "CEIL", "INSTR", "TO_NUMBER"}))
             result.type = Type::Number;
         else if (IsOneOf(name.text, {"UPPER", "LOWER", "CHR", "SUBSTR", "LTRIM", "RTRIM", "TRIM",
-                                     "REPLACE", "TO_CHAR"}))
+                                     "REPLACE", "TO_CHAR", "LPAD"}))
             result.type = Type::Text;
         std::string arguments = Range(open + 1, close);
         if (name.Is("TRUNC")) { // the type of what it truncates
