@@ -5,6 +5,7 @@
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
@@ -1138,11 +1139,13 @@ private:
         std::string triggers;
         bool first = true;
         std::vector<ColumnType> types;
-        for (const auto& [begin, stop] : Split(open + 1, close)) {
+        const auto definitions = Split(open + 1, close);
+        const std::vector<std::string> keys = KeyColumns(*this, definitions);
+        for (const auto& [begin, stop] : definitions) {
             if (!first)
                 out += Lead(begin - 1) + ",";
             first = false;
-            out += Column(begin, stop);
+            out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
             triggers += DigitTriggersOf(last, begin, stop);
             NoteType(begin, stop, types);
         }
@@ -1272,18 +1275,22 @@ private:
         return true;
     }
 
-    std::string Column(size_t begin, size_t end) const {
+    // A column definition as SQLite takes it; a column of the primary key (keyed) holds no NULL
+    // and gets no key it was not given.
+    std::string Column(size_t begin, size_t end, bool keyed = false) const {
         const size_t type = TypeItem(begin, end);
         if (type == kNoItem)
             return Range(begin, end);
         const size_t after = TypeEnd(type, end);
         const std::string fit = FitCheck(begin, type, after);
+        const std::string key = keyed ? KeyColumnRule(*this, begin, end) : std::string();
         bool collated = !IsCharacterType(At(type).text);
         for (size_t k = begin; k < end; k = Skip(k))
             collated = collated || IsWord(k, end, "COLLATE");
-        if (collated)
-            return Range(begin, end) + fit;
-        return Range(begin, after) + " COLLATE NOCASE" + Range(after, end) + fit;
+        const std::string definition = Range(begin, type) + TypeName(*this, type, keyed) +
+                                       Range(type + 1, after) +
+                                       (collated ? "" : " COLLATE NOCASE") + Range(after, end);
+        return definition + key + fit;
     }
 
     // The check that refuses a value the column's type (from item type to after) cannot hold, as

@@ -3,6 +3,7 @@
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
+#include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_error.h"
@@ -238,11 +239,13 @@ private:
         std::string out = Range(i, open) + Lead(open) + "(";
         std::string triggers;
         bool first = true;
-        for (const auto& [begin, stop] : Split(open + 1, close)) {
+        const auto definitions = Split(open + 1, close);
+        const std::vector<std::string> keys = KeyColumns(*this, definitions);
+        for (const auto& [begin, stop] : definitions) {
             if (!first)
                 out += Lead(begin - 1) + ",";
             first = false;
-            out += Column(begin, stop);
+            out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
             triggers += DigitTriggersOf(last, begin, stop);
         }
         return out + Lead(close) + ")" + Range(close + 1, end) + triggers;
@@ -314,10 +317,14 @@ private:
         return IsOneOf(At(begin).text, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"});
     }
 
-    // A column definition with the check of its type; a type Oracle refuses is refused.
-    std::string Column(size_t begin, size_t end) const {
+    // A column definition with the check of its type; a type Oracle refuses is refused. A column
+    // of the primary key (keyed) holds no NULL and gets no key it was not given.
+    std::string Column(size_t begin, size_t end, bool keyed = false) const {
         CheckType(begin, end);
-        return Range(begin, end) + FitCheck(begin, end);
+        if (!keyed || begin + 1 >= end || At(begin + 1).kind != TokenKind::Word)
+            return Range(begin, end) + FitCheck(begin, end);
+        return Range(begin, begin + 1) + TypeName(*this, begin + 1, true) + Range(begin + 2, end) +
+               KeyColumnRule(*this, begin, end) + FitCheck(begin, end);
     }
 
     // True when the item at type is a type name of the column defined by [begin, end) (none

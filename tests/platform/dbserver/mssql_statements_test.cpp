@@ -152,4 +152,24 @@ TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
     }
 }
 
+// A key column holds no NULL and gets no key it was not given, whether it says NOT NULL or not.
+TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNull) {
+    Run(*m_connection, "CREATE TABLE K1 (ID int PRIMARY KEY, N int); "
+                       "CREATE TABLE K2 (ID integer PRIMARY KEY, N int); "
+                       "CREATE TABLE K3 (A int, B varchar(5), N int, CONSTRAINT PK_K3 PRIMARY KEY "
+                       "(A, B)); INSERT INTO K2 VALUES (7, 1)");
+    for (const char* statement :
+         {"INSERT INTO K1 (N) VALUES (1)", "INSERT INTO K1 VALUES (NULL, 1)",
+          "INSERT INTO K2 (N) VALUES (1)", "INSERT INTO K2 VALUES (NULL, 2)",
+          "UPDATE K2 SET ID = NULL", "INSERT INTO K3 (A, N) VALUES (1, 1)",
+          "INSERT INTO K3 (B, N) VALUES ('b', 1)"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), 515);
+    }
+    EXPECT_EQ(Single(*m_connection,
+                     "SELECT (SELECT count(*) FROM K1) || ':' || (SELECT "
+                     "group_concat(ID) FROM K2) || ':' || (SELECT count(*) FROM K3)"),
+              "0:7:0");
+}
+
 } // namespace

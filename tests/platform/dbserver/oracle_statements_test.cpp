@@ -125,4 +125,24 @@ TEST_F(OracleStatementsTest, WhatOracleRefusesIsRefusedWithNothingChanged) {
     }
 }
 
+// A key column holds no NULL and gets no key it was not given, whether it says NOT NULL or not.
+TEST_F(OracleStatementsTest, KeyColumnsRefuseNull) {
+    Run(m_connection, "CREATE TABLE K1 (ID NUMBER(10) PRIMARY KEY, N NUMBER)");
+    Run(m_connection, "CREATE TABLE K2 (ID INTEGER PRIMARY KEY, N NUMBER)");
+    Run(m_connection, "CREATE TABLE K3 (A NUMBER(5), B VARCHAR2(5), N NUMBER, CONSTRAINT PK_K3 "
+                      "PRIMARY KEY (A, B))");
+    Run(m_connection, "INSERT INTO K2 VALUES (7, 1)");
+    for (const char* statement :
+         {"INSERT INTO K1 (N) VALUES (1)", "INSERT INTO K1 VALUES (NULL, 1)",
+          "INSERT INTO K2 (N) VALUES (1)", "INSERT INTO K2 VALUES ('', 2)",
+          "INSERT INTO K3 (A, N) VALUES (1, 1)", "INSERT INTO K3 (B, N) VALUES ('b', 1)"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(FailureOf([&] { Run(m_connection, statement); }).native, 1400);
+    }
+    EXPECT_EQ(Single(m_connection,
+                     "SELECT (SELECT count(*) FROM K1) || ':' || (SELECT "
+                     "MAX(ID) FROM K2) || ':' || (SELECT count(*) FROM K3) FROM DUAL"),
+              "0:7:0");
+}
+
 } // namespace
