@@ -7,6 +7,7 @@
 #include "platform/dbserver/mssql_date_functions.h"
 #include "platform/dbserver/mssql_operator_functions.h"
 #include "platform/dbserver/mssql_statement_functions.h"
+#include "platform/dbserver/mssql_identity_functions.h"
 #include "platform/dbserver/mssql_text_functions.h"
 #include "platform/dbserver/mssql_top_functions.h"
 #include "platform/dbserver/mssql_translator.h"
@@ -315,6 +316,7 @@ public:
         AttachMSSqlCheckedMath(connection);
         AttachMSSqlStatementFunctions(connection);
         AttachMSSqlTopFunctions(connection);
+        AttachMSSqlIdentityFunctions(connection);
         AttachMSSqlCatalogue(connection);
     }
 };

@@ -209,6 +209,8 @@ public:
                 return AlterTableAdd(i, end);
             if (IsWord(i, end, "UPDATE"))
                 return Update(i, end);
+            if (std::string identity_insert = IdentityInsert(i, end); !identity_insert.empty())
+                return identity_insert;
             if (IsWord(i, end, "DELETE"))
                 return Delete(i, end);
             return DigitTriggersDropped(i, end) + Range(i, end);
@@ -946,6 +948,11 @@ private:
             return result;
         }
         case TokenKind::SystemVariable:
+            if (SameName(token.text, "@@IDENTITY")) {
+                result.body = "vtl_last_identity()";
+                result.type = Type::Number;
+                return result;
+            }
             if (!SameName(token.text, "@@SPID"))
                 Refuse(std::string(token.text));
             result.body = "spid()";
@@ -1146,7 +1153,7 @@ private:
                 out += Lead(begin - 1) + ",";
             first = false;
             out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
-            triggers += DigitTriggersOf(last, begin, stop);
+            triggers += DigitTriggersOf(last, begin, stop) + IdentityOf(last, begin, stop);
             NoteType(begin, stop, types);
         }
         CheckMSSqlColumnTypes(NameOf(At(last)), types);
@@ -1177,6 +1184,94 @@ private:
     bool IsAlterTableAdd(size_t i, size_t end) const {
         const size_t last = AlteredTable(i, end);
         return last != kNoItem && IsWord(last + 1, end, "ADD");
+    }
+
+    // The item of IDENTITY in the column defined by [begin, end); kNoItem when it has none.
+    size_t IdentityItem(size_t begin, size_t end) const {
+        for (size_t k = begin + 1; k < end; k = Skip(k)) {
+            if (IsWord(k, end, "IDENTITY"))
+                return k;
+        }
+        return kNoItem;
+    }
+
+    // The items [begin, end) of an identity column without IDENTITY[(seed, increment)] (at item
+    // identity) and NOT NULL: the column takes no value of its own, its trigger gives it one.
+    std::string IdentityFree(size_t begin, size_t end, size_t identity) const {
+        std::string out;
+        size_t from = begin;
+        for (size_t k = begin; k < end;) {
+            size_t skip_end = k;
+            if (k == identity)
+                skip_end = IsSymbol(k + 1, end, "(") ? Match(k + 1) + 1 : k + 1;
+            else if (IsWord(k, end, "NOT") && IsWord(k + 1, end, "NULL"))
+                skip_end = k + 2;
+            if (skip_end == k) {
+                k = Skip(k);
+                continue;
+            }
+            out += Range(from, k);
+            from = k = skip_end;
+        }
+        return out + Range(from, end);
+    }
+
+    // The identity of the column defined by [begin, end) of the table named at item table, as
+    // the server serves it: its row in vtl_identity, a row inserted without a value gets the
+    // next one, an explicit value is refused unless IDENTITY_INSERT is ON, the column is never
+    // updated. Nothing for a column without IDENTITY.
+    std::string IdentityOf(size_t table, size_t begin, size_t end) const {
+        const size_t identity = IdentityItem(begin, end);
+        if (identity == kNoItem)
+            return std::string();
+        std::string seed = "1";
+        std::string increment = "1";
+        if (IsSymbol(identity + 1, end, "(")) {
+            const auto args = Split(identity + 2, Match(identity + 1));
+            const auto number = [&](const std::pair<size_t, size_t>& arg) {
+                std::string text;
+                for (size_t k = arg.first; k < arg.second; ++k)
+                    text += At(k).text;
+                if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos)
+                    Refuse("IDENTITY(seed, increment) other than of whole numbers");
+                return text;
+            };
+            if (args.size() != 2)
+                Refuse("IDENTITY other than IDENTITY or IDENTITY(seed, increment)");
+            seed = number(args[0]);
+            increment = number(args[1]);
+        }
+        const std::string name = NameText(At(table));
+        const std::string literal = StringLiteral(NameOf(At(table)));
+        const std::string column = NameText(At(begin));
+        const std::string trigger = "\"vtl_identity_" + NameOf(At(table)) + "." + NameOf(At(begin));
+        return ";CREATE TABLE IF NOT EXISTS vtl_identity (name TEXT PRIMARY KEY COLLATE NOCASE, "
+               "seed INTEGER NOT NULL, increment INTEGER NOT NULL, last_value INTEGER)"
+               ";INSERT OR REPLACE INTO vtl_identity VALUES (" +
+               literal + ", " + seed + ", " + increment + ", NULL);CREATE TRIGGER " + trigger +
+               "_given\" BEFORE INSERT ON " + name + " FOR EACH ROW WHEN NEW." + column +
+               " IS NOT NULL BEGIN SELECT vtl_identity_given(" + literal + ", NEW." + column +
+               "); END;CREATE TRIGGER " + trigger + "_made\" AFTER INSERT ON " + name +
+               " FOR EACH ROW WHEN NEW." + column + " IS NULL BEGIN UPDATE " + name + " SET " +
+               column + " = vtl_identity_next(" + literal + ") WHERE rowid = NEW.rowid; END" +
+               ";CREATE TRIGGER " + trigger + "_kept\" BEFORE UPDATE OF " + column + " ON " + name +
+               " FOR EACH ROW WHEN OLD." + column + " IS NOT NULL BEGIN SELECT vtl_identity_kept(" +
+               StringLiteral(NameOf(At(begin))) + "); END";
+    }
+
+    // SET IDENTITY_INSERT table ON | OFF as vtl_identity_insert('table', 1 | 0); empty for
+    // another statement.
+    std::string IdentityInsert(size_t i, size_t end) const {
+        if (!IsWord(i, end, "SET") || !IsWord(i + 1, end, "IDENTITY_INSERT") || i + 2 >= end ||
+            !At(i + 2).IsName())
+            return std::string();
+        size_t last = i + 2;
+        const size_t table = LastPart(i + 2, end, last);
+        const bool on = IsWord(last + 1, end, "ON");
+        if (table == kNoItem || last + 2 != end || (!on && !IsWord(last + 1, end, "OFF")))
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'IDENTITY_INSERT'.", 102);
+        return Lead(i) + "SELECT vtl_identity_insert(" + StringLiteral(NameOf(At(table))) + ", " +
+               (on ? "1" : "0") + ")";
     }
 
     // ALTER TABLE name ADD column [, column ...]: each column as one ALTER TABLE of its own (all
@@ -1283,13 +1378,16 @@ private:
             return Range(begin, end);
         const size_t after = TypeEnd(type, end);
         const std::string fit = FitCheck(begin, type, after);
-        const std::string key = keyed ? KeyColumnRule(*this, begin, end) : std::string();
+        const size_t identity = IdentityItem(begin, end);
+        const std::string key =
+            keyed && identity == kNoItem ? KeyColumnRule(*this, begin, end) : std::string();
         bool collated = !IsCharacterType(At(type).text);
         for (size_t k = begin; k < end; k = Skip(k))
             collated = collated || IsWord(k, end, "COLLATE");
-        const std::string definition = Range(begin, type) + TypeName(*this, type, keyed) +
-                                       Range(type + 1, after) +
-                                       (collated ? "" : " COLLATE NOCASE") + Range(after, end);
+        const std::string definition =
+            Range(begin, type) + TypeName(*this, type, keyed) + Range(type + 1, after) +
+            (collated ? "" : " COLLATE NOCASE") +
+            (identity == kNoItem ? Range(after, end) : IdentityFree(after, end, identity));
         return definition + key + fit;
     }
 

@@ -172,4 +172,50 @@ TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNull) {
               "0:7:0");
 }
 
+// An IDENTITY column numbers the rows inserted without a value from its seed by its increment,
+// in every session, and refuses a value of its own unless IDENTITY_INSERT is ON.
+TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
+    Run(*m_connection, "CREATE TABLE I (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, N varchar(5)); "
+                       "CREATE TABLE J (ID int IDENTITY(100, 10), N int)");
+    EXPECT_EQ(Single(*m_connection, "SELECT @@IDENTITY"), "(null)");
+    EXPECT_EQ(Single(*m_connection, "SELECT IDENT_CURRENT('I')"), "1");
+    Run(*m_connection, "INSERT INTO I (N) VALUES ('a')");
+    Run(*m_connection, "INSERT INTO I (N) VALUES ('b')");
+    EXPECT_EQ(Single(*m_connection, "SELECT SCOPE_IDENTITY()"), "2");
+    Run(*m_connection, "INSERT INTO J (N) VALUES (1)");
+    Run(*m_connection, "INSERT INTO J (N) SELECT ID FROM I");
+    EXPECT_EQ(Single(*m_connection, "SELECT @@IDENTITY"), "120");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
+                                    "FROM J ORDER BY ID)"),
+              "100=1 110=1 120=2");
+    struct Case {
+        const char* statement;
+        int native;
+    };
+    const Case kCases[] = {
+        {"INSERT INTO I (ID, N) VALUES (7, 'x')", 544},
+        {"UPDATE I SET ID = 9 WHERE N = 'a'", 8102},
+        {"SET IDENTITY_INSERT V ON", 8106},
+    };
+    Run(*m_connection, "CREATE TABLE V (N int)");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.statement); }).native(), c.native);
+    }
+    Run(*m_connection, "SET IDENTITY_INSERT I ON");
+    EXPECT_EQ(FailureOf([&] { Run(*m_connection, "SET IDENTITY_INSERT J ON"); }).native(), 8107);
+    Run(*m_connection, "INSERT INTO I (ID, N) VALUES (7, 'x')");
+    Run(*m_connection, "SET IDENTITY_INSERT dbo.I OFF");
+    Run(*m_connection, "INSERT INTO I (N) VALUES ('c')");
+    // Another session continues the numbers; its @@IDENTITY is its own.
+    auto other = Open();
+    EXPECT_EQ(Single(*other, "SELECT @@IDENTITY"), "(null)");
+    Run(*other, "INSERT INTO I (N) VALUES ('d')");
+    EXPECT_EQ(Single(*m_connection, "SELECT @@IDENTITY"), "8");
+    EXPECT_EQ(Single(*m_connection, "SELECT IDENT_CURRENT('I')"), "9");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
+                                    "FROM I ORDER BY ID)"),
+              "1=a 2=b 7=x 8=c 9=d");
+}
+
 } // namespace

@@ -125,7 +125,7 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
         {"EXEC p 1", "EXEC"},
         {"execute p", "EXEC"},
         {"SELECT * FROM T OPTION(MAXDOP 1)", "OPTION(MAXDOP 1)"},
-        {"SELECT @@IDENTITY", "@@IDENTITY"},
+        {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
         {"SELECT * FROM otherdb.dbo.T", "otherdb.dbo.T"},
         {"SELECT * FROM srv.db.dbo.T", "srv.db.dbo.T"},
         {"SELECT * FROM db..T", "db..T"},
