@@ -1148,12 +1148,14 @@ private:
         std::vector<ColumnType> types;
         const auto definitions = Split(open + 1, close);
         const std::vector<std::string> keys = KeyColumns(*this, definitions);
+        int unique_groups = 0;
         for (const auto& [begin, stop] : definitions) {
             if (!first)
                 out += Lead(begin - 1) + ",";
             first = false;
             out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
-            triggers += DigitTriggersOf(last, begin, stop) + IdentityOf(last, begin, stop);
+            triggers += DigitTriggersOf(last, begin, stop) + IdentityOf(last, begin, stop) +
+                        OneNullOf(last, begin, stop, unique_groups);
             NoteType(begin, stop, types);
         }
         CheckMSSqlColumnTypes(NameOf(At(last)), types);
@@ -1184,6 +1186,43 @@ private:
     bool IsAlterTableAdd(size_t i, size_t end) const {
         const size_t last = AlteredTable(i, end);
         return last != kNoItem && IsWord(last + 1, end, "ADD");
+    }
+
+    // For a UNIQUE column or table constraint UNIQUE (columns) in [begin, end) of the table
+    // named at item table: the index that lets the columns hold NULL in one row only, as the
+    // server compares NULL with NULL in a unique constraint; groups counts the indexes so far.
+    std::string OneNullOf(size_t table, size_t begin, size_t end, int& groups) const {
+        std::vector<std::string> columns;
+        size_t k = begin;
+        if (IsWord(k, end, "CONSTRAINT"))
+            k += 2;
+        if (IsWord(k, end, "UNIQUE")) {
+            size_t open = k + 1;
+            while (open < end && !IsSymbol(open, end, "("))
+                ++open;
+            if (open < end)
+                for (const auto& [first, last] : Split(open + 1, Match(open))) {
+                    if (first < last && At(first).IsName())
+                        columns.push_back(NameText(At(first)));
+                }
+        } else if (TypeItem(begin, end) != kNoItem) {
+            for (size_t u = begin + 1; u < end; u = Skip(u)) {
+                if (IsWord(u, end, "UNIQUE"))
+                    columns.push_back(NameText(At(begin)));
+            }
+        }
+        if (columns.empty())
+            return std::string();
+        std::string keys;
+        std::string any_null;
+        for (const std::string& column : columns) {
+            keys += (keys.empty() ? "" : ", ") + column + " IS NULL, ifnull(" + column +
+                    ", 0) COLLATE NOCASE";
+            any_null += (any_null.empty() ? "" : " OR ") + column + " IS NULL";
+        }
+        return ";CREATE UNIQUE INDEX " +
+               QuotedName("vtl_unique_null_" + NameOf(At(table)) + "." + std::to_string(++groups)) +
+               " ON " + NameText(At(table)) + " (" + keys + ") WHERE " + any_null;
     }
 
     // The item of IDENTITY in the column defined by [begin, end); kNoItem when it has none.

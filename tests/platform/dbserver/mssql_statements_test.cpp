@@ -153,7 +153,7 @@ TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
 }
 
 // A key column holds no NULL and gets no key it was not given, whether it says NOT NULL or not.
-TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNull) {
+TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNullAndUniqueColumnsHoldOne) {
     Run(*m_connection, "CREATE TABLE K1 (ID int PRIMARY KEY, N int); "
                        "CREATE TABLE K2 (ID integer PRIMARY KEY, N int); "
                        "CREATE TABLE K3 (A int, B varchar(5), N int, CONSTRAINT PK_K3 PRIMARY KEY "
@@ -166,6 +166,21 @@ TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNull) {
         SCOPED_TRACE(statement);
         EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), 515);
     }
+    // A UNIQUE constraint holds one NULL, as one value.
+    Run(*m_connection,
+        "CREATE TABLE U (ID int, CODE varchar(5) UNIQUE, A int, B int, "
+        "CONSTRAINT UQ_AB UNIQUE (A, B)); INSERT INTO U VALUES (1, NULL, 1, NULL); "
+        "INSERT INTO U VALUES (2, 'x', NULL, NULL); INSERT INTO U VALUES (3, 'y', 2, "
+        "NULL)");
+    for (const char* statement :
+         {"INSERT INTO U VALUES (4, NULL, 5, 5)", "INSERT INTO U VALUES (4, 'X ', 5, 5)",
+          "INSERT INTO U VALUES (4, 'z', 1, NULL)", "INSERT INTO U VALUES (4, 'z', NULL, NULL)",
+          "UPDATE U SET CODE = NULL WHERE ID = 3"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), 2627);
+    }
+    Run(*m_connection, "INSERT INTO U VALUES (4, 'z', NULL, 1)");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM U WHERE CODE IS NULL"), "1");
     EXPECT_EQ(Single(*m_connection,
                      "SELECT (SELECT count(*) FROM K1) || ':' || (SELECT "
                      "group_concat(ID) FROM K2) || ':' || (SELECT count(*) FROM K3)"),
