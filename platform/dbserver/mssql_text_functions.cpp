@@ -78,6 +78,60 @@ void DataLengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
+// SUBSTRING(text, start, length): the characters from start on, length of them, where the
+// positions before the first count too (SUBSTRING('abc', 0, 2) is 'a'); 536 for a negative length.
+void SubstringFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return FailFunction(context, ServerError(ErrorKind::Conversion,
+                                                 "Invalid length parameter passed to the substring "
+                                                 "function.",
+                                                 536));
+    const sqlite3_int64 first = std::max<sqlite3_int64>(start, 1);
+    const sqlite3_int64 stop = start > INT64_MAX - length ? INT64_MAX : start + length;
+    if (stop <= first)
+        return ResultText(context, std::string());
+    const std::string text = ArgumentText(argv[0]);
+    const size_t skip = BytesOfCharacters(text, static_cast<size_t>(first - 1));
+    const std::string rest = text.substr(skip);
+    ResultText(context, rest.substr(0, BytesOfCharacters(rest, static_cast<size_t>(stop - first))));
+}
+
+// REPLACE(text, find, replacement): every occurrence of find, as the default collation compares
+// (letters without case), replaced; an empty find changes nothing.
+void ReplaceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    const std::string text = ArgumentText(argv[0]);
+    const std::u32string folded = FoldedCharacters(text);
+    const std::u32string find = FoldedCharacters(ArgumentText(argv[1]));
+    if (find.empty() || folded.size() != CharacterCount(text))
+        return ResultText(context, text);
+    const std::string replacement = ArgumentText(argv[2]);
+    std::string out;
+    size_t done = 0;       // characters of text written or replaced
+    size_t done_bytes = 0; // their bytes
+    for (size_t at = folded.find(find); at != std::u32string::npos;
+         at = folded.find(find, at + find.size())) {
+        const size_t at_bytes =
+            done_bytes + BytesOfCharacters(std::string_view(text).substr(done_bytes), at - done);
+        out.append(text, done_bytes, at_bytes - done_bytes);
+        out += replacement;
+        done_bytes =
+            at_bytes + BytesOfCharacters(std::string_view(text).substr(at_bytes), find.size());
+        done = at + find.size();
+    }
+    out.append(text, done_bytes, std::string::npos);
+    ResultText(context, out);
+}
+
 // like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
 void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
@@ -104,6 +158,8 @@ constexpr SqlFunction kFunctions[] = {
     {"charindex", 2, true, CharIndexFunction},
     {"charindex", 3, true, CharIndexFunction},
     {"datalength", 1, true, DataLengthFunction},
+    {"substring", 3, true, SubstringFunction},
+    {"replace", 3, true, ReplaceFunction},
     {"like", 2, true, LikeFunction},
     {"like", 3, true, LikeFunction},
 };

@@ -1,6 +1,6 @@
 // Transact-SQL that users write against the MS SQL personality: TOP in its forms, UPDATE and
-// DELETE over joins, CHARINDEX, DATALENGTH and dates in the server's default language, each with
-// the answer that MS SQL Server gives.
+// DELETE over joins, CHARINDEX, DATALENGTH, SUBSTRING, REPLACE, dates in the server's default
+// language, key and UNIQUE columns and IDENTITY, each with the answer that MS SQL Server gives.
 #include "server_test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +128,14 @@ TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
         {"SELECT DATALENGTH('Grüße')", "5"},
         {"SELECT DATALENGTH(7)", "4"},
         {"SELECT DATALENGTH(NULL)", "(null)"},
+        {"SELECT SUBSTRING('abcdef', -1, 3)", "a"},
+        {"SELECT SUBSTRING('abcdef', 0, 3)", "ab"},
+        {"SELECT SUBSTRING('Grüße', 3, 2)", "üß"},
+        {"SELECT '[' + SUBSTRING('abc', 5, 2) + ']'", "[]"},
+        {"SELECT '[' + SUBSTRING('abc', -5, 2) + ']'", "[]"},
+        {"SELECT REPLACE('Abc abc ABC', 'b', 'x')", "Axc axc AxC"},
+        {"SELECT REPLACE('Ärger ärger', 'ä', 'ae')", "aerger aerger"},
+        {"SELECT REPLACE('abc', '', 'x')", "abc"},
         {"SELECT cast('Jan 1 2022' as datetime)", "2022-01-01 00:00:00"},
         {"SELECT cast('March 15, 2023 10:20' as datetime)", "2023-03-15 10:20:00"},
         {"SELECT cast('01/02/2021' as datetime)", "2021-01-02 00:00:00"},
@@ -141,6 +149,8 @@ TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
         SCOPED_TRACE(c.statement);
         EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
     }
+    EXPECT_EQ(FailureOf([&] { Single(*m_connection, "SELECT SUBSTRING('abc', 1, -1)"); }).native(),
+              536);
     for (const char* wrong : {"13/01/2021", "Jan 32 2022", "Foo 1 2022", "1/1/2021 13:00 PM"}) {
         SCOPED_TRACE(wrong);
         EXPECT_EQ(FailureOf([&] {
