@@ -5,9 +5,11 @@
 #include "platform/dbserver/mssql_catalogue.h"
 #include "platform/dbserver/mssql_convert_function.h"
 #include "platform/dbserver/mssql_date_functions.h"
+#include "platform/dbserver/mssql_identity_functions.h"
 #include "platform/dbserver/mssql_operator_functions.h"
 #include "platform/dbserver/mssql_statement_functions.h"
 #include "platform/dbserver/mssql_text_functions.h"
+#include "platform/dbserver/mssql_top_functions.h"
 #include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/sql_tokenizer.h"
@@ -111,7 +113,11 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
     case SQLITE_CONSTRAINT_UNIQUE: {
         // 2601 for an index made by CREATE UNIQUE INDEX, 2627 for a UNIQUE constraint.
         const std::string index = UniqueIndexOf(message);
-        if (!index.empty())
+        // A second NULL in the columns of a UNIQUE constraint breaks it as a duplicate does.
+        constexpr std::string_view kOneNull = "vtl_unique_null_";
+        if (index.starts_with(kOneNull))
+            table = index.substr(kOneNull.size(), index.rfind('.') - kOneNull.size());
+        else if (!index.empty())
             return ServerError(ErrorKind::Integrity,
                                "Cannot insert duplicate key row in object 'dbo." + table +
                                    "' with unique index '" + index + "'.",
@@ -323,6 +329,8 @@ public:
         AttachMSSqlOperatorFunctions(connection);
         AttachMSSqlCheckedMath(connection);
         AttachMSSqlStatementFunctions(connection);
+        AttachMSSqlTopFunctions(connection);
+        AttachMSSqlIdentityFunctions(connection);
         AttachMSSqlCatalogue(connection);
     }
 };

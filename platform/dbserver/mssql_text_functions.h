@@ -1,7 +1,9 @@
 #pragma once
 // The text functions of the MS SQL personality, per connection: UPPER and LOWER folding the
 // letters of code page 1252, LEN without trailing blanks, CHAR(n) as the code page 1252
-// character (registered as vtl_char), LIKE and the collation NOCASE as the server's default
+// character (registered as vtl_char), CHARINDEX and REPLACE without case, SUBSTRING counting
+// the positions before the first, DATALENGTH in the server's bytes,
+// LIKE and the collation NOCASE as the server's default
 // collation compares (1252 letters without case; the collation ignores trailing blanks; LIKE has
 // the server's [sets]). Throws ServerError.
 

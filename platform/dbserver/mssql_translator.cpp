@@ -6,6 +6,7 @@
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
@@ -38,6 +39,10 @@ namespace platform::dbserver {
 //   integer literal other than zero (SQLite's % cuts fractions off), and the order of & and |
 //   among + and - as the server evaluates it;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
+// - SELECT [DISTINCT] TOP n, TOP (n) and TOP n PERCENT as a LIMIT of that query (a percentage
+//   rounded up from its rows), UPDATE TOP (n) and DELETE TOP (n) as a LIMIT of the statement;
+// - UPDATE ... FROM with the updated table among the tables of FROM as SQLite's UPDATE ... FROM
+//   without it, DELETE target FROM tables (a join) as a DELETE of the rows the join finds;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, a check of each character column's length, each NUMERIC or DECIMAL
 //   column's precision, each integer column's range, that a float or real column holds no
@@ -60,8 +65,9 @@ namespace platform::dbserver {
 // Refused as the server refuses them, before anything is translated: a number literal beyond an
 // 8-byte float (168, or 1007 for one without an exponent), an empty name [] or "" (1038), a name
 // of more than 128 characters (103), an INSERT naming a column twice (264).
-// Refused: TOP, EXEC, other OPTION hints, @@ variables but @@SPID, names of other databases, ^,
-// DATEPART, DATENAME and named procedure arguments.
+// Refused: TOP WITH TIES, TOP n PERCENT of UPDATE and DELETE, UPDATE ... FROM with an outer join
+// of the updated table, EXEC, other OPTION hints, @@ variables but @@SPID, names of other
+// databases, ^, DATEPART, DATENAME and named procedure arguments.
 
 namespace {
 
@@ -218,6 +224,12 @@ public:
                 return CreateTable(i, end);
             if (IsAlterTableAdd(i, end))
                 return AlterTableAdd(i, end);
+            if (IsWord(i, end, "UPDATE"))
+                return Update(i, end);
+            if (std::string identity_insert = IdentityInsert(i, end); !identity_insert.empty())
+                return identity_insert;
+            if (IsWord(i, end, "DELETE"))
+                return Delete(i, end);
             return DigitTriggersDropped(i, end) + Range(i, end);
         });
         if (result.transaction != TransactionStep::None)
@@ -411,6 +423,7 @@ private:
         Operand last_operand;             // that operand
         Collation left = Collation::None; // of the left operand of a comparison operator
         bool sort_list = false;           // in the list of ORDER BY or GROUP BY
+        RowLimit limit;                   // of the SELECT TOP that the range begins with
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
@@ -428,7 +441,23 @@ private:
                              (IsWord(i - 1, end, "ORDER") || IsWord(i - 1, end, "GROUP"))) ||
                             (sort_list && (token.Is("ASC") || token.Is("DESC")));
                 if (token.Is("TOP"))
-                    Refuse("TOP n");
+                    Refuse("TOP n other than behind SELECT [DISTINCT], UPDATE or DELETE");
+                if (token.Is("SELECT")) {
+                    const size_t top =
+                        IsWord(i + 1, end, "DISTINCT") || IsWord(i + 1, end, "ALL") ? i + 2 : i + 1;
+                    if (IsWord(top, end, "TOP")) {
+                        if (!limit.count.empty())
+                            Refuse("TOP n in a query of several SELECT");
+                        limit.select = out.size();
+                        out += item.lead;
+                        out += Range(i, top);
+                        i = Top(top, end, limit, true);
+                        after_operand = false;
+                        continue;
+                    }
+                    if (!limit.count.empty())
+                        Refuse("TOP n in a query of several SELECT");
+                }
                 if (token.Is("EXEC") || token.Is("EXECUTE"))
                     Refuse("EXEC (call procedures through a stored-procedure command)");
                 if (token.Is("OPTION") && IsSymbol(i + 1, end, "(")) {
@@ -506,6 +535,258 @@ private:
             after_operand = false;
             ++i;
         }
+        AppendLimit(limit, out);
+    }
+
+    // What TOP asks of a query: its number of rows (SQL), or its percentage of the rows.
+    struct RowLimit {
+        std::string count;
+        bool percent = false;
+        size_t select = 0; // where the query's text begins in its output
+    };
+
+    // TOP n, TOP (n) (the only form behind UPDATE and DELETE, as the server takes them), either
+    // with PERCENT, at item top: noted in limit; the item behind it.
+    size_t Top(size_t top, size_t end, RowLimit& limit, bool select) const {
+        size_t next = top + 1;
+        if (IsSymbol(next, end, "(")) {
+            const size_t close = Match(next);
+            limit.count = "(" + Range(next + 1, close) + ")";
+            next = close + 1;
+        } else if (select && next < end && At(next).kind == TokenKind::Number) {
+            limit.count = At(next).text;
+            ++next;
+        } else {
+            throw ServerError(ErrorKind::Syntax,
+                              "Incorrect syntax near '" +
+                                  std::string(next < end ? At(next).text : At(top).text) + "'.",
+                              102);
+        }
+        if (IsWord(next, end, "PERCENT")) {
+            limit.percent = true;
+            ++next;
+        }
+        if (IsWord(next, end, "WITH") && IsWord(next + 1, end, "TIES"))
+            Refuse("TOP n WITH TIES");
+        return next;
+    }
+
+    // The LIMIT of a query whose text in out began at limit.select: a percentage of its rows
+    // rounded up, as the server counts them.
+    static void AppendLimit(const RowLimit& limit, std::string& out) {
+        if (limit.count.empty())
+            return;
+        if (!limit.percent) {
+            out += " LIMIT vtl_top_rows(" + limit.count + ")";
+            return;
+        }
+        const std::string query = out.substr(limit.select);
+        out += " LIMIT (SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM (SELECT "
+               "count(*) * vtl_top_percent(" +
+               limit.count + ") / 100.0 AS x FROM (" + query + ")))";
+    }
+
+    // TOP (n) of UPDATE or DELETE at item top as a LIMIT of the statement; the item behind it.
+    size_t WriteTop(size_t top, size_t end, std::string& limit) const {
+        RowLimit rows;
+        const size_t next = Top(top, end, rows, false);
+        if (rows.percent)
+            Refuse("TOP n PERCENT in UPDATE or DELETE");
+        limit = " LIMIT vtl_top_rows(" + rows.count + ")";
+        return next;
+    }
+
+    // The table that the target of UPDATE or DELETE (the name at item target) stands for among
+    // the tables of [from, end): the table of that alias or name, else the name itself.
+    std::string TargetTable(size_t target, size_t from, size_t end) const {
+        const std::string name = NameOf(At(target));
+        for (const auto& [item, table] : TablesOf(from, end).names) {
+            if (SameName(NameOf(At(item)), name))
+                return QuotedName(table);
+        }
+        return NameText(At(target));
+    }
+
+    // DELETE [TOP (n)] [FROM] target FROM tables [WHERE ...]: the rows of the target (a table
+    // of the tables or its alias) that the join finds, by their rowid; DELETE [TOP (n)] [FROM]
+    // table [WHERE ...] with FROM and TOP as a LIMIT.
+    std::string Delete(size_t i, size_t end) const {
+        std::string limit;
+        size_t k = i + 1;
+        if (IsWord(k, end, "TOP"))
+            k = WriteTop(k, end, limit);
+        const bool has_from = IsWord(k, end, "FROM"); // which the server does not require
+        if (has_from)
+            ++k;
+
+        size_t last = k;
+        if (k < end && At(k).IsName() && !Keyword(k))
+            NameChain(k, end, last);
+        const size_t from = last + 1;
+        if (!IsWord(from, end, "FROM"))
+            return has_from && limit.empty()
+                       ? Range(i, end)
+                       : Lead(i) + "DELETE FROM" + (Lead(k).empty() ? " " : "") + Range(k, end) +
+                             limit;
+        size_t target_last = last;
+        const size_t target_part = LastPart(k, end, target_last);
+        return Lead(i) + "DELETE FROM " + TargetTable(target_part, from, end) +
+               " WHERE rowid IN (SELECT " + ChainOutput(NameChain(k, end, target_last)) + ".rowid" +
+               Range(from, end) + limit + ")";
+    }
+
+    // One table of the FROM clause of UPDATE: its join (kNoItem for the first table or behind a
+    // comma), its name and alias, its ON condition.
+    struct FromTable {
+        size_t join = kNoItem; // the first word of its join
+        bool outer = false;    // LEFT, RIGHT or FULL
+        size_t begin = 0;      // its name
+        size_t last = 0;       // the last item of its name
+        size_t alias = kNoItem;
+        size_t on = kNoItem; // the word ON
+        size_t stop = 0;     // behind it
+    };
+
+    bool IsJoinWord(size_t i, size_t end) const {
+        return i < end && At(i).kind == TokenKind::Word &&
+               IsOneOf(At(i).text, {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS"});
+    }
+
+    // The tables of a FROM clause [begin, end); empty when one is no table name.
+    std::vector<FromTable> FromTables(size_t begin, size_t end) const {
+        std::vector<FromTable> tables;
+        size_t k = begin;
+        while (k < end) {
+            FromTable table;
+            if (!tables.empty()) {
+                if (IsSymbol(k, end, ",")) {
+                    ++k;
+                } else {
+                    table.join = k;
+                    while (IsJoinWord(k, end) && !IsWord(k, end, "JOIN")) {
+                        table.outer = table.outer || IsWord(k, end, "LEFT") ||
+                                      IsWord(k, end, "RIGHT") || IsWord(k, end, "FULL");
+                        ++k;
+                    }
+                    if (!IsWord(k, end, "JOIN"))
+                        return {};
+                    ++k;
+                }
+            }
+            if (k >= end || !At(k).IsName() || Keyword(k))
+                return {};
+            table.begin = k;
+            NameChain(k, end, table.last);
+            k = table.last + 1;
+            if (IsWord(k, end, "AS"))
+                ++k;
+            if (k < end && At(k).IsName() && !Keyword(k))
+                table.alias = k++;
+            if (IsWord(k, end, "ON"))
+                table.on = k;
+            while (k < end && !IsSymbol(k, end, ",") && !IsJoinWord(k, end))
+                k = Skip(k);
+            table.stop = k;
+            tables.push_back(table);
+        }
+        return tables;
+    }
+
+    // UPDATE [TOP (n)] target SET ... FROM tables [WHERE ...] with the target among the tables
+    // (by name or alias): the target updated under its alias with the other tables as SQLite's
+    // FROM, the ON conditions that joined the target moved into the WHERE; a SET column's
+    // qualifier dropped. UPDATE TOP (n) with a LIMIT. Any other UPDATE as it stands.
+    std::string Update(size_t i, size_t end) const {
+        std::string limit;
+        size_t k = i + 1;
+        if (IsWord(k, end, "TOP"))
+            k = WriteTop(k, end, limit);
+        const size_t target = k;
+        size_t last = k;
+        if (k < end && At(k).IsName() && !Keyword(k))
+            NameChain(k, end, last);
+        const size_t set = last + 1;
+        size_t from = set + 1;
+        while (from < end && !IsWord(from, end, "FROM") && !IsWord(from, end, "WHERE"))
+            from = Skip(from);
+        if (!IsWord(set, end, "SET") || (!IsWord(from, end, "FROM") && limit.empty()))
+            return Range(i, end);
+        size_t where = from;
+        while (where < end && !IsWord(where, end, "WHERE"))
+            where = Skip(where);
+        std::string out = Lead(i) + "UPDATE";
+        std::vector<std::string> conditions;
+        std::string tables_text;
+        if (!IsWord(from, end, "FROM")) {
+            out += Range(target, set);
+        } else {
+            size_t target_part = last;
+            const std::string name = NameOf(At(LastPart(target, end, target_part)));
+            std::vector<FromTable> tables = FromTables(from + 1, where);
+            if (tables.empty())
+                Refuse("UPDATE ... FROM with a table list other than names joined by ON");
+            size_t found = tables.size();
+            for (size_t t = 0; t < tables.size() && found == tables.size(); ++t) {
+                size_t part_last = tables[t].last;
+                const bool named =
+                    tables[t].alias != kNoItem
+                        ? SameName(NameOf(At(tables[t].alias)), name)
+                        : SameName(NameOf(At(LastPart(tables[t].begin, end, part_last))), name);
+                if (named)
+                    found = t;
+            }
+            if (found == tables.size()) {
+                out += Range(target, set);
+                tables_text = Range(from + 1, where);
+            } else {
+                const FromTable& own = tables[found];
+                if (own.outer || (found == 0 && tables.size() > 1 && tables[1].outer))
+                    Refuse("UPDATE ... FROM with an outer join of the updated table");
+                out += " " + ChainOutput(NameChain(own.begin, end, last));
+                if (own.alias != kNoItem)
+                    out += " AS " + NameText(At(own.alias));
+                const auto move_on = [&](const FromTable& table) {
+                    if (table.on != kNoItem)
+                        conditions.push_back(Range(table.on + 1, table.stop));
+                };
+                move_on(own);
+                bool first = true;
+                for (size_t t = 0; t < tables.size(); ++t) {
+                    if (t == found)
+                        continue;
+                    if (first) {
+                        move_on(tables[t]);
+                        tables_text +=
+                            Range(tables[t].begin,
+                                  tables[t].on != kNoItem ? tables[t].on : tables[t].stop);
+                        first = false;
+                        continue;
+                    }
+                    tables_text += tables[t].join == kNoItem ? "," : "";
+                    tables_text +=
+                        Range(tables[t].join == kNoItem ? tables[t].begin : tables[t].join,
+                              tables[t].stop);
+                }
+            }
+        }
+        out += " SET";
+        bool first_assignment = true;
+        for (const auto& [begin, stop] : Split(set + 1, from)) {
+            if (!first_assignment)
+                out += ",";
+            first_assignment = false;
+            size_t column_last = begin;
+            const size_t column =
+                begin < stop && At(begin).IsName() ? LastPart(begin, stop, column_last) : begin;
+            out += " " + Range(column == kNoItem ? begin : column, stop);
+        }
+        if (!tables_text.empty())
+            out += " FROM" + tables_text;
+        if (where < end)
+            conditions.push_back(Range(where + 1, end));
+        for (size_t c = 0; c < conditions.size(); ++c)
+            out += (c ? " AND (" : " WHERE (") + conditions[c] + ")";
+        return out + limit;
     }
 
     // OPTION(FAST n) asks to return the first rows fast; SQLite needs no such hint.
@@ -699,6 +980,11 @@ private:
             return result;
         }
         case TokenKind::SystemVariable:
+            if (SameName(token.text, "@@IDENTITY")) {
+                result.body = "vtl_last_identity()";
+                result.type = Type::Number;
+                return result;
+            }
             if (!SameName(token.text, "@@SPID"))
                 Refuse(std::string(token.text));
             result.body = "spid()";
@@ -904,12 +1190,16 @@ private:
         std::string triggers;
         bool first = true;
         std::vector<ColumnType> types;
-        for (const auto& [begin, stop] : Split(open + 1, close)) {
+        const auto definitions = Split(open + 1, close);
+        const std::vector<std::string> keys = KeyColumns(*this, definitions);
+        int unique_groups = 0;
+        for (const auto& [begin, stop] : definitions) {
             if (!first)
                 out += Lead(begin - 1) + ",";
             first = false;
-            out += Column(begin, stop);
-            triggers += DigitTriggersOf(last, begin, stop);
+            out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
+            triggers += DigitTriggersOf(last, begin, stop) + IdentityOf(last, begin, stop) +
+                        OneNullOf(last, begin, stop, unique_groups);
             NoteType(begin, stop, types);
         }
         CheckMSSqlColumnTypes(NameOf(At(last)), types);
@@ -940,6 +1230,131 @@ private:
     bool IsAlterTableAdd(size_t i, size_t end) const {
         const size_t last = AlteredTable(i, end);
         return last != kNoItem && IsWord(last + 1, end, "ADD");
+    }
+
+    // For a UNIQUE column or table constraint UNIQUE (columns) in [begin, end) of the table
+    // named at item table: the index that lets the columns hold NULL in one row only, as the
+    // server compares NULL with NULL in a unique constraint; groups counts the indexes so far.
+    std::string OneNullOf(size_t table, size_t begin, size_t end, int& groups) const {
+        std::vector<std::string> columns;
+        size_t k = begin;
+        if (IsWord(k, end, "CONSTRAINT"))
+            k += 2;
+        if (IsWord(k, end, "UNIQUE")) {
+            size_t open = k + 1;
+            while (open < end && !IsSymbol(open, end, "("))
+                ++open;
+            if (open < end)
+                for (const auto& [first, last] : Split(open + 1, Match(open))) {
+                    if (first < last && At(first).IsName())
+                        columns.push_back(NameText(At(first)));
+                }
+        } else if (TypeItem(begin, end) != kNoItem) {
+            for (size_t u = begin + 1; u < end; u = Skip(u)) {
+                if (IsWord(u, end, "UNIQUE"))
+                    columns.push_back(NameText(At(begin)));
+            }
+        }
+        if (columns.empty())
+            return std::string();
+        std::string keys;
+        std::string any_null;
+        for (const std::string& column : columns) {
+            keys += (keys.empty() ? "" : ", ") + column + " IS NULL, ifnull(" + column +
+                    ", 0) COLLATE NOCASE";
+            any_null += (any_null.empty() ? "" : " OR ") + column + " IS NULL";
+        }
+        return ";CREATE UNIQUE INDEX " +
+               QuotedName("vtl_unique_null_" + NameOf(At(table)) + "." + std::to_string(++groups)) +
+               " ON " + NameText(At(table)) + " (" + keys + ") WHERE " + any_null;
+    }
+
+    // The item of IDENTITY in the column defined by [begin, end); kNoItem when it has none.
+    size_t IdentityItem(size_t begin, size_t end) const {
+        for (size_t k = begin + 1; k < end; k = Skip(k)) {
+            if (IsWord(k, end, "IDENTITY"))
+                return k;
+        }
+        return kNoItem;
+    }
+
+    // The items [begin, end) of an identity column without IDENTITY[(seed, increment)] (at item
+    // identity) and NOT NULL: the column takes no value of its own, its trigger gives it one.
+    std::string IdentityFree(size_t begin, size_t end, size_t identity) const {
+        std::string out;
+        size_t from = begin;
+        for (size_t k = begin; k < end;) {
+            size_t skip_end = k;
+            if (k == identity)
+                skip_end = IsSymbol(k + 1, end, "(") ? Match(k + 1) + 1 : k + 1;
+            else if (IsWord(k, end, "NOT") && IsWord(k + 1, end, "NULL"))
+                skip_end = k + 2;
+            if (skip_end == k) {
+                k = Skip(k);
+                continue;
+            }
+            out += Range(from, k);
+            from = k = skip_end;
+        }
+        return out + Range(from, end);
+    }
+
+    // The identity of the column defined by [begin, end) of the table named at item table, as
+    // the server serves it: its row in vtl_identity, a row inserted without a value gets the
+    // next one, an explicit value is refused unless IDENTITY_INSERT is ON, the column is never
+    // updated. Nothing for a column without IDENTITY.
+    std::string IdentityOf(size_t table, size_t begin, size_t end) const {
+        const size_t identity = IdentityItem(begin, end);
+        if (identity == kNoItem)
+            return std::string();
+        std::string seed = "1";
+        std::string increment = "1";
+        if (IsSymbol(identity + 1, end, "(")) {
+            const auto args = Split(identity + 2, Match(identity + 1));
+            const auto number = [&](const std::pair<size_t, size_t>& arg) {
+                std::string text;
+                for (size_t k = arg.first; k < arg.second; ++k)
+                    text += At(k).text;
+                if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos)
+                    Refuse("IDENTITY(seed, increment) other than of whole numbers");
+                return text;
+            };
+            if (args.size() != 2)
+                Refuse("IDENTITY other than IDENTITY or IDENTITY(seed, increment)");
+            seed = number(args[0]);
+            increment = number(args[1]);
+        }
+        const std::string name = NameText(At(table));
+        const std::string literal = StringLiteral(NameOf(At(table)));
+        const std::string column = NameText(At(begin));
+        const std::string trigger = "\"vtl_identity_" + NameOf(At(table)) + "." + NameOf(At(begin));
+        return ";CREATE TABLE IF NOT EXISTS vtl_identity (name TEXT PRIMARY KEY COLLATE NOCASE, "
+               "seed INTEGER NOT NULL, increment INTEGER NOT NULL, last_value INTEGER)"
+               ";INSERT OR REPLACE INTO vtl_identity VALUES (" +
+               literal + ", " + seed + ", " + increment + ", NULL);CREATE TRIGGER " + trigger +
+               "_given\" BEFORE INSERT ON " + name + " FOR EACH ROW WHEN NEW." + column +
+               " IS NOT NULL BEGIN SELECT vtl_identity_given(" + literal + ", NEW." + column +
+               "); END;CREATE TRIGGER " + trigger + "_made\" AFTER INSERT ON " + name +
+               " FOR EACH ROW WHEN NEW." + column + " IS NULL BEGIN UPDATE " + name + " SET " +
+               column + " = vtl_identity_next(" + literal + ") WHERE rowid = NEW.rowid; END" +
+               ";CREATE TRIGGER " + trigger + "_kept\" BEFORE UPDATE OF " + column + " ON " + name +
+               " FOR EACH ROW WHEN OLD." + column + " IS NOT NULL BEGIN SELECT vtl_identity_kept(" +
+               StringLiteral(NameOf(At(begin))) + "); END";
+    }
+
+    // SET IDENTITY_INSERT table ON | OFF as vtl_identity_insert('table', 1 | 0); empty for
+    // another statement.
+    std::string IdentityInsert(size_t i, size_t end) const {
+        if (!IsWord(i, end, "SET") || !IsWord(i + 1, end, "IDENTITY_INSERT") || i + 2 >= end ||
+            !At(i + 2).IsName())
+            return std::string();
+        size_t last = i + 2;
+        const size_t table = LastPart(i + 2, end, last);
+        const bool on = IsWord(last + 1, end, "ON");
+        if (table == kNoItem || last + 2 != end || (!on && !IsWord(last + 1, end, "OFF")))
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'IDENTITY_INSERT'.", 102);
+        return Lead(i) + "SELECT vtl_identity_insert(" + StringLiteral(NameOf(At(table))) + ", " +
+               (on ? "1" : "0") + ")";
     }
 
     // ALTER TABLE name ADD column [, column ...]: each column as one ALTER TABLE of its own (all
@@ -1038,18 +1453,25 @@ private:
         return true;
     }
 
-    std::string Column(size_t begin, size_t end) const {
+    // A column definition as SQLite takes it; a column of the primary key (keyed) holds no NULL
+    // and gets no key it was not given.
+    std::string Column(size_t begin, size_t end, bool keyed = false) const {
         const size_t type = TypeItem(begin, end);
         if (type == kNoItem)
             return Range(begin, end);
         const size_t after = TypeEnd(type, end);
         const std::string fit = FitCheck(begin, type, after);
+        const size_t identity = IdentityItem(begin, end);
+        const std::string key =
+            keyed && identity == kNoItem ? KeyColumnRule(*this, begin, end) : std::string();
         bool collated = !IsCharacterType(At(type).text);
         for (size_t k = begin; k < end; k = Skip(k))
             collated = collated || IsWord(k, end, "COLLATE");
-        if (collated)
-            return Range(begin, end) + fit;
-        return Range(begin, after) + " COLLATE NOCASE" + Range(after, end) + fit;
+        const std::string definition =
+            Range(begin, type) + TypeName(*this, type, keyed) + Range(type + 1, after) +
+            (collated ? "" : " COLLATE NOCASE") +
+            (identity == kNoItem ? Range(after, end) : IdentityFree(after, end, identity));
+        return definition + key + fit;
     }
 
     // The check that refuses a value the column's type (from item type to after) cannot hold, as

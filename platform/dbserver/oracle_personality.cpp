@@ -5,9 +5,11 @@
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/oracle_cast_function.h"
 #include "platform/dbserver/oracle_catalogue.h"
+#include "platform/dbserver/oracle_conversion_functions.h"
 #include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/oracle_number_functions.h"
+#include "platform/dbserver/oracle_sequence_functions.h"
 #include "platform/dbserver/oracle_statement_functions.h"
 #include "platform/dbserver/oracle_text_functions.h"
 #include "platform/dbserver/oracle_translator.h"
@@ -98,6 +100,9 @@ ServerError FromSqliteError(std::string_view message) {
                                                 : Ora(ErrorKind::Syntax, 913, "too many values");
     if (message.find(" already exists") != std::string_view::npos)
         return Ora(ErrorKind::Syntax, 955, "name is already used by an existing object");
+    if (message == "Cannot add a NOT NULL column with default value NULL")
+        return Ora(ErrorKind::Integrity, 1758,
+                   "table must be empty to add mandatory (NOT NULL) column");
     if (message.starts_with("duplicate column name: "))
         return Ora(ErrorKind::Syntax, 957, "duplicate column name");
     // The database file keeps names beginning with sqlite_ for itself.
@@ -246,6 +251,8 @@ public:
         AttachOracleDateFunctions(connection);
         AttachOracleNumberFunctions(connection);
         AttachOracleCastFunction(connection);
+        AttachOracleConversionFunctions(connection);
+        AttachOracleSequenceFunctions(connection);
         AttachOracleCheckedMath(connection);
         AttachOracleStatementFunctions(connection);
         AttachOracleCatalogue(connection);

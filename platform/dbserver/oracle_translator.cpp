@@ -4,6 +4,7 @@
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
+#include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_error.h"
@@ -12,6 +13,7 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace platform::dbserver {
@@ -55,7 +57,10 @@ namespace platform::dbserver {
 // or more (ORA-01426), a name of more than 30 characters (ORA-00972), an IN list of more than
 // 1,000 values (ORA-01795), a text literal of more than 4,000 characters (ORA-01704), an INSERT
 // naming a column twice (ORA-00957).
-// Refused: ROWNUM elsewhere, names of other owners or of database links.
+// - DATE '...' literals as vtl_ora_date_literal('...'); CREATE SEQUENCE and DROP SEQUENCE as
+//   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name').
+// Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
+// Refused: ROWNUM elsewhere, names of other owners or of database links, CURRVAL.
 
 namespace {
 
@@ -155,6 +160,7 @@ public:
 
     Translation Run() {
         CheckLimits();
+        CheckOneStatement();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {
             result.transaction = TransactionStepOf(i, end);
@@ -188,6 +194,14 @@ private:
         return commit ? TransactionStep::CommitAll : TransactionStep::RollbackAll;
     }
 
+    // Oracle runs one statement per call: a ";" behind a statement is an invalid character.
+    void CheckOneStatement() const {
+        for (size_t i = 0; i < size(); i = Skip(i)) {
+            if (IsSymbol(i, size(), ";") && i + 1 < size())
+                throw ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+        }
+    }
+
     void CheckLimits() const {
         switch (FirstBreach(*this, kLimits).what) {
         case LimitBreach::None:
@@ -211,6 +225,8 @@ private:
             return std::string();
         if (IsWord(i, end, "CALL"))
             return Call(i, end);
+        if ((IsWord(i, end, "CREATE") || IsWord(i, end, "DROP")) && IsWord(i + 1, end, "SEQUENCE"))
+            return Sequence(i, end);
         if (IsWord(i, end, "ALTER") && IsWord(i + 1, end, "USER"))
             return AlterUser(i, end);
         const bool create = IsWord(i, end, "CREATE");
@@ -238,11 +254,13 @@ private:
         std::string out = Range(i, open) + Lead(open) + "(";
         std::string triggers;
         bool first = true;
-        for (const auto& [begin, stop] : Split(open + 1, close)) {
+        const auto definitions = Split(open + 1, close);
+        const std::vector<std::string> keys = KeyColumns(*this, definitions);
+        for (const auto& [begin, stop] : definitions) {
             if (!first)
                 out += Lead(begin - 1) + ",";
             first = false;
-            out += Column(begin, stop);
+            out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
             triggers += DigitTriggersOf(last, begin, stop);
         }
         return out + Lead(close) + ")" + Range(close + 1, end) + triggers;
@@ -314,10 +332,14 @@ private:
         return IsOneOf(At(begin).text, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"});
     }
 
-    // A column definition with the check of its type; a type Oracle refuses is refused.
-    std::string Column(size_t begin, size_t end) const {
+    // A column definition with the check of its type; a type Oracle refuses is refused. A column
+    // of the primary key (keyed) holds no NULL and gets no key it was not given.
+    std::string Column(size_t begin, size_t end, bool keyed = false) const {
         CheckType(begin, end);
-        return Range(begin, end) + FitCheck(begin, end);
+        if (!keyed || begin + 1 >= end || At(begin + 1).kind != TokenKind::Word)
+            return Range(begin, end) + FitCheck(begin, end);
+        return Range(begin, begin + 1) + TypeName(*this, begin + 1, true) + Range(begin + 2, end) +
+               KeyColumnRule(*this, begin, end) + FitCheck(begin, end);
     }
 
     // True when the item at type is a type name of the column defined by [begin, end) (none
@@ -410,6 +432,57 @@ private:
                               "ORA-06576: not a valid function or procedure name", 6576);
         }
         return out + ")";
+    }
+
+    // CREATE SEQUENCE name [START WITH n] [INCREMENT BY n] [NOCACHE | CACHE n] [NOCYCLE]
+    // [NOORDER | ORDER] [MINVALUE n | NOMINVALUE] [MAXVALUE n | NOMAXVALUE] and DROP SEQUENCE
+    // name: the sequence as a row of vtl_sequences, through vtl_create_sequence and
+    // vtl_drop_sequence, which answer as Oracle does for a name in use or unknown.
+    std::string Sequence(size_t i, size_t end) const {
+        size_t last = i + 2;
+        if (last >= end || !At(last).IsName())
+            throw ServerError(ErrorKind::Syntax, "ORA-02277: invalid sequence name", 2277);
+        const std::string name = StringLiteral(StoredName(At(last)));
+        TableName(i + 2, end, last);
+        if (IsWord(i, end, "DROP")) {
+            if (last + 1 != end)
+                throw ServerError(ErrorKind::Syntax, "ORA-00933: SQL command not properly ended",
+                                  933);
+            return Lead(i) + "SELECT vtl_drop_sequence(" + name + ")";
+        }
+        std::string start = "1";
+        std::string increment = "1";
+        const auto number = [&](size_t k) {
+            const bool negative = IsSymbol(k, end, "-");
+            const size_t digits = negative ? k + 1 : k;
+            if (digits >= end || At(digits).kind != TokenKind::Number ||
+                At(digits).text.find_first_not_of("0123456789") != std::string_view::npos)
+                throw ServerError(ErrorKind::Syntax, "ORA-01722: invalid number", 1722);
+            return std::make_pair((negative ? "-" : "") + std::string(At(digits).text), digits + 1);
+        };
+        for (size_t k = last + 1; k < end;) {
+            if (IsWord(k, end, "START") && IsWord(k + 1, end, "WITH")) {
+                std::tie(start, k) = number(k + 2);
+            } else if (IsWord(k, end, "INCREMENT") && IsWord(k + 1, end, "BY")) {
+                std::tie(increment, k) = number(k + 2);
+                if (increment == "0" || increment == "-0")
+                    throw ServerError(ErrorKind::Syntax,
+                                      "ORA-04002: INCREMENT must be a non-zero integer", 4002);
+            } else if (IsWord(k, end, "CACHE") || IsWord(k, end, "MINVALUE") ||
+                       IsWord(k, end, "MAXVALUE")) {
+                k = number(k + 1).second; // the order of numbers is all a client sees
+            } else if (IsOneOf(At(k).text, {"NOCACHE", "NOCYCLE", "NOORDER", "ORDER", "NOMINVALUE",
+                                            "NOMAXVALUE"})) {
+                ++k;
+            } else {
+                Refuse("CREATE SEQUENCE with " + std::string(At(k).text));
+            }
+        }
+        return Lead(i) +
+               "CREATE TABLE IF NOT EXISTS vtl_sequences (name TEXT PRIMARY KEY COLLATE NOCASE, "
+               "next_value INTEGER NOT NULL, increment INTEGER NOT NULL); SELECT "
+               "vtl_create_sequence(" +
+               name + ", " + start + ", " + increment + ")";
     }
 
     // ALTER USER name IDENTIFIED BY password.
@@ -762,6 +835,13 @@ private:
             result.type = Type::Date;
             return result;
         }
+        if (token.Is("DATE") && i + 1 < end && At(i + 1).kind == TokenKind::String) {
+            // DATE 'YYYY-MM-DD', a date at midnight
+            result.body = "vtl_ora_date_literal(" + std::string(At(i + 1).text) + ")";
+            result.type = Type::Date;
+            next = i + 2;
+            return result;
+        }
         if (token.Is("CASE")) {
             const size_t k = CaseEnd(i, end);
             if (k >= end)
@@ -780,6 +860,14 @@ private:
             last += 2;
             parts.push_back(last);
         }
+        if (parts.size() == 2 && IsWord(last, end, "NEXTVAL")) {
+            result.body = "vtl_nextval(" + StringLiteral(StoredName(At(i))) + ")";
+            result.type = Type::Number;
+            next = last + 1;
+            return result;
+        }
+        if (parts.size() == 2 && IsWord(last, end, "CURRVAL"))
+            Refuse("CURRVAL");
         if (parts.size() > 3)
             Refuse("a name of more than three parts");
         const size_t first = parts.size() == 3 ? 1 : 0;
@@ -813,13 +901,13 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
-        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE"}))
+        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE", "ADD_MONTHS"}))
             result.type = Type::Date;
         else if (IsOneOf(name.text, {"LENGTH", "MOD", "BITAND", "COUNT", "SUM", "AVG", "ABS",
                                      "ROUND", "FLOOR", "CEIL", "INSTR", "TO_NUMBER"}))
             result.type = Type::Number;
         else if (IsOneOf(name.text, {"UPPER", "LOWER", "CHR", "SUBSTR", "LTRIM", "RTRIM", "TRIM",
-                                     "REPLACE", "TO_CHAR"}))
+                                     "REPLACE", "TO_CHAR", "LPAD"}))
             result.type = Type::Text;
         if (name.Is("CAST")) {
             // A sized target is converted as Oracle converts it: to its scale and precision,

@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_datetime.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -99,6 +100,24 @@ public:
         out = value;
         return n >= min;
     }
+    // The word, in any case; not a part of a longer word.
+    bool TakeWord(std::string_view word) {
+        if (m_text.size() - m_pos < word.size() ||
+            strncasecmp(m_text.data() + m_pos, word.data(), word.size()) != 0)
+            return false;
+        const size_t after = m_pos + word.size();
+        if (after < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[after])))
+            return false;
+        m_pos = after;
+        return true;
+    }
+    // Blanks; true when there was one.
+    bool SkipBlanks() {
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] == ' ')
+            ++m_pos;
+        return m_pos > start;
+    }
     size_t position() const { return m_pos; }
     void Reset(size_t position) { m_pos = position; }
 
@@ -107,29 +126,48 @@ private:
     size_t m_pos = 0;
 };
 
-// HH:MM[:SS[.f[f[f]]]]
-bool ReadTime(Reader& r, Parts& p) {
-    if (!r.Digits(1, 2, p.hour) || !r.Take(':') || !r.Digits(2, 2, p.minute))
-        return false;
-    if (!r.Take(':'))
+// AM or PM (either case) behind a time of 1 to 12 hours: the hour of the day.
+bool ReadMeridiem(Reader& r, Parts& p) {
+    const bool am = r.TakeWord("AM");
+    if (!am && !r.TakeWord("PM"))
         return true;
-    if (!r.Digits(2, 2, p.second))
+    if (p.hour < 1 || p.hour > 12)
         return false;
-    if (!r.Take('.'))
-        return true;
-    const size_t start = r.position();
-    int fraction = 0;
-    if (!r.Digits(1, 3, fraction))
-        return false;
-    for (size_t n = r.position() - start; n < 3; ++n)
-        fraction *= 10;
-    p.millisecond = fraction;
+    p.hour = p.hour % 12 + (am ? 0 : 12);
     return true;
 }
 
-// After a date: the end, or a blank (or T) and a time and the end.
+// HH:MM[:SS[.f[f[f]]]] [AM|PM], or HH AM|PM
+bool ReadTime(Reader& r, Parts& p) {
+    if (!r.Digits(1, 2, p.hour))
+        return false;
+    if (!r.Take(':')) {
+        r.SkipBlanks();
+        const size_t at = r.position();
+        return ReadMeridiem(r, p) && r.position() != at;
+    }
+    if (!r.Digits(2, 2, p.minute))
+        return false;
+    if (r.Take(':')) {
+        if (!r.Digits(2, 2, p.second))
+            return false;
+        if (r.Take('.')) {
+            const size_t start = r.position();
+            int fraction = 0;
+            if (!r.Digits(1, 3, fraction))
+                return false;
+            for (size_t n = r.position() - start; n < 3; ++n)
+                fraction *= 10;
+            p.millisecond = fraction;
+        }
+    }
+    r.SkipBlanks();
+    return ReadMeridiem(r, p);
+}
+
+// After a date: the end, or blanks (or T) and a time and the end.
 std::optional<ServerTime> FinishWithTime(Reader& r, Parts& p) {
-    if (!r.AtEnd() && !((r.Take(' ') || r.Take('T')) && ReadTime(r, p) && r.AtEnd()))
+    if (!r.AtEnd() && !((r.SkipBlanks() || r.Take('T')) && ReadTime(r, p) && r.AtEnd()))
         return std::nullopt;
     return TimeOfParts(p);
 }
@@ -142,6 +180,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -160,6 +201,27 @@ std::optional<ServerTime> ParseServerTime(std::string_view text) {
     if (r.Digits(4, 4, p.year) && r.Take('-') && r.Digits(2, 2, p.month) && r.Take('-') &&
         r.Digits(2, 2, p.day))
         return FinishWithTime(r, p);
+    r.Reset(0);
+    // The forms of the server's default language: mm/dd/yyyy and "Mon dd yyyy".
+    int month = 0;
+    if (r.Digits(1, 2, month) && r.Take('/') && r.Digits(1, 2, p.day) && r.Take('/') &&
+        r.Digits(4, 4, p.year)) {
+        p.month = month;
+        return FinishWithTime(r, p);
+    }
+    r.Reset(0);
+    for (int m = 0; m < 12; ++m) {
+        if (!r.TakeWord(kMonthNames[m]) && !r.TakeWord(kMonths[m]))
+            continue;
+        r.SkipBlanks();
+        if (!r.Digits(1, 2, p.day))
+            return std::nullopt;
+        r.Take(',');
+        if (!r.SkipBlanks() || !r.Digits(4, 4, p.year))
+            return std::nullopt;
+        p.month = m + 1;
+        return FinishWithTime(r, p);
+    }
     r.Reset(0);
     Parts time_only;
     if (ReadTime(r, time_only) && r.AtEnd())

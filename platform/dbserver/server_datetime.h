@@ -16,8 +16,10 @@ using ServerTime = std::int64_t;
 
 constexpr ServerTime kMillisecondsPerDay = 86400000;
 
-// "YYYY-MM-DD", "YYYYMMDD" or "HH:MM[:SS[.fff]]" alone, or a date followed by a blank (or "T")
-// and a time; blanks around are ignored. None for anything else or an impossible date.
+// "YYYY-MM-DD", "YYYYMMDD", "MM/DD/YYYY", "Mon DD YYYY" (or the month's full name, as the
+// server's default language writes dates) or "HH:MM[:SS[.fff]]" alone, or a date followed by
+// blanks (or "T") and a time; a time may end in AM or PM; blanks around are ignored. None for
+// anything else or an impossible date.
 std::optional<ServerTime> ParseServerTime(std::string_view text);
 // Text in a date style of CONVERT: 101 mm/dd/yyyy, 102 yyyy.mm.dd, 103 dd/mm/yyyy,
 // 104 dd.mm.yyyy, any other style as ParseServerTime.

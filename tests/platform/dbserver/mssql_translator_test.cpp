@@ -123,11 +123,11 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
         const char* named;
     };
     const Case kCases[] = {
-        {"SELECT TOP 5 * FROM T", "TOP"},
+        {"SELECT TOP 5 WITH TIES * FROM T ORDER BY A", "WITH TIES"},
         {"EXEC p 1", "EXEC"},
         {"execute p", "EXEC"},
         {"SELECT * FROM T OPTION(MAXDOP 1)", "OPTION(MAXDOP 1)"},
-        {"SELECT @@IDENTITY", "@@IDENTITY"},
+        {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
         {"SELECT * FROM otherdb.dbo.T", "otherdb.dbo.T"},
         {"SELECT * FROM srv.db.dbo.T", "srv.db.dbo.T"},
         {"SELECT * FROM db..T", "db..T"},

@@ -133,8 +133,8 @@ TEST_F(OracleAnswersTest, ConditionsFindTheServersRows) {
 
 TEST_F(OracleAnswersTest, AnEmptyTextPassedToAProcedureIsNull) {
     platform::dbserver::RegisterProcedure("Oracle:test_text_kind", TextKind);
+    Run(m_connection, "INSERT INTO server_procedures (name) VALUES ('test_text_kind')");
     Run(m_connection,
-        "INSERT INTO server_procedures (name) VALUES ('test_text_kind'); "
         "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
         "direction, size) VALUES ('test_text_kind', 1, 'P_TEXT', 200, 1, 20), "
         "('test_text_kind', 2, 'P_KIND', 200, 2, 10)");

@@ -1,0 +1,31 @@
+// The reader of MS SQL date texts: any text is a time or none, never a crash; a time read is
+// within the server's datetime range and written back as a text that reads as the same time.
+#include "platform/dbserver/server_datetime.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using namespace platform::dbserver;
+
+void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const std::optional<ServerTime> time :
+         {ParseServerTime(text), ParseServerTimeInStyle(text, 101)}) {
+        if (!time)
+            continue;
+        const std::optional<ServerTime> again = ParseServerTime(FormatServerTime(*time));
+        Check(again && *again == *time);
+    }
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "platform/dbserver/oracle_sequence_functions.h"
+
+#include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_functions.h"
+#include "platform/dbserver/statement_cache.h"
+
+#include <sqlite3.h>
+#include <string>
+
+namespace platform::dbserver {
+
+namespace {
+
+ServerError NoSequence() {
+    return ServerError(ErrorKind::NoObject, "ORA-02289: sequence does not exist", 2289);
+}
+
+// The statement's text bound to the function's arguments from its first on, stepped once: its
+// result code (SQLITE_ROW with a row to read); a statement that cannot be prepared is
+// SQLITE_ERROR.
+int StepWith(StatementCache::Lease& lease, int argc, sqlite3_value** argv) {
+    if (!lease.stmt())
+        return SQLITE_ERROR;
+    for (int i = 0; i < argc; ++i)
+        sqlite3_bind_value(lease.stmt(), i + 1, argv[i]);
+    return sqlite3_step(lease.stmt());
+}
+
+// vtl_create_sequence(name, start, increment).
+void CreateSequenceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    StatementCache& statements = ConnectionOf(context).statements();
+    {
+        StatementCache::Lease used(statements,
+                                   "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE "
+                                   "NOCASE UNION ALL SELECT 1 FROM vtl_sequences WHERE name = ?1");
+        if (StepWith(used, 1, argv) == SQLITE_ROW)
+            return FailFunction(context, ServerError(ErrorKind::Syntax,
+                                                     "ORA-00955: name is already used by an "
+                                                     "existing object",
+                                                     955));
+    }
+    StatementCache::Lease insert(statements,
+                                 "INSERT INTO vtl_sequences (name, next_value, increment) "
+                                 "VALUES (?1, ?2, ?3)");
+    if (StepWith(insert, argc, argv) != SQLITE_DONE)
+        return FailFunction(context,
+                            ServerError(ErrorKind::Other, sqlite3_errmsg(statements.db()), 20000));
+    sqlite3_result_int(context, 0);
+}
+
+// vtl_drop_sequence(name).
+void DropSequenceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    StatementCache& statements = ConnectionOf(context).statements();
+    StatementCache::Lease drop(statements,
+                               "DELETE FROM vtl_sequences WHERE name = ?1 RETURNING name");
+    if (StepWith(drop, 1, argv) != SQLITE_ROW)
+        return FailFunction(context, NoSequence());
+    sqlite3_result_int(context, 0);
+}
+
+// vtl_nextval(name): the sequence's next number.
+void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    StatementCache& statements = ConnectionOf(context).statements();
+    StatementCache::Lease next(statements,
+                               "UPDATE vtl_sequences SET next_value = next_value + increment "
+                               "WHERE name = ?1 RETURNING next_value - increment");
+    if (StepWith(next, 1, argv) != SQLITE_ROW)
+        return FailFunction(context, NoSequence());
+    sqlite3_result_int64(context, sqlite3_column_int64(next.stmt(), 0));
+}
+
+constexpr SqlFunction kFunctions[] = {
+    {"vtl_create_sequence", 3, false, CreateSequenceFunction},
+    {"vtl_drop_sequence", 1, false, DropSequenceFunction},
+    {"vtl_nextval", 1, false, NextValueFunction},
+};
+
+} // namespace
+
+void AttachOracleSequenceFunctions(ServerConnection& connection) {
+    RegisterFunctions(connection, kFunctions);
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,15 @@
+#pragma once
+// Oracle's sequences in the table vtl_sequences (a row per sequence: its name, the number its
+// NEXTVAL gives next, its increment), which the translation of CREATE SEQUENCE makes when it is
+// missing: vtl_create_sequence(name, start, increment) (ORA-00955 for a name in use),
+// vtl_drop_sequence(name) and vtl_nextval(name) (ORA-02289 for a sequence that does not exist).
+// A number handed out belongs to the statement's transaction: a rollback hands it out again.
+// Registered per connection; a call runs on the connection's thread.
+
+namespace platform::dbserver {
+
+class ServerConnection;
+
+void AttachOracleSequenceFunctions(ServerConnection& connection);
+
+} // namespace platform::dbserver
