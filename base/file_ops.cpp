@@ -113,7 +113,11 @@ const char* f_version(const char*) {
     return "";
 }
 
-int f_copy(const char* source, const char* target) {
+namespace {
+
+// f_copy; a target that is a symbolic link: the file it points to is replaced, or with
+// Link::Replace (a move) the link itself.
+int CopyFile(const char* source, const char* target, platform::os::Link link) {
     if (empty(source) || empty(target))
         return -1;
     const std::string from = platform::os::NativePath(source);
@@ -125,7 +129,7 @@ int f_copy(const char* source, const char* target) {
         return -1;
     if (existed && MadeUnderAnotherName("f_copy()", from, to))
         return EEXIST;
-    if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str()))
+    if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str(), link))
         return error;
     if (platform::os::FileStat(to.c_str(), b) != 0 ||
         platform::os::ChangeMode(to.c_str(), b.st_mode | S_IRUSR | S_IWUSR) != 0)
@@ -133,6 +137,12 @@ int f_copy(const char* source, const char* target) {
     if (!existed)
         base::NoteMadeFile(to.c_str());
     return 0;
+}
+
+} // namespace
+
+int f_copy(const char* source, const char* target) {
+    return CopyFile(source, target, platform::os::Link::Follow);
 }
 
 int f_move(const char* source, const char* target) {
@@ -155,7 +165,9 @@ int f_move(const char* source, const char* target) {
         return EEXIST;
     }
     if (platform::os::RenameFile(from.c_str(), renamed.c_str()) != 0) {
-        if (const int copied = f_copy(source, target))
+        // A move replaces the name it is given, on one file system or two: a link of the name is
+        // replaced, never the file it points to.
+        if (const int copied = CopyFile(source, target, platform::os::Link::Replace))
             return copied;
         if (platform::os::RemoveFile(from.c_str()) != 0) {
             // Both files now exist: the move did not happen, whatever the copy achieved.

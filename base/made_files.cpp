@@ -6,19 +6,19 @@
 
 #include <string>
 #include <sys/stat.h>
-#include <vector>
+#include <unordered_map>
 
 namespace base {
 namespace {
 
-struct MadeFile {
-    dev_t device;
-    ino_t inode;
-    std::string name; // the entry's name as it was made, in the file system's form
-};
+// The file's identity (device and inode) as a key.
+std::string KeyOf(const struct stat& status) {
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
 
 thread_local int t_depth = 0;
-thread_local std::vector<MadeFile> t_made;
+// The names (in the file system's form) the files were made under, by their identity.
+thread_local std::unordered_multimap<std::string, std::string> t_made;
 
 // The last part of the name as written, in the file system's form.
 std::string WrittenName(const char* name) {
@@ -41,24 +41,23 @@ void NoteMadeFile(const char* name) {
     struct stat status {};
     if (t_depth == 0 || platform::os::FileStat(name, status) != 0)
         return;
-    t_made.push_back({status.st_dev, status.st_ino, WrittenName(name)});
+    t_made.emplace(KeyOf(status), WrittenName(name));
 }
 
 bool MadeUnderAnotherName(const char* name) {
     struct stat status {};
     if (t_made.empty() || platform::os::FileStat(name, status) != 0)
         return false;
+    const auto [first, end] = t_made.equal_range(KeyOf(status));
+    if (first == end)
+        return false;
     const std::string written = WrittenName(name);
-    bool made = false;
-    for (const MadeFile& file : t_made) {
-        if (file.device != status.st_dev || file.inode != status.st_ino)
-            continue;
+    for (auto file = first; file != end; ++file) {
         // Made, or moved, under this very name: the name is the file's own.
-        if (file.name == written)
+        if (file->second == written)
             return false;
-        made = true;
     }
-    return made;
+    return true;
 }
 
 } // namespace base

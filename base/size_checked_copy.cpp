@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
 
 namespace base {
 
@@ -34,17 +36,11 @@ char AsciiLower(char c) {
 }
 
 // The file a name stands for: an existing one by its device and inode, one still to be made by
-// the name in ASCII lower case, the form that every spelling of it finds once it is made.
+// the name in ASCII lower case, the form that every spelling of it finds once it is made. As a
+// key: two names stand for one file when their keys are equal.
 struct FileIdentity {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
     std::string key;
-
-    bool operator==(const FileIdentity& other) const {
-        return exists == other.exists &&
-               (exists ? device == other.device && inode == other.inode : key == other.key);
-    }
 };
 
 // The identity of the file the name stands for; false, with errno set, when it cannot be told.
@@ -52,13 +48,12 @@ bool IdentityOf(const std::string& name, FileIdentity& identity) {
     struct stat status {};
     if (platform::os::FileStat(name.c_str(), status) == 0) {
         identity.exists = true;
-        identity.device = status.st_dev;
-        identity.inode = status.st_ino;
+        identity.key = "=" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
         return true;
     }
     if (errno != ENOENT)
         return false;
-    identity.key = name;
+    identity.key = "+" + name;
     for (char& c : identity.key)
         c = AsciiLower(c);
     return true;
@@ -79,27 +74,43 @@ int RefuseSharedTargets(const std::vector<PlannedTransfer>& set, bool move,
         // A source that cannot be read is told when its turn comes.
         IdentityOf(set[i].source, sources[i]);
     }
+    // By identity: the first existing source of it, and the first two targets of it; so each
+    // target is looked at once, and a set of many files costs no more per file than one of few.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string, std::size_t> firstSource;
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> firstTargets;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (sources[i].exists)
+            firstSource.try_emplace(sources[i].key, i);
+        auto [at, made] = firstTargets.try_emplace(targets[i].key, i, kNone);
+        if (!made && at->second.second == kNone)
+            at->second.second = i;
+    }
     for (std::size_t i = 0; i < set.size(); ++i) {
         // A file moved onto itself stays where it is.
-        if (move && sources[i].exists && targets[i] == sources[i])
+        if (move && sources[i].exists && targets[i].key == sources[i].key)
             continue;
-        for (std::size_t j = 0; j < set.size(); ++j) {
-            if (sources[j].exists && targets[i] == sources[j]) {
-                if (j == i)
-                    errplog(log.firstCode + 1, "%s \"%s\" would be copied onto itself", log.name,
-                            set[i].source.c_str());
-                else
-                    errplog(log.firstCode + 1, "%s \"%s\" would replace \"%s\", a file it %s",
-                            log.name, set[i].source.c_str(), set[j].source.c_str(),
-                            move ? "moves" : "copies");
-                return -1;
-            }
-            if (j != i && targets[i] == targets[j]) {
-                errplog(log.firstCode + 1, "%s \"%s\" and \"%s\" would both become \"%s\"",
-                        log.name, set[i].source.c_str(), set[j].source.c_str(),
-                        set[j].target.c_str());
-                return -1;
-            }
+        // The first file of the set that this target would meet: as a source, else as the
+        // target of another file.
+        const auto source = firstSource.find(targets[i].key);
+        const std::size_t asSource = source != firstSource.end() ? source->second : kNone;
+        const auto& twins = firstTargets.at(targets[i].key);
+        const std::size_t asTarget = twins.first != i ? twins.first : twins.second;
+        if (asSource != kNone && asSource <= asTarget) {
+            if (asSource == i)
+                errplog(log.firstCode + 1, "%s \"%s\" would be copied onto itself", log.name,
+                        set[i].source.c_str());
+            else
+                errplog(log.firstCode + 1, "%s \"%s\" would replace \"%s\", a file it %s", log.name,
+                        set[i].source.c_str(), set[asSource].source.c_str(),
+                        move ? "moves" : "copies");
+            return -1;
+        }
+        if (asTarget != kNone) {
+            errplog(log.firstCode + 1, "%s \"%s\" and \"%s\" would both become \"%s\"", log.name,
+                    set[i].source.c_str(), set[asTarget].source.c_str(),
+                    set[asTarget].target.c_str());
+            return -1;
         }
     }
     return 0;

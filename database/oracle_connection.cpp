@@ -264,8 +264,9 @@ HRESULT COracleConnection::SetDBUserPassword(CVantrelConnection* caller, const s
     if (FAILED(hr))
         return hr;
     SetDBPassword(newPassword);
-    ChangeDBPassword(file, dbUser, newPassword);
-    return hr;
+    // The server has the new password now; a password file that cannot take it is a failure the
+    // caller must hear of, or the next login would use the old one.
+    return ChangeDBPassword(file, dbUser, newPassword) ? hr : E_FAIL;
 }
 
 HRESULT COracleConnection::WriteDMLLog(CVantrelConnection* caller, BSTR baseTable, int action,

@@ -1,7 +1,8 @@
 // Mail messages dropped from the mail program: each "FileContents" storage saved as a compound
 // file "msg....msg" in the temporary directory and, when the mail program gave its text table,
 // an ".env" companion beside it holding the message's sender, subject, date and note as
-// NAME=value lines that the drop handler reads with the substitution language.
+// NAME=value lines that the drop handler reads with the substitution language. A message whose
+// companion cannot be written is left out as one not saved.
 #include "dataobjects/vantrel_folder.h"
 
 #include "base/error_log.h"
@@ -11,14 +12,13 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/file_writer.h"
 #include "platform/os/temp_files.h"
 #include "script/subst_scan.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,25 +78,18 @@ std::string CompanionLine(const char* name, const std::string& value) {
     return std::string(name) + "=" + escaped + "\r\n";
 }
 
-// Writes the companion file, made anew or emptied (a link is not followed): false when that
-// fails.
-bool WriteCompanion(const std::string& path, const dataobjects::MailCompanion& values) {
+// Writes the companion file as every file is replaced: whole or not at all, a link of its name
+// replaced and not followed. 0 or the errno of the failure.
+int WriteCompanion(const std::string& path, const dataobjects::MailCompanion& values) {
     const std::string text =
         CompanionLine("MSG_From", values.from) + CompanionLine("MSG_Subject", values.subject) +
         CompanionLine("MSG_Date", values.date) + CompanionLine("MSG_Note", values.note);
-    const int fd = platform::os::OpenFileDescriptor(
-        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t part = write(fd, text.data() + done, text.size() - done);
-        if (part < 0 && errno == EINTR)
-            continue;
-        written = part > 0;
-        done += written ? static_cast<std::size_t>(part) : 0;
-    }
-    return close(fd) == 0 && written;
+    platform::os::ReplacingFile file;
+    if (const int error = file.Open(path.c_str(), 0600, platform::os::Link::Replace))
+        return error;
+    if (const int error = file.Write(text))
+        return error;
+    return file.Commit();
 }
 
 } // namespace
@@ -143,11 +136,6 @@ std::string CVantrelFolder::SaveDroppedMessages(IDataObject* data, HRESULT& resu
         saved.push_back(path);
     }
 
-    std::vector<std::string> listed;
-    for (const std::string& path : saved) {
-        if (!path.empty())
-            listed.push_back(path);
-    }
     if (textGiven) {
         // The values follow the dropped messages in order, also past one that was not saved.
         const std::vector<dataobjects::MailCompanion> companions =
@@ -156,12 +144,26 @@ std::string CVantrelFolder::SaveDroppedMessages(IDataObject* data, HRESULT& resu
             if (saved[i].empty())
                 continue;
             const std::string companion = saved[i].substr(0, saved[i].size() - 4) + ".env";
-            if (!WriteCompanion(companion, companions[i])) {
-                errplog(kCompanionLogCode, "%s: %s", companion.c_str(), std::strerror(errno));
+            if (const int error = WriteCompanion(companion, companions[i])) {
+                errplog(kCompanionLogCode, "%s: %s", companion.c_str(), std::strerror(error));
                 if (m_session != nullptr)
                     m_session->ErrorMessageF("Can not write environment file!");
+                // A message without its values is not handed on: the handler would take it for
+                // one without sender, subject or date. It fails the drop as an unsaved one does.
+                errplog(kMessageLogCode,
+                        "Dropped message not saved as %s: its companion could not be written: %s",
+                        saved[i].c_str(), std::strerror(error));
+                platform::os::UnlinkFile(saved[i].c_str());
+                saved[i].clear();
+                if (SUCCEEDED(result))
+                    result = STG_E_WRITEFAULT;
             }
         }
+    }
+    std::vector<std::string> listed;
+    for (const std::string& path : saved) {
+        if (!path.empty())
+            listed.push_back(path);
     }
     return dataobjects::QuotedPathList(listed);
 }

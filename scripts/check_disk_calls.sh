@@ -2,12 +2,14 @@
 # Checks that the module reaches the file system only through its boundary of names
 # (platform/os: disk_path.h, disk_files.h): in the rooms of the layer map (cmake/layers.txt) but
 # platform/os itself, every call of a file function of the C library or of std::filesystem, and
-# every file stream, is a call the boundary made (its argument is the boundary's DiskPath of the
-# name) or stands in a file that cmake/disk_calls.txt lists as an exception with its reason. The
+# every file stream, is a call the boundary made (one of its arguments is the boundary's DiskPath
+# of the name, as it is or as its c_str(); a path made from one is not) or is listed in
+# cmake/disk_calls.txt as an exception: a file, and the calls in it it covers (all when none are
+# named), with its reason. The
 # programs on top (client/, tools/, tests/, bench/, fuzz/) are no rooms: they name the files of the
 # terminal and of the installation as the file system does (UTF-8, as typed), not the system's
 # names. Comments and literals are not read. Prints each call as "file:line: call" and fails when
-# there is one, and when an exception names no file that has such a call.
+# there is one, when an exception names a folder, and when an exception covers no call.
 #   scripts/check_disk_calls.sh [root]     (default: the tree this script belongs to)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -27,31 +29,38 @@ use warnings;
 
 # File functions of the C library (and the libraries that open files by name), called freely.
 my %c_calls = map { $_ => 1 } qw(
-    fopen freopen open openat creat stat lstat fstatat statx access faccessat euidaccess unlink
-    unlinkat rename renameat renameat2 remove mkdir mkdirat rmdir opendir scandir nftw ftw glob
-    truncate chmod fchmodat chown lchown utime utimes utimensat realpath readlink readlinkat symlink
-    symlinkat link linkat mkfifo mknod chdir mkstemp mkstemps mkdtemp tmpfile tmpnam tempnam
-    statvfs dlopen sqlite3_open sqlite3_open_v2 zip_open execv execve execvp posix_spawn
-    posix_spawnp);
+    fopen fopen64 freopen freopen64 open open64 openat openat64 creat creat64 stat stat64 lstat
+    lstat64 fstatat fstatat64 statx access faccessat euidaccess unlink unlinkat rename renameat
+    renameat2 remove mkdir mkdirat rmdir opendir scandir nftw ftw glob truncate truncate64 chmod
+    fchmodat chown lchown utime utimes utimensat realpath readlink readlinkat symlink symlinkat link
+    linkat mkfifo mknod chdir mkstemp mkstemps mkostemp mkostemps mkdtemp tmpfile tmpnam tempnam
+    statvfs statvfs64 dlopen sqlite3_open sqlite3_open_v2 zip_open execl execle execlp execv execve
+    execvp execvpe popen system posix_spawn posix_spawnp inotify_add_watch listxattr llistxattr
+    getxattr lgetxattr setxattr lsetxattr);
 # The std::filesystem functions and types that reach the disk by name (path arithmetic does not).
 my %fs_calls = map { $_ => 1 } qw(
     canonical weakly_canonical copy copy_file copy_symlink create_directory create_directories
     create_hard_link create_symlink create_directory_symlink equivalent exists file_size
     hard_link_count last_write_time permissions read_symlink remove remove_all rename resize_file
-    space status symlink_status temp_directory_path is_block_file is_character_file is_directory
-    is_empty is_fifo is_other is_regular_file is_socket is_symlink directory_iterator
+    space status symlink_status temp_directory_path current_path is_block_file is_character_file
+    is_directory is_empty is_fifo is_other is_regular_file is_socket is_symlink directory_iterator
     recursive_directory_iterator directory_entry);
 
 my $c_call = do { my $names = join "|", keys %c_calls; qr/\b($names)\b(?=\s*\()/ };
 
 my ($exceptions_file, @files) = @ARGV;
+# The exceptions: "file" (every call in it) or "file:call,call" (those calls), each with whether
+# it covered a call.
 my %exception;
 open(my $list, "<", $exceptions_file) or die "$exceptions_file: $!\n";
 my $bad = 0;
 while (my $line = <$list>) {
     $line =~ s/#.*//;
     next if $line !~ /\S/;
-    if ($line =~ /^\s*except\s+(\S+)\s+\S/) {
+    if ($line =~ m{^\s*except\s+\S+/(?::\S*)?\s}) {
+        print "$exceptions_file:$.: an exception names a file, not a folder\n";
+        $bad = 1;
+    } elsif ($line =~ /^\s*except\s+(\S+)\s+\S/) {
         $exception{$1} = 0;
     } else {
         print "$exceptions_file:$.: unknown line\n";
@@ -60,13 +69,40 @@ while (my $line = <$list>) {
 }
 close $list;
 
-# The exception that covers the file (the file itself, or a folder above it), if any.
+# The exception that covers the call in the file, if any.
 sub covering {
-    my ($file) = @_;
-    for my $path (keys %exception) {
-        return $path if $path eq $file || ($path =~ m{/$} && index($file, $path) == 0);
+    my ($file, $call) = @_;
+    for my $entry (keys %exception) {
+        my ($path, $calls) = split /:/, $entry, 2;
+        next if $path ne $file;
+        return $entry if !defined $calls || grep { $_ eq $call } split /,/, $calls;
     }
     return undef;
+}
+
+# Whether one of the arguments is the DiskPath of the boundary, of a name, as it is or as its c_str():
+# a path made from one (its folder, a name joined to it) is none.
+sub disk_path_argument {
+    my ($arguments) = @_;
+    my ($depth, $part, @parts) = (0, "");
+    for my $c (split //, $arguments) {
+        if ($c eq "," && $depth == 0) {
+            push @parts, $part;
+            $part = "";
+            next;
+        }
+        ++$depth if $c eq "(" || $c eq "[" || $c eq "{";
+        --$depth if $c eq ")" || $c eq "]" || $c eq "}";
+        $part .= $c;
+    }
+    push @parts, $part;
+    for my $argument (@parts) {
+        next unless $argument =~ /^\s*(?:(?:::)?platform::os::|os::)?DiskPath\s*(?=\()/;
+        my $inner = arguments($argument, $+[0]);
+        my $rest = substr($argument, $+[0] + length($inner) + 2);
+        return 1 if $rest =~ /^\s*(?:\.\s*c_str\s*\(\s*\)\s*)?$/;
+    }
+    return 0;
 }
 
 # The text between the parenthesis or brace at the offset and its partner.
@@ -141,8 +177,8 @@ for my $file (@files) {
     for my $call (sort { $a->[0] <=> $b->[0] } @found) {
         my ($at, $name, $arguments) = @$call;
         # The boundary found the path on disk for the call.
-        next if $arguments =~ /\bDiskPath\s*\(/;
-        my $exception = covering($file);
+        next if disk_path_argument($arguments);
+        my $exception = covering($file, $name);
         if (defined $exception) {
             $exception{$exception} = 1;
             next;

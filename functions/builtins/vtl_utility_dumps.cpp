@@ -15,6 +15,7 @@
 #include "platform/os/native_path.h"
 #include "types/object_model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -27,8 +28,10 @@ int Dump(const std::string& path, const std::function<void(std::FILE*)>& print) 
     return DumpToFile(platform::os::NativePath(path.c_str()).c_str(), print);
 }
 
-// The dump that cannot be created is named in the error log.
-int CannotCreate(const std::string& path) {
+// A dump that could not be written (a folder missing, a full disk) is named in the error log with
+// the system's reason: -1.
+int NotWritten(const std::string& path, int error = errno) {
+    errno = error != 0 ? error : EIO;
     errplog_errno(11000, path.c_str());
     return -1;
 }
@@ -44,13 +47,13 @@ int WriteEnvironmentDump(ISession& session, const std::string& path) {
             std::fputs("\n# internal Environment\n", file);
             DumpSessionEnvironment(session.GetEnvironment(), file);
         }) != 0)
-        return CannotCreate(path);
+        return NotWritten(path);
     return 0;
 }
 
 int WriteFunctionsDump(ISession& session, const std::string& path) {
     if (session.DumpFunctions(platform::os::NativePath(path.c_str()).c_str()) != 0)
-        return CannotCreate(path);
+        return NotWritten(path);
     return 0;
 }
 
@@ -58,28 +61,32 @@ int WriteStatusDump(ISession& session, const std::string& path) {
     auto* status = dynamic_cast<STATUS*>(session.GetStatus());
     if (status == nullptr)
         return -1;
-    return Dump(path, [status](std::FILE* file) { status->Dump(file); }) == 0 ? 0 : -1;
+    if (const int error = Dump(path, [status](std::FILE* file) { status->Dump(file); }))
+        return NotWritten(path, error);
+    return 0;
 }
 
 int WriteRightsDump(ISession& session, const std::string& path) {
     CObjectModel* objectModel = session.GetObjectModel();
-    return Dump(path,
-                [objectModel](std::FILE* file) {
-                    if (objectModel != nullptr)
-                        objectModel->DumpElementTypeRights(file);
-                }) == 0
-               ? 0
-               : -1;
+    if (const int error = Dump(path, [objectModel](std::FILE* file) {
+            if (objectModel != nullptr)
+                objectModel->DumpElementTypeRights(file);
+        }))
+        return NotWritten(path, error);
+    return 0;
 }
 
 int WriteLinksDump(ISession& session, const std::string& path) {
-    return Dump(path, [&session](std::FILE* file) { session.GetLinkElement().Dump(file); }) == 0
-               ? 0
-               : -1;
+    if (const int error =
+            Dump(path, [&session](std::FILE* file) { session.GetLinkElement().Dump(file); }))
+        return NotWritten(path, error);
+    return 0;
 }
 
 int WriteModulesDump(const std::string& path) {
-    return write_module_list(platform::os::NativePath(path.c_str()).c_str()) == -1 ? -1 : 0;
+    if (write_module_list(platform::os::NativePath(path.c_str()).c_str()) == -1)
+        return NotWritten(path);
+    return 0;
 }
 
 int WriteSelectionDump(ISession& session, const std::string& path) {
@@ -87,29 +94,37 @@ int WriteSelectionDump(ISession& session, const std::string& path) {
     if (Dump(path, [&session, &result](std::FILE* file) {
             result = session.GetNamedSelectionRegistry()->Dump(file);
         }) != 0)
-        return CannotCreate(path);
+        return NotWritten(path);
     return result;
 }
 
 int WriteAtomListDump(const std::string& path) {
-    return recid_dump(platform::os::NativePath(path.c_str()).c_str());
+    if (recid_dump(platform::os::NativePath(path.c_str()).c_str()) != 0)
+        return NotWritten(path);
+    return 0;
 }
 
 int WriteUtexDump(const std::string& path, bool all) {
-    return Dump(path, [all](std::FILE* file) { utex_dump(file, all ? 1 : 0); }) == 0 ? 0 : -1;
+    if (const int error = Dump(path, [all](std::FILE* file) { utex_dump(file, all ? 1 : 0); }))
+        return NotWritten(path, error);
+    return 0;
 }
 
 int WriteMergedIni(ISession& session, const std::string& path) {
     IniFile* ini = session.GetIniFile();
     const std::string target = platform::os::NativePath(path.c_str());
     // A file of that name in the way is replaced, not merged into.
-    if (ini == nullptr ||
-        platform::os::ReplaceFileContents(target.c_str(), "", platform::os::Flush::No) != 0)
+    if (ini == nullptr)
         return -1;
+    if (const int error =
+            platform::os::ReplaceFileContents(target.c_str(), "", platform::os::Flush::No))
+        return NotWritten(path, error);
     IniFile merged(target.c_str());
     if (!merged.IsValid() || merged.MergeOverwrite(*ini) != 0)
         return -1;
-    return merged.Save() == 0 ? 0 : -1;
+    if (merged.Save() != 0)
+        return NotWritten(path);
+    return 0;
 }
 
 } // namespace builtins

@@ -39,6 +39,23 @@ int OpenFileDescriptor(const char* name, int flags, mode_t mode) {
     return (flags & O_CREAT) != 0 ? Making(name, -1, open) : OnDisk(name, -1, open);
 }
 
+int OpenFileToRead(const char* name) {
+    const int fd = OpenFileDescriptor(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    const int error = fstat(fd, &status) != 0             ? errno
+                      : S_ISDIR(status.st_mode)           ? EISDIR
+                      : !S_ISREG(status.st_mode)          ? EINVAL
+                      : fcntl(fd, F_SETFL, O_RDONLY) != 0 ? errno
+                                                          : 0;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 int FileStat(const char* name, struct stat& status, bool followLinks) {
     return OnDisk(name, -1, [&status, followLinks](const char* path) {
         return followLinks ? ::stat(path, &status) : ::lstat(path, &status);

@@ -18,6 +18,9 @@ namespace platform::os {
 std::FILE* OpenFile(const char* name, const char* mode);
 // open(2), likewise.
 int OpenFileDescriptor(const char* name, int flags, mode_t mode = 0);
+// open(2) of a file to read it: a folder is refused (EISDIR), and any other entry that is no
+// file (a pipe, a device) at once, without waiting for its other end (EINVAL). A descriptor or -1.
+int OpenFileToRead(const char* name);
 // stat(2), or lstat(2) without followLinks: 0 or -1.
 int FileStat(const char* name, struct stat& status, bool followLinks = true);
 // access(2): 0 or -1.

@@ -1,7 +1,6 @@
 #include "platform/os/file_copy.h"
 
 #include "platform/os/disk_files.h"
-#include "platform/os/file_writer.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,21 +24,19 @@ private:
 
 } // namespace
 
-int CopyFileContents(const char* source, const char* target) {
+int CopyFileContents(const char* source, const char* target, Link link) {
     if (!source || !target)
         return EINVAL;
-    const int in = OpenFileDescriptor(source, O_RDONLY | O_CLOEXEC);
+    const int in = OpenFileToRead(source);
     if (in < 0)
         return errno;
     FdCloser inCloser(in);
     struct stat st {};
     if (fstat(in, &st) != 0)
         return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
     const mode_t mode = st.st_mode & 0777;
     ReplacingFile out;
-    if (const int error = out.Open(target, mode))
+    if (const int error = out.Open(target, mode, link))
         return error;
     char buffer[65536];
     for (;;) {

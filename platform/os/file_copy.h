@@ -5,10 +5,14 @@
 // write, a full disk or a kill leave it as it was. Both are the system's names (disk_path.h). Any
 // thread.
 
+#include "platform/os/file_writer.h"
+
 namespace platform::os {
 
 // 0, or the errno of the step that failed; then the target is as it was and no part of the copy
-// is left. An existing target that may not be written is refused (EACCES), as it was given.
-int CopyFileContents(const char* source, const char* target);
+// is left. An existing target that may not be written is refused (EACCES), as it was given. A
+// source that is no file (a pipe, a device) is refused at once (EINVAL). A target that is a
+// symbolic link: the file it points to is replaced, or with Link::Replace the link itself.
+int CopyFileContents(const char* source, const char* target, Link link = Link::Follow);
 
 } // namespace platform::os

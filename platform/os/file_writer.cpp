@@ -2,6 +2,7 @@
 
 #include "platform/os/disk_path.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,18 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::os {
 namespace {
 
-// The file on disk that a write to the name changes: the entry the name stands for, or the file
-// a symbolic link points to. Empty, with errno set, when there is none to name.
-std::string FileToReplace(const char* name) {
+// The file on disk that a write to the name changes: the entry the name stands for, or (links
+// followed) the file a symbolic link points to. Empty, with errno set, when there is none to name.
+std::string FileToReplace(const char* name, Link links) {
     const std::string path = DiskPath(name);
-    if (path.empty())
+    if (path.empty() || links == Link::Replace)
         return path;
     struct stat link {};
     if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
@@ -95,14 +99,51 @@ int Place(int folder, const std::string& temporary, const std::string& name, Exi
     return 0;
 }
 
-// Flushes the folder's entries, so that the rename outlasts a crash; a folder that cannot be
-// flushed leaves the new file in place all the same.
-void FlushFolder(int folder) {
+// Flushes the folder's entries, so that a rename or a new name outlasts a crash: 0 or an errno
+// value.
+int FlushFolder(int folder) {
     const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    fsync(fd);
+        return errno;
+    const int error = fsync(fd) != 0 ? errno : 0;
     close(fd);
+    return error;
+}
+
+// Whether a failure to copy an extended attribute leaves the file as the system may make it: an
+// attribute that only a privileged process may set (a capability, a trusted or security one), or
+// a file system that keeps none.
+bool AttributeNotForUs(int error) {
+    return error == EPERM || error == EACCES || error == ENOTSUP;
+}
+
+// Copies the extended attributes of the entry name of the folder (its access control list among
+// them, which also sets the mode's group bits as its mask) to the open file: 0 or an errno value.
+int CopyAttributes(int folder, const std::string& name, int to) {
+    const std::string from = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    std::vector<char> names(1024);
+    ssize_t length;
+    while ((length = llistxattr(from.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 4);
+    if (length < 0)
+        return AttributeNotForUs(errno) || errno == ENOENT ? 0 : errno;
+    std::vector<char> value(1024);
+    for (const char* attribute = names.data(); attribute < names.data() + length;
+         attribute += std::strlen(attribute) + 1) {
+        ssize_t size;
+        while ((size = lgetxattr(from.c_str(), attribute, value.data(), value.size())) < 0 &&
+               errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (size < 0) {
+            if (AttributeNotForUs(errno) || errno == ENODATA)
+                continue;
+            return errno;
+        }
+        if (fsetxattr(to, attribute, value.data(), static_cast<size_t>(size), 0) != 0 &&
+            !AttributeNotForUs(errno))
+            return errno;
+    }
+    return 0;
 }
 
 } // namespace
@@ -117,12 +158,12 @@ int ReplacingFile::Fail(int error) {
     return m_error;
 }
 
-int ReplacingFile::Open(const char* target, mode_t newMode) {
+int ReplacingFile::Open(const char* target, mode_t newMode, Link link) {
     Abandon();
     m_error = 0;
     if (target == nullptr || *target == '\0')
         return m_error = ENOENT;
-    const std::string path = FileToReplace(target);
+    const std::string path = FileToReplace(target, link);
     if (path.empty())
         return m_error = errno != 0 ? errno : ENOENT;
     std::string folder;
@@ -131,7 +172,7 @@ int ReplacingFile::Open(const char* target, mode_t newMode) {
     if (m_folder < 0)
         return m_error = errno;
     m_target = path;
-    return Start(Existing::Replace, newMode);
+    return Start(Existing::Replace, newMode, link);
 }
 
 int ReplacingFile::OpenAt(int folder, const char* name, Existing existing, mode_t newMode) {
@@ -148,13 +189,16 @@ int ReplacingFile::OpenAt(int folder, const char* name, Existing existing, mode_
 
 // Opens the temporary file in the target's folder (m_folder, m_name set), with the mode and owner
 // of the entry it replaces.
-int ReplacingFile::Start(Existing existing, mode_t newMode) {
+int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
     m_existing = existing;
     struct stat old {};
-    const bool exists = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool exists = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A name that cannot be an entry (too long, say) fails here, before anything is written.
     if (!exists && errno != ENOENT)
         return Fail(errno);
+    // A link that is replaced itself leaves nothing of it to keep.
+    if (exists && S_ISLNK(old.st_mode) && link == Link::Replace)
+        exists = false;
     if (exists && S_ISLNK(old.st_mode))
         return Fail(ELOOP);
     if (exists && S_ISDIR(old.st_mode))
@@ -170,12 +214,22 @@ int ReplacingFile::Start(Existing existing, mode_t newMode) {
     m_fd = OpenTemporary(m_folder, newMode, m_temporary);
     if (m_fd < 0)
         return Fail(errno);
-    // The mode before any contents, so that a private file never shows its new text to others.
-    // The owner is kept only where the process may give the file away; otherwise it is ours.
-    if (exists && fchmod(m_fd, old.st_mode & 07777) != 0)
+    if (!exists)
+        return 0;
+    // The owner is kept where the process may give the file away, else the group where it may
+    // set it (a group it belongs to), so that those who shared the file keep it.
+    if (fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+        if (errno != EPERM)
+            return Fail(errno);
+        if (fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+            return Fail(errno);
+    }
+    // The mode (after the owner, which may clear its set-id bits) and the attributes before any
+    // contents, so that a private file never shows its new text to others.
+    if (fchmod(m_fd, old.st_mode & 07777) != 0)
         return Fail(errno);
-    if (exists && fchown(m_fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-        return Fail(errno);
+    if (const int error = CopyAttributes(m_folder, m_name, m_fd))
+        return Fail(error);
     return 0;
 }
 
@@ -220,10 +274,9 @@ int ReplacingFile::Commit(Flush flush) {
         return m_error = error;
     }
     m_temporary.clear();
-    if (flush == Flush::ToDisk)
-        FlushFolder(m_folder);
+    const int flushed = flush == Flush::ToDisk ? FlushFolder(m_folder) : 0;
     Release();
-    return 0;
+    return m_error = flushed;
 }
 
 void ReplacingFile::Abandon() {
@@ -253,34 +306,154 @@ int ReplaceFileContents(const char* target, std::string_view text, Flush flush) 
     return file.Commit(flush);
 }
 
-int AppendFileContents(const char* target, std::string_view text) {
+AppendingFile::~AppendingFile() {
+    Abandon();
+}
+
+int AppendingFile::Fail(int error) {
+    if (m_error == 0)
+        m_error = error != 0 ? error : EIO;
+    return m_error;
+}
+
+int AppendingFile::Open(const char* target) {
+    Abandon();
+    m_error = 0;
+    m_made = false;
+    m_held.clear();
+    m_start = m_end = -1;
+    m_interleaved = false;
+    if (target == nullptr || *target == '\0')
+        return m_error = ENOENT;
     const std::string path = DiskPath(target);
     if (path.empty())
-        return errno != 0 ? errno : ENOENT;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    struct stat before {};
-    int error = fstat(fd, &before) != 0 ? errno : 0;
-    size_t left = text.size();
-    const char* next = text.data();
-    while (error == 0 && left > 0) {
-        const ssize_t written = write(fd, next, left);
+        return m_error = errno != 0 ? errno : ENOENT;
+    // An entry that is no file is refused before it is opened: opening a pipe waits for a reader.
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        return m_error = EISDIR;
+    if (exists && !S_ISREG(status.st_mode))
+        return m_error = EINVAL;
+    // Without waiting, should a pipe have taken the name meanwhile; O_EXCL first, to know whether
+    // this append made the file.
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    m_fd = exists ? -1 : open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    m_made = m_fd >= 0;
+    if (m_fd < 0 && (exists || errno == EEXIST))
+        m_fd = open(path.c_str(), flags);
+    if (m_fd < 0)
+        return m_error = errno;
+    const int error = fstat(m_fd, &status) != 0             ? errno
+                      : S_ISDIR(status.st_mode)             ? EISDIR
+                      : !S_ISREG(status.st_mode)            ? EINVAL
+                      : fcntl(m_fd, F_SETFL, O_APPEND) != 0 ? errno
+                                                            : 0;
+    if (error != 0) {
+        close(m_fd);
+        m_fd = -1;
+        return m_error = error;
+    }
+    std::string name;
+    SplitPath(path, m_folder, name);
+    return 0;
+}
+
+// Writes the data at the end of the file, noting where this append's bytes lie.
+int AppendingFile::WriteOut(const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(m_fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            error = written < 0 ? errno : ENOSPC;
-        else {
-            next += written;
-            left -= static_cast<size_t>(written);
+        if (written < 0)
+            return Fail(errno);
+        if (written == 0)
+            return Fail(ENOSPC);
+        const off_t end = lseek(m_fd, 0, SEEK_CUR);
+        if (end < 0)
+            return Fail(errno);
+        const off_t start = end - static_cast<off_t>(written);
+        if (m_start < 0)
+            m_start = start;
+        else if (start != m_end)
+            m_interleaved = true;
+        m_end = end;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+int AppendingFile::Write(const void* data, size_t size) {
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (m_error != 0)
+        return m_error;
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const size_t taken = std::min(size, kAppendPiece - m_held.size());
+        try {
+            m_held.append(next, taken);
+        } catch (const std::bad_alloc&) {
+            return Fail(ENOMEM);
+        }
+        next += taken;
+        size -= taken;
+        if (m_held.size() == kAppendPiece) {
+            if (const int error = WriteOut(m_held.data(), m_held.size()))
+                return error;
+            m_held.clear();
         }
     }
-    // A part of the text alone is no record: the file goes back to what it held.
-    if (error != 0 && left < text.size())
-        (void)!ftruncate(fd, before.st_size);
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
+    return 0;
+}
+
+int AppendingFile::Commit(Flush flush) {
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (m_error == 0 && !m_held.empty() && WriteOut(m_held.data(), m_held.size()) == 0)
+        m_held.clear();
+    if (m_error == 0 && flush == Flush::ToDisk && fsync(m_fd) != 0)
+        Fail(errno);
+    if (m_error == 0 && flush == Flush::ToDisk && m_made) {
+        const int folder = open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || FlushFolder(folder) != 0)
+            Fail(errno != 0 ? errno : EIO);
+        if (folder >= 0)
+            close(folder);
+    }
+    if (m_error != 0) {
+        const int error = m_error;
+        Abandon();
+        return m_error = error;
+    }
+    const int closed = close(m_fd) != 0 ? errno : 0;
+    m_fd = -1;
+    return m_error = closed;
+}
+
+void AppendingFile::Abandon() {
+    if (m_fd < 0)
+        return;
+    const int error = errno;
+    // Only this append's own bytes, and only while they are still the file's end: what another
+    // writer put after them, or between them, stays.
+    struct stat status {};
+    if (m_start >= 0 && !m_interleaved && fstat(m_fd, &status) == 0 && status.st_size == m_end)
+        (void)!ftruncate(m_fd, m_start);
+    close(m_fd);
+    m_fd = -1;
+    m_held.clear();
+    errno = error;
+}
+
+int AppendFileContents(const char* target, std::string_view text, Flush flush) {
+    AppendingFile file;
+    if (const int error = file.Open(target))
+        return error;
+    if (const int error = file.Write(text))
+        return error;
+    return file.Commit(flush);
 }
 
 } // namespace platform::os

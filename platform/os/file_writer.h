@@ -7,6 +7,12 @@
 // gone. Names are the system's (disk_path.h); the target is found as every name is, or, for a
 // caller that walks its folders by descriptors, named as an entry of an open folder. Results are 0
 // or an errno value. One object per file; any thread.
+//
+// What a replace keeps of the file it replaces: its mode, its extended attributes (its access
+// control list among them), its owner where the process may give the file away and its group
+// where the process may set it. It is a new file: other hard links of the old one keep the old
+// text, and a folder the process may not write refuses it (EACCES), even for a file it may write.
+// Appends (AppendingFile) go on at the end of the file itself.
 
 #include <cstddef>
 #include <string>
@@ -23,6 +29,11 @@ enum class Flush { ToDisk, No };
 // (the new file is then dropped, EEXIST).
 enum class Existing { Replace, Keep };
 
+// What a target that is a symbolic link stands for: the file it points to, which is replaced
+// while the link stays; or the name itself, the link then replaced by the new file (as a move
+// replaces the name it is given).
+enum class Link { Follow, Replace };
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -35,7 +46,8 @@ public:
     // and the link stays. An existing file's mode and (where the process may set it) owner are
     // kept; a new file gets newMode less the umask. A folder is refused (EISDIR), an entry that
     // is no file (a device, a pipe) too (EINVAL), and a file the process may not write (EACCES).
-    int Open(const char* target, mode_t newMode = 0666);
+    // With Link::Replace a link of the name is replaced itself, by a new file of newMode.
+    int Open(const char* target, mode_t newMode = 0666, Link link = Link::Follow);
     // Starts the new contents of the entry name (a name on disk, without "/") of the open folder
     // (a descriptor the caller keeps; it may close it once this returns). No symbolic link is
     // followed: a link of the name is refused (ELOOP). With Existing::Keep an entry of the name,
@@ -49,7 +61,9 @@ public:
     // -1 when none is open.
     int Descriptor() const { return m_fd; }
     // Checks the writes, flushes as asked, closes and puts the new file in the target's place.
-    // On a failure the target is as it was and nothing of the new file is left.
+    // On a failure the target is as it was and nothing of the new file is left; but for a flush
+    // of the folder that fails after the rename (asked with Flush::ToDisk): the new file is then
+    // in place, and the failure is answered as its name may not outlast a crash.
     int Commit(Flush flush = Flush::ToDisk);
     // Drops the new contents: the temporary file goes, the target stays as it was.
     void Abandon();
@@ -58,7 +72,7 @@ public:
     const std::string& TargetOnDisk() const { return m_target; }
 
 private:
-    int Start(Existing existing, mode_t newMode);
+    int Start(Existing existing, mode_t newMode, Link link = Link::Follow);
     int Fail(int error);
     // Closes the folder and forgets the target.
     void Release();
@@ -75,8 +89,48 @@ private:
 // Replaces the target's contents with text, as ReplacingFile does.
 int ReplaceFileContents(const char* target, std::string_view text, Flush flush = Flush::ToDisk);
 
-// Appends text to the file (made when missing, with mode 0666 less the umask). A write that does
-// not go through whole is undone: the file keeps what it held, and the failure is answered.
-int AppendFileContents(const char* target, std::string_view text);
+// The one way the system appends to a file: the text goes on at the end of the file itself
+// (made when missing, with mode 0666 less the umask). Only a file is appended to: a folder is
+// refused (EISDIR), and any other entry (a pipe, a device) at once, without waiting (EINVAL or
+// ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in one write;
+// so an append of a piece or less goes on whole or not at all, even when the process is killed,
+// and a larger one killed midway leaves a part. A failed append is undone (its bytes taken back)
+// while nothing was appended after them, by this process or another; text another process
+// appended meanwhile is never taken back. The commit flushes the file to the disk as asked.
+class AppendingFile {
+public:
+    static constexpr size_t kAppendPiece = 1 << 20;
+
+    AppendingFile() = default;
+    // An append not committed is undone.
+    ~AppendingFile();
+    AppendingFile(const AppendingFile&) = delete;
+    AppendingFile& operator=(const AppendingFile&) = delete;
+
+    int Open(const char* target);
+    // Goes on with the text. After a failure every later write gives that failure again.
+    int Write(const void* data, size_t size);
+    int Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // Writes what is held, flushes as asked and closes; on a failure the append is undone.
+    int Commit(Flush flush = Flush::ToDisk);
+    // Takes the append back (as far as it may) and closes.
+    void Abandon();
+
+private:
+    int WriteOut(const char* data, size_t size);
+    int Fail(int error);
+
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_made = false;        // the file was made by this append
+    std::string m_folder;       // the file's folder, flushed when the file was made
+    std::string m_held;         // text not yet written
+    off_t m_start = -1;         // where this append's bytes begin; -1 before the first
+    off_t m_end = -1;           // where they end
+    bool m_interleaved = false; // another writer's bytes came between two of ours
+};
+
+// Appends text to the file as AppendingFile does.
+int AppendFileContents(const char* target, std::string_view text, Flush flush = Flush::ToDisk);
 
 } // namespace platform::os

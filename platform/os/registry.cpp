@@ -1,9 +1,11 @@
 #include "platform/os/registry.h"
 
+#include "platform/os/file_writer.h"
 #include "platform/os/registry_tree.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -112,32 +114,31 @@ LSTATUS Refresh(Store& store, const std::string& path) {
     return ERROR_SUCCESS;
 }
 
-// Writes the cached tree: a new file beside the old one, renamed over it.
+// Writes the cached tree as every file is replaced (file_writer.h): a link stays a link, the file
+// it points to is replaced; a file shared by several users on purpose keeps its mode, owner,
+// group and attributes; a new one is private.
 LSTATUS Save(Store& store, const std::string& path) {
     const std::string text = platform::os::FormatRegistry(store.tree);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    // A file shared by several users on purpose keeps the mode it was given; a new one is private.
+    std::string file = path;
     struct stat status {};
-    const mode_t mode = stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0600;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return ERROR_REGISTRY_IO_FAILED;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) == nullptr)
+            return ERROR_REGISTRY_IO_FAILED;
+        file = resolved;
     }
-    const bool complete = written == text.size() && fchmod(fd, mode) == 0 && fsync(fd) == 0 &&
-                          fstat(fd, &status) == 0;
-    close(fd);
-    if (!complete || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folderPath = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const int folder = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return ERROR_REGISTRY_IO_FAILED;
-    }
+    platform::os::ReplacingFile out;
+    const int opened = out.OpenAt(folder, name.c_str(), platform::os::Existing::Replace, 0600);
+    close(folder);
+    if (opened != 0 || out.Write(text) != 0 || fstat(out.Descriptor(), &status) != 0 ||
+        out.Commit() != 0)
+        return ERROR_REGISTRY_IO_FAILED;
     store.read = IdentityOf(status);
     return ERROR_SUCCESS;
 }

@@ -244,6 +244,11 @@ TEST_F(OracleConnectionTest, DatabasePasswordChangesOnlyWithPlainNames) {
     EXPECT_TRUE(SUCCEEDED(reopened->raw_Open(B(head + newPassword), nullptr, nullptr, -1)));
     reopened->raw_Close();
     EXPECT_TRUE(FAILED(reopened->raw_Open(B(head + oldPassword), nullptr, nullptr, -1)));
+
+    // A password file that cannot take the new password is a failure the caller hears of.
+    EXPECT_EQ(oracle->SetDBUserPassword(m_handle.get(), "no/dir/dbpw.ini", user, newPassword,
+                                        "Other_pw2"),
+              E_FAIL);
 }
 
 TEST_F(OracleConnectionTest, FragmentsSelectTheRightRowsInRealQueries) {

@@ -5,6 +5,7 @@
 
 #include "dataobjects/drag_drop_fixture.h"
 #include "platform/com/com_object.h"
+#include "support/fault_write.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -142,9 +143,10 @@ TEST_F(DroppedMessages, ASubjectReadBackThroughTheLanguageIsTheMailsOwnText) {
     EXPECT_EQ(expanded.ToAnsi(), subject);
 }
 
-TEST_F(DroppedMessages, FailuresLeaveOutTheirMessageOrCompanionAndTheRestFollowsInOrder) {
+TEST_F(DroppedMessages, FailuresLeaveOutTheirMessageAndTheRestFollowsInOrder) {
     // The second of three messages cannot be copied, and on the way it blocks the first
-    // message's companion; the values still follow the messages.
+    // message's companion, which leaves the first message out too; the values still follow the
+    // messages.
     CComPtr<IDataSource> source = NewSource();
     const CLIPFORMAT contents = static_cast<CLIPFORMAT>(RegisterClipboardFormat("FileContents"));
     const std::vector<unsigned char> image =
@@ -170,17 +172,19 @@ TEST_F(DroppedMessages, FailuresLeaveOutTheirMessageOrCompanionAndTheRestFollows
     ASSERT_EQ(source->CacheGlobalData(CF_TEXT, block, &textFormat), S_OK);
 
     const std::vector<std::string> saved = Listed(Save(DataOf(source)));
-    ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(m_saved, E_FAIL) << "the copy's failure";
-    EXPECT_TRUE(fs::is_directory(fs::path(saved[0]).replace_extension(".env")));
-    EXPECT_EQ(Companion(saved[1]), Lines("", "Three", "3.1.", ""));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(m_saved, E_FAIL) << "the copy's failure, the first";
+    EXPECT_EQ(Companion(saved[0]), Lines("", "Three", "3.1.", ""));
     int messageFiles = 0;
     for (const auto& entry : fs::directory_iterator("tmp"))
         messageFiles += entry.path().extension() == ".msg" ? 1 : 0;
-    EXPECT_EQ(messageFiles, 2) << "the file begun for the second message is gone";
+    EXPECT_EQ(messageFiles, 1) << "the file begun for the second message is gone, and the first";
     const std::vector<std::string> notSaved = testsupport::LogMessages(2171);
-    ASSERT_EQ(notSaved.size(), 1u);
+    ASSERT_EQ(notSaved.size(), 2u);
     EXPECT_EQ(notSaved[0].rfind("Dropped message not saved as tmp/msg", 0), 0u) << notSaved[0];
+    EXPECT_NE(notSaved[1].find(": its companion could not be written: Is a directory"),
+              std::string::npos)
+        << notSaved[1];
     const std::vector<std::string> notWritten = testsupport::LogMessages(2172);
     ASSERT_EQ(notWritten.size(), 1u);
     EXPECT_NE(notWritten[0].find(".env: Is a directory"), std::string::npos) << notWritten[0];
@@ -192,7 +196,33 @@ TEST_F(DroppedMessages, FailuresLeaveOutTheirMessageOrCompanionAndTheRestFollows
     setenv("TMPDIR", "missing", 1);
     EXPECT_EQ(Save(Mail(2, nullptr)), "");
     EXPECT_EQ(m_saved, STG_E_WRITEFAULT);
-    EXPECT_EQ(testsupport::LogMessages(2171).size(), 3u);
+    EXPECT_EQ(testsupport::LogMessages(2171).size(), 4u);
+}
+
+// A temporary folder that fills up at any write of the drop: each message is listed with its whole
+// companion, or left out with nothing of it left, and then the drop answers the failure.
+TEST_F(DroppedMessages, AFullFolderNeverLeavesACutCompanion) {
+    const std::string subject(6000, 's');
+    const std::string text = "From\tSubject\tReceived\t\r\nAnna\t" + subject + "\t01.02.2024\t\r\n";
+    for (int nth = 1;; ++nth) {
+        fs::remove_all("tmp");
+        fs::create_directory("tmp");
+        testsupport::FaultWrite fault("tmp");
+        fault.FailFrom(nth, ENOSPC);
+        const std::vector<std::string> saved = Listed(Save(Mail(1, text.c_str())));
+        const bool hit = fault.Count() >= nth;
+        const std::string what = "write " + std::to_string(nth);
+        if (saved.empty()) {
+            EXPECT_TRUE(FAILED(m_saved)) << what;
+            EXPECT_TRUE(fs::is_empty("tmp")) << what;
+        } else {
+            EXPECT_EQ(m_saved, S_OK) << what;
+            EXPECT_EQ(Companion(saved[0]), Lines("Anna", subject.c_str(), "01.02.2024", ""))
+                << what;
+        }
+        if (!hit)
+            break;
+    }
 }
 
 } // namespace

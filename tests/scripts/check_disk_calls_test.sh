@@ -3,8 +3,8 @@
 # std::filesystem, and on a file stream, that passes by the boundary of names, naming the file,
 # the line and the call; it passes the boundary's own calls, calls whose path the boundary found
 # (DiskPath), look-alikes (members, declarations, the algorithm std::remove, comments and
-# literals), the programs on top and a listed exception, and fails on an exception that covers
-# nothing. The tree itself passes.
+# literals), the programs on top and a listed exception (a file, or calls of a file), and fails on
+# an exception that covers nothing or names a folder. The tree itself passes.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 "$here/scripts/check_disk_calls.sh" "$here" || { echo "the tree itself fails the check"; exit 1; }
@@ -65,11 +65,37 @@ expect_fail "base/names.cpp:13: fopen" "base/names.cpp:14: unlink" "base/names.c
     "base/names.cpp:16: std::filesystem::create_directories" "base/names.cpp:17: std::ofstream" \
     "base/names.cpp:18: std::ifstream"
 
-# A listed exception passes; one that covers no call fails.
+# The large-file and other spellings of the same calls fail too, and so does a call whose
+# argument only mentions the boundary's DiskPath (a path made from one).
+cat >> "$tree/base/names.cpp" <<'EOF2'
+int big = open64(name, 0) + stat64(name, &status) + mkostemp(pattern, 0);
+FILE* wide = fopen64(name, "r");
+int run = execl("/bin/sh", "sh", nullptr) + inotify_add_watch(fd, name, 0);
+FILE* pipe = popen(command, "r");
+const auto here = std::filesystem::current_path();
+const bool up = std::filesystem::exists(fs::path(platform::os::DiskPath(name.c_str())).parent_path());
+EOF2
+expect_fail "base/names.cpp:19: open64" "base/names.cpp:19: stat64" "base/names.cpp:19: mkostemp" \
+    "base/names.cpp:20: fopen64" "base/names.cpp:21: execl" \
+    "base/names.cpp:21: inotify_add_watch" "base/names.cpp:22: popen" \
+    "base/names.cpp:23: std::filesystem::current_path" "base/names.cpp:24: std::filesystem::exists"
+
+# A listed exception passes: a whole file, or its calls named; one that covers no call fails, and
+# so does one that names a folder or leaves out a call of its file.
 printf '# the installation\nexcept base/names.cpp a reason\n' > "$tree/cmake/disk_calls.txt"
 expect_pass
-printf 'except base/names.cpp a reason\nexcept base/other/ another reason\n' \
+calls=fopen,unlink,stat,std::filesystem::create_directories,std::ofstream,std::ifstream,open64
+calls=$calls,stat64,mkostemp,fopen64,execl,inotify_add_watch,popen,std::filesystem::current_path
+printf 'except base/names.cpp:%s,std::filesystem::exists a reason\n' "$calls" \
+    > "$tree/cmake/disk_calls.txt"
+expect_pass
+printf 'except base/names.cpp:%s a reason\n' "$calls" > "$tree/cmake/disk_calls.txt"
+expect_fail "base/names.cpp:24: std::filesystem::exists"
+printf 'except base/ a reason\n' > "$tree/cmake/disk_calls.txt"
+out="$(check)" && { echo "the check passed an exception of a folder"; exit 1; }
+grep -qF "an exception names a file, not a folder" <<<"$out" || { echo "$out"; exit 1; }
+printf 'except base/names.cpp a reason\nexcept base/other.cpp another reason\n' \
     > "$tree/cmake/disk_calls.txt"
 out="$(check)" && { echo "the check passed an exception that covers nothing"; exit 1; }
-grep -qF "the exception base/other/ covers no call" <<<"$out" || { echo "$out"; exit 1; }
+grep -qF "the exception base/other.cpp covers no call" <<<"$out" || { echo "$out"; exit 1; }
 echo "disk-call check: passes and fails as it should"

@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-int RunUnprivileged(const std::function<int()>& body) {
+int RunUnprivileged(const std::function<int()>& body, const std::vector<gid_t>& groups) {
     int channel[2];
     if (pipe(channel) != 0)
         return INT_MIN;
@@ -15,8 +15,8 @@ int RunUnprivileged(const std::function<int()>& body) {
         return INT_MIN;
     if (pid == 0) {
         close(channel[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (geteuid() == 0 && (setgroups(groups.size(), groups.data()) != 0 || setgid(65534) != 0 ||
+                               setuid(65534) != 0))
             _exit(1);
         const int result = body();
         const bool sent = write(channel[1], &result, sizeof result) == sizeof result;

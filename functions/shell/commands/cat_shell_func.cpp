@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,19 +41,24 @@ const char* Refusal(const char* source, const struct stat& target) {
 }
 
 // Hands the source's bytes to put in blocks, until put answers non-zero. 0 when all were read;
-// -1, with errno set, when the source cannot be opened; errno's value when a read fails.
+// -1, with errno set, when the source cannot be opened (an entry that is no file, a pipe say, is
+// refused at once, without waiting for a writer); errno's value when a read fails.
 int ReadBlocks(const char* source, const std::function<int(const char*, std::size_t)>& put) {
-    std::FILE* stream = shell::OpenFile(source, "rb");
-    if (stream == nullptr)
+    const int fd = platform::os::OpenFileToRead(platform::os::NativePath(source).c_str());
+    if (fd < 0)
         return -1;
     char block[kBlockSize];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) {
-        if (put(block, got) != 0)
+    int error = 0;
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno != 0 ? errno : EIO;
+        if (got <= 0 || put(block, static_cast<std::size_t>(got)) != 0)
             break;
     }
-    const int error = std::ferror(stream) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(stream);
+    close(fd);
     return error;
 }
 
@@ -110,42 +116,28 @@ int cat_ShellFunc::Execute(const char* command) {
             }
         }
     }
-    // Replaced, the new file takes the target's place only when whole; appended, the sources
-    // go on together in one piece, whole or not at all.
+    // Replaced, the new file takes the target's place only when whole; appended, the sources go
+    // on at its end and are taken back when one fails. A source that cannot be read leaves the
+    // target as it was.
     platform::os::ReplacingFile file;
-    if (!append) {
-        if (const int error = file.Open(name.c_str()))
-            return Failed(name, error, "open");
-    }
-    std::string appended;
+    platform::os::AppendingFile appending;
+    if (const int error = append ? appending.Open(name.c_str()) : file.Open(name.c_str()))
+        return Failed(name, error, "open");
     int writeError = 0;
     const auto put = [&](const char* data, std::size_t size) {
-        if (!append)
-            writeError = file.Write(data, size);
-        else {
-            try {
-                appended.append(data, size);
-            } catch (const std::bad_alloc&) {
-                writeError = ENOMEM;
-            }
-        }
+        writeError = append ? appending.Write(data, size) : file.Write(data, size);
         return writeError;
     };
-    int result = 0;
     for (const char* source : sources) {
         const int read = ReadBlocks(source, put);
         if (writeError != 0)
             return Failed(name, writeError, "write");
         if (read > 0)
             return Failed(name, read, "read", source);
-        if (read < 0) {
-            Failed(name, errno, "open", source);
-            result = -1;
-        }
+        if (read < 0)
+            return Failed(name, errno, "open", source);
     }
-    const int error =
-        append ? platform::os::AppendFileContents(name.c_str(), appended) : file.Commit();
-    if (error != 0)
+    if (const int error = append ? appending.Commit() : file.Commit())
         return Failed(name, error, "write");
-    return result;
+    return 0;
 }

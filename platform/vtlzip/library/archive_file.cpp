@@ -166,9 +166,14 @@ zip_source_t* ArchiveFileSource(const std::string& path, zip_error_t* error) {
                    : slash == 0               ? "/"
                                               : file->path.substr(0, slash);
     file->name = slash == std::string::npos ? file->path : file->path.substr(slash + 1);
-    file->reading = open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: an archive that is a pipe or a device, no file, is refused at once.
+    file->reading = open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat status {};
-    if (file->reading >= 0 && fstat(file->reading, &status) == 0) {
+    if (file->reading >= 0 && (fstat(file->reading, &status) != 0 || !S_ISREG(status.st_mode))) {
+        zip_error_set(error, ZIP_ER_OPEN, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+        return nullptr;
+    }
+    if (file->reading >= 0) {
         file->size = static_cast<zip_uint64_t>(status.st_size);
         file->modified = status.st_mtime;
     } else if (file->reading < 0 && errno != ENOENT) {

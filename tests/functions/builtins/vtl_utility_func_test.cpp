@@ -172,8 +172,12 @@ TEST_F(VtlUtilityTest, UnknownOptionsAndFilesThatCannotBeWritten) {
         {"__WriteSelection__ no/dir/x", -1, 4},
         {"__WritePublic__ no/dir/x", 0, 5},
         {"__WriteCFGRaw__ no/dir/x", -1, 5},
-        {"__WriteStatus__ no/dir/x", 0, 5},
-        {"WriteLinks no/dir/x", 0, 5}, // the editor opens the name given
+        // The dumps that answer 0 all the same name the file and the reason.
+        {"__WriteStatus__ no/dir/x", 0, 6},
+        {"__WriteRights__ no/dir/x", 0, 7},
+        {"__WriteModules__ no/dir/x", 0, 8},
+        {"__WriteUtex__ no/dir/x", 0, 9},
+        {"WriteLinks no/dir/x", 0, 10}, // the editor opens the name given
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(Call(c.argument), c.result) << c.argument;

@@ -1,24 +1,30 @@
 #include "platform/os/file_writer.h"
 
 #include "support/fault_rename.h"
+#include "support/fault_sync.h"
 #include "support/fault_write.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::os::AppendFileContents;
+using platform::os::AppendingFile;
 using platform::os::Existing;
 using platform::os::Flush;
 using platform::os::ReplaceFileContents;
@@ -188,6 +194,123 @@ TEST(FileWriterTest, AnAppendThatFailsKeepsWhatWasThere) {
         EXPECT_EQ(ENOSPC, AppendFileContents(path.c_str(), "three\n"));
     }
     EXPECT_EQ("one\ntwo\n", ReadFile(path));
+}
+
+// An append that fails takes back only its own bytes: a line another writer appended after them
+// stays, and so does the part of this append before it; an append that is whole is flushed.
+TEST(FileWriterTest, AFailedAppendTakesBackOnlyItsOwnBytes) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.txt");
+    const std::string big(AppendingFile::kAppendPiece + 10, 'b');
+    struct Case {
+        bool otherAppends; // another writer appends between this append's two writes
+        std::string want;
+    };
+    const Case kCases[] = {
+        {false, "old\n"},
+        {true, "old\n" + big.substr(0, AppendingFile::kAppendPiece) + "A-LINE\n"}};
+    for (const Case& c : kCases) {
+        WriteFile(path, "old\n");
+        AppendingFile file;
+        ASSERT_EQ(0, file.Open(path.c_str()));
+        ASSERT_EQ(0, file.Write(big)); // the first piece is written, the rest held
+        if (c.otherAppends) {
+            const int other = open(path.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_EQ(7, ::write(other, "A-LINE\n", 7));
+            close(other);
+        }
+        testsupport::FaultWrite fault(dir.path().string());
+        fault.FailFrom(1, ENOSPC);
+        EXPECT_EQ(ENOSPC, file.Commit()) << c.otherAppends;
+        EXPECT_EQ(c.want, ReadFile(path)) << c.otherAppends;
+    }
+}
+
+// A replace keeps what the file was besides its bytes: its extended attributes and its access
+// control list, whose mask stays the mode's group bits (the owning group does not gain the right
+// to write that the named user has).
+TEST(FileWriterTest, AReplaceKeepsTheAttributesAndTheAccessList) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    WriteFile(path, "old");
+    ASSERT_EQ(0, chmod(path.c_str(), 0640));
+    if (setxattr(path.c_str(), "user.origin", "scanner", 7, 0) != 0)
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    // user::rw- user:1000:rw- group::r-- mask::rw- other::---
+    const auto entry = [](std::vector<char>& acl, uint16_t tag, uint16_t perm, uint32_t id) {
+        const char* bytes[] = {reinterpret_cast<const char*>(&tag),
+                               reinterpret_cast<const char*>(&perm),
+                               reinterpret_cast<const char*>(&id)};
+        acl.insert(acl.end(), bytes[0], bytes[0] + 2);
+        acl.insert(acl.end(), bytes[1], bytes[1] + 2);
+        acl.insert(acl.end(), bytes[2], bytes[2] + 4);
+    };
+    std::vector<char> acl;
+    const uint32_t version = 2;
+    acl.insert(acl.end(), reinterpret_cast<const char*>(&version),
+               reinterpret_cast<const char*>(&version) + 4);
+    entry(acl, 0x01, 6, UINT32_MAX);
+    entry(acl, 0x02, 6, 1000);
+    entry(acl, 0x04, 4, UINT32_MAX);
+    entry(acl, 0x10, 6, UINT32_MAX);
+    entry(acl, 0x20, 0, UINT32_MAX);
+    const bool withAcl =
+        setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const mode_t mode = ModeOf(path);
+    ASSERT_EQ(0, ReplaceFileContents(path.c_str(), "NEW"));
+    EXPECT_EQ("NEW", ReadFile(path));
+    EXPECT_EQ(mode, ModeOf(path));
+    char value[256];
+    const ssize_t size = getxattr(path.c_str(), "user.origin", value, sizeof value);
+    EXPECT_EQ("scanner", std::string(value, size > 0 ? static_cast<size_t>(size) : 0));
+    if (withAcl) {
+        const ssize_t length =
+            getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(acl.begin(), acl.end()),
+                  std::string(value, length > 0 ? static_cast<size_t>(length) : 0));
+    }
+}
+
+// A user who may not give the file away still keeps its group, where it belongs to that group,
+// so that those who shared the file keep it.
+TEST(FileWriterTest, AReplaceByAnotherUserKeepsTheGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to become another user";
+    testsupport::TempDir dir;
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    const std::string path = dir.file("plan.txt");
+    WriteFile(path, "old");
+    ASSERT_EQ(0, chown(path.c_str(), 1000, 1234));
+    ASSERT_EQ(0, chmod(path.c_str(), 0660));
+    EXPECT_EQ(0, testsupport::RunUnprivileged(
+                     [&] { return ReplaceFileContents(path.c_str(), "new"); }, {1234}));
+    struct stat status {};
+    ASSERT_EQ(0, stat(path.c_str(), &status));
+    EXPECT_EQ("new", ReadFile(path));
+    EXPECT_EQ(1234u, status.st_gid);
+    EXPECT_EQ(0660u, status.st_mode & 07777);
+}
+
+// A flush that fails is answered: the folder's after a replace (the new file is in place then, but
+// its name might not outlast a crash), and the file's own after an append, which is taken back.
+TEST(FileWriterTest, AFailedFlushIsAnswered) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("data.txt");
+    WriteFile(path, "old\n");
+    {
+        testsupport::FaultSync fault(dir.path().string());
+        EXPECT_EQ(EIO, ReplaceFileContents(path.c_str(), "new\n"));
+        EXPECT_EQ(1, fault.Failed());
+        EXPECT_EQ(0, ReplaceFileContents(path.c_str(), "newer\n", Flush::No));
+    }
+    {
+        testsupport::FaultSync fault(path);
+        EXPECT_EQ(EIO, AppendFileContents(path.c_str(), "more\n"));
+        EXPECT_EQ(1, fault.Failed());
+    }
+    EXPECT_EQ("newer\n", ReadFile(path));
+    EXPECT_EQ(0, AppendFileContents(path.c_str(), "more\n"));
+    EXPECT_EQ("newer\nmore\n", ReadFile(path));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -213,6 +214,31 @@ TEST_F(Registry, DeletesLeafKeysOnly) {
     EXPECT_EQ(RegCloseKey(HKEY_CLASSES_ROOT), ERROR_SUCCESS);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Parent", 0, KEY_READ, nullptr),
               ERROR_INVALID_PARAMETER);
+}
+
+// A registry file that is a symbolic link to a shared file stays a link: a change reaches the
+// shared file, and no temporary file is left beside either.
+TEST_F(Registry, ALinkedFileStaysALink) {
+    const std::string shared = (fs::current_path() / "shared" / "registry").string();
+    fs::create_directories("shared");
+    fs::create_directories("reg");
+    setenv("VANTREL_REGISTRY", shared.c_str(), 1);
+    Create(HKEY_CURRENT_USER, "RegisteredBefore");
+    fs::create_symlink(shared, m_path);
+    setenv("VANTREL_REGISTRY", m_path.c_str(), 1);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "RegisteredBefore"), ERROR_SUCCESS);
+    Create(HKEY_CURRENT_USER, "RegisteredAfter");
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    const std::string text = ReadFile(shared);
+    EXPECT_EQ(text.find("RegisteredBefore"), std::string::npos) << text;
+    EXPECT_NE(text.find("RegisteredAfter"), std::string::npos) << text;
+    for (const char* folder : {"shared", "reg"}) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"})) << folder;
+    }
 }
 
 TEST_F(Registry, OtherProcessesSeeTheFile) {

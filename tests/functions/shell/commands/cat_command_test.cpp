@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,16 +40,17 @@ TEST_F(CommandTest, CatJoinsTheSourcesIntoTheTarget) {
          "alpha\r\n" + binary + "blank" + "alpha\r\n",
          {}},
         {"cat(c.txt:x)\ta.txt,large.txt", 0, "c.txt", "alpha\r\n" + large, {}},
+        // A source that cannot be read leaves the target as it was.
         {"cat(\"c.txt\") a.txt missing.txt a.txt",
          -1,
          "c.txt",
-         "alpha\r\nalpha\r\n",
+         "alpha\r\n" + large,
          {"missing.txt : No such file or directory",
           "___Shell: \"cat(c.txt)... missing.txt ...\" open Error "}},
         {"cat(c.txt) dir",
          -1,
          "c.txt",
-         "",
+         "alpha\r\n" + large,
          {"dir : Is a directory", "___Shell: \"cat(c.txt)... dir ...\" open Error "}},
         {"cat(c.txt)", 0, "c.txt", "", {}},
         // The target itself, under any name, is no source: the call is refused before the
@@ -90,8 +93,8 @@ TEST_F(CommandTest, CatJoinsTheSourcesIntoTheTarget) {
 
 // A source that is the target, whatever name or link leads to it, or whose name several files
 // answer so that it might be, leaves the target as it was: opening the target to write it would
-// empty it. A missing source is passed over and the call answers -1. The sentinel beside them
-// stays.
+// empty it. A source that cannot be read, the first or a later one, leaves the target as it was,
+// replaced or appended to, and the call answers -1. The sentinel beside them stays.
 TEST_F(CommandTest, CatNeverEmptiesItsOwnSource) {
     struct Case {
         const char* line;
@@ -106,11 +109,14 @@ TEST_F(CommandTest, CatNeverEmptiesItsOwnSource) {
         {"cat(link.txt) b.txt", "b.txt", "precious", "the source is the target itself"},
         {"cat(b.txt:a) link.txt", "b.txt", "precious", "the source is the target itself"},
         {"cat(twin.txt) TWIN.txt", "twin.txt", "lower", "TWIN.txt ...\" the source names several"},
-        {"cat(b.txt) missing.txt", "b.txt", "", "missing.txt ...\" open Error"},
+        {"cat(b.txt) missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
+        {"cat(b.txt) a.txt missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
+        {"cat(b.txt:a) a.txt missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
         {"cat(b.txt) tWiN.TXT", "b.txt", "precious", "tWiN.TXT ...\" the source names several"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
+        Write("a.txt", "AAA");
         Write("b.txt", "precious");
         Write("twin.txt", "lower");
         Write("Twin.txt", "upper");
@@ -125,6 +131,23 @@ TEST_F(CommandTest, CatNeverEmptiesItsOwnSource) {
         EXPECT_EQ(Read("sentinel.txt"), "sentinel");
         EXPECT_EQ(Read("Twin.txt"), "upper");
     }
+}
+
+// An entry that is no file (here a pipe nobody reads or writes) is refused at once as the target
+// of an append or the source of a copy, as the replacing writers refuse it: no line waits for
+// its other end, and the file beside it stays.
+TEST_F(CommandTest, APipeIsNeitherWrittenNorReadAndNothingWaits) {
+    Write("a.txt", "AAA");
+    Write("b.txt", "precious");
+    ASSERT_EQ(mkfifo("pipe", 0666), 0);
+    alarm(60); // a line that waits ends the test program
+    for (const char* line : {"wr(pipe:a) X", "cat(pipe:a) a.txt", "cat(b.txt) pipe",
+                             "cat(b.txt:a) a.txt pipe", "cp(pipe b.txt)", "zip(-o pipe a.txt)"}) {
+        EXPECT_NE(Run(line), 0) << line;
+        EXPECT_EQ(Read("b.txt"), "precious") << line;
+        EXPECT_TRUE(std::filesystem::is_fifo("pipe")) << line;
+    }
+    alarm(0);
 }
 
 } // namespace

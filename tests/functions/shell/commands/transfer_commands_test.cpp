@@ -152,6 +152,35 @@ TEST_F(TransferTest, AFailedWriteKeepsTheOldTarget) {
     }
 }
 
+// A move replaces the name it is given, on one file system or across two (where its rename fails
+// and it copies): a link of that name is replaced, and the file it pointed to keeps its text.
+TEST_F(TransferTest, AMoveReplacesALinkNotTheFileItPointsTo) {
+    const struct {
+        const char* line;
+        const char* source;
+    } kCases[] = {{"mv(t/v2.dat small/cur.dat)", "t/v2.dat"},
+                  {"mvext(t/v2.dat small/cur.dat)", "t/v2.dat"},
+                  {"mvwild(w/*.dat small)", "w/cur.dat"}};
+    for (const bool acrossFileSystems : {false, true}) {
+        for (const auto& c : kCases) {
+            const std::string what = std::string(c.line) + (acrossFileSystems ? ", copied" : "");
+            Write("archive/v1.dat", "v1 text");
+            Write(c.source, "v2 text");
+            fs::create_directories("small");
+            fs::remove("small/cur.dat");
+            fs::create_symlink("../archive/v1.dat", "small/cur.dat");
+            testsupport::FaultRename rename;
+            if (acrossFileSystems)
+                rename.FailInto("small/cur.dat", 1);
+            EXPECT_EQ(Run(c.line), 0) << what;
+            EXPECT_FALSE(fs::is_symlink("small/cur.dat")) << what;
+            EXPECT_EQ(Read("small/cur.dat"), "v2 text") << what;
+            EXPECT_EQ(Read("archive/v1.dat"), "v1 text") << what;
+            EXPECT_FALSE(Exists(c.source)) << what;
+        }
+    }
+}
+
 // A file of a base name is the base alone or the base, ".", and one extension: "a.b.txt" is no
 // file of "a", and "A.txt" none beside "a.txt". So no call takes a file of another group, no two
 // files become one, and no file replaces another one of the call. Each line on a fresh folder.
