@@ -27,13 +27,19 @@ std::optional<std::string> IniConnectString(IniFile& ini, const char* section) {
         // An ini named relative to the working folder: the folder in full, as the system names
         // it, so that the place does not move with the working folder.
         if (folder.empty() || folder[0] != '/') {
+            while (folder.compare(0, 2, "./") == 0)
+                folder.erase(0, 2);
             std::error_code error;
             const std::filesystem::path here = std::filesystem::current_path(error);
             if (error)
                 return written;
             folder = platform::os::SystemName(here.string()) + "/" + folder;
         }
-        parts.Set(ConnectKey::DataSource, folder + source->substr(2));
+        // The folder itself is named without its last "/", as a server folder is.
+        std::string place = folder + source->substr(2);
+        while (place.size() > 1 && place.back() == '/')
+            place.pop_back();
+        parts.Set(ConnectKey::DataSource, place);
         return parts.Format(true);
     } catch (const std::exception&) {
         // A connect string the data layer cannot read is refused there, with its reason.
