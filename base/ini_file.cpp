@@ -68,6 +68,10 @@ bool IniFile::IsValid() {
     return ini_check(m_ini) == 1;
 }
 
+const char* IniFile::Path() {
+    return ini_path(m_ini);
+}
+
 int IniFile::LastError() {
     return ini_lasterror();
 }

@@ -39,6 +39,8 @@ public:
     int SetReadonly(bool readonly);
 
     bool IsValid();
+    // The file's path as the ini was opened with it ("" when it is not valid).
+    const char* Path();
     int LastError();
 
 private:

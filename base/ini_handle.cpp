@@ -558,6 +558,10 @@ int ini_check(IniHandle* ini) {
     return 1;
 }
 
+const char* ini_path(IniHandle* ini) {
+    return valid(ini) ? ini->path : "";
+}
+
 int ini_setreadonly(IniHandle* ini, int readonly) {
     if (!valid(ini))
         return t_error;

@@ -39,6 +39,9 @@ int ini_close(IniHandle* ini, int write);
 int ini_write(IniHandle* ini);
 // 1 for a valid handle (error 0); 0 with 2001 for null or 2002 for anything else.
 int ini_check(IniHandle* ini);
+// The path of the file the ini was loaded from or is written to, as ini_open named it; "" for an
+// invalid handle.
+const char* ini_path(IniHandle* ini);
 // Marks the ini read-only (readonly set) or writable; returns the error code.
 int ini_setreadonly(IniHandle* ini, int readonly);
 // The last error code of the calling thread's ini calls.

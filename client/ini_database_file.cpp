@@ -33,7 +33,7 @@ std::string IniDatabaseFile() {
             platform::dbserver::PersonalityOf(request.provider).Locate(request).file;
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-        return platform::os::SystemName(error ? file : absolute.string());
+        return platform::os::SystemName(error ? file : absolute.lexically_normal().string());
     } catch (const std::exception&) {
         return {};
     }

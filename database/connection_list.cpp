@@ -4,11 +4,13 @@
 #include "base/ini_file.h"
 #include "base/text_scan.h"
 #include "database/connection_factory.h"
+#include "database/ini_connect_string.h"
 #include "database/remote_db_utils.h"
 #include "database/vantrel_connection.h"
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -146,8 +148,9 @@ bool CConnectionList::ReadConnectionSettings(IniFile* ini, const std::string& pr
     ReadCredentials(*ini, prefix.c_str(), user, password, found);
     if (user.empty() || password.empty())
         ReadCredentials(*ini, kUserSection, user, password, found);
-    if (const char* configured = ini->Get(prefix.c_str(), "CONNECTSTRING")) {
-        connectString = configured;
+    if (const std::optional<std::string> configured =
+            database::IniConnectString(*ini, prefix.c_str())) {
+        connectString = *configured;
         found = true;
     } else {
         const size_t dot = prefix.find('.');

@@ -4,10 +4,13 @@
 
 #include "base/ini_file.h"
 #include "base/text_scan.h"
+#include "database/ini_connect_string.h"
 #include "interfaces/session.h"
 
 #include <cstring>
+#include <optional>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -39,12 +42,13 @@ int CConnectionBase::ReadDBUserFromIni(ISession* session) {
 
 int CConnectionBase::ReadConnectString(ISession* session) {
     IniFile* ini = session ? session->GetIniFile() : nullptr;
-    const char* configured = ini ? ini->Get("CONNECT", "CONNECTSTRING") : nullptr;
-    if (configured == nullptr) {
+    const std::optional<std::string> configured =
+        ini ? database::IniConnectString(*ini, "CONNECT") : std::nullopt;
+    if (!configured) {
         m_connectString.Empty();
         return 0;
     }
-    m_connectString = CComBSTR(std::string_view(configured));
-    m_name = configured;
+    m_connectString = CComBSTR(std::string_view(*configured));
+    m_name = *configured;
     return 1;
 }

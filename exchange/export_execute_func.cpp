@@ -13,6 +13,7 @@
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
 #include "platform/crypto/random_hex.h"
+#include "platform/os/disk_files.h"
 #include "script/locale_dates.h"
 #include "script/vtl_db_wd.h"
 
@@ -193,6 +194,15 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         result = CallPublic(wd, "___ExportPack", pack.c_str(), text);
         if (result == kNoFunction)
             result = 0;
+    }
+    // A failed export leaves no package folder that an import could take: the folder it claimed
+    // goes, with whatever it holds. The ini is written only once every data file is, so an
+    // export cut short leaves no package ini either.
+    if (result != 0) {
+        ini.SetReadonly(true);
+        ini.Close();
+        platform::os::RemoveFolderTree(made.path.c_str());
+        return result;
     }
     ini.Close();
     return result;

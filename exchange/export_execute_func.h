@@ -4,7 +4,8 @@
 // (with "_2", "_3", ... after the time when that folder or its archive exists, see
 // base/new_folder.h) with VANTREL_Export.ini, the data files of the elements, links
 // and history with their mapping schemas, and an entry of the export log; then hands the folder to
-// "___ExportPack" unless the rest is the word "-NoPack" alone. The session's calling thread.
+// "___ExportPack" unless the rest is the word "-NoPack" alone. An export that fails after making
+// its folder removes it. The session's calling thread.
 
 #include "functions/framework/public_func_vtl.h"
 

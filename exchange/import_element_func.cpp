@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,6 +107,9 @@ public:
         m_staged = exchange::ReadStagedElements(staging, pending);
         if (m_staged.size() != pending.size())
             return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1132", m_elements));
+        LeaveOutConflicts();
+        if (m_staged.empty() && !m_leftOut.empty())
+            return Failed(m_leftOut);
         // A call that finds everything arrived imports nothing and leaves the marks of the last
         // import that did.
         if (m_staged.empty()) {
@@ -153,6 +157,8 @@ public:
             result = last;
         if (m_args.structure)
             StructureDone();
+        if (!m_leftOut.empty())
+            return Failed(m_leftOut);
         return result;
     }
 
@@ -194,6 +200,8 @@ private:
     // Once every element of the structure has done every step, each of them keeps that its
     // structure has arrived: an import of the structure from any of them then does nothing.
     void StructureDone() {
+        if (!m_leftOut.empty())
+            return;
         exchange::KeySet arrived;
         for (const auto& [key, steps] : m_done) {
             if ((steps & exchange::kStepDone) == 0)
@@ -212,6 +220,26 @@ private:
         const KernelRights kernel(m_session.GetKernelRightsCounter());
         return m_function.CallPublic(m_wd, "___ImportCheck", m_args.silent ? "-silent" : "",
                                      m_text);
+    }
+
+    // The staged elements the check found to be conflicts (bit 1 of QEL_IMP_STATUS: another record
+    // here bears the key) leave the import: nothing of them, their links or history is written
+    // over that record. Their descriptions, joined, are kept as the reason the import gives.
+    void LeaveOutConflicts() {
+        for (auto it = m_staged.begin(); it != m_staged.end();) {
+            const std::string status =
+                base::TrimmedText(RowValue(it->second.record, "#QEL_IMP_STATUS"));
+            if ((std::atol(status.c_str()) & 1) == 0) {
+                ++it;
+                continue;
+            }
+            const std::string desc =
+                base::TrimmedText(RowValue(it->second.record, "#QEL_CONFLICT_DESC"));
+            m_leftOut += (m_leftOut.empty() ? "not imported: " : "; ") +
+                         (desc.empty() ? "QELKEY " + it->first + " is a conflict" : desc);
+            m_done.erase(it->first);
+            it = m_staged.erase(it);
+        }
     }
 
     // The marks of the staged elements cleared where set.
@@ -503,6 +531,7 @@ private:
     std::optional<exchange::ImportProgress> m_progress;
     exchange::StagedElements m_staged;
     exchange::StepsByKey m_done;
+    std::string m_leftOut; // why staged elements of the import were left out; empty: none
     CComPtr<IVantrelFolder> m_elementFolder;
     CComPtr<IVantrelSelection> m_existing;
 };

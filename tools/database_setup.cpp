@@ -5,12 +5,14 @@
 #include "base/ini_file.h"
 #include "platform/ado/connect_string.h"
 #include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
 #include "platform/crypto/key_file.h"
 #include "platform/dbserver/server_database.h"
 #include "platform/dbserver/server_error.h"
 #include "tools/demo_configuration.h"
 #include "tools/demo_users.h"
 #include "tools/key_range.h"
+#include "tools/server_connection.h"
 #include "tools/system_names.h"
 
 #include <cerrno>
@@ -40,6 +42,8 @@ constexpr const char kDemoGroup[] = "DEMO";
 // option gives it: the demo's site (a row of the site table of the demo configuration) and the
 // demo's accelerator file, shipped in the module's etc folder.
 constexpr const char kDemoLocation[] = "$(LOCATION:-DEMO)";
+// The demo's data folder: the installation folder, which the client works in.
+constexpr const char kDemoDataFolder[] = "$(DATPATH:-./)";
 constexpr const char kDemoAcceleratorFile[] = "$(ACCEL_FILE:-$(PRGPATH:/+)etc/demo.acc)";
 constexpr size_t kLongestUserPassword = 31;
 
@@ -107,20 +111,32 @@ void CreatePrivateFile(const std::string& path) {
 // export and import logs go) and accelerator file are set and the demo group may export the demo
 // parts.
 // The ini file is named to the ini library as the system names it, and every text it holds is in
-// the system's code page, the installation folder in DATPATH too.
+// the system's code page. It names the database and the data folder relative to the installation
+// folder ("./"), so that a copy of the folder works on its own database and a moved one works
+// where it is.
 void WriteIni(const std::string& path, const std::string& connect_string, const std::string& login,
               const std::string& cipher_text, bool demo_configuration) {
     IniFile ini(Named(path).c_str());
-    const std::string data_folder = "$(DATPATH:-" + Named(fs::path(path).parent_path()) + "/)";
     // The user section comes last, where a later line of the database password file joins it.
     if ((demo_configuration && (ini.Set("PATH", "LOCATION", kDemoLocation) != 0 ||
-                                ini.Set("PATH", "DATPATH", data_folder.c_str()) != 0 ||
+                                ini.Set("PATH", "DATPATH", kDemoDataFolder) != 0 ||
                                 ini.Set("PATH", "ACCEL_FILE", kDemoAcceleratorFile) != 0 ||
                                 ini.Set("DEMO.PART", "ExportGroups", kDemoGroup) != 0)) ||
         ini.Set("CONNECT", "CONNECTSTRING", connect_string.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBUSER", login.c_str()) != 0 ||
         ini.Set("_VTLUSR_", "DBPASSWORD", cipher_text.c_str()) != 0 || ini.Close() != 0)
         Fail("The file " + Named(path) + " cannot be written.");
+}
+
+// Opens the database made as the system opens it, so that a set-up whose database cannot be used
+// fails (and removes what it made) rather than leave an installation that does not work.
+void CheckConnection(const DatabaseSetupResult& result) {
+    try {
+        OpenServerConnection(result);
+    } catch (const _com_error& error) {
+        Fail("The database " + Named(result.database_file) +
+             " cannot be opened: " + error.Description().ToAnsi());
+    }
 }
 
 // Removes what a failed set-up made, in reverse order: its files, then the folders it made.
@@ -176,11 +192,18 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     result.database_file = (folder / (setup.catalog + ".db")).string();
     result.ini_file = (folder / "vantrel.ini").string();
     result.key_file = setup.key_file.empty() ? (folder / "vantrel.key").string() : setup.key_file;
-    // An Oracle service is the catalog's database in the folder.
-    result.connect_string = setup.oracle ? "Provider=OraOLEDB.Oracle;" +
-                                               DataSourcePart(named_folder + "/" + setup.catalog)
-                                         : "Provider=SQLOLEDB;" + DataSourcePart(named_folder) +
-                                               ";Initial Catalog=" + setup.catalog;
+    // An Oracle service is the catalog's database in the folder. The ini names the folder as
+    // "./", the folder of the ini itself.
+    const auto connectString = [&](const std::string& server) {
+        return setup.oracle
+                   ? "Provider=OraOLEDB.Oracle;" + DataSourcePart(server + "/" + setup.catalog)
+                   : "Provider=SQLOLEDB;" + DataSourcePart(server) +
+                         ";Initial Catalog=" + setup.catalog;
+    };
+    result.connect_string = connectString(named_folder);
+    const std::string iniConnectString =
+        setup.oracle ? connectString(".")
+                     : "Provider=SQLOLEDB;Data Source=./;Initial Catalog=" + setup.catalog;
     result.login = setup.login;
     result.password = setup.password.empty() ? RandomPassword() : setup.password;
     result.demo_user = setup.demo_user;
@@ -219,8 +242,9 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     StartKeyRange(result.database_file, result.key_range);
     CreatePrivateFile(result.ini_file);
     undo.Add(result.ini_file);
-    WriteIni(result.ini_file, result.connect_string, result.login,
+    WriteIni(result.ini_file, iniConnectString, result.login,
              Encipher(result.password, result.key_file), setup.demo_configuration);
+    CheckConnection(result);
     undo.Commit();
     return result;
 }

@@ -2,8 +2,10 @@
 // The database set-up tool: creates a new installation's database in a folder: the database file
 // with the system's schema and a server login, the key file of the password cipher (random bytes,
 // mode 0600; an existing one is kept) and a "vantrel.ini" whose CONNECT section points at the
-// database and whose database-user section holds the login and its enciphered DBPASSWORD. The
-// key table starts in the installation's key range (tools/key_range.h).
+// database relative to the ini's own folder ("./", so a copied folder keeps to its own database)
+// and whose database-user section holds the login and its enciphered DBPASSWORD. The key table
+// starts in the installation's key range (tools/key_range.h). The set-up ends by opening the
+// database as the system does; one that cannot be opened fails it.
 // Paths are in the file system's form (UTF-8, as a program has them); what the ini holds is in the
 // system's code page (1252), as the system reads it, and so are the error texts. A folder the
 // system cannot name (tools/system_names.h) is refused before anything is made.
@@ -37,8 +39,8 @@ struct DatabaseSetupResult {
     std::string database_file;
     std::string ini_file;
     std::string key_file;
-    std::string connect_string; // the CONNECTSTRING written (code page 1252): provider, server
-                                // folder, catalog
+    std::string connect_string; // the database's connect string (code page 1252): provider,
+                                // server folder in full, catalog; the ini names the folder "./"
     std::string login;
     std::string password; // held in memory only; the ini holds its cipher text
 

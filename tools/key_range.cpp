@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 using namespace platform::dbserver;
 
@@ -47,6 +48,27 @@ void CheckKeyRange(int range) {
              std::to_string(kKeyRanges) + ".");
 }
 
+std::string GroupedDigits(long long number) {
+    const std::string digits = std::to_string(number);
+    const size_t sign = number < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, sign);
+    for (size_t at = sign; at < digits.size(); ++at) {
+        if (at > sign && (digits.size() - at) % 3 == 0)
+            grouped += ',';
+        grouped += digits[at];
+    }
+    return grouped;
+}
+
+std::string RangeEndReason(int range) {
+    return "The key range " + std::to_string(range) + " of this installation (keys " +
+           GroupedDigits(range * kKeyRangeSize + 1) + " to " +
+           GroupedDigits((range + 1) * kKeyRangeSize - 1) +
+           ") is used up: no key beyond it is handed out, since it would be a key of the next "
+           "installation's range. Make the new records in a new installation of a range of "
+           "its own (vantrel-db init <folder> --key-range N).";
+}
+
 void StartKeyRange(const std::string& database_file, int range) {
     CheckKeyRange(range);
     sqlite3* db = nullptr;
@@ -55,17 +77,82 @@ void StartKeyRange(const std::string& database_file, int range) {
         Fail("The database " + database_file + " cannot be opened.");
     }
     sqlite3_busy_timeout(db, 5000);
+    const long long first = range * kKeyRangeSize;
+    const long long last = first + kKeyRangeSize - 1;
+    // The reason enters the trigger as an SQL text, its quotes doubled.
+    std::string reason;
+    for (const char c : RangeEndReason(range))
+        reason += c == '\'' ? std::string("''") : std::string(1, c);
     // The rows the schema brought keep their keys below the range; the key table moves only up.
-    sqlite3_stmt* stmt = nullptr;
-    bool moved = sqlite3_prepare_v2(db, "UPDATE QELKEY SET QELKEY = ?1 WHERE QELKEY < ?1", -1,
-                                    &stmt, nullptr) == SQLITE_OK &&
-                 sqlite3_bind_int64(stmt, 1, range * kKeyRangeSize) == SQLITE_OK &&
-                 sqlite3_step(stmt) == SQLITE_DONE && sqlite3_changes(db) == 1;
-    sqlite3_finalize(stmt);
-    const std::string error = sqlite3_errmsg(db);
+    // The range is kept beside the key table, and a trigger refuses every move of the key table
+    // past the range's last key, whoever writes it.
+    const std::string statements =
+        "BEGIN;"
+        "UPDATE QELKEY SET QELKEY = " +
+        std::to_string(first) + " WHERE QELKEY < " + std::to_string(first) +
+        ";"
+        "CREATE TABLE QELKEY_RANGE (KEY_RANGE INT NOT NULL, FIRST_KEY DECIMAL(18,5) NOT NULL, "
+        "LAST_KEY DECIMAL(18,5) NOT NULL);"
+        "INSERT INTO QELKEY_RANGE VALUES (" +
+        std::to_string(range) + ", " + std::to_string(first) + ", " + std::to_string(last) +
+        ");"
+        "CREATE TRIGGER QELKEY_RANGE_END BEFORE UPDATE OF QELKEY ON QELKEY WHEN NEW.QELKEY > " +
+        std::to_string(last) + " BEGIN SELECT RAISE(ABORT, '" + reason + "'); END;";
+    char* message = nullptr;
+    bool moved = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    std::string error = message != nullptr ? message : "";
+    sqlite3_free(message);
+    if (moved) {
+        // Exactly the one row of the key table stands at the range's start.
+        sqlite3_stmt* stmt = nullptr;
+        moved = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QELKEY WHERE QELKEY = ?1", -1, &stmt,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        if (!moved)
+            error = "the key table does not hold one row below the range";
+    }
+    moved = moved && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!moved) {
+        if (error.empty())
+            error = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(db);
     if (!moved)
         Fail("The key table cannot be moved to the installation's key range: " + error);
+}
+
+KeyRangeUse ReadKeyRangeUse(const std::string& database_file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        Fail("The database " + database_file + " cannot be opened.");
+    }
+    sqlite3_busy_timeout(db, 5000);
+    KeyRangeUse use;
+    const bool kept =
+        sqlite3_table_column_metadata(db, "main", "QELKEY_RANGE", "KEY_RANGE", nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* stmt = nullptr;
+    const char* query = kept ? "SELECT r.KEY_RANGE, r.FIRST_KEY, r.LAST_KEY, k.QELKEY FROM "
+                               "QELKEY_RANGE r, QELKEY k"
+                             : "SELECT 0, 0, 0, QELKEY FROM QELKEY";
+    const bool read = sqlite3_prepare_v2(db, query, -1, &stmt, nullptr) == SQLITE_OK &&
+                      sqlite3_step(stmt) == SQLITE_ROW;
+    if (read) {
+        use.range = sqlite3_column_int(stmt, 0);
+        use.first = sqlite3_column_int64(stmt, 1);
+        use.last = sqlite3_column_int64(stmt, 2);
+        use.current = sqlite3_column_int64(stmt, 3);
+    }
+    const std::string error = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (!read)
+        Fail("The key table of " + database_file + " cannot be read: " + error);
+    return use;
 }
 
 } // namespace tools

@@ -6,7 +6,11 @@
 // the keys of the rows that the schema and the demo configuration bring (the same in every
 // installation). The highest key of the highest range has 11 digits: the export's staging tables
 // ("QEL_XEXP_<key>_<six decimals>") and their indexes ("<table>_I<n>") stay within the 30
-// characters of an Oracle name. Throws ServerError. The only state is the source of ranges.
+// characters of an Oracle name. The database keeps its range (table QELKEY_RANGE) and refuses,
+// with a reason naming the range and what to do, to move its key table past the range's last
+// key, so a key of the next range is never handed out. A database made before it kept its range
+// has no such record and no such bound. Throws ServerError. The only state is the source of
+// ranges.
 
 #include <string>
 
@@ -23,7 +27,24 @@ int DrawKeyRange();
 void SetKeyRangeSource(int (*source)());
 // Refuses (throws) a range outside 1 to kKeyRanges.
 void CheckKeyRange(int range);
-// Moves the key table of the database file to the start of the range (1 to kKeyRanges).
+// Moves the key table of the database file to the start of the range (1 to kKeyRanges) and keeps
+// the range in the database, with the bound at its end.
 void StartKeyRange(const std::string& database_file, int range);
+// The number with its digits grouped by thousands: 59,999,999.
+std::string GroupedDigits(long long number);
+// The reason the database gives when the range's keys are used up.
+std::string RangeEndReason(int range);
+
+// How much of its range a database has used: the key table's last key among the keys of the
+// range. range is 0 for a database that keeps no range.
+struct KeyRangeUse {
+    int range = 0;
+    long long first = 0;   // the key table's start: the range's first key is first + 1
+    long long last = 0;    // the range's last key
+    long long current = 0; // the last key handed out (first when none)
+    long long Used() const { return current - first; }
+    long long Left() const { return last - current; }
+};
+KeyRangeUse ReadKeyRangeUse(const std::string& database_file);
 
 } // namespace tools

@@ -1,7 +1,9 @@
 // vantrel-db: the database set-up tool. "vantrel-db init <folder>" creates a new installation's
 // database in the folder (database file, server login, key file, vantrel.ini) with the demo user
 // and the demo configuration, its keys in a range of its own (drawn at random, or the one
-// "--key-range" names), and checks it with one query through the data-access layer.
+// "--key-range" names), and checks it with one query through the data-access layer; a set-up that
+// fails prints its reason and no summary, and leaves nothing it made. "vantrel-db keys <folder>"
+// shows how much of its key range an installation's database has used.
 #include "database/password_form.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
@@ -30,8 +32,46 @@ constexpr const char* kOracleCheckQuery =
 
 int Usage() {
     std::fprintf(stderr, "usage: vantrel-db init <folder> [--catalog NAME] [--login NAME] "
-                         "[--key-range N] [--oracle]\n");
+                         "[--key-range N] [--oracle]\n"
+                         "       vantrel-db keys <folder> [--catalog NAME]\n");
     return 2;
+}
+
+int RefuseKeyRange(const char* word) {
+    std::fprintf(stderr,
+                 "vantrel-db: the key range '%s' is refused: a key range is a whole number from 1 "
+                 "to %s\n",
+                 word, tools::GroupedDigits(tools::kKeyRanges).c_str());
+    return Usage();
+}
+
+// "vantrel-db keys <folder> [--catalog NAME]": the range of the folder's database and how much of
+// it is used.
+int ShowKeys(int argc, char** argv) {
+    std::string catalog = "VANTREL";
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--catalog") != 0 || i + 1 >= argc)
+            return Usage();
+        catalog = argv[++i];
+    }
+    const std::string file = std::string(argv[2]) + "/" + catalog + ".db";
+    const tools::KeyRangeUse use = tools::ReadKeyRangeUse(file);
+    const auto grouped = [](long long number) { return tools::GroupedDigits(number); };
+    std::printf("database:    %s\n", file.c_str());
+    if (use.range == 0) {
+        std::printf("key range:   none kept (a database made before the ranges were kept): no "
+                    "bound\n");
+        std::printf("last key:    %s\n", grouped(use.current).c_str());
+        return 0;
+    }
+    const long long size = use.last - use.first;
+    std::printf("key range:   %d (keys %s to %s)\n", use.range, grouped(use.first + 1).c_str(),
+                grouped(use.last).c_str());
+    std::printf("last key:    %s\n", grouped(use.current).c_str());
+    std::printf("used:        %s of %s keys (%.1f%%), %s left\n", grouped(use.Used()).c_str(),
+                grouped(size).c_str(), 100.0 * static_cast<double>(use.Used()) / size,
+                grouped(use.Left()).c_str());
+    return 0;
 }
 
 // The key range the option gives (a decimal number from 1 to tools::kKeyRanges); 0 for any other
@@ -58,6 +98,15 @@ std::string CheckQuery(const tools::DatabaseSetupResult& result, const char* que
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "keys") == 0) {
+        try {
+            return ShowKeys(argc, argv);
+        } catch (const platform::dbserver::ServerError& error) {
+            std::fprintf(stderr, "vantrel-db: %s\n",
+                         platform::com::AnsiToUtf8(error.what()).c_str());
+            return 1;
+        }
+    }
     if (argc < 3 || std::strcmp(argv[1], "init") != 0)
         return Usage();
     tools::DatabaseSetup setup;
@@ -92,28 +141,32 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--key-range") == 0) {
             setup.key_range = KeyRange(argv[++i]);
             if (setup.key_range == 0)
-                return Usage();
+                return RefuseKeyRange(argv[i]);
         } else {
             return Usage();
         }
     }
     try {
         const tools::DatabaseSetupResult result = tools::CreateDatabase(setup);
+        // The set-up has opened the database; the check query runs before anything is shown.
+        const char* query = setup.oracle ? kOracleCheckQuery : kCheckQuery;
+        const std::string checked = CheckQuery(result, query);
         std::printf("database:    %s\n", result.database_file.c_str());
         std::printf("ini file:    %s\n", result.ini_file.c_str());
         std::printf("key file:    %s\n", result.key_file.c_str());
         std::printf("login:       %s (password enciphered in the ini file)\n",
                     result.login.c_str());
-        std::printf("key range:   %d (new records take the keys from %lld)\n", result.key_range,
-                    result.key_range * tools::kKeyRangeSize + 1);
+        std::printf(
+            "key range:   %d (new records take the keys from %s to %s)\n", result.key_range,
+            tools::GroupedDigits(result.key_range * tools::kKeyRangeSize + 1).c_str(),
+            tools::GroupedDigits((result.key_range + 1) * tools::kKeyRangeSize - 1).c_str());
         std::printf("demo user:   %s (%s; VTL_USER keeps its cipher text)\n",
                     result.demo_user.c_str(),
                     setup.demo_password.empty()
                         ? "random password, not shown: set VANTREL_DEMO_PASSWORD to choose one"
                         : "password from VANTREL_DEMO_PASSWORD");
-        const char* query = setup.oracle ? kOracleCheckQuery : kCheckQuery;
         std::printf("check query: %s\n", query);
-        std::printf("result:      %s\n", CheckQuery(result, query).c_str());
+        std::printf("result:      %s\n", checked.c_str());
         return 0;
     } catch (const platform::dbserver::ServerError& error) {
         // The set-up's texts are the system's (code page 1252); the terminal reads UTF-8.

@@ -3,9 +3,14 @@
 // - qel_check_import(table, mode): every row of the elements staging table whose
 //   QEL_IMP_CHANGED is 1 gets QEL_IMP_STATUS 0 (no ELEMENT row of its QELKEY), 2 (it exists)
 //   plus 4 (every staged column that ELEMENT holds is equal, dates by the day), or 1 with
-//   QEL_CONFLICT_DESC saying why (the key is an element of another ENTITY_TYPE);
+//   QEL_CONFLICT_DESC saying why: the key is another record here, an element of another
+//   ENTITY_TYPE or, where both tables hold an IDENT, of another identifier (blanks at the end and
+//   case aside). Type and identifier are what an edit leaves as they are, so an element changed
+//   in another installation and sent back is the same record changed, while a record that only
+//   shares its key (two installations that drew one key range) is never taken for it;
 // - qel_check_import_xref(table, mode): the link rows get 0, 2 (plus 4), or 1 when the key is a
-//   link of other ends or another relationship; with mode 1 only the rows naming an element of
+//   link of other ends or another relationship, or when an end is a staged element that is a
+//   conflict (another record here bears its key); with mode 1 only the rows naming an element of
 //   the matching elements staging table whose QEL_IMP_CHANGED is 1.
 // Both take only staging-table names (staging_table_name.h) of tables that exist; the name
 // enters the statements as the catalogue spells it, quoted. Each call is one unit of work: a
@@ -60,27 +65,50 @@ std::string EqualColumns(const std::vector<Column>& staged, const std::vector<Co
     return condition;
 }
 
+// "1" or the comparison of the identifiers of e (ELEMENT) and s (the staged row) when both
+// tables hold an IDENT.
+std::string SameIdent(const std::vector<Column>& staged, const std::vector<Column>& target) {
+    const Column* stagedIdent = FindColumn(staged, "IDENT");
+    const Column* ident = FindColumn(target, "IDENT");
+    if (stagedIdent == nullptr || ident == nullptr)
+        return "1";
+    return "coalesce(rtrim(e." + QuotedName(ident->name) + "), '') = coalesce(rtrim(s." +
+           QuotedName(stagedIdent->name) + "), '') COLLATE NOCASE";
+}
+
+// How the element of the key here differs from the staged one, for the conflict's description.
+std::string OtherRecordText(const std::vector<Column>& staged, const std::vector<Column>& target) {
+    const Column* stagedIdent = FindColumn(staged, "IDENT");
+    const Column* ident = FindColumn(target, "IDENT");
+    const std::string type = "' of the type ' || e.ENTITY_TYPE";
+    if (stagedIdent == nullptr || ident == nullptr)
+        return "'QELKEY ' || s.QELKEY || ' is an element' || " + type;
+    return "'QELKEY ' || s.QELKEY || ' is another record here: ' || coalesce(e." +
+           QuotedName(ident->name) + ", '') || " + type + " || ', not ' || coalesce(s." +
+           QuotedName(stagedIdent->name) + ", '') || ' of the type ' || s.ENTITY_TYPE";
+}
+
 int CheckImport(ProcedureCall& call) {
     ServerConnection& connection = call.connection;
     const StagingTable staging = OpenStagingTable(
         call, "qel_check_import",
         {"QELKEY", "ENTITY_TYPE", "QEL_IMP_STATUS", "QEL_IMP_CHANGED", "QEL_CONFLICT_DESC"});
     const std::string t = "main." + QuotedName(staging.name);
-    const std::string equal =
-        EqualColumns(staging.columns, ColumnsOf(connection, "ELEMENT"), {"QELKEY"});
+    const std::vector<Column> target = ColumnsOf(connection, "ELEMENT");
+    const std::string equal = EqualColumns(staging.columns, target, {"QELKEY"});
     const std::string element = "SELECT 1 FROM main.ELEMENT e WHERE e.QELKEY = s.QELKEY";
+    const std::string same =
+        " AND e.ENTITY_TYPE = s.ENTITY_TYPE AND " + SameIdent(staging.columns, target);
     const std::string changed = " WHERE s.QEL_IMP_CHANGED = 1 AND ";
     Run(connection, "UPDATE " + t + " AS s SET QEL_IMP_STATUS = 0, QEL_CONFLICT_DESC = NULL" +
                         changed + "NOT EXISTS (" + element + ")");
-    Run(connection,
-        "UPDATE " + t +
-            " AS s SET QEL_IMP_STATUS = 1, QEL_CONFLICT_DESC = substr('QELKEY ' || s.QELKEY || "
-            "' is an element of the type ' || (SELECT e.ENTITY_TYPE FROM main.ELEMENT e WHERE "
-            "e.QELKEY = s.QELKEY), 1, 255)" +
-            changed + "EXISTS (" + element + " AND e.ENTITY_TYPE <> s.ENTITY_TYPE)");
+    Run(connection, "UPDATE " + t + " AS s SET QEL_IMP_STATUS = 1, QEL_CONFLICT_DESC = substr((" +
+                        "SELECT " + OtherRecordText(staging.columns, target) +
+                        " FROM main.ELEMENT e WHERE e.QELKEY = s.QELKEY), 1, 255)" + changed +
+                        "EXISTS (" + element + ") AND NOT EXISTS (" + element + same + ")");
     Run(connection, "UPDATE " + t + " AS s SET QEL_IMP_STATUS = 2 + CASE WHEN EXISTS (" + element +
-                        " AND " + equal + ") THEN 4 ELSE 0 END, QEL_CONFLICT_DESC = NULL" +
-                        changed + "EXISTS (" + element + " AND e.ENTITY_TYPE = s.ENTITY_TYPE)");
+                        same + " AND " + equal + ") THEN 4 ELSE 0 END, QEL_CONFLICT_DESC = NULL" +
+                        changed + "EXISTS (" + element + same + ")");
     return 0;
 }
 
@@ -93,9 +121,9 @@ int CheckImportXref(ProcedureCall& call) {
     const bool recordMode = call.values.size() > 1 && call.values[1].AsInt64() == 1;
     const std::string t = "main." + QuotedName(staging.name);
     std::string scope = " WHERE ";
+    const std::string elements = ElementsStagingTableOf(staging.name);
+    const std::optional<std::string> table = connection.schema_names().Object(elements);
     if (recordMode) {
-        const std::string elements = ElementsStagingTableOf(staging.name);
-        const std::optional<std::string> table = connection.schema_names().Object(elements);
         if (!table)
             throw connection.personality().FromSqlite(SQLITE_ERROR, "no such table: " + elements);
         // Each end looked up in the flagged keys, so the indexes of the ends and of the flag
@@ -120,6 +148,18 @@ int CheckImportXref(ProcedureCall& call) {
     Run(connection, "UPDATE " + t + " AS s SET QEL_IMP_STATUS = 2 + CASE WHEN EXISTS (" + link +
                         same + " AND " + equal + ") THEN 4 ELSE 0 END, QEL_CONFLICT_DESC = NULL" +
                         scope + "EXISTS (" + link + same + ")");
+    // A link to a staged element that another record here bears the key of would link that
+    // record: it is a conflict too.
+    if (table && FindColumn(ColumnsOf(connection, *table), "QEL_IMP_STATUS") != nullptr) {
+        const std::string conflicts = " IN (SELECT c.QELKEY FROM main." + QuotedName(*table) +
+                                      " c WHERE (c.QEL_IMP_STATUS & 1) = 1)";
+        Run(connection, "UPDATE " + t +
+                            " AS s SET QEL_IMP_STATUS = 1, QEL_CONFLICT_DESC = substr('QELKEY ' || "
+                            "s.QELKEY || ' links an element whose key is another record here', "
+                            "1, 255)" +
+                            scope + "(s.PARENT_QELKEY" + conflicts + " OR s.CHILD_QELKEY" +
+                            conflicts + ")");
+    }
     return 0;
 }
 

@@ -6,7 +6,8 @@
 //   from the row's QEL_EXP_TABLES (names joined by ","): ELEMENT for elements, XREF_ELEMENT for
 //   links (either also when the list is empty), an existing HISTORY_ table with QELKEY and IDENT
 //   for history rows. A row whose list names any other table is left out, the reason written to
-//   its QEL_CONFLICT_DESC, so that a package cannot write into another table of the system. Only
+//   its QEL_CONFLICT_DESC, so that a package cannot write into another table of the system; so is
+//   a history row whose key is a history row of another IDENT here. Only
 //   the columns that staging table and target share are copied, never the staging columns. The
 //   number is not used.
 // - sp_changeobjectowner(table, owner): the table must exist and the owner be dbo; there are no
@@ -104,8 +105,11 @@ std::vector<std::string> ListedNames(Kind kind, const std::optional<std::string>
 }
 
 // Inserts the selected rows of the list into the target, or updates them where the key exists.
+// A history row whose key is a history row of another identifier here (two installations that
+// share a key range) is left out, the reason written to its QEL_CONFLICT_DESC: it belongs to
+// another element.
 void Copy(ServerConnection& connection, const StagingTable& staging, const std::string& target,
-          const std::optional<std::string>& list) {
+          const std::optional<std::string>& list, Kind kind) {
     const std::vector<Column> columns = ColumnsOf(connection, target);
     std::string names;
     std::string values;
@@ -120,10 +124,23 @@ void Copy(ServerConnection& connection, const StagingTable& staging, const std::
         if (strcasecmp(shared->name.c_str(), "QELKEY") != 0)
             updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
     }
+    std::string apart;
+    if (kind == Kind::History && FindColumn(staging.columns, "IDENT") != nullptr) {
+        const std::string other = "EXISTS (SELECT 1 FROM main." + QuotedName(target) +
+                                  " t WHERE t.QELKEY = s.QELKEY AND coalesce(rtrim(t.IDENT), '') "
+                                  "<> coalesce(rtrim(s.IDENT), '') COLLATE NOCASE)";
+        apart = " AND NOT " + other;
+        Run(connection,
+            "UPDATE main." + QuotedName(staging.name) +
+                " AS s SET QEL_CONFLICT_DESC = substr('not imported: QELKEY ' || s.QELKEY || ' is "
+                "a history row of another element here', 1, 255)" +
+                kSelected + " AND s.QEL_EXP_TABLES IS ?1 AND " + other,
+            {list});
+    }
     Run(connection,
         "INSERT INTO main." + QuotedName(target) + " (" + names + ") SELECT " + values +
             " FROM main." + QuotedName(staging.name) + " AS s" + kSelected +
-            " AND s.QEL_EXP_TABLES IS ?1 ON CONFLICT (QELKEY) DO " +
+            " AND s.QEL_EXP_TABLES IS ?1" + apart + " ON CONFLICT (QELKEY) DO " +
             (updates.empty() ? "NOTHING" : "UPDATE SET " + updates),
         {list});
 }
@@ -155,7 +172,7 @@ int Import(ProcedureCall& call, const char* procedure, Kind kind) {
             continue;
         }
         for (const std::string& target : targets)
-            Copy(connection, staging, target, list);
+            Copy(connection, staging, target, list, kind);
     }
     return 0;
 }

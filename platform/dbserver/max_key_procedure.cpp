@@ -2,7 +2,9 @@
 // length N): the highest value of the field in the view among the rows whose first O characters
 // equal the start value's first O characters (every row when O is 0), compared by the N
 // characters from offset O (the rest of the value when N is 0 or less), the whole value deciding
-// between equal parts; an empty text when no row matches. Characters are compared by their codes.
+// between equal parts; an empty text when no row matches. Characters are compared by their codes;
+// the values of a number field are compared as numbers (keys of 9 and of 10 digits sort as keys
+// do), whatever offset and length ask.
 // The view and the field must be names the catalogue knows, else the call fails with the server's
 // error for an unknown object or column; only the catalogue's spelling of them enters the
 // statement, and the start value and the numbers are bound. Reads only.
@@ -12,17 +14,37 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
 #include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/staging_table_access.h"
 #include "platform/dbserver/statement_cache.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <strings.h>
 
 namespace platform::dbserver {
 
 namespace {
+
+// True when the field's declared type is a number type.
+bool IsNumberField(ServerConnection& connection, const std::string& view,
+                   const std::string& field) {
+    for (const staging::Column& column : staging::ColumnsOf(connection, view)) {
+        if (strcasecmp(column.name.c_str(), field.c_str()) != 0)
+            continue;
+        std::string type = column.type;
+        for (char& c : type)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const char* number : {"INT", "DEC", "NUM", "REAL", "FLOA", "DOUB", "MONEY"})
+            if (type.find(number) != std::string::npos)
+                return true;
+        return false;
+    }
+    return false;
+}
 
 int GetMaxKey(ProcedureCall& call) {
     if (call.values.size() < 5)
@@ -48,10 +70,13 @@ int GetMaxKey(ProcedureCall& call) {
     const std::string column = QuotedName(*field);
     const std::string compared =
         length > 0 ? "substr(" + column + ", ?2 + 1, ?3)" : "substr(" + column + ", ?2 + 1)";
+    const std::string order =
+        IsNumberField(connection, *view, *field)
+            ? column + " DESC"
+            : compared + " COLLATE BINARY DESC, " + column + " COLLATE BINARY DESC";
     const std::string sql = "SELECT " + column + " FROM main." + QuotedName(*view) +
                             " WHERE substr(" + column + ", 1, ?2) = substr(?1, 1, ?2) ORDER BY " +
-                            compared + " COLLATE BINARY DESC, " + column +
-                            " COLLATE BINARY DESC LIMIT 1";
+                            order + " LIMIT 1";
     const StatementCache::Lease lease(connection.statements(), sql.c_str());
     sqlite3_stmt* stmt = lease.stmt();
     if (!stmt)

@@ -4,6 +4,7 @@
 // while a wrong password is still a refused login.
 #include "client_program.h"
 
+#include "support/setup_ini_text.h"
 #include "support/temp_dir.h"
 #include "tools/database_setup.h"
 
@@ -24,13 +25,9 @@ constexpr const char* kRefused = "vantrel: login refused: unknown user or wrong 
 // source) replaced by server, and the key file.
 std::string Installation(const tools::DatabaseSetupResult& made, const fs::path& folder,
                          const std::string& server) {
-    const fs::path made_folder = fs::path(made.ini_file).parent_path();
     fs::create_directories(folder);
-    std::string ini = testsupport::ReadFile(made.ini_file);
-    for (size_t at = ini.find(made_folder.string()); at != std::string::npos;
-         at = ini.find(made_folder.string(), at + server.size()))
-        ini.replace(at, made_folder.string().size(), server);
-    testsupport::WriteFile((folder / "vantrel.ini").string(), ini);
+    testsupport::WriteFile((folder / "vantrel.ini").string(),
+                           testsupport::IniTextNamingDatabase(made, server));
     fs::copy_file(made.key_file, folder / "vantrel.key", fs::copy_options::overwrite_existing);
     return folder.string();
 }

@@ -243,23 +243,28 @@ TEST_F(ExportPackage, AllThreeDataFilesWithTheirSchemasAndSections) {
     }
 }
 
-TEST_F(ExportPackage, AFailingWriterLeavesTheExportSectionAndTheLogEntry) {
-    MakeObject(true, false);
-    m_others->answer = 5;
-    EXPECT_EQ(Call("___ExportExecute", "EXP -NoPack"), 5);
-    const std::string folder = Folder();
-    const std::string ini = IniText(folder);
-    EXPECT_NE(ini.find("[VANTREL_Export]"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("[AllElements]"), std::string::npos) << ini;
-    EXPECT_EQ(ini.find("[AllXrefs]"), std::string::npos) << ini;
-    EXPECT_FALSE(fs::exists(folder + "AllXrefs_Schema.xml"));
+// A failed export leaves no package folder an import could take: the folder it claimed goes
+// whatever failed (a writer, an empty element list, the packer); the log entry stays.
+TEST_F(ExportPackage, AFailedExportRemovesItsFolderAndKeepsTheLogEntry) {
+    struct Case {
+        const char* what;
+        int others;   // the link writer's answer
+        int elements; // the element writer's answer
+        const char* rest;
+        int want;
+    } const kCases[] = {
+        {"a failing link writer", 5, 0, "-NoPack", 5},
+        {"a failing element writer", 0, 7, "", 7},
+    };
+    for (const Case& c : kCases) {
+        fs::remove_all("out");
+        MakeObject(true, false);
+        m_others->answer = c.others;
+        m_elements->answer = c.elements;
+        EXPECT_EQ(Call("___ExportExecute", std::string("EXP ") + c.rest), c.want) << c.what;
+        EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty()) << c.what;
+    }
     EXPECT_NE(ReadFile("logs/log/export.log").find("2 Elements"), std::string::npos);
-
-    m_elements->answer = 7;
-    EXPECT_EQ(Call("___ExportExecute", "EXP"), 7); // not packed either
-    const std::string second = "out/MyExport_" + std::string(kStamp) + "_2";
-    EXPECT_TRUE(fs::exists(second + "/VANTREL_Export.ini"));
-    EXPECT_FALSE(fs::exists(second + ".zip"));
 }
 
 TEST_F(ExportPackage, ExportsOfOneSecondWriteTwoPackagesAndLeaveEarlierOnesAsTheyWere) {
@@ -309,13 +314,11 @@ TEST_F(ExportPackage, AnArchiveThatExistsIsNotReplaced) {
     EXPECT_NE(lines[0].find(archive + " exists"), std::string::npos) << lines[0];
 }
 
-TEST_F(ExportPackage, AnEmptyElementListGivesTwoAfterTheExportSectionAndTheLogEntry) {
+TEST_F(ExportPackage, AnEmptyElementListGivesTwoAfterTheLogEntryAndLeavesNoFolder) {
     MakeObject(false, false);
     Call("___Map", "create ELEMENTS");
     EXPECT_EQ(Call("___ExportExecute", "EXP"), 2);
-    EXPECT_EQ(FilesIn(Folder()), std::set<std::string>{"VANTREL_Export.ini"});
-    EXPECT_NE(ReadFile(Folder() + "VANTREL_Export.ini").find("Export_Version=1.00"),
-              std::string::npos);
+    EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
     EXPECT_NE(ReadFile("logs/log/export.log").find("two rows of the test"), std::string::npos);
 }
 
@@ -353,7 +356,7 @@ TEST_F(ExportPackage, WithoutTheArchiveLibraryThePackersFailureComesBack) {
     Env("PATH=");
     MakeObject(false, false);
     EXPECT_EQ(Call("___ExportExecute", "EXP"), -1);
-    EXPECT_TRUE(fs::exists(Folder() + "AllElements.xml"));
+    EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
     EXPECT_EQ(LogMessages(8000),
               std::vector<std::string>{"vtlzip.dll : No such file or directory"});
     EXPECT_EQ(Call("___ExportPack", "NOSUCH"), 2);

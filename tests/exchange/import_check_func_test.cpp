@@ -39,7 +39,7 @@ protected:
         StageLink("QEL_XEXP_1_0", 20, 10, 11, "R1"); // the same link
         StageLink("QEL_XEXP_1_0", 21, 10, 13, "R1"); // new
         StageLink("QEL_XEXP_1_0", 22, 11, 12, "R1"); // the key links other ends
-        StageLink("QEL_XEXP_1_0", 23, 12, 12, "R1"); // another element's link
+        StageLink("QEL_XEXP_1_0", 23, 12, 12, "R1"); // a new link of the conflict 12: 1
     }
     std::string Elements() {
         return Rows("SELECT QELKEY, QEL_IMP_STATUS, QEL_IMP_CHANGED, QEL_MARK_FLAG FROM "
@@ -59,7 +59,9 @@ TEST_P(ImportCheck, PackageModeComparesEveryStagedRow) {
     EXPECT_EQ(Elements(), "10,6,1,0;11,2,1,0;12,1,1,0;13,0,1,0");
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_1_0 WHERE QELKEY = 12"),
               "QELKEY 12 is an element of the type OTHER.TYPE");
-    EXPECT_EQ(Links(), "20,6;21,0;22,1;23,0");
+    EXPECT_EQ(Links(), "20,6;21,0;22,1;23,1");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_XEXP_1_0 WHERE QELKEY = 23"),
+              "QELKEY 23 links an element whose key is another record here");
 }
 
 TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {

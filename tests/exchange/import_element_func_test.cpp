@@ -246,6 +246,51 @@ TEST_P(ImportElement, TheWholeStructureAtEveryLevelWithTheHistoryOfEachElement) 
     }
 }
 
+// Two installations that drew one key range: the key of a staged part is another part here (its
+// own identifier), with a history row of its own under the key of a staged history row. The check
+// tells it as a conflict with its description, and the import brings nothing over that part: not
+// the part, not its history, not the links to it; the rest of the structure arrives and the
+// import answers that it did not bring everything, saying why. A staged history row whose key is
+// the history row of another part here is left out too.
+TEST_P(ImportElement, AStagedElementWhoseKeyIsAnotherRecordHereBringsNothingOverIt) {
+    m_context.setCU(m_session.p);
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (302, 'DEMO.PART', "
+        "'F own part', 'F-OWN')");
+    Run("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (502, 'F-OWN', 'F')");
+    Run("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (501, 'F-OTHER', 'Z')");
+    Stage();
+    EXPECT_EQ(Rows("SELECT QEL_IMP_STATUS, QEL_CONFLICT_DESC FROM QEL_EXP_3 WHERE QELKEY = 302"),
+              "1,QELKEY 302 is another record here: F-OWN of the type DEMO.PART, not P-2 of the "
+              "type DEMO.PART");
+    OnRow(302);
+    m_client->ClearCalls();
+    EXPECT_EQ(Import("-struct -silent"), -1);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,F own part,F-OWN;303,Low,O'Brien");
+    EXPECT_EQ(Links(), "");
+    EXPECT_EQ(History(), "501,F-OTHER,Z;502,F-OWN,F");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_HEXP_3 WHERE QELKEY = 501"),
+              "not imported: QELKEY 501 is a history row of another element here");
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("QELKEY 302 is another record here"), std::string::npos)
+        << lines.back();
+}
+
+// An element sent to another installation, changed there and sent back is the same record
+// changed: same key, type and identifier. It arrives changed.
+TEST_P(ImportElement, AnElementChangedInAnotherInstallationArrivesChanged) {
+    m_context.setCU(m_session.p);
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (302, 'DEMO.PART', "
+        "'Mid before the change', 'P-2')");
+    Stage();
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_3 ORDER BY QELKEY"),
+              "301,0;302,2;303,0");
+    OnRow(302);
+    EXPECT_EQ(Import("-struct -silent"), 0);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,Low,O'Brien");
+    EXPECT_EQ(Links(), "401,301,302;402,302,303");
+}
+
 // The elements, links and history of one import are one transaction: a history copy that fails
 // (here: its staging table lost a column the copy needs) undoes the elements and the links too.
 TEST_P(ImportElement, AFailingHistoryCopyUndoesTheElementsAndLinks) {

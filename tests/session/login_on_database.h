@@ -7,6 +7,7 @@
 #include "platform/com/code_page.h"
 #include "session/vantrel_user.h"
 #include "support/scripted_client.h"
+#include "support/setup_ini_text.h"
 #include "support/temp_dir.h"
 #include "tools/database_setup.h"
 
@@ -68,14 +69,14 @@ protected:
     std::string UsePasswordFile() {
         testsupport::WriteFile("dbpw.ini", "");
         std::filesystem::create_directory("pw");
-        testsupport::WriteFile("pw/vantrel.ini", testsupport::ReadFile(m_made.ini_file) +
+        testsupport::WriteFile("pw/vantrel.ini", testsupport::IniTextNamingDatabase(m_made) +
                                                      "\nDBPassWwordFile=dbpw.ini\n");
         return "pw/vantrel.ini";
     }
     // A new session whose ini ("next/vantrel.ini") holds the set-up tool's connect section and
     // the password file's database user, as the next login after a password change uses them.
     CComPtr<CVANTRELUser> SessionAfterPasswordChange() {
-        const std::string connect = testsupport::ReadFile(m_made.ini_file);
+        const std::string connect = testsupport::IniTextNamingDatabase(m_made);
         std::filesystem::create_directory("next");
         testsupport::WriteFile("next/vantrel.ini", connect.substr(0, connect.find("[_VTLUSR_]")) +
                                                        testsupport::ReadFile("dbpw.ini"));

@@ -16,6 +16,7 @@
 #include "session/autologin_marker.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
+#include "support/setup_ini_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ protected:
     std::string AutoLoginIni(const std::string& section) {
         std::filesystem::create_directories("auto");
         WriteFile("auto/vantrel.ini",
-                  ReadFile(m_made.ini_file) + "\n[AutoLogin]\n" + section + "\n");
+                  testsupport::IniTextNamingDatabase(m_made) + "\n[AutoLogin]\n" + section + "\n");
         return "auto/vantrel.ini";
     }
 

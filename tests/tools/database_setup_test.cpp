@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 #include "base/password_cipher.h"
+#include "database/ini_connect_string.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "support/scoped_variable.h"
@@ -36,9 +37,13 @@ TEST(DatabaseSetup, WritesTheDatabaseTheKeyFileAndAnIniThatReachesIt) {
 
     IniFile ini(result.ini_file.c_str(), 1);
     ASSERT_NE(ini.Get("CONNECT", "CONNECTSTRING"), nullptr);
+    // The ini names the database in its own folder; read, that is the folder in full.
     EXPECT_EQ(std::string(ini.Get("CONNECT", "CONNECTSTRING")),
-              "Provider=SQLOLEDB;Data Source=" + fs::absolute(setup.folder).string() +
-                  ";Initial Catalog=VANTREL");
+              "Provider=SQLOLEDB;Data Source=./;Initial Catalog=VANTREL");
+    EXPECT_NE(database::IniConnectString(ini, "CONNECT")
+                  .value_or("")
+                  .find("Data Source=" + fs::absolute(setup.folder).string()),
+              std::string::npos);
     EXPECT_STREQ(ini.Get("_VTLUSR_", "DBUSER"), "vantrel");
     const std::string cipher = ini.Get("_VTLUSR_", "DBPASSWORD");
     EXPECT_EQ(cipher.rfind("CCRY", 0), 0u);

@@ -1,8 +1,9 @@
 // The set-up tool "vantrel-db" run as a program: the demo user's password from
 // VANTREL_DEMO_PASSWORD, which the console client's login then takes, and one that code page
 // 1252 cannot hold, refused before anything is written; installation folders whose names hold
-// letters beyond ASCII, written into the ini in the system's code page, and one the system
-// cannot name, refused.
+// letters beyond ASCII, which the ini names relative to its own folder, and one the system cannot
+// name, refused; the key range's option refused with the range it takes, the range's use shown,
+// and a set-up that fails leaving nothing it made and showing no summary.
 #include "platform/os/own_module.h"
 #include "support/temp_dir.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -27,10 +29,14 @@ fs::path BuildFolder() {
     return fs::path(platform::os::OwnModuleFile()).parent_path();
 }
 
-// Runs the shell command with its standard error caught.
+// Runs the shell command with its standard error caught (its output stays in out.txt).
 ProgramRun RunCommand(const std::string& command) {
     const int status = std::system((command + " >out.txt 2>err.txt").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadFile("err.txt")};
+}
+
+std::string SetUpTool() {
+    return (BuildFolder() / "tools/vantrel-db").string();
 }
 
 // The set-up tool making the folder's database with the demo password (UTF-8, as typed).
@@ -103,12 +109,13 @@ TEST(VantrelDbProgram, AFolderWithLettersOfTheCodePageWorksAndOneBeyondItIsRefus
     for (const Case& c : kNamed) {
         const ProgramRun made = Init(c.folder, "Demo-1");
         ASSERT_EQ(made.status, 0) << c.folder << ": " << made.err;
+        // The ini names the database and the data folder relative to its own folder.
         const std::string ini = testsupport::ReadFile(std::string(c.folder) + "/vantrel.ini");
-        const std::string here = fs::current_path().string(); // ASCII: a temporary folder
-        for (const std::string& line :
-             {"DATPATH=$(DATPATH:-" + here + c.named + "/)",
-              "CONNECTSTRING=Provider=SQLOLEDB;Data Source=" + here + c.named})
+        for (const char* line :
+             {"DATPATH=$(DATPATH:-./)",
+              "CONNECTSTRING=Provider=SQLOLEDB;Data Source=./;Initial Catalog=VANTREL"})
             EXPECT_NE(ini.find(line), std::string::npos) << c.folder << ": " << line << "\n" << ini;
+        EXPECT_EQ(ini.find(c.named), std::string::npos) << c.folder << "\n" << ini;
         EXPECT_EQ(Login(c.folder, "Demo-1"), 0) << c.folder;
     }
 
@@ -134,8 +141,8 @@ TEST(VantrelDbProgram, AFolderWithLettersOfTheCodePageWorksAndOneBeyondItIsRefus
     }
 }
 
-// A folder whose name ends with a blank is named whole: the connect string holds it in quotes,
-// so the database is found there and the login works. A sentinel beside it stays.
+// A folder whose name ends with a blank works: the ini names the database relative to the
+// folder, so the database is found there and the login works. A sentinel beside it stays.
 TEST(VantrelDbProgram, AFolderWhoseNameEndsWithABlankWorks) {
     if (!fs::exists(BuildFolder() / "tools/vantrel-db"))
         GTEST_SKIP() << "this build has no set-up tool";
@@ -146,13 +153,55 @@ TEST(VantrelDbProgram, AFolderWhoseNameEndsWithABlankWorks) {
         const ProgramRun made = Init(folder, "Demo-1");
         ASSERT_EQ(made.status, 0) << made.err;
         const std::string ini = testsupport::ReadFile(std::string(folder) + "/vantrel.ini");
-        const std::string line = "CONNECTSTRING=Provider=SQLOLEDB;Data Source=\"" +
-                                 fs::current_path().string() + "/" + folder +
-                                 "\";Initial Catalog=VANTREL";
+        const std::string line =
+            "CONNECTSTRING=Provider=SQLOLEDB;Data Source=./;Initial Catalog=VANTREL";
         EXPECT_NE(ini.find(line), std::string::npos) << ini;
         EXPECT_EQ(Login(folder, "Demo-1"), 0);
     }
     EXPECT_EQ(testsupport::ReadFile("Ende/keep.txt"), "sentinel");
+}
+
+TEST(VantrelDbProgram, AKeyRangeIsAWholeNumberFrom1To9999AndItsUseIsShown) {
+    if (!fs::exists(SetUpTool()))
+        GTEST_SKIP() << "this build has no set-up tool";
+    for (const char* range : {"0", "10000", "-1", "abc", "5x"}) {
+        const ProgramRun run = RunCommand(SetUpTool() + " init db --key-range " + range);
+        EXPECT_EQ(run.status, 2) << range;
+        EXPECT_NE(run.err.find(std::string("the key range '") + range +
+                               "' is refused: a key range is a whole number from 1 to 9,999\n"),
+                  std::string::npos)
+            << range << ": " << run.err;
+        EXPECT_FALSE(fs::exists("db")) << range;
+    }
+    ASSERT_EQ(Init("db", "Demo-1").status, 0);
+    ASSERT_EQ(RunCommand(SetUpTool() + " init five --key-range 5").status, 0);
+    EXPECT_NE(testsupport::ReadFile("out.txt").find(
+                  "key range:   5 (new records take the keys from 50,000,001 to 59,999,999)\n"),
+              std::string::npos)
+        << testsupport::ReadFile("out.txt");
+    const ProgramRun keys = RunCommand(SetUpTool() + " keys five");
+    EXPECT_EQ(keys.status, 0) << keys.err;
+    EXPECT_EQ(testsupport::ReadFile("out.txt"), "database:    five/VANTREL.db\n"
+                                                "key range:   5 (keys 50,000,001 to 59,999,999)\n"
+                                                "last key:    50,000,000\n"
+                                                "used:        0 of 9,999,999 keys (0.0%), "
+                                                "9,999,999 left\n");
+}
+
+// The folder holds a folder where the database keeps its sessions: the database made cannot be
+// opened, so the set-up fails with the reason, shows no summary and removes what it made.
+TEST(VantrelDbProgram, ASetUpThatFailsRemovesWhatItMadeAndShowsNoSummary) {
+    if (!fs::exists(SetUpTool()))
+        GTEST_SKIP() << "this build has no set-up tool";
+    fs::create_directories("db/VANTREL.db-sessions");
+    const ProgramRun run = Init("db", "Demo-1");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot be opened"), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::ReadFile("out.txt"), "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator("db"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"VANTREL.db-sessions"});
 }
 
 } // namespace

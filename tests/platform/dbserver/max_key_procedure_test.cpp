@@ -109,3 +109,23 @@ TEST_P(MaxKeyProcedureTest, TheHighestValueOfTheRowsThatShareTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys of several ranges: a number field's values are compared as numbers, so the key of the
+// highest range is the highest whatever its digits begin with; a text field keeps its order by
+// characters.
+TEST_P(MaxKeyProcedureTest, ANumberFieldIsComparedAsANumber) {
+    const char* number = GetParam() ? "NUMBER(18,5)" : "numeric(18,5)";
+    Run(std::string("CREATE TABLE MK_KEYS (QELKEY ") + number + ", CODE " +
+        (GetParam() ? "VARCHAR2" : "varchar") + "(12))");
+    Run("CREATE VIEW V_MK_KEYS AS SELECT QELKEY, CODE FROM MK_KEYS");
+    for (const char* key : {"257", "10000001", "2150000001", "99"})
+        Run(std::string("INSERT INTO MK_KEYS (QELKEY, CODE) VALUES (") + key + ", '" + key + "')");
+    for (const char* view : {"MK_KEYS", "V_MK_KEYS"}) {
+        EXPECT_EQ(Call("", view, "QELKEY", 0, 0), "2150000001") << view;
+        EXPECT_EQ(Call("", view, "CODE", 0, 0), "99") << view;
+    }
+}
+
+} // namespace

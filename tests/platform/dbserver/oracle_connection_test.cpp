@@ -36,8 +36,7 @@ TEST_F(OracleConnectionTest, ReportsTheUserAsDatabaseAndTheServiceAsDataSource) 
 
 TEST_F(OracleConnectionTest, SetUpWritesAnOracleConnectStringAndOraclesOwnObjects) {
     const std::string ini = testsupport::ReadFile(m_setup.ini_file);
-    EXPECT_NE(ini.find("CONNECTSTRING=Provider=OraOLEDB.Oracle;Data Source=" + m_dir.file("inst") +
-                       "/VANTREL\n"),
+    EXPECT_NE(ini.find("CONNECTSTRING=Provider=OraOLEDB.Oracle;Data Source=./VANTREL\n"),
               std::string::npos)
         << ini;
     const std::string types = "SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME IN "
