@@ -49,13 +49,13 @@ public:
     HRESULT ClearCriteria() override;
     HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) override;
     HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) override;
-    HRESULT DoUpdate() override;
+    [[nodiscard]] HRESULT DoUpdate() override;
     // The number of entries the selection holds once the read is over; while the reader reads,
     // the count of the read's own snapshot (less the entries removed since) once it has read the
     // first block, the rows read before. It is never above the entries the read will hold, and a
     // count that has not passed the rows read is given once one more row has been read or the
     // read is over, so that an iteration over the positions never ends early.
-    HRESULT get_Count(LONG* pVal) override;
+    [[nodiscard]] HRESULT get_Count(LONG* pVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT put_Folder(IVantrelFolder* newVal) override;
     HRESULT Clone(IVantrelSelection** ppSelection) override;
