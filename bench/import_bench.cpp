@@ -1,16 +1,17 @@
 // The element import of a package beside the export that made it, in the same run, for 200, 800
-// and 3,200 parts: a demo database holds the parts (element type DEMO.PART), each with a history
-// row, every part but the first linked below another, ten to a part (a tree of ten branches).
-// The export: the logged-in demo user's session selects every part and runs the export's steps
-// as the client's dialogs would answer them (every element type followed, the package into the
-// database's folder), so that every part is a master element. The import: a second demo
-// database, its key table moved on, takes the package with "___ImportExecute" and imports every
-// master element with its structure ("___ImportElement -struct -silent" for each, as the
-// README's import line does); every part, link and history row must arrive. The finish: the
+// and 3,200 parts (the export also for 12,800): a demo database holds the parts (element type
+// DEMO.PART), each with a history row, every part but the first linked below another, ten to a part
+// (a tree of ten branches). The export: the logged-in demo user's session selects every part and
+// runs the export's steps as the client's dialogs would answer them (every element type followed,
+// the package into the database's folder), so that every part is a master element. The import: a
+// second demo database, its key table moved on, takes the package with "___ImportExecute" and
+// imports every master element with its structure ("___ImportElement -struct -silent" for each, as
+// the README's import line does); every part, link and history row must arrive. The finish: the
 // element import again over the staging tables of a complete import, as the README's finishing
 // line runs it; nothing changes. The wall and CPU ratios are printed at the end (goals: 800
-// parts at most 4.5x 200 parts, 3,200 at most 4.5x 800, and the import of 800 parts within 3x
-// their export), and the finish of 3,200 parts against its goal of a second.
+// parts at most 4.5x 200 parts, 3,200 at most 4.5x 800, the export of 12,800 parts at most 4.2x
+// that of 3,200, and the import of 800 parts within 3x their export), and the finish of 3,200
+// parts against its goal of a second.
 #include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "dataobjects/named_selection.h"
@@ -123,10 +124,9 @@ std::string ExportParts(const PartsDatabase& database, int parts) {
         FAILED(folder->CreateSelection(&selection)))
         return "";
     selection->And(CComBSTR(std::string_view("QELKEY > " + std::to_string(kFirstPart))));
-    selection->DoUpdate();
     LONG count = 0;
     CComPtr<IRecordBuffer> root;
-    if (FAILED(selection->get_Count(&count)) || count != parts ||
+    if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count != parts ||
         FAILED(selection->GetRecordAt(0, &root)))
         return "";
     NamedSelection& named = *session->GetNamedSelectionRegistry();
@@ -296,7 +296,8 @@ void Finish(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * parts);
 }
 
-BENCHMARK(Export)->Arg(200)->Arg(800)->Arg(3200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export)->Arg(200)->Arg(800)->Arg(3200)->Arg(12800)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Import)->Arg(200)->Arg(800)->Arg(3200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Finish)->Arg(200)->Arg(800)->Arg(3200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
                               {"Import/3200/iterations:1", "Import/800/iterations:1", 4.5},
                               {"Export/800/iterations:1", "Export/200/iterations:1", 0},
                               {"Export/3200/iterations:1", "Export/800/iterations:1", 0},
+                              {"Export/12800/iterations:1", "Export/3200/iterations:1", 4.2},
                               {"Import/800/iterations:1", "Export/800/iterations:1", 3.0}},
                              {{"Finish/3200/iterations:1", 1.0}});
     // The imported databases' sessions end before the library's own statics do.

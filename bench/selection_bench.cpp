@@ -164,8 +164,8 @@ void SelectionRead(benchmark::State& state, bool whole) {
             break;
         }
         LONG count = 0, id = 0;
-        selection->get_Count(&count);
-        if (whole && (count <= 0 || selection->GetRecId(count - 1, &id) != S_OK)) {
+        if (FAILED(selection->get_Count(&count)) ||
+            (whole && (count <= 0 || selection->GetRecId(count - 1, &id) != S_OK))) {
             state.SkipWithError("whole read failed");
             break;
         }

@@ -67,7 +67,10 @@ int RunSelect(const ClientOptions& options) {
         for (const std::string& line : AlignedLines(rows))
             PrintLine(line);
     }
-    selection->get_Count(&count);
+    // The count once the listing is read: a read that failed meanwhile is no listing.
+    hr = selection->get_Count(&count);
+    if (FAILED(hr))
+        return FailCall(kExitFolder, "the selection of " + name + " failed", hr);
     PrintLine(CountLine(shown, count));
     return kExitDone;
 }

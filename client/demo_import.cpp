@@ -26,9 +26,9 @@ void ShowRecords(CVANTRELUser& session, const std::string& folderName, const std
         FAILED(folder->CreateSelection(&selection)))
         return PrintDemoFailure("  (" + folderName + " cannot be read)");
     selection->And(CComBSTR(std::string_view(criterion)));
-    selection->DoUpdate();
     LONG count = 0;
-    selection->get_Count(&count);
+    if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+        return PrintDemoFailure("  (" + folderName + " cannot be read)");
     for (LONG position = 0; position < count; ++position) {
         CComPtr<IRecordBuffer> record;
         CComBSTR text;

@@ -115,8 +115,10 @@ std::vector<std::string> SelectionLines(IVantrelSelection& selection) {
     WaitForReader(selection);
     const std::vector<std::string> names = FieldNames(*folder);
     lines.push_back(HeaderLine(names));
+    // A selection whose read failed lists nothing.
     LONG count = 0;
-    selection.get_Count(&count);
+    if (FAILED(selection.get_Count(&count)))
+        return {};
     LONG listed = 0;
     for (; listed < count; ++listed) {
         CComPtr<IRecordBuffer> record;

@@ -168,9 +168,9 @@ bool CVantrelFolder::DBDataSyncOneCheck(const std::string& baseTable, int action
         if (FAILED(CreateSelection(&selection)) || selection == nullptr)
             return false;
         selection->And(CComBSTR(std::string_view(folderKey)));
-        selection->DoUpdate();
         LONG count = -1;
-        const HRESULT counted = selection->get_Count(&count);
+        const HRESULT counted =
+            FAILED(selection->DoUpdate()) ? E_FAIL : selection->get_Count(&count);
         if (GetTraceFlags() & kTraceDataSync)
             TraceSelection(action, key, folderKey, count);
         LONG id = 0;

@@ -172,17 +172,34 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
         for (DBCOLUMNINFO& column : columns)
             column = BindingOf(column, traceFlags);
         Check(m_command.CreateAccessor(columns));
-        RemoveAll();
+        // An earlier read is over by now (DoUpdate stopped its reader), so emptying the entries
+        // does not wait.
+        if (FAILED(RemoveAll()))
+            return E_FAIL;
 
         auto reader = std::make_unique<CReadRecThread>();
         reader->SetOwner(this);
         reader->SetSession(folder->GetUser());
         CReadRecThread* started = reader.get();
-        // The key fields the query selects first, and the count text and the row the reader
-        // counts at, fixed for the reader before it starts.
+        // The key fields the query selects first, the sort column, and the count text and the
+        // row the read counts at, fixed before the first row is read.
         m_keyColumnCount = static_cast<int>(splitcommalist(m_keyFieldList.ToAnsi().c_str()).size());
         m_countText = countText;
         m_countAt = static_cast<LONG>(dataobjects::SelectionReadBlockSize());
+        m_rowsFetched = 0;
+        m_sortColumn = 0;
+        m_sortType = DBTYPE_EMPTY;
+        m_sortScale = 0;
+        if (!GetSortText().empty()) {
+            const std::string name = platform::com::WideToAnsi(GetSortFieldName());
+            if (m_command.GetOrdinal(name.c_str(), &m_sortColumn)) {
+                m_sortType = m_command.GetColumnType(m_sortColumn);
+                m_sortScale = m_command.GetColumnScale(m_sortColumn);
+            } else {
+                errplog(2117, "InitializeRecordContainer:GetOrdinal->Error");
+                m_sortColumn = 0;
+            }
+        }
         {
             const CritSecGuard guard(&m_definitionLock);
             m_readCacheKey = m_cacheKey;
@@ -195,13 +212,22 @@ HRESULT CVantrelSelection::InitializeRecordContainer(const std::string& countTex
             m_reader = std::move(reader);
             m_readOver = false;
             m_countFailed = false;
+            m_readFailed = false;
+            m_readError.Release();
         }
-        if (!started->Start())
+        // Running from here on, so that other threads' waits wait for the first block too.
+        started->SetRunning(true);
+        // The first block is read here, as the caller waits for it anyway: most results end
+        // within it and need no thread. Its last row is given with the total counted (a read
+        // that ends within the block counts nothing: its total is the rows read).
+        if (ReadRows(*started, m_countAt)) {
+            const CritSecGuard guard(&m_stateLock);
+            if (m_readFailed)
+                return ReadFailure();
+        } else if (!started->Start()) {
+            FinishRead(*started, false);
             return E_FAIL;
-        // The reader counts before it gives the first block's last row (a read that ends within
-        // the block counts nothing: its total is the rows read).
-        if (FAILED(WaitForPosition(m_countAt - 1)))
-            return E_FAIL;
+        }
         const CritSecGuard guard(&m_stateLock);
         return m_countFailed ? E_FAIL : S_OK;
     } catch (...) {
@@ -222,53 +248,42 @@ void CVantrelSelection::EndRead() {
     m_readOver = true;
 }
 
-HRESULT CVantrelSelection::ThreadReadRecContainer() {
-    CReadRecThread* reader = nullptr;
-    {
-        const CritSecGuard guard(&m_stateLock);
-        reader = m_reader.get();
-    }
-    if (reader == nullptr) {
-        EndRead();
-        return E_FAIL;
-    }
+HRESULT CVantrelSelection::ReadFailure() const {
+    SetErrorInfo(0, m_readError);
+    return E_FAIL;
+}
+
+bool CVantrelSelection::ReadRows(CReadRecThread& reader, long upTo) {
     CVantrelFolder* folder = GetFolderObject();
-    HRESULT result = S_OK;
     try {
         if (folder == nullptr)
             _com_issue_error(E_FAIL);
-        DBORDINAL sortColumn = 0;
-        DBTYPE sortType = DBTYPE_EMPTY;
-        int sortScale = 0;
-        if (!GetSortText().empty()) {
-            const std::string name = platform::com::WideToAnsi(GetSortFieldName());
-            if (m_command.GetOrdinal(name.c_str(), &sortColumn)) {
-                sortType = m_command.GetColumnType(sortColumn);
-                sortScale = m_command.GetColumnScale(sortColumn);
-            } else {
-                errplog(2117, "InitializeRecordContainer:GetOrdinal->Error");
-                sortColumn = 0;
-            }
-        }
         const BulkRecordRow row(m_command, m_keyColumnCount);
         HRESULT fetched = S_OK;
-        for (long rowIndex = 0;
-             !reader->IsStopRequested() && (fetched = m_command.MoveNext()) == S_OK; ++rowIndex) {
+        for (;;) {
+            if (upTo > 0 && m_rowsFetched >= upTo)
+                return false;
+            if (reader.IsStopRequested())
+                break;
+            fetched = m_command.MoveNext();
+            if (fetched != S_OK)
+                break;
+            const long rowIndex = m_rowsFetched++;
             dataobjects::AtSelectionBlockStart(rowIndex);
             if (const long sleep = dataobjects::SelectionReadThreadSleep();
                 sleep > 0 && dataobjects::IsPacedRow(rowIndex))
                 std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
             LONG recId = 0;
             Check(folder->buildRecIDFromRow(row, &recId));
-            AppendEntry(recId, sortColumn != 0
-                                   ? SortValueOf(m_command, sortColumn, sortType, sortScale)
+            AppendEntry(recId, m_sortColumn != 0
+                                   ? SortValueOf(m_command, m_sortColumn, m_sortType, m_sortScale)
                                    : std::string());
             const LONG appended = static_cast<LONG>(rowIndex + 1);
             // The row that completes the first block is given with the count of the read's own
             // snapshot, so that the count never names a row the read will not find.
             LONG counted = 0;
             const bool countFailed =
-                appended == m_countAt && FAILED(GetCountFromDB(*reader, &counted));
+                appended == m_countAt && FAILED(GetCountFromDB(reader, &counted));
             const CritSecGuard guard(&m_stateLock);
             // The row appended stays, also when a break ends the read here.
             ++m_readCount;
@@ -287,34 +302,67 @@ HRESULT CVantrelSelection::ThreadReadRecContainer() {
             if (m_breakRequested)
                 break;
         }
-        // However the read ends, the count is the rows read from here on; the cache's clone of
-        // a whole result finds the read over.
-        EndRead();
-        // Only a rowset read to its end is the whole result, and only that goes to the session's
-        // cache; a stop, a break or a failing fetch leave it cut short.
-        if (fetched == DB_S_ENDOFROWSET) {
-            reader->ReachSession([this](ISession* session) {
-                if (session != nullptr)
-                    session->GetSelectionCache()->Insert(m_readCacheKey, *this);
-            });
-        }
+        // A fetch that fails after rows were read is no end of the rows: the read fails with the
+        // database's reason (left as the thread's error info by the fetch).
+        if (fetched != S_OK && fetched != DB_S_ENDOFROWSET)
+            _com_issue_error(FAILED(fetched) ? fetched : E_FAIL);
+        // Only a rowset read to its end is the whole result; a stop or a break leave it cut
+        // short, as asked.
+        FinishRead(reader, fetched == DB_S_ENDOFROWSET);
     } catch (...) {
-        EndRead();
         // Through the reader: a session that has ended is not reached.
-        reader->ReachSession([folder, caught = std::current_exception()](ISession* session) {
-            dataobjects::ReportSelectionFailure(caught, session, folder, 2021,
+        CComPtr<IErrorInfo> reason;
+        reader.ReachSession([&](ISession* session) {
+            dataobjects::ReportSelectionFailure(std::current_exception(), session, folder, 2021,
                                                 "CVantrelSelection::ThreadReadRecContainer", "; ");
         });
-        result = E_FAIL;
+        GetErrorInfo(0, &reason);
+        SetErrorInfo(0, reason);
+        {
+            const CritSecGuard guard(&m_stateLock);
+            m_readFailed = true;
+            m_readError = reason != nullptr
+                              ? reason
+                              : platform::com::ErrorInfoOf(u"the read of the selection failed");
+        }
+        FinishRead(reader, false);
     }
-    reader->SetRunning(false);
+    return true;
+}
+
+void CVantrelSelection::FinishRead(CReadRecThread& reader, bool whole) {
+    // However the read ends, the count is the rows read from here on; the cache's clone of a
+    // whole result finds the read over.
+    EndRead();
+    if (whole) {
+        reader.ReachSession([this](ISession* session) {
+            if (session != nullptr)
+                session->GetSelectionCache()->Insert(m_readCacheKey, *this);
+        });
+    }
+    reader.SetRunning(false);
     {
         const CritSecGuard guard(&m_stateLock);
         if (m_readEvent != nullptr)
             m_readEvent->Set();
     }
     m_command.Close();
-    return result;
+}
+
+HRESULT CVantrelSelection::ThreadReadRecContainer() {
+    CReadRecThread* reader = nullptr;
+    {
+        const CritSecGuard guard(&m_stateLock);
+        reader = m_reader.get();
+    }
+    if (reader == nullptr) {
+        EndRead();
+        return E_FAIL;
+    }
+    // The reader thread reads on where the first block ended, to the end of the rows.
+    (void)ReadRows(*reader, 0);
+    const CritSecGuard guard(&m_stateLock);
+    return m_readFailed ? E_FAIL : S_OK;
 }
 
 HRESULT CVantrelSelection::WaitForPosition(LONG position) {
@@ -340,8 +388,11 @@ HRESULT CVantrelSelection::WaitForPosition(LONG position) {
             // While the reader reads, the total may still be the rows read (before its count): a
             // position at or beyond it may still be read, so it is waited for as well; the
             // reader wakes every waiter when its read is over.
-            if (position < m_readCount || !IsReading())
+            if (position < m_readCount)
                 return S_OK;
+            // A read that failed before the position will not reach it.
+            if (!IsReading())
+                return m_readFailed ? ReadFailure() : S_OK;
             const LONG wanted =
                 position >= blockSize && position + dataobjects::kSelectionLookAhead < m_total - 1
                     ? position + dataobjects::kSelectionLookAhead + 1

@@ -88,6 +88,9 @@ void CVantrelSelection::ReplaceEntries(std::vector<Entry> entries,
     }
     const CritSecGuard state(&m_stateLock);
     m_total = total;
+    // The entries put in place are a whole result, whatever an earlier read left.
+    m_readFailed = false;
+    m_readError.Release();
 }
 
 HRESULT CVantrelSelection::ClearEntries() {

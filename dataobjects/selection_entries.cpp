@@ -7,6 +7,13 @@
 #include <algorithm>
 
 HRESULT CVantrelSelection::WaitForAll() {
+    if (FAILED(WaitForReadEnd()))
+        return E_FAIL;
+    const CritSecGuard guard(&m_stateLock);
+    return m_readFailed ? ReadFailure() : S_OK;
+}
+
+HRESULT CVantrelSelection::WaitForReadEnd() {
     // The total may lag the rows while the reader reads: the whole result is there only when the
     // read is over. Each wait is for the last position the total or the rows read name, so a
     // waiter for a single position is not held up; every round has the reader read on.
@@ -18,13 +25,18 @@ HRESULT CVantrelSelection::WaitForAll() {
                 return S_OK;
             position = std::max(m_total - 1, m_readCount);
         }
-        if (FAILED(WaitForPosition(position)))
-            return E_FAIL;
+        if (FAILED(WaitForPosition(position))) {
+            // A read that failed is over too; only a time-out is a failure of the wait.
+            const CritSecGuard guard(&m_stateLock);
+            if (!m_readFailed)
+                return E_FAIL;
+        }
     }
 }
 
 HRESULT CVantrelSelection::RemoveAll() {
-    if (FAILED(WaitForAll()))
+    // An empty selection is whole, also after a read that failed.
+    if (FAILED(WaitForReadEnd()))
         return E_FAIL;
     {
         const CritSecGuard guard(&m_entriesLock);
@@ -34,6 +46,8 @@ HRESULT CVantrelSelection::RemoveAll() {
     const CritSecGuard guard(&m_stateLock);
     m_total = 0;
     m_readCount = 0;
+    m_readFailed = false;
+    m_readError.Release();
     return S_OK;
 }
 
@@ -41,8 +55,11 @@ HRESULT CVantrelSelection::GetRecId(LONG Pos, LONG* pRecId) {
     if (pRecId == nullptr)
         return E_POINTER;
     *pRecId = 0;
-    if (FAILED(WaitForPosition(Pos)))
-        return E_INVALIDARG;
+    if (FAILED(WaitForPosition(Pos))) {
+        // A read that failed before the position is no end of the result.
+        const CritSecGuard guard(&m_stateLock);
+        return m_readFailed ? E_FAIL : E_INVALIDARG;
+    }
     const CritSecGuard guard(&m_entriesLock);
     if (Pos < 0 || static_cast<size_t>(Pos) >= m_entries.size())
         return E_INVALIDARG;

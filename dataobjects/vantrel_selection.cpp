@@ -88,6 +88,9 @@ HRESULT CVantrelSelection::get_Count(LONG* pVal) {
     LONG read = 0;
     {
         const CritSecGuard guard(&m_stateLock);
+        // A read that failed has no count: its entries are only part of the result.
+        if (m_readFailed)
+            return ReadFailure();
         // Once the read is over, the number of entries; while the reader reads, the count when
         // it lies beyond the rows read.
         if (!IsReading() || m_total > m_readCount) {
@@ -100,8 +103,10 @@ HRESULT CVantrelSelection::get_Count(LONG* pVal) {
     // row) would end an iteration over the positions while rows may follow: the count is given
     // once one more row is read or the read is over (or, when that wait times out, as it
     // stands).
-    WaitForPosition(read);
+    (void)WaitForPosition(read); // a time-out gives the count as it stands
     const CritSecGuard guard(&m_stateLock);
+    if (m_readFailed)
+        return ReadFailure();
     *pVal = m_total;
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #include "platform/ado/bulk_command.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_object.h"
+#include "platform/com/error_info.h"
 #include "platform/os/critical_section.h"
 #include "platform/os/manual_reset_event.h"
 
@@ -48,13 +49,13 @@ public:
     HRESULT ClearCriteria() override;
     HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) override;
     HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) override;
-    HRESULT DoUpdate() override;
+    [[nodiscard]] HRESULT DoUpdate() override;
     // The number of entries the selection holds once the read is over; while the reader reads,
     // the count of the read's own snapshot (less the entries removed since) once it has read the
     // first block, the rows read before. It is never above the entries the read will hold, and a
     // count that has not passed the rows read is given once one more row has been read or the
     // read is over, so that an iteration over the positions never ends early.
-    HRESULT get_Count(LONG* pVal) override;
+    [[nodiscard]] HRESULT get_Count(LONG* pVal) override;
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT put_Folder(IVantrelFolder* newVal) override;
     HRESULT Clone(IVantrelSelection** ppSelection) override;
@@ -90,15 +91,16 @@ public:
     // The sort field name: the sort text without its direction.
     std::u16string GetSortFieldName();
 
-    // The reader's side (dataobjects/read_rec_container.cpp): binds the open command's columns,
-    // starts the reader and waits for the first block, which the reader gives with the total
-    // counted by the count text (E_FAIL when that count failed); the reading loop on the reader
-    // thread; the wait for a position (S_OK when read or nothing is left to wait for, E_FAIL on
-    // a time-out).
-    HRESULT InitializeRecordContainer(const std::string& countText);
-    HRESULT ThreadReadRecContainer();
+    // The reader's side (dataobjects/read_rec_container.cpp): binds the open command's columns
+    // and reads the first block on the caller's thread, with the total counted by the count text
+    // at its last row (E_FAIL when that count or a fetch failed); a reader thread is started
+    // only when rows are left after it, and its reading loop reads the rest; the wait for a
+    // position (S_OK when read or nothing is left to wait for; E_FAIL on a time-out, or when the
+    // read failed before the position, with the database's reason as the thread's error info).
+    [[nodiscard]] HRESULT InitializeRecordContainer(const std::string& countText);
+    [[nodiscard]] HRESULT ThreadReadRecContainer();
     // While the reader reads, a position at or beyond the total is waited for too.
-    HRESULT WaitForPosition(LONG position);
+    [[nodiscard]] HRESULT WaitForPosition(LONG position);
 
     // Copies of the criteria and the sort text (definition lock) and of the entries (entries
     // lock), and the reserved word.
@@ -130,7 +132,21 @@ private:
     // Stops and deletes the reader of an earlier read, waiting for its thread.
     void StopReader();
     // Waits for the whole result: until the reader's read is over (at once without a reader).
-    HRESULT WaitForAll();
+    // E_FAIL on a time-out, and when the read failed (the result is incomplete), with the
+    // database's reason as the thread's error info.
+    [[nodiscard]] HRESULT WaitForAll();
+    // Waits until the read is over, whether it failed or not; E_FAIL only on a time-out.
+    [[nodiscard]] HRESULT WaitForReadEnd();
+    // Reads rows of the open query until the rows fetched reach up to (0: to the end), on the
+    // thread that reads now (the caller's for the first block, then the reader's). True once
+    // the read is over: the end of the rows, a break, a stop or a failure, which it reports
+    // and keeps with its reason.
+    [[nodiscard]] bool ReadRows(CReadRecThread& reader, long upTo);
+    // Ends the read: total becomes the rows read, a result read whole goes to the session's
+    // cache, the reader is no longer running, the waiters wake and the query closes.
+    void FinishRead(CReadRecThread& reader, bool whole);
+    // E_FAIL with the reason of the failed read as the thread's error info (held: state lock).
+    HRESULT ReadFailure() const;
     // Whether a reader still appends rows (held: the state lock).
     bool IsReading() const;
     // Ends the reader's read under the state lock: total becomes the rows read, read over is set.
@@ -179,6 +195,10 @@ private:
     LONG m_waitPosition = 0;
     bool m_readOver = true;
     bool m_countFailed = false;
+    // The read ended on a failure (a fetch the database refused, a row that gave no record id):
+    // the entries are only part of the result. The database's reason goes with it. State lock.
+    bool m_readFailed = false;
+    CComPtr<IErrorInfo> m_readError;
     // The callers waiting for the read event now (state lock).
     int m_waiters = 0;
     // The event the reader sets at the wait position and at its end; made unsignalled under the
@@ -204,4 +224,10 @@ private:
     // (the block size when the read began), fixed before it starts.
     std::string m_countText;
     LONG m_countAt = 0;
+    // The rows the open query has given and the sort column's ordinal (0: none), type and scale:
+    // used only by the thread that reads, set before the first block.
+    long m_rowsFetched = 0;
+    DBORDINAL m_sortColumn = 0;
+    DBTYPE m_sortType = DBTYPE_EMPTY;
+    int m_sortScale = 0;
 };

@@ -29,6 +29,8 @@ constexpr int kNoContext = -1;
 constexpr int kNotChecked = 2;
 // A PreDbImportCheck answer below this takes the row out of the check.
 constexpr int kVetoBound = -10;
+// A read of the staged rows failed.
+constexpr int kFailed = -1;
 
 CComBSTR Bstr(const std::string& text) {
     return CComBSTR(std::string_view(text));
@@ -115,9 +117,10 @@ private:
             FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
             return 0;
         selection->And(Bstr("QEL_IMP_CHANGED=1"));
-        selection->DoUpdate();
         LONG count = 0;
-        selection->get_Count(&count);
+        // A read that fails (its reason logged by the selection) fails the check.
+        if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+            return kFailed;
         int result = 0;
         const CComBSTR argument = Bstr(m_silent ? "-silent" : "");
         const CComBSTR text = Bstr(m_text != nullptr ? m_text : "");

@@ -132,6 +132,8 @@ public:
             if (linksTakePart)
                 Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
             MoveExisting(copied);
+            if (m_readFailed)
+                return kFailed;
             // The rows, links and history of the import arrive together, known as copied, or
             // not at all.
             result =
@@ -157,6 +159,8 @@ public:
             result = last;
         if (m_args.structure)
             StructureDone();
+        if (m_readFailed)
+            return kFailed;
         if (!m_leftOut.empty())
             return Failed(m_leftOut);
         return result;
@@ -324,9 +328,13 @@ private:
         for (const std::string& list : exchange::ListsOf(keys)) {
             m_existing->ClearCriteria();
             m_existing->And(Bstr("QELKEY in (" + list + ")"));
-            m_existing->DoUpdate();
             LONG count = 0;
-            m_existing->get_Count(&count);
+            // A read that fails (its reason logged by the selection) gives none of the records
+            // and fails the import: no step is taken on a part of them.
+            if (FAILED(m_existing->DoUpdate()) || FAILED(m_existing->get_Count(&count))) {
+                m_readFailed = true;
+                return {};
+            }
             for (LONG position = 0; position < count; ++position) {
                 CComPtr<IRecordBuffer> record;
                 if (SUCCEEDED(m_existing->GetRecordAt(position, &record)) && record != nullptr)
@@ -505,10 +513,12 @@ private:
             FAILED(identity->CreateSelection(&selection)) || selection == nullptr)
             return;
         selection->And(Bstr(criterion));
-        selection->DoUpdate();
         LONG count = 0;
-        selection->get_Count(&count);
         CComPtr<IRecordBuffer> record;
+        if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count))) {
+            m_readFailed = true;
+            return;
+        }
         if (count != 1 || FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
             return;
         record->Load(nullptr);
@@ -534,6 +544,8 @@ private:
     std::string m_leftOut; // why staged elements of the import were left out; empty: none
     CComPtr<IVantrelFolder> m_elementFolder;
     CComPtr<IVantrelSelection> m_existing;
+    // A read of the database failed: the import answers a failure.
+    bool m_readFailed = false;
 };
 
 } // namespace

@@ -199,11 +199,12 @@ private:
         selection->And(Bstr("ENTITY_TYPE='QEL.FOLDER.IMPORT' AND LONG_DESC like '" +
                             LikeEscaped(m_elements) + " %' ESCAPE '|' AND DESCRIPTION = '" +
                             database::QuoteLiteral(m_package) + "'"));
-        selection->DoUpdate();
+        // A read that fails cannot tell that the package is new.
         VARIANT_BOOL hidden = VARIANT_FALSE;
-        selection->HasHiddenElements(&hidden);
         LONG count = 0;
-        selection->get_Count(&count);
+        if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+            return kNoSelection;
+        selection->HasHiddenElements(&hidden);
         if (count <= 0 && hidden == VARIANT_FALSE)
             return 0;
         VTL_DB_WD earlier(*m_wd);
@@ -310,9 +311,10 @@ private:
                 selection->ClearCriteria();
                 selection->And(Bstr(criterion));
             }
-            selection->DoUpdate();
+            // A count whose read failed is none (-1); its reason is in the error log.
             LONG rows = 0;
-            selection->get_Count(&rows);
+            if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&rows)))
+                return -1L;
             return static_cast<long>(rows);
         };
         const long all = count("");
@@ -322,7 +324,7 @@ private:
             connection.GetBitAndExpression("QEL_IMP_STATUS", "6", "= 2 AND QEL_IMP_STATUS > 0"));
         const long unchanged = count(
             connection.GetBitAndExpression("QEL_IMP_STATUS", "6", "= 6 AND QEL_IMP_STATUS > 0"));
-        if (m_args.silent)
+        if (m_args.silent || all < 0 || conflicts < 0 || changed < 0 || unchanged < 0)
             return;
         const std::string summary =
             "#TxIMP1211 \n\n" + std::to_string(conflicts) + "\t #TxIMP1212\n" +

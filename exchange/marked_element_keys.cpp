@@ -85,9 +85,9 @@ StagedElements ReadStagedElements(IVantrelFolder* folder, const KeySet& keys) {
         if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
             return elements;
         selection->And(CComBSTR(std::string_view("QELKEY in (" + list + ")")));
-        selection->DoUpdate();
         LONG count = 0;
-        selection->get_Count(&count);
+        if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+            return {};
         for (LONG position = 0; position < count; ++position) {
             CComPtr<IRecordBuffer> record;
             if (FAILED(selection->GetRecordAt(position, &record)) || record == nullptr)

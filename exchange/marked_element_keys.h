@@ -59,8 +59,8 @@ using StagedElements = std::map<std::string, StagedElement, KeyOrder>; // canoni
 
 // The rows of the staging folder whose QELKEY is one of the keys (decimal numbers), read in
 // selections of at most kMaxListItems keys each: each by its key ("#QELKEY", canonical) with its
-// status id ("#(status:id)"). A row that cannot be read is missing; none without keys or a
-// folder that cannot be read.
+// status id ("#(status:id)"). A row that cannot be read is missing; none without keys, for a
+// folder that cannot be read, or when a read fails (the caller finds rows missing).
 StagedElements ReadStagedElements(IVantrelFolder* folder, const KeySet& keys);
 
 } // namespace exchange

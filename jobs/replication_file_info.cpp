@@ -117,8 +117,10 @@ void ReplicationInfo::ReadSiteLinkDescs(IRecordBuffer* record, int& count, int& 
     text2.clear();
     CComPtr<IVantrelSelection> selection;
     if (SelectSiteLinks(record, site, selection)) {
+        // A read that failed counts nothing.
         LONG rows = 0;
-        selection->get_Count(&rows);
+        if (FAILED(selection->get_Count(&rows)))
+            return;
         count = filled = static_cast<int>(rows);
         std::u16string* texts[] = {&text1, &text2};
         for (LONG position = 0; position < 2; ++position) {

@@ -110,9 +110,11 @@ int chkref(EvalState* state, const ExprNode* query, const ExprNode* condition,
                     context->getFolderName(), values[0]->c_str());
         return kExprInvalidArgument;
     }
-    const ChkrefGuard running(key);
     LONG count = 0;
-    selection->get_Count(&count);
+    // A read that failed after its first rows checks nothing.
+    if (FAILED(selection->get_Count(&count)))
+        return kExprInvalidArgument;
+    const ChkrefGuard running(key);
     bool passed = true;
     if (count <= 0) {
         if (trace)

@@ -22,8 +22,9 @@ CComPtr<IVantrelSelection> NewSelection(VTL_DB_WD& context) {
 
 CComPtr<IVantrelSelection> AllRecords(VTL_DB_WD& context) {
     CComPtr<IVantrelSelection> selection = NewSelection(context);
-    if (selection != nullptr)
-        selection->DoUpdate();
+    // A read that fails gives no records rather than some of them.
+    if (selection != nullptr && FAILED(selection->DoUpdate()))
+        return nullptr;
     return selection;
 }
 

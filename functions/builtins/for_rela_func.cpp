@@ -112,8 +112,12 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
             if (hidden != VARIANT_FALSE)
                 return kHiddenRecords;
         }
+        // The selection is read whole before the first call: a read that fails after its first
+        // rows (its reason logged by the selection) fails the walk before anything is called.
         LONG count = 0;
-        if (FAILED(matched->DoUpdate()) || FAILED(matched->get_Count(&count)))
+        LONG wholeRead = -1;
+        if (FAILED(matched->DoUpdate()) || FAILED(matched->GetPosAtRecId(-1, &wholeRead)) ||
+            FAILED(matched->get_Count(&count)))
             return kFailed;
         if (count < 1)
             return 0;

@@ -108,7 +108,9 @@ private:
         m_selection->And(Bstr(condition.c_str()));
         m_folder->InvalidateCacheAtRecId(nullptr, -1);
         m_selection->SetSortFields(Bstr(SortField(args).c_str()), Bstr("ASC"));
-        m_selection->DoUpdate();
+        // A selection whose read failed is not printed in part.
+        if (const HRESULT read = m_selection->DoUpdate(); FAILED(read))
+            return static_cast<int>(read);
 
         CComPtr<IRecordBuffer> first;
         m_selection->GetRecordAt(0, &first);

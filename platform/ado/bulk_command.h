@@ -33,7 +33,7 @@ public:
     // Runs the query (a text in the ANSI code page) on a connection of its own with the
     // session's login, and stands before the first row. Closes what was open first. A failure
     // (session not open, login refused, a statement the server refuses) leaves it closed.
-    HRESULT Open(const CSession& session, const char* command);
+    [[nodiscard]] HRESULT Open(const CSession& session, const char* command);
     bool IsOpen() const;
 
     // The columns of the open query in their order (ordinals from 1), as the server describes
@@ -53,7 +53,7 @@ public:
     // S_OK: the next row is current. DB_S_ENDOFROWSET after the last row (and at every later
     // call). A failing read answers its error, and the same error again at every later call; a
     // closed command or one without accessor answers E_UNEXPECTED.
-    HRESULT MoveNext();
+    [[nodiscard]] HRESULT MoveNext();
 
     // The current row, by ordinal from 1. A value's status is DBSTATUS_S_OK, DBSTATUS_S_ISNULL,
     // DBSTATUS_S_TRUNCATED (a text cut to its buffer), DBSTATUS_E_CANTCONVERTVALUE or
@@ -78,7 +78,7 @@ public:
     // connection inside that snapshot; once every row has been fetched, the rows fetched, without
     // a query. E_UNEXPECTED when closed; a count that fails answers its error (and sets the
     // thread's error info) and leaves the query as it was.
-    HRESULT CountRows(const char* countText, ULONGLONG* rows);
+    [[nodiscard]] HRESULT CountRows(const char* countText, ULONGLONG* rows);
 
     // Releases the accessor, the rowset and the command, and gives the connection back. Quiet
     // when closed.

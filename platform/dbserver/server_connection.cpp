@@ -389,11 +389,17 @@ bool ServerConnection::EmptyTempTables() {
             *m_statements, "SELECT name FROM temp.sqlite_master WHERE type = 'table'");
         if (!list.stmt())
             return false;
-        while (sqlite3_step(list.stmt()) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(list.stmt())) == SQLITE_ROW) {
             std::string quoted = "\"";
             for (const char c : ColumnText(list.stmt(), 0))
                 quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
             m_temp_table_deletes.push_back("DELETE FROM temp." + quoted + "\"");
+        }
+        // A list cut short by a failing read would leave some tables' rows to the next user.
+        if (rc != SQLITE_DONE) {
+            m_temp_table_deletes.clear();
+            return false;
         }
         m_temp_table_deletes_schema = m_temp_schema;
     }

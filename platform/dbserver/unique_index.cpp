@@ -17,10 +17,14 @@ std::vector<std::string> PragmaTexts(sqlite3* db, const std::string& sql, int co
     std::vector<std::string> texts;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(stmt, column);
             texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
         }
+        // Columns read in part are none: no index is named for them.
+        if (rc != SQLITE_DONE)
+            texts.clear();
     }
     sqlite3_finalize(stmt);
     return texts;
@@ -69,12 +73,15 @@ std::string CreatedUniqueIndex(sqlite3* db, std::string_view message) {
         return std::string();
     }
     std::vector<std::string> created;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* origin = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
         if (sqlite3_column_int(stmt, 2) == 1 && origin && std::string_view(origin) == "c")
             created.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     }
     sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return std::string();
     for (const std::string& index : created) {
         // index_info: seqno, cid, name.
         if (SameColumns(PragmaTexts(db, "PRAGMA index_info(" + QuotedName(index) + ")", 2),

@@ -118,6 +118,55 @@ TEST_P(SelectionReaderTest, UpdateRunningEndsWithDoUpdateWhileTheReaderReadsOn) 
     EXPECT_LT(selection->GetEntries().size(), 60u) << "the reader should still be reading";
 }
 
+// The database's reason the thread's error info holds, or "" without one.
+std::string ThreadErrorText() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
+        return {};
+    CComBSTR description;
+    info->GetDescription(&description);
+    return description.ToAnsi();
+}
+
+// A fetch the database refuses after the first rows (a division by zero at the row with key 7)
+// fails the read with the database's reason in the error log and as the thread's error info,
+// whether it comes within the first block (DoUpdate fails) or after it, on the reader's thread
+// (the count, the positions not read and the operations on the whole result fail). The rows read
+// are no result: none is cached, so a second read fails again.
+TEST_P(SelectionReaderTest, AFetchThatFailsAfterTheFirstRowsFailsTheRead) {
+    Fill(12);
+    for (const long blockSize : {50L, 3L}) {
+        SCOPED_TRACE(blockSize);
+        dataobjects::SetSelectionReadSettings(30000, blockSize, 0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            CComPtr<CVantrelSelection> selection = Selection("QELKEY");
+            ASSERT_EQ(selection->And(dbtest::B("1 / (QELKEY - 7) > -100")), S_OK);
+            SetErrorInfo(0, nullptr);
+            LONG count = -1;
+            LONG id = 0;
+            if (blockSize > 7) {
+                EXPECT_EQ(selection->DoUpdate(), E_FAIL);
+            } else {
+                ASSERT_EQ(selection->DoUpdate(), S_OK);
+                EXPECT_EQ(selection->GetRecId(9, &id), E_FAIL);
+                EXPECT_EQ(selection->GetRecId(2, &id), S_OK) << "a row read stays readable";
+                CComPtr<IVantrelSelection> clone;
+                EXPECT_EQ(selection->Clone(&clone), E_FAIL);
+                SetErrorInfo(0, nullptr);
+            }
+            EXPECT_EQ(selection->get_Count(&count), E_FAIL) << count;
+            const std::string reason = ThreadErrorText();
+            EXPECT_NE(reason, "");
+            EXPECT_NE(testsupport::ReadFile("errlog.err").find(reason), std::string::npos)
+                << reason;
+            // Emptied, the selection is whole again.
+            EXPECT_EQ(selection->RemoveAll(), S_OK);
+            EXPECT_EQ(selection->get_Count(&count), S_OK);
+            EXPECT_EQ(count, 0);
+        }
+    }
+}
+
 // A pausing reader sleeps before the first ten rows of every block: 10 + 10 + 5 pauses for 45
 // rows in blocks of 20.
 TEST_P(SelectionReaderTest, APausingReaderSleepsAtTheStartOfEachBlock) {

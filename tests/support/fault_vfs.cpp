@@ -11,9 +11,10 @@ namespace testsupport {
 namespace {
 
 // The counters and the armed failure; the file system's functions run on any thread.
-std::atomic<int> g_counts[2];
+std::atomic<int> g_counts[4];
 std::atomic<int> g_armed{0}; // the operation whose nth one fails
 std::atomic<int> g_nth{0};
+std::atomic<bool> g_from{false}; // every operation from the nth on fails
 std::atomic<bool> g_fired{false};
 std::atomic<int> g_end_code{-1}; // when not -1, the nth operation ends the process with it
 // The write count at each sync since the last Arm.
@@ -51,7 +52,7 @@ bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
         const std::lock_guard<std::mutex> lock(g_syncs_mutex);
         g_writes_before_syncs.push_back(g_counts[static_cast<int>(FaultVfs::Operation::Write)]);
     }
-    if (g_armed == kind && g_nth == n) {
+    if (g_armed == kind && g_nth != 0 && (g_nth == n || (g_from && n > g_nth))) {
         if (g_end_code != -1)
             _exit(g_end_code);
         g_fired = true;
@@ -64,6 +65,8 @@ int Close(sqlite3_file* file) {
     return RealMethods(file).xClose(Real(file));
 }
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    if (Fails(file, FaultVfs::Operation::Read))
+        return SQLITE_IOERR_READ;
     return RealMethods(file).xRead(Real(file), buffer, amount, offset);
 }
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -83,6 +86,8 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return RealMethods(file).xFileSize(Real(file), size);
 }
 int Lock(sqlite3_file* file, int level) {
+    if (Fails(file, FaultVfs::Operation::Lock))
+        return SQLITE_BUSY;
     return RealMethods(file).xLock(Real(file), level);
 }
 int Unlock(sqlite3_file* file, int level) {
@@ -230,6 +235,7 @@ FaultVfs::~FaultVfs() {
 
 void FaultVfs::Arm(Operation operation, int n) {
     g_nth = 0;
+    g_from = false;
     g_end_code = -1;
     g_fired = false;
     for (std::atomic<int>& count : g_counts)
@@ -238,6 +244,13 @@ void FaultVfs::Arm(Operation operation, int n) {
         const std::lock_guard<std::mutex> lock(g_syncs_mutex);
         g_writes_before_syncs.clear();
     }
+    g_armed = static_cast<int>(operation);
+    g_nth = n;
+}
+
+void FaultVfs::ArmFrom(Operation operation, int n) {
+    Arm(operation, 0);
+    g_from = true;
     g_armed = static_cast<int>(operation);
     g_nth = n;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A SQLite file system for tests that counts the writes and syncs of database files and their
-// write-ahead logs and fails a chosen one, or ends the process there as a kill would. While an
-// object lives it is the default file system; connections opened meanwhile stay usable after it is
-// gone. One object at a time; any thread.
+// A SQLite file system for tests that counts the writes, syncs, reads and lock requests of
+// database files and their write-ahead logs and fails a chosen one (a read with an I/O error, a
+// lock request as a lock held by another program: busy), or ends the process there as a kill
+// would. While an object lives it is the default file system; connections opened meanwhile stay
+// usable after it is gone. One object at a time; any thread.
 
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace testsupport {
 
 class FaultVfs {
 public:
-    enum class Operation { Write, Sync };
+    enum class Operation { Write, Sync, Read, Lock };
 
     FaultVfs();
     ~FaultVfs();
@@ -20,6 +21,9 @@ public:
     // Starts counting from 0; the nth operation of that kind from now on fails (n from 1), once.
     // n = 0 fails none.
     void Arm(Operation operation, int n);
+    // As Arm, but the nth operation and every later one of that kind fail until the next Arm: a
+    // disk that stays broken, a lock that another program keeps.
+    void ArmFrom(Operation operation, int n);
     // As Arm, but the nth operation ends the process at once with the exit code (not -1), before
     // it reaches the file: a process killed at that moment.
     void EndProcessAt(Operation operation, int n, int exitCode);
