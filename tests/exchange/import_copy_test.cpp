@@ -487,6 +487,40 @@ TEST_P(ImportResumed, AnImportEndedAtTheStartOfAnyStepFinishesAsOneNeverEnded) {
     }
 }
 
+// A write the database refuses (a trigger stands for the server's refusal) fails the import and
+// leaves its step undone: once the database takes the write again, the finishing line does what
+// is missing and the import ends as one never refused.
+TEST_P(ImportResumed, AWriteTheDatabaseRefusedIsDoneByTheFinishingLine) {
+    Stage();
+    const auto finish = [&](CVANTRELUser& session, ChildProcess&) {
+        return ImportMasters(session);
+    };
+    ASSERT_EQ(InChild(finish), 0);
+    const std::string whole = Now().Text();
+    struct Case {
+        const char* refused;
+        const char* trigger;
+    };
+    const Case kCases[] = {
+        {"every event log row but the logins'",
+         "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> 'VTL_LOGIN'"},
+        {"the owner of the parts",
+         "BEFORE UPDATE OF OWNER ON ELEMENT WHEN NEW.OWNER IS NOT OLD.OWNER"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string("the database refuses ") + c.refused);
+        Restore();
+        ASSERT_EQ(Rows(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                       " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
+                  "");
+        EXPECT_NE(InChild(finish), 0);
+        EXPECT_NE(Now().Text(), whole);
+        ASSERT_EQ(Rows("DROP TRIGGER refuse"), "");
+        EXPECT_EQ(InChild(finish), 0);
+        EXPECT_EQ(Now().Text(), whole);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Personalities, ImportResumed, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";
