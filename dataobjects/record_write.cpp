@@ -92,6 +92,8 @@ HRESULT RunList(CVantrelConnection& connection, const CDMLStmtList& list) {
         if (const LONG native = GetFirstNativeError(ado); native != 0)
             result = native;
     }
+    if (result != S_OK)
+        KeepFirstErrorAsCurrent(ado, result);
     return result;
 }
 

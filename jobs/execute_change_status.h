@@ -43,7 +43,10 @@ private:
     void Rollback();
     // Clears the lock right L unless the target status keeps it, then writes and reloads the
     // record: 0, or -1 when the write fails.
-    int Update();
+    [[nodiscard]] int Update();
+    // Writes the record again as it was before the change (its status fields, owners and
+    // rights), then reads it again: false when the write fails.
+    [[nodiscard]] bool TakeBack();
     // Calls the function a command text names with the argument: its result.
     int Call(const std::string& command, const char* argument);
     bool Reachable(const std::string& command);
