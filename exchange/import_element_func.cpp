@@ -7,6 +7,7 @@
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_copy.h"
+#include "exchange/import_lock.h"
 #include "exchange/import_progress.h"
 #include "exchange/import_refusal.h"
 #include "exchange/marked_element_keys.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ public:
              exchange::ImportProgress(m_session, m_elements, "").StructureArrived(m_key)))
             return 0;
         const bool staged = !m_elements.empty() && StagingTableExists(m_wd, m_elements);
+        // The steps that reach outside the staging tables (ImportElement, log rows, statuses
+        // and their commands) run in one session at a time, which reads the steps done once it
+        // holds the lock.
+        if (staged) {
+            m_lock = LockElementImport(m_session, m_elements);
+            if (m_lock == nullptr)
+                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1136", m_elements));
+        }
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
         const bool linksTakePart = staged && !m_links.empty() &&
@@ -557,6 +567,7 @@ private:
     exchange::StepsByKey m_done;
     CComPtr<IVantrelFolder> m_elementFolder;
     CComPtr<IVantrelSelection> m_existing;
+    std::unique_ptr<platform::os::NamedMutex> m_lock;
 };
 
 } // namespace
