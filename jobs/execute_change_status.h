@@ -34,7 +34,7 @@ public:
 
     // 0 when the change took place; else a negative code of the report or the result of the
     // function or write that failed.
-    int Execute();
+    [[nodiscard]] int Execute();
     // Writes the error-log line of the code with the two texts (null as ""): the code.
     int Report(int code, const char* first = nullptr, const char* second = nullptr);
 
