@@ -7,6 +7,7 @@
 #include "platform/os/disk_path.h"
 #include "platform/os/file_writer.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,7 @@ struct IniHandle {
     char tag[4];
     BagBuffer* sections; // section records in the order they were first seen or made
     unsigned flags;      // kReadOnly, kModified
-    char path[260];      // at most 259 characters
+    std::string path;    // at most kMaxPath characters
     RecordIndex sectionIndex;
     // By the offset of the section record, which keeps its place: sections are never removed.
     std::unordered_map<std::uint32_t, RecordIndex> entryIndexes;
@@ -49,7 +50,8 @@ namespace {
 constexpr char kTag[4] = {'.', 'i', 'n', 'i'};
 constexpr unsigned kReadOnly = 1;
 constexpr unsigned kModified = 2;
-constexpr size_t kMaxPath = 259;
+// As long as the system takes a path.
+constexpr size_t kMaxPath = PATH_MAX - 1;
 constexpr size_t kMaxSectionName = 259;
 // The error code (and log code) of a text that would not read back as written.
 constexpr int kUnwritable = 2006;
@@ -362,8 +364,8 @@ void remove_entry(IniHandle* ini, const Section& section, IniCursor* cursor) {
 }
 
 // The path of the handle: trimmed, with ".ini" appended to a name without extension that does
-// not end in a dot. False when it is longer than 259 characters.
-bool make_path(const char* given, char* path) {
+// not end in a dot. False when it is longer than the system takes.
+bool make_path(const char* given, std::string& path) {
     std::string name = given;
     trim(name.data(), name.data());
     name.resize(std::strlen(name.c_str()));
@@ -371,7 +373,7 @@ bool make_path(const char* given, char* path) {
         name += ".ini";
     if (name.size() > kMaxPath)
         return false;
-    std::memcpy(path, name.c_str(), name.size() + 1);
+    path = name;
     return true;
 }
 
@@ -506,7 +508,7 @@ IniHandle* ini_open(const char* path, int readonly) {
     std::unique_ptr<IniHandle> ini = empty_ini(path, readonly);
     if (!ini)
         return nullptr;
-    std::ifstream file(platform::os::DiskPath(ini->path), std::ios::binary);
+    std::ifstream file(platform::os::DiskPath(ini->path.c_str()), std::ios::binary);
     if (!file) {
         set_error(2010);
         return ini.release();
@@ -542,7 +544,7 @@ int ini_write(IniHandle* ini) {
     if (ini->flags & kReadOnly)
         return set_error(2005);
     try {
-        if (platform::os::ReplaceFileContents(ini->path, file_text(ini)) != 0)
+        if (platform::os::ReplaceFileContents(ini->path.c_str(), file_text(ini)) != 0)
             return set_error(2010);
     } catch (const std::bad_alloc&) {
         return set_error(-1);
@@ -610,7 +612,8 @@ int ini_put(IniHandle* ini, const char* section, const char* key, const char* va
         reason = unwritable_entry(name, value, value_length);
     if (reason != nullptr) {
         // The texts themselves stay out of the log, which they would break into lines as well.
-        errplog(kUnwritable, "ini_put(\"%s\"): a %s is refused; nothing is set", ini->path, reason);
+        errplog(kUnwritable, "ini_put(\"%s\"): a %s is refused; nothing is set", ini->path.c_str(),
+                reason);
         return set_error(kUnwritable);
     }
     const Section record = ensure_section(ini, make_name(section));

@@ -22,7 +22,8 @@ using IniCursor = BagCursor;
 
 // Loads the file (".ini" appended to a name without extension that does not end in a dot); lines
 // of any length are read whole.
-// Null with 2000 for an empty path, with 2010 for a name longer than 259 characters and with -1
+// Null with 2000 for an empty path, with 2010 for a name longer than the system takes (PATH_MAX)
+// and with -1
 // when memory runs out; a file that cannot be read gives an empty ini with 2010 that can still
 // be filled and saved.
 IniHandle* ini_open(const char* path, int readonly);

@@ -199,7 +199,8 @@ int NamedRecordBuffer::ExportFiles(const char* name, const char* destination) {
     HoldRecord(context, m_session, entry->GetCurrent());
     const std::string fileType = context.getFileType();
     const int copied = docTypes->CopyDocFilesToDir(&context, fileType.c_str(), destination);
-    m_session->WriteLog(&context, LogEvent::kExportFile, destination);
+    // The files are copied whatever becomes of the log row; a refused row is in the error log.
+    (void)m_session->WriteLog(&context, LogEvent::kExportFile, destination);
     return copied;
 }
 
@@ -222,6 +223,7 @@ int NamedRecordBuffer::ImportFiles(const char* name, const char* source, const c
     const int copied = docTypes->CopyDocFilesFromDir(&context, fileType.c_str(), source,
                                                      type.c_str(), file.c_str());
     const std::string text = fileType + " \"" + type + "\" \"" + file + "\"";
-    m_session->WriteLog(&context, LogEvent::kImportFile, text.c_str());
+    // The files are copied whatever becomes of the log row; a refused row is in the error log.
+    (void)m_session->WriteLog(&context, LogEvent::kImportFile, text.c_str());
     return copied;
 }

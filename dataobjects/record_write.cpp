@@ -92,6 +92,8 @@ HRESULT RunList(CVantrelConnection& connection, const CDMLStmtList& list) {
         if (const LONG native = GetFirstNativeError(ado); native != 0)
             result = native;
     }
+    if (result != S_OK)
+        KeepFirstErrorAsCurrent(ado, result);
     return result;
 }
 
@@ -146,7 +148,8 @@ void WriteEvent(ISession& session, const CVantrelFolder& folder, int eventId, IR
     context.setCU(&session);
     if (record != nullptr)
         context.setIRecordBuffer(record);
-    session.WriteLog(record != nullptr ? &context : nullptr, eventId, text.c_str());
+    // The record is written whatever becomes of its log row; a refused row is in the error log.
+    (void)session.WriteLog(record != nullptr ? &context : nullptr, eventId, text.c_str());
 }
 
 // Drops the record id from the folder's record cache; -1, or a failure, clears the whole cache.

@@ -181,8 +181,14 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
                                          "HISTORY_DOCUMENT  HISTORY_PART"),
                                false},
                               history);
-    if (result == 0)
-        ini.Save();
+    // A package without its ini cannot be imported: an ini that cannot be written fails the
+    // export.
+    if (result == 0 && ini.Save() != 0) {
+        TellRefusal(session, wd, 7203,
+                    "The package's VANTREL_Export.ini cannot be written: " + folder +
+                        "VANTREL_Export.ini");
+        result = kMissing;
+    }
 
     log.infoText = ValueOf(*maps, object, "infoText");
     log.elementCount = ValueOf(*maps, object, "exportElementCount");

@@ -24,6 +24,6 @@ struct ImportCopy {
 
 // 0 when everything was copied and committed; -1, with nothing copied, when a step failed or the
 // transaction could not be begun or committed (the reason goes to the error log).
-int CopyImportedRows(ISession& session, const ImportCopy& copy);
+[[nodiscard]] int CopyImportedRows(ISession& session, const ImportCopy& copy);
 
 } // namespace exchange

@@ -7,6 +7,7 @@
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_copy.h"
+#include "exchange/import_lock.h"
 #include "exchange/import_progress.h"
 #include "exchange/import_refusal.h"
 #include "exchange/marked_element_keys.h"
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,14 @@ public:
              exchange::ImportProgress(m_session, m_elements, "").StructureArrived(m_key)))
             return 0;
         const bool staged = !m_elements.empty() && StagingTableExists(m_wd, m_elements);
+        // The steps that reach outside the staging tables (ImportElement, log rows, statuses
+        // and their commands) run in one session at a time, which reads the steps done once it
+        // holds the lock.
+        if (staged) {
+            m_lock = LockElementImport(m_session, m_elements);
+            if (m_lock == nullptr)
+                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1136", m_elements));
+        }
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
         const bool linksTakePart = staged && !m_links.empty() &&
@@ -117,28 +127,33 @@ public:
                 StructureDone();
             return 0;
         }
-        ClearMarks();
+        if (!ClearMarks())
+            return StatementFailed();
         int result = 0;
         exchange::KeySet copied;
         for (const auto& [key, element] : m_staged)
             if (!(m_done[key] & exchange::kStepCopied))
                 copied.insert(key);
         if (!copied.empty()) {
-            result = Mark(copied);
+            if (!Mark(copied))
+                return StatementFailed();
             std::vector<IRecordBuffer*> rows;
             for (const std::string& key : copied)
                 rows.push_back(m_staged[key].record);
-            const bool history = MarkHistory(rows);
-            if (linksTakePart)
-                Statement("UPDATE " + m_links + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
-            MoveExisting(copied);
+            const std::optional<bool> history = MarkHistory(rows);
+            if (!history ||
+                (linksTakePart && Statement("UPDATE " + m_links +
+                                            " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1") != 0))
+                return StatementFailed();
+            if (const int moved = MoveExisting(copied); moved != 0)
+                return moved;
             if (m_readFailed)
                 return kFailed;
             // The rows, links and history of the import arrive together, known as copied, or
             // not at all.
             result =
                 exchange::CopyImportedRows(m_session, {m_elements, linksTakePart ? m_links : "",
-                                                       copied, history ? m_history : ""});
+                                                       copied, *history ? m_history : ""});
             if (result != 0)
                 return result;
             for (const std::string& key : copied)
@@ -151,10 +166,14 @@ public:
         for (const auto& [key, steps] : m_done)
             if (copied.count(key) == 0)
                 earlier.insert(key);
-        Mark(earlier);
-        if (const int called = CallImportElement(); called != kNotCalled)
+        if (!Mark(earlier))
+            return StatementFailed();
+        if (const int called = CallImportElement(); called == kFailed)
+            return called;
+        else if (called != kNotCalled)
             result = called;
-        WriteLogRows();
+        if (const int logged = WriteLogRows(); logged != 0)
+            return logged;
         if (const int last = NewElements(); last != kNoStatusChange)
             result = last;
         if (m_args.structure)
@@ -169,13 +188,29 @@ public:
 private:
     static constexpr int kNoStatusChange = -32768;
     static constexpr int kNotCalled = -32769;
+    // What the event log answers for a row it did not write on purpose (the event or the logging
+    // off): anything below is a row the database refused.
+    static constexpr int kLogNotWritten = -1;
 
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
         return exchange::SubstitutedText(m_function, context, text);
     }
 
-    int Statement(const std::string& statement) {
+    // The statement run: 0, else non-zero with the server's reason in CMD_ERROR_DESCRIPTION.
+    [[nodiscard]] int Statement(const std::string& statement) {
         return m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
+    }
+    // Failed for a statement on the staging tables that failed.
+    int StatementFailed() {
+        return Failed(exchange::RefusalReason(
+            m_function, m_wd, "#TxIMP1131",
+            base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"))));
+    }
+    // Failed for a write of the element of the key that the database refused, with the reason
+    // it gave: the element's import ends there, and its step stays undone for the finishing line.
+    int WriteFailed(const char* textId, const std::string& key) {
+        return Failed(exchange::RefusalReason(m_function, m_wd, textId,
+                                              key + ": " + exchange::CurrentErrorReason()));
     }
 
     // True when the context's staged row, as read, holds the step kStepStructureDone; false
@@ -246,43 +281,49 @@ private:
         }
     }
 
-    // The marks of the staged elements cleared where set.
-    void ClearMarks() {
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
+    // The marks of the staged elements cleared where set: false when the statement failed.
+    [[nodiscard]] bool ClearMarks() {
+        return Statement("UPDATE " + m_elements +
+                         " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1") == 0;
     }
 
-    // The staged elements of the keys marked: the statement's result, 0 for no key.
-    int Mark(const exchange::KeySet& keys) {
-        int result = 0;
+    // The staged elements of the keys marked: false when a statement failed.
+    [[nodiscard]] bool Mark(const exchange::KeySet& keys) {
         for (const std::string& list : exchange::ListsOf(keys))
-            result = Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 1 WHERE QELKEY IN (" +
-                               list + ")");
-        return result;
+            if (Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 1 WHERE QELKEY IN (" +
+                          list + ")") != 0)
+                return false;
+        return true;
     }
 
     // A staged element whose key is no decimal number: the row alone, marked, copied and handed
     // to ImportElement, without links, status passes or steps kept.
     int ImportUnkeyed() {
-        ClearMarks();
-        m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text);
-        const bool history = MarkHistory({m_wd->getIRecordBuffer()});
+        if (!ClearMarks())
+            return StatementFailed();
+        if (m_function.CallPublic(m_wd, "___ChangeField", "QEL_MARK_FLAG=1", m_text) != 0)
+            return WriteFailed("#TxIMP1133", m_key);
+        const std::optional<bool> history = MarkHistory({m_wd->getIRecordBuffer()});
+        if (!history)
+            return StatementFailed();
         int result =
-            exchange::CopyImportedRows(m_session, {m_elements, "", {}, history ? m_history : ""});
+            exchange::CopyImportedRows(m_session, {m_elements, "", {}, *history ? m_history : ""});
         if (result != 0)
             return result;
         const std::string call = "'db=#DBNAME' \"QEL_MARK_FLAG=1\" ImportElement" +
                                  std::string(m_args.silent ? " -silent" : "");
         result = m_function.CallPublic(m_wd, "___ForAllRela", call.c_str(), m_text);
-        if (m_session.IsLogEventEnabled(LogEvent::kImport))
+        if (m_session.IsLogEventEnabled(LogEvent::kImport) &&
             m_function.CallPublic(m_wd, "___ForAllRela",
                                   "'db=#DBNAME' \"QEL_MARK_FLAG=1\" ___LogWrite VTL_IMPORT ",
-                                  m_text);
+                                  m_text) < kLogNotWritten)
+            return WriteFailed("#TxIMP1134", m_key);
         return result;
     }
 
     // The history rows of the staged elements to copy, for documents and parts whose identifier
-    // holds no quote; true when any history row takes part.
-    bool MarkHistory(const std::vector<IRecordBuffer*>& elements) {
+    // holds no quote; true when any history row takes part, nothing when a statement failed.
+    [[nodiscard]] std::optional<bool> MarkHistory(const std::vector<IRecordBuffer*>& elements) {
         if (m_history.empty() || !StagingTableExists(m_wd, m_history))
             return false;
         std::vector<std::string> idents;
@@ -300,10 +341,13 @@ private:
         }
         if (idents.empty())
             return false;
-        Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1");
+        if (Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG = 1") !=
+            0)
+            return std::nullopt;
         for (const std::string& list : exchange::ListsOf(idents))
-            Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 1 WHERE IDENT IN (" + list +
-                      ")");
+            if (Statement("UPDATE " + m_history + " SET QEL_MARK_FLAG = 1 WHERE IDENT IN (" + list +
+                          ")") != 0)
+                return std::nullopt;
         return true;
     }
 
@@ -370,10 +414,12 @@ private:
     }
 
     // Keeps the step as done for the element, with the target of the Import transition it is
-    // about to take when one is given.
-    void Done(const std::string& key, int step, const std::string& target = "") {
+    // about to take when one is given: false, with the failure kept, when it cannot be kept.
+    [[nodiscard]] bool Done(const std::string& key, int step, const std::string& target = "") {
+        if (!m_progress->Record(key, step, target))
+            return false;
         m_done[key] |= step;
-        m_progress->Record(key, step, target);
+        return true;
     }
 
     // True when the element of the context holds the status kept as the target of its Import
@@ -389,7 +435,9 @@ private:
     // overwritten, each once. Which elements take this way, and where to, is kept before they
     // move: an element of an import cut short moves on unless it holds the kept target, so a
     // chain of Import transitions does not take it further.
-    void MoveExisting(const exchange::KeySet& copied) {
+    // 0, else the import's failure: a move refused fails the import before the copy, and the
+    // finishing line makes it again.
+    int MoveExisting(const exchange::KeySet& copied) {
         for (const CComPtr<IRecordBuffer>& record : SelectInDatabase(copied)) {
             VTL_DB_WD context = InElements(record);
             const std::string key = exchange::CanonicalKey(RowValue(record, "#QELKEY"));
@@ -399,10 +447,12 @@ private:
             const std::string target = ImportTarget(context);
             if (target.empty())
                 continue;
-            if (!kept)
-                Done(key, exchange::kStepMoved, target);
-            ChangeStatus(context, target);
+            if (!kept && !Done(key, exchange::kStepMoved, target))
+                return Failed();
+            if (ChangeStatus(context, target) != 0)
+                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1135", key));
         }
+        return 0;
     }
 
     // A context on the element's staged row, as the loops over a staging folder give it.
@@ -421,8 +471,8 @@ private:
     }
 
     // ImportElement for each element of the import not yet handed to it, in key order, until
-    // one asks for a break: the last call's result, or kNotCalled. With the import's log event
-    // off, the element has then done its log step too.
+    // one asks for a break: the last call's result, or kNotCalled; kFailed when a step cannot be
+    // kept. With the import's log event off, the element has then done its log step too.
     int CallImportElement() {
         int result = kNotCalled;
         const std::string argument = m_args.silent ? "-silent" : "";
@@ -435,15 +485,19 @@ private:
                 continue;
             VTL_DB_WD row = OnStagedRow(element.record);
             result = m_session.DispatchFunction(&row, "ImportElement", argument.c_str(), m_text);
-            Done(key, exchange::kStepCalled | (unlogged ? Logged(key) : 0));
+            if (!Done(key, exchange::kStepCalled | (unlogged ? Logged(key) : 0))) {
+                m_session.SetBreakEnum(0);
+                return Failed();
+            }
         }
         m_session.SetBreakEnum(0);
         return result;
     }
 
     // One import log row for each element of the import handed to ImportElement and not yet
-    // logged, when the event is on.
-    void WriteLogRows() {
+    // logged, when the event is on: 0, else the failure of the first row the database refused
+    // (that element's log step stays undone).
+    int WriteLogRows() {
         const bool enabled = m_session.IsLogEventEnabled(LogEvent::kImport);
         for (const auto& [key, element] : m_staged) {
             if ((m_done[key] & exchange::kStepLogged) != 0 ||
@@ -451,10 +505,14 @@ private:
                 continue;
             if (enabled) {
                 VTL_DB_WD row = OnStagedRow(element.record);
-                m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text);
+                if (m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text) <
+                    kLogNotWritten)
+                    return WriteFailed("#TxIMP1134", key);
             }
-            Done(key, Logged(key));
+            if (!Done(key, Logged(key)))
+                return Failed();
         }
+        return 0;
     }
 
     // The elements not moved before their copy: their staged status written, its entry
@@ -483,20 +541,24 @@ private:
                 record->Load(reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)));
                 record->SetValue(CComVariant(std::string_view("STATUSKEY")),
                                  CComVariant(std::string_view(staged->second.status)));
-                record->Update();
-                Done(key, exchange::kStepStatusSet);
+                if (record->Update() != S_OK)
+                    return WriteFailed("#TxIMP1133", key);
+                if (!Done(key, exchange::kStepStatusSet))
+                    return Failed();
             }
             std::string target;
             if (!(m_done[key] & exchange::kStepEntered)) {
                 RunOnEnter(context);
                 target = ImportTarget(context);
-                Done(key, exchange::kStepEntered, target);
+                if (!Done(key, exchange::kStepEntered, target))
+                    return Failed();
             } else if (!Arrived(key, context)) {
                 target = ImportTarget(context);
             }
-            if (!target.empty())
-                result = ChangeStatus(context, target);
-            Done(key, exchange::kStepDone);
+            if (!target.empty() && (result = ChangeStatus(context, target)) != 0)
+                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1135", key));
+            if (!Done(key, exchange::kStepDone))
+                return Failed();
         }
         return result;
     }
@@ -546,6 +608,7 @@ private:
     CComPtr<IVantrelSelection> m_existing;
     // A read of the database failed: the import answers a failure.
     bool m_readFailed = false;
+    std::unique_ptr<platform::os::NamedMutex> m_lock;
 };
 
 } // namespace

@@ -103,7 +103,7 @@ public:
         if (!m_elements.empty()) {
             lock = LockPackageImport(m_session, m_elements);
             if (lock == nullptr)
-                return Refuse(kNotImported, "#TxIMP1109", path);
+                return BeingImported(path);
         }
         if (const int before = ImportedBefore(); before != 0)
             return before;
@@ -236,6 +236,24 @@ private:
             return Refuse(kNotImported, "#TxIMP1116",
                           platform::com::BstrToAnsi(error.Description()));
         }
+    }
+
+    // The refusal of a package whose staging tables another session is importing into: the
+    // package, and the package that session's import claimed them for once it has.
+    int BeingImported(const std::string& path) {
+        std::string reason = exchange::RefusalReason(m_function, m_wd, "#TxIMP1109", path);
+        try {
+            CVantrelConnection connection(&m_session, database::kDefaultConnectionName);
+            if (const auto taken = exchange::FirstTakenStagingTable(connection, {m_elements}, "");
+                taken && !taken->package.empty())
+                reason += ". " + Substituted(m_wd, "#TxIMP1112") + " " + taken->table + " " +
+                          Substituted(m_wd, "#TxIMP1113") + " " + taken->package + " (" +
+                          taken->file + ")";
+        } catch (const _com_error&) {
+            // The other package stays unnamed; the refusal stands.
+        }
+        exchange::TellImportRefusal(m_function, m_wd, reason, m_args.silent);
+        return kNotImported;
     }
 
     // The refusal of a package whose staging table holds another package's import: the table, that

@@ -29,15 +29,27 @@ std::string DatabaseIdentity(ISession& session) {
     }
 }
 
-} // namespace
-
-std::unique_ptr<platform::os::NamedMutex> LockPackageImport(ISession& session,
-                                                            const std::string& stagingTable) {
+// The lock of that kind ("import", "elements") of the staging table in the session's database.
+std::unique_ptr<platform::os::NamedMutex> Lock(const char* kind, ISession& session,
+                                               const std::string& stagingTable) {
     std::string table = stagingTable;
     base::ansi_upper(table);
     char database[32];
     std::snprintf(database, sizeof database, "%zx",
                   std::hash<std::string>{}(DatabaseIdentity(session)));
     platform::os::NamedMutex::Created how = platform::os::NamedMutex::Created::kFailed;
-    return platform::os::NamedMutex::Create("import-" + std::string(database) + "-" + table, how);
+    return platform::os::NamedMutex::Create(
+        std::string(kind) + "-" + std::string(database) + "-" + table, how);
+}
+
+} // namespace
+
+std::unique_ptr<platform::os::NamedMutex> LockPackageImport(ISession& session,
+                                                            const std::string& stagingTable) {
+    return Lock("import", session, stagingTable);
+}
+
+std::unique_ptr<platform::os::NamedMutex> LockElementImport(ISession& session,
+                                                            const std::string& stagingTable) {
+    return Lock("elements", session, stagingTable);
 }

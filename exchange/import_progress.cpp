@@ -116,18 +116,21 @@ bool ImportProgress::StructureArrived(const std::string& key) {
     return false;
 }
 
-void ImportProgress::Record(const std::string& key, int steps, const std::string& target) {
+bool ImportProgress::Record(const std::string& key, int steps, const std::string& target) {
     if (!IsDecimalNumber(key))
-        return;
+        return true;
     std::string assignments = StepsSet(m_connection, steps);
     if (!target.empty())
         assignments += ", QEL_IMP_TARGET = '" + database::QuoteLiteral(target) + "'";
     try {
         m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
             "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key)));
+        return true;
     } catch (const _com_error& error) {
+        m_failure = ServerReason(error);
         m_session.ReportComError(error, kLogCode);
     }
+    return false;
 }
 
 std::string ImportProgress::Target(const std::string& key) {
@@ -136,7 +139,6 @@ std::string ImportProgress::Target(const std::string& key) {
     const auto rows = Rows("SELECT QEL_IMP_TARGET FROM " + m_elements + " WHERE QELKEY = " + key);
     return !rows || rows->empty() || rows->front().empty() ? "" : rows->front().front();
 }
-
 
 void ImportProgress::RecordStructureDone(const KeySet& keys) {
     // The step is set where it is missing, in the statement that reads the row: never added twice.

@@ -69,8 +69,9 @@ public:
     // why (a table staged before the column of the steps was kept reads so until it gains it).
     bool StructureArrived(const std::string& key);
     // Sets the bits of the steps for the key, keeping those set; with a target, keeps it in the
-    // same statement as the status the element's Import transition leads to.
-    void Record(const std::string& key, int steps, const std::string& target = "");
+    // same statement as the status the element's Import transition leads to. False, with the
+    // failure kept and reported, when the write fails.
+    [[nodiscard]] bool Record(const std::string& key, int steps, const std::string& target = "");
     // The status kept for the key by Record; empty when none was kept or it cannot be read.
     std::string Target(const std::string& key);
     // Sets the step kStepStructureDone on each key, keeping its other steps.

@@ -4,6 +4,9 @@
 #include "base/error_log.h"
 #include "exchange/export_step.h"
 #include "interfaces/session.h"
+#include "platform/com/com_bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/error_info.h"
 
 namespace exchange {
 
@@ -34,6 +37,15 @@ void TellImportProblem(const CPublicFuncVTL& function, VTL_DB_WD* context, const
 std::string ServerReason(const _com_error& error) {
     const std::string description = error.Description().ToAnsi();
     return description.empty() ? error.ErrorMessage() : description;
+}
+
+std::string CurrentErrorReason() {
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    if (GetErrorInfo(0, &info) == S_OK && info != nullptr &&
+        SUCCEEDED(info->GetDescription(&description)) && description.Length() > 0)
+        return description.ToAnsi();
+    return "the database gave no reason";
 }
 
 void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,

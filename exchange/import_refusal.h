@@ -24,6 +24,10 @@ void TellImportProblem(const CPublicFuncVTL& function, VTL_DB_WD* context, const
 // The server's reason of a failed database call: the error's description, else its message.
 std::string ServerReason(const _com_error& error);
 
+// The server's reason of the failed call that left the thread's current error information (a
+// record's write): its description, else a general text; the information is taken.
+std::string CurrentErrorReason();
+
 // TellImportProblem under the title "#TxIMP1102" (the import is refused).
 void TellImportRefusal(const CPublicFuncVTL& function, VTL_DB_WD* context,
                        const std::string& reason, bool silent);

@@ -4,6 +4,7 @@
 // of keys (ReadStagedElements). Values of staged rows enter criteria only after these tests.
 // Used on the session's calling thread.
 
+#include "base/item_lists.h"
 #include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_ptr.h"
 
@@ -30,25 +31,9 @@ struct KeyOrder {
 };
 using KeySet = std::set<std::string, KeyOrder>;
 
-// The most items one statement of the import carries in its lists: an Oracle server refuses a
-// list of more.
-constexpr std::size_t kMaxListItems = 1000;
-
-// The items joined by "," in lists of at most `per` items each (per > 0), in their order; none
-// for no items.
-template <class Items>
-std::vector<std::string> ListsOf(const Items& items, std::size_t per = kMaxListItems) {
-    std::vector<std::string> lists;
-    std::size_t inList = per;
-    for (const std::string& item : items) {
-        if (inList == per) {
-            lists.emplace_back();
-            inList = 0;
-        }
-        lists.back() += (inList++ == 0 ? "" : ",") + item;
-    }
-    return lists;
-}
+// Keys in lists of at most kMaxListItems, as every statement with a list of keys writes them.
+using base::kMaxListItems;
+using base::ListsOf;
 
 // One staged element: its row in the staging folder and its staged status id.
 struct StagedElement {

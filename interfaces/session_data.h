@@ -77,9 +77,11 @@ public:
     // Writes one row of the event log for the event (LogEvent::BuiltIn or a registered id), taking
     // over the record of the context when it has one: 0 written; 1 disabled or a row is being
     // written; -1 logging is off; -2 no record buffer; -3 the insert failed.
-    virtual int WriteLog(VTL_DB_WD* context, int eventId, const char* text) = 0;
+    // A row the database refuses (-3) is written to the error log with the reason.
+    [[nodiscard]] virtual int WriteLog(VTL_DB_WD* context, int eventId, const char* text) = 0;
     // WriteLog for an event by name (case counts): a new name becomes a new event (ids from 2001).
-    virtual int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) = 0;
+    [[nodiscard]] virtual int LogWrite(VTL_DB_WD* context, const char* eventName,
+                                       const char* text) = 0;
     // True while a log row is being written: record writes then write no log rows of their own.
     virtual bool IsWritingLog() const = 0;
     // True when rows of the event (LogEvent::BuiltIn or a registered id) are written.

@@ -9,6 +9,7 @@
 #include "jobs/change_status_def.h"
 #include "jobs/status_config.h"
 #include "jobs/status_record.h"
+#include "platform/com/com_variant.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
@@ -42,7 +43,13 @@ constexpr ReportFormat kReports[] = {
     {-24, "___ChangeStatus \"%s\"->\"%s\": ignored: OnEnter \"%s\" returned nonzero value"},
     {-25, "___ChangeStatus \"%s\"->\"%s\": ignored: could not set SetRights"},
     {-26, "___ChangeStatus \"%s\"->\"%s\": ignored: StatusUnlock \"%s\" returned nonzero value"},
+    {-27, "___ChangeStatus \"%s\"->\"%s\": could not write the log row, the change is taken back"},
+    {-28, "___ChangeStatus \"%s\"->\"%s\": could not take the change back in DataBase"},
 };
+
+// What the event log answers for a row it did not write on purpose (the event or the logging
+// off): anything below is a row the database refused.
+constexpr int kLogNotWritten = -1;
 
 constexpr const char* kUnlockCheck = "StatusUnLockApplInstalled";
 constexpr const char* kUnlock = "StatusUnLock";
@@ -213,10 +220,16 @@ int Execute_ChangeStatus::Execute() {
         return result;
     }
 
-    // 9. The log event.
+    // 9. The log event: a change whose row the database refuses is written back as it was, so
+    // that the new status and its log row are there both or neither.
     const std::string logText = std::string(SourceKey()) + " \"" + m_source->GetDisplayName() +
                                 "\" -> " + TargetKey() + " \"" + m_target->GetDisplayName() + "\"";
-    m_session->WriteLog(m_context, LogEvent::kChangeStatus, logText.c_str());
+    if (m_session->WriteLog(m_context, LogEvent::kChangeStatus, logText.c_str()) < kLogNotWritten) {
+        Report(-27);
+        if (!TakeBack())
+            Report(-28);
+        return -27;
+    }
 
     // 10. The application's hold released.
     if (m_unlock && m_session->FunctionExists(m_context, kUnlock) &&
@@ -261,6 +274,25 @@ int Execute_ChangeStatus::Update() {
         m_session->GetEnvironment().put(statement.c_str());
     }
     return -1;
+}
+
+bool Execute_ChangeStatus::TakeBack() {
+    const KernelRights allRights(m_session->GetKernelRightsCounter());
+    IRecordBuffer* record = m_context->getIRecordBuffer();
+    if (record == nullptr || !m_duplicate)
+        return false;
+    for (const char* field : {kStatusField, "STATUS_CHG_USER", "STATUS_CHG_DATE", "OWNER",
+                              "OWNER_GROUP", "WORLD_GROUP", "RIGHTS"}) {
+        if (m_context->getFieldNo(field) < 0)
+            continue;
+        const CComVariant name{std::string_view(field)};
+        CComVariant before;
+        if (FAILED(m_duplicate->GetValue(name, &before)) || FAILED(record->SetValue(name, before)))
+            return false;
+    }
+    const bool written = record->Update() == S_OK;
+    record->Load(nullptr);
+    return written;
 }
 
 void Execute_ChangeStatus::Rollback() {

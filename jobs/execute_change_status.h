@@ -34,7 +34,7 @@ public:
 
     // 0 when the change took place; else a negative code of the report or the result of the
     // function or write that failed.
-    int Execute();
+    [[nodiscard]] int Execute();
     // Writes the error-log line of the code with the two texts (null as ""): the code.
     int Report(int code, const char* first = nullptr, const char* second = nullptr);
 
@@ -43,7 +43,10 @@ private:
     void Rollback();
     // Clears the lock right L unless the target status keeps it, then writes and reloads the
     // record: 0, or -1 when the write fails.
-    int Update();
+    [[nodiscard]] int Update();
+    // Writes the record again as it was before the change (its status fields, owners and
+    // rights), then reads it again: false when the write fails.
+    [[nodiscard]] bool TakeBack();
     // Calls the function a command text names with the argument: its result.
     int Call(const std::string& command, const char* argument);
     bool Reachable(const std::string& command);

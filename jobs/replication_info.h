@@ -155,8 +155,9 @@ private:
     // Keeps a group of two or more ids and maps each of its ids to it.
     void RegisterRecordGroup(const std::set<LONG>& group);
     // The record's key, then the key of every member of its group (read in Folder_All_Document),
-    // joined by commas; the record joins its group, which is registered. Empty without a key.
-    std::u16string GroupKeyList(IRecordBuffer* record);
+    // joined by commas in lists of at most 1,000 keys (the most an Oracle server takes in one);
+    // the record joins its group, which is registered. None without a key.
+    std::vector<std::u16string> GroupKeyLists(IRecordBuffer* record);
     // Whether one of the selection's sort values is the key.
     static bool SortValuesHoldKey(IVantrelSelection* selection, const std::u16string& key);
     // The state's description, made on first use.

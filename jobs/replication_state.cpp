@@ -2,6 +2,7 @@
 // and the record groups that let one query serve the documents of a whole view.
 #include "jobs/replication_info.h"
 
+#include "base/item_lists.h"
 #include "interfaces/db_folder.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
@@ -102,10 +103,11 @@ void ReplicationInfo::RegisterRecordGroup(const std::set<LONG>& group) {
         m_recordGroupIndex[id] = m_recordGroups.size() - 1;
 }
 
-std::u16string ReplicationInfo::GroupKeyList(IRecordBuffer* record) {
-    std::u16string keys = GetRecordQelkey(record);
-    if (keys.empty())
-        return keys;
+std::vector<std::u16string> ReplicationInfo::GroupKeyLists(IRecordBuffer* record) {
+    const std::u16string own = GetRecordQelkey(record);
+    if (own.empty())
+        return {};
+    std::vector<std::u16string> keys{own};
     std::set<LONG> group = GetRecordGroup(record);
     IDBFolder* documents =
         m_session != nullptr ? m_session->GetFolderByName("Folder_All_Document") : nullptr;
@@ -114,13 +116,13 @@ std::u16string ReplicationInfo::GroupKeyList(IRecordBuffer* record) {
         if (documents == nullptr || FAILED(documents->GetRecordAtRecId(id, &member)))
             continue;
         if (const std::u16string key = GetRecordQelkey(member); !key.empty())
-            keys += u"," + key;
+            keys.push_back(key);
     }
-    LONG own = 0;
-    if (SUCCEEDED(record->get_RecID(&own)))
-        group.insert(own);
+    LONG id = 0;
+    if (SUCCEEDED(record->get_RecID(&id)))
+        group.insert(id);
     RegisterRecordGroup(group);
-    return keys;
+    return base::ListsOf(keys);
 }
 
 bool ReplicationInfo::SortValuesHoldKey(IVantrelSelection* selection, const std::u16string& key) {
@@ -217,12 +219,16 @@ bool ReplicationInfo::HasSiteLink(IRecordBuffer* record, int, const std::u16stri
     const std::u16string key = GetRecordQelkey(record);
     if (FAILED(GetSiteQelkey(site, siteKey)) || key.empty())
         return false;
-    CComPtr<IVantrelSelection> selection =
-        Select("XREF_ELEMENT",
-               u"PARENT_QELKEY IN (" + GroupKeyList(record) + u")" + kSiteLinkCriterion +
-                   u" AND CHILD_QELKEY=" + siteKey,
-               u"PARENT_QELKEY");
-    return SortValuesHoldKey(selection, key);
+    for (const std::u16string& keys : GroupKeyLists(record)) {
+        CComPtr<IVantrelSelection> selection =
+            Select("XREF_ELEMENT",
+                   u"PARENT_QELKEY IN (" + keys + u")" + kSiteLinkCriterion +
+                       u" AND CHILD_QELKEY=" + siteKey,
+                   u"PARENT_QELKEY");
+        if (SortValuesHoldKey(selection, key))
+            return true;
+    }
+    return false;
 }
 
 bool ReplicationInfo::HasSiteLinkHere(IRecordBuffer* record, int n) {
@@ -248,11 +254,15 @@ bool ReplicationInfo::IsQueuedHere(IRecordBuffer* record, int n) {
     const std::u16string forSite =
         u" AND (((REPLICATION_TYPE=8 OR REPLICATION_TYPE=4) AND FINALLOCATION=" + site +
         u") OR (REPLICATION_TYPE=16 AND DESTLOCATION=" + site + u"))";
-    CComPtr<IVantrelSelection> selection = Select("Folder_ReplicatorQueue",
-                                                  u"FKQELKEY IN (" + GroupKeyList(record) + u")" +
-                                                      forSite + u" AND REPL_FILENR=" + Number(n),
-                                                  u"FKQELKEY");
-    return SortValuesHoldKey(selection, key);
+    for (const std::u16string& keys : GroupKeyLists(record)) {
+        CComPtr<IVantrelSelection> selection =
+            Select("Folder_ReplicatorQueue",
+                   u"FKQELKEY IN (" + keys + u")" + forSite + u" AND REPL_FILENR=" + Number(n),
+                   u"FKQELKEY");
+        if (SortValuesHoldKey(selection, key))
+            return true;
+    }
+    return false;
 }
 
 bool ReplicationInfo::IsFileInfoCurrentHere(IRecordBuffer* record, int n) {

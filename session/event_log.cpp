@@ -7,7 +7,9 @@
 #include "base/kernel_rights.h"
 #include "interfaces/record_buffer_interface.h"
 #include "platform/com/com_bstr.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/com_variant.h"
+#include "platform/com/error_info.h"
 #include "script/vtl_db_wd.h"
 
 #include <cctype>
@@ -51,6 +53,18 @@ void SetContextKey(IRecordBuffer& row, IRecordBuffer& record) {
     CComVariant entityType(LONG{0});
     if (SUCCEEDED(record.GetValue(CComVariant(std::string_view("ENTITY_TYPE")), &entityType)))
         SetField(row, "LOGETYPE", entityType);
+}
+
+// The description of the thread's current error information, which stays current for the
+// caller; empty when there is none.
+std::string CurrentErrorDescription() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
+        return "";
+    CComBSTR description;
+    info->GetDescription(&description);
+    SetErrorInfo(0, info);
+    return description.ToAnsi();
 }
 
 // Clears the session's defer flag for the lifetime of the object and restores it afterwards,
@@ -110,8 +124,13 @@ int CVANTRELUser::WriteLog(VTL_DB_WD* context, int eventId, const char* text) {
                 SetTextField(*row, "LOG_SOURCE", m_logEventFilter.GetEventName(eventId));
                 const DeferPause pause(*this);
                 inserted = row->Insert() == S_OK;
-                if (!inserted)
+                if (!inserted) {
+                    // A row the database refuses is a failure of the operation it records.
                     result = kInsertFailed;
+                    errplog(kLogErrorCode, "Error: the row of %s cannot be written to VTL_LOG: %s",
+                            m_logEventFilter.GetEventName(eventId).c_str(),
+                            CurrentErrorDescription().c_str());
+                }
             }
         }
     } catch (...) {

@@ -98,7 +98,9 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
     pos = 0;
     TraceLifecycle(kTraceDestroyed);
     if (m_loginCompleted && m_logEventFilter.IsLoggingOn())
-        WriteLog(nullptr, CLogEventFilter::kLogout, platform::com::WideToAnsi(m_loginName).c_str());
+        // The session ends whatever becomes of its log row; a refused row is in the error log.
+        (void)WriteLog(nullptr, CLogEventFilter::kLogout,
+                       platform::com::WideToAnsi(m_loginName).c_str());
     pos = 1;
     EndJobServer();
     {

@@ -166,7 +166,9 @@ HRESULT CVANTRELUser::Login(BSTR password) {
 
     // From here on the session counts as logged in for good: its end writes the logout row.
     m_loginCompleted = true;
-    WriteLog(nullptr, CLogEventFilter::kLogin, platform::com::WideToAnsi(m_loginName).c_str());
+    // The login stands whatever becomes of its log row; a refused row is in the error log.
+    (void)WriteLog(nullptr, CLogEventFilter::kLogin,
+                   platform::com::WideToAnsi(m_loginName).c_str());
     m_restart = false;
     m_autoLoginToken = false;
     return 0;

@@ -631,8 +631,9 @@ public:
     // folder is missing; -2 no record buffer for the folder; -3 the insert failed. LogWrite does
     // the same for an event name (case counts; a new name becomes a new event).
     CLogEventFilter& GetLogEventFilter() { return m_logEventFilter; }
-    int WriteLog(VTL_DB_WD* context, int eventId, const char* text) override;
-    int LogWrite(VTL_DB_WD* context, const char* eventName, const char* text) override;
+    [[nodiscard]] int WriteLog(VTL_DB_WD* context, int eventId, const char* text) override;
+    [[nodiscard]] int LogWrite(VTL_DB_WD* context, const char* eventName,
+                               const char* text) override;
     bool IsLogEventEnabled(int eventId) const override {
         return m_logEventFilter.IsEnabled(eventId);
     }

@@ -24,7 +24,9 @@ int ContextCommand(CPublicFuncVTL& function, VTL_DB_WD* context, const char* arg
     const int result = session->UICommand(wd->getIFolder(), wd->getISelection(),
                                           wd->getIRecordBuffer(), command, text.get());
     if (download && result == 0)
-        session->WriteLog(wd, LogEvent::kFileDownload, text.get());
+        // The client has the file whatever becomes of the log row; a refused row is in the
+        // error log.
+        (void)session->WriteLog(wd, LogEvent::kFileDownload, text.get());
     return result;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -190,10 +192,29 @@ TEST(IniHandleTest, FileNames) {
     EXPECT_EQ(2000, ini_lasterror());
     EXPECT_EQ(nullptr, ini_open(nullptr, 0));
     EXPECT_EQ(2000, ini_lasterror());
-    EXPECT_EQ(nullptr, ini_open(std::string(256, 'n').c_str(), 0)) << "259 with .ini added";
+    EXPECT_EQ(nullptr, ini_open(std::string(PATH_MAX - 4, 'n').c_str(), 0))
+        << "PATH_MAX with .ini added";
     EXPECT_EQ(2010, ini_lasterror());
     Ini longest(std::string(255, 'n'));
     EXPECT_NE(nullptr, longest.handle);
+}
+
+// A path as long as the system takes, beyond 259 characters, is written and read back.
+TEST(IniHandleTest, AnIniDeepInFoldersIsWrittenAndReadBack) {
+    std::string folder = "deep";
+    while (folder.size() < 300)
+        folder += "/" + std::string(40, 'f');
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/VANTREL_Export.ini";
+    IniHandle* written = ini_open(path.c_str(), 0);
+    ASSERT_NE(nullptr, written);
+    EXPECT_EQ(0, ini_put(written, "Export", "Export_Id", "abc", -1));
+    EXPECT_EQ(0, ini_write(written));
+    ini_close(written, 0);
+    IniHandle* read = ini_open(path.c_str(), 1);
+    ASSERT_NE(nullptr, read);
+    EXPECT_STREQ("abc", ini_get(read, "Export", "Export_Id"));
+    ini_close(read, 0);
 }
 
 TEST(IniHandleTest, MissingFileOpensEmptyAndCanBeSaved) {

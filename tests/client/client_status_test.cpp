@@ -9,6 +9,7 @@
 #include "support/text_lines.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,33 @@ TEST_F(ClientStatusTest, TheDrawingIsReleasedOnceByItsKey) {
     EXPECT_NE(log.find("1 record"), std::string::npos) << log;
     EXPECT_EQ(Lines(Out({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"})),
               (std::vector<std::string>{"___ChangeStatus -> -10", "Errorlevel=-10"}));
+}
+
+// A status change and its log row are written both or neither: with the event log refusing its
+// rows (a trigger stands for the server's refusal), the change answers a failure, the drawing
+// keeps its status and the error log says why.
+TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
+    const int made = sqlite3_exec(db,
+                                  "CREATE TRIGGER refuse BEFORE INSERT ON VTL_LOG WHEN "
+                                  "NEW.LOG_SOURCE <> 'VTL_LOGIN' BEGIN SELECT RAISE(ABORT, "
+                                  "'refused by the test'); END",
+                                  nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(made, SQLITE_OK);
+    const ClientRun run = AsDemo({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"});
+    EXPECT_EQ(Lines(run.out).at(0), "___ChangeStatus -> -27") << Describe(run);
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
+    const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(errors.find("the row of VTL_CHANGESTATUS cannot be written to VTL_LOG: the server "
+                          "refused the write"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("could not write the log row, the change is taken back"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndChoosesNoneForTheUser) {

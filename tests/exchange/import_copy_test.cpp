@@ -18,6 +18,7 @@
 #include "session/login_on_database.h"
 #include "support/child_process.h"
 #include "support/fault_vfs.h"
+#include "support/shipped_texts_here.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
 
@@ -27,11 +28,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -58,10 +61,12 @@ std::string HistoryRow(int key, const std::string& ident) {
 }
 
 // When the probe of that name is called for the nth time, it ends the process before it notes
-// anything, as a kill at the start of that step would.
+// anything, as a kill at the start of that step would; or, given one, it runs the pause there and
+// then goes on.
 struct End {
     const char* probe = "";
     int n = 0;
+    std::function<void()> pause = {};
 };
 
 // The lines of a file without their carriage returns, sorted.
@@ -223,7 +228,16 @@ protected:
     // file system ended the child. The child may send one line before it ends.
     int InChild(const std::function<int(CVANTRELUser&, ChildProcess&)>& body,
                 std::string* line = nullptr) {
-        ChildProcess child([&](ChildProcess& self) {
+        const std::unique_ptr<ChildProcess> child = Start(body);
+        if (line != nullptr)
+            *line = child->Receive();
+        return child->Wait();
+    }
+    // Starts body in a child process on a session of the demo user, as InChild does, without
+    // waiting for it.
+    std::unique_ptr<ChildProcess>
+    Start(const std::function<int(CVANTRELUser&, ChildProcess&)>& body) {
+        return std::make_unique<ChildProcess>([this, body](ChildProcess& self) {
             const CComPtr<CVANTRELUser> session = Session(m_made.ini_file);
             if (Login(*session, "DEMO", m_made.demo_password) != 0)
                 return 90;
@@ -231,9 +245,6 @@ protected:
             session->GetEnvironment().put(("VTLDLLPath=" + modules).c_str());
             return body(*session, self);
         });
-        if (line != nullptr)
-            *line = child.Receive();
-        return child.Wait();
     }
     static int Call(CVANTRELUser& session, VTL_DB_WD* context, const char* name,
                     const char* argument) {
@@ -257,8 +268,11 @@ protected:
                 frameworktest::AddProbe(*session.GetInternalFunctions(), name, 0, 0);
             probe.body = [name, end, calls = 0](frameworktest::ProbeFunc&, VTL_DB_WD* context,
                                                 const char*, const char*) mutable {
-                if (std::string(name) == end.probe && ++calls == end.n)
-                    _exit(kEnded);
+                if (std::string(name) == end.probe && ++calls == end.n) {
+                    if (!end.pause)
+                        _exit(kEnded);
+                    end.pause();
+                }
                 CComVariant key;
                 context->getIRecordBuffer()->GetValue(CComVariant(u"QELKEY"), &key);
                 key.ChangeType(VT_I4);
@@ -485,6 +499,78 @@ TEST_P(ImportResumed, AnImportEndedAtTheStartOfAnyStepFinishesAsOneNeverEnded) {
         EXPECT_EQ(InChild(finish), 0);
         EXPECT_EQ(Now().Text(), whole);
     }
+}
+
+// A write the database refuses (a trigger stands for the server's refusal) fails the import and
+// leaves its step undone: once the database takes the write again, the finishing line does what
+// is missing and the import ends as one never refused, but that a status change taken back for
+// its refused log row runs its commands again when it is made.
+TEST_P(ImportResumed, AWriteTheDatabaseRefusedIsDoneByTheFinishingLine) {
+    Stage();
+    const auto finish = [&](CVANTRELUser& session, ChildProcess&) {
+        return ImportMasters(session);
+    };
+    ASSERT_EQ(InChild(finish), 0);
+    const Outcome whole = Now();
+    struct Case {
+        const char* refused;
+        const char* trigger;
+    };
+    const Case kCases[] = {
+        {"every event log row but the logins'",
+         "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> 'VTL_LOGIN'"},
+        {"the owner of the parts",
+         "BEFORE UPDATE OF OWNER ON ELEMENT WHEN NEW.OWNER IS NOT OLD.OWNER"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string("the database refuses ") + c.refused);
+        Restore();
+        ASSERT_EQ(Rows(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                       " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
+                  "");
+        EXPECT_NE(InChild(finish), 0);
+        EXPECT_NE(Now().Text(), whole.Text());
+        ASSERT_EQ(Rows("DROP TRIGGER refuse"), "");
+        EXPECT_EQ(InChild(finish), 0);
+        const Outcome finished = Now();
+        for (const std::string& difference : Differences(whole, finished))
+            EXPECT_EQ(difference, "Moved.txt run again") << finished.Text();
+    }
+}
+
+// Two finishing lines at once: while one session imports from the staging tables (it stops at its
+// first entry command), the element import of the other is refused with its reason, and each
+// step runs once.
+TEST_P(ImportResumed, TwoFinishingLinesAtOnceRunEachStepOnce) {
+    testsupport::CopyShippedTextsHere();
+    Stage();
+    const auto finish = [&](CVANTRELUser& session, ChildProcess&) {
+        return ImportMasters(session);
+    };
+    ASSERT_EQ(InChild(finish), 0);
+    const std::string whole = Now().Text();
+    Restore();
+    const std::unique_ptr<ChildProcess> first =
+        Start([&](CVANTRELUser& session, ChildProcess& self) {
+            return ImportMasters(session, {"Entered", 1, [&self] {
+                                               self.Send("entered");
+                                               self.Receive();
+                                           }});
+        });
+    ASSERT_EQ(first->Receive(), "entered");
+    std::remove("errlog.err");
+    EXPECT_NE(InChild(finish), 0);
+    EXPECT_NE(testsupport::ReadFile("errlog.err")
+                  .find("Import failed: The elements of the staging table are being imported in "
+                        "another session: " +
+                        m_elements),
+              std::string::npos)
+        << testsupport::ReadFile("errlog.err");
+    first->Send("go on");
+    EXPECT_EQ(first->Wait(), 0);
+    EXPECT_EQ(Now().Text(), whole);
+    EXPECT_EQ(InChild(finish), 0);
+    EXPECT_EQ(Now().Text(), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, ImportResumed, testing::Bool(),

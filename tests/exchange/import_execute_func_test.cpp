@@ -2,7 +2,10 @@
 // folder record, the log entry, the check and its counts; a package imported before, refused
 // packages and arguments; the importing site quoted, the LIKE test escaped, a failed link load
 // reported, one package imported by one session at a time, and no password in the error log.
+#include "database/connection_factory.h"
+#include "database/vantrel_connection.h"
 #include "exchange/import_lock.h"
+#include "exchange/staging_table_claims.h"
 #include "exchange/staging_tables.h"
 #include "import_fixture.h"
 #include "import_package_files.h"
@@ -380,6 +383,26 @@ TEST_P(ImportExecute, OnePackageIsImportedByOneSessionAtATime) {
     EXPECT_EQ(
         Rows("SELECT COUNT(*) FROM ELEMENT WHERE LONG_DESC LIKE 'QEL|_EXP|_5|_0 %' ESCAPE '|'"),
         "1");
+}
+
+// A package refused while another session imports into its staging tables is told with the
+// package that import claimed them for.
+TEST_P(ImportExecute, TheRefusalOfAPackageBeingImportedNamesTheOtherPackage) {
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "5_0")}});
+    const auto other = LockPackageImport(*m_session, "qel_exp_5_0");
+    ASSERT_NE(other, nullptr);
+    {
+        CVantrelConnection connection(m_session, database::kDefaultConnectionName);
+        exchange::ClaimStagingTables(connection, {"QEL_EXP_5_0"}, "other-package-id",
+                                     "/elsewhere/VANTREL_Export.ini");
+    }
+    MakeElementsTable("QEL_EXP_5_0");
+    EXPECT_EQ(Execute("IMP -silent"), 2);
+    const std::vector<std::string> logged = testsupport::LogMessages(7501);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("QEL_EXP_5_0"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("other-package-id (/elsewhere/VANTREL_Export.ini)"), std::string::npos)
+        << logged[0];
 }
 
 TEST_P(ImportExecute, TheTraceShowsNoPassword) {

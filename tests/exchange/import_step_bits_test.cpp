@@ -49,7 +49,7 @@ TEST_P(ImportStepBits, EachStepIsABitSetAmongTheKeptOnes) {
     for (const Case& c : kCases) {
         Run("UPDATE QEL_EXP_9 SET QEL_IMP_DONE = " + std::to_string(c.before));
         for (const int steps : c.kept)
-            ImportProgress(*m_session, "QEL_EXP_9", "").Record("901", steps);
+            EXPECT_TRUE(ImportProgress(*m_session, "QEL_EXP_9", "").Record("901", steps));
         EXPECT_EQ(Done(), c.want) << c.name;
     }
 }
@@ -66,11 +66,11 @@ TEST_P(ImportStepBits, ACopyMadeTwiceKeepsItsStepOnce) {
 TEST_P(ImportStepBits, TheTargetOfAMoveIsKeptWithItsStep) {
     ImportProgress progress(*m_session, "QEL_EXP_9", "");
     EXPECT_EQ(progress.Target("901"), "");
-    progress.Record("901", kStepMoved, "00003");
+    EXPECT_TRUE(progress.Record("901", kStepMoved, "00003"));
     EXPECT_EQ(Done(), "1");
     EXPECT_EQ(ImportProgress(*m_session, "QEL_EXP_9", "").Target("901"), "00003");
     // A quote in a status key stays within its literal.
-    progress.Record("901", kStepMoved, "O'K");
+    EXPECT_TRUE(progress.Record("901", kStepMoved, "O'K"));
     EXPECT_EQ(progress.Target("901"), "O'K");
     EXPECT_EQ(Done(), "1");
 }

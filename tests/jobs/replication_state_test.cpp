@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -260,6 +262,25 @@ TEST_P(ReplicationState, ACollectedGroupIsAskedForInOneQuery) {
     EXPECT_EQ(QueueKeyLists(),
               (std::vector<std::string>{"2201,2201,2202,2203", "2202,2201,2202,2203",
                                         "2203,2201,2202,2203", "2204,2204", "2205", "2204"}));
+}
+
+// A group larger than the 1,000 keys an Oracle server takes in one list is asked for in several
+// lists, each within that bound.
+TEST_P(ReplicationState, AGroupOfMoreThanAThousandDocumentsIsAskedForInLists) {
+    std::vector<StateDoc> docs;
+    for (int key = 5001; key <= 6100; ++key)
+        docs.push_back({key, "RDOC", "HOME", nullptr, "QEL.DOC", true, kCurrentHome, kOldB, 4});
+    AddDocs(docs);
+    AddQueueRow(7100, 6100, 16, nullptr, "SITEB", 0);
+    LogInWithTypes("SITEB", "-D_DB_TRACE_=4");
+    for (const StateDoc& doc : docs)
+        Replication().CollectRecId(Doc(doc.key));
+    EXPECT_EQ(Replication().GetReplState(Doc(6100)), 3);
+    EXPECT_EQ(Replication().GetReplState(Doc(5001)), 4);
+    const std::vector<std::string> lists = QueueKeyLists();
+    ASSERT_FALSE(lists.empty());
+    for (const std::string& list : lists)
+        EXPECT_LE(std::count(list.begin(), list.end(), ',') + 1, 1000) << list.substr(0, 40);
 }
 
 TEST_P(ReplicationState, TheConditionPredicatesAskTheSameQuestions) {

@@ -423,7 +423,8 @@ TEST_P(EventLog, TablesOfOtherShapes) {
         for (; !rows->GetEOF(); rows->MoveNext())
             ++count;
         EXPECT_EQ(count, c.result == 0 ? 3 : 0); // the login's row and the two events
-        EXPECT_EQ(LogErrors(), 0);
+        // Each row the table refuses is told in the error log.
+        EXPECT_EQ(LogErrors(), c.result == 0 ? 0 : 3);
     }
 }
 
