@@ -3,7 +3,7 @@
 // 1252 cannot hold, refused before anything is written; installation folders whose names hold
 // letters beyond ASCII, written into the ini in the system's code page, and one the system
 // cannot name, refused.
-#include "platform/os/own_module.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +22,14 @@ struct ProgramRun {
     std::string err;
 };
 
-// The build's folder, which holds the module, "tools/vantrel-db" and "client/vantrel".
+// The build's folder on disk, which holds the module, "tools/vantrel-db" and "client/vantrel".
 fs::path BuildFolder() {
-    return fs::path(platform::os::OwnModuleFile()).parent_path();
+    return testsupport::ModuleFolder();
+}
+
+// A program of the build as a word of a shell command (its path may hold blanks).
+std::string Program(const char* name) {
+    return "'" + (BuildFolder() / name).string() + "'";
 }
 
 // Runs the shell command with its standard error caught.
@@ -36,8 +41,7 @@ ProgramRun RunCommand(const std::string& command) {
 // The set-up tool making the folder's database with the demo password (UTF-8, as typed).
 ProgramRun Init(const std::string& folder, const std::string& password) {
     setenv("VANTREL_DEMO_PASSWORD", password.c_str(), 1);
-    const ProgramRun run =
-        RunCommand((BuildFolder() / "tools/vantrel-db").string() + " init '" + folder + "'");
+    const ProgramRun run = RunCommand(Program("tools/vantrel-db") + " init '" + folder + "'");
     unsetenv("VANTREL_DEMO_PASSWORD");
     return run;
 }
@@ -45,8 +49,8 @@ ProgramRun Init(const std::string& folder, const std::string& password) {
 // The demo user's login with the client on the folder's database (the password as typed).
 int Login(const std::string& folder, const std::string& password) {
     testsupport::WriteFile("password.txt", password + "\n");
-    return RunCommand("VANTREL_REGISTRY=registry " + (BuildFolder() / "client/vantrel").string() +
-                      " --dir '" + folder + "' --user demo --password-stdin login <password.txt")
+    return RunCommand("VANTREL_REGISTRY=registry " + Program("client/vantrel") + " --dir '" +
+                      folder + "' --user demo --password-stdin login <password.txt")
         .status;
 }
 
