@@ -1,6 +1,7 @@
 #include "base/shipped_texts.h"
 
 #include "base/utex_dic.h"
+#include "support/disk_names.h"
 #include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
@@ -80,24 +81,25 @@ void ExpectShippedTexts(const char* pathList) {
     }
 }
 
-// The folder of the module, beside which the build lays out the shipped texts of the tree.
-fs::path ModuleFolder() {
+// The folder of the module as the system names it, beside which the build lays out the shipped
+// texts of the tree.
+std::string ModuleFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&base::ShippedUtexPathList), &info) == 0)
         return {};
-    return fs::canonical(info.dli_fname).parent_path();
+    return testsupport::SystemNameOf(fs::canonical(info.dli_fname).parent_path());
 }
 
 TEST(ShippedTexts, EveryMessageIdHasItsText) {
-    ExpectShippedTexts((ModuleFolder() / "etc" / "txt.de").string().c_str());
+    ExpectShippedTexts((ModuleFolder() + "/etc/txt.de").c_str());
 }
 
 TEST(ShippedTexts, FoundBesideTheModule) {
-    const std::string module = ModuleFolder().string();
+    const std::string module = ModuleFolder();
     ASSERT_FALSE(module.empty());
     const std::vector<std::string> list = Split(base::ShippedUtexPathList());
     ASSERT_EQ(list.size(), 5u);
-    EXPECT_EQ(list[0], fs::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(list[0], testsupport::SystemNameOf(fs::canonical("/proc/self/exe").parent_path()));
     EXPECT_EQ(list[1], module + "/etc/txt.de");
     EXPECT_EQ(list[2], module + "/etc/txt");
     EXPECT_EQ(list[3], module + "/etc");

@@ -3,6 +3,7 @@
 // in the shipped dictionaries: a text id the dictionaries lack reaches the user as the id itself.
 #include "base/utex_dic.h"
 
+#include "support/disk_names.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
@@ -88,7 +89,7 @@ Found IdsOfTheTree(const fs::path& root) {
 std::vector<std::string> MissingIds(const Found& found, const fs::path& dictionaries) {
     // The dictionaries search PATH too: the check reads the tree's own only.
     const testsupport::ScopedVariable withoutPath("PATH", "");
-    UtexDic texts(dictionaries.string().c_str());
+    UtexDic texts(testsupport::SystemNameOf(dictionaries).c_str());
     std::vector<std::string> missing;
     for (const auto& [id, files] : found) {
         std::vector<std::string> ids{id};

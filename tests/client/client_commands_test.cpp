@@ -5,6 +5,7 @@
 #include "platform/ado/connection.h"
 #include "platform/com/com_bstr.h"
 #include "platform/os/registry.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
 #include "tools/server_connection.h"
@@ -334,7 +335,8 @@ TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
     const std::string module = ModuleFile();
     const ClientRun registered = RunClient({{"register"}});
     ASSERT_EQ(registered.status, 0) << Describe(registered);
-    EXPECT_EQ(RegisteredValue(kClassKey), module);
+    // The registry holds the module's file as the system names it.
+    EXPECT_EQ(RegisteredValue(kClassKey), testsupport::SystemNameOf(module));
 
     // The registered file is the one a later run loads, unless VANTREL_MODULE names another.
     HKEY key = nullptr;

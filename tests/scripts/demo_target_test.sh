@@ -9,7 +9,9 @@ commands="$("$ninja" -C "$build" -t commands demo)" || { echo "no target demo in
 status=0
 for output in libvantrel.so client/vantrel tools/vantrel-db vtlzip.so vtldragdrop.so vtlsample.so \
     qyfcall.so NetModule.dll VtlNetBridge.dll VtlSamplePlugin.dll; do
-    grep -qE -- "-o [^ ]*$output( |\$)|-out:[^ ]*/$output( |\$)" <<<"$commands" ||
+    # The C# compiler's output is one word, quoted where the build folder's path holds a blank.
+    grep -qE -- "-o [^ ]*$output( |\$)|-out:[^ \"]*/$output( |\$)|\"-out:[^\"]*/$output\"" \
+        <<<"$commands" ||
         { echo "the target demo does not build $output"; status=1; }
 done
 if grep -qE -- '-o (tests|bench)/' <<<"$commands"; then

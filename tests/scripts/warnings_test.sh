@@ -22,6 +22,10 @@ add_custom_target(demo)
 add_dependencies(demo tiny)
 CMAKE
 printf 'int tiny(int unused) {\n    int never = 0;\n    return 1;\n}\n' >"$tree/tiny.cpp"
+# CI tests a clone of the checkout's last commit.
+git -C "$tree" init --quiet
+git -C "$tree" add -A
+git -C "$tree" -c user.name=test -c user.email=test@example.invalid commit --quiet -m tiny
 
 status=0
 # Runs a command of the tree: its output in $tree/out, its exit status in $code.

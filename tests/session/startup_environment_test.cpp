@@ -3,6 +3,7 @@
 #include "platform/os/registry.h"
 #include "session/application_role.h"
 #include "session/vantrel_user.h"
+#include "support/disk_names.h"
 #include "support/log_lines.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
@@ -105,18 +106,19 @@ TEST_F(StartupEnvironment, BuiltInAndProgramVariables) {
     EXPECT_EQ(Var(*session, "VANTREL_PROCESS_ID"), std::to_string(getpid()));
     EXPECT_EQ(session->GetEnvironment().isReadonly("VANTREL_PROCESS_ID"), 1);
     EXPECT_FALSE(session->GetEnvironment().exec("VANTREL_PROCESS_ID=1") == 0);
-    EXPECT_EQ(Var(*session, "STARTUP_DIR"), fs::current_path().string());
+    EXPECT_EQ(Var(*session, "STARTUP_DIR"), testsupport::SystemNameOf(fs::current_path()));
     EXPECT_EQ(Var(*session, "VTLEXE"),
-              Backslashed(fs::read_symlink("/proc/self/exe").parent_path().string()));
+              Backslashed(testsupport::SystemNameOf(testsupport::ProgramFolder())));
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&errplog), &info), 0);
-    const fs::path module = fs::canonical(info.dli_fname);
-    EXPECT_EQ(Var(*session, "VTLDLLPath"), Backslashed(module.parent_path().string()));
+    const std::string moduleFolder =
+        testsupport::SystemNameOf(fs::canonical(info.dli_fname).parent_path());
+    EXPECT_EQ(Var(*session, "VTLDLLPath"), Backslashed(moduleFolder));
     for (const char* name : {"VTLEXE", "VTLDLLPath", "PRGPATH", "VTLPFAD", "_DS", "_VTLVER"})
         EXPECT_EQ(session->GetEnvironment().isExport(name), 1) << name;
     // Without registry keys the program path is the module's directory, where the shipped texts
     // are found.
-    EXPECT_EQ(Var(*session, "PRGPATH"), module.parent_path().string());
+    EXPECT_EQ(Var(*session, "PRGPATH"), moduleFolder);
     EXPECT_EQ(Var(*session, "VTLPFAD"), Var(*session, "PRGPATH"));
     EXPECT_EQ(Var(*session, "DATPATH"), "(unset)");
     EXPECT_NE(session->GetUtexText("GUI1458"), "GUI1458");

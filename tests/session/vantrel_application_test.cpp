@@ -7,6 +7,7 @@
 #include "script/builtin_variables.h"
 #include "script/qelenv.h"
 #include "session/vantrel_user.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +243,9 @@ TEST_P(FreshInstallationLogin, LeavesTheErrorLogAsItWas) {
     EXPECT_NE(Text(key), "");
     BSTR accelerators = nullptr;
     ASSERT_EQ(user->GetEnv(B("ACCEL_FILE"), &accelerators), S_OK);
-    EXPECT_TRUE(std::filesystem::is_regular_file(Text(accelerators)));
+    const std::string acceleratorFile = Text(accelerators);
+    EXPECT_TRUE(std::filesystem::is_regular_file(testsupport::DiskPathOf(acceleratorFile)))
+        << acceleratorFile;
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, FreshInstallationLogin, testing::Bool(),

@@ -4,7 +4,7 @@
 // letters beyond ASCII, which the ini names relative to its own folder, and one the system cannot
 // name, refused; the key range's option refused with the range it takes, the range's use shown,
 // and a set-up that fails leaving nothing it made and showing no summary.
-#include "platform/os/own_module.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,14 @@ struct ProgramRun {
     std::string err;
 };
 
-// The build's folder, which holds the module, "tools/vantrel-db" and "client/vantrel".
+// The build's folder on disk, which holds the module, "tools/vantrel-db" and "client/vantrel".
 fs::path BuildFolder() {
-    return fs::path(platform::os::OwnModuleFile()).parent_path();
+    return testsupport::ModuleFolder();
+}
+
+// A program of the build as a word of a shell command (its path may hold blanks).
+std::string Program(const char* name) {
+    return "'" + (BuildFolder() / name).string() + "'";
 }
 
 // Runs the shell command with its standard error caught (its output stays in out.txt).
@@ -42,8 +47,7 @@ std::string SetUpTool() {
 // The set-up tool making the folder's database with the demo password (UTF-8, as typed).
 ProgramRun Init(const std::string& folder, const std::string& password) {
     setenv("VANTREL_DEMO_PASSWORD", password.c_str(), 1);
-    const ProgramRun run =
-        RunCommand((BuildFolder() / "tools/vantrel-db").string() + " init '" + folder + "'");
+    const ProgramRun run = RunCommand(Program("tools/vantrel-db") + " init '" + folder + "'");
     unsetenv("VANTREL_DEMO_PASSWORD");
     return run;
 }
@@ -51,8 +55,8 @@ ProgramRun Init(const std::string& folder, const std::string& password) {
 // The demo user's login with the client on the folder's database (the password as typed).
 int Login(const std::string& folder, const std::string& password) {
     testsupport::WriteFile("password.txt", password + "\n");
-    return RunCommand("VANTREL_REGISTRY=registry " + (BuildFolder() / "client/vantrel").string() +
-                      " --dir '" + folder + "' --user demo --password-stdin login <password.txt")
+    return RunCommand("VANTREL_REGISTRY=registry " + Program("client/vantrel") + " --dir '" +
+                      folder + "' --user demo --password-stdin login <password.txt")
         .status;
 }
 
@@ -165,7 +169,7 @@ TEST(VantrelDbProgram, AKeyRangeIsAWholeNumberFrom1To9999AndItsUseIsShown) {
     if (!fs::exists(SetUpTool()))
         GTEST_SKIP() << "this build has no set-up tool";
     for (const char* range : {"0", "10000", "-1", "abc", "5x"}) {
-        const ProgramRun run = RunCommand(SetUpTool() + " init db --key-range " + range);
+        const ProgramRun run = RunCommand(Program("tools/vantrel-db") + " init db --key-range " + range);
         EXPECT_EQ(run.status, 2) << range;
         EXPECT_NE(run.err.find(std::string("the key range '") + range +
                                "' is refused: a key range is a whole number from 1 to 9,999\n"),
@@ -174,12 +178,12 @@ TEST(VantrelDbProgram, AKeyRangeIsAWholeNumberFrom1To9999AndItsUseIsShown) {
         EXPECT_FALSE(fs::exists("db")) << range;
     }
     ASSERT_EQ(Init("db", "Demo-1").status, 0);
-    ASSERT_EQ(RunCommand(SetUpTool() + " init five --key-range 5").status, 0);
+    ASSERT_EQ(RunCommand(Program("tools/vantrel-db") + " init five --key-range 5").status, 0);
     EXPECT_NE(testsupport::ReadFile("out.txt").find(
                   "key range:   5 (new records take the keys from 50,000,001 to 59,999,999)\n"),
               std::string::npos)
         << testsupport::ReadFile("out.txt");
-    const ProgramRun keys = RunCommand(SetUpTool() + " keys five");
+    const ProgramRun keys = RunCommand(Program("tools/vantrel-db") + " keys five");
     EXPECT_EQ(keys.status, 0) << keys.err;
     EXPECT_EQ(testsupport::ReadFile("out.txt"), "database:    five/VANTREL.db\n"
                                                 "key range:   5 (keys 50,000,001 to 59,999,999)\n"

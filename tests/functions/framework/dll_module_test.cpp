@@ -6,6 +6,7 @@
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 #include "session/views_on_database.h"
+#include "support/disk_names.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -29,17 +30,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLog = "errlog.err";
 
-// The tests' libraries, built beside the test program.
+// The tests' libraries, built beside the test program, as the system names them.
 std::string PluginFolder() {
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "plugins").string();
+    return testsupport::SystemNameOf(testsupport::ProgramFolder() / "plugins");
 }
 std::string PluginPath(const std::string& name) {
     return PluginFolder() + "/" + name + ".so";
 }
 
-// Whether the library of that file is loaded in the process.
+// Whether the library of that file (the system's name) is loaded in the process.
 bool IsLoaded(const std::string& path) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* library = dlopen(testsupport::DiskPathOf(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (library != nullptr)
         dlclose(library);
     return library != nullptr;
@@ -47,7 +48,7 @@ bool IsLoaded(const std::string& path) {
 
 // The text of a char array the loaded library exports.
 std::string Exported(const std::string& path, const char* variable) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* library = dlopen(testsupport::DiskPathOf(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr)
         return "(not loaded)";
     const char* text = static_cast<const char*>(dlsym(library, variable));
@@ -117,7 +118,7 @@ TEST_F(DllModuleTest, LibrariesAreFoundByNameAlongVTLDLLPathAndAlongPATH) {
 
     SetVariable("VTLDLLPath", "");
     const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    setenv("PATH", (PluginFolder() + ":" + oldPath).c_str(), 1);
+    setenv("PATH", (testsupport::DiskPathOf(PluginFolder()).string() + ":" + oldPath).c_str(), 1);
     CPublicFuncList* byPath = dllmodule_load("dll_null_name.dll", m_session.p);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_NE(byPath, nullptr);

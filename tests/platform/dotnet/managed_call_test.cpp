@@ -1,5 +1,6 @@
 #include "platform/dotnet/managed_call.h"
 
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,9 @@ using platform::dotnet::Invoke;
 using platform::dotnet::ManagedResult;
 using Status = ManagedResult::Status;
 
+// The probe assembly as the system names it.
 std::string ProbeAssembly() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-            "assemblies/DotnetProbe.dll")
-        .string();
+    return testsupport::SystemNameOf(testsupport::ProgramFolder() / "assemblies/DotnetProbe.dll");
 }
 
 // An object of the probe assembly's class, made with the number 42.

@@ -1,6 +1,7 @@
 #include "platform/dotnet/runtime.h"
 
 #include "platform/dotnet/managed_call.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,12 @@ TEST(DotnetRuntime, StartsOnceAndAttachesEveryThread) {
     std::thread([&] { started = platform::dotnet::UseRuntime(&cause); }).join();
     ASSERT_TRUE(started) << cause;
     EXPECT_EQ(cause, "unset");
-    EXPECT_TRUE(fs::exists(platform::dotnet::AssemblyFolder() + "/NetModule.dll"));
+    EXPECT_TRUE(
+        fs::exists(testsupport::DiskPathOf(platform::dotnet::AssemblyFolder() + "/NetModule.dll")));
 
     std::string error;
     const platform::dotnet::ManagedAssembly probe = platform::dotnet::LoadAssembly(
-        (fs::read_symlink("/proc/self/exe").parent_path() / "assemblies/DotnetProbe.dll").string(),
+        testsupport::SystemNameOf(testsupport::ProgramFolder() / "assemblies/DotnetProbe.dll"),
         error);
     ASSERT_FALSE(probe.IsNull()) << error;
     platform::dotnet::ManagedResult made =

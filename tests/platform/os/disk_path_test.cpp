@@ -8,9 +8,9 @@
 #include "platform/os/dynamic_library.h"
 #include "platform/os/file_copy.h"
 #include "platform/os/file_find.h"
-#include "platform/os/own_module.h"
 #include "platform/os/process.h"
 #include "platform/os/wait_result.h"
+#include "support/disk_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +81,7 @@ TEST(DiskPath, EachKindOfCallNamesTheFileOnDiskInUtf8) {
                                           "f \x80.sh";
     const std::string programOnDisk = kFolderOnDisk + "/Pr\xc3\xbc"
                                                       "f \xe2\x82\xac.sh";
-    const std::string archiveLibrary =
-        (fs::path(os::OwnModuleFile()).parent_path() / "vtlzip.so").string();
+    const fs::path archiveLibrary = testsupport::ModuleFolder() / "vtlzip.so";
     struct Case {
         const char* kind;
         std::function<std::string()> call; // by the system's names; what it gives back

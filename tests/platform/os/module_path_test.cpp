@@ -1,5 +1,7 @@
 #include "platform/os/module_path.h"
 
+#include "support/disk_names.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,10 +12,12 @@
 
 namespace {
 
+// The program's file as the system names it.
 std::string ExePath() {
     char path[PATH_MAX + 1] = {};
     const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+    return n > 0 ? testsupport::SystemNameOf(std::string(path, static_cast<size_t>(n)))
+                 : std::string();
 }
 
 std::string PathOf(HMODULE module) {
@@ -39,14 +43,15 @@ TEST(ModulePath, LibraryByBaseAddressAndByDlopenHandle) {
     const Dl_info info = LibraryInfo();
     char real[PATH_MAX];
     ASSERT_NE(realpath(info.dli_fname, real), nullptr);
+    const std::string named = testsupport::SystemNameOf(real);
 
     const std::string by_base = PathOf(info.dli_fbase);
-    EXPECT_EQ(by_base, real);
+    EXPECT_EQ(by_base, named);
     EXPECT_TRUE(by_base.ends_with("/libvantrel.so")) << by_base;
 
     void* handle = dlopen(real, RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(PathOf(handle), real);
+    EXPECT_EQ(PathOf(handle), named);
     dlclose(handle);
 
     void* main_handle = dlopen(nullptr, RTLD_LAZY);

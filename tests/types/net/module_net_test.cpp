@@ -199,7 +199,8 @@ TEST_F(NetModuleTest, WhichClassIsExposed) {
 // session goes on.
 TEST_F(NetModuleTest, AssembliesThatDoNotLoadDefineNothing) {
     testsupport::WriteFile("text.dll", "not an assembly\n");
-    const std::string whole = testsupport::ReadFile(nettest::AssemblyPath("NetTestNoModuleBase"));
+    const std::string whole = testsupport::ReadFile(
+        testsupport::DiskPathOf(nettest::AssemblyPath("NetTestNoModuleBase")));
     testsupport::WriteFile("truncated.dll", whole.substr(0, kTruncatedSize));
     struct Case {
         const char* what;

@@ -15,7 +15,8 @@ TEST(NetAssembly, LoadAndInstanceCodes) {
     std::string cause;
     ASSERT_TRUE(NetBridgeReady(cause)) << cause;
     testsupport::WriteFile("text.dll", "not an assembly\n");
-    const std::string whole = testsupport::ReadFile(nettest::AssemblyPath("NetTestNoClass"));
+    const std::string whole =
+        testsupport::ReadFile(testsupport::DiskPathOf(nettest::AssemblyPath("NetTestNoClass")));
     testsupport::WriteFile("truncated.dll", whole.substr(0, 400));
     struct Case {
         const char* what;

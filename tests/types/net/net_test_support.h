@@ -2,6 +2,8 @@
 // Test support of the .NET module tests: the tests' plug-in assemblies beside the test program,
 // and the reason the runtime's cases do not run in a sanitizer build.
 
+#include "support/disk_names.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +11,10 @@
 
 namespace nettest {
 
-// The assembly <name>.dll of the tests' assemblies folder (a subfolder of it when name has one).
+// The assembly <name>.dll of the tests' assemblies folder (a subfolder of it when name has one),
+// as the system names it.
 inline std::string AssemblyPath(const std::string& name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assemblies" /
-            (name + ".dll"))
-        .string();
+    return testsupport::SystemNameOf(testsupport::ProgramFolder() / "assemblies" / (name + ".dll"));
 }
 
 } // namespace nettest
