@@ -192,7 +192,9 @@ HRESULT CVantrelSelection::DoUpdate() {
         if (FAILED(initialized))
             throw static_cast<long>(initialized);
         LONG total = 0;
-        get_Count(&total);
+        // The count only names the timing line: a read that failed on the reader thread is
+        // answered by the callers of the selection, and the line then says 0 records.
+        (void)get_Count(&total);
         const std::string readName =
             "Selection::DoUpdate()        Read " + std::to_string(total) + " Records";
         StopTimer(readTimer, &readName);
