@@ -561,7 +561,7 @@ int ini_check(IniHandle* ini) {
 }
 
 const char* ini_path(IniHandle* ini) {
-    return valid(ini) ? ini->path : "";
+    return valid(ini) ? ini->path.c_str() : "";
 }
 
 int ini_setreadonly(IniHandle* ini, int readonly) {
