@@ -115,22 +115,22 @@ const char* f_version(const char*) {
 
 namespace {
 
-// f_copy; a target that is a symbolic link: the file it points to is replaced, or with
-// Link::Replace (a move) the link itself.
-int CopyFile(const char* source, const char* target, platform::os::Link link) {
-    if (empty(source) || empty(target))
-        return -1;
-    const std::string from = platform::os::NativePath(source);
-    const std::string to = platform::os::NativePath(target);
+// The checks of f_copy before the copy: 0 or f_copy's result.
+int CheckCopy(const std::string& from, const std::string& to, bool& existed) {
     struct stat a {};
     struct stat b {};
-    const bool existed = platform::os::FileStat(to.c_str(), b) == 0;
+    existed = platform::os::FileStat(to.c_str(), b) == 0;
     if (existed && platform::os::FileStat(from.c_str(), a) == 0 && SameFile(a, b))
         return -1;
     if (existed && MadeUnderAnotherName("f_copy()", from, to))
         return EEXIST;
-    if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str(), link))
-        return error;
+    return 0;
+}
+
+// What f_copy gives the target after the copy: its owner may read and write it, and a new one is
+// noted as made.
+int FinishCopy(const std::string& to, bool existed) {
+    struct stat b {};
     if (platform::os::FileStat(to.c_str(), b) != 0 ||
         platform::os::ChangeMode(to.c_str(), b.st_mode | S_IRUSR | S_IWUSR) != 0)
         return errno;
@@ -139,10 +139,43 @@ int CopyFile(const char* source, const char* target, platform::os::Link link) {
     return 0;
 }
 
+// f_copy; a target that is a symbolic link: the file it points to is replaced, or with
+// Link::Replace (a move) the link itself.
+int CopyFile(const char* source, const char* target, platform::os::Link link) {
+    if (empty(source) || empty(target))
+        return -1;
+    const std::string from = platform::os::NativePath(source);
+    const std::string to = platform::os::NativePath(target);
+    bool existed = false;
+    if (const int refused = CheckCopy(from, to, existed))
+        return refused;
+    if (const int error = platform::os::CopyFileContents(from.c_str(), to.c_str(), link))
+        return error;
+    return FinishCopy(to, existed);
+}
+
 } // namespace
 
 int f_copy(const char* source, const char* target) {
     return CopyFile(source, target, platform::os::Link::Follow);
+}
+
+int f_copy_stage(const char* source, const char* target, platform::os::ReplacingFile& out,
+                 bool& existed) {
+    existed = false;
+    if (empty(source) || empty(target))
+        return -1;
+    const std::string from = platform::os::NativePath(source);
+    const std::string to = platform::os::NativePath(target);
+    if (const int refused = CheckCopy(from, to, existed))
+        return refused;
+    return platform::os::StageFileCopy(from.c_str(), to.c_str(), out);
+}
+
+int f_copy_finish(const char* target, bool existed) {
+    if (empty(target))
+        return -1;
+    return FinishCopy(platform::os::NativePath(target), existed);
 }
 
 int f_move(const char* source, const char* target) {

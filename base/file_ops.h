@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+namespace platform::os {
+class ReplacingFile;
+}
+
 // 0 a directory; -2 exists but is no directory; -1 does not exist (or an empty path).
 int f_isdir(const char* path);
 // Creates every missing directory of the path's directory part (the part before its last
@@ -22,6 +26,13 @@ const char* f_version(const char* path);
 // logged with 8909, for a target that finds a file made in the shell line's scope under another
 // name (made_files.h); else the errno of the copy or of the permission change.
 int f_copy(const char* source, const char* target);
+// f_copy in two steps, for a set of files flushed to the disk together (cpwild): f_copy_stage
+// checks the target as f_copy does and writes the copy whole beside it (out staged, the target
+// untouched; existed tells whether a target was there); once out is placed (CommitStaged,
+// file_writer.h), f_copy_finish gives the target what f_copy gives it. Results as f_copy's.
+int f_copy_stage(const char* source, const char* target, platform::os::ReplacingFile& out,
+                 bool& existed);
+int f_copy_finish(const char* target, bool existed);
 // Moves source to target (rename, else copy and delete), overwriting the target, and checks the
 // size. 0 (also when both name the same file, which is renamed when the target gives its name
 // another case); EEXIST as f_copy for a file the shell line made; -1 an empty path or an unreadable

@@ -6,6 +6,7 @@
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
 #include "platform/os/file_info.h"
+#include "platform/os/file_writer.h"
 #include "platform/os/native_path.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -24,6 +26,75 @@ std::string Trimmed(const char* text) {
     trim(trimmed.data(), trimmed.c_str());
     trimmed.resize(std::char_traits<char>::length(trimmed.c_str()));
     return trimmed;
+}
+
+// How many copies of cpwild are flushed to the disk together; each holds a descriptor meanwhile.
+constexpr size_t kCopyGroup = 64;
+
+// The copies of cpwild, as SizeCheckedCopy with f_copy makes each (the same checks, results and
+// log lines), but in groups flushed together: each file of a group is written whole beside its
+// target, the file system is flushed once, then each target is replaced and its folder flushed
+// once. As one by one, the copy stops at the first failure, the files before it copied and the
+// targets after it as they were.
+int CopySet(const std::vector<base::PlannedTransfer>& set, const base::CheckedCopyLog& log) {
+    struct Staged {
+        const base::PlannedTransfer* file;
+        off_t size;   // the source's
+        bool existed; // the target was there
+        std::unique_ptr<platform::os::ReplacingFile> out;
+    };
+    const auto copyFailed = [&log](const base::PlannedTransfer& file, int result) {
+        errplog(log.firstCode + 1, log.copy, log.name, log.copyName, file.source.c_str(),
+                file.target.c_str(), result);
+        return result;
+    };
+    for (size_t first = 0; first < set.size(); first += kCopyGroup) {
+        std::vector<Staged> staged;
+        int result = 0;
+        for (size_t i = first; i < std::min(set.size(), first + kCopyGroup); ++i) {
+            const base::PlannedTransfer& file = set[i];
+            struct stat before {};
+            if (platform::os::FileStat(file.source.c_str(), before) != 0) {
+                errplog(log.firstCode, log.sourceStat, log.name, file.source.c_str(), -1);
+                result = -1;
+                break;
+            }
+            Staged next{&file, before.st_size, false,
+                        std::make_unique<platform::os::ReplacingFile>()};
+            if ((result = f_copy_stage(file.source.c_str(), file.target.c_str(), *next.out,
+                                       next.existed)) != 0) {
+                copyFailed(file, result);
+                break;
+            }
+            staged.push_back(std::move(next));
+        }
+        std::vector<platform::os::ReplacingFile*> files;
+        for (const Staged& s : staged)
+            files.push_back(s.out.get());
+        size_t placed = 0;
+        const int committed = platform::os::CommitStaged(files, placed);
+        for (size_t i = 0; i < placed; ++i) {
+            const base::PlannedTransfer& file = *staged[i].file;
+            if (const int finished = f_copy_finish(file.target.c_str(), staged[i].existed))
+                return copyFailed(file, finished);
+            struct stat after {};
+            if (platform::os::FileStat(file.target.c_str(), after) != 0) {
+                errplog(log.firstCode + 2, log.targetStat, log.name, file.target.c_str(), -1);
+                return -1;
+            }
+            if (after.st_size != staged[i].size) {
+                errplog(log.firstCode + 3, log.size, log.name, file.source.c_str(),
+                        static_cast<long>(staged[i].size), file.target.c_str(),
+                        static_cast<long>(after.st_size));
+                return -4;
+            }
+        }
+        if (committed != 0)
+            return copyFailed(*staged[std::min(placed, staged.size() - 1)].file, committed);
+        if (result != 0)
+            return result;
+    }
+    return 0;
 }
 
 // cpwild and mvwild; name is the operation's name, which prefixes its log lines.
@@ -59,9 +130,6 @@ int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
                                       "%s: %s(\"%s\",\"%s\") --> %d",
                                       "%s: stat(\"%s\",...) --> %d",
                                       "%s: \"%s\"(%ld), \"%s\"(%ld)"};
-    const auto transfer = [move](const char* from, const char* to) {
-        return move ? f_move(from, to) : f_copy(from, to);
-    };
     // The whole set first: no file is copied or moved before every one has a target of its own.
     std::vector<base::PlannedTransfer> set;
     bool passedOver = false;
@@ -77,12 +145,9 @@ int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
     }
     if (base::RefuseSharedTargets(set, move, checks) != 0)
         return -1;
-    int result = 0;
-    for (const base::PlannedTransfer& file : set) {
-        if ((result = base::SizeCheckedCopy(file.source.c_str(), file.target, transfer, checks)) !=
-            0)
-            break;
-    }
+    int result = move ? 0 : CopySet(set, checks);
+    for (size_t i = 0; move && result == 0 && i < set.size(); ++i)
+        result = base::SizeCheckedCopy(set[i].source.c_str(), set[i].target, f_move, checks);
     return result == 0 && passedOver ? -1 : result;
 }
 

@@ -22,9 +22,8 @@ private:
     int m_fd;
 };
 
-} // namespace
-
-int CopyFileContents(const char* source, const char* target, Link link) {
+// Writes the copy into out, with the source's mode and times; out is then committed or staged.
+int WriteCopy(const char* source, const char* target, ReplacingFile& out, Link link) {
     if (!source || !target)
         return EINVAL;
     const int in = OpenFileToRead(source);
@@ -35,7 +34,6 @@ int CopyFileContents(const char* source, const char* target, Link link) {
     if (fstat(in, &st) != 0)
         return errno;
     const mode_t mode = st.st_mode & 0777;
-    ReplacingFile out;
     if (const int error = out.Open(target, mode, link))
         return error;
     char buffer[65536];
@@ -55,7 +53,24 @@ int CopyFileContents(const char* source, const char* target, Link link) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.Descriptor(), times) != 0)
         return errno;
+    return 0;
+}
+
+} // namespace
+
+int CopyFileContents(const char* source, const char* target, Link link) {
+    ReplacingFile out;
+    if (const int error = WriteCopy(source, target, out, link))
+        return error;
     return out.Commit();
+}
+
+int StageFileCopy(const char* source, const char* target, ReplacingFile& out, Link link) {
+    if (const int error = WriteCopy(source, target, out, link)) {
+        out.Abandon();
+        return error;
+    }
+    return out.Stage();
 }
 
 } // namespace platform::os

@@ -14,5 +14,9 @@ namespace platform::os {
 // source that is no file (a pipe, a device) is refused at once (EINVAL). A target that is a
 // symbolic link: the file it points to is replaced, or with Link::Replace the link itself.
 int CopyFileContents(const char* source, const char* target, Link link = Link::Follow);
+// As CopyFileContents, but the copy is only staged in out (ReplacingFile::Stage), for a set of
+// copies committed together (CommitStaged); until then the target is as it was.
+int StageFileCopy(const char* source, const char* target, ReplacingFile& out,
+                  Link link = Link::Follow);
 
 } // namespace platform::os

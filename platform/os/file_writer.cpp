@@ -258,6 +258,18 @@ int ReplacingFile::Commit(Flush flush) {
         return Fail(EBADF);
     if (m_error == 0 && flush == Flush::ToDisk && fsync(m_fd) != 0)
         Fail(errno);
+    if (const int error = Stage())
+        return error;
+    if (const int error = Place())
+        return error;
+    const int flushed = flush == Flush::ToDisk ? FlushFolder(m_folder) : 0;
+    Release();
+    return m_error = flushed;
+}
+
+int ReplacingFile::Stage() {
+    if (m_fd < 0)
+        return Fail(EBADF);
     if (m_error == 0 && m_temporary.empty()) {
         if (const int error = NameTemporary(m_fd, m_folder, m_temporary))
             Fail(error);
@@ -265,8 +277,19 @@ int ReplacingFile::Commit(Flush flush) {
     if (close(m_fd) != 0)
         Fail(errno);
     m_fd = -1;
+    if (m_error != 0) {
+        const int error = m_error;
+        Abandon();
+        return m_error = error;
+    }
+    return 0;
+}
+
+int ReplacingFile::Place() {
+    if (m_error == 0 && (m_folder < 0 || m_temporary.empty()))
+        Fail(EBADF);
     if (m_error == 0)
-        if (const int error = Place(m_folder, m_temporary, m_name, m_existing))
+        if (const int error = platform::os::Place(m_folder, m_temporary, m_name, m_existing))
             Fail(error);
     if (m_error != 0) {
         const int error = m_error;
@@ -274,9 +297,68 @@ int ReplacingFile::Commit(Flush flush) {
         return m_error = error;
     }
     m_temporary.clear();
-    const int flushed = flush == Flush::ToDisk ? FlushFolder(m_folder) : 0;
-    Release();
-    return m_error = flushed;
+    return 0;
+}
+
+int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed) {
+    placed = 0;
+    // The folders, one of each, and whether the file system each is on was flushed already.
+    struct Folder {
+        int fd; // owned here, as a file that is abandoned closes its own
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Folder> folders;
+    int error = 0;
+    for (ReplacingFile* file : files) {
+        struct stat st {};
+        if (error == 0 && fstat(file->m_folder, &st) != 0)
+            error = errno;
+        if (error != 0)
+            break;
+        const auto same = [&st](const Folder& f) {
+            return f.device == st.st_dev && f.inode == st.st_ino;
+        };
+        if (std::any_of(folders.begin(), folders.end(), same))
+            continue;
+        const int fd = fcntl(file->m_folder, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            error = errno;
+        else
+            folders.push_back({fd, st.st_dev, st.st_ino});
+    }
+    // Every new file on the disk before any takes its target's place.
+    std::vector<dev_t> flushed;
+    for (const Folder& folder : folders) {
+        if (error != 0)
+            break;
+        if (std::find(flushed.begin(), flushed.end(), folder.device) != flushed.end())
+            continue;
+        const int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || syncfs(fd) != 0)
+            error = errno;
+        if (fd >= 0)
+            close(fd);
+        flushed.push_back(folder.device);
+    }
+    for (ReplacingFile* file : files) {
+        if (error == 0)
+            error = file->Place();
+        if (error != 0)
+            file->Abandon();
+        else
+            ++placed;
+    }
+    // The renames on the disk: each folder once, while its descriptor is still held.
+    for (const Folder& folder : folders) {
+        const int folderError = placed > 0 ? FlushFolder(folder.fd) : 0;
+        if (error == 0)
+            error = folderError;
+        close(folder.fd);
+    }
+    for (ReplacingFile* file : files)
+        file->Release();
+    return error;
 }
 
 void ReplacingFile::Abandon() {

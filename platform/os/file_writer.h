@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform::os {
 
@@ -68,11 +69,21 @@ public:
     // Drops the new contents: the temporary file goes, the target stays as it was.
     void Abandon();
 
+    // The commit in two steps, for a set of files flushed together (CommitStaged): Stage checks
+    // the writes, closes and names the new file beside the target, which is untouched; the file is
+    // not flushed. 0, or the failure, after which nothing of the new file is left. A staged file
+    // that is not placed is abandoned as any other.
+    int Stage();
+
     // The path on disk of the target being replaced (empty before Open; after OpenAt its name).
     const std::string& TargetOnDisk() const { return m_target; }
 
 private:
+    friend int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
+
     int Start(Existing existing, mode_t newMode, Link link = Link::Follow);
+    // Puts the staged file in the target's place; on a failure the target is as it was.
+    int Place();
     int Fail(int error);
     // Closes the folder and forgets the target.
     void Release();
@@ -85,6 +96,17 @@ private:
     std::string m_temporary; // the named temporary file in the folder, empty while it has no name
     Existing m_existing = Existing::Replace;
 };
+
+// Commits staged files (ReplacingFile::Stage) with one flush to the disk of each file system they
+// are on, before any of them takes its target's place, and one flush of each folder after: each
+// file keeps its safety (its target is replaced only by the whole new file, on the disk), for a
+// flush per file system instead of one per file. The files are placed in order, up to the first
+// failure; placed tells how many were. 0, or the first failure: a failed flush of the file
+// systems places none, a failed rename leaves that target and the ones after it as they were,
+// and a failed flush of a folder is answered with every file placed. Every file not placed is
+// abandoned. Each staged file holds one descriptor (its folder) until it is placed or abandoned,
+// so a caller stages its files in bounded groups.
+int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
 
 // Replaces the target's contents with text, as ReplacingFile does.
 int ReplaceFileContents(const char* target, std::string_view text, Flush flush = Flush::ToDisk);

@@ -84,3 +84,6 @@ extern "C" int fsync(int fd) {
 extern "C" int fdatasync(int fd) {
     return testsupport::SyncUnlessFailed("fdatasync", fd);
 }
+extern "C" int syncfs(int fd) {
+    return testsupport::SyncUnlessFailed("syncfs", fd);
+}

@@ -4,6 +4,7 @@
 #include "command_test.h"
 
 #include "support/fault_rename.h"
+#include "support/fault_sync.h"
 #include "support/fault_write.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,61 @@ TEST_F(TransferTest, AFailedWriteKeepsTheOldTarget) {
                 EXPECT_EQ(Read("src/big.bin"), data) << c.line;
             }
         }
+    }
+}
+
+// cpwild writes a set of files whole beside their targets, flushes them to the disk together and
+// only then replaces the targets: more files than one group of them all come over whole, and a
+// failure in the middle (a write, the flush, a rename) is answered, every target not yet replaced
+// is as it was, and nothing is left beside them.
+TEST_F(TransferTest, CpwildReplacesASetWholeOrKeepsTheTargetsNotReached) {
+    constexpr int kFiles = 70;
+    const auto name = [](int i) { return "f" + std::to_string(i) + ".dat"; };
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        Write("src/" + name(i), "new text of " + name(i));
+        names.push_back(name(i));
+    }
+    std::sort(names.begin(), names.end());
+    enum class Fault { None, Write, Flush, Rename };
+    const struct {
+        Fault fault;
+        int nth;      // the write that fails, or the file whose rename fails
+        int want;     // the answer
+        int replaced; // how many targets are new afterwards; -1: any number up to the failed one
+    } kCases[] = {{Fault::None, 0, 0, kFiles},    {Fault::Write, 1, ENOSPC, 0},
+                  {Fault::Write, 40, ENOSPC, 39}, {Fault::Write, 66, EIO, 65},
+                  {Fault::Flush, 0, EIO, 0},      {Fault::Rename, 30, EIO, -1}};
+    for (const auto& c : kCases) {
+        const std::string what =
+            "fault " + std::to_string(static_cast<int>(c.fault)) + " at " + std::to_string(c.nth);
+        for (int i = 0; i < kFiles; ++i)
+            Write("out/" + name(i), "old");
+        int answer = 0;
+        {
+            testsupport::FaultWrite writes("out");
+            if (c.fault == Fault::Write)
+                writes.FailFrom(c.nth, c.want);
+            testsupport::FaultSync flushes(c.fault == Fault::Flush ? "out" : "no-such-folder");
+            testsupport::FaultRename renames;
+            if (c.fault == Fault::Rename)
+                renames.FailInto("out/" + name(c.nth), 1);
+            answer = Run("cpwild(src/*.dat out)");
+        }
+        EXPECT_EQ(answer, c.want) << what;
+        int replaced = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string text = Read("out/" + name(i));
+            if (text == "old")
+                continue;
+            ++replaced;
+            EXPECT_EQ(text, "new text of " + name(i)) << what;
+        }
+        if (c.replaced >= 0)
+            EXPECT_EQ(replaced, c.replaced) << what;
+        else
+            EXPECT_EQ(Read("out/" + name(c.nth)), "old") << what;
+        EXPECT_EQ(Names("out"), names) << what;
     }
 }
 
