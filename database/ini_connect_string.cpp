@@ -2,11 +2,9 @@
 
 #include "base/ini_file.h"
 #include "platform/ado/connect_string.h"
-#include "platform/os/disk_path.h"
+#include "platform/os/current_dir.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace database {
 
@@ -29,11 +27,12 @@ std::optional<std::string> IniConnectString(IniFile& ini, const char* section) {
         if (folder.empty() || folder[0] != '/') {
             while (folder.compare(0, 2, "./") == 0)
                 folder.erase(0, 2);
-            std::error_code error;
-            const std::filesystem::path here = std::filesystem::current_path(error);
-            if (error)
+            const DWORD room = GetCurrentDirectoryA(0, nullptr);
+            std::string here(room, '\0');
+            if (room == 0 || GetCurrentDirectoryA(room, here.data()) + 1 != room)
                 return written;
-            folder = platform::os::SystemName(here.string()) + "/" + folder;
+            here.pop_back();
+            folder = here + "/" + folder;
         }
         // The folder itself is named without its last "/", as a server folder is.
         std::string place = folder + source->substr(2);
