@@ -24,6 +24,11 @@ std::string Ansi(const std::u16string& text) {
     return platform::com::WideToAnsi(text);
 }
 
+void TellSiteLinkUnread() {
+    errplog(kFileInfoLogCode,
+            "GetXrefRecBufFileInfo: Error getting Replication File Info from XREF");
+}
+
 // A decimal from 0 (digits only, blanks around); none for any other text.
 bool ReadTolerance(const std::string& text, int& seconds) {
     const size_t first = text.find_first_not_of(" \t");
@@ -48,25 +53,43 @@ void ReplicationInfo::BuildReplFileInfoText(const ReplFileInfo& table, std::u16s
     text = ReplFileInfoText(GetLocation(), table);
 }
 
-bool ReplicationInfo::GetXrefRecBufFileInfo(IRecordBuffer* record,
-                                            CComPtr<IRecordBuffer>& siteLink) {
+ReplicationInfo::SiteLinkFound ReplicationInfo::FindOwnSiteLink(IRecordBuffer* record,
+                                                                CComPtr<IRecordBuffer>& siteLink) {
     siteLink.Release();
     const std::u16string key = GetRecordQelkey(record);
     const std::u16string siteKey = key.empty() ? std::u16string() : GetLocationKey();
-    CComPtr<IVantrelSelection> selection;
-    if (!siteKey.empty())
-        selection =
-            Select("XREF_ELEMENT",
-                   u"PARENT_QELKEY=" + key + kSiteLinkCriterion + u" AND CHILD_QELKEY=" + siteKey,
-                   nullptr);
-    if (selection == nullptr || FAILED(selection->GetRecordAt(0, &siteLink)) ||
-        siteLink == nullptr) {
+    if (siteKey.empty())
+        return SiteLinkFound::Failed;
+    CComPtr<IVantrelSelection> selection = Select(
+        "XREF_ELEMENT",
+        u"PARENT_QELKEY=" + key + kSiteLinkCriterion + u" AND CHILD_QELKEY=" + siteKey, nullptr);
+    LONG count = 0;
+    if (selection == nullptr || FAILED(selection->get_Count(&count)))
+        return SiteLinkFound::Failed;
+    if (count > 0) {
+        if (SUCCEEDED(selection->GetRecordAt(0, &siteLink)) && siteLink != nullptr)
+            return SiteLinkFound::Found;
         siteLink.Release();
-        errplog(kFileInfoLogCode,
-                "GetXrefRecBufFileInfo: Error getting Replication File Info from XREF");
-        return false;
+        return SiteLinkFound::Failed;
     }
-    return true;
+    // No link of this site: a document without a home site, a destination and any site link
+    // is not replicated.
+    if (!jobs::IsBlankText(GetFileOrigAt(record)) || HasFileOrigTo(record))
+        return SiteLinkFound::Failed;
+    CComPtr<IVantrelSelection> links =
+        Select("XREF_ELEMENT", u"PARENT_QELKEY=" + key + kSiteLinkCriterion, nullptr);
+    LONG linked = 0;
+    if (links == nullptr || FAILED(links->get_Count(&linked)) || linked > 0)
+        return SiteLinkFound::Failed;
+    return SiteLinkFound::NotReplicated;
+}
+
+bool ReplicationInfo::GetXrefRecBufFileInfo(IRecordBuffer* record,
+                                            CComPtr<IRecordBuffer>& siteLink) {
+    const SiteLinkFound found = FindOwnSiteLink(record, siteLink);
+    if (found == SiteLinkFound::Failed)
+        TellSiteLinkUnread();
+    return found == SiteLinkFound::Found;
 }
 
 bool ReplicationInfo::FileInfoUpdate(IRecordBuffer* record, const ReplFileInfo& table) {
@@ -74,11 +97,15 @@ bool ReplicationInfo::FileInfoUpdate(IRecordBuffer* record, const ReplFileInfo& 
         std::u16string text;
         BuildReplFileInfoText(table, text);
         CComPtr<IRecordBuffer> siteLink;
-        if (GetXrefRecBufFileInfo(record, siteLink) &&
-            SUCCEEDED(siteLink->SetValue(
-                CComVariant(u"LONG_DESC"),
-                CComVariant(CComBSTR(static_cast<UINT>(text.size()), text.c_str()).m_str))) &&
-            siteLink->Update() == S_OK)
+        const SiteLinkFound found = FindOwnSiteLink(record, siteLink);
+        if (found == SiteLinkFound::NotReplicated)
+            return false;
+        if (found == SiteLinkFound::Failed)
+            TellSiteLinkUnread();
+        else if (SUCCEEDED(siteLink->SetValue(
+                     CComVariant(u"LONG_DESC"),
+                     CComVariant(CComBSTR(static_cast<UINT>(text.size()), text.c_str()).m_str))) &&
+                 siteLink->Update() == S_OK)
             return true;
     } catch (...) {
         // Reported below like every other failure.

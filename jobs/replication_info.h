@@ -70,12 +70,15 @@ public:
     // --- File information ---
     // The file-information text of the table for the own site.
     void BuildReplFileInfoText(const ReplFileInfo& table, std::u16string& text);
-    // The record's site link of the own site; false, with its line (88888), when there is none.
+    // The record's site link of the own site; false when there is none. The line (88888) tells
+    // only a document that takes part in replication (it has a home site, a destination or a site
+    // link) but whose own site link cannot be read; any other document answers false silently.
     bool GetXrefRecBufFileInfo(IRecordBuffer* record, CComPtr<IRecordBuffer>& siteLink);
     // Writes the table's text into the own site link's LONG_DESC: true when it is saved; false,
     // with the line "FileInfoUpdate: Could not update Replication File Information" (88888), when
-    // there is no site link or the save fails (also when another session changed the text since
-    // it was read). Nothing is created.
+    // the site link of a replicated document cannot be read or the save fails (also when another
+    // session changed the text since it was read). A document without a home site, a destination
+    // and any site link takes no part in replication: false without a line. Nothing is created.
     bool FileInfoUpdate(IRecordBuffer* record, const ReplFileInfo& table);
     // The record's site links of the site and of its home site, sorted by LONG_DESC; false when
     // either key is unknown or there is no such link.
@@ -140,6 +143,12 @@ private:
     static constexpr const char16_t* kSiteLinkCriterion =
         u" AND RELATIONSHIP_ID='QEL.XREF.DOC.LOCATION' AND POSITION=0";
 
+    // What the search for a document's own site link found.
+    enum class SiteLinkFound { Found, NotReplicated, Failed };
+    // The own site link of the record: Found with it; NotReplicated when the document has no
+    // site link, home site or destination; Failed when a key or a read fails or the document is
+    // replicated without a link of this site.
+    SiteLinkFound FindOwnSiteLink(IRecordBuffer* record, CComPtr<IRecordBuffer>& siteLink);
     // A new selection of the session's folder with the criterion (sorted ascending by the field
     // when one is named), run; null when any step fails.
     CComPtr<IVantrelSelection> Select(const char* folder, const std::u16string& criterion,

@@ -12,8 +12,11 @@ int CErrLog_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const cha
         return 1;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     char* text = Substitute(wd, argument);
-    if (text == nullptr)
+    // A substitution that gives nothing but blanks (an empty column, say) writes no line either.
+    if (empty(text)) {
+        str_free(&text);
         return 1;
+    }
     ISession* session = GetUser();
     const int number = session ? session->GetSessionNumber() : 0;
     const int references = session ? static_cast<int>(session->GetReferenceCount()) : 0;

@@ -69,6 +69,10 @@ TEST_F(ClientDocumentsTest, TheDocumentIsMadeThenOpenedAndFlagged) {
               std::string::npos)
         << Describe(run);
 
+    // Neither edit leaves a line in the error log: the demo takes no part in replication.
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_EQ(log.find("(88888)"), std::string::npos) << log;
+
     run = CallOn("Document demo", {"___SetFilePropsDirty", "TRUE"});
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "___SetFilePropsDirty -> 0") << Describe(run);
     EXPECT_EQ(Field("Document demo", "FILE_PROPS_DIRTY"), "1");

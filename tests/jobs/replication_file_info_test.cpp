@@ -65,14 +65,25 @@ TEST_P(ReplicationFileInfo, AnUpdateWritesTheOwnSiteLinkAndCreatesNothing) {
               "(4=0 0) (5=0 0) (6=0 0) (7=0 0) (8=0 0) (9=0 0)");
 
     const std::string links = Rows("SELECT COUNT(*) FROM XREF_ELEMENT");
-    for (const int key : {1002, 1003, 1004}) {
-        SCOPED_TRACE(key);
+    const std::vector<std::string> unread = {
+        "GetXrefRecBufFileInfo: Error getting Replication File Info from XREF",
+        "FileInfoUpdate: Could not update Replication File Information"};
+    AddDocument({1005, "RDOC", nullptr, "SITEB"}); // on its way to SITEB, no link yet
+    struct Case {
+        int key;
+        bool told; // a replicated document whose own site link is missing
+    };
+    // A document without a home site, a destination and any site link takes no part in
+    // replication: nothing to update and nothing to tell.
+    const Case kCases[] = {{1002, true}, {1003, false}, {1004, true}, {1005, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.key);
         const size_t before = LogMessages(kFileInfoLogCode).size();
-        EXPECT_FALSE(Replication().FileInfoUpdate(Doc(key), table));
-        EXPECT_EQ(NewLines(before),
-                  (std::vector<std::string>{
-                      "GetXrefRecBufFileInfo: Error getting Replication File Info from XREF",
-                      "FileInfoUpdate: Could not update Replication File Information"}));
+        EXPECT_FALSE(Replication().FileInfoUpdate(Doc(c.key), table));
+        EXPECT_EQ(NewLines(before), c.told ? unread : std::vector<std::string>{});
+        CComPtr<IRecordBuffer> link;
+        EXPECT_FALSE(Replication().GetXrefRecBufFileInfo(Doc(c.key), link));
+        EXPECT_EQ(NewLines(before).size(), c.told ? 3u : 0u);
     }
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM XREF_ELEMENT"), links);
 }

@@ -79,6 +79,8 @@ TEST_F(BuiltinTest, TheSessionsOperationsUseTheTable) {
 
 TEST_F(BuiltinTest, ErrLogWritesItsTwoForms) {
     m_session->GetEnvironment().put("WHO=Maier");
+    m_session->GetEnvironment().put("NOTHING=");
+    m_session->GetEnvironment().put("BLANKS= \t ");
     char untagged[] = "no context";
     VTL_DB_WD tagged;
     struct Case {
@@ -95,6 +97,9 @@ TEST_F(BuiltinTest, ErrLogWritesItsTwoForms) {
         {nullptr, "   ", 1, ""},
         {&tagged, " \t ", 1, ""},
         {nullptr, "$NOT_SET_ANYWHERE", 1, ""}, // the substitution gives nothing
+        {&tagged, "$NOTHING", 1, ""},          // ... an empty text
+        {nullptr, "$NOTHING$BLANKS", 1, ""},   // ... only blanks
+        {nullptr, "[$NOTHING]", 0, "(0(1)) []"},
     };
     for (const Case& c : kCases) {
         std::remove("errlog.err");
