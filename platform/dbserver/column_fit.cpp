@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <regex>
+#include <strings.h>
 #include <vector>
 
 namespace platform::dbserver {
@@ -143,14 +144,21 @@ std::string Unquoted(const std::string& name) {
     return name;
 }
 
-// The name of a digit trigger of the column: the same however the names are quoted.
-std::string DigitTriggerName(const std::string& table, const std::string& column,
-                             const char* event) {
-    std::string name = "vtl_digits_" + Unquoted(table) + "." + Unquoted(column) + "_" + event;
+// A trigger's name as SQL writes it, in double quotes.
+std::string QuotedTriggerName(const std::string& name) {
     std::string quoted = "\"";
     for (char c : name)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+// The name of a trigger that keeps a column's values, of the kind ("digits", "padding") and the
+// event ("i", "u"): the same however the names are quoted. A table's rename gives its triggers
+// names of the new table (RenamedColumnTrigger).
+std::string ColumnTriggerName(const char* kind, const std::string& table, const std::string& column,
+                              const char* event) {
+    return QuotedTriggerName("vtl_" + std::string(kind) + "_" + Unquoted(table) + "." +
+                             Unquoted(column) + "_" + event);
 }
 
 // Where the column list of the CREATE TABLE statement at start begins (its "("), or npos for a
@@ -197,6 +205,42 @@ size_t AddedColumnOf(const std::string& code, size_t start) {
     return start + static_cast<size_t>(match.length(0));
 }
 
+// The value with only the digits of the type: its fraction cut off, or rounded to scale digits
+// (half away from zero, as Oracle and SQL Server round), left of the point for a negative
+// scale; an integer so rounded stays an exact integer.
+std::string KeptDigits(const std::string& value, DigitRule rule, int scale) {
+    if (rule == DigitRule::Cut)
+        return "CAST(" + value + " AS INTEGER)";
+    if (scale >= 0)
+        return "round(" + value + ", " + std::to_string(scale) + ")";
+    const std::string unit = "1e" + std::to_string(-scale);
+    const std::string real = "round(" + value + " / " + unit + ") * " + unit;
+    if (-scale > 18)
+        return real;
+    const std::string whole = "1" + std::string(static_cast<size_t>(-scale), '0');
+    const std::string half = "5" + std::string(static_cast<size_t>(-scale - 1), '0');
+    return "CASE typeof(" + value + ") WHEN 'integer' THEN (" + value + " + CASE WHEN " + value +
+           " < 0 THEN -" + half + " ELSE " + half + " END) / " + whole + " * " + whole + " ELSE " +
+           real + " END";
+}
+
+// The insert and update triggers of the kind that set the column of a row to the value set where
+// the condition when holds of it (NEW).
+std::string ColumnTriggers(const char* kind, const std::string& table, const std::string& column,
+                           const std::string& when, const std::string& set) {
+    const std::string body = " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + table + " SET " +
+                             column + " = " + set + " WHERE rowid = NEW.rowid; END";
+    return ";CREATE TRIGGER " + ColumnTriggerName(kind, table, column, "i") + " AFTER INSERT ON " +
+           table + body + ";CREATE TRIGGER " + ColumnTriggerName(kind, table, column, "u") +
+           " AFTER UPDATE OF " + column + " ON " + table + body;
+}
+
+std::string DropColumnTriggers(const char* kind, const std::string& table,
+                               const std::string& column) {
+    return "DROP TRIGGER IF EXISTS " + ColumnTriggerName(kind, table, column, "i") +
+           ";DROP TRIGGER IF EXISTS " + ColumnTriggerName(kind, table, column, "u") + ";";
+}
+
 } // namespace
 
 std::string TextFitCheck(const std::string& column, long long length) {
@@ -205,6 +249,13 @@ std::string TextFitCheck(const std::string& column, long long length) {
 }
 
 std::string NumberFitCheck(const std::string& column, int precision, int scale) {
+    if (scale < 0) {
+        // Rounded to tens, hundreds, ...: at most precision digits left of them.
+        const std::string unit = "1e" + std::to_string(-scale);
+        return " CONSTRAINT " + std::string(kNumberCheck) + " CHECK (CASE WHEN typeof(" + column +
+               ") IN ('integer', 'real') THEN abs(round(" + column + " / " + unit + ")) < 1e" +
+               std::to_string(precision) + " ELSE 1 END)";
+    }
     // Integers compare exactly, the limit as an integer while it is one, and without abs(),
     // which fails on the smallest 8-byte integer.
     const int digits = precision - scale;
@@ -247,25 +298,45 @@ std::string IntegerFitCheck(const std::string& column, const std::string& type) 
 
 std::string DigitTriggers(const std::string& table, const std::string& column, DigitRule rule,
                           int scale) {
-    // Only a float can carry digits the type does not hold; the WHEN keeps the update off every
-    // row that has none, so that a write of fitting values costs one comparison per column.
-    const std::string kept = rule == DigitRule::Cut
-                                 ? "CAST(" + column + " AS INTEGER)"
-                                 : "round(" + column + ", " + std::to_string(scale) + ")";
-    const std::string newKept = rule == DigitRule::Cut
-                                    ? "CAST(NEW." + column + " AS INTEGER)"
-                                    : "round(NEW." + column + ", " + std::to_string(scale) + ")";
-    const std::string body = " FOR EACH ROW WHEN typeof(NEW." + column + ") = 'real' AND NEW." +
-                             column + " <> " + newKept + " BEGIN UPDATE " + table + " SET " +
-                             column + " = " + kept + " WHERE rowid = NEW.rowid; END";
-    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i") + " AFTER INSERT ON " + table +
-           body + ";CREATE TRIGGER " + DigitTriggerName(table, column, "u") + " AFTER UPDATE OF " +
-           column + " ON " + table + body;
+    // Only a float can carry digits the type does not hold, but an integer too where the scale
+    // rounds to tens or more; the WHEN keeps the update off every row that has none, so that a
+    // write of fitting values costs one comparison per column.
+    const std::string types = scale < 0 ? ") IN ('integer', 'real')" : ") = 'real'";
+    return ColumnTriggers("digits", table, column,
+                          "typeof(NEW." + column + types + " AND NEW." + column + " <> " +
+                              KeptDigits("NEW." + column, rule, scale),
+                          KeptDigits(column, rule, scale));
 }
 
 std::string DropDigitTriggers(const std::string& table, const std::string& column) {
-    return "DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "i") +
-           ";DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "u") + ";";
+    return DropColumnTriggers("digits", table, column);
+}
+
+std::string PaddingTriggers(const std::string& table, const std::string& column, long long length) {
+    const std::string size = std::to_string(length);
+    return ColumnTriggers("padding", table, column, "length(NEW." + column + ") < " + size,
+                          column + " || printf('%*s', " + size + " - length(" + column + "), '')");
+}
+
+std::string DropPaddingTriggers(const std::string& table, const std::string& column) {
+    return DropColumnTriggers("padding", table, column);
+}
+
+std::string RenamedColumnTrigger(const std::string& name, const std::string& sql,
+                                 const std::string& from, const std::string& to) {
+    // vtl_<kind>_<table>.<column>_<event>, the kind a word without "_"
+    const size_t kind_end = name.find('_', 4);
+    if (name.compare(0, 4, "vtl_") != 0 || kind_end == std::string::npos ||
+        name.size() <= kind_end + 1 + from.size() || name[kind_end + 1 + from.size()] != '.' ||
+        strncasecmp(name.c_str() + kind_end + 1, from.c_str(), from.size()) != 0)
+        return std::string();
+    const std::string head = "CREATE TRIGGER " + QuotedTriggerName(name);
+    if (sql.compare(0, head.size(), head) != 0)
+        return std::string();
+    const std::string renamed =
+        name.substr(0, kind_end + 1) + to + name.substr(kind_end + 1 + from.size());
+    return "DROP TRIGGER " + QuotedTriggerName(name) + ";CREATE TRIGGER " +
+           QuotedTriggerName(renamed) + sql.substr(head.size());
 }
 
 std::string DateTimeFitCheck(const std::string& column) {

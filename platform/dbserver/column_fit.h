@@ -16,7 +16,7 @@ namespace platform::dbserver {
 // name as SQLite reads it).
 std::string TextFitCheck(const std::string& column, long long length);
 // The column constraint that refuses a number whose integer part, after rounding to scale
-// digits, has more than precision - scale digits.
+// digits, has more than precision - scale digits (a negative scale rounds left of the point).
 std::string NumberFitCheck(const std::string& column, int precision, int scale);
 // The column constraint that refuses an infinity. (SQLite holds no NaN: it stores NULL for one.)
 std::string FloatFitCheck(const std::string& column);
@@ -40,13 +40,25 @@ std::string NumberTextCheck(const std::string& column, const std::string& type);
 enum class DigitRule { Round, Cut };
 // The statements, each led by ";", that keep the column's stored numbers to the digits of its
 // type after every insert and update, as the server converts a number to the column's type: a
-// floating-point value is rounded to scale digits or has its fraction cut off. The fit checks
+// floating-point value is rounded to scale digits or has its fraction cut off, any number
+// rounded to tens, hundreds, ... for a negative scale. The fit checks
 // have refused what does not fit before. Table and column as SQL names, the table unqualified.
 std::string DigitTriggers(const std::string& table, const std::string& column, DigitRule rule,
                           int scale);
 // The statements, each ending in ";", that drop the column's digit triggers, which SQLite
 // requires before the column is dropped.
 std::string DropDigitTriggers(const std::string& table, const std::string& column);
+// The statements, each led by ";", that pad a text shorter than length characters in the
+// column with blanks to that length after every insert and update, as a CHAR column of Oracle
+// holds it; and those that drop them, each ending in ";".
+std::string PaddingTriggers(const std::string& table, const std::string& column, long long length);
+std::string DropPaddingTriggers(const std::string& table, const std::string& column);
+// The statements that give the trigger name (with its creation text sql), one of the above of
+// the table from before its rename, the name for the table to (the names as stored); nothing
+// for another trigger. The column triggers so keep names of their table: a table of the old name
+// can have them again.
+std::string RenamedColumnTrigger(const std::string& name, const std::string& sql,
+                                 const std::string& from, const std::string& to);
 
 // The SQL text with the fit check of every VARCHAR, CHAR, NVARCHAR, NCHAR, DECIMAL, NUMERIC,
 // FLOAT, REAL, DOUBLE, INT, SMALLINT, TINYINT, BIGINT and INTEGER (SQLite's own 8-byte integer)

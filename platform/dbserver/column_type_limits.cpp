@@ -116,7 +116,7 @@ void CheckOracleColumnType(const ColumnType& c) {
     if (IsOneOf(c.type, {"NUMBER", "NUMERIC", "DECIMAL"}) && !c.sizes.empty()) {
         if (c.sizes[0] < 1 || c.sizes[0] > 38)
             Refuse("ORA-01727: numeric precision specifier is out of range (1 to 38)", 1727);
-        if (SizeOr(c, 1, 0) > 127)
+        if (SizeOr(c, 1, 0) > 127 || SizeOr(c, 1, 0) < -84)
             Refuse("ORA-01728: numeric scale specifier is out of range (-84 to 127)", 1728);
     }
 }

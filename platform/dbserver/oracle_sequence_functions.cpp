@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_sequence_functions.h"
 
+#include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -49,37 +50,77 @@ void CreateSequenceFunction(sqlite3_context* context, int argc, sqlite3_value** 
     sqlite3_result_int(context, 0);
 }
 
-// vtl_drop_sequence(name).
+// vtl_drop_sequence(name); a sequence made again has no CURRVAL in this session.
 void DropSequenceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache& statements = ConnectionOf(context).statements();
-    StatementCache::Lease drop(statements,
-                               "DELETE FROM vtl_sequences WHERE name = ?1 RETURNING name");
-    if (StepWith(drop, 1, argv) != SQLITE_ROW)
-        return FailFunction(context, NoSequence());
+    {
+        StatementCache::Lease drop(statements,
+                                   "DELETE FROM vtl_sequences WHERE name = ?1 RETURNING name");
+        if (StepWith(drop, 1, argv) != SQLITE_ROW)
+            return FailFunction(context, NoSequence());
+    }
+    StatementCache::Lease forget(statements,
+                                 "DELETE FROM temp.vtl_sequence_session WHERE name = ?1");
+    StepWith(forget, 1, argv);
     sqlite3_result_int(context, 0);
 }
 
-// vtl_nextval(name): the sequence's next number.
+// vtl_nextval(name): the sequence's next number, which is this session's CURRVAL from then on.
 void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache& statements = ConnectionOf(context).statements();
-    StatementCache::Lease next(statements,
-                               "UPDATE vtl_sequences SET next_value = next_value + increment "
-                               "WHERE name = ?1 RETURNING next_value - increment");
-    if (StepWith(next, 1, argv) != SQLITE_ROW)
-        return FailFunction(context, NoSequence());
-    sqlite3_result_int64(context, sqlite3_column_int64(next.stmt(), 0));
+    sqlite3_int64 value = 0;
+    {
+        StatementCache::Lease next(statements,
+                                   "UPDATE vtl_sequences SET next_value = next_value + increment "
+                                   "WHERE name = ?1 RETURNING next_value - increment");
+        if (StepWith(next, 1, argv) != SQLITE_ROW)
+            return FailFunction(context, NoSequence());
+        value = sqlite3_column_int64(next.stmt(), 0);
+    }
+    StatementCache::Lease note(statements,
+                               "INSERT INTO temp.vtl_sequence_session (name, last_value) VALUES "
+                               "(?1, ?2) ON CONFLICT (name) DO UPDATE SET last_value = "
+                               "excluded.last_value");
+    if (note.stmt()) {
+        sqlite3_bind_value(note.stmt(), 1, argv[0]);
+        sqlite3_bind_int64(note.stmt(), 2, value);
+        sqlite3_step(note.stmt());
+    }
+    sqlite3_result_int64(context, value);
+}
+
+// vtl_currval(name): the number this session's last NEXTVAL of the sequence gave.
+void CurrentValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    StatementCache& statements = ConnectionOf(context).statements();
+    {
+        StatementCache::Lease exists(statements, "SELECT 1 FROM vtl_sequences WHERE name = ?1");
+        if (StepWith(exists, 1, argv) != SQLITE_ROW)
+            return FailFunction(context, NoSequence());
+    }
+    StatementCache::Lease last(statements,
+                               "SELECT last_value FROM temp.vtl_sequence_session WHERE name = ?1");
+    if (StepWith(last, 1, argv) != SQLITE_ROW)
+        return FailFunction(context, ServerError(ErrorKind::Other,
+                                                 "ORA-08002: sequence " +
+                                                     OracleNameOfStored(ArgumentText(argv[0])) +
+                                                     ".CURRVAL is not yet defined in this session",
+                                                 8002));
+    sqlite3_result_int64(context, sqlite3_column_int64(last.stmt(), 0));
 }
 
 constexpr SqlFunction kFunctions[] = {
     {"vtl_create_sequence", 3, false, CreateSequenceFunction},
     {"vtl_drop_sequence", 1, false, DropSequenceFunction},
     {"vtl_nextval", 1, false, NextValueFunction},
+    {"vtl_currval", 1, false, CurrentValueFunction},
 };
 
 } // namespace
 
 void AttachOracleSequenceFunctions(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);
+    connection.ExecuteInternal("CREATE TEMP TABLE IF NOT EXISTS vtl_sequence_session (name TEXT "
+                               "PRIMARY KEY COLLATE NOCASE, last_value INTEGER NOT NULL)");
 }
 
 } // namespace platform::dbserver

@@ -50,7 +50,8 @@ namespace platform::dbserver {
 // - in CREATE TABLE, a check of each sized character column's length, each sized NUMBER,
 //   NUMERIC or DECIMAL column's precision, and of each FLOAT, REAL, DOUBLE PRECISION or unsized
 //   NUMBER column that it holds no number of 1e126 or more; column types Oracle refuses refused;
-//   each number column refuses a text that is no number, and each DATE column holds dates;
+//   each number column refuses a text that is no number, and each DATE and TIMESTAMP column
+//   holds dates; a CHAR column pads its texts with blanks;
 //   the columns of ALTER TABLE ... ADD alike, each added by an ALTER TABLE of its own, the list
 //   ADD (a ..., b ...) too.
 // Refused as Oracle 10.2 refuses them, before anything is translated: a number literal of 1e126
@@ -58,9 +59,12 @@ namespace platform::dbserver {
 // 1,000 values (ORA-01795), a text literal of more than 4,000 characters (ORA-01704), an INSERT
 // naming a column twice (ORA-00957).
 // - DATE '...' literals as vtl_ora_date_literal('...'); CREATE SEQUENCE and DROP SEQUENCE as
-//   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name').
+//   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name'),
+//   name.CURRVAL as vtl_currval('name');
+// - ALTER TABLE a RENAME TO b followed by vtl_table_renamed('a', 'b'), which gives the column
+//   triggers of the table names of its new name.
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
-// Refused: ROWNUM elsewhere, names of other owners or of database links, CURRVAL.
+// Refused: ROWNUM elsewhere, names of other owners or of database links.
 
 namespace {
 
@@ -261,7 +265,7 @@ private:
                 out += Lead(begin - 1) + ",";
             first = false;
             out += Column(begin, stop, IsKeyColumn(*this, begin, stop, keys));
-            triggers += DigitTriggersOf(last, begin, stop);
+            triggers += TriggersOf(last, begin, stop);
         }
         return out + Lead(close) + ")" + Range(close + 1, end) + triggers;
     }
@@ -276,7 +280,13 @@ private:
         const size_t add = last + 1;
         if (IsWord(add, end, "DROP") && IsWord(add + 1, end, "COLUMN") && add + 3 == end &&
             At(add + 2).IsName())
-            return DropDigitTriggers(NameText(At(last)), NameText(At(add + 2))) + Query(i, end);
+            return DropDigitTriggers(NameText(At(last)), NameText(At(add + 2))) +
+                   DropPaddingTriggers(NameText(At(last)), NameText(At(add + 2))) + Query(i, end);
+        if (IsWord(add, end, "RENAME") && IsWord(add + 1, end, "TO") && add + 3 == end &&
+            At(add + 2).IsName())
+            return Query(i, end) + "; SELECT vtl_table_renamed(" +
+                   StringLiteral(StoredName(At(last))) + ", " +
+                   StringLiteral(StoredName(At(add + 2))) + ")";
         if (!IsWord(add, end, "ADD"))
             return Query(i, end);
         size_t head_end = add + 1; // behind ADD, or behind SQLite's spelling ADD COLUMN
@@ -301,28 +311,31 @@ private:
         std::string out;
         for (const auto& [begin, column_end] : columns) {
             out += (out.empty() ? "" : ";") + head + (Lead(begin).empty() ? " " : "");
-            out += Column(begin, column_end) + DigitTriggersOf(last, begin, column_end);
+            out += Column(begin, column_end) + TriggersOf(last, begin, column_end);
         }
         return out;
     }
 
-    // The triggers that keep the numbers of the column defined by [begin, end) of the table
-    // named at item table to the digits of its type: NUMBER, NUMERIC and DECIMAL with a
-    // precision round to their scale, INTEGER, INT and SMALLINT to whole numbers, as Oracle
-    // stores a number in them.
-    std::string DigitTriggersOf(size_t table, size_t begin, size_t end) const {
+    // The triggers that keep the values of the column defined by [begin, end) of the table
+    // named at item table as Oracle stores them in its type: NUMBER, NUMERIC and DECIMAL with a
+    // precision round to their scale (a negative one to tens, hundreds, ...), INTEGER, INT and
+    // SMALLINT to whole numbers; CHAR and NCHAR pad a shorter text with blanks to their size.
+    std::string TriggersOf(size_t table, size_t begin, size_t end) const {
         std::vector<long long> sizes;
         bool plain = true;
         if (!TypeOf(begin, end, sizes, plain) || !plain)
             return std::string();
         const std::string_view name = At(begin + 1).text;
-        long long scale = -1;
+        if (IsOneOf(name, {"CHAR", "NCHAR"}) && sizes.size() <= 1)
+            return PaddingTriggers(NameText(At(table)), NameText(At(begin)),
+                                   sizes.empty() ? 1 : sizes[0]);
+        long long scale = -1000;
         if (IsOneOf(name, {"INTEGER", "INT", "SMALLINT"}))
             scale = 0;
         else if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL"}) && !sizes.empty() &&
                  sizes.size() <= 2)
             scale = sizes.size() < 2 ? 0 : sizes[1];
-        if (scale < 0 || scale > 38)
+        if (scale < -84 || scale > 38)
             return std::string();
         return DigitTriggers(NameText(At(table)), NameText(At(begin)), DigitRule::Round,
                              static_cast<int>(scale));
@@ -333,13 +346,42 @@ private:
     }
 
     // A column definition with the check of its type; a type Oracle refuses is refused. A column
-    // of the primary key (keyed) holds no NULL and gets no key it was not given.
+    // of the primary key (keyed) holds no NULL and gets no key it was not given. The unit of a
+    // length (CHAR, BYTE) goes: a character is a byte in the code page texts are held in. A CHAR
+    // or NCHAR column compares blank-padded, as Oracle compares its padded values.
     std::string Column(size_t begin, size_t end, bool keyed = false) const {
         CheckType(begin, end);
-        if (!keyed || begin + 1 >= end || At(begin + 1).kind != TokenKind::Word)
-            return Range(begin, end) + FitCheck(begin, end);
-        return Range(begin, begin + 1) + TypeName(*this, begin + 1, true) + Range(begin + 2, end) +
-               KeyColumnRule(*this, begin, end) + FitCheck(begin, end);
+        const size_t unit = LengthUnit(begin, end);
+        std::string out;
+        if ((!keyed && unit == kNoItem) || begin + 1 >= end ||
+            At(begin + 1).kind != TokenKind::Word) {
+            out = Range(begin, end);
+        } else {
+            out = Range(begin, begin + 1) + TypeName(*this, begin + 1, keyed);
+            size_t rest = begin + 2;
+            if (unit != kNoItem) { // "(" size unit ")"
+                out += Lead(unit - 2) + "(" + Lead(unit - 1) + std::string(At(unit - 1).text) +
+                       Lead(unit + 1) + ")";
+                rest = unit + 2;
+            }
+            out += Range(rest, end) + (keyed ? KeyColumnRule(*this, begin, end) : std::string());
+        }
+        if (IsWord(begin + 1, end, "CHAR") || IsWord(begin + 1, end, "NCHAR"))
+            out += " COLLATE vtl_blank_padded";
+        return out + FitCheck(begin, end);
+    }
+
+    // The item of the unit of a CHAR, VARCHAR2 or VARCHAR column's length ("CHAR(2 CHAR)",
+    // "VARCHAR2(3 BYTE)"), or kNoItem.
+    size_t LengthUnit(size_t begin, size_t end) const {
+        const size_t type = begin + 1;
+        const bool shape = type < end && At(type).kind == TokenKind::Word &&
+                           IsOneOf(At(type).text, {"CHAR", "VARCHAR2", "VARCHAR"}) &&
+                           IsSymbol(type + 1, end, "(") && type + 2 < end &&
+                           At(type + 2).kind == TokenKind::Number &&
+                           (IsWord(type + 3, end, "CHAR") || IsWord(type + 3, end, "BYTE")) &&
+                           IsSymbol(type + 4, end, ")");
+        return shape && !IsTableConstraint(begin) ? type + 3 : kNoItem;
     }
 
     // True when the item at type is a type name of the column defined by [begin, end) (none
@@ -350,14 +392,20 @@ private:
             return false;
         plain = true;
         if (IsSymbol(type + 1, end, "(")) {
+            const size_t unit = LengthUnit(begin, end);
             for (const auto& [first, stop] : Split(type + 2, Match(type + 1))) {
-                if (stop != first + 1 || At(first).kind != TokenKind::Number ||
-                    At(first).text.find_first_not_of("0123456789") != std::string_view::npos ||
-                    At(first).text.size() > 9) {
+                // a size, a negative scale, or a length with its unit
+                const bool negative = IsSymbol(first, stop, "-");
+                const size_t digits = negative ? first + 1 : first;
+                if (digits >= stop || stop != (digits == unit - 1 ? unit + 1 : digits + 1) ||
+                    At(digits).kind != TokenKind::Number ||
+                    At(digits).text.find_first_not_of("0123456789") != std::string_view::npos ||
+                    At(digits).text.size() > 9) {
                     plain = false;
                     break;
                 }
-                sizes.push_back(std::stoll(std::string(At(first).text)));
+                const long long size = std::stoll(std::string(At(digits).text));
+                sizes.push_back(negative ? -size : size);
             }
         }
         return true;
@@ -386,7 +434,9 @@ private:
         const size_t type = begin + 1;
         const std::string column = NameText(At(begin));
         const std::string_view name = At(type).text;
-        if (SameName(name, "DATE")) // a text that is no date fails the check with Oracle's error
+        // A text that is no date or time fails the check with Oracle's error.
+        const size_t after = IsSymbol(type + 1, end, "(") ? Match(type + 1) + 1 : type + 1;
+        if (SameName(name, "DATE") || (SameName(name, "TIMESTAMP") && !IsWord(after, end, "WITH")))
             return " CONSTRAINT vtl_date_fits CHECK (vtl_ora_date_fits(" + column + "))";
         if (IsOneOf(name, {"CHAR", "NCHAR"}) && sizes.size() <= 1)
             return TextFitCheck(column, sizes.empty() ? 1 : sizes[0]);
@@ -403,7 +453,7 @@ private:
                        NumberTextCheck(column, "numeric");
         }
         if (IsOneOf(name, {"INTEGER", "INT", "SMALLINT"})) // NUMBER(38)
-            return NumberTextCheck(column, "numeric");
+            return NumberFitCheck(column, 38, 0) + NumberTextCheck(column, "numeric");
         return std::string();
     }
 
@@ -866,8 +916,12 @@ private:
             next = last + 1;
             return result;
         }
-        if (parts.size() == 2 && IsWord(last, end, "CURRVAL"))
-            Refuse("CURRVAL");
+        if (parts.size() == 2 && IsWord(last, end, "CURRVAL")) {
+            result.body = "vtl_currval(" + StringLiteral(StoredName(At(i))) + ")";
+            result.type = Type::Number;
+            next = last + 1;
+            return result;
+        }
         if (parts.size() > 3)
             Refuse("a name of more than three parts");
         const size_t first = parts.size() == 3 ? 1 : 0;
