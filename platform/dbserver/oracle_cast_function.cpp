@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace platform::dbserver {
@@ -21,13 +22,20 @@ ServerError Ora(ErrorKind kind, int native, const char* text) {
     return ServerError(kind, std::string("ORA-") + number + ": " + text, native);
 }
 
-// "NUMBER(5, 2)" as its name in capitals and its sizes; false for a text that is no type.
+// "NUMBER(5, 2)" as its name in capitals and its sizes; false for a text that is no type. The
+// unit of a length ("VARCHAR2(5 CHAR)", "CHAR(3 BYTE)") is one: a character is a byte in the
+// code page texts are held in.
 bool ReadType(const std::string& text, std::string& name, std::vector<int>& sizes) {
     size_t i = 0;
     while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
         name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
     while (i < text.size()) {
         const char c = text[i];
+        if (sizes.size() == 1 && (strncasecmp(text.c_str() + i, "CHAR", 4) == 0 ||
+                                  strncasecmp(text.c_str() + i, "BYTE", 4) == 0)) {
+            i += 4;
+            continue;
+        }
         if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
             const bool negative = c == '-';
             int size = 0;

@@ -90,6 +90,7 @@ TEST_F(OracleAnswersTest, ExpressionsGiveTheServersAnswers) {
         {"CAST('99999' AS NUMBER(5))", "99999"},
         {"CAST(2.5 AS INTEGER)", "3"},
         {"CAST('abc' AS VARCHAR2(5))", "abc"},
+        {"CAST('abc' AS VARCHAR2(5 CHAR)) || CAST('d' AS CHAR(2 BYTE)) || '|'", "abcd |"},
         {"CAST('ab' AS CHAR(4)) || '|'", "ab  |"},
         {"CAST(123 AS VARCHAR2(3))", "123"},
     };
