@@ -311,9 +311,24 @@ private:
         std::string out;
         for (const auto& [begin, column_end] : columns) {
             out += (out.empty() ? "" : ";") + head + (Lead(begin).empty() ? " " : "");
-            out += Column(begin, column_end) + TriggersOf(last, begin, column_end);
+            out += Column(begin, column_end) + TriggersOf(last, begin, column_end) +
+                   PaddedDefault(last, begin, column_end);
         }
         return out;
+    }
+
+    // The statement, led by ";", that pads the default that a CHAR or NCHAR column defined by
+    // [begin, end) and added to the table named at item table gave its rows (its padding
+    // triggers do on an update); nothing for another column.
+    std::string PaddedDefault(size_t table, size_t begin, size_t end) const {
+        std::vector<long long> sizes;
+        bool plain = true;
+        if (!TypeOf(begin, end, sizes, plain) || !plain || sizes.size() > 1 ||
+            !IsOneOf(At(begin + 1).text, {"CHAR", "NCHAR"}))
+            return std::string();
+        const std::string column = NameText(At(begin));
+        return ";UPDATE " + NameText(At(table)) + " SET " + column + " = " + column +
+               " WHERE length(" + column + ") < " + std::to_string(sizes.empty() ? 1 : sizes[0]);
     }
 
     // The triggers that keep the values of the column defined by [begin, end) of the table

@@ -98,6 +98,11 @@ TEST_F(OracleColumnTypesTest, TypesStoreAndRefuseAsOracles) {
          0,
          "SELECT LENGTH(C) FROM C5 WHERE C = 'x    '",
          "5"},
+        {{"CREATE TABLE C5 (ID NUMBER(5))", "INSERT INTO C5 VALUES (1)"},
+         "ALTER TABLE C5 ADD D NCHAR(3) DEFAULT 'y'",
+         0,
+         "SELECT LENGTH(D) FROM C5 WHERE D = 'y'",
+         "3"},
         // A renamed table's columns can be dropped, and its old name made again.
         {{"CREATE TABLE RN1 (ID NUMBER(5), P NUMBER(5,2), C CHAR(3))",
           "INSERT INTO RN1 VALUES (1, 2.5, 'a')", "ALTER TABLE RN1 RENAME TO RN2"},
