@@ -241,6 +241,27 @@ std::string DropColumnTriggers(const char* kind, const std::string& table,
            ";DROP TRIGGER IF EXISTS " + ColumnTriggerName(kind, table, column, "u") + ";";
 }
 
+// The statements that give the column trigger name (its creation text sql) the name whose part
+// behind vtl_<kind>_ begins with to where its own begins with from (in any case); with event,
+// only the event's letter follows from. Nothing for another trigger.
+std::string RenamedTrigger(const std::string& name, const std::string& sql, const std::string& from,
+                           const std::string& to, bool event) {
+    const size_t kind_end = name.find('_', 4);
+    if (name.compare(0, 4, "vtl_") != 0 || kind_end == std::string::npos)
+        return std::string();
+    const size_t rest = kind_end + 1 + from.size();
+    if (name.size() != rest + 1 && (event || name.size() <= rest))
+        return std::string();
+    if (strncasecmp(name.c_str() + kind_end + 1, from.c_str(), from.size()) != 0)
+        return std::string();
+    const std::string head = "CREATE TRIGGER " + QuotedTriggerName(name);
+    if (sql.compare(0, head.size(), head) != 0)
+        return std::string();
+    const std::string renamed = name.substr(0, kind_end + 1) + to + name.substr(rest);
+    return "DROP TRIGGER " + QuotedTriggerName(name) + ";CREATE TRIGGER " +
+           QuotedTriggerName(renamed) + sql.substr(head.size());
+}
+
 } // namespace
 
 std::string TextFitCheck(const std::string& column, long long length) {
@@ -322,21 +343,15 @@ std::string DropPaddingTriggers(const std::string& table, const std::string& col
     return DropColumnTriggers("padding", table, column);
 }
 
+std::string RenamedTableTrigger(const std::string& name, const std::string& sql,
+                                const std::string& from, const std::string& to) {
+    return RenamedTrigger(name, sql, from + ".", to + ".", false);
+}
+
 std::string RenamedColumnTrigger(const std::string& name, const std::string& sql,
-                                 const std::string& from, const std::string& to) {
-    // vtl_<kind>_<table>.<column>_<event>, the kind a word without "_"
-    const size_t kind_end = name.find('_', 4);
-    if (name.compare(0, 4, "vtl_") != 0 || kind_end == std::string::npos ||
-        name.size() <= kind_end + 1 + from.size() || name[kind_end + 1 + from.size()] != '.' ||
-        strncasecmp(name.c_str() + kind_end + 1, from.c_str(), from.size()) != 0)
-        return std::string();
-    const std::string head = "CREATE TRIGGER " + QuotedTriggerName(name);
-    if (sql.compare(0, head.size(), head) != 0)
-        return std::string();
-    const std::string renamed =
-        name.substr(0, kind_end + 1) + to + name.substr(kind_end + 1 + from.size());
-    return "DROP TRIGGER " + QuotedTriggerName(name) + ";CREATE TRIGGER " +
-           QuotedTriggerName(renamed) + sql.substr(head.size());
+                                 const std::string& table, const std::string& from,
+                                 const std::string& to) {
+    return RenamedTrigger(name, sql, table + "." + from + "_", table + "." + to + "_", true);
 }
 
 std::string DateTimeFitCheck(const std::string& column) {

@@ -53,12 +53,15 @@ std::string DropDigitTriggers(const std::string& table, const std::string& colum
 // holds it; and those that drop them, each ending in ";".
 std::string PaddingTriggers(const std::string& table, const std::string& column, long long length);
 std::string DropPaddingTriggers(const std::string& table, const std::string& column);
-// The statements that give the trigger name (with its creation text sql), one of the above of
-// the table from before its rename, the name for the table to (the names as stored); nothing
-// for another trigger. The column triggers so keep names of their table: a table of the old name
-// can have them again.
+// The statements that give the trigger name (with its creation text sql), one of the above, the
+// name for its table renamed from from to to, or for its column of the table renamed from from to
+// to (names as stored, found in any case); nothing for another trigger. The column triggers so
+// keep names of their table and column: a table or column of the old name can have them again.
+std::string RenamedTableTrigger(const std::string& name, const std::string& sql,
+                                const std::string& from, const std::string& to);
 std::string RenamedColumnTrigger(const std::string& name, const std::string& sql,
-                                 const std::string& from, const std::string& to);
+                                 const std::string& table, const std::string& from,
+                                 const std::string& to);
 
 // The SQL text with the fit check of every VARCHAR, CHAR, NVARCHAR, NCHAR, DECIMAL, NUMERIC,
 // FLOAT, REAL, DOUBLE, INT, SMALLINT, TINYINT, BIGINT and INTEGER (SQLite's own 8-byte integer)

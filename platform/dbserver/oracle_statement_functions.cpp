@@ -41,26 +41,24 @@ void AlterUserFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
-// vtl_table_renamed(from, to): the column triggers of the table renamed from from to to
-// (column_fit.h) take names of to.
-void TableRenamedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// Runs the statements that renamed gives for each trigger (name, creation text) of the table.
+template <typename Renamed>
+void RenameTriggers(sqlite3_context* context, sqlite3_value* table, Renamed renamed) {
     ServerConnection& connection = ConnectionOf(context);
-    const std::string from = ArgumentText(argv[0]);
-    const std::string to = ArgumentText(argv[1]);
     std::vector<std::string> renames;
     {
         StatementCache::Lease triggers(connection.statements(),
                                        "SELECT name, sql FROM main.sqlite_master WHERE type = "
                                        "'trigger' AND tbl_name = ?1 COLLATE NOCASE");
         if (triggers.stmt()) {
-            sqlite3_bind_value(triggers.stmt(), 1, argv[1]);
+            sqlite3_bind_value(triggers.stmt(), 1, table);
             while (sqlite3_step(triggers.stmt()) == SQLITE_ROW) {
                 const auto text = [&](int i) {
                     const auto* chars = sqlite3_column_text(triggers.stmt(), i);
                     return chars ? std::string(reinterpret_cast<const char*>(chars))
                                  : std::string();
                 };
-                renames.push_back(RenamedColumnTrigger(text(0), text(1), from, to));
+                renames.push_back(renamed(text(0), text(1)));
             }
         }
     }
@@ -75,10 +73,32 @@ void TableRenamedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
+// vtl_table_renamed(from, to): the column triggers (column_fit.h) of the table renamed from from
+// to to take names of to.
+void TableRenamedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const std::string from = ArgumentText(argv[0]);
+    const std::string to = ArgumentText(argv[1]);
+    RenameTriggers(context, argv[1], [&](const std::string& name, const std::string& sql) {
+        return RenamedTableTrigger(name, sql, from, to);
+    });
+}
+
+// vtl_column_renamed(table, from, to): the triggers of the column renamed from from to to take
+// names of to.
+void ColumnRenamedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const std::string table = ArgumentText(argv[0]);
+    const std::string from = ArgumentText(argv[1]);
+    const std::string to = ArgumentText(argv[2]);
+    RenameTriggers(context, argv[0], [&](const std::string& name, const std::string& sql) {
+        return RenamedColumnTrigger(name, sql, table, from, to);
+    });
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_call", -1, false, CallFunction},
     {"vtl_alter_user", 2, false, AlterUserFunction},
     {"vtl_table_renamed", 2, false, TableRenamedFunction},
+    {"vtl_column_renamed", 3, false, ColumnRenamedFunction},
 };
 
 } // namespace

@@ -61,8 +61,9 @@ namespace platform::dbserver {
 // - DATE '...' literals as vtl_ora_date_literal('...'); CREATE SEQUENCE and DROP SEQUENCE as
 //   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name'),
 //   name.CURRVAL as vtl_currval('name');
-// - ALTER TABLE a RENAME TO b followed by vtl_table_renamed('a', 'b'), which gives the column
-//   triggers of the table names of its new name.
+// - ALTER TABLE a RENAME TO b and ALTER TABLE t RENAME COLUMN a TO b followed by
+//   vtl_table_renamed('a', 'b') or vtl_column_renamed('t', 'a', 'b'), which give the column
+//   triggers of the table or column names of its new name.
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
 // Refused: ROWNUM elsewhere, names of other owners or of database links.
 
@@ -287,6 +288,12 @@ private:
             return Query(i, end) + "; SELECT vtl_table_renamed(" +
                    StringLiteral(StoredName(At(last))) + ", " +
                    StringLiteral(StoredName(At(add + 2))) + ")";
+        if (IsWord(add, end, "RENAME") && IsWord(add + 1, end, "COLUMN") && add + 5 == end &&
+            At(add + 2).IsName() && IsWord(add + 3, end, "TO") && At(add + 4).IsName())
+            return Query(i, end) + "; SELECT vtl_column_renamed(" +
+                   StringLiteral(StoredName(At(last))) + ", " +
+                   StringLiteral(StoredName(At(add + 2))) + ", " +
+                   StringLiteral(StoredName(At(add + 4))) + ")";
         if (!IsWord(add, end, "ADD"))
             return Query(i, end);
         size_t head_end = add + 1; // behind ADD, or behind SQLite's spelling ADD COLUMN

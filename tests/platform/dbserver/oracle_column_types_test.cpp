@@ -117,6 +117,13 @@ TEST_F(OracleColumnTypesTest, TypesStoreAndRefuseAsOracles) {
          0,
          "SELECT (SELECT P || C FROM RN1) || '|' || P FROM RN2",
          "1.23b  |2.35"},
+        {{"CREATE TABLE RN1 (ID NUMBER(5), P NUMBER(5,2))", "INSERT INTO RN1 VALUES (1, 2.5)",
+          "ALTER TABLE RN1 RENAME COLUMN P TO Q", "ALTER TABLE RN1 ADD P NUMBER(5,1)",
+          "ALTER TABLE RN1 DROP COLUMN Q"},
+         "INSERT INTO RN1 VALUES (2, 2.25)",
+         0,
+         "SELECT ID || ':' || P FROM RN1 WHERE ID = 2",
+         "2:2.3"},
         // A NOT NULL column without a default is added to an empty table (ORA-01758 with rows).
         {{"CREATE TABLE E (ID NUMBER(5))"},
          "ALTER TABLE E ADD M NUMBER NOT NULL",
