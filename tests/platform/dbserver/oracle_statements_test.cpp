@@ -94,6 +94,27 @@ TEST_F(OracleStatementsTest, SequencesHandOutTheirNumbers) {
               2289);
 }
 
+// CURRVAL is the number the session's last NEXTVAL of the sequence gave, in that session only.
+TEST_F(OracleStatementsTest, CurrvalIsTheSessionsLastNextval) {
+    Run(m_connection, "CREATE SEQUENCE S START WITH 10 INCREMENT BY 5");
+    _ConnectionPtr other = Connect();
+    EXPECT_EQ(FailureOf([&] { Column(m_connection, "SELECT S.CURRVAL FROM DUAL"); }).native, 8002);
+    EXPECT_EQ(Column(m_connection, "SELECT S.NEXTVAL FROM DUAL"), std::vector<std::string>{"10"});
+    EXPECT_EQ(Column(other, "SELECT s.nextval FROM DUAL"), std::vector<std::string>{"15"});
+    EXPECT_EQ(Column(m_connection, "SELECT s.currval FROM DUAL"), std::vector<std::string>{"10"});
+    EXPECT_EQ(Column(other, "SELECT S.CURRVAL FROM DUAL"), std::vector<std::string>{"15"});
+    Run(m_connection, "CREATE TABLE Q (ID NUMBER(10), N NUMBER(10))");
+    Run(m_connection, "INSERT INTO Q VALUES (S.NEXTVAL, S.CURRVAL)");
+    EXPECT_EQ(Column(m_connection, "SELECT ID || ':' || N FROM Q"),
+              std::vector<std::string>{"20:20"});
+    Run(m_connection, "DROP SEQUENCE S");
+    EXPECT_EQ(FailureOf([&] { Column(m_connection, "SELECT S.CURRVAL FROM DUAL"); }).native, 2289);
+    Run(m_connection, "CREATE SEQUENCE S");
+    EXPECT_EQ(FailureOf([&] { Column(m_connection, "SELECT S.CURRVAL FROM DUAL"); }).native, 8002);
+    EXPECT_EQ(FailureOf([&] { Column(m_connection, "SELECT NONE.CURRVAL FROM DUAL"); }).native,
+              2289);
+}
+
 // Each refusal leaves the table as it was.
 TEST_F(OracleStatementsTest, WhatOracleRefusesIsRefusedWithNothingChanged) {
     Run(m_connection, "CREATE TABLE R (ID NUMBER(5), N NUMBER)");
