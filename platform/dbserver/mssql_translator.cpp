@@ -1331,7 +1331,8 @@ private:
         return ";CREATE TABLE IF NOT EXISTS vtl_identity (name TEXT PRIMARY KEY COLLATE NOCASE, "
                "seed INTEGER NOT NULL, increment INTEGER NOT NULL, last_value INTEGER)"
                ";INSERT OR REPLACE INTO vtl_identity VALUES (" +
-               literal + ", " + seed + ", " + increment + ", NULL);CREATE TRIGGER " + trigger +
+               literal + ", " + seed + ", " + increment + ", NULL);SELECT vtl_identity_new(" +
+               literal + ");CREATE TRIGGER " + trigger +
                "_given\" BEFORE INSERT ON " + name + " FOR EACH ROW WHEN NEW." + column +
                " IS NOT NULL BEGIN SELECT vtl_identity_given(" + literal + ", NEW." + column +
                "); END;CREATE TRIGGER " + trigger + "_made\" AFTER INSERT ON " + name +

@@ -3,7 +3,8 @@
 // NEXTVAL gives next, its increment), which the translation of CREATE SEQUENCE makes when it is
 // missing: vtl_create_sequence(name, start, increment) (ORA-00955 for a name in use),
 // vtl_drop_sequence(name) and vtl_nextval(name) (ORA-02289 for a sequence that does not exist).
-// A number handed out belongs to the statement's transaction: a rollback hands it out again.
+// A number handed out stays handed out when the statement's transaction rolls back, as on the
+// server: the counter is kept outside it (counter_store.h).
 // Registered per connection; a call runs on the connection's thread.
 
 namespace platform::dbserver {

@@ -243,4 +243,31 @@ TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
               "1=a 2=b 7=x 8=c 9=d");
 }
 
+// The server never hands an identity value out twice: a rolled-back insert's value is gone, in
+// every session, and IDENT_CURRENT counts it; a table made anew starts at its seed again.
+TEST_F(MSSqlStatementsTest, RolledBackIdentityValuesAreNotHandedOutAgain) {
+    Run(*m_connection, "CREATE TABLE R (ID int IDENTITY(1,1), N int)");
+    auto other = Open();
+    const auto insert = [](ServerConnection& connection, int n) {
+        Run(connection, "INSERT INTO R (N) VALUES (" + std::to_string(n) + ")");
+        return Single(connection, "SELECT SCOPE_IDENTITY()");
+    };
+    m_connection->BeginTransaction();
+    EXPECT_EQ(insert(*m_connection, 1), "1");
+    EXPECT_EQ(insert(*m_connection, 2), "2");
+    m_connection->RollbackTransaction();
+    EXPECT_EQ(Single(*other, "SELECT IDENT_CURRENT('R')"), "2");
+    EXPECT_EQ(insert(*other, 3), "3");
+    Run(*m_connection, "BEGIN TRANSACTION");
+    EXPECT_EQ(insert(*m_connection, 4), "4");
+    Run(*m_connection, "ROLLBACK");
+    EXPECT_EQ(insert(*other, 5), "5");
+    EXPECT_EQ(insert(*m_connection, 6), "6");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
+                                    "FROM R ORDER BY ID)"),
+              "3=3 5=5 6=6");
+    Run(*m_connection, "DROP TABLE R; CREATE TABLE R (ID int IDENTITY(10,5), N int)");
+    EXPECT_EQ(insert(*other, 7), "10");
+}
+
 } // namespace
