@@ -1,10 +1,12 @@
 #include "platform/dbserver/mssql_identity_functions.h"
 
+#include "platform/dbserver/counter_store.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 #include "platform/dbserver/statement_cache.h"
 
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
@@ -35,21 +37,76 @@ void NoteLast(StatementCache& statements, sqlite3_value* table, sqlite3_int64 va
     sqlite3_step(note.stmt());
 }
 
-// vtl_identity_next(table).
+// The name of a table's counter among the numbers handed out outside transactions: table names
+// are the same without case.
+std::string CounterName(const std::string& table) {
+    std::string name = "identity:" + table;
+    for (char& c : name)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return name;
+}
+
+// A table's identity as the database holds it.
+struct Identity {
+    sqlite3_int64 seed = 1;
+    sqlite3_int64 increment = 1;
+    std::optional<sqlite3_int64> last; // none before the first value
+};
+
+// The identity of the table; none for a table without one.
+std::optional<Identity> IdentityOf(StatementCache& statements, const std::string& table) {
+    StatementCache::Lease read(statements, "SELECT seed, increment, last_value FROM vtl_identity "
+                                           "WHERE name = ?1");
+    if (!read.stmt())
+        return std::nullopt;
+    sqlite3_bind_text(read.stmt(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_STATIC);
+    if (sqlite3_step(read.stmt()) != SQLITE_ROW)
+        return std::nullopt;
+    Identity identity;
+    identity.seed = sqlite3_column_int64(read.stmt(), 0);
+    identity.increment = sqlite3_column_int64(read.stmt(), 1);
+    if (sqlite3_column_type(read.stmt(), 2) != SQLITE_NULL)
+        identity.last = sqlite3_column_int64(read.stmt(), 2);
+    return identity;
+}
+
+// vtl_identity_next(table): the next value, handed out outside the statement's transaction, so
+// that a rollback does not hand it out again; the database keeps it as its last value too.
 void NextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    StatementCache& statements = ConnectionOf(context).statements();
+    ServerConnection& connection = ConnectionOf(context);
+    StatementCache& statements = connection.statements();
+    const std::string table = ArgumentText(argv[0]);
+    const std::optional<Identity> identity = IdentityOf(statements, table);
+    if (!identity)
+        return sqlite3_result_null(context);
     sqlite3_int64 value = 0;
+    try {
+        value = connection.counters().Next(CounterName(table), identity->last, identity->seed,
+                                           identity->increment);
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
+    }
     {
-        StatementCache::Lease next(statements,
-                                   "UPDATE vtl_identity SET last_value = CASE WHEN last_value IS "
-                                   "NULL THEN seed ELSE last_value + increment END WHERE name = "
-                                   "?1 RETURNING last_value");
-        if (StepWith(next, {argv[0]}) != SQLITE_ROW)
-            return sqlite3_result_null(context);
-        value = sqlite3_column_int64(next.stmt(), 0);
+        StatementCache::Lease keep(statements,
+                                   "UPDATE vtl_identity SET last_value = ?2 WHERE name = ?1");
+        if (keep.stmt()) {
+            sqlite3_bind_value(keep.stmt(), 1, argv[0]);
+            sqlite3_bind_int64(keep.stmt(), 2, value);
+            sqlite3_step(keep.stmt());
+        }
     }
     NoteLast(statements, argv[0], value);
     sqlite3_result_int64(context, value);
+}
+
+// vtl_identity_new(table): a table made anew numbers its rows from its seed.
+void NewFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    try {
+        ConnectionOf(context).counters().Forget(CounterName(ArgumentText(argv[0])));
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
+    }
+    sqlite3_result_int(context, 0);
 }
 
 // Whether IDENTITY_INSERT is ON for the table in this session.
@@ -70,13 +127,23 @@ void GivenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                                             ArgumentText(argv[0]) +
                                             "' when IDENTITY_INSERT is set to OFF.",
                                         544));
+    std::optional<sqlite3_int64> increment;
     {
         StatementCache::Lease take(
             statements,
             "UPDATE vtl_identity SET last_value = CASE WHEN last_value IS NULL OR (increment > 0 "
             "AND ?2 > last_value) OR (increment < 0 AND ?2 < last_value) THEN ?2 ELSE last_value "
-            "END WHERE name = ?1");
-        StepWith(take, {argv[0], argv[1]});
+            "END WHERE name = ?1 RETURNING increment");
+        if (StepWith(take, {argv[0], argv[1]}) == SQLITE_ROW)
+            increment = sqlite3_column_int64(take.stmt(), 0);
+    }
+    // A value given beyond the last one moves the identity on for good, as one handed out does.
+    try {
+        if (increment)
+            ConnectionOf(context).counters().Raise(CounterName(ArgumentText(argv[0])),
+                                                   sqlite3_value_int64(argv[1]), *increment);
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
     }
     NoteLast(statements, argv[0], sqlite3_value_int64(argv[1]));
     sqlite3_result_int(context, 1);
@@ -134,26 +201,32 @@ void LastFunction(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_value(context, sqlite3_column_value(last.stmt(), 0));
 }
 
-// IDENT_CURRENT('table'): the table's last identity value in any session, its seed before the
-// first; NULL for a table without identity.
+// IDENT_CURRENT('table'): the table's last identity value handed out in any session (rolled
+// back or not), its seed before the first; NULL for a table without identity.
 void CurrentFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     std::string table = ArgumentText(argv[0]);
     if (table.size() > 4 && (table.compare(0, 4, "dbo.") == 0 || table.compare(0, 4, "DBO.") == 0))
         table.erase(0, 4);
-    StatementCache::Lease current(
-        ConnectionOf(context).statements(),
-        "SELECT ifnull(last_value, seed) FROM vtl_identity WHERE name = ?1");
-    if (!current.stmt())
+    ServerConnection& connection = ConnectionOf(context);
+    const std::optional<Identity> identity = IdentityOf(connection.statements(), table);
+    if (!identity)
         return sqlite3_result_null(context);
-    sqlite3_bind_text(current.stmt(), 1, table.c_str(), static_cast<int>(table.size()),
-                      SQLITE_TRANSIENT);
-    if (sqlite3_step(current.stmt()) != SQLITE_ROW)
-        return sqlite3_result_null(context);
-    sqlite3_result_int64(context, sqlite3_column_int64(current.stmt(), 0));
+    std::optional<sqlite3_int64> handed_out;
+    try {
+        handed_out = connection.counters().Last(CounterName(table));
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
+    }
+    std::optional<sqlite3_int64> last = identity->last;
+    if (handed_out &&
+        (!last || (identity->increment < 0 ? *handed_out < *last : *handed_out > *last)))
+        last = handed_out;
+    sqlite3_result_int64(context, last ? *last : identity->seed);
 }
 
 constexpr SqlFunction kFunctions[] = {
     {"vtl_identity_next", 1, false, NextFunction},
+    {"vtl_identity_new", 1, false, NewFunction},
     {"vtl_identity_given", 2, false, GivenFunction},
     {"vtl_identity_kept", 1, false, KeptFunction},
     {"vtl_identity_insert", 2, false, InsertFunction},

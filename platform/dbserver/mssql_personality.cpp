@@ -112,9 +112,25 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
                            2627);
     case SQLITE_CONSTRAINT_UNIQUE: {
         // 2601 for an index made by CREATE UNIQUE INDEX, 2627 for a UNIQUE constraint.
-        const std::string index = UniqueIndexOf(message);
+        std::string index = UniqueIndexOf(message);
+        // SQLite names an index on expressions (the indexes that hold NULL once) by its name.
+        constexpr std::string_view kNamed = "failed: index '";
+        if (const size_t named = message.find(kNamed);
+            index.empty() && named != std::string_view::npos && message.back() == '\'') {
+            const size_t begin = named + kNamed.size();
+            index = std::string(message.substr(begin, message.size() - 1 - begin));
+        }
         // A second NULL in the columns of a UNIQUE constraint breaks it as a duplicate does.
         constexpr std::string_view kOneNull = "vtl_unique_null_";
+        constexpr std::string_view kIndexNull = "vtl_index_null_";
+        if (index.starts_with(kIndexNull)) {
+            const size_t dot = index.find('.', kIndexNull.size());
+            return ServerError(ErrorKind::Integrity,
+                               "Cannot insert duplicate key row in object 'dbo." +
+                                   index.substr(kIndexNull.size(), dot - kIndexNull.size()) +
+                                   "' with unique index '" + index.substr(dot + 1) + "'.",
+                               2601);
+        }
         if (index.starts_with(kOneNull))
             table = index.substr(kOneNull.size(), index.rfind('.') - kOneNull.size());
         else if (!index.empty())

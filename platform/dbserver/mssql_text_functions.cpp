@@ -58,9 +58,9 @@ void CharIndexFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
                          at == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(at + 1));
 }
 
-// DATALENGTH(x): the bytes the server holds the value in: a character of code page 1252 one,
-// an int 4 (a bigint 8), a float 8.
-void DataLengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// DATALENGTH(x [, bytes]): the bytes the server holds the value in: a character of code page
+// 1252 one (bytes for each of a national text: 2), an int 4 (a bigint 8), a float 8.
+void DataLengthFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL:
         return sqlite3_result_null(context);
@@ -74,7 +74,8 @@ void DataLengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
     default:
         sqlite3_result_int64(context,
-                             static_cast<sqlite3_int64>(CharacterCount(ArgumentText(argv[0]))));
+                             static_cast<sqlite3_int64>(CharacterCount(ArgumentText(argv[0]))) *
+                                 (argc > 1 ? sqlite3_value_int64(argv[1]) : 1));
     }
 }
 
@@ -158,6 +159,7 @@ constexpr SqlFunction kFunctions[] = {
     {"charindex", 2, true, CharIndexFunction},
     {"charindex", 3, true, CharIndexFunction},
     {"datalength", 1, true, DataLengthFunction},
+    {"datalength", 2, true, DataLengthFunction},
     {"substring", 3, true, SubstringFunction},
     {"replace", 3, true, ReplaceFunction},
     {"like", 2, true, LikeFunction},

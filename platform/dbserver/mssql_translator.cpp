@@ -40,9 +40,14 @@ namespace platform::dbserver {
 //   among + and - as the server evaluates it;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - SELECT [DISTINCT] TOP n, TOP (n) and TOP n PERCENT as a LIMIT of that query (a percentage
-//   rounded up from its rows), UPDATE TOP (n) and DELETE TOP (n) as a LIMIT of the statement;
+//   rounded up from its rows), WITH TIES as a LIMIT that counts the rows whose rank by the
+//   query's ORDER BY is within them, UPDATE TOP (n) [PERCENT] and DELETE TOP (n) [PERCENT] as a
+//   LIMIT of the statement;
 // - UPDATE ... FROM with the updated table among the tables of FROM as SQLite's UPDATE ... FROM
-//   without it, DELETE target FROM tables (a join) as a DELETE of the rows the join finds;
+//   without it (an outer join of the two as a query of the other table's rows beside the updated
+//   rows' rowids), DELETE target FROM tables (a join) as a DELETE of the rows the join finds;
+// - CREATE UNIQUE INDEX with an index beside it that holds NULL in one row only, which DROP
+//   INDEX table.index drops with it; DATALENGTH of a national text in two bytes a character;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, a check of each character column's length, each NUMERIC or DECIMAL
 //   column's precision, each integer column's range, that a float or real column holds no
@@ -65,9 +70,9 @@ namespace platform::dbserver {
 // Refused as the server refuses them, before anything is translated: a number literal beyond an
 // 8-byte float (168, or 1007 for one without an exponent), an empty name [] or "" (1038), a name
 // of more than 128 characters (103), an INSERT naming a column twice (264).
-// Refused: TOP WITH TIES, TOP n PERCENT of UPDATE and DELETE, UPDATE ... FROM with an outer join
-// of the updated table, EXEC, other OPTION hints, @@ variables but @@SPID, names of other
-// databases, ^, DATEPART, DATENAME and named procedure arguments.
+// Refused: SELECT DISTINCT TOP n WITH TIES, UPDATE ... FROM with an outer join of the updated
+// table among more than two tables, EXEC, other OPTION hints, @@ variables but @@SPID, names of
+// other databases, ^, DATEPART, DATENAME and named procedure arguments.
 
 namespace {
 
@@ -209,6 +214,8 @@ public:
         CheckLimits();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {
+            m_statement_begin = i;
+            m_statement_end = end;
             result.transaction = TransactionStepOf(i, end);
             if (result.transaction != TransactionStep::None)
                 return std::string();
@@ -224,6 +231,10 @@ public:
                 return CreateTable(i, end);
             if (IsAlterTableAdd(i, end))
                 return AlterTableAdd(i, end);
+            if (std::string index = CreateUniqueIndex(i, end); !index.empty())
+                return index;
+            if (std::string index = DropIndex(i, end); !index.empty())
+                return index;
             if (IsWord(i, end, "UPDATE"))
                 return Update(i, end);
             if (std::string identity_insert = IdentityInsert(i, end); !identity_insert.empty())
@@ -451,7 +462,10 @@ private:
                         limit.select = out.size();
                         out += item.lead;
                         out += Range(i, top);
+                        const bool distinct = IsWord(i + 1, end, "DISTINCT");
                         i = Top(top, end, limit, true);
+                        if (limit.ties)
+                            limit.ties_query = TiesQuery(i, end, distinct);
                         after_operand = false;
                         continue;
                     }
@@ -542,8 +556,87 @@ private:
     struct RowLimit {
         std::string count;
         bool percent = false;
-        size_t select = 0; // where the query's text begins in its output
+        bool ties = false;      // WITH TIES: the rows tied with the last one by ORDER BY too
+        std::string ties_query; // the query's rows with their rank by its ORDER BY (vtl_rank)
+        size_t select = 0;      // where the query's text begins in its output
     };
+
+    // The query whose select list begins at item list, with the rank of each row by the query's
+    // ORDER BY as vtl_rank, which WITH TIES counts its rows by (1062 for a query without ORDER
+    // BY).
+    std::string TiesQuery(size_t list, size_t end, bool distinct) const {
+        size_t from = kNoItem;
+        size_t order = kNoItem;
+        for (size_t k = list; k < end && order == kNoItem; k = Skip(k)) {
+            if (from == kNoItem && IsWord(k, end, "FROM"))
+                from = k;
+            if (IsWord(k, end, "ORDER") && IsWord(k + 1, end, "BY"))
+                order = k;
+        }
+        if (order == kNoItem)
+            throw ServerError(ErrorKind::Syntax,
+                              "The TOP N WITH TIES clause is not allowed without a corresponding "
+                              "ORDER BY clause.",
+                              1062);
+        if (distinct)
+            Refuse("SELECT DISTINCT TOP n WITH TIES");
+        if (from == kNoItem)
+            from = order;
+        return "SELECT" + Range(list, from) + ", rank() OVER (" +
+               WindowOrder(list, from, order, end) + ") AS vtl_rank" + Range(from, order);
+    }
+
+    // The ORDER BY [order, end) of a query whose select list is [list, from) as a window's
+    // ORDER BY, which sees no select list: a key that is a position in the list or an alias of
+    // it is the expression of that item.
+    std::string WindowOrder(size_t list, size_t from, size_t order, size_t end) const {
+        const auto items = Split(list, from);
+        // The end of the expression of a select item [begin, stop) (before its alias).
+        const auto expression_end = [&](size_t begin, size_t stop) {
+            if (stop >= begin + 3 && IsWord(stop - 2, stop, "AS") && At(stop - 1).IsName())
+                return stop - 2;
+            if (stop >= begin + 2 && At(stop - 1).IsName() && !Keyword(stop - 1) &&
+                (At(stop - 2).IsName() || At(stop - 2).Is(")") ||
+                 At(stop - 2).kind == TokenKind::Number || IsTextLiteral(stop - 2, stop)) &&
+                !IsSymbol(stop - 2, stop, "."))
+                return stop - 1;
+            return stop;
+        };
+        std::string keys;
+        bool substituted = false;
+        for (const auto& [begin, stop] : Split(order + 2, end)) {
+            size_t key_end = stop;
+            if (key_end > begin &&
+                (IsWord(key_end - 1, stop, "ASC") || IsWord(key_end - 1, stop, "DESC")))
+                --key_end;
+            size_t item = items.size();
+            if (key_end == begin + 1 && At(begin).kind == TokenKind::Number &&
+                At(begin).text.find_first_not_of("0123456789") == std::string_view::npos &&
+                At(begin).text.size() < 6) {
+                const size_t position = std::stoul(std::string(At(begin).text));
+                item = position >= 1 && position <= items.size() ? position - 1 : items.size();
+            } else if (key_end == begin + 1 && At(begin).IsName()) {
+                for (size_t k = 0; k < items.size() && item == items.size(); ++k) {
+                    const auto [item_begin, item_stop] = items[k];
+                    const size_t expression = expression_end(item_begin, item_stop);
+                    if (expression < item_stop &&
+                        SameName(NameOf(At(item_stop - 1)), NameOf(At(begin))))
+                        item = k;
+                }
+            }
+            keys += keys.empty() ? " ORDER BY" : ",";
+            if (item == items.size()) {
+                keys += Range(begin, stop);
+                continue;
+            }
+            substituted = true;
+            keys +=
+                " (" +
+                Range(items[item].first, expression_end(items[item].first, items[item].second)) +
+                ")" + Range(key_end, stop);
+        }
+        return substituted ? keys : Range(order, end);
+    }
 
     // TOP n, TOP (n) (the only form behind UPDATE and DELETE, as the server takes them), either
     // with PERCENT, at item top: noted in limit; the item behind it.
@@ -566,34 +659,45 @@ private:
             limit.percent = true;
             ++next;
         }
-        if (IsWord(next, end, "WITH") && IsWord(next + 1, end, "TIES"))
-            Refuse("TOP n WITH TIES");
+        if (select && IsWord(next, end, "WITH") && IsWord(next + 1, end, "TIES")) {
+            limit.ties = true;
+            next += 2;
+        }
         return next;
     }
 
-    // The LIMIT of a query whose text in out began at limit.select: a percentage of its rows
+    // The number of rows of limit as SQL: TOP n, or a percentage of the rows of the query
     // rounded up, as the server counts them.
-    static void AppendLimit(const RowLimit& limit, std::string& out) {
-        if (limit.count.empty())
-            return;
-        if (!limit.percent) {
-            out += " LIMIT vtl_top_rows(" + limit.count + ")";
-            return;
-        }
-        const std::string query = out.substr(limit.select);
-        out += " LIMIT (SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM (SELECT "
-               "count(*) * vtl_top_percent(" +
+    static std::string RowCount(const RowLimit& limit, const std::string& query) {
+        if (!limit.percent)
+            return "vtl_top_rows(" + limit.count + ")";
+        return "(SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM (SELECT count(*) * "
+               "vtl_top_percent(" +
                limit.count + ") / 100.0 AS x FROM (" + query + ")))";
     }
 
-    // TOP (n) of UPDATE or DELETE at item top as a LIMIT of the statement; the item behind it.
-    size_t WriteTop(size_t top, size_t end, std::string& limit) const {
-        RowLimit rows;
-        const size_t next = Top(top, end, rows, false);
-        if (rows.percent)
-            Refuse("TOP n PERCENT in UPDATE or DELETE");
-        limit = " LIMIT vtl_top_rows(" + rows.count + ")";
-        return next;
+    // The LIMIT of a query whose text in out began at limit.select; with ties, the count of its
+    // rows whose rank is within the rows TOP asks for.
+    static void AppendLimit(const RowLimit& limit, std::string& out) {
+        if (limit.count.empty())
+            return;
+        const std::string rows = RowCount(limit, out.substr(limit.select));
+        if (!limit.ties) {
+            out += " LIMIT " + rows;
+            return;
+        }
+        out += " LIMIT (SELECT count(*) FROM (" + limit.ties_query + ") WHERE vtl_rank <= " + rows +
+               ")";
+    }
+
+    // TOP (n) [PERCENT] of UPDATE or DELETE at item top, noted in rows; the item behind it.
+    size_t WriteTop(size_t top, size_t end, RowLimit& rows) const {
+        return Top(top, end, rows, false);
+    }
+
+    // The LIMIT of an UPDATE or DELETE whose rows are those of the query rows (one row each).
+    static std::string WriteLimit(const RowLimit& rows, const std::string& query) {
+        return rows.count.empty() ? std::string() : " LIMIT " + RowCount(rows, query);
     }
 
     // The table that the target of UPDATE or DELETE (the name at item target) stands for among
@@ -611,10 +715,10 @@ private:
     // of the tables or its alias) that the join finds, by their rowid; DELETE [TOP (n)] [FROM]
     // table [WHERE ...] with FROM and TOP as a LIMIT.
     std::string Delete(size_t i, size_t end) const {
-        std::string limit;
+        RowLimit rows;
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
-            k = WriteTop(k, end, limit);
+            k = WriteTop(k, end, rows);
         const bool has_from = IsWord(k, end, "FROM"); // which the server does not require
         if (has_from)
             ++k;
@@ -623,16 +727,20 @@ private:
         if (k < end && At(k).IsName() && !Keyword(k))
             NameChain(k, end, last);
         const size_t from = last + 1;
-        if (!IsWord(from, end, "FROM"))
-            return has_from && limit.empty()
-                       ? Range(i, end)
-                       : Lead(i) + "DELETE FROM" + (Lead(k).empty() ? " " : "") + Range(k, end) +
-                             limit;
+        if (!IsWord(from, end, "FROM")) {
+            if (has_from && rows.count.empty())
+                return Range(i, end);
+            const std::string rest = Range(k, end);
+            return Lead(i) + "DELETE FROM" + (Lead(k).empty() ? " " : "") + rest +
+                   WriteLimit(rows, "SELECT 1 FROM" + rest);
+        }
         size_t target_last = last;
         const size_t target_part = LastPart(k, end, target_last);
+        const std::string target_rows =
+            "SELECT " + ChainOutput(NameChain(k, end, target_last)) + ".rowid" + Range(from, end);
         return Lead(i) + "DELETE FROM " + TargetTable(target_part, from, end) +
-               " WHERE rowid IN (SELECT " + ChainOutput(NameChain(k, end, target_last)) + ".rowid" +
-               Range(from, end) + limit + ")";
+               " WHERE rowid IN (" + target_rows +
+               WriteLimit(rows, "SELECT DISTINCT" + target_rows.substr(6)) + ")";
     }
 
     // One table of the FROM clause of UPDATE: its join (kNoItem for the first table or behind a
@@ -697,10 +805,10 @@ private:
     // FROM, the ON conditions that joined the target moved into the WHERE; a SET column's
     // qualifier dropped. UPDATE TOP (n) with a LIMIT. Any other UPDATE as it stands.
     std::string Update(size_t i, size_t end) const {
-        std::string limit;
+        RowLimit rows;
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
-            k = WriteTop(k, end, limit);
+            k = WriteTop(k, end, rows);
         const size_t target = k;
         size_t last = k;
         if (k < end && At(k).IsName() && !Keyword(k))
@@ -709,7 +817,7 @@ private:
         size_t from = set + 1;
         while (from < end && !IsWord(from, end, "FROM") && !IsWord(from, end, "WHERE"))
             from = Skip(from);
-        if (!IsWord(set, end, "SET") || (!IsWord(from, end, "FROM") && limit.empty()))
+        if (!IsWord(set, end, "SET") || (!IsWord(from, end, "FROM") && rows.count.empty()))
             return Range(i, end);
         size_t where = from;
         while (where < end && !IsWord(where, end, "WHERE"))
@@ -717,8 +825,11 @@ private:
         std::string out = Lead(i) + "UPDATE";
         std::vector<std::string> conditions;
         std::string tables_text;
+        std::string target_text; // the updated table and its alias
+        std::string target_row;  // the updated row's rowid
         if (!IsWord(from, end, "FROM")) {
-            out += Range(target, set);
+            target_text = Range(target, set);
+            target_row = ChainOutput(NameChain(target, end, last)) + ".rowid";
         } else {
             size_t target_part = last;
             const std::string name = NameOf(At(LastPart(target, end, target_part)));
@@ -736,15 +847,33 @@ private:
                     found = t;
             }
             if (found == tables.size()) {
-                out += Range(target, set);
+                target_text = Range(target, set);
+                target_row = ChainOutput(NameChain(target, end, last)) + ".rowid";
                 tables_text = Range(from + 1, where);
+            } else if (tables[found].outer ||
+                       (found == 0 && tables.size() > 1 && tables[1].outer)) {
+                // An outer join of the updated table: the join as a query of the other
+                // table's rows beside the updated rows' rowids, under the other table's name.
+                if (tables.size() != 2)
+                    Refuse("UPDATE ... FROM with an outer join of the updated table among more "
+                           "than two tables");
+                const FromTable& own = tables[found];
+                const FromTable& other = tables[1 - found];
+                target_text = " " + ChainOutput(NameChain(own.begin, end, last));
+                target_row = NameText(At(own.alias != kNoItem ? own.alias : own.last)) + ".rowid";
+                if (own.alias != kNoItem)
+                    target_text += " AS " + NameText(At(own.alias));
+                const std::string other_name =
+                    NameText(At(other.alias != kNoItem ? other.alias : other.last));
+                tables_text = " (SELECT " + target_row + " AS vtl_rowid, " + other_name +
+                              ".* FROM" + Range(from + 1, where) + ") AS " + other_name;
+                conditions.push_back(target_row + " = " + other_name + ".vtl_rowid");
             } else {
                 const FromTable& own = tables[found];
-                if (own.outer || (found == 0 && tables.size() > 1 && tables[1].outer))
-                    Refuse("UPDATE ... FROM with an outer join of the updated table");
-                out += " " + ChainOutput(NameChain(own.begin, end, last));
+                target_text = " " + ChainOutput(NameChain(own.begin, end, last));
+                target_row = NameText(At(own.alias != kNoItem ? own.alias : own.last)) + ".rowid";
                 if (own.alias != kNoItem)
-                    out += " AS " + NameText(At(own.alias));
+                    target_text += " AS " + NameText(At(own.alias));
                 const auto move_on = [&](const FromTable& table) {
                     if (table.on != kNoItem)
                         conditions.push_back(Range(table.on + 1, table.stop));
@@ -769,7 +898,7 @@ private:
                 }
             }
         }
-        out += " SET";
+        out += target_text + " SET";
         bool first_assignment = true;
         for (const auto& [begin, stop] : Split(set + 1, from)) {
             if (!first_assignment)
@@ -784,9 +913,13 @@ private:
             out += " FROM" + tables_text;
         if (where < end)
             conditions.push_back(Range(where + 1, end));
+        std::string condition_text;
         for (size_t c = 0; c < conditions.size(); ++c)
-            out += (c ? " AND (" : " WHERE (") + conditions[c] + ")";
-        return out + limit;
+            condition_text += (c ? " AND (" : " WHERE (") + conditions[c] + ")";
+        out += condition_text;
+        return out + WriteLimit(rows, "SELECT DISTINCT " + target_row + " FROM" + target_text +
+                                          (tables_text.empty() ? "" : "," + tables_text) +
+                                          condition_text);
     }
 
     // OPTION(FAST n) asks to return the first rows fast; SQLite needs no such hint.
@@ -1147,6 +1280,12 @@ private:
             result.type = add ? Type::Datetime : Type::Number;
             return result;
         }
+        if (SameName(function_name, "DATALENGTH") && IsNationalText(open + 1, close)) {
+            // Two bytes for each character of a national (UTF-16) value.
+            result.type = Type::Number;
+            result.body = "datalength(" + Range(open + 1, close) + ", 2" + close_text;
+            return result;
+        }
         if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
             Refuse(std::string(function_name) + "(datepart, ...)");
         std::string_view function = name.text;
@@ -1169,6 +1308,52 @@ private:
         AppendRange(open + 1, close, result.body);
         result.body += close_text;
         return result;
+    }
+
+    // Whether the operand [begin, end) is of a national character type, which the server holds
+    // in two bytes a character: an N'' literal, a CAST or CONVERT to nchar, nvarchar or ntext, a
+    // column declared with such a type (or sysname).
+    bool IsNationalText(size_t begin, size_t end) const {
+        const auto national = [](std::string_view type) {
+            size_t length = 0;
+            while (length < type.size() && type[length] != '(' && type[length] != ' ')
+                ++length;
+            return IsOneOf(type.substr(0, length), {"nchar", "nvarchar", "ntext", "sysname"});
+        };
+        if (begin >= end)
+            return false;
+        if (end == begin + 1 && At(begin).kind == TokenKind::NationalString)
+            return true;
+        if (At(begin).kind == TokenKind::Word && IsSymbol(begin + 1, end, "(") &&
+            Match(begin + 1) + 1 == end) {
+            if (SameName(At(begin).text, "CONVERT"))
+                return begin + 2 < end && national(At(begin + 2).text);
+            if (SameName(At(begin).text, "CAST")) {
+                size_t as = begin + 2;
+                while (as < end && !IsWord(as, end, "AS"))
+                    as = Skip(as);
+                return as + 1 < end && national(At(as + 1).text);
+            }
+            return false;
+        }
+        size_t column = kNoItem;
+        size_t qualifier = kNoItem;
+        size_t last = begin;
+        if (!m_types || !ColumnAt(begin, begin, end, column, qualifier, last) || last + 1 != end)
+            return false;
+        const StatementTables tables = TablesOf(m_statement_begin, m_statement_end);
+        std::vector<std::string> searched = tables.order;
+        if (qualifier != kNoItem) {
+            searched.clear();
+            const std::string name = NameOf(At(qualifier));
+            for (const auto& [item, table] : tables.names) {
+                if (SameName(NameOf(At(item)), name))
+                    searched = {table};
+            }
+        }
+        const std::optional<std::string> declared =
+            m_types->DeclaredType(searched, NameOf(At(column)));
+        return declared && national(*declared);
     }
 
     bool IsCreateTable(size_t i, size_t end) const {
@@ -1257,6 +1442,15 @@ private:
         }
         if (columns.empty())
             return std::string();
+        return OneNullIndex("vtl_unique_null_" + NameOf(At(table)) + "." + std::to_string(++groups),
+                            NameText(At(table)), columns, std::string());
+    }
+
+    // The index named index on the columns of table that holds the rows with a NULL among the
+    // columns (and that meet the filter, when there is one) unique with NULL as one value.
+    static std::string OneNullIndex(const std::string& index, const std::string& table,
+                                    const std::vector<std::string>& columns,
+                                    const std::string& filter) {
         std::string keys;
         std::string any_null;
         for (const std::string& column : columns) {
@@ -1264,9 +1458,71 @@ private:
                     ", 0) COLLATE NOCASE";
             any_null += (any_null.empty() ? "" : " OR ") + column + " IS NULL";
         }
-        return ";CREATE UNIQUE INDEX " +
-               QuotedName("vtl_unique_null_" + NameOf(At(table)) + "." + std::to_string(++groups)) +
-               " ON " + NameText(At(table)) + " (" + keys + ") WHERE " + any_null;
+        return ";CREATE UNIQUE INDEX " + QuotedName(index) + " ON " + table + " (" + keys +
+               ") WHERE (" + any_null + ")" + (filter.empty() ? "" : " AND (" + filter + ")");
+    }
+
+    // DROP INDEX table.index [, ...] and DROP INDEX index ON table [, ...]: each index and the
+    // index beside it that a unique index holds NULL with; empty for another statement.
+    std::string DropIndex(size_t i, size_t end) const {
+        if (!IsWord(i, end, "DROP") || !IsWord(i + 1, end, "INDEX"))
+            return std::string();
+        std::string out;
+        for (const auto& [begin, stop] : Split(i + 2, end)) {
+            if (begin >= stop || !At(begin).IsName())
+                return std::string();
+            size_t last = begin;
+            std::vector<size_t> parts = NameChain(begin, stop, last);
+            size_t table = kNoItem;
+            size_t index = parts.back();
+            if (last + 1 == stop && parts.size() >= 2) {
+                table = parts[parts.size() - 2];
+            } else if (parts.size() == 1 && IsWord(last + 1, stop, "ON") && last + 2 < stop &&
+                       At(last + 2).IsName()) {
+                size_t table_last = last + 2;
+                table = LastPart(last + 2, stop, table_last);
+                if (table_last + 1 != stop)
+                    return std::string();
+            }
+            if (table == kNoItem || index == kNoItem)
+                return std::string();
+            out += (out.empty() ? Lead(i) : ";") + "DROP INDEX " + NameText(At(index)) +
+                   ";DROP INDEX IF EXISTS " +
+                   QuotedName("vtl_index_null_" + NameOf(At(table)) + "." + NameOf(At(index)));
+        }
+        return out;
+    }
+
+    // CREATE UNIQUE [CLUSTERED | NONCLUSTERED] INDEX name ON table (columns) [WHERE filter]:
+    // the index, and beside it the index that lets its columns hold NULL in one row only, as the
+    // server compares NULL with NULL in a unique index; empty for another statement.
+    std::string CreateUniqueIndex(size_t i, size_t end) const {
+        if (!IsWord(i, end, "CREATE") || !IsWord(i + 1, end, "UNIQUE"))
+            return std::string();
+        size_t k = i + 2;
+        const bool clustered = IsWord(k, end, "CLUSTERED") || IsWord(k, end, "NONCLUSTERED");
+        if (clustered)
+            ++k; // SQLite keeps no clustered index
+        if (!IsWord(k, end, "INDEX") || k + 1 >= end || !At(k + 1).IsName() ||
+            !IsWord(k + 2, end, "ON") || k + 3 >= end || !At(k + 3).IsName())
+            return std::string();
+        const size_t index = k + 1;
+        size_t last = k + 3;
+        const std::vector<size_t> table = NameChain(k + 3, end, last);
+        if (table.back() == kNoItem || !IsSymbol(last + 1, end, "("))
+            return std::string();
+        const size_t close = Match(last + 1);
+        std::vector<std::string> columns;
+        for (const auto& [first, stop] : Split(last + 2, close)) {
+            if (first >= stop || !At(first).IsName())
+                return std::string();
+            columns.push_back(NameText(At(first)));
+        }
+        const std::string filter =
+            IsWord(close + 1, end, "WHERE") ? Range(close + 2, end) : std::string();
+        return Range(i, k - (clustered ? 1 : 0)) + Range(k, end) +
+               OneNullIndex("vtl_index_null_" + NameOf(At(table.back())) + "." + NameOf(At(index)),
+                            ChainOutput(table), columns, filter);
     }
 
     // The item of IDENTITY in the column defined by [begin, end); kNoItem when it has none.
@@ -1331,8 +1587,9 @@ private:
         return ";CREATE TABLE IF NOT EXISTS vtl_identity (name TEXT PRIMARY KEY COLLATE NOCASE, "
                "seed INTEGER NOT NULL, increment INTEGER NOT NULL, last_value INTEGER)"
                ";INSERT OR REPLACE INTO vtl_identity VALUES (" +
-               literal + ", " + seed + ", " + increment + ", NULL);CREATE TRIGGER " + trigger +
-               "_given\" BEFORE INSERT ON " + name + " FOR EACH ROW WHEN NEW." + column +
+               literal + ", " + seed + ", " + increment + ", NULL);SELECT vtl_identity_new(" +
+               literal + ");CREATE TRIGGER " + trigger + "_given\" BEFORE INSERT ON " + name +
+               " FOR EACH ROW WHEN NEW." + column +
                " IS NOT NULL BEGIN SELECT vtl_identity_given(" + literal + ", NEW." + column +
                "); END;CREATE TRIGGER " + trigger + "_made\" AFTER INSERT ON " + name +
                " FOR EACH ROW WHEN NEW." + column + " IS NULL BEGIN UPDATE " + name + " SET " +
@@ -1763,6 +2020,9 @@ private:
     // comparisons typed by them.
     const ColumnTypes* m_types;
     ComparisonTyping m_typing;
+    // The statement being translated.
+    size_t m_statement_begin = 0;
+    size_t m_statement_end = 0;
 };
 
 } // namespace

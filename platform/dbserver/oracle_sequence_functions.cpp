@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_sequence_functions.h"
 
+#include "platform/dbserver/counter_store.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
@@ -15,6 +16,11 @@ namespace {
 
 ServerError NoSequence() {
     return ServerError(ErrorKind::NoObject, "ORA-02289: sequence does not exist", 2289);
+}
+
+// The name of a sequence's counter among the numbers handed out outside transactions.
+std::string CounterName(sqlite3_value* sequence) {
+    return "sequence:" + ArgumentText(sequence);
 }
 
 // The statement's text bound to the function's arguments from its first on, stepped once: its
@@ -47,6 +53,12 @@ void CreateSequenceFunction(sqlite3_context* context, int argc, sqlite3_value** 
     if (StepWith(insert, argc, argv) != SQLITE_DONE)
         return FailFunction(context,
                             ServerError(ErrorKind::Other, sqlite3_errmsg(statements.db()), 20000));
+    // A sequence made anew starts at its start.
+    try {
+        ConnectionOf(context).counters().Forget(CounterName(argv[0]));
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
+    }
     sqlite3_result_int(context, 0);
 }
 
@@ -65,18 +77,39 @@ void DropSequenceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int(context, 0);
 }
 
-// vtl_nextval(name): the sequence's next number, which is this session's CURRVAL from then on.
+// vtl_nextval(name): the sequence's next number, handed out outside the statement's transaction
+// so that a rollback does not hand it out again; the database keeps the number after it too. It
+// is this session's CURRVAL from then on.
 void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    StatementCache& statements = ConnectionOf(context).statements();
-    sqlite3_int64 value = 0;
+    ServerConnection& connection = ConnectionOf(context);
+    StatementCache& statements = connection.statements();
+    sqlite3_int64 next_value = 0;
+    sqlite3_int64 increment = 0;
     {
-        StatementCache::Lease next(statements,
-                                   "UPDATE vtl_sequences SET next_value = next_value + increment "
-                                   "WHERE name = ?1 RETURNING next_value - increment");
-        if (StepWith(next, 1, argv) != SQLITE_ROW)
+        StatementCache::Lease read(
+            statements, "SELECT next_value, increment FROM vtl_sequences WHERE name = ?1");
+        if (StepWith(read, 1, argv) != SQLITE_ROW)
             return FailFunction(context, NoSequence());
-        value = sqlite3_column_int64(next.stmt(), 0);
+        next_value = sqlite3_column_int64(read.stmt(), 0);
+        increment = sqlite3_column_int64(read.stmt(), 1);
     }
+    sqlite3_int64 value = 0;
+    try {
+        value = connection.counters().Next(CounterName(argv[0]), next_value - increment, next_value,
+                                           increment);
+    } catch (const ServerError& error) {
+        return FailFunction(context, error);
+    }
+    StatementCache::Lease keep(statements,
+                               "UPDATE vtl_sequences SET next_value = ?2 + increment WHERE name = "
+                               "?1");
+    if (!keep.stmt())
+        return FailFunction(context, NoSequence());
+    sqlite3_bind_value(keep.stmt(), 1, argv[0]);
+    sqlite3_bind_int64(keep.stmt(), 2, value);
+    if (sqlite3_step(keep.stmt()) != SQLITE_DONE)
+        return FailFunction(context,
+                            ServerError(ErrorKind::Other, sqlite3_errmsg(statements.db()), 20000));
     StatementCache::Lease note(statements,
                                "INSERT INTO temp.vtl_sequence_session (name, last_value) VALUES "
                                "(?1, ?2) ON CONFLICT (name) DO UPDATE SET last_value = "

@@ -5,8 +5,9 @@
 // vtl_drop_sequence(name), vtl_nextval(name) and vtl_currval(name) (ORA-02289 for a sequence that
 // does not exist). The connection-local table vtl_sequence_session holds the number each
 // sequence's last NEXTVAL gave this session, its CURRVAL (ORA-08002 before the first; emptied
-// when a pooled connection is given to its next user). A number handed out belongs to the
-// statement's transaction: a rollback hands it out again.
+// when a pooled connection is given to its next user). A number handed out stays handed out when
+// the statement's transaction rolls back, as on the server: the counter is kept outside it
+// (counter_store.h).
 // Registered per connection; a call runs on the connection's thread.
 
 namespace platform::dbserver {

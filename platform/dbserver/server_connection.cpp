@@ -1,5 +1,6 @@
 #include "platform/dbserver/server_connection.h"
 
+#include "platform/dbserver/counter_store.h"
 #include "platform/dbserver/database_location.h"
 #include "platform/dbserver/login_cache.h"
 #include "platform/dbserver/schema_names.h"
@@ -137,6 +138,12 @@ ServerConnection::~ServerConnection() {
     m_statements.reset();
     // Closing a connection ends its open transaction without committing it.
     sqlite3_close_v2(m_db);
+}
+
+CounterStore& ServerConnection::counters() {
+    if (!m_counters)
+        m_counters = std::make_unique<CounterStore>(m_database_file);
+    return *m_counters;
 }
 
 int ServerConnection::spid() const {

@@ -25,6 +25,7 @@ namespace platform::dbserver {
 
 class CatalogueAnswers;
 class SchemaNames;
+class CounterStore;
 class SessionId;
 class StatementCache;
 
@@ -114,6 +115,9 @@ public:
     void ExecuteInternal(const char* sql);
     // The prepared statements of the server's own texts on this connection.
     StatementCache& statements() { return *m_statements; }
+    // The numbers the database hands out outside any transaction (counter_store.h), opened
+    // when first asked for; throws ServerError when they cannot be.
+    CounterStore& counters();
     // The names of the schema's objects and columns as procedures look them up.
     SchemaNames& schema_names() { return *m_schema_names; }
     // The catalogue's objects as the server's catalogue functions look them up.
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<SchemaNames> m_schema_names;
     std::unique_ptr<CatalogueAnswers> m_catalogue;
     std::unique_ptr<SessionId> m_session_id;
+    std::unique_ptr<CounterStore> m_counters;
     std::string m_login;
     // The stored verifier of the login as this connection last checked it (login_cache.h), and
     // the count of password changes then (server_logins.h).

@@ -156,7 +156,8 @@ TEST_F(ConnectionTest, BadInputFailsClearlyThroughTheComErrorPath) {
         const char* named;
     };
     const Case kCases[] = {
-        {"SELECT TOP 1 WITH TIES * FROM T ORDER BY 1", DB_E_ERRORSINCOMMAND, 50000, "WITH TIES"},
+        {"SELECT DISTINCT TOP 1 WITH TIES * FROM T ORDER BY 1", DB_E_ERRORSINCOMMAND, 50000,
+         "WITH TIES"},
         {"SELECT * FROM NOSUCH", DB_E_NOTABLE, 208, "NOSUCH"},
         {"INSERT INTO T VALUES (NULL)", DB_E_INTEGRITYVIOLATION, 515, "NULL"},
         {"SELEKT 1", DB_E_NOTABLE, 2812, "SELEKT"}, // a batch that begins with a name calls it

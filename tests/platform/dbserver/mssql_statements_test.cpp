@@ -52,6 +52,20 @@ TEST_F(MSSqlStatementsTest, TopLimitsTheRowsOfAQuery) {
         {"SELECT count(*) FROM E WHERE ID IN (SELECT TOP 2 ID FROM E WHERE GRP > 1 ORDER BY ID)",
          "2"},
         {"SELECT TOP 1 NAME FROM E WHERE GRP = 2 ORDER BY NAME DESC", "Gamma"},
+        // WITH TIES: the rows tied with the last one by ORDER BY come too.
+        {"SELECT group_concat(ID) FROM (SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP, ID)", "1"},
+        {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP)", "2"},
+        {"SELECT count(*) FROM (SELECT TOP (2) WITH TIES ID FROM E ORDER BY GRP DESC)", "3"},
+        {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES NAME FROM E WHERE GRP > 1 ORDER BY GRP)",
+         "2"},
+        {"SELECT count(*) FROM (SELECT TOP 20 PERCENT WITH TIES ID FROM E ORDER BY GRP)", "2"},
+        {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES ID, GRP AS G FROM E ORDER BY G)", "2"},
+        {"SELECT count(*) FROM (SELECT TOP 2 WITH TIES NAME, GRP FROM E ORDER BY 2 DESC)", "3"},
+        {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES GRP, count(*) AS N FROM E GROUP BY GRP "
+         "ORDER BY count(*) DESC)",
+         "2"},
+        {"SELECT count(*) FROM E WHERE ID IN (SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP DESC)",
+         "1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -81,6 +95,20 @@ TEST_F(MSSqlStatementsTest, UpdateAndDeleteTakeTopAndJoins) {
          "1:Alpha:1 2:beta:1 5:Eps:3"},
         {"DELETE FROM E FROM E LEFT JOIN S ON E.GRP = S.GRP WHERE S.GRP IS NULL",
          "1:Alpha:1 2:beta:1 3:Gamma:2 4:delta:2"},
+        // TOP n PERCENT: the percentage of the rows the statement finds, rounded up.
+        {"DELETE TOP (40) PERCENT FROM E WHERE GRP < 3", "3:Gamma:2 4:delta:2 5:Eps:3"},
+        {"UPDATE TOP (50) PERCENT E SET GRP = 0", "1:Alpha:0 2:beta:0 3:Gamma:0 4:delta:2 5:Eps:3"},
+        {"UPDATE TOP (10) PERCENT E SET NAME = S.LABEL FROM E JOIN S ON E.GRP = S.GRP",
+         "1:one:1 2:beta:1 3:Gamma:2 4:delta:2 5:Eps:3"},
+        {"DELETE TOP (25) PERCENT e FROM E e JOIN S s ON e.GRP = s.GRP",
+         "2:beta:1 3:Gamma:2 4:delta:2 5:Eps:3"},
+        // An outer join of the updated table keeps its rows that nothing joins.
+        {"UPDATE E SET NAME = ISNULL(S.LABEL, 'none') FROM E LEFT JOIN S ON E.GRP = S.GRP",
+         "1:one:1 2:one:1 3:two:2 4:two:2 5:none:3"},
+        {"UPDATE e SET GRP = 0 FROM S s RIGHT JOIN E e ON e.GRP = s.GRP WHERE s.GRP IS NULL",
+         "1:Alpha:1 2:beta:1 3:Gamma:2 4:delta:2 5:Eps:0"},
+        {"UPDATE E SET NAME = 'x' FROM S LEFT JOIN E ON E.GRP = S.GRP AND E.ID > 2",
+         "1:Alpha:1 2:beta:1 3:x:2 4:x:2 5:Eps:3"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -98,9 +126,14 @@ TEST_F(MSSqlStatementsTest, WrongTopsAreRefusedWithNothingChanged) {
         int native;
     };
     const Case kCases[] = {
-        {"SELECT TOP (-1) ID FROM E", 1014}, {"SELECT TOP 101 PERCENT ID FROM E", 1014},
-        {"SELECT TOP 2.5 ID FROM E", 1060},  {"UPDATE TOP (-2) E SET GRP = 0", 1014},
-        {"DELETE TOP 1 FROM E", 102},        {"UPDATE TOP 1 E SET GRP = 0", 102},
+        {"SELECT TOP (-1) ID FROM E", 1014},
+        {"SELECT TOP 101 PERCENT ID FROM E", 1014},
+        {"SELECT TOP 2.5 ID FROM E", 1060},
+        {"UPDATE TOP (-2) E SET GRP = 0", 1014},
+        {"DELETE TOP 1 FROM E", 102},
+        {"UPDATE TOP 1 E SET GRP = 0", 102},
+        {"SELECT TOP 1 WITH TIES ID FROM E", 1062},
+        {"DELETE TOP (101) PERCENT FROM E", 1014},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -110,7 +143,9 @@ TEST_F(MSSqlStatementsTest, WrongTopsAreRefusedWithNothingChanged) {
 }
 
 TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
-    Run(*m_connection, "CREATE TABLE D (ID int, AT datetime); "
+    Run(*m_connection, "CREATE TABLE T (V varchar(10), W nvarchar(10), C nchar(2)); "
+                       "INSERT INTO T VALUES ('abc', N'abc', N'ab'); "
+                       "CREATE TABLE D (ID int, AT datetime); "
                        "INSERT INTO D VALUES (1, 'Jan 1 2022'); "
                        "INSERT INTO D VALUES (2, '01/02/2021 11:30 PM')");
     struct Case {
@@ -128,6 +163,14 @@ TEST_F(MSSqlStatementsTest, TextFunctionsAndDatesGiveTheServersValues) {
         {"SELECT DATALENGTH('Grüße')", "5"},
         {"SELECT DATALENGTH(7)", "4"},
         {"SELECT DATALENGTH(NULL)", "(null)"},
+        // A national text takes two bytes a character, by its declared type.
+        {"SELECT DATALENGTH(N'Grüße')", "10"},
+        {"SELECT DATALENGTH(CAST('abc' AS nvarchar(5)))", "6"},
+        {"SELECT DATALENGTH(CONVERT(nchar(3), 'abc'))", "6"},
+        {"SELECT DATALENGTH(V) FROM T", "3"},
+        {"SELECT DATALENGTH(W) FROM T", "6"},
+        {"SELECT DATALENGTH(t.C) FROM T t", "4"},
+        {"SELECT sum(DATALENGTH(V) + DATALENGTH(W)) FROM T WHERE V = 'abc'", "9"},
         {"SELECT SUBSTRING('abcdef', -1, 3)", "a"},
         {"SELECT SUBSTRING('abcdef', 0, 3)", "ab"},
         {"SELECT SUBSTRING('Grüße', 3, 2)", "üß"},
@@ -191,6 +234,19 @@ TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNullAndUniqueColumnsHoldOne) {
     }
     Run(*m_connection, "INSERT INTO U VALUES (4, 'z', NULL, 1)");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM U WHERE CODE IS NULL"), "1");
+    // So does an index made by CREATE UNIQUE INDEX, until it is dropped.
+    Run(*m_connection, "CREATE TABLE UI (ID int, C varchar(5), D int); "
+                       "CREATE UNIQUE INDEX UI_C ON UI (C); "
+                       "CREATE UNIQUE NONCLUSTERED INDEX UI_D ON dbo.UI (D DESC); "
+                       "INSERT INTO UI VALUES (1, NULL, NULL); INSERT INTO UI VALUES (2, 'a', 2)");
+    for (const char* statement :
+         {"INSERT INTO UI VALUES (3, NULL, 3)", "INSERT INTO UI VALUES (3, 'A', 3)",
+          "UPDATE UI SET C = NULL WHERE ID = 2", "INSERT INTO UI VALUES (3, 'c', NULL)"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), 2601);
+    }
+    Run(*m_connection, "DROP INDEX UI.UI_C, UI_D ON UI; INSERT INTO UI VALUES (3, NULL, NULL)");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM UI WHERE C IS NULL AND D IS NULL"), "2");
     EXPECT_EQ(Single(*m_connection,
                      "SELECT (SELECT count(*) FROM K1) || ':' || (SELECT "
                      "group_concat(ID) FROM K2) || ':' || (SELECT count(*) FROM K3)"),
@@ -241,6 +297,33 @@ TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
     EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
                                     "FROM I ORDER BY ID)"),
               "1=a 2=b 7=x 8=c 9=d");
+}
+
+// The server never hands an identity value out twice: a rolled-back insert's value is gone, in
+// every session, and IDENT_CURRENT counts it; a table made anew starts at its seed again.
+TEST_F(MSSqlStatementsTest, RolledBackIdentityValuesAreNotHandedOutAgain) {
+    Run(*m_connection, "CREATE TABLE R (ID int IDENTITY(1,1), N int)");
+    auto other = Open();
+    const auto insert = [](ServerConnection& connection, int n) {
+        Run(connection, "INSERT INTO R (N) VALUES (" + std::to_string(n) + ")");
+        return Single(connection, "SELECT SCOPE_IDENTITY()");
+    };
+    m_connection->BeginTransaction();
+    EXPECT_EQ(insert(*m_connection, 1), "1");
+    EXPECT_EQ(insert(*m_connection, 2), "2");
+    m_connection->RollbackTransaction();
+    EXPECT_EQ(Single(*other, "SELECT IDENT_CURRENT('R')"), "2");
+    EXPECT_EQ(insert(*other, 3), "3");
+    Run(*m_connection, "BEGIN TRANSACTION");
+    EXPECT_EQ(insert(*m_connection, 4), "4");
+    Run(*m_connection, "ROLLBACK");
+    EXPECT_EQ(insert(*other, 5), "5");
+    EXPECT_EQ(insert(*m_connection, 6), "6");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
+                                    "FROM R ORDER BY ID)"),
+              "3=3 5=5 6=6");
+    Run(*m_connection, "DROP TABLE R; CREATE TABLE R (ID int IDENTITY(10,5), N int)");
+    EXPECT_EQ(insert(*other, 7), "10");
 }
 
 } // namespace

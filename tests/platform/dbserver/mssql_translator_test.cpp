@@ -123,7 +123,7 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
         const char* named;
     };
     const Case kCases[] = {
-        {"SELECT TOP 5 WITH TIES * FROM T ORDER BY A", "WITH TIES"},
+        {"SELECT DISTINCT TOP 5 WITH TIES * FROM T ORDER BY A", "WITH TIES"},
         {"EXEC p 1", "EXEC"},
         {"execute p", "EXEC"},
         {"SELECT * FROM T OPTION(MAXDOP 1)", "OPTION(MAXDOP 1)"},

@@ -115,6 +115,27 @@ TEST_F(OracleStatementsTest, CurrvalIsTheSessionsLastNextval) {
               2289);
 }
 
+// A number handed out is gone for good: a rollback does not give it back, in any session; a
+// sequence made anew starts at its start again.
+TEST_F(OracleStatementsTest, RolledBackSequenceNumbersAreNotHandedOutAgain) {
+    Run(m_connection, "CREATE SEQUENCE S_SEQ");
+    Run(m_connection, "CREATE TABLE SN (ID NUMBER(10) PRIMARY KEY)");
+    _ConnectionPtr other = Connect();
+    m_connection->BeginTrans();
+    Run(m_connection, "INSERT INTO SN VALUES (S_SEQ.NEXTVAL)");
+    Run(m_connection, "INSERT INTO SN VALUES (S_SEQ.NEXTVAL)");
+    m_connection->RollbackTrans();
+    Run(other, "INSERT INTO SN VALUES (S_SEQ.NEXTVAL)");
+    m_connection->BeginTrans();
+    EXPECT_EQ(Single(m_connection, "SELECT S_SEQ.NEXTVAL FROM DUAL"), "4");
+    m_connection->RollbackTrans();
+    Run(m_connection, "INSERT INTO SN VALUES (S_SEQ.NEXTVAL)");
+    EXPECT_EQ(Column(other, "SELECT ID FROM SN ORDER BY ID"), (std::vector<std::string>{"3", "5"}));
+    Run(m_connection, "DROP SEQUENCE S_SEQ");
+    Run(m_connection, "CREATE SEQUENCE S_SEQ START WITH 7");
+    EXPECT_EQ(Single(other, "SELECT S_SEQ.NEXTVAL FROM DUAL"), "7");
+}
+
 // Each refusal leaves the table as it was.
 TEST_F(OracleStatementsTest, WhatOracleRefusesIsRefusedWithNothingChanged) {
     Run(m_connection, "CREATE TABLE R (ID NUMBER(5), N NUMBER)");

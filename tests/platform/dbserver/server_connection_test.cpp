@@ -102,7 +102,7 @@ TEST_F(ServerConnectionTest, SqliteErrorsCarryTheServersNativeNumbers) {
         {"SELECT NOSUCH FROM T", 207, ErrorKind::Syntax},
         {"SELEKT 1", 2812, ErrorKind::NoObject}, // a batch that begins with a name calls it
         {"CREATE TABLE T (A INT)", 2714, ErrorKind::Syntax},
-        {"SELECT TOP 1 WITH TIES * FROM T ORDER BY ID", 50000, ErrorKind::NotSupported},
+        {"SELECT DISTINCT TOP 1 WITH TIES * FROM T ORDER BY ID", 50000, ErrorKind::NotSupported},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
