@@ -16,6 +16,8 @@ constexpr std::string_view kFloatCheck = "vtl_float_fits";
 constexpr std::string_view kCheckPrefix = "vtl_";
 constexpr std::string_view kIntegerSuffix = "_fits";
 constexpr std::string_view kNumberSuffix = "_number";
+// The name of the check triggers begins so (CheckTriggers).
+constexpr const char* kChecksKind = "vtl_checks_";
 
 // The text with comments and the insides of quoted texts and names blanked out (same length), so
 // that words, brackets and commas are found only where they are code.
@@ -144,9 +146,9 @@ std::string Unquoted(const std::string& name) {
 }
 
 // The name of a digit trigger of the column: the same however the names are quoted.
-std::string DigitTriggerName(const std::string& table, const std::string& column,
-                             const char* event) {
-    std::string name = "vtl_digits_" + Unquoted(table) + "." + Unquoted(column) + "_" + event;
+std::string DigitTriggerName(const std::string& table, const std::string& column, const char* event,
+                             const char* kind = "vtl_digits_") {
+    std::string name = kind + Unquoted(table) + "." + Unquoted(column) + "_" + event;
     std::string quoted = "\"";
     for (char c : name)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -195,6 +197,17 @@ size_t AddedColumnOf(const std::string& code, size_t start) {
     if (!std::regex_search(rest, match, kHead))
         return std::string::npos;
     return start + static_cast<size_t>(match.length(0));
+}
+
+// The AFTER INSERT and AFTER UPDATE OF triggers of the column that set it to kept (an expression
+// of the column) in each row written where when (an expression of NEW's column) holds.
+std::string KeepingTriggers(const std::string& table, const std::string& column,
+                            const std::string& when, const std::string& kept) {
+    const std::string body = " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + table + " SET " +
+                             column + " = " + kept + " WHERE rowid = NEW.rowid; END";
+    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i") + " AFTER INSERT ON " + table +
+           body + ";CREATE TRIGGER " + DigitTriggerName(table, column, "u") + " AFTER UPDATE OF " +
+           column + " ON " + table + body;
 }
 
 } // namespace
@@ -255,17 +268,80 @@ std::string DigitTriggers(const std::string& table, const std::string& column, D
     const std::string newKept = rule == DigitRule::Cut
                                     ? "CAST(NEW." + column + " AS INTEGER)"
                                     : "round(NEW." + column + ", " + std::to_string(scale) + ")";
-    const std::string body = " FOR EACH ROW WHEN typeof(NEW." + column + ") = 'real' AND NEW." +
-                             column + " <> " + newKept + " BEGIN UPDATE " + table + " SET " +
-                             column + " = " + kept + " WHERE rowid = NEW.rowid; END";
-    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i") + " AFTER INSERT ON " + table +
-           body + ";CREATE TRIGGER " + DigitTriggerName(table, column, "u") + " AFTER UPDATE OF " +
-           column + " ON " + table + body;
+    return KeepingTriggers(
+        table, column, "typeof(NEW." + column + ") = 'real' AND NEW." + column + " <> " + newKept,
+        kept);
+}
+
+std::string BitTriggers(const std::string& table, const std::string& column) {
+    return KeepingTriggers(table, column,
+                           "typeof(NEW." + column + ") IN ('integer', 'real') AND NEW." + column +
+                               " NOT IN (0, 1)",
+                           "(" + column + " <> 0)");
+}
+
+std::string PaddingTriggers(const std::string& table, const std::string& column, long long length) {
+    const std::string n = std::to_string(length);
+    return KeepingTriggers(
+        table, column, "typeof(NEW." + column + ") = 'text' AND length(NEW." + column + ") < " + n,
+        column + " || substr(printf('%" + n + "s', ''), 1, " + n + " - length(" + column + "))");
+}
+
+std::string RangeFitCheck(const std::string& column, const std::string& type,
+                          const std::string& low, const std::string& high, int scale) {
+    const std::string real =
+        scale < 0 ? column : "round(" + column + ", " + std::to_string(scale) + ")";
+    return " CONSTRAINT " + std::string(kCheckPrefix) + type + std::string(kIntegerSuffix) +
+           " CHECK (CASE typeof(" + column + ") WHEN 'integer' THEN " + column + " BETWEEN " + low +
+           " AND " + high + " WHEN 'real' THEN " + real + " BETWEEN " + low + " AND " + high +
+           " ELSE 1 END)";
+}
+
+std::string DateTimeTriggers(const std::string& table, const std::string& column, bool small) {
+    // The WHEN keeps the update off every row whose value is kept as written already, so that a
+    // write costs one call per column that is not NULL.
+    const std::string kind = small ? ", 1)" : ", 0)";
+    return KeepingTriggers(table, column,
+                           "NEW." + column + " IS NOT NULL AND NEW." + column +
+                               " IS NOT vtl_datetime_stored(NEW." + column + kind,
+                           "vtl_datetime_stored(" + column + kind);
+}
+
+std::string CheckTriggers(const std::string& table, const std::string& column,
+                          const std::string& checks) {
+    // Each " CONSTRAINT name CHECK (expression)" as a case that fails as SQLite fails the
+    // constraint; a NULL passes, as it passes a CHECK.
+    constexpr std::string_view kConstraint = " CONSTRAINT ";
+    constexpr std::string_view kCheck = " CHECK ";
+    std::string cases;
+    for (size_t at = checks.find(kConstraint); at != std::string::npos;) {
+        const size_t name = at + kConstraint.size();
+        const size_t check = checks.find(kCheck, name);
+        if (check == std::string::npos)
+            break;
+        const size_t next = checks.find(kConstraint, check);
+        const std::string expression = checks.substr(
+            check + kCheck.size(),
+            (next == std::string::npos ? checks.size() : next) - check - kCheck.size());
+        cases += " WHEN NOT " + expression + " THEN RAISE(ABORT, 'CHECK constraint failed: " +
+                 checks.substr(name, check - name) + "')";
+        at = next;
+    }
+    if (cases.empty())
+        return std::string();
+    const std::string body = " FOR EACH ROW BEGIN SELECT CASE" + cases + " END; END";
+    return ";CREATE TRIGGER " + DigitTriggerName(table, column, "i", kChecksKind) +
+           " BEFORE INSERT ON " + table + body + ";CREATE TRIGGER " +
+           DigitTriggerName(table, column, "u", kChecksKind) + " BEFORE UPDATE OF " + column +
+           " ON " + table + body;
 }
 
 std::string DropDigitTriggers(const std::string& table, const std::string& column) {
-    return "DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "i") +
-           ";DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, "u") + ";";
+    std::string drops;
+    for (const char* kind : {"vtl_digits_", kChecksKind})
+        for (const char* event : {"i", "u"})
+            drops += "DROP TRIGGER IF EXISTS " + DigitTriggerName(table, column, event, kind) + ";";
+    return drops;
 }
 
 std::string DateTimeFitCheck(const std::string& column) {
