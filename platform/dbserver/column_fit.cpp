@@ -330,7 +330,10 @@ std::string DigitTriggers(const std::string& table, const std::string& column, D
 }
 
 std::string DropDigitTriggers(const std::string& table, const std::string& column) {
-    return DropColumnTriggers("digits", table, column);
+    std::string drops;
+    for (const char* kind : {"digits", "checks", "padding"})
+        drops += DropColumnTriggers(kind, table, column);
+    return drops;
 }
 
 std::string PaddingTriggers(const std::string& table, const std::string& column, long long length) {
@@ -339,8 +342,60 @@ std::string PaddingTriggers(const std::string& table, const std::string& column,
                           column + " || printf('%*s', " + size + " - length(" + column + "), '')");
 }
 
-std::string DropPaddingTriggers(const std::string& table, const std::string& column) {
-    return DropColumnTriggers("padding", table, column);
+std::string BitTriggers(const std::string& table, const std::string& column) {
+    return ColumnTriggers("digits", table, column,
+                          "typeof(NEW." + column + ") IN ('integer', 'real') AND NEW." + column +
+                               " NOT IN (0, 1)",
+                           "(" + column + " <> 0)");
+}
+
+std::string RangeFitCheck(const std::string& column, const std::string& type,
+                          const std::string& low, const std::string& high, int scale) {
+    const std::string real =
+        scale < 0 ? column : "round(" + column + ", " + std::to_string(scale) + ")";
+    return " CONSTRAINT " + std::string(kCheckPrefix) + type + std::string(kIntegerSuffix) +
+           " CHECK (CASE typeof(" + column + ") WHEN 'integer' THEN " + column + " BETWEEN " + low +
+           " AND " + high + " WHEN 'real' THEN " + real + " BETWEEN " + low + " AND " + high +
+           " ELSE 1 END)";
+}
+
+std::string DateTimeTriggers(const std::string& table, const std::string& column, bool small) {
+    // The WHEN keeps the update off every row whose value is kept as written already, so that a
+    // write costs one call per column that is not NULL.
+    const std::string kind = small ? ", 1)" : ", 0)";
+    return ColumnTriggers("digits", table, column,
+                           "NEW." + column + " IS NOT NULL AND NEW." + column +
+                               " IS NOT vtl_datetime_stored(NEW." + column + kind,
+                           "vtl_datetime_stored(" + column + kind);
+}
+
+std::string CheckTriggers(const std::string& table, const std::string& column,
+                          const std::string& checks) {
+    // Each " CONSTRAINT name CHECK (expression)" as a case that fails as SQLite fails the
+    // constraint; a NULL passes, as it passes a CHECK.
+    constexpr std::string_view kConstraint = " CONSTRAINT ";
+    constexpr std::string_view kCheck = " CHECK ";
+    std::string cases;
+    for (size_t at = checks.find(kConstraint); at != std::string::npos;) {
+        const size_t name = at + kConstraint.size();
+        const size_t check = checks.find(kCheck, name);
+        if (check == std::string::npos)
+            break;
+        const size_t next = checks.find(kConstraint, check);
+        const std::string expression = checks.substr(
+            check + kCheck.size(),
+            (next == std::string::npos ? checks.size() : next) - check - kCheck.size());
+        cases += " WHEN NOT " + expression + " THEN RAISE(ABORT, 'CHECK constraint failed: " +
+                 checks.substr(name, check - name) + "')";
+        at = next;
+    }
+    if (cases.empty())
+        return std::string();
+    const std::string body = " FOR EACH ROW BEGIN SELECT CASE" + cases + " END; END";
+    return ";CREATE TRIGGER " + ColumnTriggerName("checks", table, column, "i") +
+           " BEFORE INSERT ON " + table + body + ";CREATE TRIGGER " +
+           ColumnTriggerName("checks", table, column, "u") + " BEFORE UPDATE OF " + column +
+           " ON " + table + body;
 }
 
 std::string RenamedTableTrigger(const std::string& name, const std::string& sql,

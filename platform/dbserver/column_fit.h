@@ -26,6 +26,11 @@ std::string OracleNumberFitCheck(const std::string& column);
 // "smallint", "tinyint" or "bigint"); a fraction is cut off by the range, as the server
 // truncates it.
 std::string IntegerFitCheck(const std::string& column, const std::string& type);
+// The column constraint that refuses a number beyond low and high (SQL number texts), after
+// rounding to scale digits (none for a negative scale), with the type's overflow (8115 for
+// "money", "smallmoney", "real").
+std::string RangeFitCheck(const std::string& column, const std::string& type,
+                          const std::string& low, const std::string& high, int scale);
 // The column constraint of a datetime column of the MS SQL personality that refuses a text that
 // is no time (241) or a time out of the type's range (242), whatever wrote it, by the function
 // vtl_datetime_fits, which fails with the server's error.
@@ -45,14 +50,29 @@ enum class DigitRule { Round, Cut };
 // have refused what does not fit before. Table and column as SQL names, the table unqualified.
 std::string DigitTriggers(const std::string& table, const std::string& column, DigitRule rule,
                           int scale);
-// The statements, each ending in ";", that drop the column's digit triggers, which SQLite
-// requires before the column is dropped.
-std::string DropDigitTriggers(const std::string& table, const std::string& column);
-// The statements, each led by ";", that pad a text shorter than length characters in the
-// column with blanks to that length after every insert and update, as a CHAR column of Oracle
-// holds it; and those that drop them, each ending in ";".
+// The statements, each led by ";", that keep a datetime column (small false) or a smalldatetime
+// column (small true) to its type after every insert and update, as the server converts a value
+// to it: a number of days since 1900-01-01 becomes that time, a time is rounded to the type's
+// steps, and a text that is no time or a time beyond the type's range fails the statement with
+// the server's error (by the function vtl_datetime_stored). These, and the bit triggers below,
+// carry the names of the digit triggers, of which a column has one kind only.
+std::string DateTimeTriggers(const std::string& table, const std::string& column, bool small);
+// The statements, each led by ";", that keep a bit column to 0 and 1, as the server converts a
+// number to bit: every number but 0 is 1.
+std::string BitTriggers(const std::string& table, const std::string& column);
+// The statements, each led by ";", that pad a value shorter than length characters in the
+// column with blanks to that length after every insert and update, as both servers store a
+// CHAR(length).
 std::string PaddingTriggers(const std::string& table, const std::string& column, long long length);
-std::string DropPaddingTriggers(const std::string& table, const std::string& column);
+// The statements, each led by ";", that check the column's values before each insert and update
+// in place of its column constraints (checks: those constraints written for NEW.column), failing
+// as SQLite fails them. A column that ALTER TABLE adds with a DEFAULT is checked so: SQLite
+// would check the rows the table has with the default as their value.
+std::string CheckTriggers(const std::string& table, const std::string& column,
+                          const std::string& checks);
+// The statements, each ending in ";", that drop the column's digit (datetime, bit), padding and
+// check triggers, which SQLite requires before the column is dropped.
+std::string DropDigitTriggers(const std::string& table, const std::string& column);
 // The statements that give the trigger name (with its creation text sql), one of the above, the
 // name for its table renamed from from to to, or for its column of the table renamed from from to
 // to (names as stored, found in any case); nothing for another trigger. The column triggers so

@@ -101,13 +101,22 @@ void ToCharacters(sqlite3_context* context, const TargetType& type, sqlite3_valu
 }
 
 void ToDateTime(sqlite3_context* context, const TargetType& type, sqlite3_value* value, int style) {
-    auto time = sqlite3_value_type(value) == SQLITE_TEXT
-                    ? ParseServerTimeInStyle(ArgumentText(value), style)
-                    : ServerTimeOfValue(value);
-    if (!time)
-        return FailFunction(context, DateConversionError(value));
-    if (type.name == "smalldatetime") // to the nearest minute
-        *time = (*time + 30000) / 60000 * 60000;
+    const ServerTimeType time_type =
+        type.name == "smalldatetime" ? ServerTimeType::SmallDateTime : ServerTimeType::DateTime;
+    std::optional<ServerError> error;
+    std::optional<ServerTime> time;
+    if (sqlite3_value_type(value) == SQLITE_TEXT && style >= 0) {
+        time = ParseServerTimeInStyle(ArgumentText(value), style);
+        if (!time)
+            return FailFunction(context, DateConversionError(value));
+        time = KeptServerTime(*time, time_type);
+        if (!time)
+            return FailFunction(context, DateRangeError(time_type));
+    } else {
+        time = KeptServerTimeOfValue(value, time_type, error);
+        if (!time)
+            return FailFunction(context, *error);
+    }
     ResultText(context, FormatServerTime(*time));
 }
 

@@ -23,7 +23,9 @@ void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
         char text[40];
     };
     thread_local Reading last;
-    const ServerTime now = LocalServerNow();
+    // A datetime, in the server's steps of 1/300 second.
+    const ServerTime clock = LocalServerNow();
+    const ServerTime now = KeptServerTime(clock, ServerTimeType::DateTime).value_or(clock);
     if (now != last.time) {
         const std::string text = FormatServerTime(now);
         if (text.size() > sizeof last.text)
@@ -77,11 +79,42 @@ void DateAddPartFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const auto time = ServerTimeOfValue(argv[0]);
+    std::optional<ServerError> error;
+    const auto time = KeptServerTimeOfValue(argv[0], ServerTimeType::DateTime, error);
     if (!time)
-        return FailFunction(context, DateConversionError(argv[0]));
+        return FailFunction(context, *error);
     ResultText(context, FormatServerTime(*time));
 }
+
+// vtl_datetime_stored(x, small): x as a datetime column (small 0) or a smalldatetime column
+// (small 1) stores it: NULL, or the time's text; fails with the server's error for a value the
+// type refuses. A byte string is left as it is.
+void DateTimeStoredFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB)
+        return sqlite3_result_value(context, argv[0]);
+    std::optional<ServerError> error;
+    const auto time = KeptServerTimeOfValue(
+        argv[0],
+        sqlite3_value_int(argv[1]) != 0 ? ServerTimeType::SmallDateTime : ServerTimeType::DateTime,
+        error);
+    if (!time)
+        return FailFunction(context, *error);
+    ResultText(context, FormatServerTime(*time));
+}
+
+int AttachStoredRule(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function_v2(db, "vtl_datetime_stored", 2,
+                                      SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                      nullptr, DateTimeStoredFunction, nullptr, nullptr, nullptr);
+}
+
+// Every connection the process opens knows the rule, the set-up's and tools' own as well as
+// the personalities'; a personality's connection registers it once more with itself, so that
+// its failures carry the server's numbers.
+[[maybe_unused]] const bool kStoredRuleEverywhere = [] {
+    return sqlite3_auto_extension(reinterpret_cast<void (*)()>(AttachStoredRule)) == SQLITE_OK;
+}();
 
 // vtl_datetime_fits(x): 1 for a value a datetime column holds (NULL, a number, a time within
 // the type's range); fails with the server's error for a text that is none.
@@ -111,6 +144,7 @@ constexpr SqlFunction kFunctions[] = {
     {"dateadd", 3, true, DateAddPartFunction},
     {"vtl_datetime", 1, true, DateTimeFunction},
     {"vtl_datetime_fits", 1, true, DateTimeFitsFunction},
+    {"vtl_datetime_stored", 2, true, DateTimeStoredFunction},
     {"vtl_date_add", 3, true, DateAddFunction},
 };
 
@@ -140,6 +174,43 @@ std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
     default:
         return std::nullopt;
     }
+}
+
+std::optional<ServerTime> KeptServerTimeOfValue(sqlite3_value* value, ServerTimeType type,
+                                                std::optional<ServerError>& error) {
+    const char* name = type == ServerTimeType::DateTime ? "datetime" : "smalldatetime";
+    std::optional<ServerTime> time;
+    if (sqlite3_value_type(value) == SQLITE_INTEGER || sqlite3_value_type(value) == SQLITE_FLOAT) {
+        // Far beyond either range, so that the days convert to a time without overflow.
+        constexpr double kFarDays = 1e7;
+        const double days = sqlite3_value_double(value);
+        if (days > -kFarDays && days < kFarDays)
+            time = KeptServerTime(ServerTimeOfDays(days), type);
+        if (!time)
+            error = ServerError(ErrorKind::Overflow,
+                                std::string("Arithmetic overflow error converting expression to "
+                                            "data type ") +
+                                    name + ".",
+                                8115);
+        return time;
+    }
+    time = ServerTimeOfValue(value);
+    if (!time) {
+        error = DateConversionError(value);
+        return std::nullopt;
+    }
+    time = KeptServerTime(*time, type);
+    if (!time)
+        error = DateRangeError(type);
+    return time;
+}
+
+ServerError DateRangeError(ServerTimeType type) {
+    const std::string name = type == ServerTimeType::DateTime ? "datetime" : "smalldatetime";
+    return ServerError(ErrorKind::Conversion,
+                       "The conversion of a char data type to a " + name +
+                           " data type resulted in an out-of-range " + name + " value.",
+                       242);
 }
 
 ServerError DateConversionError(sqlite3_value* value) {

@@ -5,6 +5,7 @@
 #include "platform/dbserver/sql_functions.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -166,7 +167,23 @@ void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     Arithmetic(context, a, b, -1);
 }
 
+// vtl_int(x): x, a result of the server's int arithmetic, which fails beyond the int range.
+void IntFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    const bool beyond = (type == SQLITE_INTEGER && (sqlite3_value_int64(argv[0]) < INT32_MIN ||
+                                                    sqlite3_value_int64(argv[0]) > INT32_MAX)) ||
+                        (type == SQLITE_FLOAT && !(sqlite3_value_double(argv[0]) >= INT32_MIN &&
+                                                   sqlite3_value_double(argv[0]) <= INT32_MAX));
+    if (beyond)
+        return FailFunction(context, ServerError(ErrorKind::Overflow,
+                                                 "Arithmetic overflow error converting "
+                                                 "expression to data type int.",
+                                                 8115));
+    sqlite3_result_value(context, argv[0]);
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"vtl_int", 1, true, IntFunction},
     {"vtl_add", 2, true, AddFunction},
     {"vtl_subtract", 2, true, SubtractFunction},
 };

@@ -2,7 +2,9 @@
 // The binary + and - of Transact-SQL whose operand types the statement does not show, per
 // connection as vtl_add(a, b) and vtl_subtract(a, b): decided by the values as the server decides
 // by the types (texts join, datetimes add days, numbers add; a text that holds no number fails as
-// the server's conversion fails, never a silent number). Throws ServerError.
+// the server's conversion fails, never a silent number), and vtl_int(x), a result of the server's
+// int arithmetic (sums and products of int columns, SUM of one), which fails beyond the int
+// range (8115). Throws ServerError.
 
 namespace platform::dbserver {
 

@@ -152,6 +152,7 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
         return ServerError(ErrorKind::Integrity,
                            "The statement conflicted with a FOREIGN KEY constraint.", 547);
     case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_TRIGGER: // the check triggers of a column added with a DEFAULT
         switch (FitFailureOf(message)) {
         case FitFailure::Text:
             return ServerError(ErrorKind::Overflow, "String or binary data would be truncated.",

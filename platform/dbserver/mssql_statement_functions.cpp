@@ -96,9 +96,14 @@ void TypedLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
             return ResultAsNumberType(context, *number, argv[0]);
         return sqlite3_result_value(context, argv[0]);
     }
-    const auto time = ServerTimeOfValue(argv[0]);
+    std::optional<ServerError> error;
+    const auto time = KeptServerTimeOfValue(argv[0],
+                                            strcasecmp(declared.c_str(), "SMALLDATETIME") == 0
+                                                ? ServerTimeType::SmallDateTime
+                                                : ServerTimeType::DateTime,
+                                            error);
     if (!time)
-        return FailFunction(context, DateConversionError(argv[0]));
+        return FailFunction(context, *error);
     ResultText(context, FormatServerTime(*time));
 }
 

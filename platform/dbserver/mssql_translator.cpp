@@ -50,9 +50,11 @@ namespace platform::dbserver {
 //   INDEX table.index drops with it; DATALENGTH of a national text in two bytes a character;
 // - in CREATE TABLE, COLLATE NOCASE after each character column type, as the server's default
 //   collation compares, a check of each character column's length, each NUMERIC or DECIMAL
-//   column's precision, each integer column's range, that a float or real column holds no
-//   infinity, that a number column holds no text and a datetime column no text that is no time
-//   (whatever expression wrote it), and a DEFAULT value in parentheses, column
+//   column's precision, each integer, money and real column's range, that a float column holds
+//   no infinity, that a number column holds no text, triggers that keep each column's values as
+//   the server converts them to its type whatever expression wrote them (the digits of numbers,
+//   bits, chars padded, datetimes: a text that is no time refused, a number of days as its
+//   time), and a DEFAULT value in parentheses, column
 //   types the server refuses refused; the columns of ALTER TABLE ... ADD alike, each added by an
 //   ALTER TABLE of its own; CREATE VIEW and DROP VIEW noted with the view's creation text;
 // - BEGIN TRANSACTION, COMMIT and ROLLBACK alone in a text as steps of the connection's
@@ -141,7 +143,21 @@ struct Operand {
     bool concatenation = false; // a chain of ||, which takes one more || without ( )
     bool column = false;        // a column reference alone, which brings its own collation
     bool integer = false;       // an integer literal or a conversion to an integer type
+    bool int_typed = false;     // of the server's type int: an int column or literal, their sums
+    bool int_column = false; // int_typed with an int column in it (checked where it may overflow)
 };
+
+// Whether a number literal's digits (and nothing else) are within the server's int.
+bool IsIntLiteral(std::string_view digits) {
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    digits.remove_prefix(first);
+    return digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
+}
+
+// The expression of the server's int arithmetic: 8115 beyond the int range.
+std::string IntChecked(const std::string& body) {
+    return "vtl_int(" + body + ")";
+}
 
 bool IsIntegerTypeName(std::string_view type) {
     return IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint"});
@@ -205,8 +221,10 @@ public:
           m_typed_literals(size()), m_types(types) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
-        if (m_types)
+        if (m_types) {
             m_typing.column_conversions.resize(size());
+            m_int_columns.resize(size());
+        }
         m_typing.number_literals.resize(m_types ? size() : 0);
     }
 
@@ -221,6 +239,7 @@ public:
                 return std::string();
             NoteViewChange(i, end, result.view_texts);
             NoteTypedLiterals(i, end);
+            NoteIntColumns(i, end);
             if (m_types)
                 NoteNumberComparisons(
                     *this, i, end, NumberDialect::MSSql, [this](size_t k) { return Keyword(k); },
@@ -969,6 +988,11 @@ private:
                                   std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
                                       return t.type == Type::Number;
                                   });
+        const bool ints =
+            !only_bitwise &&
+            std::all_of(terms.begin(), terms.end(), [](const Operand& t) { return t.int_typed; });
+        const bool int_column = ints && std::any_of(terms.begin(), terms.end(),
+                                                    [](const Operand& t) { return t.int_column; });
         if (only_bitwise || only_numbers) {
             // SQLite reads these as the server does: the text stays as it was written.
             Operand chain = std::move(terms[0]);
@@ -980,6 +1004,13 @@ private:
             }
             chain.type = Type::Number;
             chain.composite = true;
+            // A sum of ints is an int on the server, which fails beyond its range.
+            chain.int_typed = ints;
+            chain.int_column = int_column;
+            if (int_column) {
+                chain.body = IntChecked(chain.body);
+                chain.composite = false;
+            }
             return chain;
         }
         Operand chain = std::move(terms[0]);
@@ -1015,6 +1046,12 @@ private:
             r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
             r.type = Type::Number;
             r.composite = true;
+            r.int_typed = a.int_typed && b.int_typed;
+            r.int_column = r.int_typed && (a.int_column || b.int_column);
+            if (r.int_column) {
+                r.body = IntChecked(r.body);
+                r.composite = false;
+            }
         } else {
             call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, "", Type::Unknown);
         }
@@ -1031,6 +1068,8 @@ private:
             i = Unary(i + 1, end, right);
             const bool integers = result.integer && right.integer && i == op + 2 &&
                                   IsNonZeroNumberLiteral(At(op + 1).text);
+            const bool ints = result.int_typed && right.int_typed;
+            const bool int_column = ints && (result.int_column || right.int_column);
             if (At(op).Is("%") && !integers) {
                 // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
                 result.body = "vtl_mod(" + result.body + "," + Lead(op) + std::string(right.lead) +
@@ -1040,6 +1079,8 @@ private:
                                   : Type::Unknown;
                 result.composite = false;
                 result.concatenation = false;
+                result.int_typed = ints;
+                result.int_column = int_column;
                 continue;
             }
             result.body += Lead(op);
@@ -1059,6 +1100,13 @@ private:
             result.composite = true;
             result.concatenation = false;
             result.integer = false;
+            // A product of ints is an int on the server, which fails beyond its range.
+            result.int_typed = ints;
+            result.int_column = int_column;
+            if (int_column && At(op).Is("*")) {
+                result.body = IntChecked(result.body);
+                result.composite = false;
+            }
         }
         return i;
     }
@@ -1075,6 +1123,8 @@ private:
             result.type =
                 token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
             result.composite = inner.composite;
+            result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
+            result.int_column = result.int_typed && inner.int_column;
             return next;
         }
         size_t next = i;
@@ -1093,6 +1143,7 @@ private:
             result.body = token.text;
             result.type = Type::Number;
             result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
+            result.int_typed = result.integer && IsIntLiteral(token.text);
             return result;
         case TokenKind::String:
         case TokenKind::NationalString: {
@@ -1139,6 +1190,8 @@ private:
                 result.body += inner.lead;
                 result.body += inner.body;
                 result.type = inner.type;
+                result.int_typed = inner.int_typed;
+                result.int_column = inner.int_column;
             } else {
                 AppendRange(i + 1, item.match, result.body);
             }
@@ -1175,6 +1228,10 @@ private:
             IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
+        if (m_types && m_int_columns[i]) {
+            result.type = Type::Number;
+            result.integer = result.int_typed = result.int_column = true;
+        }
         if (m_types && !m_typing.column_conversions[i].empty()) {
             // A character column compared with numbers: converted row by row, as the server
             // converts it, failing at a row that holds no number.
@@ -1293,6 +1350,24 @@ private:
             function = "ifnull"; // ISNULL is an operator in SQLite
         else if (SameName(function_name, "NCHAR"))
             function = "char";
+        if (m_types && close > open + 1 && m_int_columns[open + 1] &&
+            IsOneOf(function_name, {"SUM", "AVG"})) {
+            size_t column = kNoItem;
+            size_t qualifier = kNoItem;
+            size_t last = open + 1;
+            if (ColumnAt(open + 1, open + 1, close, column, qualifier, last) && last + 1 == close) {
+                // The server sums an int column as an int, failing beyond its range, and
+                // divides that sum by the count as ints for the average (1 and 2 give 1).
+                std::string argument;
+                AppendRange(open + 1, close, argument);
+                result.body = IntChecked("sum(" + argument + ")");
+                if (SameName(function_name, "AVG"))
+                    result.body = "(" + result.body + " / count(" + argument + "))";
+                result.type = Type::Number;
+                result.integer = result.int_typed = result.int_column = true;
+                return result;
+            }
+        }
         if (IsOneOf(function_name, {"GETDATE"}))
             result.type = Type::Datetime;
         else if (IsOneOf(function_name,
@@ -1634,16 +1709,39 @@ private:
         std::vector<ColumnType> types;
         for (const auto& [begin, stop] : columns) {
             out += (out.empty() ? "" : ";") + head + (Lead(begin).empty() ? " " : "");
-            out += Column(begin, stop) + DigitTriggersOf(last, begin, stop);
+            // The server gives the rows the table has NULL in a column that may hold it, not
+            // its DEFAULT, and checks the default where an insert uses it: its checks are
+            // triggers, since SQLite checks a new column's constraints on the rows it has,
+            // with the default.
+            bool defaulted = false;
+            bool not_null = false;
+            for (size_t k = begin; k < stop; k = Skip(k)) {
+                defaulted = defaulted || IsWord(k, stop, "DEFAULT");
+                not_null = not_null || (IsWord(k, stop, "NOT") && IsWord(k + 1, stop, "NULL"));
+            }
+            const size_t type = TypeItem(begin, stop);
+            if (defaulted && !not_null && type != kNoItem) {
+                const std::string table = NameText(At(last));
+                const std::string column = NameText(At(begin));
+                out += Column(begin, stop, false, false) + ";UPDATE " + table + " SET " + column +
+                       " = NULL" +
+                       CheckTriggers(table, column,
+                                     FitCheck("NEW." + column, type, TypeEnd(type, stop)));
+            } else {
+                out += Column(begin, stop);
+            }
+            out += DigitTriggersOf(last, begin, stop);
             NoteType(begin, stop, types);
         }
         CheckMSSqlColumnTypes(NameOf(At(last)), types);
         return out;
     }
 
-    // The triggers that keep the numbers of the column defined by [begin, end) of the table
-    // named at item table to the digits of its type: a numeric or decimal rounds to its scale,
-    // an integer type cuts the fraction off, as the server converts a number to them.
+    // The triggers that keep the values of the column defined by [begin, end) of the table
+    // named at item table to its type: a numeric or decimal rounds to its scale, money to 4
+    // decimals, an integer type cuts the fraction off, a bit is 1 for every number but 0, a
+    // datetime or smalldatetime converts a number of days and rounds a time to its steps, a
+    // char is padded with blanks, as the server converts a value to them.
     std::string DigitTriggersOf(size_t table, size_t begin, size_t end) const {
         const size_t type = TypeItem(begin, end);
         std::vector<long long> sizes;
@@ -1654,6 +1752,14 @@ private:
         const std::string_view type_name = At(type).text;
         if (IsOneOf(type_name, {"int", "integer", "smallint", "tinyint", "bigint"}))
             return DigitTriggers(name, column, DigitRule::Cut, 0);
+        if (IsOneOf(type_name, {"datetime", "smalldatetime"}))
+            return DateTimeTriggers(name, column, SameName(type_name, "smalldatetime"));
+        if (IsOneOf(type_name, {"money", "smallmoney"}))
+            return DigitTriggers(name, column, DigitRule::Round, 4);
+        if (SameName(type_name, "bit"))
+            return BitTriggers(name, column);
+        if (IsOneOf(type_name, {"char", "nchar"}) && sizes.size() <= 1)
+            return PaddingTriggers(name, column, sizes.empty() ? 1 : sizes[0]);
         if (IsOneOf(type_name, {"numeric", "decimal"}) && sizes.size() <= 2) {
             const long long scale = sizes.size() < 2 ? 0 : sizes[1];
             if (scale <= 38)
@@ -1712,12 +1818,12 @@ private:
 
     // A column definition as SQLite takes it; a column of the primary key (keyed) holds no NULL
     // and gets no key it was not given.
-    std::string Column(size_t begin, size_t end, bool keyed = false) const {
+    std::string Column(size_t begin, size_t end, bool keyed = false, bool checked = true) const {
         const size_t type = TypeItem(begin, end);
         if (type == kNoItem)
             return Range(begin, end);
         const size_t after = TypeEnd(type, end);
-        const std::string fit = FitCheck(begin, type, after);
+        const std::string fit = checked ? FitCheck(NameText(At(begin)), type, after) : "";
         const size_t identity = IdentityItem(begin, end);
         const std::string key =
             keyed && identity == kNoItem ? KeyColumnRule(*this, begin, end) : std::string();
@@ -1735,18 +1841,30 @@ private:
     // the server refuses it: the length of a character type (1 when none is given), the
     // precision and scale of NUMERIC and DECIMAL (18 and 0 when none are given), the range of an
     // integer type, an infinity in float, real and double precision, a text in a number type.
-    std::string FitCheck(size_t column, size_t type, size_t after) const {
+    std::string FitCheck(const std::string& name, size_t type, size_t after) const {
         std::vector<long long> sizes;
         if (!Sizes(type, after, sizes))
             return std::string(); // MAX or no plain size
-        const std::string name = NameText(At(column));
         const std::string type_name(At(type).text);
         if (IsOneOf(type_name, {"char", "varchar", "nchar", "nvarchar"}) && sizes.size() <= 1)
             return TextFitCheck(name, sizes.empty() ? 1 : sizes[0]);
+        // A real (a float of up to 24 bits) holds 4-byte floats.
+        if (SameName(type_name, "real") ||
+            (SameName(type_name, "float") && sizes.size() == 1 && sizes[0] <= 24))
+            return RangeFitCheck(name, "real", "-3.4028234663852886e38", "3.4028234663852886e38",
+                                 -1) +
+                   NumberTextCheck(name, "float");
         if (IsOneOf(type_name, {"float", "real", "double"}))
             return FloatFitCheck(name) + NumberTextCheck(name, "float");
-        if (IsOneOf(type_name, {"datetime", "smalldatetime"}))
-            return DateTimeFitCheck(name);
+        if (SameName(type_name, "money"))
+            return RangeFitCheck(name, "money", "-922337203685477.5808", "922337203685477.5807",
+                                 4) +
+                   NumberTextCheck(name, "numeric");
+        if (SameName(type_name, "smallmoney"))
+            return RangeFitCheck(name, "smallmoney", "-214748.3648", "214748.3647", 4) +
+                   NumberTextCheck(name, "numeric");
+        if (SameName(type_name, "bit"))
+            return NumberTextCheck(name, "bit");
         if (IsOneOf(type_name, {"int", "integer", "smallint", "tinyint", "bigint"})) {
             const std::string integer =
                 SameName(type_name, "integer") ? "int" : LowerCase1252(type_name);
@@ -1870,6 +1988,53 @@ private:
     // the column, a comparison with the column (either side), the bounds of BETWEEN and the
     // items of IN behind it. Each is read at run time as the column's type reads it, so that a
     // datetime column compares and stores times, whatever spelling the literal has.
+    // Notes the references to int columns (int, smallint, tinyint) that meet + - * or are all of
+    // SUM's or AVG's argument: the server computes them as ints, which fail beyond the range.
+    void NoteIntColumns(size_t i, size_t end) {
+        if (!m_types)
+            return;
+        const auto arithmetic = [&](size_t k) {
+            return k >= i && k < end && At(k).kind == TokenKind::Symbol &&
+                   (At(k).Is("*") || At(k).Is("+") || At(k).Is("-"));
+        };
+        std::optional<StatementTables> tables;
+        for (size_t k = i; k < end; ++k) {
+            size_t column = kNoItem;
+            size_t qualifier = kNoItem;
+            size_t last = k;
+            if (!ColumnAt(k, i, end, column, qualifier, last))
+                continue;
+            const bool aggregated = k >= i + 2 && IsSymbol(k - 1, end, "(") &&
+                                    IsSymbol(last + 1, end, ")") &&
+                                    (IsWord(k - 2, end, "SUM") || IsWord(k - 2, end, "AVG"));
+            if (!(aggregated || (k > i && arithmetic(k - 1)) || arithmetic(last + 1))) {
+                k = last;
+                continue;
+            }
+            if (!tables)
+                tables = TablesOf(i, end);
+            std::vector<std::string> candidates;
+            if (qualifier == kNoItem) {
+                candidates = tables->order;
+            } else {
+                const std::string name = LowerCase1252(NameOf(At(qualifier)));
+                for (const auto& [item, table] : tables->names) {
+                    if (LowerCase1252(NameOf(At(item))) == name)
+                        candidates = {table};
+                }
+            }
+            if (candidates.empty())
+                continue;
+            const auto declared = m_types->DeclaredType(candidates, NameOf(At(column)));
+            if (declared) {
+                const std::string_view type = std::string_view(*declared).substr(
+                    0, std::min(declared->find_first_of("( "), declared->size()));
+                m_int_columns[k] = IsOneOf(type, {"int", "smallint", "tinyint"});
+            }
+            k = last;
+        }
+    }
+
     void NoteTypedLiterals(size_t i, size_t end) {
         // The statement's tables, looked for when a literal first meets a column, and their
         // names in order as a text literal ('T1,T2').
@@ -2016,6 +2181,9 @@ private:
     // For each item that is a literal meeting a column, the arguments of vtl_typed_literal behind
     // the literal, ", 'tables', column"; empty for the other items.
     std::vector<std::string> m_typed_literals;
+    // Per item, with the database's column types: the first item of a reference to an int,
+    // smallint or tinyint column in arithmetic or in SUM or AVG.
+    std::vector<bool> m_int_columns;
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;

@@ -281,8 +281,7 @@ private:
         const size_t add = last + 1;
         if (IsWord(add, end, "DROP") && IsWord(add + 1, end, "COLUMN") && add + 3 == end &&
             At(add + 2).IsName())
-            return DropDigitTriggers(NameText(At(last)), NameText(At(add + 2))) +
-                   DropPaddingTriggers(NameText(At(last)), NameText(At(add + 2))) + Query(i, end);
+            return DropDigitTriggers(NameText(At(last)), NameText(At(add + 2))) + Query(i, end);
         if (IsWord(add, end, "RENAME") && IsWord(add + 1, end, "TO") && add + 3 == end &&
             At(add + 2).IsName())
             return Query(i, end) + "; SELECT vtl_table_renamed(" +

@@ -1,6 +1,7 @@
 #include "platform/dbserver/server_database.h"
 
 #include "platform/dbserver/case_functions.h"
+#include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/schema_files.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_logins.h"
@@ -21,6 +22,31 @@ void Execute(sqlite3* db, const std::string& sql, const std::string& what) {
 void RemoveDatabaseFiles(const std::string& file) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         unlink((file + suffix).c_str());
+}
+
+// The datetime triggers of every DATETIME and SMALLDATETIME column of the tables made so far:
+// under MS SQL the shared tables keep a time as the server's columns do. (Oracle's dates are
+// another type, with a range of their own.)
+std::string DateTimeTriggersOfTables(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, c.name, upper(c.type) = 'SMALLDATETIME' FROM "
+                           "sqlite_schema AS m, pragma_table_info(m.name) AS c WHERE m.type = "
+                           "'table' AND upper(c.type) IN ('DATETIME', 'SMALLDATETIME')",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        throw ServerError(ErrorKind::Other,
+                          std::string("The schema cannot be read: ") + sqlite3_errmsg(db));
+    auto quoted = [&](int column) {
+        std::string name = "\"";
+        for (const unsigned char* c = sqlite3_column_text(stmt, column); c && *c; ++c)
+            name += *c == '"' ? std::string("\"\"") : std::string(1, static_cast<char>(*c));
+        return name + "\"";
+    };
+    std::string triggers;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        triggers += DateTimeTriggers(quoted(0), quoted(1), sqlite3_column_int(stmt, 2) != 0);
+    sqlite3_finalize(stmt);
+    return triggers;
 }
 
 } // namespace
@@ -48,6 +74,8 @@ void CreateServerDatabase(const std::string& file, const std::string& login,
             if (slash == std::string::npos || part.name.compare(0, slash, variant) == 0)
                 Execute(db, part.sql, "The schema file " + part.name + " fails");
         }
+        if (variant.empty())
+            Execute(db, DateTimeTriggersOfTables(db), "The schema's datetime rules fail");
         SetLoginPassword(db, login, password);
         Execute(db, "COMMIT", "The schema cannot be written");
         if (sqlite3_close(db) != SQLITE_OK)

@@ -319,6 +319,28 @@ bool FormatServerTimeInStyle(ServerTime time, int style, std::string& out) {
     return true;
 }
 
+std::optional<ServerTime> KeptServerTime(ServerTime time, ServerTimeType type) {
+    const std::int64_t seconds = FloorDiv(time, 1000);
+    const std::int64_t ticks = ((time - seconds * 1000) * 3 + 5) / 10; // of 1/300 second
+    ServerTime kept = seconds * 1000 + (ticks * 10 + 1) / 3;
+    static const ServerTime kDateTimeFirst =
+        (DaysFromCivil(kFirstYear, 1, 1) - kBaseDay) * kMillisecondsPerDay;
+    static const ServerTime kDateTimeEnd =
+        (DaysFromCivil(kLastYear + 1, 1, 1) - kBaseDay) * kMillisecondsPerDay;
+    static const ServerTime kSmallEnd =
+        (DaysFromCivil(2079, 6, 7) - kBaseDay) * kMillisecondsPerDay;
+    ServerTime first = kDateTimeFirst;
+    ServerTime end = kDateTimeEnd;
+    if (type == ServerTimeType::SmallDateTime) {
+        kept = FloorDiv(kept + 30000, 60000) * 60000;
+        first = 0;
+        end = kSmallEnd;
+    }
+    if (kept < first || kept >= end)
+        return std::nullopt;
+    return kept;
+}
+
 ServerTime ServerTimeOfDays(double days) {
     return static_cast<ServerTime>(std::llround(days * kMillisecondsPerDay));
 }

@@ -28,6 +28,14 @@ std::string FormatServerTime(ServerTime time);
 // The text of CONVERT(varchar, time, style); false for a style it does not know.
 bool FormatServerTimeInStyle(ServerTime time, int style, std::string& out);
 
+// The server's two types of time. A datetime holds 1753-01-01 to 9999-12-31 in steps of 1/300
+// second, a smalldatetime 1900-01-01 to 2079-06-06 in minutes.
+enum class ServerTimeType { DateTime, SmallDateTime };
+// The time as the type keeps it: a datetime rounded to its steps (.000, .003, .007; .999 to the
+// next second), a smalldatetime to the minute (29.998 seconds down, 29.999 up); none when the
+// rounded time is beyond the type's range.
+std::optional<ServerTime> KeptServerTime(ServerTime time, ServerTimeType type);
+
 // A number of days (the fraction is the time of day) as a time, and back.
 ServerTime ServerTimeOfDays(double days);
 double DaysOfServerTime(ServerTime time);

@@ -60,7 +60,10 @@ int CallNamedProcedure(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 
 void FailFunction(sqlite3_context* context, const ServerError& error) {
-    ConnectionOf(context).NoteFunctionError(error);
+    // A function registered without a connection (for every connection of the process) fails
+    // with the error's text only.
+    if (sqlite3_user_data(context) != nullptr)
+        ConnectionOf(context).NoteFunctionError(error);
     sqlite3_result_error(context, error.what(), -1);
 }
 

@@ -37,7 +37,8 @@ SqlValue ArgumentValue(sqlite3_value* value);
 // Runs the procedure that the first of the argc arguments names, with the others as its values
 // by position; the procedure's return value. Throws ServerError, also for a call without a name.
 int CallNamedProcedure(sqlite3_context* context, int argc, sqlite3_value** argv);
-// Fails the call: the statement fails with this error.
+// Fails the call: the statement fails with this error (with its text only where the function was
+// registered without a connection).
 void FailFunction(sqlite3_context* context, const ServerError& error);
 // Sets a UTF-8 text as the call's result.
 void ResultText(sqlite3_context* context, const std::string& text);

@@ -358,6 +358,181 @@ TEST_F(MSSqlAnswersTest, DatetimeColumnsRefuseTextsThatAreNoTimeFromExpressions)
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM DTS WHERE DT IS NOT NULL"), "3");
 }
 
+// A datetime or smalldatetime column keeps what the server's conversion to its type gives,
+// whatever wrote it (VALUES, UPDATE's SET, INSERT ... SELECT): a number counts days from
+// 1900-01-01, a time is rounded to the type's steps (1/300 second, the minute), and a value
+// beyond the type's range is refused (242 for a text, 8115 for a number) with nothing changed.
+TEST_F(MSSqlAnswersTest, TimeColumnsKeepWhatTheServersConversionGives) {
+    Run(*m_connection, "CREATE TABLE TT (ID int, DT datetime, SD smalldatetime, N float); "
+                       "INSERT INTO TT (ID, N) VALUES (1, 45000)");
+    struct Case {
+        const char* statement;
+        const char* kept; // DT, or SD where the statement writes SD; nullptr: refused
+        int native;
+    };
+    const Case kCases[] = {
+        {"INSERT INTO TT (ID, DT) VALUES (2, 45000)", "2023-03-17 00:00:00", 0},
+        {"UPDATE TT SET DT = N WHERE ID = 2", "2023-03-17 00:00:00", 0},
+        {"UPDATE TT SET DT = N + 0.75 WHERE ID = 2", "2023-03-17 18:00:00", 0},
+        {"INSERT INTO TT (ID, DT) SELECT 2, N FROM TT WHERE ID = 1", "2023-03-17 00:00:00", 0},
+        {"INSERT INTO TT (ID, DT) VALUES (2, '2020-01-01 12:00:00.999')", "2020-01-01 12:00:01", 0},
+        {"INSERT INTO TT (ID, DT) VALUES (2, '2020-01-01 12:00:00.002')", "2020-01-01 12:00:00.003",
+         0},
+        {"INSERT INTO TT (ID, DT) SELECT 2, '2020-01-01 12:00:00.005'", "2020-01-01 12:00:00.007",
+         0},
+        {"UPDATE TT SET DT = '2020-01-01 23:59:59.994' WHERE ID = 2", "2020-01-01 23:59:59.993", 0},
+        {"INSERT INTO TT (ID, DT) VALUES (2, '9999-12-31 23:59:59.997')", "9999-12-31 23:59:59.997",
+         0},
+        {"INSERT INTO TT (ID, DT) VALUES (2, '9999-12-31 23:59:59.999')", nullptr, 242},
+        {"INSERT INTO TT (ID, DT) SELECT 2, '9999-12-31 23:59:59.999'", nullptr, 242},
+        {"INSERT INTO TT (ID, DT) VALUES (2, 3000000)", nullptr, 8115},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '2020-01-01 10:20:31')", "2020-01-01 10:21:00", 0},
+        {"INSERT INTO TT (ID, SD) SELECT 2, '2020-01-01 10:20:29.998'", "2020-01-01 10:20:00", 0},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '2079-06-06 23:59')", "2079-06-06 23:59:00", 0},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '1900-01-01')", "1900-01-01 00:00:00", 0},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '1899-12-31')", nullptr, 242},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '2079-06-07')", nullptr, 242},
+        {"INSERT INTO TT (ID, SD) VALUES (2, '2079-06-06 23:59:30')", nullptr, 242},
+        {"INSERT INTO TT (ID, SD) SELECT 2, N + 0.5 FROM TT WHERE ID = 1", "2023-03-17 12:00:00",
+         0},
+        {"INSERT INTO TT (ID, SD) VALUES (2, -1)", nullptr, 8115},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        Run(*m_connection, "DELETE FROM TT WHERE ID = 2; INSERT INTO TT (ID, N) VALUES (2, 45000)");
+        const bool small = std::string(c.statement).find("SD") != std::string::npos;
+        if (c.kept) {
+            Run(*m_connection, c.statement);
+            Run(*m_connection, "DELETE FROM TT WHERE ID = 2 AND DT IS NULL AND SD IS NULL");
+            EXPECT_EQ(Single(*m_connection, small ? "SELECT SD FROM TT WHERE ID = 2"
+                                                  : "SELECT DT FROM TT WHERE ID = 2"),
+                      c.kept);
+            continue;
+        }
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.statement); }).native(), c.native);
+        EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM TT"), "2");
+    }
+    // A conversion and a comparison round as the column does.
+    EXPECT_EQ(Single(*m_connection, "SELECT CAST('2020-01-01 12:00:00.999' AS datetime)"),
+              "2020-01-01 12:00:01");
+    EXPECT_EQ(FailureOf([&] {
+                  Single(*m_connection, "SELECT CONVERT(datetime, '9999-12-31 23:59:59.999')");
+              }).native(),
+              242);
+    Run(*m_connection, "UPDATE TT SET DT = '2020-01-01 12:00:01' WHERE ID = 2");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM TT WHERE DT = '2020-01-01 12:00:00.999'"),
+              "1");
+}
+
+// The datetime columns of the shared tables keep a time as those of a created table do: a text
+// that is no time is refused (241) and changes nothing, a number is its day.
+TEST_F(MSSqlAnswersTest, TimeColumnsOfTheSharedTablesKeepTheServersRule) {
+    Run(*m_connection, "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (1, 'D.DOC', "
+                       "'Delete demo')");
+    EXPECT_EQ(FailureOf([&] { Run(*m_connection, "UPDATE ELEMENT SET FILE_UTC = NAME"); }).native(),
+              241);
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM ELEMENT WHERE FILE_UTC IS NOT NULL"),
+              "0");
+    EXPECT_EQ(FailureOf([&] {
+                  Run(*m_connection, "UPDATE ELEMENT SET STATUS_CHG_DATE = NAME + 'x'");
+              }).native(),
+              241);
+    Run(*m_connection, "UPDATE ELEMENT SET FILE_UTC = 45000, CREATE_DATE = QELKEY");
+    EXPECT_EQ(Single(*m_connection, "SELECT FILE_UTC FROM ELEMENT"), "2023-03-17 00:00:00");
+    EXPECT_EQ(Single(*m_connection, "SELECT CREATE_DATE FROM ELEMENT"), "1900-01-02 00:00:00");
+}
+
+// Columns of bit, money, smallmoney, real and char keep what the server stores of a value, and
+// int arithmetic (sums and products of int columns, SUM and AVG of one) is the server's int
+// arithmetic, which fails beyond the int range (8115) wherever its result goes.
+TEST_F(MSSqlAnswersTest, TypesKeepTheServersValues) {
+    Run(*m_connection, "CREATE TABLE TV (ID int, B bit, M money, SM smallmoney, R real, "
+                       "C char(5), I int, S smallint, F float); INSERT INTO TV (ID) VALUES (1)");
+    struct Case {
+        const char* assignment;
+        const char* query;  // of the row with ID 1
+        const char* answer; // nullptr: refused
+        int native;
+    };
+    const Case kCases[] = {
+        {"B = 2", "B", "1", 0},
+        {"B = -1", "B", "1", 0},
+        {"B = 0.5", "B", "1", 0},
+        {"B = 0", "B", "0", 0},
+        {"B = '1'", "B", "1", 0},
+        {"B = 'abc'", nullptr, nullptr, 245},
+        {"M = 1.23456", "M", "1.2346", 0},
+        {"M = -922337203685477", "M", "-922337203685477", 0},
+        {"M = 1e15", nullptr, nullptr, 8115},
+        {"M = -922337203685478", nullptr, nullptr, 8115},
+        {"SM = 214748.3647", "SM", "214748.3647", 0},
+        {"SM = 214749", nullptr, nullptr, 8115},
+        {"R = 3.4e38", "R > 3e38", "1", 0},
+        {"R = 1e39", nullptr, nullptr, 8115},
+        {"R = -1e39", nullptr, nullptr, 8115},
+        {"C = 'ab'", "C + '|'", "ab   |", 0},
+        {"C = 'ab'", "DATALENGTH(C)", "5", 0},
+        {"C = 'ab'", "LEN(C)", "2", 0},
+        {"C = 'ab'", "C = 'AB' AND C LIKE 'ab%'", "1", 0},
+        {"I = 2000000000", nullptr, nullptr, 0},
+        {"F = I * 2", nullptr, nullptr, 8115},
+        {"F = I + I", nullptr, nullptr, 8115},
+        {"F = 2 * (I + 147483647)", nullptr, nullptr, 8115},
+        {"F = I * 1.0 * 2", "F", "4000000000.0", 0},
+        {"F = CAST(I AS bigint) * 2", "F", "4000000000.0", 0},
+        {"S = 32767", nullptr, nullptr, 0},
+        {"F = S * S", "F", "1073676289.0", 0},
+        {"F = S * S * 4", nullptr, nullptr, 8115},
+    };
+    for (const Case& c : kCases) {
+        const std::string statement =
+            std::string("UPDATE TV SET ") + c.assignment + " WHERE ID = 1";
+        SCOPED_TRACE(statement);
+        if (c.native == 0) {
+            Run(*m_connection, statement);
+            if (c.query) {
+                EXPECT_EQ(Single(*m_connection,
+                                 std::string("SELECT ") + c.query + " FROM TV WHERE ID = 1"),
+                          c.answer);
+            }
+            continue;
+        }
+        Run(*m_connection, "UPDATE TV SET F = -1 WHERE ID = 1");
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), c.native);
+        EXPECT_EQ(Single(*m_connection, "SELECT F FROM TV WHERE ID = 1"), "-1.0");
+    }
+    // The aggregates of an int column are ints: the average of 1 and 2 is 1, a sum beyond the
+    // int range fails, into a float column too.
+    Run(*m_connection, "INSERT INTO TV (ID, I) VALUES (2, 1), (3, 2), (4, -1), (5, -2)");
+    EXPECT_EQ(Single(*m_connection, "SELECT AVG(I) FROM TV WHERE ID IN (2, 3)"), "1");
+    EXPECT_EQ(Single(*m_connection, "SELECT AVG(TV.I) FROM TV WHERE ID IN (4, 5)"), "-1");
+    EXPECT_EQ(Single(*m_connection, "SELECT AVG(I) FROM TV WHERE ID > 100"), "(null)");
+    EXPECT_EQ(Single(*m_connection, "SELECT SUM(I) FROM TV WHERE ID > 1"), "0");
+    Run(*m_connection, "INSERT INTO TV (ID, I) VALUES (6, 2000000000), (7, 2000000000)");
+    EXPECT_EQ(FailureOf([&] {
+                  Single(*m_connection, "SELECT SUM(I) FROM TV WHERE ID IN (6, 7)");
+              }).native(),
+              8115);
+    EXPECT_EQ(FailureOf([&] {
+                  Run(*m_connection,
+                      "INSERT INTO TV (ID, F) SELECT 8, SUM(I) FROM TV WHERE ID IN (6, 7)");
+              }).native(),
+              8115);
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM TV WHERE ID = 8"), "0");
+}
+
+// A column added with a DEFAULT too long for it is taken; the server refuses only an insert that
+// uses the default (8152), and the rows the table had hold NULL in it.
+TEST_F(MSSqlAnswersTest, AnAddedDefaultIsCheckedWhereItIsUsed) {
+    Run(*m_connection, "CREATE TABLE AD (ID int); INSERT INTO AD VALUES (1)");
+    Run(*m_connection, "ALTER TABLE AD ADD C varchar(5) DEFAULT 'abcdefghij'");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM AD WHERE C IS NULL"), "1");
+    EXPECT_EQ(FailureOf([&] { Run(*m_connection, "INSERT INTO AD (ID) VALUES (2)"); }).native(),
+              8152);
+    Run(*m_connection, "INSERT INTO AD (ID, C) VALUES (3, 'abc')");
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM AD"), "2");
+}
+
 // A character column compared with a number is converted row by row, as the server converts it:
 // a row that holds no number fails the statement (245), which changes nothing, whatever the
 // operator, side, IN, BETWEEN or NOT; rows that hold numbers compare as numbers. A text compared

@@ -1,6 +1,6 @@
 // GETDATE() read for every row of a statement, as the journal's purge reads it: each row gets the
-// clock's own text at its reading, never one of an earlier reading, and DATEDIFF reads those
-// texts back as the same times.
+// clock's own text at its reading (a datetime, in the server's steps of 1/300 second), never one
+// of an earlier reading, and DATEDIFF reads those texts back as the same times.
 #include "platform/dbserver/server_datetime.h"
 #include "server_test_support.h"
 
@@ -12,6 +12,11 @@
 namespace {
 
 using namespace servertest;
+
+// The clock's reading as GETDATE() gives it: a datetime.
+ServerTime Kept(ServerTime time) {
+    return *KeptServerTime(time, ServerTimeType::DateTime);
+}
 
 class MSSqlDateFunctionsTest : public ServerTest {};
 
@@ -30,7 +35,7 @@ TEST_F(MSSqlDateFunctionsTest, EveryRowReadsTheClockAsItIsThen) {
         StatementRun run(
             *connection,
             "SELECT GETDATE(), DATEDIFF(mi, GETDATE(), '1900-01-01') FROM T ORDER BY N", {});
-        ServerTime previous = before;
+        ServerTime previous = Kept(before);
         int rows = 0;
         for (; run.has_row(); run.Next(), ++rows) {
             const std::string text =
@@ -39,11 +44,11 @@ TEST_F(MSSqlDateFunctionsTest, EveryRowReadsTheClockAsItIsThen) {
             ASSERT_TRUE(time) << text;
             EXPECT_EQ(FormatServerTime(*time), text);
             EXPECT_GE(*time, previous) << text;
-            EXPECT_LE(*time, LocalServerNow()) << text;
+            EXPECT_LE(*time, Kept(LocalServerNow())) << text;
             // The minutes back to the first day count the time read back from its text.
             const std::int64_t minutes = -sqlite3_column_int64(run.statement(), 1);
             EXPECT_GE(minutes, before / 60000);
-            EXPECT_LE(minutes, LocalServerNow() / 60000);
+            EXPECT_LE(minutes, Kept(LocalServerNow()) / 60000);
             previous = *time;
         }
         EXPECT_EQ(rows, 200);

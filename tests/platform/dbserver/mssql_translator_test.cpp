@@ -36,6 +36,23 @@ ServerError TranslationFailure(const char* text) {
                                                 "_u\" AFTER UPDATE OF " c                          \
                                                 " ON T" INT_DIGITS_BODY(c)
 
+// The triggers of T that keep column c to its type where when holds: kept is its new value.
+#define KEEPING_BODY(c, when, kept)                                                                \
+    " FOR EACH ROW WHEN " when " BEGIN UPDATE T SET " c " = " kept " WHERE rowid = NEW.rowid; END"
+#define KEEPING(c, when, kept)                                                                     \
+    ";CREATE TRIGGER \"vtl_digits_T." c                                                            \
+    "_i\" AFTER INSERT ON T" KEEPING_BODY(c, when, kept) ";CREATE TRIGGER \"vtl_digits_T." c       \
+                                                         "_u\" AFTER UPDATE OF " c                 \
+                                                         " ON T" KEEPING_BODY(c, when, kept)
+// The triggers that pad a text of the char(n) column c of T with blanks, and that keep the
+// datetime column c as the server converts a value to it.
+#define PADDING(c, n)                                                                              \
+    KEEPING(c, "typeof(NEW." c ") = 'text' AND length(NEW." c ") < " n,                            \
+            c " || substr(printf('%" n "s', ''), 1, " n " - length(" c "))")
+#define DATETIME(c)                                                                                \
+    KEEPING(c, "NEW." c " IS NOT NULL AND NEW." c " IS NOT vtl_datetime_stored(NEW." c ", 0)",     \
+            "vtl_datetime_stored(" c ", 0)")
+
 TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
     struct Case {
         const char* in;
@@ -99,13 +116,14 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
              "B") ", \"C D\" nvarchar(5) COLLATE NOCASE CONSTRAINT vtl_text_fits "
                   "CHECK (length(\"C D\") <= 5), E char(2) COLLATE BINARY CONSTRAINT vtl_text_fits "
                   "CHECK "
-                  "(length(E) <= 2), PRIMARY KEY (A))" INT_DIGITS("B")},
+                  "(length(E) <= 2), PRIMARY KEY (A))" INT_DIGITS("B") PADDING("E", "2")},
         {"CREATE TABLE T (D datetime DEFAULT GETDATE(), N int DEFAULT -1, S char(1) DEFAULT "
          "('x'))",
-         "CREATE TABLE T (D datetime DEFAULT (GETDATE()) CHECK (vtl_datetime_fits(D)), N int "
+         "CREATE TABLE T (D datetime DEFAULT (GETDATE()), N int "
          "DEFAULT (-1)" INT_CHECKS("N") ", S char(1) COLLATE "
                                         "NOCASE DEFAULT ('x') CONSTRAINT vtl_text_fits CHECK "
-                                        "(length(S) <= 1))" INT_DIGITS("N")},
+                                        "(length(S) <= 1))" DATETIME("D") INT_DIGITS("N")
+                                            PADDING("S", "1")},
         // Names with doubled quotes and brackets stay one name or one literal.
         {"SELECT [a]];DROP TABLE T;--] FROM T WHERE N = 'x'';DROP TABLE T;--'",
          "SELECT \"a];DROP TABLE T;--\" FROM T WHERE N = vtl_typed_literal('x'';DROP TABLE "
