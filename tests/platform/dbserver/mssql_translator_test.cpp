@@ -36,19 +36,20 @@ ServerError TranslationFailure(const char* text) {
                                                 "_u\" AFTER UPDATE OF " c                          \
                                                 " ON T" INT_DIGITS_BODY(c)
 
-// The triggers of T that keep column c to its type where when holds: kept is its new value.
+// The triggers of kind of T that keep column c to its type where when holds: kept is its new
+// value.
 #define KEEPING_BODY(c, when, kept)                                                                \
     " FOR EACH ROW WHEN " when " BEGIN UPDATE T SET " c " = " kept " WHERE rowid = NEW.rowid; END"
-#define KEEPING(c, when, kept)                                                                     \
-    ";CREATE TRIGGER \"vtl_digits_T." c                                                            \
-    "_i\" AFTER INSERT ON T" KEEPING_BODY(c, when, kept) ";CREATE TRIGGER \"vtl_digits_T." c       \
-                                                         "_u\" AFTER UPDATE OF " c                 \
-                                                         " ON T" KEEPING_BODY(c, when, kept)
+#define KEEPING_OF(kind, c, when, kept)                                                            \
+    ";CREATE TRIGGER \"vtl_" kind "_T." c "_i\" AFTER INSERT ON T" KEEPING_BODY(c, when, kept)      \
+    ";CREATE TRIGGER \"vtl_" kind "_T." c "_u\" AFTER UPDATE OF " c " ON T" KEEPING_BODY(c, when,   \
+                                                                                         kept)
+#define KEEPING(c, when, kept) KEEPING_OF("digits", c, when, kept)
 // The triggers that pad a text of the char(n) column c of T with blanks, and that keep the
 // datetime column c as the server converts a value to it.
 #define PADDING(c, n)                                                                              \
-    KEEPING(c, "typeof(NEW." c ") = 'text' AND length(NEW." c ") < " n,                            \
-            c " || substr(printf('%" n "s', ''), 1, " n " - length(" c "))")
+    KEEPING_OF("padding", c, "length(NEW." c ") < " n,                                             \
+               c " || printf('%*s', " n " - length(" c "), '')")
 #define DATETIME(c)                                                                                \
     KEEPING(c, "NEW." c " IS NOT NULL AND NEW." c " IS NOT vtl_datetime_stored(NEW." c ", 0)",     \
             "vtl_datetime_stored(" c ", 0)")
