@@ -606,8 +606,8 @@ using Sweep = std::tuple<Operation, FaultVfs::Operation>;
 // The sweeps that still find an operation answering 0 with its data not whole (or a failure its
 // run again does not mend): a call of the relation loop that fails before its last answers the
 // last call's result; a write of the rights that a status sets on entering it fails unnoticed
-// beyond the error log; the export's links read through a selection that fails count as none;
-// the element import's copy of the links and history; the import line whose staging load fails.
+// beyond the error log; the export's collection of links and history; the element import's copy
+// of the links and history; the import line whose staging load fails.
 const Sweep kOpen[] = {
     {Operation::RelationLoop, FaultVfs::Operation::Read},
     {Operation::RelationLoop, FaultVfs::Operation::Write},
