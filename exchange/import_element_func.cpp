@@ -69,9 +69,13 @@ public:
         }
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
-        const bool linksTakePart = staged && !m_links.empty() &&
-                                   StagingTableExists(m_wd, m_links) &&
-                                   exchange::IsDecimalNumber(m_key);
+        // Links staged in a table that cannot be read are not left out: the import fails.
+        const std::optional<bool> linksStaged = staged && exchange::IsDecimalNumber(m_key)
+                                                    ? exchange::StagingTableOpens(m_wd, m_links)
+                                                    : false;
+        if (!linksStaged)
+            return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131", m_links));
+        const bool linksTakePart = *linksStaged;
         if (staged) {
             m_progress.emplace(m_session, m_elements, linksTakePart ? m_links : "");
             if (!m_progress->AddStepsColumn())
@@ -322,10 +326,12 @@ private:
     }
 
     // The history rows of the staged elements to copy, for documents and parts whose identifier
-    // holds no quote; true when any history row takes part, nothing when a statement failed.
+    // holds no quote; true when any history row takes part, nothing when a statement failed or
+    // the history staging table cannot be read.
     [[nodiscard]] std::optional<bool> MarkHistory(const std::vector<IRecordBuffer*>& elements) {
-        if (m_history.empty() || !StagingTableExists(m_wd, m_history))
-            return false;
+        const std::optional<bool> staged = exchange::StagingTableOpens(m_wd, m_history);
+        if (!staged || !*staged)
+            return staged;
         std::vector<std::string> idents;
         for (IRecordBuffer* element : elements) {
             VTL_DB_WD row(*m_wd);
