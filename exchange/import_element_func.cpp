@@ -368,13 +368,20 @@ private:
     // kMaxListItems keys at a time.
     std::vector<CComPtr<IRecordBuffer>> SelectInDatabase(const exchange::KeySet& keys) {
         std::vector<CComPtr<IRecordBuffer>> records;
+        // A folder that cannot be opened (a read that failed, its reason logged) fails the
+        // import as a read that fails does.
         if (m_elementFolder == nullptr &&
             (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &m_elementFolder)) ||
              m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&m_existing)) ||
-             m_existing == nullptr))
+             m_existing == nullptr)) {
+            m_elementFolder.Release();
+            m_readFailed = true;
             return records;
-        if (m_existing == nullptr)
+        }
+        if (m_existing == nullptr) {
+            m_readFailed = true;
             return records;
+        }
         for (const std::string& list : exchange::ListsOf(keys)) {
             m_existing->ClearCriteria();
             m_existing->And(Bstr("QELKEY in (" + list + ")"));
@@ -387,8 +394,11 @@ private:
             }
             for (LONG position = 0; position < count; ++position) {
                 CComPtr<IRecordBuffer> record;
-                if (SUCCEEDED(m_existing->GetRecordAt(position, &record)) && record != nullptr)
-                    records.push_back(record);
+                if (FAILED(m_existing->GetRecordAt(position, &record)) || record == nullptr) {
+                    m_readFailed = true;
+                    return {};
+                }
+                records.push_back(record);
             }
         }
         return records;
