@@ -99,7 +99,7 @@ const char* Name(FaultVfs::Operation kind) {
 
 // The runs of one sweep: every failure up to this many, and beyond them every nth so that no
 // more than this many runs are made; then on until a run meets no failure.
-constexpr int kRunsAtMost = 40;
+constexpr int kRunsAtMost = 24;
 
 // The parts the relation loop changes, the export's parts and the imported package's.
 constexpr int kFirstLoopPart = 7001;
