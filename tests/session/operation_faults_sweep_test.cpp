@@ -607,8 +607,9 @@ using Sweep = std::tuple<Operation, FaultVfs::Operation>;
 // run again does not mend): a call of the relation loop that fails before its last answers the
 // last call's result; a write of the rights that a status sets on entering it fails unnoticed
 // beyond the error log (after the status change, and after the import's staged status); the
-// export's collection of links and history; the import line, whose staging load that fails is told
-// as an incomplete package while the line answers its element import's result.
+// export, whose link table that cannot be read relates nothing; the import line, whose staging
+// load that fails is told as an incomplete package while the line answers its element import's
+// result.
 const Sweep kOpen[] = {
     {Operation::RelationLoop, FaultVfs::Operation::Read},
     {Operation::RelationLoop, FaultVfs::Operation::Write},
