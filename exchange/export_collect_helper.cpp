@@ -159,7 +159,7 @@ bool ExportCollectHelper::Collect(IVantrelSelection* selection) {
             const CComPtr<IRecordBuffer> record = m_listB[i];
             InsertImplicitParents(record);
         });
-    return result;
+    return result && !m_readFailed;
 }
 
 bool ExportCollectHelper::InsertElement(IRecordBuffer* record, bool master) {
@@ -359,13 +359,21 @@ bool ExportCollectHelper::InsertHistory(IRecordBuffer* record) {
     const std::string criterion = "IDENT = " + subst_sql_literal(FieldText(record, u"IDENT"));
     LONG count = 0;
     m_historyFolders.insert(folderName);
+    // History that cannot be read (the reason logged by the selection) is not left out of the
+    // package: the collection fails.
     if (FAILED(selection->ClearCriteria()) ||
         FAILED(selection->And(CComBSTR(std::string_view(criterion)))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count))) {
+        m_readFailed = true;
         return true;
+    }
     for (LONG position = 0; position < count; ++position) {
         LONG id = 0;
-        if (SUCCEEDED(selection->GetRecId(position, &id)) && id > 0)
+        if (FAILED(selection->GetRecId(position, &id))) {
+            m_readFailed = true;
+            return true;
+        }
+        if (id > 0)
             m_maps->SetValue(m_allHistory, std::to_string(id), folderName + " 0");
     }
     return true;

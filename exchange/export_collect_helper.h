@@ -33,7 +33,8 @@ public:
     ExportCollectHelper& operator=(const ExportCollectHelper&) = delete;
 
     // Collects from the selection's records as masters, then the links of every collected
-    // element and the implicit parents. False when the last phase met a record without id.
+    // element and the implicit parents. False when the last phase met a record without id, or
+    // when an element's history could not be read.
     bool Collect(IVantrelSelection* selection);
     // Adds the element (its history and files counted); false when it has no record id or is
     // collected already.
@@ -91,8 +92,9 @@ private:
     std::string m_allElements;
     std::string m_allXrefs;
     std::string m_allHistory;
-    Records m_listA; // elements whose links to the EntityTypesAll types are followed
-    Records m_listB; // elements whose implicit parents are looked up
+    Records m_listA;           // elements whose links to the EntityTypesAll types are followed
+    Records m_listB;           // elements whose implicit parents are looked up
+    bool m_readFailed = false; // a read of history failed: the collection is not whole
     int m_filesCount = 0;
     std::int64_t m_filesSize = 0;
     std::set<std::string> m_elementFolders;

@@ -69,9 +69,13 @@ public:
         }
         m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
         m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
-        const bool linksTakePart = staged && !m_links.empty() &&
-                                   StagingTableExists(m_wd, m_links) &&
-                                   exchange::IsDecimalNumber(m_key);
+        // Links staged in a table that cannot be read are not left out: the import fails.
+        const std::optional<bool> linksStaged = staged && exchange::IsDecimalNumber(m_key)
+                                                    ? exchange::StagingTableOpens(m_wd, m_links)
+                                                    : false;
+        if (!linksStaged)
+            return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131", m_links));
+        const bool linksTakePart = *linksStaged;
         if (staged) {
             m_progress.emplace(m_session, m_elements, linksTakePart ? m_links : "");
             if (!m_progress->AddStepsColumn())
@@ -322,10 +326,12 @@ private:
     }
 
     // The history rows of the staged elements to copy, for documents and parts whose identifier
-    // holds no quote; true when any history row takes part, nothing when a statement failed.
+    // holds no quote; true when any history row takes part, nothing when a statement failed or
+    // the history staging table cannot be read.
     [[nodiscard]] std::optional<bool> MarkHistory(const std::vector<IRecordBuffer*>& elements) {
-        if (m_history.empty() || !StagingTableExists(m_wd, m_history))
-            return false;
+        const std::optional<bool> staged = exchange::StagingTableOpens(m_wd, m_history);
+        if (!staged || !*staged)
+            return staged;
         std::vector<std::string> idents;
         for (IRecordBuffer* element : elements) {
             VTL_DB_WD row(*m_wd);
@@ -362,13 +368,20 @@ private:
     // kMaxListItems keys at a time.
     std::vector<CComPtr<IRecordBuffer>> SelectInDatabase(const exchange::KeySet& keys) {
         std::vector<CComPtr<IRecordBuffer>> records;
+        // A folder that cannot be opened (a read that failed, its reason logged) fails the
+        // import as a read that fails does.
         if (m_elementFolder == nullptr &&
             (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &m_elementFolder)) ||
              m_elementFolder == nullptr || FAILED(m_elementFolder->CreateSelection(&m_existing)) ||
-             m_existing == nullptr))
+             m_existing == nullptr)) {
+            m_elementFolder.Release();
+            m_readFailed = true;
             return records;
-        if (m_existing == nullptr)
+        }
+        if (m_existing == nullptr) {
+            m_readFailed = true;
             return records;
+        }
         for (const std::string& list : exchange::ListsOf(keys)) {
             m_existing->ClearCriteria();
             m_existing->And(Bstr("QELKEY in (" + list + ")"));
@@ -381,8 +394,11 @@ private:
             }
             for (LONG position = 0; position < count; ++position) {
                 CComPtr<IRecordBuffer> record;
-                if (SUCCEEDED(m_existing->GetRecordAt(position, &record)) && record != nullptr)
-                    records.push_back(record);
+                if (FAILED(m_existing->GetRecordAt(position, &record)) || record == nullptr) {
+                    m_readFailed = true;
+                    return {};
+                }
+                records.push_back(record);
             }
         }
         return records;

@@ -123,9 +123,13 @@ bool ImportProgress::Record(const std::string& key, int steps, const std::string
     if (!target.empty())
         assignments += ", QEL_IMP_TARGET = '" + database::QuoteLiteral(target) + "'";
     try {
-        m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
-            "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key)));
-        return true;
+        // A refused write answers its failure, its reason logged and left on the thread: the
+        // step stays undone.
+        if (m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
+                "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key))) ==
+            S_OK)
+            return true;
+        m_failure = CurrentErrorReason();
     } catch (const _com_error& error) {
         m_failure = ServerReason(error);
         m_session.ReportComError(error, kLogCode);

@@ -14,6 +14,7 @@
 #include "platform/dbserver/staging_table_name.h"
 #include "script/vtl_db_wd.h"
 
+#include <optional>
 #include <strings.h>
 
 namespace {
@@ -35,6 +36,12 @@ bool HasColumn(_Connection* connection, const std::string& table, const std::str
 } // namespace
 
 bool StagingTableExists(VTL_DB_WD* context, const std::string& name) {
+    return exchange::StagingTableOpens(context, name).value_or(false);
+}
+
+namespace exchange {
+
+std::optional<bool> StagingTableOpens(VTL_DB_WD* context, const std::string& name) {
     ISession* session = context != nullptr ? context->getCU() : nullptr;
     if (session == nullptr || name.empty())
         return false;
@@ -44,11 +51,11 @@ bool StagingTableExists(VTL_DB_WD* context, const std::string& name) {
     if (connection.ObjectExists(name, CConnectionBase::kObjectTable) != 1)
         return false;
     CComPtr<IVantrelFolder> folder;
-    return SUCCEEDED(session->GetFolder(CComBSTR(std::string_view(name)), &folder)) &&
-           folder != nullptr;
+    if (SUCCEEDED(session->GetFolder(CComBSTR(std::string_view(name)), &folder)) &&
+        folder != nullptr)
+        return true;
+    return std::nullopt;
 }
-
-namespace exchange {
 
 std::string StagingTableNameOrEmpty(const std::string& name) {
     return platform::dbserver::IsStagingTableName(name) ? name : "";

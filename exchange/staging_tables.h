@@ -3,6 +3,7 @@
 // the link and history staging tables that belong to an elements staging table, and the columns
 // the import adds to them. Used on the session's calling thread.
 
+#include <optional>
 #include <string>
 
 struct ISession;
@@ -14,6 +15,10 @@ struct VTL_DB_WD;
 bool StagingTableExists(VTL_DB_WD* context, const std::string& name);
 
 namespace exchange {
+
+// As StagingTableExists, but a table the database holds whose folder cannot be opened (a read
+// that failed, its reason logged) is neither there nor missing: nothing.
+std::optional<bool> StagingTableOpens(VTL_DB_WD* context, const std::string& name);
 
 // The name when it follows the staging-table rule, else empty: a package or a map entry cannot
 // aim the import's statements at a table of the system.

@@ -44,13 +44,16 @@ std::string FolderOfName(ISession& session, const std::string& name) {
     return session.GetFolderMap().contains(upper) ? name : "";
 }
 
-// The stored record of the id in the folder, or null.
-CComPtr<IRecordBuffer> RecordOf(ISession& session, const std::string& folderName, LONG id) {
+// The stored record of the id in the folder, or null; unread is set when the folder answered
+// no record without a failure: the database failed to give it (its reason logged).
+CComPtr<IRecordBuffer> RecordOf(ISession& session, const std::string& folderName, LONG id,
+                                bool& unread) {
     CComPtr<IVantrelFolder> folder;
     CComPtr<IRecordBuffer> record;
     if (FAILED(session.GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
         folder == nullptr || FAILED(folder->GetRecordAtRecId(id, &record)))
         return nullptr;
+    unread = record == nullptr;
     return record;
 }
 
@@ -109,8 +112,12 @@ int CWriteQelXml_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
         const exchange::MapEntryTarget target = exchange::ReadMapEntryValue(value);
         const std::string folder = FolderOfName(*session, target.name);
         const std::optional<LONG> id = exchange::RecordIdOfKey(key);
+        bool unread = false;
         const CComPtr<IRecordBuffer> record =
-            !folder.empty() && id ? RecordOf(*session, folder, *id) : nullptr;
+            !folder.empty() && id ? RecordOf(*session, folder, *id, unread) : nullptr;
+        // A record the database failed to give leaves the data file short of it: not written.
+        if (unread)
+            result = kNotWritten;
         if (record != nullptr && model != nullptr) {
             VTL_DB_WD call;
             call.setCU(session);

@@ -109,6 +109,10 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
     return RealMethods(file).xShmMap(Real(file), region, size, extend, memory);
 }
 int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    // A connection holds its lock of the file itself while it is open: the locks of the
+    // write-ahead log's shared-memory index are those a transaction asks for.
+    if ((flags & SQLITE_SHM_LOCK) != 0 && Fails(file, FaultVfs::Operation::Lock))
+        return SQLITE_BUSY;
     return RealMethods(file).xShmLock(Real(file), offset, n, flags);
 }
 void ShmBarrier(sqlite3_file* file) {

@@ -1,7 +1,8 @@
 #pragma once
 // A SQLite file system for tests that counts the writes, syncs, reads and lock requests of
 // database files and their write-ahead logs and fails a chosen one (a read with an I/O error, a
-// lock request as a lock held by another program: busy), or ends the process there as a kill
+// lock request of the file or of its write-ahead log's shared-memory index as a lock held by
+// another program: busy), or ends the process there as a kill
 // would. While an object lives it is the default file system; connections opened meanwhile stay
 // usable after it is gone. One object at a time; any thread.
 
