@@ -17,9 +17,11 @@
 #include "dataobjects/selection_query.h"
 #include "dataobjects/vantrel_folder.h"
 #include "dataobjects/vantrel_selection.h"
+#include "platform/ado/connect_string.h"
 #include "platform/com/code_page.h"
 #include "platform/dbserver/mssql_personality.h"
 #include "platform/dbserver/personality.h"
+#include "platform/dbserver/server_connection.h"
 #include "session/vantrel_user.h"
 
 #include <benchmark/benchmark.h>
@@ -127,28 +129,43 @@ int Step(sqlite3* db, const std::string& text, int limit) {
     return rows;
 }
 
+// A server connection to the bench's database made as the module's connections are (the
+// personality's SQL functions registered), whose SQLite handle the hand-written read steps.
+std::unique_ptr<platform::dbserver::ServerConnection> OpenServerSide() {
+    const tools::DatabaseSetupResult& setup = TheDatabase().setup;
+    const platform::ado::ConnectString parts(setup.connect_string);
+    const auto value = [&parts](platform::ado::ConnectKey key) {
+        const std::string* text = parts.Get(key);
+        return text ? *text : std::string();
+    };
+    platform::dbserver::ConnectRequest request;
+    request.provider = value(platform::ado::ConnectKey::Provider);
+    request.data_source = value(platform::ado::ConnectKey::DataSource);
+    request.catalog = value(platform::ado::ConnectKey::InitialCatalog);
+    request.login = setup.login;
+    request.password = setup.password;
+    return std::make_unique<platform::dbserver::ServerConnection>(request);
+}
+
 void RawRead(benchmark::State& state, int limit) {
     CComPtr<CVANTRELUser> session = NewSession();
     CVantrelFolder* folder = session ? session->GetFolderByName("T") : nullptr;
     if (folder == nullptr)
         return state.SkipWithError("no folder");
     const RawTexts texts = TextsForSQLite(session, folder);
-    sqlite3* db = TheDatabase().OpenRaw();
-    // The personality's literal of a column's type, which its connections register: here the
-    // literal as it is (the texts compare with texts).
-    sqlite3_create_function(
-        db, "vtl_typed_literal", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-        [](sqlite3_context* context, int, sqlite3_value** values) {
-            sqlite3_result_value(context, values[0]);
-        },
-        nullptr, nullptr);
+    std::unique_ptr<platform::dbserver::ServerConnection> server;
+    try {
+        server = OpenServerSide();
+    } catch (const std::exception& error) {
+        return state.SkipWithError(error.what());
+    }
+    sqlite3* db = server->handle();
     for (auto _ : state) {
         if (Step(db, texts.select, limit) <= 0 || Step(db, texts.count, -1) != 1) {
             state.SkipWithError("raw read failed");
             break;
         }
     }
-    sqlite3_close(db);
 }
 
 void SelectionRead(benchmark::State& state, bool whole) {

@@ -63,7 +63,29 @@ std::optional<std::string> RefusedDatabaseLogin(const std::string& error) {
            "): " + error;
 }
 
+// The native numbers of a lock wait that ran out: MS SQL's lock request time-out and Oracle's
+// ORA-00054 (resource busy).
+constexpr DWORD kMSSqlLockTimeout = 1222;
+constexpr DWORD kOracleResourceBusy = 54;
+
 } // namespace
+
+std::optional<std::string> LoginDatabaseLocked() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return std::nullopt;
+    CComPtr<IErrorRecords> records;
+    ERRORINFO basic{};
+    if (SUCCEEDED(info.QueryInterface(&records)) &&
+        SUCCEEDED(records->GetBasicErrorInfo(0, &basic)) &&
+        (basic.dwMinor == kMSSqlLockTimeout || basic.dwMinor == kOracleResourceBusy)) {
+        CComBSTR description;
+        info->GetDescription(&description);
+        return "the database is locked by another program: " + description.ToAnsi();
+    }
+    SetErrorInfo(0, info);
+    return std::nullopt;
+}
 
 void ForgetErrorBeforeLogin() {
     SetErrorInfo(0, nullptr);

@@ -19,3 +19,8 @@ void ForgetErrorBeforeLogin();
 // credentials of vantrel.ini's database user, that the key file cannot be read, else the refusal.
 // Nothing otherwise (refused credentials of the person logging in).
 std::optional<std::string> LoginDatabaseFailure(HRESULT login);
+
+// For a login that failed on a lock another program holds on the database (the server's lock
+// wait ran out): "the database is locked by another program: <the server's reason>", taking the
+// thread's error information. Nothing otherwise, the thread's error information left as it was.
+std::optional<std::string> LoginDatabaseLocked();

@@ -153,6 +153,9 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
     hr = session.application->GetUser(CComBSTR(std::string_view(credentials.user)),
                                       *credentials.password, *startOptions, &session.user);
     if (hr != S_OK || !session.user) {
+        // A lock another program holds is told as such, whatever the login made of it.
+        if (const std::optional<std::string> locked = LoginDatabaseLocked())
+            return Fail(kExitNoDatabase, *locked + " (" + HexCode(hr) + ")");
         // The login answers a database it could not use as a refused login; the data layer's
         // error it left tells the two apart.
         if (const std::optional<std::string> failure = LoginDatabaseFailure(hr))

@@ -64,6 +64,7 @@ bool Configuration::PurgeProfile(CConfigComponent* component, bool loadedLayersO
     _ConnectionPtr connection;
     HResultCheck hr;
     hr = connection.CreateInstance("ADODB.Connection");
+    hr = connection->put_CommandTimeout(m_commandTimeout);
     hr =
         connection->raw_Open(m_connectionString, CComBSTR(u""), CComBSTR(u""), adOptionUnspecified);
     CPurgeComannd purge(m_tableName);

@@ -93,6 +93,7 @@ bool Configuration::Save(CConfigProgress* progress) {
     try {
         HResultCheck hr;
         hr = run.connection.CreateInstance("ADODB.Connection");
+        hr = run.connection->put_CommandTimeout(m_commandTimeout);
         hr = run.connection->raw_Open(m_connectionString, CComBSTR(u""), CComBSTR(u""),
                                       adOptionUnspecified);
         run.remove.Prepare(run.connection);

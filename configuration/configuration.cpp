@@ -26,6 +26,11 @@ bool Configuration::SetTableName(BSTR tableName) {
     return true;
 }
 
+void Configuration::SetCommandTimeout(LONG seconds) {
+    m_commandTimeout = seconds;
+    m_profileManager.SetCommandTimeout(seconds);
+}
+
 bool Configuration::Init(BSTR connectionString, BSTR tableName, int id, bool publishAllowed) {
     SetTableName(tableName);
     m_connectionString = connectionString;

@@ -32,6 +32,9 @@ public:
     // connection string (replacing the old one) and reads the profiles. False when the profile
     // manager cannot read them.
     bool Init(BSTR connectionString, BSTR tableName, int id, bool publishAllowed);
+    // How long the configuration's writes (a profile's creation, a save, a purge) wait for a lock
+    // another program holds, in seconds; 30 until set.
+    void SetCommandTimeout(LONG seconds);
     // Builds the layers of the profile (creating the profile first when asked and missing),
     // reads the tree anew and switches change tracking on. False, with tracking still off, when
     // the profile is unknown, the rows give no tree or the database fails.
@@ -94,6 +97,7 @@ private:
     void WriteRows(SaveRun& run, CConfigProgress* progress);
 
     CComBSTR m_connectionString;
+    LONG m_commandTimeout = 30;
     CComBSTR m_tableName;
     int m_id = -1;
     CProfileManager m_profileManager;

@@ -20,11 +20,13 @@ constexpr int kRegistrationProfile = 1;
 constexpr int kFirstNumber = 2;
 
 // The calling thread's COM error (description, help file, source) on the debugger output; the
-// code when there is none. Never the connection string: it holds the password.
+// code when there is none. Never the connection string: it holds the password. The error stays
+// the thread's, so that the login's caller can tell why (a lock another program holds, say).
 void ReportFailure(const std::string& name, long hr) {
     CComPtr<IErrorInfo> info;
     std::string text = "CProfileManager::CreateProfile(" + name + ") failed: ";
     if (GetErrorInfo(0, &info) == S_OK && info) {
+        SetErrorInfo(0, info);
         CComBSTR description, helpFile, source;
         info->GetDescription(&description);
         info->GetHelpFile(&helpFile);
@@ -47,6 +49,7 @@ bool CProfileManager::CreateProfile(const std::string& name, int number) {
     try {
         HResultCheck hr;
         hr = connection.CreateInstance("ADODB.Connection");
+        hr = connection->put_CommandTimeout(m_commandTimeout);
         hr = connection->raw_Open(m_connectionString, CComBSTR(u""), CComBSTR(u""),
                                   adOptionUnspecified);
         CGenerateQelKeyCommand key;

@@ -43,6 +43,8 @@ public:
 
     // Forgets everything, keeps the two texts and reads users, tiers and profiles anew.
     void Init(BSTR connectionString, BSTR table);
+    // How long CreateProfile waits for a lock another program holds, in seconds; 30 until set.
+    void SetCommandTimeout(LONG seconds) { m_commandTimeout = seconds; }
     bool IsInitialised() const { return m_initialised; }
 
     // The profile's number, then its parent's, and so on up to a profile without parent.
@@ -91,5 +93,6 @@ private:
     std::map<std::string, ProfileEntry> m_profiles;
     std::map<int, std::string> m_numbers;
     CComBSTR m_connectionString;
+    LONG m_commandTimeout = 30;
     CComBSTR m_tableName;
 };

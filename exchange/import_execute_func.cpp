@@ -98,6 +98,9 @@ public:
         if (m_package.empty())
             return Refuse(kNotImported, "#TxIMP1105", path);
 
+        if (const int refused = ImportFolderFits(ini, directory); refused != 0)
+            return refused;
+
         // Two sessions importing one package would both pass the test for an earlier import.
         std::unique_ptr<platform::os::NamedMutex> lock;
         if (!m_elements.empty()) {
@@ -282,6 +285,34 @@ private:
                   subst_sql_literal(m_session.GetEnvString("LOCATION")) + ", QEL_IMP_DONE = 0");
     }
 
+    // What the import folder record's LONG_DESC holds: the staging tables and the package's
+    // folder.
+    std::string ImportFolderText(IniFile& ini, const std::string& directory) const {
+        const std::string links = exchange::ReadImportSection(ini, "AllXrefs").table;
+        const std::string history = exchange::ReadImportSection(ini, "AllHistory").table;
+        return m_elements + " " + (links.empty() ? "_IMPORT_NO_XREF_" : links) + " " +
+               (history.empty() ? "_IMPORT_NO_HISTORY_" : history) + " '" + directory + "'";
+    }
+
+    // 2 with the reason when the import folder record cannot hold the package's folder whole (a
+    // folder cut short would name another one); else 0.
+    int ImportFolderFits(IniFile& ini, const std::string& directory) {
+        CComPtr<IVantrelFolder> folder;
+        LONG field = -1;
+        LONG length = 0;
+        if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
+            FAILED(folder->GetFieldNo(Bstr("LONG_DESC"), &field)) || field < 0 ||
+            FAILED(folder->GetFieldLen(field, &length)) || length <= 0)
+            return 0;
+        const std::string text = ImportFolderText(ini, directory);
+        if (text.size() <= static_cast<std::size_t>(length))
+            return 0;
+        return Refuse(kNotImported, "#TxIMP1117",
+                      directory + " (" + std::to_string(directory.size()) +
+                          " characters; the record holds " + std::to_string(length) +
+                          " characters with the staging tables' names)");
+    }
+
     // The record that stands for the package in the folder structure, linked under the element
     // of key 2: true when the link call could be made.
     bool MakeImportFolderRecord(IniFile& ini, const std::string& directory) {
@@ -289,16 +320,12 @@ private:
         if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
             FAILED(folder->CreateBuffer(&m_record)) || m_record == nullptr)
             return false;
-        const std::string links = exchange::ReadImportSection(ini, "AllXrefs").table;
-        const std::string history = exchange::ReadImportSection(ini, "AllHistory").table;
         const std::string user = Substituted(m_wd, "$USERID");
         const std::string shortDesc = Substituted(m_wd, Substituted(m_wd, "#TxEXP1100"));
         const std::pair<const char*, std::string> fields[] = {
             {"SHORT_DESC", shortDesc},
             {"DESCRIPTION", m_package},
-            {"LONG_DESC", m_elements + " " + (links.empty() ? "_IMPORT_NO_XREF_" : links) + " " +
-                              (history.empty() ? "_IMPORT_NO_HISTORY_" : history) + " '" +
-                              directory + "'"},
+            {"LONG_DESC", ImportFolderText(ini, directory)},
             {"ENTITY_TYPE", "QEL.FOLDER.IMPORT"},
             {"S_NOTE", Substituted(m_wd, Substituted(m_wd, "#TxEXP1101"))},
             {"CREATE_DATE", Substituted(m_wd, "#(SYSDATE:D10)")},

@@ -8,6 +8,7 @@
 #include "session/vantrel_user.h"
 
 #include "base/error_log.h"
+#include "base/ini_file.h"
 #include "base/number_text.h"
 #include "base/product_identity.h"
 #include "base/text_scan.h"
@@ -74,6 +75,11 @@ HRESULT LoadConfiguration(CVANTRELUser& session, Configuration& configuration,
     if (profile.empty())
         return kNoProfileName;
     const std::string title = CProductIdentity::GetInstance()->GetFullTitle();
+    // The configuration's writes wait for another program's lock as the session's commands do.
+    if (IniFile* ini = session.GetIniFile())
+        if (const char* timeout = ini->Get("CONNECT", "COMMANDTIMEOUT"))
+            if (const int seconds = bounded_atoi(timeout); seconds > 0)
+                configuration.SetCommandTimeout(seconds);
     if (!configuration.Init(connectString, CComBSTR(u"CONFIGURATION2"), -1, false)) {
         errplog(kConfigurationFailure,
                 "Fatal Error: initializing %s 2000 Configuration not successfull\n"

@@ -93,18 +93,24 @@ const char* AdoError::what() const noexcept {
     return "ADO error.";
 }
 
+ErrorRecord RecordOfServerError(const ServerError& error, const char* provider_source) {
+    ErrorRecord record;
+    record.result = ResultOfKind(error.kind());
+    record.native = error.native();
+    record.sql_state = error.sql_state();
+    record.description = Utf8ToWide(error.what());
+    record.source = Wide(provider_source);
+    return record;
+}
+
 HRESULT ResultOfCurrentException(const ErrorContext& context) {
     ErrorRecord record;
     record.source = Wide(context.ado_source);
     try {
         throw;
     } catch (const ServerError& error) {
-        record.result = ResultOfKind(error.kind());
-        record.native = error.native();
-        record.sql_state = error.sql_state();
-        record.description = Utf8ToWide(error.what());
-        record.source =
-            Wide(context.provider_source ? context.provider_source : context.ado_source);
+        record = RecordOfServerError(error, context.provider_source ? context.provider_source
+                                                                    : context.ado_source);
         if (context.connection_errors)
             *context.connection_errors = {record};
     } catch (const AdoError& error) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::dbserver {
+class ServerError;
+}
+
 namespace platform::ado {
 
 // One error as the error records and the Errors collection hold it.
@@ -43,6 +47,10 @@ struct ErrorContext {
     const char* provider_source;
     std::vector<ErrorRecord>* connection_errors;
 };
+
+// The record of a provider error that the server reported, with the provider's source text.
+ErrorRecord RecordOfServerError(const platform::dbserver::ServerError& error,
+                                const char* provider_source);
 
 // Call only inside a catch block. Handles ServerError, AdoError, _com_error, a thrown long
 // (HRESULT), std::bad_alloc and other exceptions.

@@ -292,6 +292,7 @@ void CommandObject::ExecuteProcedure(VARIANT* recordsAffected, bool no_records,
     CollectInputs(true);
     SqlValue function_result;
     const int result = server.CallProcedure(procedure, m_values, &function_result);
+    Connection().KeepProcedureMessages();
     size_t next = 0;
     for (const CComPtr<ParameterObject>& parameter : m_parameters->items()) {
         const LONG direction = parameter->direction();

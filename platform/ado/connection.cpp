@@ -197,6 +197,7 @@ HRESULT ConnectionObject::raw_Execute(BSTR commandText, VARIANT* recordsAffected
         if (type == adCmdStoredProc) {
             std::vector<platform::dbserver::SqlValue> values;
             Server().CallProcedure(Server().FindProcedure(text), values);
+            KeepProcedureMessages();
             if (recordsAffected) {
                 VariantClear(recordsAffected);
                 recordsAffected->vt = VT_I4;
@@ -260,6 +261,11 @@ platform::dbserver::ServerConnection& ConnectionObject::Server() {
 
 ErrorContext ConnectionObject::Context(const char* ado_source) {
     return ErrorContext{ado_source, m_provider.c_str(), &m_errors};
+}
+
+void ConnectionObject::KeepProcedureMessages() {
+    for (const platform::dbserver::ServerError& message : Server().TakeProcedureMessages())
+        m_errors.push_back(RecordOfServerError(message, m_provider.c_str()));
 }
 
 void ConnectionObject::Track(const std::shared_ptr<RecordsetState>& recordset) {

@@ -50,6 +50,9 @@ public:
     // Where the failures of an operation on this connection are reported.
     ErrorContext Context(const char* ado_source);
     std::vector<ErrorRecord>& errors() { return m_errors; }
+    // Puts the failures the last procedure call answered itself (the server's messages beside
+    // its answer) into the Errors list, after the errors already there.
+    void KeepProcedureMessages();
     // The recordset's run ends when the connection closes.
     void Track(const std::shared_ptr<RecordsetState>& recordset);
     // Sets the server's lock wait for a command's timeout (seconds, 0 without limit); a negative

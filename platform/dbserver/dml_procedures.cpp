@@ -1,7 +1,8 @@
 // The server's procedure that runs the staged statements of a record write
 // (qel_dml_exec @SPID, @ACTION, @RESULT OUTPUT): the rows of DML_TEMP of the server process, in
 // the order they were staged, in one transaction with one DML_LOG row per statement. The first
-// failure undoes the whole list and its native number is the answer; an UPDATE that finds no row
+// failure undoes the whole list and its native number is the answer, its text the call's
+// message; an UPDATE that finds no row
 // as it was read is a lost update (50002). The process's staging rows are deleted in every case.
 // After its first list a connection stages privately: a connection-local DML_TEMP shadows the
 // shared one (unqualified names find the local one first), so staging writes nothing to the
@@ -70,6 +71,8 @@ int RunStaged(ServerConnection& connection, const std::vector<StagedStatement>& 
         return 0;
     } catch (ServerError& error) {
         connection.personality().AssignNative(error);
+        // The caller learns the failure's number from the answer and its reason from the message.
+        connection.NoteProcedureMessage(error);
         return error.native();
     }
 }

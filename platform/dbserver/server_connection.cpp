@@ -19,6 +19,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <utility>
 
 namespace platform::dbserver {
 
@@ -247,6 +248,7 @@ int ServerConnection::CallProcedure(const ProcedureDeclaration& declaration,
         body = FindProcedureBody(declaration.name);
     if (!body)
         throw m_personality->Raise(Condition::ProcedureWithoutBody, declaration.name);
+    m_procedure_messages.clear();
     constexpr const char* kSavepoint = "vtl_procedure";
     const bool own = BeginUnit(kSavepoint);
     try {
@@ -355,6 +357,14 @@ void ServerConnection::ThrowSqliteError() {
 
 void ServerConnection::NoteFunctionError(const ServerError& error) {
     m_function_error = error;
+}
+
+void ServerConnection::NoteProcedureMessage(const ServerError& error) {
+    m_procedure_messages.push_back(error);
+}
+
+std::vector<ServerError> ServerConnection::TakeProcedureMessages() {
+    return std::exchange(m_procedure_messages, {});
 }
 
 BatchLease ServerConnection::CheckOut(std::string_view text) {

@@ -127,6 +127,11 @@ public:
     // SQLite's error.
     [[noreturn]] void ThrowSqliteError();
     void NoteFunctionError(const ServerError& error);
+    // The failures a procedure met and answered itself (a statement of its own that failed and
+    // whose number it returned): as a server sends such a procedure's messages beside its answer,
+    // the client takes them after the call. Each call of a procedure starts with none.
+    void NoteProcedureMessage(const ServerError& error);
+    std::vector<ServerError> TakeProcedureMessages();
 
     // The translated and prepared batch of a statement text, lent from the cache (or made; see
     // statement_batch_cache.h); CheckIn gives it back for the next run of the same text.
@@ -171,6 +176,7 @@ private:
     std::string m_program_name;
     std::string m_server_version;
     std::optional<ServerError> m_function_error;
+    std::vector<ServerError> m_procedure_messages;
     int m_transaction_level = 0;
     // The version of the connection-local schema as the server made it.
     int m_temp_schema = 0;

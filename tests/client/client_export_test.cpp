@@ -113,4 +113,67 @@ TEST_F(ClientExportTest, TheDemoPartsExportedLinkedWithTheirHistory) {
     EXPECT_TRUE(logged);
 }
 
+// An installation folder whose path is 240 characters long: the package folder and its ini lie
+// beyond 259 characters. The export either packs the ini, in the folder and in the archive, or
+// fails with its reason; it never answers 0 for a package without it.
+TEST(ClientExportLongFolderTest, APackageBelowAFolderOf240CharactersHasItsIni) {
+    std::string folder = fs::current_path().string();
+    ASSERT_LT(folder.size(), 200u) << folder;
+    while (folder.size() < 240) {
+        const std::size_t room = 240 - folder.size() - 1;
+        folder += "/" + std::string(std::min<std::size_t>(room, 100), 'd');
+    }
+    ASSERT_EQ(folder.size(), 240u);
+    tools::DatabaseSetup setup;
+    setup.folder = folder;
+    setup.demo_user = "demo";
+    setup.demo_password = kDemoPassword;
+    setup.demo_configuration = true;
+    tools::CreateDatabase(setup);
+    const auto asDemo = [&folder](const std::vector<std::string>& args) {
+        std::vector<std::string> words{"--dir", folder, "--user", "demo", "--password-stdin"};
+        words.insert(words.end(), args.begin(), args.end());
+        return clienttest::RunClient(
+            clienttest::ClientCall(words, std::string(kDemoPassword) + "\n"));
+    };
+    const auto key = [&asDemo](const std::string& name) {
+        const ClientRun run = asDemo(
+            {"subst", "--folder", "ELEMENT", "--where", "NAME = '" + name + "'", "#(QELKEY)"});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        return run.out.substr(0, run.out.find('\n'));
+    };
+    const std::string k1 = key("Export demo 1");
+    const std::string k2 = key("Export demo 2");
+    ASSERT_FALSE(k1.empty());
+    const ClientRun run =
+        asDemo({"--key", k1, "call", "___ShellnoSubst",
+                "___LinkElement(QELKEY=" + k2 +
+                    "); ___Selection(Crea S); ___Selection(Add S); ___ForRela(db=ELEMENT "
+                    "\"QELKEY=" +
+                    k2 + "\" ___Selection Add S); ___ExportDlg(S EXP)"});
+    std::vector<fs::path> packages;
+    std::vector<fs::path> archives;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("export_", 0) == 0)
+            (entry.is_directory() ? packages : archives).push_back(entry.path());
+    }
+    if (run.out.find("___ShellnoSubst -> 0\n") == std::string::npos) {
+        // A failed export says why and leaves no package behind.
+        EXPECT_NE(run.status, 0) << Describe(run);
+        EXPECT_TRUE(packages.empty() && archives.empty()) << Describe(run);
+        return;
+    }
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    ASSERT_EQ(packages.size(), 1u) << Describe(run);
+    ASSERT_EQ(archives.size(), 1u) << Describe(run);
+    EXPECT_GT((packages[0] / "VANTREL_Export.ini").string().size(), 259u);
+    const std::string ini = testsupport::ReadFile((packages[0] / "VANTREL_Export.ini").string());
+    EXPECT_NE(ini.find("Data=AllElements.xml\n"), std::string::npos) << ini;
+    const std::string unpacked = folder + "/unpacked";
+    const ClientRun unzipped = asDemo(
+        {"call", "___ShellnoSubst", "unzip(-o " + archives[0].string() + " " + unpacked + ")"});
+    EXPECT_NE(unzipped.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(unzipped);
+    EXPECT_TRUE(fs::is_regular_file(unpacked + "/VANTREL_Export.ini"));
+}
+
 } // namespace

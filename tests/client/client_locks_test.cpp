@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -42,6 +43,33 @@ protected:
                clienttest::SelectedField(run.out, "RIGHTS");
     }
 };
+
+// While another program holds the database's write lock, a login that must write (the user's
+// first, which creates the user's profile) waits as vantrel.ini [CONNECT] COMMANDTIMEOUT says
+// and then says that the database is locked, with the server's reason.
+TEST_F(ClientLocksTest, ALoginMeetingAnotherProgramsLockSaysSo) {
+    const std::string ini = testsupport::ReadFile(m_made.ini_file);
+    const std::size_t section = ini.find("[CONNECT]\n");
+    ASSERT_NE(section, std::string::npos) << ini;
+    testsupport::WriteFile(m_made.ini_file, ini.substr(0, section) +
+                                                "[CONNECT]\nCOMMANDTIMEOUT=1\n" +
+                                                ini.substr(section + 10));
+    for (const char* lock : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, lock, nullptr, nullptr, nullptr), SQLITE_OK) << lock;
+        const ClientRun run = AsDemo({"select", "VTL_USER"});
+        sqlite3_close(other);
+        EXPECT_EQ(run.status, 3) << lock << "\n" << Describe(run);
+        EXPECT_NE(run.err.find("the database is locked by another program: Lock request time out "
+                               "period exceeded."),
+                  std::string::npos)
+            << lock << "\n"
+            << Describe(run);
+    }
+    // Once the lock is let go the login goes through.
+    EXPECT_EQ(AsDemo({"select", "VTL_USER"}).status, 0);
+}
 
 TEST_F(ClientLocksTest, LockAndUnlockTheDemosDrawings) {
     const std::string locked = std::to_string((1 << 20) | 0x87);

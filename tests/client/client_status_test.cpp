@@ -76,8 +76,9 @@ TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
     const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
     EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
     const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
-    EXPECT_NE(errors.find("the row of VTL_CHANGESTATUS cannot be written to VTL_LOG: the server "
-                          "refused the write"),
+    // The server's own reason: the trigger's message.
+    EXPECT_NE(errors.find("the row of VTL_CHANGESTATUS cannot be written to VTL_LOG: The statement "
+                          "conflicted with a constraint: refused by the test"),
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("could not write the log row, the change is taken back"),

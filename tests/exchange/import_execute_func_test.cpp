@@ -190,6 +190,44 @@ TEST_P(ImportExecute, RefusedPackagesLoadNothing) {
     EXPECT_EQ(Execute("$(NO_SUCH_VARIABLE)"), -1);
 }
 
+// A package below a long folder path: its ini is found and the import folder record keeps the
+// whole folder; a folder too long for the record refuses the package with its length, and
+// nothing is loaded.
+TEST_P(ImportExecute, APackageBelowALongPathIsImportedWithItsWholeFolder) {
+    struct Case {
+        std::size_t length; // of the package's folder path
+        int want;
+    };
+    const Case cases[] = {{300, 0}, {2100, 2}};
+    int key = 1;
+    for (const Case& c : cases) {
+        std::string folder = fs::current_path().string() + "/p" + std::to_string(key);
+        while (folder.size() < c.length)
+            folder +=
+                "/" + std::string(std::min<std::size_t>(c.length - folder.size() - 1, 99), 'p');
+        const std::string table = std::to_string(key++) + "_0";
+        Map("IMP", {{"ImportPackageFile", WriteTwoElements(folder, table)}});
+        std::remove("errlog.err");
+        EXPECT_EQ(Execute("IMP -silent"), c.want) << c.length;
+        const std::string record = Rows("SELECT LONG_DESC FROM ELEMENT WHERE ENTITY_TYPE = "
+                                        "'QEL.FOLDER.IMPORT' AND LONG_DESC LIKE 'QEL|_EXP|_" +
+                                        table + " %' ESCAPE '|'");
+        if (c.want == 0) {
+            EXPECT_EQ(record, "QEL_EXP_" + table + " QEL_XEXP_" + table + " _IMPORT_NO_HISTORY_ '" +
+                                  folder + "/'")
+                << c.length;
+            EXPECT_EQ(Rows("SELECT COUNT(*) FROM QEL_EXP_" + table), "2") << c.length;
+            continue;
+        }
+        EXPECT_EQ(record, "") << c.length;
+        EXPECT_FALSE(StagingTableExists(&m_context, "QEL_EXP_" + table)) << c.length;
+        const std::vector<std::string> logged = testsupport::LogMessages(7501);
+        ASSERT_EQ(logged.size(), 1u) << c.length;
+        EXPECT_NE(logged[0].find(std::to_string(c.length + 1) + " characters"), std::string::npos)
+            << logged[0];
+    }
+}
+
 TEST_P(ImportExecute, AnotherPackagesNameIsNoEarlierImport) {
     // "_" is a LIKE wildcard: unescaped, this record would stand for QEL_EXP_5_0 too.
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, LONG_DESC) VALUES (900, "

@@ -246,6 +246,8 @@ TEST_F(DBUtilsTest, ViewActionsAndWhatTheyNeed) {
         EXPECT_EQ(Take(), Calls{}) << argument;
         EXPECT_EQ(Notified(), "") << argument;
     }
+    // The context lets go of the record that ends with this test before the test ends.
+    m_context.setIRecordBuffer(&m_record);
 }
 
 TEST_F(DBUtilsTest, TabsSwitchOnTheFirstContainerWithTwoChildren) {

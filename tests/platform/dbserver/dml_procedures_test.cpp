@@ -96,13 +96,14 @@ TEST_F(DmlExecTest, FirstFailureUndoesTheListAndAnswersItsNativeNumber) {
         const char* second; // the statement after an insert of key 2
         const char* action;
         int native;
+        bool told = true; // the statement's failure is the call's message
     };
     const Case kCases[] = {
         {"duplicate key", "INSERT INTO T (QELKEY,NAME) VALUES  (1,'x')", "INSERT", 2627},
-        {"lost update", "UPDATE T SET NAME='b' WHERE  NAME='changed' AND QELKEY=1", "UPDATE",
-         50002},
+        {"lost update", "UPDATE T SET NAME='b' WHERE  NAME='changed' AND QELKEY=1", "UPDATE", 50002,
+         false},
         {"update of a deleted record", "UPDATE T SET NAME='b' WHERE  NAME='a' AND QELKEY=7",
-         "UPDATE", 50002},
+         "UPDATE", 50002, false},
         {"empty insert", "INSERT INTO T () VALUES  ()", "INSERT", 102},
         {"NULL in a NOT NULL column", "INSERT INTO T (NAME) VALUES  ('x')", "INSERT", 515},
     };
@@ -111,6 +112,13 @@ TEST_F(DmlExecTest, FirstFailureUndoesTheListAndAnswersItsNativeNumber) {
         Stage("INSERT INTO T (QELKEY,NAME) VALUES  (2,'new')", "INSERT", kSpid, "QELKEY=2");
         Stage(c.second, c.action);
         EXPECT_EQ(Exec(), std::make_pair(c.native, std::to_string(c.native)));
+        // The reason comes beside the answer: the server's error that failed the statement.
+        const std::vector<ServerError> messages = m_connection->TakeProcedureMessages();
+        ASSERT_EQ(messages.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(messages[0].native(), c.native);
+            EXPECT_NE(std::string(messages[0].what()), "");
+        }
         EXPECT_EQ(Count("T"), "1");
         EXPECT_EQ(Single(*m_connection, "SELECT NAME FROM T WHERE QELKEY=1"), "a");
         EXPECT_EQ(Count("DML_LOG"), "0");

@@ -615,7 +615,7 @@ TEST_F(MSSqlAnswersTest, AddedColumnsAreCheckedAsCreatedOnes) {
         {"UPDATE A SET [N] = 'wxyz'", 8152},
         {"UPDATE ELEMENT SET SHORT_DESC = '" + std::string(80, 's') + "'", 0},
         {"UPDATE ELEMENT SET SHORT_DESC = '" + std::string(300, 's') + "'", 8152},
-        {"UPDATE ELEMENT SET LONG_DESC = '" + std::string(300, 'l') + "'", 8152},
+        {"UPDATE ELEMENT SET LONG_DESC = '" + std::string(2001, 'l') + "'", 8152},
         {"UPDATE ELEMENT SET S_NOTE = '" + std::string(300, 'n') + "'", 8152},
         {"UPDATE ELEMENT SET CREATE_USER = '" + std::string(31, 'u') + "'", 8152},
     };

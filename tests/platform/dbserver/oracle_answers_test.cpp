@@ -291,7 +291,7 @@ TEST_F(OracleAnswersTest, AddedColumnsAreCheckedAsCreatedOnes) {
         {"UPDATE T SET N = 'wxyz'", 12899},
         {"UPDATE ELEMENT SET SHORT_DESC = '" + std::string(80, 's') + "'", 0},
         {"UPDATE ELEMENT SET SHORT_DESC = '" + std::string(300, 's') + "'", 12899},
-        {"UPDATE ELEMENT SET LONG_DESC = '" + std::string(300, 'l') + "'", 12899},
+        {"UPDATE ELEMENT SET LONG_DESC = '" + std::string(2001, 'l') + "'", 12899},
         {"UPDATE ELEMENT SET S_NOTE = '" + std::string(300, 'n') + "'", 12899},
         {"UPDATE ELEMENT SET CREATE_USER = '" + std::string(31, 'u') + "'", 12899},
     };
