@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_operator_functions.h"
 
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -94,6 +95,17 @@ ServerError Overflow() {
                        8115);
 }
 
+// The exact result of numbers a op b where one is an integer beyond a float's and the other a
+// float; false, with nothing set, where float arithmetic serves.
+bool ExactResult(sqlite3_context* context, ExactOperation operation, const Operand& a,
+                 const Operand& b) {
+    const auto operand = [](const Operand& o) {
+        return ArithmeticOperand{o.kind == Operand::Kind::Integer, o.integer, o.real};
+    };
+    return ResultExactly(context, operation, operand(a), operand(b),
+                         [] { return MSSqlDigitsLost(); });
+}
+
 // Numbers a + sign * b.
 void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, int sign) {
     if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer) {
@@ -104,6 +116,8 @@ void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, in
             return FailFunction(context, Overflow());
         return sqlite3_result_int64(context, result);
     }
+    if (ExactResult(context, sign > 0 ? ExactOperation::Add : ExactOperation::Subtract, a, b))
+        return;
     sqlite3_result_double(context, a.AsReal() + sign * b.AsReal());
 }
 
@@ -166,9 +180,33 @@ void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     Arithmetic(context, a, b, -1);
 }
 
+// a * b of numbers (a text converted as for +), exact where an integer beyond a float's meets a
+// float; integers beyond 8 bytes overflow.
+void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    if (!a.IsNumber() && !TextAsNumber(context, a, b))
+        return;
+    if (!b.IsNumber() && !TextAsNumber(context, b, a))
+        return;
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        sqlite3_int64 result = 0;
+        if (__builtin_mul_overflow(a.integer, b.integer, &result))
+            return FailFunction(context, Overflow());
+        return sqlite3_result_int64(context, result);
+    }
+    if (ExactResult(context, ExactOperation::Multiply, a, b))
+        return;
+    sqlite3_result_double(context, a.AsReal() * b.AsReal());
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_add", 2, true, AddFunction},
     {"vtl_subtract", 2, true, SubtractFunction},
+    {"vtl_multiply", 2, true, MultiplyFunction},
 };
 
 } // namespace

@@ -68,6 +68,10 @@ namespace platform::dbserver {
 // Refused: TOP WITH TIES, TOP n PERCENT of UPDATE and DELETE, UPDATE ... FROM with an outer join
 // of the updated table, EXEC, other OPTION hints, @@ variables but @@SPID, names of other
 // databases, ^, DATEPART, DATENAME and named procedure arguments.
+// Exact numbers: a product with a decimal literal as vtl_multiply(a, b), exact where an integer
+// beyond a float's digits takes part; a number literal without an exponent (an exact number) of
+// more than 15 significant digits, other than an 8-byte integer, which a float would change, is
+// refused.
 
 namespace {
 
@@ -136,6 +140,7 @@ struct Operand {
     bool concatenation = false; // a chain of ||, which takes one more || without ( )
     bool column = false;        // a column reference alone, which brings its own collation
     bool integer = false;       // an integer literal or a conversion to an integer type
+    bool decimal = false;       // a number literal with a point and no exponent, signed or not
 };
 
 bool IsIntegerTypeName(std::string_view type) {
@@ -187,7 +192,7 @@ Type TypeOfTypeName(std::string_view name) {
 }
 
 // The server's longest name; it sets no limit of its own on lists and literals here.
-constexpr StatementLimits kLimits{128, 0, 0, 0, false};
+constexpr StatementLimits kLimits{128, 0, 0, 0, false, true};
 
 // The server's answers to unbalanced parentheses.
 constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102,
@@ -280,6 +285,10 @@ private:
         switch (breach.what) {
         case LimitBreach::FloatOverflow:
             break;
+        case LimitBreach::InexactNumber:
+            Refuse("the number " + std::string(At(breach.item).text) +
+                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   "within the range of bigint excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax,
                               "The identifier that starts with '" +
@@ -834,7 +843,7 @@ private:
         const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
         const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
                                   std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
-                                      return t.type == Type::Number;
+                                      return t.type == Type::Number && !t.decimal;
                                   });
         if (only_bitwise || only_numbers) {
             // SQLite reads these as the server does: the text stays as it was written.
@@ -878,7 +887,8 @@ private:
             call("vtl_date_add", a, b, op.Is("+") ? ", 1" : ", -1", Type::Datetime);
         } else if (op.Is("+") && b.type == Type::Datetime) {
             call("vtl_date_add", b, a, ", 1", Type::Datetime);
-        } else if (a.type == Type::Number && b.type == Type::Number) {
+        } else if (a.type == Type::Number && b.type == Type::Number && !a.decimal && !b.decimal) {
+            // A decimal literal goes to vtl_add, exact beside an integer beyond a float's digits.
             r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
             r.type = Type::Number;
             r.composite = true;
@@ -896,6 +906,20 @@ private:
             Operand right;
             const size_t op = i;
             i = Unary(i + 1, end, right);
+            if (At(op).Is("*") && (result.decimal || right.decimal)) {
+                // A decimal times an integer beyond a float's digits is exact on the server.
+                result.body = "vtl_multiply(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) + right.body + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.concatenation = false;
+                result.integer = false;
+                result.decimal = false;
+                continue;
+            }
+            result.decimal = false;
             const bool integers = result.integer && right.integer && i == op + 2 &&
                                   IsNonZeroNumberLiteral(At(op + 1).text);
             if (At(op).Is("%") && !integers) {
@@ -942,6 +966,7 @@ private:
             result.type =
                 token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
             result.composite = inner.composite;
+            result.decimal = inner.decimal && !token.Is("~");
             return next;
         }
         size_t next = i;
@@ -960,6 +985,8 @@ private:
             result.body = token.text;
             result.type = Type::Number;
             result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
+            result.decimal = token.text.find('.') != std::string_view::npos &&
+                             token.text.find_first_of("eE") == std::string_view::npos;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString: {

@@ -35,6 +35,8 @@ namespace platform::dbserver {
 //   rows before ordering, grouping or summing them);
 // - / as an exact division, not SQLite's integer division, its divisor as vtl_divisor(x) unless
 //   it is a number literal other than zero (Oracle fails a division by zero);
+// - * with a literal that has a point or an exponent as vtl_ora_multiply(a, b), exact where an
+//   integer beyond a float's digits takes part;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
 //   them blank-padded; with the connected database's column types, a text literal compared with
 //   a number column as vtl_ora_number('text') and a character column compared with numbers as
@@ -61,6 +63,8 @@ namespace platform::dbserver {
 //   calls of vtl_create_sequence and vtl_drop_sequence, name.NEXTVAL as vtl_nextval('name').
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
 // Refused: ROWNUM elsewhere, names of other owners or of database links, CURRVAL.
+// Refused: a number literal of more than 15 significant digits, other than an 8-byte integer,
+// which a float would change.
 
 namespace {
 
@@ -126,6 +130,7 @@ struct Operand {
     Type type = Type::Unknown;
     bool composite = false; // operators at its top level
     bool literal = false;   // a text literal alone
+    bool fraction = false;  // a number literal with a point or an exponent, signed or not
 };
 
 // A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
@@ -142,7 +147,7 @@ std::string Parenthesized(const Operand& operand) {
 
 // Oracle 10.2's longest name, longest IN list and longest text literal; its numbers stay below
 // 1e126; a quoted name keeps its case.
-constexpr StatementLimits kLimits{30, 1000, 4000, 126, true};
+constexpr StatementLimits kLimits{30, 1000, 4000, 126, true, false};
 
 // Oracle's answers to unbalanced parentheses.
 constexpr ParenthesisErrors kParenthesisErrors{"ORA-00933: SQL command not properly ended", 933,
@@ -203,11 +208,16 @@ private:
     }
 
     void CheckLimits() const {
-        switch (FirstBreach(*this, kLimits).what) {
+        const StatementBreach breach = FirstBreach(*this, kLimits);
+        switch (breach.what) {
         case LimitBreach::None:
             return;
         case LimitBreach::FloatOverflow:
             throw ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
+        case LimitBreach::InexactNumber:
+            Refuse("the number " + std::string(At(breach.item).text) +
+                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   "of up to 18 digits excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax, "ORA-00972: identifier is too long", 972);
         case LimitBreach::LongList:
@@ -724,7 +734,10 @@ private:
             if (concatenation) {
                 combined.body = "vtl_ora_concat(" + result.body + ", " + right.body + ")";
                 combined.type = Type::Text;
-            } else if (result.type == Type::Number && right.type == Type::Number) {
+            } else if (result.type == Type::Number && right.type == Type::Number &&
+                       !result.fraction && !right.fraction) {
+                // A literal with a fraction goes to vtl_ora_add, exact beside an integer beyond a
+                // float's digits.
                 combined.body =
                     result.body + op_lead + (plus ? "+" : "-") + right.lead + right.body;
                 combined.type = Type::Number;
@@ -753,7 +766,21 @@ private:
             const bool divide = At(i).Is("/");
             const std::string op = Lead(i) + (divide ? std::string("*1.0/") : std::string("*"));
             const size_t first = i + 1;
+            const size_t left_end = i;
             i = Unary(first, end, right);
+            if (!divide && (result.fraction || right.fraction)) {
+                // A number with a fraction times an integer beyond a float's digits is exact in
+                // Oracle.
+                result.body = "vtl_ora_multiply(" + result.body + "," + Lead(left_end) +
+                              right.lead + right.body + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.literal = false;
+                result.fraction = false;
+                continue;
+            }
             // SQLite divides by zero to NULL; Oracle fails the statement.
             const bool checked =
                 divide && !(i == first + 1 && At(first).kind == TokenKind::Number &&
@@ -764,6 +791,7 @@ private:
                                                                                     : Type::Unknown;
             result.composite = true;
             result.literal = false;
+            result.fraction = false;
         }
         return i;
     }
@@ -776,6 +804,7 @@ private:
             result.lead = Lead(i);
             result.body = std::string(token.text) + inner.lead + Parenthesized(inner);
             result.type = inner.type == Type::Number ? Type::Number : Type::Unknown;
+            result.fraction = inner.fraction;
             return next;
         }
         size_t next = i;
@@ -793,6 +822,7 @@ private:
         case TokenKind::Number:
             result.body = token.text;
             result.type = Type::Number;
+            result.fraction = token.text.find_first_of(".eE") != std::string_view::npos;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString:

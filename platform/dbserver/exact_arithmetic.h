@@ -1,0 +1,48 @@
+#pragma once
+// The sum, difference and product of an 8-byte integer beyond the integers an 8-byte float holds
+// (2^53) and a float, computed exactly as the servers compute with their exact number types: the
+// float read as the decimal of its 15 significant digits (the number literal or column value it
+// came from). SQLite would round such an integer to a float and change its last digits. Pure
+// functions; any thread.
+
+#include "platform/dbserver/server_error.h"
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace platform::dbserver {
+
+enum class ExactOperation { Add, Subtract, Multiply };
+
+enum class Exactness {
+    Float,   // no integer beyond a float, or no decimal float: float arithmetic serves
+    Integer, // the exact result is an 8-byte integer: the result given
+    Lost,    // the exact result is no 8-byte integer: a float would change its digits
+};
+
+// a op b where a or b is an integer (integer set) and the other a float; Float when neither
+// operand needs exact arithmetic.
+struct ArithmeticOperand {
+    bool integer = false;
+    std::int64_t whole = 0; // the integer
+    double real = 0;        // the float
+};
+Exactness ExactArithmetic(ExactOperation operation, const ArithmeticOperand& a,
+                          const ArithmeticOperand& b, std::int64_t& result);
+
+// Sets the call's result to a op b when ExactArithmetic does not answer Float: the exact integer,
+// or the failure lost() when the digits would change. False, with nothing set, for Float.
+bool ResultExactly(sqlite3_context* context, ExactOperation operation, const ArithmeticOperand& a,
+                   const ArithmeticOperand& b, ServerError (*lost)());
+// The operand of a number value (SQLite's integer or float).
+ArithmeticOperand OperandOf(sqlite3_value* number);
+
+// The servers' refusal of a value that needs more digits than a float or an 8-byte integer keeps
+// (the column's type for MS SQL: "numeric", "bigint").
+ServerError MSSqlDigitsLost(const std::string& type = "numeric");
+ServerError OracleDigitsLost();
+
+} // namespace platform::dbserver
