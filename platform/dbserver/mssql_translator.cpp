@@ -68,8 +68,9 @@ namespace platform::dbserver {
 // Refused: TOP WITH TIES, TOP n PERCENT of UPDATE and DELETE, UPDATE ... FROM with an outer join
 // of the updated table, EXEC, other OPTION hints, @@ variables but @@SPID, names of other
 // databases, ^, DATEPART, DATENAME and named procedure arguments.
-// Exact numbers: a product with a decimal literal as vtl_multiply(a, b), exact where an integer
-// beyond a float's digits takes part; a number literal without an exponent (an exact number) of
+// Exact numbers: a product as vtl_multiply(a, b) unless a factor is an integer literal of up to
+// 15 digits, exact where an integer beyond a float's digits takes part; + and - of a decimal
+// literal as vtl_add / vtl_subtract; a number literal without an exponent (an exact number) of
 // more than 15 significant digits, other than an 8-byte integer, which a float would change, is
 // refused.
 
@@ -141,6 +142,7 @@ struct Operand {
     bool column = false;        // a column reference alone, which brings its own collation
     bool integer = false;       // an integer literal or a conversion to an integer type
     bool decimal = false;       // a number literal with a point and no exponent, signed or not
+    bool small = false;         // an integer literal of up to 15 digits, signed or not
 };
 
 bool IsIntegerTypeName(std::string_view type) {
@@ -906,8 +908,9 @@ private:
             Operand right;
             const size_t op = i;
             i = Unary(i + 1, end, right);
-            if (At(op).Is("*") && (result.decimal || right.decimal)) {
-                // A decimal times an integer beyond a float's digits is exact on the server.
+            if (At(op).Is("*") && !result.small && !right.small) {
+                // A product is exact on the server where an integer beyond a float's digits
+                // meets a decimal; a small integer literal keeps SQLite's product exact.
                 result.body = "vtl_multiply(" + result.body + "," + Lead(op) +
                               std::string(right.lead) + right.body + ")";
                 result.type = result.type == Type::Number && right.type == Type::Number
@@ -916,10 +919,10 @@ private:
                 result.composite = false;
                 result.concatenation = false;
                 result.integer = false;
-                result.decimal = false;
+                result.decimal = result.small = false;
                 continue;
             }
-            result.decimal = false;
+            result.decimal = result.small = false;
             const bool integers = result.integer && right.integer && i == op + 2 &&
                                   IsNonZeroNumberLiteral(At(op + 1).text);
             if (At(op).Is("%") && !integers) {
@@ -967,6 +970,7 @@ private:
                 token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
             result.composite = inner.composite;
             result.decimal = inner.decimal && !token.Is("~");
+            result.small = inner.small && !token.Is("~");
             return next;
         }
         size_t next = i;
@@ -987,6 +991,7 @@ private:
             result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
             result.decimal = token.text.find('.') != std::string_view::npos &&
                              token.text.find_first_of("eE") == std::string_view::npos;
+            result.small = result.integer && token.text.size() <= 15;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString: {

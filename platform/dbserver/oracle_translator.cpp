@@ -35,8 +35,9 @@ namespace platform::dbserver {
 //   rows before ordering, grouping or summing them);
 // - / as an exact division, not SQLite's integer division, its divisor as vtl_divisor(x) unless
 //   it is a number literal other than zero (Oracle fails a division by zero);
-// - * with a literal that has a point or an exponent as vtl_ora_multiply(a, b), exact where an
-//   integer beyond a float's digits takes part;
+// - * as vtl_ora_multiply(a, b) unless a factor is an integer literal of up to 15 digits, exact
+//   where an integer beyond a float's digits takes part; + and - of a literal with a point or an
+//   exponent as vtl_ora_add / vtl_ora_subtract;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
 //   them blank-padded; with the connected database's column types, a text literal compared with
 //   a number column as vtl_ora_number('text') and a character column compared with numbers as
@@ -131,6 +132,7 @@ struct Operand {
     bool composite = false; // operators at its top level
     bool literal = false;   // a text literal alone
     bool fraction = false;  // a number literal with a point or an exponent, signed or not
+    bool small = false;     // an integer literal of up to 15 digits, signed or not
 };
 
 // A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
@@ -768,9 +770,9 @@ private:
             const size_t first = i + 1;
             const size_t left_end = i;
             i = Unary(first, end, right);
-            if (!divide && (result.fraction || right.fraction)) {
-                // A number with a fraction times an integer beyond a float's digits is exact in
-                // Oracle.
+            if (!divide && !result.small && !right.small) {
+                // A product is exact in Oracle where an integer beyond a float's digits meets a
+                // fraction; a small integer literal keeps SQLite's product exact.
                 result.body = "vtl_ora_multiply(" + result.body + "," + Lead(left_end) +
                               right.lead + right.body + ")";
                 result.type = result.type == Type::Number && right.type == Type::Number
@@ -778,7 +780,7 @@ private:
                                   : Type::Unknown;
                 result.composite = false;
                 result.literal = false;
-                result.fraction = false;
+                result.fraction = result.small = false;
                 continue;
             }
             // SQLite divides by zero to NULL; Oracle fails the statement.
@@ -791,7 +793,7 @@ private:
                                                                                     : Type::Unknown;
             result.composite = true;
             result.literal = false;
-            result.fraction = false;
+            result.fraction = result.small = false;
         }
         return i;
     }
@@ -805,6 +807,7 @@ private:
             result.body = std::string(token.text) + inner.lead + Parenthesized(inner);
             result.type = inner.type == Type::Number ? Type::Number : Type::Unknown;
             result.fraction = inner.fraction;
+            result.small = inner.small;
             return next;
         }
         size_t next = i;
@@ -823,6 +826,7 @@ private:
             result.body = token.text;
             result.type = Type::Number;
             result.fraction = token.text.find_first_of(".eE") != std::string_view::npos;
+            result.small = !result.fraction && token.text.size() <= 15;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString:

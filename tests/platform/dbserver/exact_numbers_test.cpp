@@ -66,6 +66,7 @@ TEST_P(ExactNumbersTest, ValuesKeepTheirDigitsOrAreRefused) {
         {"B = B * 1.0e3", "9007199254740993000", 2},
         {"D = D - 78.0", "123456789012345600", 0},
         {"B = 9007199254740993 + 2.0", "9007199254740995", 0},
+        {"D = D * E", "185185183518518517", 0},
         // Sums and products that an 8-byte integer or float cannot hold (D + 0.4 would be ...680),
         // texts and literals with more digits than a float keeps (...4.56).
         {"D = D + 0.4", nullptr, 0},
