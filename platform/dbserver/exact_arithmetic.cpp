@@ -71,6 +71,8 @@ Exactness AsInteger(Wide value, std::int64_t& result) {
 
 Exactness ExactArithmetic(ExactOperation operation, const ArithmeticOperand& a,
                           const ArithmeticOperand& b, std::int64_t& result) {
+    if (operation == ExactOperation::Divide)
+        return ExactQuotient(a, b, result);
     if (a.integer == b.integer)
         return Exactness::Float;
     const ArithmeticOperand& whole = a.integer ? a : b;
@@ -109,6 +111,37 @@ Exactness ExactArithmetic(ExactOperation operation, const ArithmeticOperand& a,
     if (scaled % scale != 0)
         return Exactness::Lost;
     return AsInteger(scaled / scale, result);
+}
+
+Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
+                        std::int64_t& result) {
+    if (a.integer && b.integer) {
+        if (b.whole == -1) // the only quotient beyond 8 bytes: of the least integer
+            return AsInteger(-static_cast<Wide>(a.whole), result);
+        if (a.whole % b.whole == 0) {
+            result = a.whole / b.whole;
+            return Exactness::Integer;
+        }
+        return BeyondFloat(a.whole) ? Exactness::Lost : Exactness::Float;
+    }
+    if (!a.integer || !BeyondFloat(a.whole))
+        return Exactness::Float;
+    std::int64_t digits = 0;
+    int power = 0;
+    if (!DecimalOf(b.real, digits, power) || digits == 0)
+        return Exactness::Float;
+    // a / (digits * 10^power) = (a * 10^-power) / digits, or a / (digits * 10^power).
+    Wide shift = 1;
+    if (!PowerOfTen(power < 0 ? -power : power, shift))
+        return Exactness::Lost;
+    Wide numerator = a.whole;
+    Wide denominator = digits;
+    if (power < 0 ? __builtin_mul_overflow(numerator, shift, &numerator)
+                  : __builtin_mul_overflow(denominator, shift, &denominator))
+        return Exactness::Lost;
+    if (numerator % denominator != 0)
+        return Exactness::Lost;
+    return AsInteger(numerator / denominator, result);
 }
 
 ArithmeticOperand OperandOf(sqlite3_value* number) {

@@ -1,9 +1,9 @@
 #pragma once
-// The sum, difference and product of an 8-byte integer beyond the integers an 8-byte float holds
-// (2^53) and a float, computed exactly as the servers compute with their exact number types: the
-// float read as the decimal of its 15 significant digits (the number literal or column value it
-// came from). SQLite would round such an integer to a float and change its last digits. Pure
-// functions; any thread.
+// The sum, difference, product and quotient of an 8-byte integer beyond the integers an 8-byte
+// float holds (2^53) and a float, computed exactly as the servers compute with their exact number
+// types: the float read as the decimal of its 15 significant digits (the number literal or column
+// value it came from). SQLite would round such an integer to a float and change its last digits.
+// Pure functions; any thread.
 
 #include "platform/dbserver/server_error.h"
 
@@ -15,7 +15,7 @@ struct sqlite3_value;
 
 namespace platform::dbserver {
 
-enum class ExactOperation { Add, Subtract, Multiply };
+enum class ExactOperation { Add, Subtract, Multiply, Divide };
 
 enum class Exactness {
     Float,   // no integer beyond a float, or no decimal float: float arithmetic serves
@@ -32,6 +32,12 @@ struct ArithmeticOperand {
 };
 Exactness ExactArithmetic(ExactOperation operation, const ArithmeticOperand& a,
                           const ArithmeticOperand& b, std::int64_t& result);
+
+// a / b (b not zero) as an exact number type divides (ExactArithmetic's Divide): an integer
+// quotient of integers, or of an integer beyond a float's and a float, is the Integer it is;
+// another quotient of such an integer is Lost (more digits than a float keeps); Float otherwise.
+Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
+                        std::int64_t& result);
 
 // Sets the call's result to a op b when ExactArithmetic does not answer Float: the exact integer,
 // or the failure lost() when the digits would change. False, with nothing set, for Float.

@@ -6,6 +6,7 @@
 #include "platform/dbserver/sql_functions.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -203,10 +204,34 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_double(context, a.AsReal() * b.AsReal());
 }
 
+// a / b of numbers (a text converted as for +): integers divide as integers, an integer beyond a
+// float's digits by a float exactly; the translator checks b for zero before.
+void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    if (!a.IsNumber() && !TextAsNumber(context, a, b))
+        return;
+    if (!b.IsNumber() && !TextAsNumber(context, b, a))
+        return;
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        if (b.integer == -1) // the only quotient beyond 8 bytes: of the least integer
+            return a.integer == INT64_MIN ? FailFunction(context, Overflow())
+                                          : sqlite3_result_int64(context, -a.integer);
+        return sqlite3_result_int64(context, a.integer / b.integer);
+    }
+    if (ExactResult(context, ExactOperation::Divide, a, b))
+        return;
+    sqlite3_result_double(context, a.AsReal() / b.AsReal());
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_add", 2, true, AddFunction},
     {"vtl_subtract", 2, true, SubtractFunction},
     {"vtl_multiply", 2, true, MultiplyFunction},
+    {"vtl_divide", 2, true, DivideFunction},
 };
 
 } // namespace

@@ -2,9 +2,10 @@
 // The binary + and - of Transact-SQL whose operand types the statement does not show, per
 // connection as vtl_add(a, b) and vtl_subtract(a, b): decided by the values as the server decides
 // by the types (texts join, datetimes add days, numbers add; a text that holds no number fails as
-// the server's conversion fails, never a silent number), and vtl_multiply(a, b), a product
-// whose factors are no small integer literals. An integer beyond the integers a float holds meets a
-// float exactly (exact_arithmetic.h). Throws ServerError.
+// the server's conversion fails, never a silent number). Also vtl_multiply(a, b), a product whose
+// factors are no small integer literals, and vtl_divide(a, b), a quotient likewise or with a
+// decimal. An integer beyond the integers a float holds meets a float exactly (exact_arithmetic.h).
+// Throws ServerError.
 
 namespace platform::dbserver {
 

@@ -69,10 +69,10 @@ namespace platform::dbserver {
 // of the updated table, EXEC, other OPTION hints, @@ variables but @@SPID, names of other
 // databases, ^, DATEPART, DATENAME and named procedure arguments.
 // Exact numbers: a product as vtl_multiply(a, b) unless a factor is an integer literal of up to
-// 15 digits, exact where an integer beyond a float's digits takes part; + and - of a decimal
-// literal as vtl_add / vtl_subtract; a number literal without an exponent (an exact number) of
-// more than 15 significant digits, other than an 8-byte integer, which a float would change, is
-// refused.
+// 15 digits, a quotient as vtl_divide(a, b) unless an operand is such a literal and none a
+// decimal literal, exact where an integer beyond a float's digits takes part; + and - of a decimal
+// literal as vtl_add / vtl_subtract; a number literal without an exponent (an exact number) of more
+// than 15 significant digits, other than an 8-byte integer, which a float would change, is refused.
 
 namespace {
 
@@ -922,6 +922,8 @@ private:
                 result.decimal = result.small = false;
                 continue;
             }
+            const bool exact_division =
+                result.decimal || right.decimal || (!result.small && !right.small);
             result.decimal = result.small = false;
             const bool integers = result.integer && right.integer && i == op + 2 &&
                                   IsNonZeroNumberLiteral(At(op + 1).text);
@@ -936,13 +938,27 @@ private:
                 result.concatenation = false;
                 continue;
             }
-            result.body += Lead(op);
-            result.body += At(op).text;
-            result.body += right.lead;
             // SQLite divides by zero to NULL; the server fails the statement.
             const bool checked =
                 !At(op).Is("*") && !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
                                      IsNonZeroNumberLiteral(At(op + 1).text));
+            if (At(op).Is("/") && exact_division) {
+                // Exact where an integer beyond a float's digits meets a decimal; a small integer
+                // literal keeps SQLite's quotient as the server's.
+                result.body = "vtl_divide(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) +
+                              (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.concatenation = false;
+                result.integer = false;
+                continue;
+            }
+            result.body += Lead(op);
+            result.body += At(op).text;
+            result.body += right.lead;
             if (checked)
                 result.body += "vtl_divisor(";
             result.body += right.body;

@@ -61,6 +61,17 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_double(context, sqlite3_value_double(argv[0]) * sqlite3_value_double(argv[1]));
 }
 
+// vtl_ora_divide(a, b): a / b as Oracle divides, no integer division (7 / 2 is 3.5), exact where
+// an integer beyond a float's digits takes part; the translator checks b for zero before.
+void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (!Numbers(context, argv))
+        return;
+    if (ResultExactly(context, ExactOperation::Divide, OperandOf(argv[0]), OperandOf(argv[1]),
+                      OracleDigitsLost))
+        return;
+    sqlite3_result_double(context, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+}
+
 void BitandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (!Numbers(context, argv))
         return;
@@ -119,10 +130,9 @@ void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_ora_number", 1, true, NumberFunction},
-    {"mod", 2, true, ModFunction},
-    {"bitand", 2, true, BitandFunction},
-    {"vtl_ora_multiply", 2, true, MultiplyFunction},
+    {"vtl_ora_number", 1, true, NumberFunction}, {"mod", 2, true, ModFunction},
+    {"bitand", 2, true, BitandFunction},         {"vtl_ora_multiply", 2, true, MultiplyFunction},
+    {"vtl_ora_divide", 2, true, DivideFunction},
 };
 
 } // namespace

@@ -33,8 +33,10 @@ namespace platform::dbserver {
 // - ROWNUM < n, ROWNUM <= n and ROWNUM = 1 as conditions of a WHERE clause joined by AND: taken
 //   out of the condition and made a LIMIT of that query (refused where Oracle would count the
 //   rows before ordering, grouping or summing them);
-// - / as an exact division, not SQLite's integer division, its divisor as vtl_divisor(x) unless
-//   it is a number literal other than zero (Oracle fails a division by zero);
+// - / as an exact division, not SQLite's integer division (vtl_ora_divide(a, b) unless a is an
+//   integer literal of up to 15 digits, exact where an integer beyond a float's digits is
+//   divided), its divisor as vtl_divisor(x) unless it is a number literal other than zero
+//   (Oracle fails a division by zero);
 // - * as vtl_ora_multiply(a, b) unless a factor is an integer literal of up to 15 digits, exact
 //   where an integer beyond a float's digits takes part; + and - of a literal with a point or an
 //   exponent as vtl_ora_add / vtl_ora_subtract;
@@ -787,8 +789,21 @@ private:
             const bool checked =
                 divide && !(i == first + 1 && At(first).kind == TokenKind::Number &&
                             IsNonZeroNumberLiteral(At(first).text));
-            result.body = Parenthesized(result) + op + right.lead +
-                          (checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right));
+            const std::string divisor =
+                checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right);
+            if (divide && !result.small) {
+                // Exact where an integer beyond a float's digits is divided.
+                result.body = "vtl_ora_divide(" + result.body + "," + Lead(left_end) + right.lead +
+                              divisor + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.literal = false;
+                result.fraction = result.small = false;
+                continue;
+            }
+            result.body = Parenthesized(result) + op + right.lead + divisor;
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
                                                                                     : Type::Unknown;
             result.composite = true;
