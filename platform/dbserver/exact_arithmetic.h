@@ -23,8 +23,8 @@ enum class Exactness {
     Lost,    // the exact result is no 8-byte integer: a float would change its digits
 };
 
-// a op b where a or b is an integer (integer set) and the other a float; Float when neither
-// operand needs exact arithmetic.
+// a op b of two numbers, each an integer (integer set) or a float; Float when float arithmetic
+// (or SQLite's of two integers) keeps the result's digits.
 struct ArithmeticOperand {
     bool integer = false;
     std::int64_t whole = 0; // the integer
