@@ -184,9 +184,11 @@ inline bool DecimalOfDouble(double value, BYTE scale, DECIMAL* out) {
     if (scale >= std::size(kPowersOfTen))
         return false;
     const double scaled = std::fabs(value) * kPowersOfTen[scale];
-    if (!(scaled < 9.2e18)) // also infinities and NaN
+    // From 2^53 the scaled float has lost digits of its own (9999999999999.99 at scale 4 would
+    // read .9904): the float's 15 significant digits, which the column keeps, are its value.
+    if (!(scaled < 9007199254740992.0)) // also infinities and NaN
         return std::isfinite(value) && SUCCEEDED(platform::com::DecimalFromDouble(value, 15, out));
-    // Below 2^63, so the signed conversion serves and costs less than the unsigned one.
+    // Below 2^53, so the signed conversion serves and costs less than the unsigned one.
     const ULONGLONG digits = static_cast<ULONGLONG>(static_cast<LONGLONG>(scaled + 0.5));
     out->wReserved = 0;
     out->scale = scale;

@@ -17,6 +17,7 @@ constexpr std::string_view kFloatCheck = "vtl_float_fits";
 constexpr std::string_view kCheckPrefix = "vtl_";
 constexpr std::string_view kIntegerSuffix = "_fits";
 constexpr std::string_view kNumberSuffix = "_number";
+constexpr std::string_view kExactSuffix = "_exact";
 
 // The text with comments and the insides of quoted texts and names blanked out (same length), so
 // that words, brackets and commas are found only where they are code.
@@ -285,7 +286,19 @@ std::string NumberFitCheck(const std::string& column, int precision, int scale) 
     return " CONSTRAINT " + std::string(kNumberCheck) + " CHECK (CASE typeof(" + column +
            ") WHEN 'integer' THEN " + column + " > -" + limit + " AND " + column + " < " + limit +
            " WHEN 'real' THEN abs(round(" + column + ", " + std::to_string(scale) + ")) < " +
-           limit + " ELSE 1 END)";
+           limit + " ELSE 1 END)" + ExactnessCheck(column, "numeric", scale);
+}
+
+std::string ExactnessCheck(const std::string& column, const std::string& type, int scale) {
+    // Below 10^(15 - scale) the value at the column's scale has at most 15 significant digits:
+    // one comparison. Above, the value passes when its text of 15 significant digits (SQLite's
+    // CAST to a text) reads back as the same float.
+    const std::string kept =
+        type == "bigint" ? column : "round(" + column + ", " + std::to_string(scale) + ")";
+    return " CONSTRAINT " + std::string(kCheckPrefix) + type + std::string(kExactSuffix) +
+           " CHECK (CASE typeof(" + column + ") WHEN 'real' THEN abs(" + column + ") < 1e" +
+           std::to_string(15 - scale) + " OR CAST(CAST(" + kept + " AS TEXT) AS REAL) = " + kept +
+           " ELSE 1 END)";
 }
 
 std::string FloatFitCheck(const std::string& column) {
@@ -314,7 +327,8 @@ std::string IntegerFitCheck(const std::string& column, const std::string& type) 
                  std::to_string(low - 1) + " AND " + column + " < " + std::to_string(high + 1);
     }
     return " CONSTRAINT " + std::string(kCheckPrefix) + type + std::string(kIntegerSuffix) +
-           " CHECK (CASE typeof(" + column + ") " + bounds + " ELSE 1 END)";
+           " CHECK (CASE typeof(" + column + ") " + bounds + " ELSE 1 END)" +
+           (type == "bigint" ? ExactnessCheck(column, type, 0) : std::string());
 }
 
 std::string DigitTriggers(const std::string& table, const std::string& column, DigitRule rule,
@@ -491,6 +505,8 @@ FitFailure FitFailureOf(std::string_view message) {
         return FitFailure::None;
     if (name.ends_with(kNumberSuffix))
         return FitFailure::NotANumber;
+    if (name.ends_with(kExactSuffix))
+        return FitFailure::Inexact;
     if (name.ends_with(kIntegerSuffix))
         return FitFailure::Integer;
     return FitFailure::None;

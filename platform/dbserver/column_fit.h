@@ -15,16 +15,24 @@ namespace platform::dbserver {
 // The column constraint that refuses a text of more than length characters in the column (a
 // name as SQLite reads it).
 std::string TextFitCheck(const std::string& column, long long length);
-// The column constraint that refuses a number whose integer part, after rounding to scale
-// digits, has more than precision - scale digits (a negative scale rounds left of the point).
+// The column constraints that refuse a number whose integer part, after rounding to scale
+// digits, has more than precision - scale digits (a negative scale rounds left of the point),
+// and (ExactnessCheck) a number the column cannot keep exactly.
 std::string NumberFitCheck(const std::string& column, int precision, int scale);
+// The column constraint that refuses an 8-byte float whose value, rounded to scale digits (cut to
+// an integer for Cut), needs more than the 15 significant digits such a float keeps: the digits
+// beyond may already have changed (in a number text or an arithmetic result with more digits
+// than a float holds), so the value is refused rather than stored changed. An 8-byte integer is
+// exact and passes; a float of 15 digits or fewer passes after one comparison. The type names
+// the column's type in the failure ("numeric", "bigint").
+std::string ExactnessCheck(const std::string& column, const std::string& type, int scale);
 // The column constraint that refuses an infinity. (SQLite holds no NaN: it stores NULL for one.)
 std::string FloatFitCheck(const std::string& column);
 // The same for a column of Oracle numbers, which refuses a number of 1e126 or more.
 std::string OracleNumberFitCheck(const std::string& column);
 // The column constraint that refuses a number beyond the range of the integer type ("int",
 // "smallint", "tinyint" or "bigint"); a fraction is cut off by the range, as the server
-// truncates it.
+// truncates it. A bigint also refuses a float it cannot keep exactly (ExactnessCheck).
 std::string IntegerFitCheck(const std::string& column, const std::string& type);
 // The column constraint that refuses a number beyond low and high (SQL number texts), after
 // rounding to scale digits (none for a negative scale), with the type's overflow (8115 for
@@ -91,10 +99,11 @@ std::string RenamedColumnTrigger(const std::string& name, const std::string& sql
 // integer columns follow their statement; the rest unchanged.
 std::string WithFitChecks(const std::string& sql);
 
-enum class FitFailure { None, Text, Number, Float, Integer, NotANumber };
+enum class FitFailure { None, Text, Number, Float, Integer, NotANumber, Inexact };
 // What a failed CHECK constraint, by SQLite's message, refused.
 FitFailure FitFailureOf(std::string_view message);
-// The type named by a failed Integer or NotANumber check ("int", ..., "numeric", "float").
+// The type named by a failed Integer, NotANumber or Inexact check ("int", ..., "numeric",
+// "float").
 std::string FitFailureType(std::string_view message);
 
 } // namespace platform::dbserver

@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_operator_functions.h"
 
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -95,6 +96,17 @@ ServerError Overflow() {
                        8115);
 }
 
+// The exact result of numbers a op b where one is an integer beyond a float's and the other a
+// float; false, with nothing set, where float arithmetic serves.
+bool ExactResult(sqlite3_context* context, ExactOperation operation, const Operand& a,
+                 const Operand& b) {
+    const auto operand = [](const Operand& o) {
+        return ArithmeticOperand{o.kind == Operand::Kind::Integer, o.integer, o.real};
+    };
+    return ResultExactly(context, operation, operand(a), operand(b),
+                         [] { return MSSqlDigitsLost(); });
+}
+
 // Numbers a + sign * b.
 void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, int sign) {
     if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer) {
@@ -105,6 +117,8 @@ void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, in
             return FailFunction(context, Overflow());
         return sqlite3_result_int64(context, result);
     }
+    if (ExactResult(context, sign > 0 ? ExactOperation::Add : ExactOperation::Subtract, a, b))
+        return;
     sqlite3_result_double(context, a.AsReal() + sign * b.AsReal());
 }
 
@@ -182,10 +196,58 @@ void IntFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, argv[0]);
 }
 
+// a * b of numbers (a text converted as for +), exact where an integer beyond a float's meets a
+// float; integers beyond 8 bytes overflow.
+void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    if (!a.IsNumber() && !TextAsNumber(context, a, b))
+        return;
+    if (!b.IsNumber() && !TextAsNumber(context, b, a))
+        return;
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        sqlite3_int64 result = 0;
+        if (__builtin_mul_overflow(a.integer, b.integer, &result))
+            return FailFunction(context, Overflow());
+        return sqlite3_result_int64(context, result);
+    }
+    if (ExactResult(context, ExactOperation::Multiply, a, b))
+        return;
+    sqlite3_result_double(context, a.AsReal() * b.AsReal());
+}
+
+// a / b of numbers (a text converted as for +): integers divide as integers, an integer beyond a
+// float's digits by a float exactly; the translator checks b for zero before.
+void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    Operand a = Classify(argv[0]);
+    Operand b = Classify(argv[1]);
+    using Kind = Operand::Kind;
+    if (a.kind == Kind::Null || b.kind == Kind::Null)
+        return sqlite3_result_null(context);
+    if (!a.IsNumber() && !TextAsNumber(context, a, b))
+        return;
+    if (!b.IsNumber() && !TextAsNumber(context, b, a))
+        return;
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        if (b.integer == -1) // the only quotient beyond 8 bytes: of the least integer
+            return a.integer == INT64_MIN ? FailFunction(context, Overflow())
+                                          : sqlite3_result_int64(context, -a.integer);
+        return sqlite3_result_int64(context, a.integer / b.integer);
+    }
+    if (ExactResult(context, ExactOperation::Divide, a, b))
+        return;
+    sqlite3_result_double(context, a.AsReal() / b.AsReal());
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_int", 1, true, IntFunction},
     {"vtl_add", 2, true, AddFunction},
     {"vtl_subtract", 2, true, SubtractFunction},
+    {"vtl_multiply", 2, true, MultiplyFunction},
+    {"vtl_divide", 2, true, DivideFunction},
 };
 
 } // namespace

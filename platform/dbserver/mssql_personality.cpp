@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/mssql_catalogue.h"
 #include "platform/dbserver/mssql_convert_function.h"
 #include "platform/dbserver/mssql_date_functions.h"
@@ -172,6 +173,8 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
                                "Arithmetic overflow error converting expression to data type " +
                                    FitFailureType(message) + ".",
                                8115);
+        case FitFailure::Inexact:
+            return MSSqlDigitsLost(FitFailureType(message));
         case FitFailure::NotANumber: {
             const std::string type = FitFailureType(message);
             if (type == "numeric" || type == "float")

@@ -75,6 +75,11 @@ namespace platform::dbserver {
 // Refused: SELECT DISTINCT TOP n WITH TIES, UPDATE ... FROM with an outer join of the updated
 // table among more than two tables, EXEC, other OPTION hints, @@ variables but @@SPID, names of
 // other databases, ^, DATEPART, DATENAME and named procedure arguments.
+// Exact numbers: a product as vtl_multiply(a, b) unless a factor is an integer literal of up to
+// 15 digits, a quotient as vtl_divide(a, b) unless an operand is such a literal and none a
+// decimal literal, exact where an integer beyond a float's digits takes part; + and - of a decimal
+// literal as vtl_add / vtl_subtract; a number literal without an exponent (an exact number) of more
+// than 15 significant digits, other than an 8-byte integer, which a float would change, is refused.
 
 namespace {
 
@@ -145,6 +150,8 @@ struct Operand {
     bool integer = false;       // an integer literal or a conversion to an integer type
     bool int_typed = false;     // of the server's type int: an int column or literal, their sums
     bool int_column = false; // int_typed with an int column in it (checked where it may overflow)
+    bool decimal = false;    // a number literal with a point and no exponent, signed or not
+    bool small = false;      // an integer literal of up to 15 digits, signed or not
 };
 
 // Whether a number literal's digits (and nothing else) are within the server's int.
@@ -208,7 +215,7 @@ Type TypeOfTypeName(std::string_view name) {
 }
 
 // The server's longest name; it sets no limit of its own on lists and literals here.
-constexpr StatementLimits kLimits{128, 0, 0, 0, false};
+constexpr StatementLimits kLimits{128, 0, 0, 0, false, true};
 
 // The server's answers to unbalanced parentheses.
 constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102,
@@ -310,6 +317,10 @@ private:
         switch (breach.what) {
         case LimitBreach::FloatOverflow:
             break;
+        case LimitBreach::InexactNumber:
+            Refuse("the number " + std::string(At(breach.item).text) +
+                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   "within the range of bigint excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax,
                               "The identifier that starts with '" +
@@ -986,7 +997,7 @@ private:
         const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
         const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
                                   std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
-                                      return t.type == Type::Number;
+                                      return t.type == Type::Number && !t.decimal;
                                   });
         const bool ints =
             !only_bitwise &&
@@ -1042,7 +1053,8 @@ private:
             call("vtl_date_add", a, b, op.Is("+") ? ", 1" : ", -1", Type::Datetime);
         } else if (op.Is("+") && b.type == Type::Datetime) {
             call("vtl_date_add", b, a, ", 1", Type::Datetime);
-        } else if (a.type == Type::Number && b.type == Type::Number) {
+        } else if (a.type == Type::Number && b.type == Type::Number && !a.decimal && !b.decimal) {
+            // A decimal literal goes to vtl_add, exact beside an integer beyond a float's digits.
             r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
             r.type = Type::Number;
             r.composite = true;
@@ -1066,10 +1078,32 @@ private:
             Operand right;
             const size_t op = i;
             i = Unary(i + 1, end, right);
-            const bool integers = result.integer && right.integer && i == op + 2 &&
-                                  IsNonZeroNumberLiteral(At(op + 1).text);
+            // A product or quotient of ints is an int on the server, which fails beyond its range.
             const bool ints = result.int_typed && right.int_typed;
             const bool int_column = ints && (result.int_column || right.int_column);
+            if (At(op).Is("*") && !result.small && !right.small) {
+                // A product is exact on the server where an integer beyond a float's digits
+                // meets a decimal; a small integer literal keeps SQLite's product exact.
+                result.body = "vtl_multiply(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) + right.body + ")";
+                if (int_column)
+                    result.body = IntChecked(result.body);
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.concatenation = false;
+                result.integer = false;
+                result.decimal = result.small = false;
+                result.int_typed = ints;
+                result.int_column = int_column;
+                continue;
+            }
+            const bool exact_division =
+                result.decimal || right.decimal || (!result.small && !right.small);
+            result.decimal = result.small = false;
+            const bool integers = result.integer && right.integer && i == op + 2 &&
+                                  IsNonZeroNumberLiteral(At(op + 1).text);
             if (At(op).Is("%") && !integers) {
                 // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
                 result.body = "vtl_mod(" + result.body + "," + Lead(op) + std::string(right.lead) +
@@ -1083,13 +1117,29 @@ private:
                 result.int_column = int_column;
                 continue;
             }
-            result.body += Lead(op);
-            result.body += At(op).text;
-            result.body += right.lead;
             // SQLite divides by zero to NULL; the server fails the statement.
             const bool checked =
                 !At(op).Is("*") && !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
                                      IsNonZeroNumberLiteral(At(op + 1).text));
+            if (At(op).Is("/") && exact_division) {
+                // Exact where an integer beyond a float's digits meets a decimal; a small integer
+                // literal keeps SQLite's quotient as the server's.
+                result.body = "vtl_divide(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) +
+                              (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.concatenation = false;
+                result.integer = false;
+                result.int_typed = ints;
+                result.int_column = int_column;
+                continue;
+            }
+            result.body += Lead(op);
+            result.body += At(op).text;
+            result.body += right.lead;
             if (checked)
                 result.body += "vtl_divisor(";
             result.body += right.body;
@@ -1125,6 +1175,8 @@ private:
             result.composite = inner.composite;
             result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
             result.int_column = result.int_typed && inner.int_column;
+            result.decimal = inner.decimal && !token.Is("~");
+            result.small = inner.small && !token.Is("~");
             return next;
         }
         size_t next = i;
@@ -1144,6 +1196,9 @@ private:
             result.type = Type::Number;
             result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
             result.int_typed = result.integer && IsIntLiteral(token.text);
+            result.decimal = token.text.find('.') != std::string_view::npos &&
+                             token.text.find_first_of("eE") == std::string_view::npos;
+            result.small = result.integer && token.text.size() <= 15;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString: {

@@ -1,6 +1,7 @@
 #include "platform/dbserver/oracle_date_functions.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/oracle_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -89,6 +90,9 @@ void Arithmetic(sqlite3_context* context, sqlite3_value** argv, bool plus) {
         if (!(plus ? __builtin_add_overflow(l, r, &sum) : __builtin_sub_overflow(l, r, &sum)))
             return sqlite3_result_int64(context, sum);
     }
+    if (ResultExactly(context, plus ? ExactOperation::Add : ExactOperation::Subtract, OperandOf(x),
+                      OperandOf(y), OracleDigitsLost))
+        return;
     const double l = sqlite3_value_double(x), r = sqlite3_value_double(y);
     sqlite3_result_double(context, plus ? l + r : l - r);
 }

@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_number_functions.h"
 
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -41,6 +42,34 @@ void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     const double m = sqlite3_value_double(argv[0]), n = sqlite3_value_double(argv[1]);
     sqlite3_result_double(context, n == 0 ? m : std::fmod(m, n));
+}
+
+// vtl_ora_multiply(a, b): a * b, exact where an integer beyond a float's meets a float.
+void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (!Numbers(context, argv))
+        return;
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(argv[1]) == SQLITE_INTEGER) {
+        sqlite3_int64 product = 0;
+        if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]),
+                                    &product))
+            return sqlite3_result_int64(context, product);
+    }
+    if (ResultExactly(context, ExactOperation::Multiply, OperandOf(argv[0]), OperandOf(argv[1]),
+                      OracleDigitsLost))
+        return;
+    sqlite3_result_double(context, sqlite3_value_double(argv[0]) * sqlite3_value_double(argv[1]));
+}
+
+// vtl_ora_divide(a, b): a / b as Oracle divides, no integer division (7 / 2 is 3.5), exact where
+// an integer beyond a float's digits takes part; the translator checks b for zero before.
+void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (!Numbers(context, argv))
+        return;
+    if (ResultExactly(context, ExactOperation::Divide, OperandOf(argv[0]), OperandOf(argv[1]),
+                      OracleDigitsLost))
+        return;
+    sqlite3_result_double(context, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
 }
 
 void BitandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -101,9 +130,9 @@ void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_ora_number", 1, true, NumberFunction},
-    {"mod", 2, true, ModFunction},
-    {"bitand", 2, true, BitandFunction},
+    {"vtl_ora_number", 1, true, NumberFunction}, {"mod", 2, true, ModFunction},
+    {"bitand", 2, true, BitandFunction},         {"vtl_ora_multiply", 2, true, MultiplyFunction},
+    {"vtl_ora_divide", 2, true, DivideFunction},
 };
 
 } // namespace

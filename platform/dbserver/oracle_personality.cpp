@@ -3,6 +3,7 @@
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/oracle_cast_function.h"
 #include "platform/dbserver/oracle_catalogue.h"
 #include "platform/dbserver/oracle_conversion_functions.h"
@@ -73,6 +74,8 @@ ServerError FromConstraint(int extended_code, std::string_view message) {
                        "value larger than specified precision allowed for this column");
         case FitFailure::Float:
             return Ora(ErrorKind::Overflow, 1426, "numeric overflow");
+        case FitFailure::Inexact:
+            return OracleDigitsLost();
         case FitFailure::NotANumber:
             return Ora(ErrorKind::Conversion, 1722, "invalid number");
         case FitFailure::None:

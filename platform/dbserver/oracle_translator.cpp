@@ -33,8 +33,13 @@ namespace platform::dbserver {
 // - ROWNUM < n, ROWNUM <= n and ROWNUM = 1 as conditions of a WHERE clause joined by AND: taken
 //   out of the condition and made a LIMIT of that query (refused where Oracle would count the
 //   rows before ordering, grouping or summing them);
-// - / as an exact division, not SQLite's integer division, its divisor as vtl_divisor(x) unless
-//   it is a number literal other than zero (Oracle fails a division by zero);
+// - / as an exact division, not SQLite's integer division (vtl_ora_divide(a, b) unless a is an
+//   integer literal of up to 15 digits, exact where an integer beyond a float's digits is
+//   divided), its divisor as vtl_divisor(x) unless it is a number literal other than zero
+//   (Oracle fails a division by zero);
+// - * as vtl_ora_multiply(a, b) unless a factor is an integer literal of up to 15 digits, exact
+//   where an integer beyond a float's digits takes part; + and - of a literal with a point or an
+//   exponent as vtl_ora_add / vtl_ora_subtract;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
 //   them blank-padded; with the connected database's column types, a text literal compared with
 //   a number column as vtl_ora_number('text') and a character column compared with numbers as
@@ -66,6 +71,8 @@ namespace platform::dbserver {
 //   triggers of the table or column names of its new name.
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
 // Refused: ROWNUM elsewhere, names of other owners or of database links.
+// Refused: a number literal of more than 15 significant digits, other than an 8-byte integer,
+// which a float would change.
 
 namespace {
 
@@ -131,6 +138,8 @@ struct Operand {
     Type type = Type::Unknown;
     bool composite = false; // operators at its top level
     bool literal = false;   // a text literal alone
+    bool fraction = false;  // a number literal with a point or an exponent, signed or not
+    bool small = false;     // an integer literal of up to 15 digits, signed or not
 };
 
 // A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
@@ -147,7 +156,7 @@ std::string Parenthesized(const Operand& operand) {
 
 // Oracle 10.2's longest name, longest IN list and longest text literal; its numbers stay below
 // 1e126; a quoted name keeps its case.
-constexpr StatementLimits kLimits{30, 1000, 4000, 126, true};
+constexpr StatementLimits kLimits{30, 1000, 4000, 126, true, false};
 
 // Oracle's answers to unbalanced parentheses.
 constexpr ParenthesisErrors kParenthesisErrors{"ORA-00933: SQL command not properly ended", 933,
@@ -208,11 +217,16 @@ private:
     }
 
     void CheckLimits() const {
-        switch (FirstBreach(*this, kLimits).what) {
+        const StatementBreach breach = FirstBreach(*this, kLimits);
+        switch (breach.what) {
         case LimitBreach::None:
             return;
         case LimitBreach::FloatOverflow:
             throw ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
+        case LimitBreach::InexactNumber:
+            Refuse("the number " + std::string(At(breach.item).text) +
+                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   "of up to 18 digits excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax, "ORA-00972: identifier is too long", 972);
         case LimitBreach::LongList:
@@ -795,7 +809,10 @@ private:
             if (concatenation) {
                 combined.body = "vtl_ora_concat(" + result.body + ", " + right.body + ")";
                 combined.type = Type::Text;
-            } else if (result.type == Type::Number && right.type == Type::Number) {
+            } else if (result.type == Type::Number && right.type == Type::Number &&
+                       !result.fraction && !right.fraction) {
+                // A literal with a fraction goes to vtl_ora_add, exact beside an integer beyond a
+                // float's digits.
                 combined.body =
                     result.body + op_lead + (plus ? "+" : "-") + right.lead + right.body;
                 combined.type = Type::Number;
@@ -824,17 +841,45 @@ private:
             const bool divide = At(i).Is("/");
             const std::string op = Lead(i) + (divide ? std::string("*1.0/") : std::string("*"));
             const size_t first = i + 1;
+            const size_t left_end = i;
             i = Unary(first, end, right);
+            if (!divide && !result.small && !right.small) {
+                // A product is exact in Oracle where an integer beyond a float's digits meets a
+                // fraction; a small integer literal keeps SQLite's product exact.
+                result.body = "vtl_ora_multiply(" + result.body + "," + Lead(left_end) +
+                              right.lead + right.body + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.literal = false;
+                result.fraction = result.small = false;
+                continue;
+            }
             // SQLite divides by zero to NULL; Oracle fails the statement.
             const bool checked =
                 divide && !(i == first + 1 && At(first).kind == TokenKind::Number &&
                             IsNonZeroNumberLiteral(At(first).text));
-            result.body = Parenthesized(result) + op + right.lead +
-                          (checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right));
+            const std::string divisor =
+                checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right);
+            if (divide && !result.small) {
+                // Exact where an integer beyond a float's digits is divided.
+                result.body = "vtl_ora_divide(" + result.body + "," + Lead(left_end) + right.lead +
+                              divisor + ")";
+                result.type = result.type == Type::Number && right.type == Type::Number
+                                  ? Type::Number
+                                  : Type::Unknown;
+                result.composite = false;
+                result.literal = false;
+                result.fraction = result.small = false;
+                continue;
+            }
+            result.body = Parenthesized(result) + op + right.lead + divisor;
             result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
                                                                                     : Type::Unknown;
             result.composite = true;
             result.literal = false;
+            result.fraction = result.small = false;
         }
         return i;
     }
@@ -847,6 +892,8 @@ private:
             result.lead = Lead(i);
             result.body = std::string(token.text) + inner.lead + Parenthesized(inner);
             result.type = inner.type == Type::Number ? Type::Number : Type::Unknown;
+            result.fraction = inner.fraction;
+            result.small = inner.small;
             return next;
         }
         size_t next = i;
@@ -864,6 +911,8 @@ private:
         case TokenKind::Number:
             result.body = token.text;
             result.type = Type::Number;
+            result.fraction = token.text.find_first_of(".eE") != std::string_view::npos;
+            result.small = !result.fraction && token.text.size() <= 15;
             return result;
         case TokenKind::String:
         case TokenKind::NationalString:

@@ -128,6 +128,31 @@ bool OverflowsFloat(std::string_view number) {
     return read.ec == std::errc::result_out_of_range && Magnitude(number) >= 0;
 }
 
+bool LosesDigits(std::string_view number, bool float_exponent) {
+    if (number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))
+        return false; // a binary constant
+    // A float keeps any number of 15 significant digits (its text of 15 digits reads back).
+    constexpr int kFloatDigits = 15;
+    const size_t exponent = number.find_first_of("eE");
+    if (exponent != std::string_view::npos && float_exponent)
+        return false;
+    const std::string_view mantissa = number.substr(0, exponent);
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false; // zero
+    const size_t last = mantissa.find_last_of("123456789");
+    const size_t point = mantissa.find('.');
+    const size_t digits = last - first + 1 - (point > first && point < last ? 1 : 0);
+    if (digits <= kFloatDigits)
+        return false;
+    if (exponent != std::string_view::npos || point != std::string_view::npos)
+        return true;
+    unsigned long long value = 0;
+    const std::from_chars_result read =
+        std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), value);
+    return read.ec != std::errc() || value > 9223372036854775808ULL;
+}
+
 StatementBreach FirstBreach(const StatementItems& items, const StatementLimits& limits) {
     for (size_t i = 0; i < items.size(); ++i) {
         const Token& token = items.At(i);
@@ -135,6 +160,8 @@ StatementBreach FirstBreach(const StatementItems& items, const StatementLimits& 
         case TokenKind::Number:
             if (OverflowsFloat(token.text) || IsBeyondPower(token.text, limits.number_power))
                 return {LimitBreach::FloatOverflow, i};
+            if (LosesDigits(token.text, limits.float_exponent))
+                return {LimitBreach::InexactNumber, i};
             break;
         case TokenKind::String:
         case TokenKind::NationalString:

@@ -15,16 +15,18 @@ namespace platform::dbserver {
 
 // The limits of one server; 0 is no limit.
 struct StatementLimits {
-    size_t name_length; // the most characters of a name (a quoted name without its quotes)
-    size_t list_values; // the most values of an IN list
-    size_t text_length; // the most characters of a text literal
-    int number_power;   // a number literal must stay below 10 to this power (0: an 8-byte float)
-    bool quoted_case;   // a "quoted" name keeps its case: "a" and A are two names
+    size_t name_length;  // the most characters of a name (a quoted name without its quotes)
+    size_t list_values;  // the most values of an IN list
+    size_t text_length;  // the most characters of a text literal
+    int number_power;    // a number literal must stay below 10 to this power (0: an 8-byte float)
+    bool quoted_case;    // a "quoted" name keeps its case: "a" and A are two names
+    bool float_exponent; // a number literal with an exponent is a float, not an exact number
 };
 
 enum class LimitBreach {
     None,
     FloatOverflow, // a number literal that no 8-byte float holds (SQLite reads it as infinity)
+    InexactNumber, // an exact number literal with digits that an 8-byte float or integer loses
     LongName,      // a name longer than name_length
     LongList,      // an IN list of more than list_values values
     LongText,      // a text literal of more than text_length characters
@@ -42,5 +44,11 @@ StatementBreach FirstBreach(const StatementItems& items, const StatementLimits& 
 // True when the number literal (digits, a point, an exponent) is too large for an 8-byte float;
 // one too small for it is read as 0 and passes, as the servers take it.
 bool OverflowsFloat(std::string_view number);
+
+// True when the number literal is an exact number (a decimal; with an exponent too unless
+// float_exponent) that neither an 8-byte integer nor an 8-byte float keeps: more than 15
+// significant digits, other than an integer up to 9223372036854775808 (the size of the least
+// 8-byte integer).
+bool LosesDigits(std::string_view number, bool float_exponent);
 
 } // namespace platform::dbserver

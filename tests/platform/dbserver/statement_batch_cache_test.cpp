@@ -69,17 +69,16 @@ protected:
     // SQLite's failures; the table's name in a message as L.
     static std::string LiteralAnswer(ServerConnection& connection, const std::string& text) {
         sqlite3* db = connection.handle();
-        const std::string sql = connection.personality().Translate(text).sql;
         const int before = sqlite3_total_changes(db);
         std::string answer;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-            answer = "affected " + std::to_string(sqlite3_total_changes(db) - before);
-        } else {
-            try {
+        try {
+            const std::string sql = connection.personality().Translate(text).sql;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                answer = "affected " + std::to_string(sqlite3_total_changes(db) - before);
+            else
                 connection.ThrowSqliteError();
-            } catch (const ServerError& error) {
-                answer = "error " + std::to_string(error.native()) + " " + error.what();
-            }
+        } catch (const ServerError& error) {
+            answer = "error " + std::to_string(error.native()) + " " + error.what();
         }
         for (const char* name : {"_R'", ".R'"}) {
             for (size_t at; (at = answer.find(name)) != std::string::npos;)
@@ -114,6 +113,7 @@ TEST_F(StatementBatchCacheTest, StatementsOfOneShapeWriteAndFailAsTheirOwnTextsD
         "UPDATE $ SET T = 'x' + 'y', N = N + 1 WHERE ID = 1",
         "UPDATE $ SET T = 'p' + 'q', N = N + 2 WHERE ID = 2",
         "UPDATE $ SET X = 99999999999999999999 WHERE ID = 2",
+        "UPDATE $ SET X = 100000000000000000000 WHERE ID = 2",
         "UPDATE $ SET X = 12345678901234567 WHERE ID = 3",
         "UPDATE $ SET T = 'zz' WHERE T = 'ABC '",
         "UPDATE $ SET T = 'yy' WHERE T = 'none'",
