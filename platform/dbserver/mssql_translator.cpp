@@ -79,7 +79,7 @@ namespace platform::dbserver {
 // 15 digits, a quotient as vtl_divide(a, b) unless an operand is such a literal and none a
 // decimal literal, exact where an integer beyond a float's digits takes part; + and - of a decimal
 // literal as vtl_add / vtl_subtract; a number literal without an exponent (an exact number) of more
-// than 15 significant digits, other than an 8-byte integer, which a float would change, is refused.
+// than 17 significant digits, other than an 8-byte integer, which a float would change, is refused.
 
 namespace {
 
@@ -319,7 +319,8 @@ private:
             break;
         case LimitBreach::InexactNumber:
             Refuse("the number " + std::string(At(breach.item).text) +
-                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   ": no float holds it (a float keeps 15 significant digits exactly and is named "
+                   "by at most 17) (a whole number "
                    "within the range of bigint excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax,

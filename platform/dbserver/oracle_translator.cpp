@@ -71,7 +71,7 @@ namespace platform::dbserver {
 //   triggers of the table or column names of its new name.
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
 // Refused: ROWNUM elsewhere, names of other owners or of database links.
-// Refused: a number literal of more than 15 significant digits, other than an 8-byte integer,
+// Refused: a number literal of more than 17 significant digits, other than an 8-byte integer,
 // which a float would change.
 
 namespace {
@@ -225,7 +225,8 @@ private:
             throw ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
         case LimitBreach::InexactNumber:
             Refuse("the number " + std::string(At(breach.item).text) +
-                   ": it has more than the 15 significant digits it keeps exactly (a whole number "
+                   ": no float holds it (a float keeps 15 significant digits exactly and is named "
+                   "by at most 17) (a whole number "
                    "of up to 18 digits excepted)");
         case LimitBreach::LongName:
             throw ServerError(ErrorKind::Syntax, "ORA-00972: identifier is too long", 972);

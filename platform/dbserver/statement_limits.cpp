@@ -131,8 +131,11 @@ bool OverflowsFloat(std::string_view number) {
 bool LosesDigits(std::string_view number, bool float_exponent) {
     if (number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))
         return false; // a binary constant
-    // A float keeps any number of 15 significant digits (its text of 15 digits reads back).
-    constexpr int kFloatDigits = 15;
+    // Up to 17 significant digits may be the text of an 8-byte float (the shortest text that
+    // reads back as one has at most 17), which a float column keeps as the servers do; a decimal
+    // column's own check refuses such a value where it needs more than the 15 digits a float
+    // keeps exactly.
+    constexpr int kFloatDigits = 17;
     const size_t exponent = number.find_first_of("eE");
     if (exponent != std::string_view::npos && float_exponent)
         return false;
