@@ -59,9 +59,10 @@ namespace platform::dbserver {
 //   BETWEEN, IN) as vtl_typed_literal('text', 'tables', 'column'), which reads it as the
 //   column's type does: a datetime column gets the literal's time in the one form the server
 //   stores (any spelling of a time finds the rows written with another), or the server's
-//   conversion error for a text that is no time; with the connected database's column types, a
-//   character column compared with numbers as vtl_convert('type', column), converted to the
-//   numbers' type as the server converts it (comparison_types.h).
+//   conversion error for a text that is no time; with the connected database's column types, the
+//   text side of a comparison of a text with a number (a column, an expression, a bound value) as
+//   vtl_convert('type', text), converted to the number's type as the server converts it
+//   (comparison_types.h).
 // Refused as the server refuses them, before anything is translated: a number literal beyond an
 // 8-byte float (168, or 1007 for one without an exponent), an empty name [] or "" (1038), a name
 // of more than 128 characters (103), an INSERT naming a column twice (264).
@@ -195,14 +196,13 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const ColumnTypes* types)
+    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds)
         : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
-          m_typed_literals(size()), m_types(types) {
+          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
         if (m_types)
-            m_typing.column_conversions.resize(size());
-        m_typing.number_literals.resize(m_types ? size() : 0);
+            m_typing.Resize(size());
     }
 
     Translation Run() {
@@ -217,7 +217,7 @@ public:
             if (m_types)
                 NoteNumberComparisons(
                     *this, i, end, NumberDialect::MSSql, [this](size_t k) { return Keyword(k); },
-                    [this](size_t k) { return NameOf(At(k)); }, *m_types, m_typing);
+                    [this](size_t k) { return NameOf(At(k)); }, *m_types, m_marker_kinds, m_typing);
             if (i == 0 && IsProcedureCall(i, end))
                 return ProcedureCall(i, end);
             if (IsCreateTable(i, end))
@@ -484,7 +484,9 @@ private:
             }
             if (!after_operand && StartsOperand(i, end)) {
                 Operand operand;
+                const size_t start = i;
                 i = Chain(i, end, operand);
+                ConvertCompared(start, i, operand);
                 last = CollationOf(operand);
                 out += operand.lead;
                 last_begin = out.size();
@@ -536,6 +538,22 @@ private:
             ++i;
         }
         AppendLimit(limit, out);
+    }
+
+    // The text side of a comparison of a text with a number, the operand [begin, end):
+    // converted to the number's type row by row, as the server converts it, failing at a value
+    // that holds no number.
+    void ConvertCompared(size_t begin, size_t end, Operand& operand) const {
+        if (!m_types)
+            return;
+        const std::string& type = m_typing.ConversionOf(begin, end);
+        if (type.empty())
+            return;
+        operand.body = "vtl_convert('" + type + "', " + operand.body + ")";
+        operand.type = Type::Number;
+        operand.column = false;
+        operand.composite = false;
+        operand.concatenation = false;
     }
 
     // What TOP asks of a query: its number of rows (SQL), or its percentage of the rows.
@@ -1003,6 +1021,7 @@ private:
             result.body = '(';
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
+                ConvertCompared(i + 1, item.match, inner); // the one value of an IN list
                 result.body += inner.lead;
                 result.body += inner.body;
                 result.type = inner.type;
@@ -1042,14 +1061,6 @@ private:
             IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
-        if (m_types && !m_typing.column_conversions[i].empty()) {
-            // A character column compared with numbers: converted row by row, as the server
-            // converts it, failing at a row that holds no number.
-            result.body =
-                "vtl_convert('" + m_typing.column_conversions[i] + "', " + result.body + ")";
-            result.column = false;
-            result.type = Type::Number;
-        }
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
             next += 2;
@@ -1762,14 +1773,17 @@ private:
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;
+    std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
 };
 
 } // namespace
 
-Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types) {
+Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
+                                    std::string_view marker_kinds) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, types).Run();
+    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds)
+        .Run();
 }
 
 } // namespace platform::dbserver
