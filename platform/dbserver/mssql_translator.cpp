@@ -423,7 +423,10 @@ private:
         Operand last_operand;             // that operand
         Collation left = Collation::None; // of the left operand of a comparison operator
         bool sort_list = false;           // in the list of ORDER BY or GROUP BY
-        RowLimit limit;                   // of the SELECT TOP that the range begins with
+        // In the result columns of SELECT DISTINCT or of a SELECT of UNION, INTERSECT or EXCEPT,
+        // whose texts are told apart under the default collation too.
+        bool value_list = false;
+        RowLimit limit; // of the SELECT TOP that the range begins with
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
@@ -440,6 +443,10 @@ private:
                 sort_list = (token.Is("BY") && i > begin &&
                              (IsWord(i - 1, end, "ORDER") || IsWord(i - 1, end, "GROUP"))) ||
                             (sort_list && (token.Is("ASC") || token.Is("DESC")));
+                if (token.Is("SELECT"))
+                    value_list = IsWord(i + 1, end, "DISTINCT") || InCompound(begin, i, end);
+                else if (!token.Is("DISTINCT") && !token.Is("ALL") && !token.Is("AS"))
+                    value_list = false;
                 if (token.Is("TOP"))
                     Refuse("TOP n other than behind SELECT [DISTINCT], UPDATE or DELETE");
                 if (token.Is("SELECT")) {
@@ -490,7 +497,7 @@ private:
                 last = CollationOf(operand);
                 out += operand.lead;
                 last_begin = out.size();
-                const bool compared = left == Collation::Default || sort_list;
+                const bool compared = left == Collation::Default || sort_list || value_list;
                 if (compared && last == Collation::Default)
                     AppendCollated(operand, out);
                 else
@@ -554,6 +561,23 @@ private:
         operand.column = false;
         operand.composite = false;
         operand.concatenation = false;
+    }
+
+    // The SELECT at item select of [begin, end) is one of UNION, INTERSECT or EXCEPT.
+    bool InCompound(size_t begin, size_t select, size_t end) const {
+        const auto compound = [&](size_t k) {
+            return IsWord(k, end, "UNION") || IsWord(k, end, "INTERSECT") ||
+                   IsWord(k, end, "EXCEPT");
+        };
+        if (select > begin &&
+            (compound(select - 1) ||
+             (IsWord(select - 1, end, "ALL") && select - 1 > begin && compound(select - 2))))
+            return true;
+        for (size_t k = select; k < end; k = Skip(k)) {
+            if (compound(k))
+                return true;
+        }
+        return false;
     }
 
     // What TOP asks of a query: its number of rows (SQL), or its percentage of the rows.
@@ -1160,6 +1184,17 @@ private:
         }
         if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
             Refuse(std::string(function_name) + "(datepart, ...)");
+        if (IsOneOf(function_name, {"MIN", "MAX"})) {
+            // A text that is no column is compared under the default collation.
+            Operand value;
+            if (StartsOperand(open + 1, close) && Chain(open + 1, close, value) == close &&
+                CollationOf(value) == Collation::Default) {
+                result.body = std::string(name.text) + Lead(open) + "(" + std::string(value.lead);
+                AppendCollated(value, result.body);
+                result.body += close_text;
+                return result;
+            }
+        }
         std::string_view function = name.text;
         if (SameName(function_name, "ISNULL"))
             function = "ifnull"; // ISNULL is an operator in SQLite
