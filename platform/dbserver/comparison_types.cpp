@@ -4,7 +4,7 @@
 #include "platform/dbserver/sql_literals.h"
 
 #include <algorithm>
-#include <strings.h>
+#include <climits>
 #include <unordered_map>
 
 namespace platform::dbserver {
@@ -13,7 +13,7 @@ namespace {
 
 bool IsArithmetic(const Token& token) {
     return token.kind == TokenKind::Symbol &&
-           IsOneOf(token.text, {"+", "-", "*", "/", "%", "&", "|", "^", "~", "||", "."});
+           IsOneOf(token.text, {"+", "-", "*", "/", "%", "&", "|", "^", "||"});
 }
 
 bool IsComparisonSymbol(const Token& token) {
@@ -21,150 +21,390 @@ bool IsComparisonSymbol(const Token& token) {
            IsOneOf(token.text, {"=", "<>", "!=", "<", ">", "<=", ">="});
 }
 
-bool IsNumberTypeName(const std::string& declared) {
+// The name of a declared type: its text up to a parenthesis or a blank.
+std::string_view TypeName(std::string_view declared) {
     size_t length = 0;
     while (length < declared.size() && declared[length] != '(' && declared[length] != ' ')
         ++length;
-    return IsOneOf(std::string_view(declared).substr(0, length),
+    return declared.substr(0, length);
+}
+
+bool IsNumberTypeName(std::string_view declared) {
+    return IsOneOf(TypeName(declared),
                    {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "SMALLINT", "TINYINT",
                     "BIGINT", "FLOAT", "REAL", "DOUBLE", "MONEY", "SMALLMONEY", "BIT"});
 }
 
-// The wider of two MS SQL number types as the server ranks them: float over numeric over int; of
-// two numerics the one of more fraction digits.
+// The wider of two MS SQL number types as the server ranks them: float over the decimals over
+// the integer types (bigint over int over smallint over tinyint over bit); of two decimals the
+// one of more fraction digits.
 std::string Wider(const std::string& a, const std::string& b) {
     const auto rank = [](const std::string& type) {
-        return type == "float" ? 2 : type.rfind("numeric", 0) == 0 ? 1 : 0;
+        const std::string_view name = TypeName(type);
+        if (IsOneOf(name, {"float", "real"}))
+            return 10;
+        if (IsOneOf(name, {"numeric", "decimal", "money", "smallmoney"}))
+            return 9;
+        if (IsOneOf(name, {"bigint"}))
+            return 4;
+        if (IsOneOf(name, {"int", "integer"}))
+            return 3;
+        return IsOneOf(name, {"smallint"}) ? 2 : IsOneOf(name, {"tinyint"}) ? 1 : 0;
     };
     const auto scale = [](const std::string& type) {
         const size_t comma = type.find(',');
-        return comma == std::string::npos ? 0 : std::stoi(type.substr(comma + 1));
+        return comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1);
     };
-    if (a.empty() || rank(b) > rank(a) || (rank(a) == 1 && rank(b) == 1 && scale(b) > scale(a)))
+    if (a.empty() || rank(b) > rank(a) || (rank(a) == 9 && rank(b) == 9 && scale(b) > scale(a)))
         return b;
     return a;
 }
+
+// What the statement shows of an operand's type.
+struct OperandType {
+    enum class Kind { Unknown, Number, Text };
+    Kind kind = Kind::Unknown;
+    std::string number; // the MS SQL number type of a number
+    bool text_literal = false;
+    bool column = false; // a column reference alone
+};
 
 class Typing {
 public:
     Typing(const StatementItems& items, size_t begin, size_t end, NumberDialect dialect,
            const KeywordAt& keyword, const StoredNameAt& stored_name, const ColumnTypes& types,
-           ComparisonTyping& typing)
+           std::string_view marker_kinds, ComparisonTyping& typing)
         : m_items(items), m_begin(begin), m_end(end), m_dialect(dialect), m_keyword(keyword),
-          m_stored_name(stored_name), m_types(types), m_typing(typing) {}
+          m_stored_name(stored_name), m_types(types), m_marker_kinds(marker_kinds),
+          m_typing(typing) {}
 
     void Run() {
-        bool in_set = false; // in the assignments of UPDATE ... SET
+        if (!HasComparison())
+            return;
+        FindSegments();
         for (size_t k = m_begin; k < m_end; ++k) {
-            if (At(k).kind == TokenKind::Word && m_keyword(k)) {
-                if (At(k).Is("SET"))
-                    in_set = true;
-                else if (At(k).Is("WHERE") || At(k).Is("FROM"))
-                    in_set = false;
-            }
-            if (in_set && k > m_begin &&
-                (m_items.IsWord(k - 1, m_end, "SET") || m_items.IsSymbol(k - 1, m_end, ",")))
-                continue;
-            size_t column = kNoItem, qualifier = kNoItem, last = kNoItem;
-            if (StartsOperandHere(k) && (Number(k) != kNoItem || Text(k)) &&
-                IsComparison(NumberEnd(k)) && ColumnAt(NumberEnd(k) + 1, column, qualifier, last) &&
-                EndsOperandAfter(last)) {
-                Note(NumberEnd(k) + 1, column, qualifier, {k});
+            if (IsComparisonSymbol(At(k)) && !IsAssignment(k)) {
+                const size_t left = LeftOperand(k);
+                const size_t right_end = RightOperandEnd(k + 1);
+                if (left != kNoItem && right_end > k + 1)
+                    Decide(left, k, {{k + 1, right_end}});
                 continue;
             }
-            if (!ColumnAt(k, column, qualifier, last) || !StartsOperandHere(k))
+            const bool between = m_items.IsWord(k, m_end, "BETWEEN");
+            const bool in = m_items.IsWord(k, m_end, "IN") && m_items.IsSymbol(k + 1, m_end, "(");
+            if (!between && !in)
                 continue;
-            size_t next = last + 1;
-            if (IsComparison(next)) {
-                if ((Number(next + 1) != kNoItem || Text(next + 1)) &&
-                    EndsOperandAfter(NumberEnd(next + 1) - 1))
-                    Note(k, column, qualifier, {next + 1});
+            const size_t stop = m_items.IsWord(k - 1, m_end, "NOT") ? k - 1 : k;
+            const size_t left = LeftOperand(stop);
+            if (left == kNoItem)
                 continue;
+            std::vector<std::pair<size_t, size_t>> others;
+            if (between) {
+                const size_t low_end = RightOperandEnd(k + 1);
+                if (low_end == k + 1 || !m_items.IsWord(low_end, m_end, "AND"))
+                    continue;
+                const size_t high_end = RightOperandEnd(low_end + 1);
+                if (high_end == low_end + 1)
+                    continue;
+                others = {{k + 1, low_end}, {low_end + 1, high_end}};
+            } else {
+                if (m_items.IsWord(k + 2, m_end, "SELECT"))
+                    continue;
+                others = m_items.Split(k + 2, m_items.Match(k + 1));
             }
-            if (m_items.IsWord(next, m_end, "NOT"))
-                ++next;
-            if (m_items.IsWord(next, m_end, "BETWEEN")) {
-                const size_t low = next + 1;
-                const size_t and_word = NumberEnd(low);
-                if (m_items.IsWord(and_word, m_end, "AND") &&
-                    EndsOperandAfter(NumberEnd(and_word + 1) - 1))
-                    Note(k, column, qualifier, {low, and_word + 1});
-            } else if (m_items.IsWord(next, m_end, "IN") &&
-                       m_items.IsSymbol(next + 1, m_end, "(")) {
-                std::vector<size_t> values;
-                bool literals = true; // a list of anything but literals stays as it stands
-                for (const auto& [item, item_end] :
-                     m_items.Split(next + 2, m_items.Match(next + 1)))
-                    literals = literals && item_end == NumberEnd(item) &&
-                               (Number(item) != kNoItem || Text(item));
-                for (const auto& [item, item_end] :
-                     m_items.Split(next + 2, m_items.Match(next + 1)))
-                    values.push_back(item);
-                if (literals && !values.empty())
-                    Note(k, column, qualifier, values);
-            }
+            Decide(left, stop, others);
         }
     }
 
 private:
     const Token& At(size_t i) const { return m_items.At(i); }
 
-    bool IsComparison(size_t i) const { return i < m_end && IsComparisonSymbol(At(i)); }
-
-    // A number literal, signed or not, begins at item i: the item of its digits; else kNoItem.
-    size_t Number(size_t i) const {
-        if (i < m_end && At(i).kind == TokenKind::Symbol && (At(i).Is("-") || At(i).Is("+")))
-            ++i;
-        return i < m_end && At(i).kind == TokenKind::Number ? i : kNoItem;
-    }
-
-    bool Text(size_t i) const {
-        return i < m_end &&
-               (At(i).kind == TokenKind::String || At(i).kind == TokenKind::NationalString);
-    }
-
-    // The item behind the literal at item i (a signed number's sign included).
-    size_t NumberEnd(size_t i) const {
-        const size_t digits = Number(i);
-        return digits != kNoItem ? digits + 1 : i + 1;
-    }
-
-    // The operand that begins at item i stands alone: a keyword, "(" or "," before it.
-    bool StartsOperandHere(size_t i) const {
-        return i == m_begin || m_items.IsSymbol(i - 1, m_end, "(") ||
-               m_items.IsSymbol(i - 1, m_end, ",") ||
-               (At(i - 1).kind == TokenKind::Word && m_keyword(i - 1));
-    }
-
-    // No operator binds the operand that ends at item last to what follows it.
-    bool EndsOperandAfter(size_t last) const {
-        const size_t next = last + 1;
-        return next >= m_end ||
-               (!IsArithmetic(At(next)) && !m_items.IsWord(next, m_end, "COLLATE") &&
-                !m_items.IsSymbol(next, m_end, "("));
-    }
-
-    // A column reference begins at item k: its column and qualifier items (kNoItem when none)
-    // and its last item.
-    bool ColumnAt(size_t k, size_t& column, size_t& qualifier, size_t& last) const {
-        if (k >= m_end || !At(k).IsName() || m_keyword(k) || At(k).Is("NULL") ||
-            m_items.IsSymbol(k + 1, m_end, "("))
-            return false;
-        column = k;
-        qualifier = kNoItem;
-        last = k;
-        while (m_items.IsSymbol(last + 1, m_end, ".") && last + 2 < m_end &&
-               At(last + 2).IsName()) {
-            qualifier = column;
-            column = last + 2;
-            last = column;
+    bool HasComparison() const {
+        for (size_t k = m_begin; k < m_end; ++k) {
+            if (IsComparisonSymbol(At(k)) || m_items.IsWord(k, m_end, "BETWEEN") ||
+                m_items.IsWord(k, m_end, "IN"))
+                return true;
         }
-        return !m_items.IsSymbol(last + 1, m_end, "(") && !m_items.IsSymbol(last + 1, m_end, ".");
+        return false;
+    }
+
+    // An item that separates operands: a keyword, a comma or a comparison.
+    bool IsBoundary(size_t i) const {
+        const Token& token = At(i);
+        return (token.kind == TokenKind::Word && m_keyword(i)) || m_items.IsSymbol(i, m_end, ",") ||
+               m_items.IsSymbol(i, m_end, ";") || IsComparisonSymbol(token);
+    }
+
+    // For each item, the first item of the operand it belongs to (kNoItem for a separator), its
+    // depth of parentheses, and where an UPDATE's SET assignments are.
+    void FindSegments() {
+        const size_t count = m_end - m_begin;
+        m_start.assign(count, kNoItem);
+        m_assignment.assign(count, false);
+        std::vector<size_t> outer;
+        std::vector<bool> in_set_outer;
+        size_t current = m_begin;
+        bool in_set = false;
+        for (size_t k = m_begin; k < m_end; ++k) {
+            const Token& token = At(k);
+            if (m_items.IsSymbol(k, m_end, "(")) {
+                m_start[k - m_begin] = current;
+                outer.push_back(current);
+                in_set_outer.push_back(in_set);
+                in_set = false;
+                current = k + 1;
+                continue;
+            }
+            if (m_items.IsSymbol(k, m_end, ")") && !outer.empty()) {
+                current = outer.back();
+                outer.pop_back();
+                in_set = in_set_outer.back();
+                in_set_outer.pop_back();
+                m_start[k - m_begin] = current;
+                continue;
+            }
+            if (!IsBoundary(k)) {
+                m_start[k - m_begin] = current;
+                continue;
+            }
+            if (token.kind == TokenKind::Word) {
+                if (token.Is("SET"))
+                    in_set = true;
+                else if (token.Is("WHERE") || token.Is("FROM"))
+                    in_set = false;
+            }
+            // The = of an assignment of SET a = x, b = y.
+            m_assignment[k - m_begin] = in_set && token.Is("=") && current > m_begin &&
+                                        (m_items.IsWord(current - 1, m_end, "SET") ||
+                                         m_items.IsSymbol(current - 1, m_end, ","));
+            current = k + 1;
+        }
+    }
+
+    bool IsAssignment(size_t k) const { return m_assignment[k - m_begin]; }
+
+    // The first item of the operand that ends before item k, or kNoItem.
+    size_t LeftOperand(size_t k) const {
+        if (k <= m_begin || k > m_end)
+            return kNoItem;
+        const size_t start = m_start[k - 1 - m_begin];
+        return start != kNoItem && start < k ? start : kNoItem;
+    }
+
+    // The item behind the operand that begins at item i (i itself when none does).
+    size_t RightOperandEnd(size_t i) const {
+        size_t k = i;
+        while (k < m_end && !IsBoundary(k) && !m_items.IsSymbol(k, m_end, ")"))
+            k = m_items.Skip(k);
+        return std::min(k, m_end);
+    }
+
+    // The comparison of the operand [left, left_end) with the others: the text side of a text
+    // and a number converts to the number's type.
+    void Decide(size_t left, size_t left_end,
+                const std::vector<std::pair<size_t, size_t>>& others) {
+        using Kind = OperandType::Kind;
+        const OperandType left_type = TypeOf(left, left_end);
+        if (left_type.kind == Kind::Unknown)
+            return;
+        std::vector<OperandType> types;
+        for (const auto& [begin, end] : others)
+            types.push_back(TypeOf(begin, end));
+        const bool mssql = m_dialect == NumberDialect::MSSql;
+        if (left_type.kind == Kind::Text) {
+            std::string number;
+            bool columns = true;
+            for (const OperandType& type : types) {
+                if (type.kind != Kind::Number)
+                    return;
+                number = Wider(number, type.number);
+                columns = columns && type.column;
+            }
+            // A text literal that meets columns is read as their type by the typed literals of
+            // the MS SQL translator.
+            if (!(mssql && left_type.text_literal && columns))
+                Mark(left, left_end, mssql ? number : "number");
+            return;
+        }
+        for (size_t k = 0; k < others.size(); ++k) {
+            if (types[k].kind == Kind::Text &&
+                !(mssql && types[k].text_literal && left_type.column))
+                Mark(others[k].first, others[k].second, mssql ? left_type.number : "number");
+        }
+    }
+
+    void Mark(size_t begin, size_t end, const std::string& type) {
+        m_typing.conversions[begin] = type;
+        m_typing.conversion_ends[begin] = end;
+    }
+
+    OperandType Number(std::string type) const {
+        OperandType result;
+        result.kind = OperandType::Kind::Number;
+        result.number = std::move(type);
+        return result;
+    }
+
+    static OperandType Text() {
+        OperandType result;
+        result.kind = OperandType::Kind::Text;
+        return result;
+    }
+
+    // The type of a declared type: a character or number type; none for another.
+    OperandType OfDeclared(const std::string& declared) const {
+        if (IsCharacterTypeName(declared))
+            return Text();
+        if (IsNumberTypeName(declared))
+            return Number(m_dialect == NumberDialect::Oracle ? "number" : LowerCase1252(declared));
+        return OperandType();
+    }
+
+    // The type of the operand [begin, end) as the statement shows it.
+    OperandType TypeOf(size_t begin, size_t end) const {
+        if (begin >= end)
+            return OperandType();
+        const Token& first = At(begin);
+        if (end == begin + 1) {
+            switch (first.kind) {
+            case TokenKind::Number:
+                return Number(MSSqlLiteralType(first.text));
+            case TokenKind::String:
+            case TokenKind::NationalString: {
+                OperandType text = Text();
+                text.text_literal = true;
+                return text;
+            }
+            case TokenKind::Marker:
+                return OfMarker(begin);
+            default:
+                break;
+            }
+        }
+        if (end == begin + 2 && (first.Is("-") || first.Is("+")) &&
+            At(begin + 1).kind == TokenKind::Number)
+            return Number(MSSqlLiteralType(At(begin + 1).text));
+        if (OperandType column = OfColumn(begin, end); column.kind != OperandType::Kind::Unknown)
+            return column;
+        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1)
+            return m_items.IsWord(begin + 1, end, "SELECT") ? OperandType()
+                                                            : TypeOf(begin + 1, end - 1);
+        if (first.kind == TokenKind::Word && m_items.IsSymbol(begin + 1, end, "(") &&
+            m_items.Match(begin + 1) == end - 1)
+            return OfFunction(begin, end);
+        return OfChain(begin, end);
+    }
+
+    OperandType OfMarker(size_t item) const {
+        size_t ordinal = 0;
+        for (size_t k = 0; k < item; ++k)
+            ordinal += m_items.At(k).kind == TokenKind::Marker ? 1 : 0;
+        if (ordinal >= m_marker_kinds.size())
+            return OperandType();
+        switch (m_marker_kinds[ordinal]) {
+        case 'i':
+            return Number("int");
+        case 'b':
+            return Number("bigint");
+        case 'r':
+            return Number("float");
+        case 't':
+            return Text();
+        default:
+            return OperandType();
+        }
+    }
+
+    // A column reference alone (name, table.name, owner.table.name).
+    OperandType OfColumn(size_t begin, size_t end) const {
+        size_t column = begin, qualifier = kNoItem;
+        if (!At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") || At(begin).Is("CASE"))
+            return OperandType();
+        for (size_t k = begin + 1; k < end; k += 2) {
+            if (!m_items.IsSymbol(k, end, ".") || k + 1 >= end || !At(k + 1).IsName())
+                return OperandType();
+            qualifier = column;
+            column = k + 1;
+        }
+        const auto declared = DeclaredType(column, qualifier);
+        if (!declared)
+            return OperandType();
+        OperandType type = OfDeclared(*declared);
+        type.column = true;
+        return type;
+    }
+
+    // A function call: the functions whose answer is a text or a number whatever their
+    // arguments, and CAST and CONVERT to a character or number type.
+    OperandType OfFunction(size_t begin, size_t end) const {
+        const std::string_view name = At(begin).text;
+        const size_t open = begin + 1;
+        if (SameName(name, "CAST")) {
+            size_t as = open + 1;
+            while (as < end - 1 && !m_items.IsWord(as, end, "AS"))
+                as = m_items.Skip(as);
+            return as + 1 < end - 1 ? OfTypeText(as + 1, end - 1) : OperandType();
+        }
+        if (SameName(name, "CONVERT") && m_dialect == NumberDialect::MSSql) {
+            const auto args = m_items.Split(open + 1, end - 1);
+            return args.empty() ? OperandType() : OfTypeText(args[0].first, args[0].second);
+        }
+        if (IsOneOf(name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "SUBSTRING", "SUBSTR",
+                           "REPLACE", "LEFT", "RIGHT", "CONCAT"}))
+            return Text();
+        if (IsOneOf(name, {"LEN", "LENGTH", "DATALENGTH", "CHARINDEX", "INSTR", "COUNT"}))
+            return Number("int");
+        return OperandType();
+    }
+
+    // The type that the items [begin, end) of CAST or CONVERT name.
+    OperandType OfTypeText(size_t begin, size_t end) const {
+        std::string declared;
+        for (size_t k = begin; k < end; ++k)
+            declared += At(k).text;
+        return OfDeclared(declared);
+    }
+
+    // Terms joined by arithmetic: a number of numbers, a text of texts joined by || (or by + under
+    // MS SQL).
+    OperandType OfChain(size_t begin, size_t end) const {
+        std::string number;
+        bool numbers = true, texts = true, concatenation = false, plus_only = true;
+        size_t term = begin;
+        while (term < end) {
+            size_t k = term;
+            if (m_items.IsSymbol(k, end, "-") || m_items.IsSymbol(k, end, "+"))
+                ++k;
+            if (k >= end)
+                return OperandType();
+            k = m_items.Skip(k);
+            while (k < end && !IsArithmetic(At(k)))
+                k = m_items.Skip(k);
+            if (k == end && term == begin)
+                return OperandType(); // no chain
+            const OperandType type = TypeOf(term, k);
+            numbers = numbers && type.kind == OperandType::Kind::Number;
+            texts = texts && type.kind == OperandType::Kind::Text;
+            if (numbers)
+                number = Wider(number, type.number);
+            if (k < end) {
+                concatenation = concatenation || At(k).Is("||");
+                plus_only = plus_only && At(k).Is("+");
+            }
+            term = k + 1;
+        }
+        if (concatenation)
+            return Text();
+        if (numbers)
+            return Number(number);
+        if (texts && plus_only && m_dialect == NumberDialect::MSSql)
+            return Text();
+        return OperandType();
     }
 
     // The tables of the statement, by name and by alias (lower case), found at the first
-    // comparison that needs them.
-    void FindTables() {
+    // column that needs them.
+    void FindTables() const {
         if (m_tables_found)
             return;
         m_tables_found = true;
@@ -196,44 +436,22 @@ private:
         }
     }
 
-    // The comparison of the column with the literals at the items: a character column compared
-    // with numbers converts, a text compared with an Oracle number column is read as a number.
-    void Note(size_t reference, size_t column, size_t qualifier,
-              const std::vector<size_t>& literals) {
-        bool numbers = true, texts = true;
-        for (size_t literal : literals) {
-            numbers = numbers && Number(literal) != kNoItem;
-            texts = texts && Text(literal);
-        }
-        if (!numbers && !(texts && m_dialect == NumberDialect::Oracle))
-            return;
+    // The declared type of the column at item column (qualified by the item qualifier, kNoItem
+    // for none) in the statement's tables.
+    std::optional<std::string> DeclaredType(size_t column, size_t qualifier) const {
         FindTables();
         std::vector<std::string> tables;
         if (qualifier != kNoItem) {
             const auto found = m_by_name.find(LowerCase1252(m_stored_name(qualifier)));
             if (found == m_by_name.end())
-                return;
+                return std::nullopt;
             tables.push_back(found->second);
         } else {
             tables = m_tables;
         }
         if (tables.empty())
-            return;
-        const auto declared = m_types.DeclaredType(tables, m_stored_name(column));
-        if (!declared)
-            return;
-        if (numbers && IsCharacterTypeName(*declared)) {
-            std::string type = "number";
-            if (m_dialect == NumberDialect::MSSql) {
-                type.clear();
-                for (size_t literal : literals)
-                    type = Wider(type, MSSqlLiteralType(At(Number(literal)).text));
-            }
-            m_typing.column_conversions[reference] = type;
-        } else if (texts && IsNumberTypeName(*declared)) {
-            for (size_t literal : literals)
-                m_typing.number_literals[literal] = true;
-        }
+            return std::nullopt;
+        return m_types.DeclaredType(tables, m_stored_name(column));
     }
 
     const StatementItems& m_items;
@@ -242,13 +460,38 @@ private:
     const KeywordAt& m_keyword;
     const StoredNameAt& m_stored_name;
     const ColumnTypes& m_types;
+    std::string_view m_marker_kinds;
     ComparisonTyping& m_typing;
-    bool m_tables_found = false;
-    std::vector<std::string> m_tables;
-    std::unordered_map<std::string, std::string> m_by_name;
+    std::vector<size_t> m_start;    // per item of the statement: its operand's first item
+    std::vector<bool> m_assignment; // per item: the = of a SET assignment
+    mutable bool m_tables_found = false;
+    mutable std::vector<std::string> m_tables;
+    mutable std::unordered_map<std::string, std::string> m_by_name;
 };
 
 } // namespace
+
+std::string MarkerKinds(const std::vector<SqlValue>& values) {
+    std::string kinds;
+    kinds.reserve(values.size());
+    for (const SqlValue& value : values) {
+        switch (value.kind) {
+        case SqlValue::Kind::Integer:
+            kinds += value.integer >= INT_MIN && value.integer <= INT_MAX ? 'i' : 'b';
+            break;
+        case SqlValue::Kind::Real:
+            kinds += 'r';
+            break;
+        case SqlValue::Kind::Text:
+            kinds += 't';
+            break;
+        default:
+            kinds += '-';
+            break;
+        }
+    }
+    return kinds;
+}
 
 std::string MSSqlLiteralType(std::string_view literal) {
     if (literal.find_first_of("eE") != std::string_view::npos)
@@ -268,8 +511,8 @@ std::string MSSqlLiteralType(std::string_view literal) {
 void NoteNumberComparisons(const StatementItems& items, size_t begin, size_t end,
                            NumberDialect dialect, const KeywordAt& keyword,
                            const StoredNameAt& stored_name, const ColumnTypes& types,
-                           ComparisonTyping& typing) {
-    Typing(items, begin, end, dialect, keyword, stored_name, types, typing).Run();
+                           std::string_view marker_kinds, ComparisonTyping& typing) {
+    Typing(items, begin, end, dialect, keyword, stored_name, types, marker_kinds, typing).Run();
 }
 
 } // namespace platform::dbserver

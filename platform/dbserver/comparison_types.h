@@ -1,17 +1,20 @@
 #pragma once
-// How the translators type a comparison of a column with a number as the servers type it. A
-// column of a character type compared with number literals (=, <>, !=, <, >, <=, >= with the
-// column on either side, BETWEEN, IN) is converted to the numbers' type row by row, so that a row
-// that holds no number fails the statement with the server's conversion error, as the server
-// converts the text side; with the Oracle dialect, a text literal compared with a number column
-// is read as a number once (ORA-01722 for one that is none). The column's type is read from the
-// connected database when the statement is translated. Pure but for that read; any thread.
+// How the translators type a comparison of a text with a number as the servers type it. Of the
+// two operands of a comparison (=, <>, !=, <, >, <=, >= with either side, BETWEEN, IN), the one
+// of a character type (a character column, a text literal, a text expression, a ? marker bound
+// to a text) is converted to the other's number type (a number column, literal or expression, a
+// ? marker bound to a number) row by row, so that a value that holds no number fails the
+// statement with the server's conversion error, as the servers convert the text side. An operand
+// whose type the statement does not show compares as stored. The columns' types are read from
+// the connected database when the statement is translated. Pure but for that read; any thread.
 
 #include "platform/dbserver/column_types.h"
+#include "platform/dbserver/sql_value.h"
 #include "platform/dbserver/statement_items.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::dbserver {
@@ -19,24 +22,41 @@ namespace platform::dbserver {
 enum class NumberDialect { MSSql, Oracle };
 
 struct ComparisonTyping {
-    // Per item: at the first item of a column reference that converts, the number type it
-    // converts to ("int", "numeric(38,2)", "float"; "number" for Oracle); else empty.
-    std::vector<std::string> column_conversions;
-    // Per item: a text literal read as a number (Oracle).
-    std::vector<bool> number_literals;
+    // Per item: at the first item of an operand that converts, the number type it converts to
+    // ("int", "numeric(38,2)", "float", a number column's declared type; "number" for Oracle);
+    // else empty.
+    std::vector<std::string> conversions;
+    // Per item: at the first item of an operand that converts, the item behind the operand.
+    std::vector<size_t> conversion_ends;
+
+    void Resize(size_t items) {
+        conversions.resize(items);
+        conversion_ends.resize(items, kNoItem);
+    }
+    // The conversion of the operand [begin, end), or the empty text.
+    const std::string& ConversionOf(size_t begin, size_t end) const {
+        static const std::string kNone;
+        return begin < conversions.size() && conversion_ends[begin] == end ? conversions[begin]
+                                                                           : kNone;
+    }
 };
+
+// The kind of the value bound to each ? marker of a statement text, in the markers' order: 'i'
+// an integer within an int, 'b' a larger integer, 'r' a double, 't' a text, '-' another
+// (NULL, bytes). A marker beyond the text's kinds is of no known type.
+std::string MarkerKinds(const std::vector<SqlValue>& values);
 
 // The dialect's words that never begin an operand, by item.
 using KeywordAt = std::function<bool(size_t item)>;
 // A name item as the database stores it.
 using StoredNameAt = std::function<std::string(size_t item)>;
 
-// Notes the typed comparisons of the statement [begin, end) in typing, whose vectors are sized to
-// the items.
+// Notes the typed comparisons of the statement [begin, end) in typing, sized to the items.
+// marker_kinds gives the kinds of the values bound to the text's ? markers (MarkerKinds).
 void NoteNumberComparisons(const StatementItems& items, size_t begin, size_t end,
                            NumberDialect dialect, const KeywordAt& keyword,
                            const StoredNameAt& stored_name, const ColumnTypes& types,
-                           ComparisonTyping& typing);
+                           std::string_view marker_kinds, ComparisonTyping& typing);
 
 // The number type of a number literal as the MS SQL server types it: "int" for digits within
 // an int, "numeric(38,s)" for a decimal (s its fraction digits) or a longer integer, "float" for

@@ -219,15 +219,16 @@ public:
         return TranslateWith(statement, nullptr);
     }
 
-    Translation TranslateFor(const ServerConnection& connection,
-                             std::string_view statement) const override {
+    Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
+                             std::string_view marker_kinds = {}) const override {
         const DatabaseColumnTypes types(connection.handle());
-        return TranslateWith(statement, &types);
+        return TranslateWith(statement, &types, marker_kinds);
     }
 
-    Translation TranslateWith(std::string_view statement, const ColumnTypes* types) const {
+    Translation TranslateWith(std::string_view statement, const ColumnTypes* types,
+                              std::string_view marker_kinds = {}) const {
         try {
-            return TranslateMSSqlStatement(statement, types);
+            return TranslateMSSqlStatement(statement, types, marker_kinds);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

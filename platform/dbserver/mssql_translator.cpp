@@ -66,9 +66,10 @@ namespace platform::dbserver {
 //   BETWEEN, IN) as vtl_typed_literal('text', 'tables', 'column'), which reads it as the
 //   column's type does: a datetime column gets the literal's time in the one form the server
 //   stores (any spelling of a time finds the rows written with another), or the server's
-//   conversion error for a text that is no time; with the connected database's column types, a
-//   character column compared with numbers as vtl_convert('type', column), converted to the
-//   numbers' type as the server converts it (comparison_types.h).
+//   conversion error for a text that is no time; with the connected database's column types, the
+//   text side of a comparison of a text with a number (a column, an expression, a bound value) as
+//   vtl_convert('type', text), converted to the number's type as the server converts it
+//   (comparison_types.h).
 // Refused as the server refuses them, before anything is translated: a number literal beyond an
 // 8-byte float (168, or 1007 for one without an exponent), an empty name [] or "" (1038), a name
 // of more than 128 characters (103), an INSERT naming a column twice (264).
@@ -223,16 +224,15 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const ColumnTypes* types)
+    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds)
         : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
-          m_typed_literals(size()), m_types(types) {
+          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
         if (m_types) {
-            m_typing.column_conversions.resize(size());
+            m_typing.Resize(size());
             m_int_columns.resize(size());
         }
-        m_typing.number_literals.resize(m_types ? size() : 0);
     }
 
     Translation Run() {
@@ -250,7 +250,7 @@ public:
             if (m_types)
                 NoteNumberComparisons(
                     *this, i, end, NumberDialect::MSSql, [this](size_t k) { return Keyword(k); },
-                    [this](size_t k) { return NameOf(At(k)); }, *m_types, m_typing);
+                    [this](size_t k) { return NameOf(At(k)); }, *m_types, m_marker_kinds, m_typing);
             if (i == 0 && IsProcedureCall(i, end))
                 return ProcedureCall(i, end);
             if (IsCreateTable(i, end))
@@ -465,7 +465,10 @@ private:
         Operand last_operand;             // that operand
         Collation left = Collation::None; // of the left operand of a comparison operator
         bool sort_list = false;           // in the list of ORDER BY or GROUP BY
-        RowLimit limit;                   // of the SELECT TOP that the range begins with
+        // In the result columns of SELECT DISTINCT or of a SELECT of UNION, INTERSECT or EXCEPT,
+        // whose texts are told apart under the default collation too.
+        bool value_list = false;
+        RowLimit limit; // of the SELECT TOP that the range begins with
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
@@ -482,6 +485,10 @@ private:
                 sort_list = (token.Is("BY") && i > begin &&
                              (IsWord(i - 1, end, "ORDER") || IsWord(i - 1, end, "GROUP"))) ||
                             (sort_list && (token.Is("ASC") || token.Is("DESC")));
+                if (token.Is("SELECT"))
+                    value_list = IsWord(i + 1, end, "DISTINCT") || InCompound(begin, i, end);
+                else if (!token.Is("DISTINCT") && !token.Is("ALL") && !token.Is("AS"))
+                    value_list = false;
                 if (token.Is("TOP"))
                     Refuse("TOP n other than behind SELECT [DISTINCT], UPDATE or DELETE");
                 if (token.Is("SELECT")) {
@@ -529,11 +536,13 @@ private:
             }
             if (!after_operand && StartsOperand(i, end)) {
                 Operand operand;
+                const size_t start = i;
                 i = Chain(i, end, operand);
+                ConvertCompared(start, i, operand);
                 last = CollationOf(operand);
                 out += operand.lead;
                 last_begin = out.size();
-                const bool compared = left == Collation::Default || sort_list;
+                const bool compared = left == Collation::Default || sort_list || value_list;
                 if (compared && last == Collation::Default)
                     AppendCollated(operand, out);
                 else
@@ -581,6 +590,39 @@ private:
             ++i;
         }
         AppendLimit(limit, out);
+    }
+
+    // The text side of a comparison of a text with a number, the operand [begin, end):
+    // converted to the number's type row by row, as the server converts it, failing at a value
+    // that holds no number.
+    void ConvertCompared(size_t begin, size_t end, Operand& operand) const {
+        if (!m_types)
+            return;
+        const std::string& type = m_typing.ConversionOf(begin, end);
+        if (type.empty())
+            return;
+        operand.body = "vtl_convert('" + type + "', " + operand.body + ")";
+        operand.type = Type::Number;
+        operand.column = false;
+        operand.composite = false;
+        operand.concatenation = false;
+    }
+
+    // The SELECT at item select of [begin, end) is one of UNION, INTERSECT or EXCEPT.
+    bool InCompound(size_t begin, size_t select, size_t end) const {
+        const auto compound = [&](size_t k) {
+            return IsWord(k, end, "UNION") || IsWord(k, end, "INTERSECT") ||
+                   IsWord(k, end, "EXCEPT");
+        };
+        if (select > begin &&
+            (compound(select - 1) ||
+             (IsWord(select - 1, end, "ALL") && select - 1 > begin && compound(select - 2))))
+            return true;
+        for (size_t k = select; k < end; k = Skip(k)) {
+            if (compound(k))
+                return true;
+        }
+        return false;
     }
 
     // What TOP asks of a query: its number of rows (SQL), or its percentage of the rows.
@@ -1243,6 +1285,7 @@ private:
             result.body = '(';
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
+                ConvertCompared(i + 1, item.match, inner); // the one value of an IN list
                 result.body += inner.lead;
                 result.body += inner.body;
                 result.type = inner.type;
@@ -1287,14 +1330,6 @@ private:
         if (m_types && m_int_columns[i]) {
             result.type = Type::Number;
             result.integer = result.int_typed = result.int_column = true;
-        }
-        if (m_types && !m_typing.column_conversions[i].empty()) {
-            // A character column compared with numbers: converted row by row, as the server
-            // converts it, failing at a row that holds no number.
-            result.body =
-                "vtl_convert('" + m_typing.column_conversions[i] + "', " + result.body + ")";
-            result.column = false;
-            result.type = Type::Number;
         }
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
@@ -1401,6 +1436,17 @@ private:
         }
         if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
             Refuse(std::string(function_name) + "(datepart, ...)");
+        if (IsOneOf(function_name, {"MIN", "MAX"})) {
+            // A text that is no column is compared under the default collation.
+            Operand value;
+            if (StartsOperand(open + 1, close) && Chain(open + 1, close, value) == close &&
+                CollationOf(value) == Collation::Default) {
+                result.body = std::string(name.text) + Lead(open) + "(" + std::string(value.lead);
+                AppendCollated(value, result.body);
+                result.body += close_text;
+                return result;
+            }
+        }
         std::string_view function = name.text;
         if (SameName(function_name, "ISNULL"))
             function = "ifnull"; // ISNULL is an operator in SQLite
@@ -2243,6 +2289,7 @@ private:
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;
+    std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
     // The statement being translated.
     size_t m_statement_begin = 0;
@@ -2251,9 +2298,11 @@ private:
 
 } // namespace
 
-Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types) {
+Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
+                                    std::string_view marker_kinds) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, types).Run();
+    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds)
+        .Run();
 }
 
 } // namespace platform::dbserver

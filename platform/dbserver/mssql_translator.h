@@ -2,8 +2,9 @@
 // Translates a Transact-SQL statement text into the SQLite statements that do what the MS SQL
 // server would do (the rules are listed in the source). A construct it cannot translate is
 // refused with ServerError (not supported) naming it, never passed on to be misread; an
-// unbalanced text is a syntax error. With the connected database's column types, a character
-// column compared with numbers is converted as the server converts it (comparison_types.h).
+// unbalanced text is a syntax error. With the connected database's column types, the text side
+// of a comparison of a text with a number is converted as the server converts it
+// (comparison_types.h); marker_kinds gives the kinds of the values bound to the ? markers.
 // Pure function but for the reading of the column types; any thread.
 
 #include "platform/dbserver/column_types.h"
@@ -13,6 +14,7 @@
 
 namespace platform::dbserver {
 
-Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types = nullptr);
+Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types = nullptr,
+                                    std::string_view marker_kinds = {});
 
 } // namespace platform::dbserver

@@ -153,10 +153,10 @@ public:
         return TranslateWith(statement, std::string(), nullptr);
     }
 
-    Translation TranslateFor(const ServerConnection& connection,
-                             std::string_view statement) const override {
+    Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
+                             std::string_view marker_kinds = {}) const override {
         const DatabaseColumnTypes types(connection.handle());
-        return TranslateWith(statement, connection.login(), &types);
+        return TranslateWith(statement, connection.login(), &types, marker_kinds);
     }
 
     ServerError FromSqlite(int extended_code, std::string_view message) const override {
@@ -263,9 +263,9 @@ public:
 
 private:
     Translation TranslateWith(std::string_view statement, const std::string& owner,
-                              const ColumnTypes* types) const {
+                              const ColumnTypes* types, std::string_view marker_kinds = {}) const {
         try {
-            return TranslateOracleStatement(statement, owner, types);
+            return TranslateOracleStatement(statement, owner, types, marker_kinds);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

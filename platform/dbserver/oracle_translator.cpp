@@ -41,9 +41,9 @@ namespace platform::dbserver {
 //   where an integer beyond a float's digits takes part; + and - of a literal with a point or an
 //   exponent as vtl_ora_add / vtl_ora_subtract;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
-//   them blank-padded; with the connected database's column types, a text literal compared with
-//   a number column as vtl_ora_number('text') and a character column compared with numbers as
-//   vtl_ora_number(column), as Oracle converts them (comparison_types.h);
+//   them blank-padded; with the connected database's column types, the text side of a
+//   comparison of a text with a number (a literal, a column, an expression, a bound value) as
+//   vtl_ora_number(text), as Oracle converts it (comparison_types.h);
 // - COMMIT and ROLLBACK alone in a text as steps of the connection's transaction levels, every
 //   level committed or undone, nothing to do without a transaction;
 // - CAST(x AS a sized number or character type) as vtl_ora_cast('type', x), which honours the
@@ -164,12 +164,12 @@ constexpr ParenthesisErrors kParenthesisErrors{"ORA-00933: SQL command not prope
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const std::string& owner, const ColumnTypes* types)
-        : StatementItems(statement, kParenthesisErrors), m_owner(owner), m_types(types) {
-        if (m_types) {
-            m_typing.column_conversions.resize(size());
-            m_typing.number_literals.resize(size());
-        }
+    Translator(std::string_view statement, const std::string& owner, const ColumnTypes* types,
+               std::string_view marker_kinds)
+        : StatementItems(statement, kParenthesisErrors), m_owner(owner), m_types(types),
+          m_marker_kinds(marker_kinds) {
+        if (m_types)
+            m_typing.Resize(size());
     }
 
     Translation Run() {
@@ -184,7 +184,8 @@ public:
                 NoteNumberComparisons(
                     *this, i, end, NumberDialect::Oracle,
                     [this](size_t k) { return IsKeyword(At(k)); },
-                    [this](size_t k) { return StoredName(At(k)); }, *m_types, m_typing);
+                    [this](size_t k) { return StoredName(At(k)); }, *m_types, m_marker_kinds,
+                    m_typing);
             return Statement(i, end, result.view_texts);
         });
         if (result.transaction != TransactionStep::None)
@@ -756,7 +757,9 @@ private:
                 Refuse("ROWNUM other than as a condition of a WHERE clause");
             if (!after_operand && StartsOperand(i, end)) {
                 Operand operand;
+                const size_t start = i;
                 i = Chain(i, end, operand);
+                ConvertCompared(start, i, operand);
                 out += operand.lead + operand.body;
                 after_operand = true;
                 if (operand.literal && IsComparison(i, end) && StartsOperand(i + 1, end)) {
@@ -764,6 +767,7 @@ private:
                     const size_t op = i;
                     Operand right;
                     i = Chain(i + 1, end, right);
+                    ConvertCompared(op + 1, i, right);
                     out += Lead(op) + std::string(At(op).text) + right.lead + right.body;
                     if (right.literal)
                         out += " COLLATE vtl_blank_padded";
@@ -792,6 +796,17 @@ private:
             ++i;
         }
         return out;
+    }
+
+    // The text side of a comparison of a text with a number, the operand [begin, end): read as
+    // a number row by row, as Oracle converts it, failing at a value that holds no number.
+    void ConvertCompared(size_t begin, size_t end, Operand& operand) const {
+        if (!m_types || m_typing.ConversionOf(begin, end).empty())
+            return;
+        operand.body = "vtl_ora_number(" + operand.body + ")";
+        operand.type = Type::Number;
+        operand.literal = false;
+        operand.composite = false;
     }
 
     // term ((+ | - | ||) term)*, left to right as Oracle ranks them alike: + and - on anything
@@ -920,12 +935,6 @@ private:
             result.body = TextLiteral(token);
             result.type = result.body == "NULL" ? Type::Null : Type::Text;
             result.literal = result.type == Type::Text;
-            if (m_types && m_typing.number_literals[i] && result.literal) {
-                // Compared with a number column: read as a number, as Oracle converts it.
-                result.body = "vtl_ora_number(" + result.body + ")";
-                result.type = Type::Number;
-                result.literal = false;
-            }
             return result;
         case TokenKind::Marker:
             result.body = token.text;
@@ -939,6 +948,7 @@ private:
             Operand inner;
             if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
                 Chain(i + 1, item.match, inner) == item.match) {
+                ConvertCompared(i + 1, item.match, inner); // the one value of an IN list
                 result.body = "(" + inner.lead + inner.body + close;
                 result.type = inner.type;
             } else {
@@ -1007,12 +1017,6 @@ private:
         }
         if (IsSymbol(next, end, "@"))
             Refuse("a database link");
-        if (m_types && !m_typing.column_conversions[i].empty()) {
-            // A character column compared with numbers: converted row by row, as Oracle converts
-            // it, failing at a row that holds no number.
-            result.body = "vtl_ora_number(" + result.body + ")";
-            result.type = Type::Number;
-        }
         return result;
     }
 
@@ -1074,15 +1078,18 @@ private:
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;
+    std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
 };
 
 } // namespace
 
 Translation TranslateOracleStatement(std::string_view statement, const std::string& owner,
-                                     const ColumnTypes* types) {
+                                     const ColumnTypes* types, std::string_view marker_kinds) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, owner, types).Run();
+    return Translator(balanced ? std::string_view(*balanced) : statement, owner, types,
+                      marker_kinds)
+        .Run();
 }
 
 } // namespace platform::dbserver

@@ -69,8 +69,12 @@ public:
     virtual std::string dbms_version() const = 0;
     // A statement text in this server's dialect in SQLite's terms; throws ServerError.
     virtual Translation Translate(std::string_view statement) const = 0;
-    // The same for a statement that a connection runs: names may depend on who is connected.
-    virtual Translation TranslateFor(const ServerConnection&, std::string_view statement) const {
+    // The same for a statement that a connection runs: names may depend on who is connected,
+    // and comparisons on the columns' types and on the kinds of the values bound to the markers
+    // (MarkerKinds of comparison_types.h).
+    virtual Translation TranslateFor(const ServerConnection&, std::string_view statement,
+                                     std::string_view marker_kinds = {}) const {
+        (void)marker_kinds;
         return Translate(statement);
     }
     // The database file of a connect request, with the name that the connection reports as its

@@ -1,5 +1,6 @@
 #include "platform/dbserver/server_connection.h"
 
+#include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/counter_store.h"
 #include "platform/dbserver/database_location.h"
 #include "platform/dbserver/login_cache.h"
@@ -367,10 +368,12 @@ std::vector<ServerError> ServerConnection::TakeProcedureMessages() {
     return std::exchange(m_procedure_messages, {});
 }
 
-BatchLease ServerConnection::CheckOut(std::string_view text) {
-    return m_batches->CheckOut(text, [this](std::string_view statement) {
-        return m_personality->TranslateFor(*this, statement);
-    });
+BatchLease ServerConnection::CheckOut(std::string_view text, const std::vector<SqlValue>& values) {
+    return m_batches->CheckOut(text, values.empty() ? std::string() : MarkerKinds(values),
+                               [this](std::string_view statement, std::string_view marker_kinds) {
+                                   return m_personality->TranslateFor(*this, statement,
+                                                                      marker_kinds);
+                               });
 }
 
 void ServerConnection::CheckIn(const BatchLease& lease) {

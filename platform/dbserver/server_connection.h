@@ -134,8 +134,9 @@ public:
     std::vector<ServerError> TakeProcedureMessages();
 
     // The translated and prepared batch of a statement text, lent from the cache (or made; see
-    // statement_batch_cache.h); CheckIn gives it back for the next run of the same text.
-    BatchLease CheckOut(std::string_view text);
+    // statement_batch_cache.h), translated for the values bound to its markers; CheckIn gives it
+    // back for the next run of the same text.
+    BatchLease CheckOut(std::string_view text, const std::vector<SqlValue>& values);
     void CheckIn(const BatchLease& lease);
 
     // Runs DDL that makes a connection-local (TEMP) object of the server's own, which a reuse of

@@ -93,6 +93,10 @@ size_t StatementBatch::memory() const {
     return bytes;
 }
 
+bool StatementBatch::writes() const {
+    return m_statements.size() != 1 || !IsLast(0) || !sqlite3_stmt_readonly(m_statements[0].stmt);
+}
+
 bool StatementBatch::PreparedAgain() {
     int preparations = 0;
     for (const Prepared& prepared : m_statements)

@@ -31,6 +31,9 @@ public:
     // A statement of the batch creates, alters or drops an object: once it ran, the translations
     // that the connection keeps may no longer fit the schema.
     bool changes_schema() const { return m_changes_schema; }
+    // The batch may write: one of its prepared statements writes, it holds several or none is
+    // prepared yet.
+    bool writes() const;
     // SQLite prepared a statement of the batch again since the last call, as it does after a
     // change of the schema (or where a bound value may change the plan of a query).
     bool PreparedAgain();

@@ -1,5 +1,6 @@
 #include "platform/dbserver/statement_batch_cache.h"
 
+#include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_batch.h"
 #include "platform/dbserver/statement_shape.h"
@@ -45,23 +46,50 @@ bool SameValues(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b) 
     return true;
 }
 
-// The schema's version number, which every change of the schema counts up; -1 when unread.
-int SchemaVersion(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    int version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
+} // namespace
+
+StatementBatchCache::StatementBatchCache(sqlite3* db) : m_db(db) {
+    if (sqlite3_prepare_v3(db, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                           &m_version_statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_version_statement);
+        m_version_statement = nullptr;
+    }
+    m_schema_version = SchemaVersion();
+}
+
+StatementBatchCache::~StatementBatchCache() {
+    sqlite3_finalize(m_version_statement);
+}
+
+int StatementBatchCache::SchemaVersion() {
+    if (!m_version_statement)
+        return -1;
+    const int version = sqlite3_step(m_version_statement) == SQLITE_ROW
+                            ? sqlite3_column_int(m_version_statement, 0)
+                            : -1;
+    sqlite3_reset(m_version_statement);
     return version;
 }
 
-} // namespace
+bool StatementBatchCache::ForgetAfterOtherSchema() {
+    const int version = SchemaVersion();
+    if (version == m_schema_version || version == -1)
+        return false;
+    m_schema_version = version;
+    ForgetAll();
+    // The connection reads the new schema (which the translations ask for their column types)
+    // once a statement that uses it meets the change.
+    sqlite3_exec(m_db, "SELECT 1 FROM sqlite_schema LIMIT 0", nullptr, nullptr, nullptr);
+    return true;
+}
 
-StatementBatchCache::StatementBatchCache(sqlite3* db)
-    : m_db(db), m_schema_version(SchemaVersion(db)) {}
-
-StatementBatchCache::~StatementBatchCache() = default;
+bool StatementBatchCache::Stale(const StatementBatch& batch) {
+    // A query that met another connection's change is told by its new preparation when it ran
+    // (SchemaChanged); a statement that writes is checked before, as a run of its old translation
+    // may change what the new one would refuse. Reading the version costs about as much as a
+    // query by key, so queries are not checked.
+    return batch.writes() && ForgetAfterOtherSchema();
+}
 
 BatchLease StatementBatchCache::Lend(KeptList::iterator kept) {
     m_kept.splice(m_kept.begin(), m_kept, kept);
@@ -76,14 +104,31 @@ BatchLease StatementBatchCache::Keep(std::unique_ptr<StatementBatch> batch, bool
     return BatchLease{m_kept.front().batch.get(), false, {}};
 }
 
-BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator& translate) {
-    const auto found = m_texts.find(text);
+BatchLease StatementBatchCache::CheckOut(std::string_view text, std::string_view marker_kinds,
+                                         const Translator& translate) {
+    // A text with values for its markers is kept with their kinds, which type its comparisons.
+    std::string with_kinds;
+    if (!marker_kinds.empty()) {
+        with_kinds.reserve(text.size() + marker_kinds.size() + 1);
+        with_kinds = text;
+        with_kinds += '\0';
+        with_kinds += marker_kinds;
+    }
+    const std::string_view kept_as = marker_kinds.empty() ? text : std::string_view(with_kinds);
+    const auto found = m_texts.find(kept_as);
     if (found != m_texts.end()) {
         StatementBatch* batch = found->second->batch.get();
         if (batch->in_use) // a second run of the same text at once gets a batch of its own
-            return BatchLease{new StatementBatch(batch->text(), translate(text)), true, {}};
+            return BatchLease{
+                new StatementBatch(batch->text(), translate(text, marker_kinds)), true, {}};
+        if (Stale(*batch)) // every batch is forgotten: the text is translated anew
+            return CheckOut(text, marker_kinds, translate);
         return Lend(found->second);
     }
+    if (!marker_kinds.empty())
+        return Keep(
+            std::make_unique<StatementBatch>(std::move(with_kinds), translate(text, marker_kinds)),
+            false);
     // A text whose client shape is known to translate into a shape binds its own literals there.
     std::optional<StatementShape> client = LiftLiterals(text);
     std::string key;
@@ -96,7 +141,7 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, const Translator
                 return lease;
         }
     }
-    Translation translation = translate(text);
+    Translation translation = translate(text, {});
     if (translation.view_texts.empty() && translation.transaction == TransactionStep::None) {
         if (std::optional<StatementShape> shape = LiftLiterals(translation.sql)) {
             // Checked at the second text of a translated shape: a shape met once costs no more.
@@ -115,8 +160,8 @@ BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
     BatchLease lease;
     const auto found = m_shapes.find(sql);
     if (found != m_shapes.end()) {
-        if (found->second->batch->in_use)
-            return lease; // the text runs on a batch of its own
+        if (found->second->batch->in_use || Stale(*found->second->batch))
+            return lease; // the text runs on a batch of its own, or is translated anew
         lease = Lend(found->second);
     } else {
         if (m_refused.count(sql))
@@ -152,7 +197,7 @@ void StatementBatchCache::NoteClientShape(const std::string& key, const Statemen
     std::optional<std::string> stands_for;
     if (client.reads == translated.reads && SameValues(client.literals, translated.literals)) {
         try {
-            Translation shape = translate(client.sql);
+            Translation shape = translate(client.sql, MarkerKinds(client.literals));
             if (shape.view_texts.empty() && shape.sql == translated.sql)
                 stands_for = translated.sql;
         } catch (const ServerError&) {
@@ -166,13 +211,13 @@ void StatementBatchCache::NoteClientShape(const std::string& key, const Statemen
 
 bool StatementBatchCache::SchemaChanged(StatementBatch& batch) {
     if (batch.changes_schema()) {
-        m_schema_version = SchemaVersion(m_db);
+        m_schema_version = SchemaVersion();
         return true;
     }
     // A statement prepared again may have met another connection's change of the schema.
     if (!batch.PreparedAgain())
         return false;
-    const int version = SchemaVersion(m_db);
+    const int version = SchemaVersion();
     const bool changed = version != m_schema_version;
     m_schema_version = version;
     return changed;

@@ -5,11 +5,12 @@
 // the shape its translation has (its literals kept as they stand) reaches that shape without
 // being translated again. Bounded by a count of batches and by the memory of their
 // prepared statements; the least recently used idle batches go first. A translation reads the
-// column types of the schema (comparison_types.h): once a batch that changes the schema ran, or
-// one whose statements SQLite prepared again because another connection changed the schema
-// (that run read the old translation; the schema's version tells this apart from the new
-// preparation of a query for its bound values), every kept batch is forgotten. Belongs to one
-// connection (and its thread); takes no lock; must end before its SQLite connection closes.
+// column types of the schema (comparison_types.h) and the kinds of the values bound to its
+// markers, with which a text with values is kept: once a batch that changes the schema ran, or
+// another connection's change of the schema is seen (by the schema's version before a kept
+// batch that writes is lent again, or after a query's statement that SQLite prepared again for
+// it), every kept batch is forgotten. Belongs to one connection (and its thread); takes no lock;
+// must end before its SQLite connection closes.
 
 #include "platform/dbserver/personality.h"
 #include "platform/dbserver/sql_value.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::dbserver {
 
@@ -51,10 +53,13 @@ public:
     StatementBatchCache(const StatementBatchCache&) = delete;
     StatementBatchCache& operator=(const StatementBatchCache&) = delete;
 
-    // The batch of a text: translate gives its translation when the text is not kept (it may
-    // throw ServerError, which passes through).
-    using Translator = std::function<Translation(std::string_view)>;
-    BatchLease CheckOut(std::string_view text, const Translator& translate);
+    // The batch of a text whose markers take values of the kinds marker_kinds (MarkerKinds of
+    // comparison_types.h): translate gives its translation for those kinds when the text is not
+    // kept (it may throw ServerError, which passes through).
+    using Translator =
+        std::function<Translation(std::string_view text, std::string_view marker_kinds)>;
+    BatchLease CheckOut(std::string_view text, std::string_view marker_kinds,
+                        const Translator& translate);
     // Gives the batch back (resets nothing: the run did) and keeps the cache in its bounds.
     void CheckIn(const BatchLease& lease);
 
@@ -78,6 +83,13 @@ private:
     KeptList::iterator Erase(KeptList::iterator kept);
     // Forgets every batch and shape: the idle ones now, those in use when they are checked in.
     void ForgetAll();
+    // The schema's version number, which every change of the schema counts up; -1 unread.
+    int SchemaVersion();
+    // Forgets every batch when another connection changed the schema since it was last read.
+    bool ForgetAfterOtherSchema();
+    // Whether the kept batch, about to be lent, was translated for a schema that another
+    // connection has changed since (every batch is then forgotten).
+    bool Stale(const StatementBatch& batch);
     // Whether the schema changed with the run of the batch: it changes the schema, or SQLite
     // prepared a statement of it again and the schema's version is another than last seen.
     bool SchemaChanged(StatementBatch& batch);
@@ -88,6 +100,7 @@ private:
                          const StatementShape& translated, const Translator& translate);
 
     sqlite3* m_db;
+    sqlite3_stmt* m_version_statement = nullptr; // PRAGMA schema_version, kept prepared
     int m_schema_version; // the schema's version when the kept translations were last checked
     KeptList m_kept;      // most recently used first
     Index m_texts;

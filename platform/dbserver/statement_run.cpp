@@ -33,7 +33,7 @@ bool CountsRows(sqlite3_stmt* stmt) {
 
 StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
                            const std::vector<SqlValue>& values)
-    : m_connection(connection), m_lease(connection.CheckOut(text)) {
+    : m_connection(connection), m_lease(connection.CheckOut(text, values)) {
     StatementBatch& batch = *m_lease.batch;
     sqlite3* db = connection.handle();
     // Set once the text's unit has begun: whether it has a transaction of its own.

@@ -262,6 +262,30 @@ TEST_F(MSSqlAnswersTest, TextComparisonsFollowTheDefaultCollation) {
     }
 }
 
+TEST_F(MSSqlAnswersTest, DistinctUnionMinAndMaxTellTextExpressionsApartByTheDefaultCollation) {
+    Run(*m_connection, "CREATE TABLE D (ID int, V varchar(10)); INSERT INTO D VALUES (1, 'a'); "
+                       "INSERT INTO D VALUES (2, 'B'); INSERT INTO D VALUES (3, 'C'); "
+                       "INSERT INTO D VALUES (4, 'A ')");
+    struct Case {
+        const char* query;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        {"SELECT count(*) FROM (SELECT DISTINCT V + '' AS X FROM D) AS Q", "3"},
+        {"SELECT count(*) FROM (SELECT DISTINCT TOP 10 UPPER(V) AS X FROM D) AS Q", "3"},
+        {"SELECT count(*) FROM (SELECT LOWER(V) AS X FROM D UNION SELECT 'b') AS Q", "3"},
+        {"SELECT count(*) FROM (SELECT 'c' AS X UNION ALL SELECT 'C' UNION SELECT V + '' "
+         "FROM D) AS Q",
+         "3"},
+        {"SELECT MIN(V + '') FROM D WHERE ID < 4", "a"},
+        {"SELECT MAX(LTRIM(V)) FROM D", "C"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(Single(*m_connection, c.query), c.answer);
+    }
+}
+
 // A value that its column cannot hold is refused and nothing of the statement is written: a text
 // longer than the column with 8152, a number beyond the precision of NUMERIC/DECIMAL with 8115.
 TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {

@@ -254,9 +254,8 @@ TEST_F(StatementBatchCacheTest, AComparisonIsTypedAnewOnceTheSchemaChanged) {
     for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 9"})
         EXPECT_EQ(Answer(*kept, text).rfind("error 245 ", 0), 0u) << text;
 
-    // Made anew by another connection: the first run that meets the change (here a count) has
-    // its statement prepared again, which ends the kept translations; the runs after it convert
-    // the column.
+    // Made anew by another connection: the next run of a kept text already converts the column
+    // (no run of the old translation first).
     ASSERT_EQ(sqlite3_exec(Open()->handle(),
                            "DROP TABLE P; CREATE TABLE P (ID INT, V INT); "
                            "INSERT INTO P VALUES (1, 7)",
@@ -269,9 +268,9 @@ TEST_F(StatementBatchCacheTest, AComparisonIsTypedAnewOnceTheSchemaChanged) {
                            "INSERT INTO P VALUES (1, 'a')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    EXPECT_EQ(Single(*kept, "SELECT count(*) FROM P"), "1");
     for (const char* text : {"DELETE FROM P WHERE V <> 7", "DELETE FROM P WHERE V <> 9"})
         EXPECT_EQ(Answer(*kept, text).rfind("error 245 ", 0), 0u) << text;
+    EXPECT_EQ(Single(*kept, "SELECT count(*) FROM P"), "1");
 }
 
 TEST_F(StatementBatchCacheTest, KeepsABoundedNumberOfShapesAndMemory) {
