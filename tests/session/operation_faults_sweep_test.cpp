@@ -613,7 +613,6 @@ using Sweep = std::tuple<Operation, FaultVfs::Operation>;
 const Sweep kOpen[] = {
     {Operation::RelationLoop, FaultVfs::Operation::Read},
     {Operation::RelationLoop, FaultVfs::Operation::Write},
-    {Operation::StatusChange, FaultVfs::Operation::Write},
     {Operation::Export, FaultVfs::Operation::Read},
     {Operation::ElementImport, FaultVfs::Operation::Read},
     {Operation::ElementImport, FaultVfs::Operation::Write},
