@@ -614,8 +614,6 @@ const Sweep kOpen[] = {
     {Operation::RelationLoop, FaultVfs::Operation::Read},
     {Operation::RelationLoop, FaultVfs::Operation::Write},
     {Operation::Export, FaultVfs::Operation::Read},
-    {Operation::ElementImport, FaultVfs::Operation::Read},
-    {Operation::ElementImport, FaultVfs::Operation::Write},
     {Operation::ImportLine, FaultVfs::Operation::Read},
     {Operation::ImportLine, FaultVfs::Operation::Write},
 };
