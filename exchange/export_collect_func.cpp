@@ -9,6 +9,8 @@
 #include "functions/framework/builtin_log.h"
 #include "interfaces/named_maps.h"
 #include "interfaces/session.h"
+#include "jobs/link_element.h"
+#include "jobs/link_table.h"
 #include "script/vtl_db_wd.h"
 
 int CExportCollect_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
@@ -66,6 +68,10 @@ int CExportCollect_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         lists[i] = maps->CreateAnonymous();
         maps->SetValue(call->name, keys[i], lists[i]);
     }
+    // A link table that cannot be read (its reason logged) would let the collection follow no
+    // link.
+    if (!session.GetLinkElement().GetLinkTable()->IsRead())
+        return exchange::kStepRefused;
     ExportCollectHelper helper(wd, typesMap, typesAllMap, session.GetLinkElement(), lists[0],
                                lists[1], lists[2]);
     if (!helper.Collect(clone))

@@ -29,14 +29,17 @@ std::string SubstitutedText(ISession& session, VTL_DB_WD* context, const std::st
 
 // Fills the two maps of element types: every type the user may export by its export groups,
 // and those that the link table relates as parent to the context's type; "1" for a type whose
-// elements can form structures.
-void FillTypeMaps(ISession& session, VTL_DB_WD* context, const std::string& contextType,
+// elements can form structures. False when the link table could not be read (its reason
+// logged): the export would follow no link.
+bool FillTypeMaps(ISession& session, VTL_DB_WD* context, const std::string& contextType,
                   const std::string& allMap, const std::string& availableMap) {
     INamedMaps& maps = *session.GetNamedMaps();
     CObjectModel* model = session.GetObjectModel();
     if (model == nullptr)
-        return;
+        return true;
     LinkTable* table = session.GetLinkElement().GetLinkTable();
+    if (!table->IsRead())
+        return false;
     const std::u16string wideContextType = platform::com::AnsiToWide(contextType);
     std::vector<std::string> types;
     model->GetEntityTypeNames(types, true);
@@ -53,6 +56,7 @@ void FillTypeMaps(ISession& session, VTL_DB_WD* context, const std::string& cont
         if (table->CountMatches(wideType.c_str(), wideContextType.c_str()) > 0)
             maps.SetValue(availableMap, type, value);
     }
+    return true;
 }
 
 } // namespace
@@ -91,7 +95,8 @@ int CExportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     const std::string all = maps->CreateAnonymous();
     maps->SetValue(object, "availableEtypesMap", available);
     maps->SetValue(object, "allEtypesMap", all);
-    FillTypeMaps(session, wd, contextType, all, available);
+    if (!FillTypeMaps(session, wd, contextType, all, available))
+        return exchange::kStepRefused;
 
     const LONG answer = session.UICommand(wd->getIFolder(), wd->getISelection(),
                                           wd->getIRecordBuffer(), "ExportLinkDlg", object.c_str());

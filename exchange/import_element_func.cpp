@@ -564,7 +564,10 @@ private:
             }
             std::string target;
             if (!(m_done[key] & exchange::kStepEntered)) {
-                RunOnEnter(context);
+                // A status entered without its rights is no step done: the finishing line
+                // enters it again.
+                if (!RunOnEnter(context))
+                    return m_readFailed ? kFailed : WriteFailed("#TxIMP1133", key);
                 target = ImportTarget(context);
                 if (!Done(key, exchange::kStepEntered, target))
                     return Failed();
@@ -579,32 +582,38 @@ private:
         return result;
     }
     // The entry commands of the record's status, as for an import, on the record in its
-    // identity folder.
-    void RunOnEnter(VTL_DB_WD& context) {
+    // identity folder: false when the record could not be read (m_readFailed set) or the
+    // status's rights not written.
+    bool RunOnEnter(VTL_DB_WD& context) {
         const std::string folderName = Substituted(&context, "#(ETYPE IdentityFolder)");
         const std::string criterion = Substituted(&context, "QELKEY=#QELKEY");
         if (base::TrimmedText(folderName).empty() || base::TrimmedText(criterion).empty())
-            return;
+            return true;
         CComPtr<IVantrelFolder> identity;
         CComPtr<IVantrelSelection> selection;
         if (FAILED(m_session.GetFolder(Bstr(folderName), &identity)) || identity == nullptr ||
             FAILED(identity->CreateSelection(&selection)) || selection == nullptr)
-            return;
-        selection->And(Bstr(criterion));
+            return true;
         LONG count = 0;
         CComPtr<IRecordBuffer> record;
-        if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count))) {
+        if (FAILED(selection->And(Bstr(criterion))) || FAILED(selection->DoUpdate()) ||
+            FAILED(selection->get_Count(&count))) {
             m_readFailed = true;
-            return;
+            return false;
         }
-        if (count != 1 || FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
-            return;
-        record->Load(nullptr);
+        if (count != 1)
+            return true;
+        if (FAILED(selection->GetRecordAt(0, &record)) || record == nullptr ||
+            FAILED(record->Load(nullptr))) {
+            m_readFailed = true;
+            return false;
+        }
         VTL_DB_WD entered(*m_wd);
         entered.setIRecordBuffer(record);
         entered.setISelection(nullptr);
         if (auto* status = dynamic_cast<STATUS*>(m_session.GetStatus()))
-            status->RunOnEnter(&entered, "__IMPORT__");
+            return status->RunOnEnter(&entered, "__IMPORT__") == 0;
+        return true;
     }
 
     CPublicFuncVTL& m_function;

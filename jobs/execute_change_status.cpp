@@ -41,7 +41,7 @@ constexpr ReportFormat kReports[] = {
     {-22, "___ChangeStatus \"%s\"->\"%s\": Command \"%s\" returned nonzero value"},
     {-23, "___ChangeStatus \"%s\"->\"%s\": could not Update Recordbuffer in DataBase"},
     {-24, "___ChangeStatus \"%s\"->\"%s\": ignored: OnEnter \"%s\" returned nonzero value"},
-    {-25, "___ChangeStatus \"%s\"->\"%s\": ignored: could not set SetRights"},
+    {-25, "___ChangeStatus \"%s\"->\"%s\": could not set SetRights, the change is taken back"},
     {-26, "___ChangeStatus \"%s\"->\"%s\": ignored: StatusUnlock \"%s\" returned nonzero value"},
     {-27, "___ChangeStatus \"%s\"->\"%s\": could not write the log row, the change is taken back"},
     {-28, "___ChangeStatus \"%s\"->\"%s\": could not take the change back in DataBase"},
@@ -220,8 +220,35 @@ int Execute_ChangeStatus::Execute() {
         return result;
     }
 
-    // 9. The log event: a change whose row the database refuses is written back as it was, so
-    // that the new status and its log row are there both or neither.
+    // 9. The application's hold released.
+    if (m_unlock && m_session->FunctionExists(m_context, kUnlock) &&
+        m_session->DispatchFunction(m_context, kUnlock, nullptr, nullptr) != 0)
+        Report(-26, SourceKey());
+
+    // 10. The target status's OnEnter, with the source key.
+    if (!m_target->GetOnEnter().empty() &&
+        Call(m_target->GetOnEnter(), m_change->GetSourceKey().c_str()) != 0)
+        Report(-24, m_target->GetOnEnter().c_str());
+
+    // 11. The rights on entering the target status, written with the record. A change whose
+    // rights cannot be written is taken back, so that no record stays in a status without the
+    // rights the status sets.
+    if (!m_target->GetSetRights().IsEmpty()) {
+        int result = 0;
+        {
+            const KernelRights allRights(kernelRights);
+            result = SetRights(*m_session, *m_context, m_target->GetSetRights(), 0);
+        }
+        if (result != 0 || Update() != 0) {
+            Report(-25);
+            if (!TakeBack())
+                Report(-28);
+            return -25;
+        }
+    }
+
+    // 12. The log event, written last: a change whose row the database refuses is written back as
+    // it was, so that the new status, its rights and its log row are there all or none.
     const std::string logText = std::string(SourceKey()) + " \"" + m_source->GetDisplayName() +
                                 "\" -> " + TargetKey() + " \"" + m_target->GetDisplayName() + "\"";
     if (m_session->WriteLog(m_context, LogEvent::kChangeStatus, logText.c_str()) < kLogNotWritten) {
@@ -231,27 +258,6 @@ int Execute_ChangeStatus::Execute() {
         return -27;
     }
 
-    // 10. The application's hold released.
-    if (m_unlock && m_session->FunctionExists(m_context, kUnlock) &&
-        m_session->DispatchFunction(m_context, kUnlock, nullptr, nullptr) != 0)
-        Report(-26, SourceKey());
-
-    // 11. The target status's OnEnter, with the source key.
-    if (!m_target->GetOnEnter().empty() &&
-        Call(m_target->GetOnEnter(), m_change->GetSourceKey().c_str()) != 0)
-        Report(-24, m_target->GetOnEnter().c_str());
-
-    // 12. The rights on entering the target status, written with the record.
-    if (!m_target->GetSetRights().IsEmpty()) {
-        int result = 0;
-        {
-            const KernelRights allRights(kernelRights);
-            result = SetRights(*m_session, *m_context, m_target->GetSetRights(), 0);
-        }
-        // A release whose rights cannot be written must not go unnoticed.
-        if (result != 0 || Update() != 0)
-            Report(-25);
-    }
     return 0;
 }
 

@@ -36,7 +36,11 @@ LinkElement::LinkElement(ISession* session) : m_session(session) {}
 LinkElement::~LinkElement() = default;
 
 LinkTable* LinkElement::GetLinkTable() {
-    // Read once per session: relationship types added later in the session are not seen.
+    // Read once per session: relationship types added later in the session are not seen. A
+    // table whose read failed is read again at the next need; it is kept until the session ends,
+    // as a caller may still hold it.
+    if (m_linkTable && !m_linkTable->IsRead())
+        m_unreadLinkTables.push_back(std::move(m_linkTable));
     if (!m_linkTable)
         m_linkTable = std::make_unique<LinkTable>(m_session);
     return m_linkTable.get();

@@ -85,5 +85,6 @@ private:
     void WriteDump(std::FILE* stream);
 
     std::unique_ptr<LinkTable> m_linkTable;
+    std::vector<std::unique_ptr<LinkTable>> m_unreadLinkTables;
     ISession* m_session;
 };

@@ -13,6 +13,7 @@ LinkTable::LinkTable(ISession* session) : m_session(session) {
         // Without this line every link would only answer that no relationship fits.
         errplog(3330, "LinkTable: RELATIONSHIP_TYPE cannot be read, no relationship of it fits");
         m_entries = std::make_unique<RelationshipTypeEntry[]>(1);
+        m_read = false;
     }
     LoadOemRelationships();
 }

@@ -19,6 +19,9 @@ public:
     // part-way) leaves no entry of it, so that none of its relationships fits, and is logged
     // (3330). The OEM rules follow in either case.
     explicit LinkTable(ISession* session);
+    // False when RELATIONSHIP_TYPE could not be read: the table then relates only by the OEM
+    // rules, and is no answer to keep.
+    bool IsRead() const { return m_read; }
     virtual ~LinkTable();
     LinkTable(const LinkTable&) = delete;
     LinkTable& operator=(const LinkTable&) = delete;
@@ -55,4 +58,5 @@ private:
 
     ISession* m_session;
     RelationshipTypeArray m_entries; // never null: at least the terminator
+    bool m_read = true;
 };

@@ -73,24 +73,28 @@ const char* STATUS::GetOnEnterByKey(const char* key) {
     return status != nullptr ? status->GetOnEnter().c_str() : nullptr;
 }
 
-void STATUS::RunOnEnter(VTL_DB_WD* context, const char* argument) {
+int STATUS::RunOnEnter(VTL_DB_WD* context, const char* argument) {
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     ISession* session = wd != nullptr ? wd->getCU() : nullptr;
     if (session == nullptr)
-        return;
+        return 0;
     const KernelRights allRights(session->GetKernelRightsCounter());
     const StatusDef* status = CurrentStatus(wd);
     if (status == nullptr)
-        return;
+        return 0;
     if (!status->GetOnEnter().empty()) {
         const std::string function = CommandFunctionName(status->GetOnEnter());
-        session->DispatchFunction(wd, function.c_str(), argument, nullptr);
+        // The entry command tells its own failures; the status is entered all the same.
+        (void)session->DispatchFunction(wd, function.c_str(), argument, nullptr);
     }
     const RightArgs& rights = status->GetSetRights();
-    if (!rights.IsEmpty() &&
-        session->setRights(wd, rights.GetOwner(), rights.GetGroup(), rights.GetWorldGroup(),
-                           rights.GetGranted(), rights.GetDenied()) == 0)
-        wd->updateRecord();
+    if (rights.IsEmpty())
+        return 0;
+    if (session->setRights(wd, rights.GetOwner(), rights.GetGroup(), rights.GetWorldGroup(),
+                           rights.GetGranted(), rights.GetDenied()) != 0 ||
+        wd->updateRecord() != 0)
+        return -1;
+    return 0;
 }
 
 void STATUS::Dump(std::FILE* stream) {

@@ -44,8 +44,9 @@ public:
     const char* GetOnEnterByKey(const char* key) override;
     // Under kernel rights: the OnEnter command of the record's current status called with the
     // argument (its first word names the function), then the status's rights set and the record
-    // written. Nothing for a record without a known status; failures are not reported.
-    void RunOnEnter(VTL_DB_WD* context, const char* argument);
+    // written. Nothing for a record without a known status. 0, or -1 when the status's rights
+    // could not be set or the record not written (the command's own result is not used).
+    [[nodiscard]] int RunOnEnter(VTL_DB_WD* context, const char* argument);
     // The dump of the model to the stream, or to "status.dmp" in the current directory (4000 in
     // the error log when it cannot be written).
     void Dump(std::FILE* stream);

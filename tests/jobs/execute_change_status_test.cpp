@@ -240,8 +240,9 @@ TEST_P(ChangeOnElement, EveryFailureHasItsLine) {
          [this] { StatusOf("00001").OnChangeRights().Parse("World=ALL", nullptr); }, "00001",
          "00003", 4, "___ChangeStatus \"00001\"->\"00003\": could not set OnChangeRights"},
         {"rights on entering",
-         [this] { StatusOf("00003").SetRights().Parse("World=ALL", nullptr); }, "00001", "00003", 0,
-         "___ChangeStatus \"00001\"->\"00003\": ignored: could not set SetRights"},
+         [this] { StatusOf("00003").SetRights().Parse("World=ALL", nullptr); }, "00001", "00003",
+         -25,
+         "___ChangeStatus \"00001\"->\"00003\": could not set SetRights, the change is taken back"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -289,11 +290,15 @@ TEST_P(ChangeOnElement, ARightsWriteThatFailsAfterTheChangeIsReported) {
     };
     StatusOf("00003").SetOnEnter("Enter");
     StatusOf("00003").SetRights().Parse("OwnerRights=-W-D", nullptr);
-    EXPECT_EQ(Execute(Change("00001", "00003")), 0);
-    EXPECT_EQ(Stored(), "00003,demo,date,1") << "the change stands";
-    EXPECT_EQ(LogMessages(3449),
-              std::vector<std::string>{"___ChangeStatus \"00001\"->\"00003\": ignored: could not "
-                                       "set SetRights"});
+    // The other session's write is not overwritten: the change stays, and its failure is told.
+    EXPECT_EQ(Execute(Change("00001", "00003")), -25);
+    EXPECT_EQ(Stored(), "00003,demo,date,1");
+    EXPECT_EQ(
+        LogMessages(3449),
+        (std::vector<std::string>{
+            "___ChangeStatus \"00001\"->\"00003\": could not set SetRights, the change is "
+            "taken back",
+            "___ChangeStatus \"00001\"->\"00003\": could not take the change back in DataBase"}));
 }
 
 TEST_P(ChangeOnElement, AStatusFieldThatCannotBeSetEndsTheChange) {

@@ -81,6 +81,20 @@ TEST_F(LinkTableTest, TheSessionsTableIsReadOnFirstUseAndKept) {
     EXPECT_EQ(table->CountMatches(u"QEL.DOC", u"QEL.PART"), 0);
 }
 
+TEST_F(LinkTableTest, ATableWhoseReadFailedIsReadAgainAtTheNextNeed) {
+    LinkElement& links = m_session->GetLinkElement();
+    AddRelationship("QEL.XREF.DOC.LOCATION", "QEL.DOC", "QEL.LOCATION");
+    Run("ALTER TABLE RELATIONSHIP_TYPE RENAME TO RELATIONSHIP_TYPE_AWAY");
+    const LinkTable* unread = links.GetLinkTable();
+    EXPECT_FALSE(unread->IsRead());
+    EXPECT_EQ(unread->CountMatches(u"QEL.DOC", u"QEL.LOCATION"), 0);
+    Run("ALTER TABLE RELATIONSHIP_TYPE_AWAY RENAME TO RELATIONSHIP_TYPE");
+    const LinkTable* table = links.GetLinkTable();
+    EXPECT_TRUE(table->IsRead());
+    EXPECT_EQ(table->CountMatches(u"QEL.DOC", u"QEL.LOCATION"), 1);
+    EXPECT_EQ(links.GetLinkTable(), table);
+}
+
 TEST_F(LinkTableTest, ATableThatCannotBeReadIsEmpty) {
     struct Case {
         const char* name;

@@ -62,14 +62,22 @@ TEST_F(StatusFront, RunOnEnterCallsTheCommandAndWritesTheRights) {
     context.setCU(m_session.p);
     context.setIRecordBuffer(record);
     // Another user's record: the rights are written under kernel rights all the same.
-    Status().RunOnEnter(&context, "the argument");
+    EXPECT_EQ(Status().RunOnEnter(&context, "the argument"), 0);
     ASSERT_EQ(entered.seen.size(), 1u);
     EXPECT_EQ(entered.seen[0].argument, "the argument");
     EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT RIGHTS FROM ELEMENT WHERE QELKEY = 7001"),
               std::to_string(1 | 0x2 | 0x4));
     EXPECT_FALSE(m_session->HasKernelRights());
-    Status().RunOnEnter(nullptr, "nothing happens");
+    EXPECT_EQ(Status().RunOnEnter(nullptr, "nothing happens"), 0);
     EXPECT_EQ(entered.seen.size(), 1u);
+    // Rights the database refuses to write are told.
+    Run("UPDATE ELEMENT SET RIGHTS = 1 WHERE QELKEY = 7001");
+    Run("CREATE TRIGGER refuse_rights BEFORE UPDATE OF RIGHTS ON ELEMENT BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END");
+    record->Load(nullptr);
+    EXPECT_EQ(Status().RunOnEnter(&context, "again"), -1);
+    EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT RIGHTS FROM ELEMENT WHERE QELKEY = 7001"),
+              "1");
 }
 
 TEST_F(StatusFront, DumpsIntoStatusDmp) {
