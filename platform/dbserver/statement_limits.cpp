@@ -148,12 +148,10 @@ bool LosesDigits(std::string_view number, bool float_exponent) {
     const size_t digits = last - first + 1 - (point > first && point < last ? 1 : 0);
     if (digits <= kFloatDigits)
         return false;
-    if (exponent != std::string_view::npos || point != std::string_view::npos)
-        return true;
-    unsigned long long value = 0;
-    const std::from_chars_result read =
-        std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), value);
-    return read.ec != std::errc() || value > 9223372036854775808ULL;
+    // A whole number beyond an 8-byte integer is taken as the float nearest to it, as a key or a
+    // count compared with it finds no row either way; a column that would keep it changed refuses
+    // it by its own check.
+    return exponent != std::string_view::npos || point != std::string_view::npos;
 }
 
 StatementBreach FirstBreach(const StatementItems& items, const StatementLimits& limits) {

@@ -46,9 +46,8 @@ StatementBreach FirstBreach(const StatementItems& items, const StatementLimits& 
 bool OverflowsFloat(std::string_view number);
 
 // True when the number literal is an exact number (a decimal; with an exponent too unless
-// float_exponent) that neither an 8-byte integer nor an 8-byte float keeps: more than 17
-// significant digits, other than an integer up to 9223372036854775808 (the size of the least
-// 8-byte integer).
+// float_exponent) with a point or an exponent and more than 17 significant digits, which no
+// 8-byte float keeps. A whole number is not: beyond an 8-byte integer it is read as a float.
 bool LosesDigits(std::string_view number, bool float_exponent);
 
 } // namespace platform::dbserver

@@ -81,7 +81,6 @@ TEST_P(ExactNumbersTest, ValuesKeepTheirDigitsOrAreRefused) {
         {"E = E + 12345678901233.0678", nullptr, 0},
         {"B = 12345678901234567890", nullptr, 2},
         {"B = '12345678901234567890'", nullptr, 2},
-        {"B = 99999999999999999999", nullptr, 2},
     };
     for (const Case& c : kCases) {
         if (c.personality == (Oracle() ? 1 : 2))
@@ -107,8 +106,10 @@ TEST_P(ExactNumbersTest, ValuesKeepTheirDigitsOrAreRefused) {
 // The column's precision is checked on the number itself: what fits is kept (above), one digit
 // more is refused with the server's error.
 TEST_P(ExactNumbersTest, NumbersBeyondThePrecisionAreRefusedWithTheServersError) {
+    // 99999999999999999999 fits NUMBER(20) but is read as the float 1e20, which does not.
     const char* const kAssignments[] = {"E = 100000000000000", "E = -1e14",
-                                        "D = 1000000000000000000", "B = 1e20"};
+                                        "D = 1000000000000000000", "B = 1e20",
+                                        "B = 99999999999999999999"};
     Run("INSERT INTO X (ID, E) VALUES (1, 2.5)");
     for (const char* assignment : kAssignments) {
         const std::string statement = std::string("UPDATE X SET ") + assignment;
