@@ -123,8 +123,9 @@ bool ImportProgress::Record(const std::string& key, int steps, const std::string
     if (!target.empty())
         assignments += ", QEL_IMP_TARGET = '" + database::QuoteLiteral(target) + "'";
     try {
-        m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
-            "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key)));
+        const std::string update =
+            "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key;
+        database::RunText(m_connection.GetADOConnection(), update);
         return true;
     } catch (const _com_error& error) {
         m_failure = ServerReason(error);
@@ -147,9 +148,10 @@ void ImportProgress::RecordStructureDone(const KeySet& keys) {
         m_connection.GetBitAndExpression("COALESCE(QEL_IMP_DONE, 0)", step, "= 0");
     for (const std::string& list : ListsOf(DecimalKeys(keys))) {
         try {
-            m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
-                "UPDATE " + m_elements + " SET QEL_IMP_DONE = COALESCE(QEL_IMP_DONE, 0) + " + step +
-                " WHERE QELKEY IN (" + list + ") AND " + missing)));
+            const std::string update = "UPDATE " + m_elements +
+                                       " SET QEL_IMP_DONE = COALESCE(QEL_IMP_DONE, 0) + " + step +
+                                       " WHERE QELKEY IN (" + list + ") AND " + missing;
+            database::RunText(m_connection.GetADOConnection(), update);
         } catch (const _com_error& error) {
             m_session.ReportComError(error, kLogCode);
         }
