@@ -65,7 +65,7 @@ public:
     virtual HRESULT GetDateLiteral(CComBSTR& date) = 0;
     // A new key from the key procedure qel_generate_qelkey (of the owner when one is given);
     // -2.0 on failure.
-    virtual double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) = 0;
+    [[nodiscard]] virtual double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) = 0;
     // The server's number of the connection's session; -1 on failure.
     virtual short GetSessionID(ISession* session, _Connection* connection) = 0;
     // Stages one statement of a statement list for the server process spid (MS SQL: a row of
@@ -141,7 +141,8 @@ public:
     // Runs the statements of one record write as one unit: 0, E_FAIL, or the server's native
     // error number of the failure. Queues the session's data-change notifications of the items.
     // May throw when the statements cannot be handed to the server.
-    virtual HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) = 0;
+    [[nodiscard]] virtual HRESULT ExecuteStmtList(CVantrelConnection* caller,
+                                                  const CDMLStmtList& list) = 0;
     // Changes the session user's own password (old and new as typed; null counts as empty) and
     // clears the user's change-password flag. E_ACCESSDENIED when the old password is wrong,
     // E_INVALIDARG when the new one cannot be enciphered (31 characters at most), the write's

@@ -18,7 +18,7 @@ public:
     HRESULT get_DBKeyFieldNames(CVantrelConnection* caller, CComBSTR& names,
                                 const std::string& table) override;
     HRESULT GetDateLiteral(CComBSTR& date) override;
-    double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
+    [[nodiscard]] double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
     short GetSessionID(ISession* session, _Connection* connection) override;
     HRESULT RecordDMLTemp(CVantrelConnection* caller, BSTR baseTable, BSTR keyWhere, BSTR statement,
                           int action, int spid) override;
@@ -41,7 +41,8 @@ public:
                                     const std::string& c) override;
     // Stages the items in DML_TEMP and runs them with the server's procedure qel_dml_exec, which
     // commits them together or not at all.
-    HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) override;
+    [[nodiscard]] HRESULT ExecuteStmtList(CVantrelConnection* caller,
+                                          const CDMLStmtList& list) override;
 
     // Whether the word, upper-cased, is one of the 18 words a statement (as opposed to a
     // procedure call) begins with.

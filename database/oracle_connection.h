@@ -23,7 +23,7 @@ public:
                                 const std::string& table) override;
     // Throws E_INVALIDARG (as a COM error) for a date text of fewer than four characters.
     HRESULT GetDateLiteral(CComBSTR& date) override;
-    double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
+    [[nodiscard]] double GetNewQELKEY(CVantrelConnection* caller, BSTR owner) override;
     short GetSessionID(ISession* session, _Connection* connection) override;
     int GetConnectedClientCount(CVantrelConnection* caller) override;
     // Runs ALTER USER ... IDENTIFIED BY ...; E_INVALIDARG, nothing sent, when the user or the new
@@ -54,7 +54,8 @@ public:
     // Runs the list in one transaction on the caller's ADO connection, with a DML_LOG row per
     // statement: S_OK committed; 50002 when an update hit no row, or E_FAIL, rolled back. A
     // provider error while beginning the transaction is raised as a COM error.
-    HRESULT ExecuteStmtList(CVantrelConnection* caller, const CDMLStmtList& list) override;
+    [[nodiscard]] HRESULT ExecuteStmtList(CVantrelConnection* caller,
+                                          const CDMLStmtList& list) override;
 
     // 1 when the word, upper-cased, is one of the words an Oracle statement begins with (as
     // opposed to a procedure name), else 0.

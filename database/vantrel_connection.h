@@ -102,7 +102,7 @@ public:
     HRESULT GetDateLiteral(CComBSTR& date);
     // A new key from the key procedure (of the owner when one is given); -1.0 when the dialect
     // failed, -2147467259.0 (E_FAIL) without an entry.
-    double GetNewQELKEY(BSTR owner);
+    [[nodiscard]] double GetNewQELKEY(BSTR owner);
     // The server's number of the handle's session; -1 on failure or without an entry.
     short GetSessionID();
     // The number of server sessions of this application from other hosts; -1 on failure or
@@ -131,10 +131,10 @@ public:
     // The dialect's line-break expression for the markers of a literal; 0 without an entry.
     int ConvertLineBreaks(CComBSTR& text);
     // One command of a script, a statement or a procedure call; E_FAIL without an entry.
-    HRESULT ExecuteSQLCommand(BSTR command);
+    [[nodiscard]] HRESULT ExecuteSQLCommand(BSTR command);
     // The statements of one record write as one unit: 0, E_FAIL (also without an entry) or the
     // server's native error number. May throw when the statements cannot be handed over.
-    HRESULT ExecuteStmtList(const CDMLStmtList& list);
+    [[nodiscard]] HRESULT ExecuteStmtList(const CDMLStmtList& list);
     // The owner of the system's objects; owner unchanged without an entry.
     void GetSchemaOwner(std::string& owner);
     // The dialect's bulk-import script and the entry's connect string; -1 without an entry.

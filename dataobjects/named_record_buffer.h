@@ -114,7 +114,7 @@ public:
     // (from 1) of the first item that changed its field, 0 when none did; -2 without the symbol
     // (logged, 3701), -3 when the identity folder makes no record (logged, 3702). The session
     // variable Generated_Fields lists the changed fields.
-    int KeyGen(const char* name, const char* type);
+    [[nodiscard]] int KeyGen(const char* name, const char* type);
     // Calls the function by name in a copy of the calling context (null: a new one) that holds
     // the current record and the entry's view (when one is set), without folder, selection or
     // active element: the function's result.

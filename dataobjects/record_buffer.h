@@ -146,7 +146,7 @@ public:
     // without one (a character outside code page 1252, more than 31 characters) refuses the write
     // with E_INVALIDARG, told to the user, nothing written.
     HRESULT Insert() override;
-    HRESULT Update() override;
+    [[nodiscard]] HRESULT Update() override;
     HRESULT Delete() override;
     HRESULT GetValue(VARIANT Item, VARIANT* pVal) override;
     // GetValue: E_FAIL also after an exception. SetValue (dataobjects/record_set_value.cpp): a

@@ -282,7 +282,7 @@ public:
     HRESULT get_EntityType(BSTR* pVal) override;
     HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
     HRESULT GetRecordByKey(IRecordBuffer* pKey, IRecordBuffer** ppBuffer, LONG* pCount) override;
-    HRESULT GetNewKey(BSTR Argument, BSTR* NewKey) override;
+    [[nodiscard]] HRESULT GetNewKey(BSTR Argument, BSTR* NewKey) override;
     HRESULT InvalidateCacheAtRecId(IViewBase* pView, LONG RecID) override;
     HRESULT CallFunction(IViewBase* pView, BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) override;
     HRESULT CheckCondition(IViewBase* pView, BSTR Name, VARIANT_BOOL* pVal) override;

@@ -123,13 +123,10 @@ bool ImportProgress::Record(const std::string& key, int steps, const std::string
     if (!target.empty())
         assignments += ", QEL_IMP_TARGET = '" + database::QuoteLiteral(target) + "'";
     try {
-        // A refused write answers its failure, its reason logged and left on the thread: the
-        // step stays undone.
-        if (m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
-                "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key))) ==
-            S_OK)
-            return true;
-        m_failure = CurrentErrorReason();
+        const std::string update =
+            "UPDATE " + m_elements + " SET " + assignments + " WHERE QELKEY = " + key;
+        database::RunText(m_connection.GetADOConnection(), update);
+        return true;
     } catch (const _com_error& error) {
         m_failure = ServerReason(error);
         m_session.ReportComError(error, kLogCode);
@@ -151,9 +148,10 @@ void ImportProgress::RecordStructureDone(const KeySet& keys) {
         m_connection.GetBitAndExpression("COALESCE(QEL_IMP_DONE, 0)", step, "= 0");
     for (const std::string& list : ListsOf(DecimalKeys(keys))) {
         try {
-            m_connection.ExecuteSQLCommand(CComBSTR(std::string_view(
-                "UPDATE " + m_elements + " SET QEL_IMP_DONE = COALESCE(QEL_IMP_DONE, 0) + " + step +
-                " WHERE QELKEY IN (" + list + ") AND " + missing)));
+            const std::string update = "UPDATE " + m_elements +
+                                       " SET QEL_IMP_DONE = COALESCE(QEL_IMP_DONE, 0) + " + step +
+                                       " WHERE QELKEY IN (" + list + ") AND " + missing;
+            database::RunText(m_connection.GetADOConnection(), update);
         } catch (const _com_error& error) {
             m_session.ReportComError(error, kLogCode);
         }

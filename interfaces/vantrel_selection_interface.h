@@ -33,9 +33,9 @@ struct IVantrelSelection : IDispatch {
     virtual HRESULT SetSortFields(BSTR Fields, BSTR SortDirection) = 0;
     // Whether the query runs, and running it.
     virtual HRESULT IsUpdateRunning(VARIANT_BOOL* pResult) = 0;
-    virtual HRESULT DoUpdate() = 0;
+    [[nodiscard]] virtual HRESULT DoUpdate() = 0;
     // The number of records of the selection.
-    virtual HRESULT get_Count(LONG* pVal) = 0;
+    [[nodiscard]] virtual HRESULT get_Count(LONG* pVal) = 0;
     // The folder the selection belongs to; it cannot be replaced.
     virtual HRESULT get_Folder(IVantrelFolder** pVal) = 0;
     virtual HRESULT put_Folder(IVantrelFolder* newVal) = 0;

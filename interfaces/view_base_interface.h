@@ -45,7 +45,7 @@ struct IViewBase : IDispatch {
     virtual HRESULT SelectToggle(LONG RecID) = 0;
     // Shows the records again (DoRefresh), or reads them again first (DoUpdate).
     virtual HRESULT DoRefresh() = 0;
-    virtual HRESULT DoUpdate() = 0;
+    [[nodiscard]] virtual HRESULT DoUpdate() = 0;
     // A container view (a window of tabs): the number of its child views and the position of the
     // active one (below 0 when none is known); setting the position switches the tab, a failure
     // means the client refused the switch.

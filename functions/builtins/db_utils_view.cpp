@@ -70,7 +70,8 @@ int DBUtilsView::Run(Operation operation) {
         m_view->DoRefresh();
         break;
     case Operation::Regenerate:
-        m_view->DoUpdate();
+        // The client's view reads and answers for its own records; the function only asks it.
+        (void)m_view->DoUpdate();
         break;
     case Operation::RegenerateAll:
         if (ISession* session = m_context->getCU())

@@ -40,8 +40,8 @@ struct _Command : IDispatch {
     // parameters: null, VT_EMPTY or a missing argument, or an array of VARIANTs that replaces
     // the values of the first input parameters. options as for _Connection::raw_Execute; the
     // command's type is used when they name none.
-    virtual HRESULT raw_Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG options,
-                                _Recordset** recordset) = 0;
+    [[nodiscard]] virtual HRESULT raw_Execute(VARIANT* recordsAffected, VARIANT* parameters,
+                                              LONG options, _Recordset** recordset) = 0;
 
     AdoPtr<_Connection> GetActiveConnection();
     void PutRefActiveConnection(_Connection* connection);

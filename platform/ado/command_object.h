@@ -32,8 +32,8 @@ public:
     HRESULT get_Parameters(Parameters** parameters) override;
     HRESULT raw_CreateParameter(BSTR name, LONG type, LONG direction, LONG size, VARIANT value,
                                 _Parameter** parameter) override;
-    HRESULT raw_Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG options,
-                        _Recordset** recordset) override;
+    [[nodiscard]] HRESULT raw_Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG options,
+                                      _Recordset** recordset) override;
 
     // Fills the Parameters collection with the stored procedure's parameters, the return value
     // first; a command of another type keeps its collection.

@@ -37,17 +37,18 @@ struct _Connection : IDispatch {
 
     // A non-empty user or password given here wins over the one in the connect string; an empty
     // connect string takes the ConnectionString property.
-    virtual HRESULT raw_Open(BSTR connectString, BSTR userId, BSTR password, LONG options) = 0;
+    [[nodiscard]] virtual HRESULT raw_Open(BSTR connectString, BSTR userId, BSTR password,
+                                           LONG options) = 0;
     // Closes the connection's open recordsets and rolls back an open transaction.
     virtual HRESULT raw_Close() = 0;
     // options: the command type (adCmdText, adCmdTable, adCmdTableDirect, adCmdStoredProc),
     // optionally with adExecuteNoRecords (then *recordset is null). Without rows the recordset
     // is a closed one. recordsAffected (may be null) gets a VT_I4.
-    virtual HRESULT raw_Execute(BSTR commandText, VARIANT* recordsAffected, LONG options,
-                                _Recordset** recordset) = 0;
+    [[nodiscard]] virtual HRESULT raw_Execute(BSTR commandText, VARIANT* recordsAffected,
+                                              LONG options, _Recordset** recordset) = 0;
     // The new transaction level (1 for the first; deeper levels nest).
-    virtual HRESULT raw_BeginTrans(LONG* level) = 0;
-    virtual HRESULT raw_CommitTrans() = 0;
+    [[nodiscard]] virtual HRESULT raw_BeginTrans(LONG* level) = 0;
+    [[nodiscard]] virtual HRESULT raw_CommitTrans() = 0;
     virtual HRESULT raw_RollbackTrans() = 0;
 
     CComBSTR GetConnectionString();

@@ -33,12 +33,13 @@ public:
     HRESULT get_State(LONG* state) override;
     HRESULT get_Properties(Properties** properties) override;
     HRESULT get_Errors(Errors** errors) override;
-    HRESULT raw_Open(BSTR connectString, BSTR userId, BSTR password, LONG options) override;
+    [[nodiscard]] HRESULT raw_Open(BSTR connectString, BSTR userId, BSTR password,
+                                   LONG options) override;
     HRESULT raw_Close() override;
-    HRESULT raw_Execute(BSTR commandText, VARIANT* recordsAffected, LONG options,
-                        _Recordset** recordset) override;
-    HRESULT raw_BeginTrans(LONG* level) override;
-    HRESULT raw_CommitTrans() override;
+    [[nodiscard]] HRESULT raw_Execute(BSTR commandText, VARIANT* recordsAffected, LONG options,
+                                      _Recordset** recordset) override;
+    [[nodiscard]] HRESULT raw_BeginTrans(LONG* level) override;
+    [[nodiscard]] HRESULT raw_CommitTrans() override;
     HRESULT raw_RollbackTrans() override;
 
     // Opens the connection (what raw_Open does, raising its errors).

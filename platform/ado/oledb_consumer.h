@@ -55,10 +55,10 @@ class CPrimaryKeys {
 public:
     CPrimaryKeys();
     ~CPrimaryKeys();
-    HRESULT Open(const CSession& session, LPCSTR catalog = nullptr, LPCSTR schema = nullptr,
-                 LPCSTR table = nullptr);
+    [[nodiscard]] HRESULT Open(const CSession& session, LPCSTR catalog = nullptr,
+                               LPCSTR schema = nullptr, LPCSTR table = nullptr);
     // S_OK with the next row in the members; DB_S_ENDOFROWSET after the last.
-    HRESULT MoveNext();
+    [[nodiscard]] HRESULT MoveNext();
     void Close();
 
     char m_szTableCatalog[129];

@@ -29,11 +29,11 @@ struct _Recordset : IDispatch {
     // source: the statement text or table name (VT_BSTR). activeConnection: a _Connection
     // (VT_DISPATCH or VT_UNKNOWN), a connect string (VT_BSTR), or nothing (VT_EMPTY or a
     // missing argument). options: adCmdText (default), adCmdTable or adCmdTableDirect.
-    virtual HRESULT raw_Open(VARIANT source, VARIANT activeConnection, LONG cursorType,
-                             LONG lockType, LONG options) = 0;
+    [[nodiscard]] virtual HRESULT raw_Open(VARIANT source, VARIANT activeConnection,
+                                           LONG cursorType, LONG lockType, LONG options) = 0;
     virtual HRESULT raw_Close() = 0;
-    virtual HRESULT raw_MoveNext() = 0;
-    virtual HRESULT raw_MoveFirst() = 0;
+    [[nodiscard]] virtual HRESULT raw_MoveNext() = 0;
+    [[nodiscard]] virtual HRESULT raw_MoveFirst() = 0;
 
     LONG GetState();
     VARIANT_BOOL GetEOF();

@@ -58,7 +58,7 @@ protected:
         }
         EXPECT_EQ(selection->DoUpdate(), S_OK);
         LONG count = 0;
-        selection->get_Count(&count);
+        EXPECT_EQ(selection->get_Count(&count), S_OK);
         if (count > 0) {
             LONG last = 0;
             selection->GetRecId(count - 1, &last);

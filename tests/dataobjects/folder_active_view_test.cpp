@@ -73,7 +73,7 @@ protected:
         LONG id = 0;
         folder->CreateSelection(&selection);
         selection->And(CComBSTR(std::string_view(where)));
-        selection->DoUpdate();
+        EXPECT_EQ(selection->DoUpdate(), S_OK);
         selection->GetRecId(0, &id);
         return id;
     }

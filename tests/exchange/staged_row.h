@@ -26,7 +26,7 @@ inline void OnStagedRow(CVANTRELUser& session, const std::string& table, int key
     CComPtr<IVantrelSelection> selection;
     ASSERT_EQ(folder->CreateSelection(&selection), S_OK);
     selection->And(CComBSTR(std::string_view("QELKEY=" + std::to_string(key))));
-    selection->DoUpdate();
+    ASSERT_EQ(selection->DoUpdate(), S_OK);
     CComPtr<IRecordBuffer> record;
     ASSERT_EQ(selection->GetRecordAt(0, &record), S_OK);
     context.setCU(&session);

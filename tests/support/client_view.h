@@ -23,7 +23,7 @@ public:
     ULONG Release() override { return static_cast<ULONG>(--m_references); }
     // References taken and not yet given back.
     LONG References() const { return m_references; }
-    HRESULT get_Count(LONG* pVal) override;
+    [[nodiscard]] HRESULT get_Count(LONG* pVal) override;
     // The record at the position with a reference; E_INVALIDARG outside the list.
     HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
 

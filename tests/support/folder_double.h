@@ -44,7 +44,7 @@ public:
     HRESULT get_EntityType(BSTR* pVal) override;
     HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
     HRESULT GetRecordByKey(IRecordBuffer*, IRecordBuffer**, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetNewKey(BSTR, BSTR*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetNewKey(BSTR, BSTR*) override { return E_NOTIMPL; }
     HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
     HRESULT CallFunction(IViewBase*, BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
     HRESULT CheckCondition(IViewBase*, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }

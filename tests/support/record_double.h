@@ -32,7 +32,7 @@ public:
     HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
     HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
     HRESULT Insert() override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Update() override { return E_NOTIMPL; }
     HRESULT Delete() override { return E_NOTIMPL; }
     HRESULT GetValue(VARIANT item, VARIANT* value) override;
     HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }

@@ -23,8 +23,8 @@ public:
     HRESULT ClearCriteria() override { return E_NOTIMPL; }
     HRESULT SetSortFields(BSTR, BSTR) override { return E_NOTIMPL; }
     HRESULT IsUpdateRunning(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT DoUpdate() override { return E_NOTIMPL; }
-    HRESULT get_Count(LONG*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT DoUpdate() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT get_Count(LONG*) override { return E_NOTIMPL; }
     HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
     HRESULT put_Folder(IVantrelFolder*) override { return E_NOTIMPL; }
     HRESULT Clone(IVantrelSelection**) override { return E_NOTIMPL; }

@@ -26,7 +26,7 @@ public:
     HRESULT SelectRemove(LONG) override { return E_NOTIMPL; }
     HRESULT SelectToggle(LONG) override { return E_NOTIMPL; }
     HRESULT DoRefresh() override { return E_NOTIMPL; }
-    HRESULT DoUpdate() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT DoUpdate() override { return E_NOTIMPL; }
     HRESULT get_ChildrenCount(LONG*) override { return E_NOTIMPL; }
     HRESULT get_ActiveChild(LONG*) override { return E_NOTIMPL; }
     HRESULT put_ActiveChild(LONG) override { return E_NOTIMPL; }

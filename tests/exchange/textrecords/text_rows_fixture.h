@@ -90,9 +90,9 @@ protected:
         folder->CreateSelection(&all);
         all->ClearCriteria();
         all->SetSortFields(logintest::B("QELKEY"), logintest::B("ASC"));
-        all->DoUpdate();
+        EXPECT_EQ(all->DoUpdate(), S_OK);
         LONG count = 0;
-        all->get_Count(&count);
+        EXPECT_EQ(all->get_Count(&count), S_OK);
         std::string rows;
         for (LONG at = 0; at < count; ++at) {
             CComPtr<IRecordBuffer> record;

@@ -30,8 +30,9 @@ void LoopsOnDatabase::Probe(const char* name, std::function<int(const Visit&)> a
                                 const char* argument, const char* text) {
         VTL_DB_WD* wd = as_vtl_db_wd(context);
         LONG selection = -1;
-        if (wd != nullptr && wd->getISelection() != nullptr)
-            wd->getISelection()->get_Count(&selection);
+        if (wd != nullptr && wd->getISelection() != nullptr) {
+            EXPECT_EQ(wd->getISelection()->get_Count(&selection), S_OK);
+        }
         const Visit visit{wd != nullptr ? wd->getFolderName() : "",
                           RecordKey(wd),
                           wd,

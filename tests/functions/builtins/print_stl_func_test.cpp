@@ -43,7 +43,7 @@ std::string Report(const ScriptedClient::Call& call) {
     while (SUCCEEDED(selection->IsUpdateRunning(&running)) && running != VARIANT_FALSE)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     LONG count = 0;
-    selection->get_Count(&count);
+    EXPECT_EQ(selection->get_Count(&count), S_OK);
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IRecordBuffer> row;
         selection->GetRecordAt(i, &row);
