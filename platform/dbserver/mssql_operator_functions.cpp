@@ -196,18 +196,27 @@ void IntFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, argv[0]);
 }
 
+// The two operands of * or / as numbers (a text converted as for +); false when the call is
+// answered already: NULL for a NULL operand, the failure for a text that holds no number.
+bool NumberOperands(sqlite3_context* context, sqlite3_value** argv, Operand& a, Operand& b) {
+    a = Classify(argv[0]);
+    b = Classify(argv[1]);
+    if (a.kind == Operand::Kind::Null || b.kind == Operand::Kind::Null) {
+        sqlite3_result_null(context);
+        return false;
+    }
+    return (a.IsNumber() || TextAsNumber(context, a, b)) &&
+           (b.IsNumber() || TextAsNumber(context, b, a));
+}
+
 // a * b of numbers (a text converted as for +), exact where an integer beyond a float's meets a
 // float; integers beyond 8 bytes overflow.
 void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    Operand a = Classify(argv[0]);
-    Operand b = Classify(argv[1]);
+    Operand a;
+    Operand b;
+    if (!NumberOperands(context, argv, a, b))
+        return;
     using Kind = Operand::Kind;
-    if (a.kind == Kind::Null || b.kind == Kind::Null)
-        return sqlite3_result_null(context);
-    if (!a.IsNumber() && !TextAsNumber(context, a, b))
-        return;
-    if (!b.IsNumber() && !TextAsNumber(context, b, a))
-        return;
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         sqlite3_int64 result = 0;
         if (__builtin_mul_overflow(a.integer, b.integer, &result))
@@ -222,15 +231,11 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 // a / b of numbers (a text converted as for +): integers divide as integers, an integer beyond a
 // float's digits by a float exactly; the translator checks b for zero before.
 void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    Operand a = Classify(argv[0]);
-    Operand b = Classify(argv[1]);
+    Operand a;
+    Operand b;
+    if (!NumberOperands(context, argv, a, b))
+        return;
     using Kind = Operand::Kind;
-    if (a.kind == Kind::Null || b.kind == Kind::Null)
-        return sqlite3_result_null(context);
-    if (!a.IsNumber() && !TextAsNumber(context, a, b))
-        return;
-    if (!b.IsNumber() && !TextAsNumber(context, b, a))
-        return;
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         if (b.integer == -1) // the only quotient beyond 8 bytes: of the least integer
             return a.integer == INT64_MIN ? FailFunction(context, Overflow())
