@@ -60,9 +60,11 @@ const CComBSTR& CConnectionBase::KeepOpeningConnectString(const CComBSTR& openin
 int CConnectionBase::CheckQELKEYObjects(ISession* session, _Connection* connection) {
     try {
         int result = 0;
-        if (!ObjectExists(session, connection, kKeyProcedure, kObjectProcedure))
+        // A catalogue that cannot be read (-1) tells nothing missing: the objects are used and
+        // answer for themselves.
+        if (ObjectExists(session, connection, kKeyProcedure, kObjectProcedure) == 0)
             result -= 1;
-        if (!ObjectExists(session, connection, kKeyTable, kObjectTable))
+        if (ObjectExists(session, connection, kKeyTable, kObjectTable) == 0)
             result -= 2;
         switch (result) {
         case -1:
@@ -91,8 +93,8 @@ int CConnectionBase::CheckQELKEYObjects(ISession* session, _Connection* connecti
 
 bool CConnectionBase::DMLObjektsExist(ISession* session, _Connection* connection) {
     try {
-        return ObjectExists(session, connection, kDmlProcedure, kObjectProcedure) &&
-               ObjectExists(session, connection, kDmlTable, kObjectTable);
+        return ObjectExists(session, connection, kDmlProcedure, kObjectProcedure) != 0 &&
+               ObjectExists(session, connection, kDmlTable, kObjectTable) != 0;
     } catch (...) {
         errplog(2075, "CConnectionBase::DMLObjektsExist");
         return false;
@@ -112,9 +114,11 @@ void CConnectionBase::CheckSystemObjects(ISession* session, _Connection* connect
         m_keyObjectsPresent = 1;
     if (DMLObjektsExist(session, connection))
         m_dmlObjectsPresent = 1;
-    if (HasCreateKeyProc(session, connection))
+    // A procedure whose look-up failed (-1) is taken as present: its call answers for it, where
+    // taking it for missing would refuse every key of the session.
+    if (HasCreateKeyProc(session, connection) != 0)
         m_createKeyProcPresent = 1;
-    if (HasKeygenVincProc(session, connection))
+    if (HasKeygenVincProc(session, connection) != 0)
         m_keygenVincProcPresent = 1;
 }
 
@@ -166,7 +170,7 @@ int CConnectionBase::QueryFindsRow(ISession* session, _Connection* connection,
     } catch (...) {
     }
     database::CloseIfOpen(records);
-    return 0;
+    return -1;
 }
 
 int CConnectionBase::CountConnectedClients(CVantrelConnection* caller,

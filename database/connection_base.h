@@ -46,8 +46,8 @@ public:
     virtual CComBSTR GetRightsBitCondition(int bit) = 0;
     // Appends the dialect's query hint to a SELECT statement.
     virtual void AppendQueryHint(CComBSTR& statement) = 0;
-    // 1 when the server's catalogue holds the object of that kind; 0 when it does not or the
-    // query failed (a COM error is reported through the session).
+    // 1 when the server's catalogue holds the object of that kind; 0 when it does not; -1 when
+    // the query failed (a COM error is reported through the session).
     virtual int ObjectExists(ISession* session, _Connection* connection, const std::string& name,
                              int kind) = 0;
     // Sets the last journal ID to the highest DML_LOG ID (-1 for an empty journal), then deletes
@@ -269,7 +269,7 @@ protected:
     // The runs the dialects share; each dialect gives its own statement texts and keywords.
 
     // ObjectExists with the dialect's catalogue query: 1 when the query gives a row; 0 when it
-    // gives none or fails (a COM error is reported through the session, code 2115).
+    // gives none; -1 when it fails (a COM error is reported through the session, code 2115).
     int QueryFindsRow(ISession* session, _Connection* connection, const std::string& statement);
     // DBDataSyncGetLastID with the dialect's statement that deletes the old journal rows.
     HRESULT ReadLastJournalID(ISession* session, _Connection* connection,

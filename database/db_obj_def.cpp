@@ -139,11 +139,14 @@ int CDBObjDef::ObjectIsView(const CComBSTR& name, IDBFolder* folder) {
             return -2;
         const std::string object = parts.GetObjectName();
         // A view is looked for first: a view and a table of one name make a view.
-        if (connection.ObjectExists(object, CConnectionBase::kObjectView))
+        const int view = connection.ObjectExists(object, CConnectionBase::kObjectView);
+        if (view == 1)
             return 0;
-        if (connection.ObjectExists(object, CConnectionBase::kObjectTable))
+        const int table = view < 0 ? -1 : connection.ObjectExists(object, CConnectionBase::kObjectTable);
+        if (table == 1)
             return 1;
-        return -2;
+        // A catalogue that cannot be read tells nothing of the object.
+        return table < 0 ? -3 : -2;
     } catch (...) {
         ReportCaught(folder->GetUser(), 2006, "Unhandled Exception in CDBObjDef::ObjectIsView");
         return -1;
@@ -160,6 +163,11 @@ std::unique_ptr<CDBObjDef> NewCDBObjDef(const CComBSTR& name, IDBFolder* folder)
         return std::make_unique<CDBObjDefBasetable>(name, folder);
     case -1:
         errplog(2120, "NewCDBObjDef: Object %s does not exist; check your configuration",
+                name.ToAnsi().c_str());
+        return nullptr;
+    case -3:
+        errplog(2121, "NewCDBObjDef: Object %s cannot be looked up: the database's catalogue "
+                      "cannot be read",
                 name.ToAnsi().c_str());
         return nullptr;
     default:

@@ -64,7 +64,8 @@ public:
     BOOL CheckRecbuf4BasetabAndKey(IRecordBuffer* record, const std::string& baseTable,
                                    const std::string& key);
     // 0 when the name's object part is a view, 1 a table, -2 neither (or no folder, or no
-    // connection), -1 after an exception (reported, code 2006).
+    // connection), -3 when the catalogue cannot be read, -1 after an exception (reported, code
+    // 2006).
     static int ObjectIsView(const CComBSTR& name, IDBFolder* folder);
 
 protected:

@@ -49,14 +49,15 @@ const char* ObjectProperty(int kind) {
 
 int CMSSqlConnection::ObjectExists(ISession* session, _Connection* connection,
                                    const std::string& name, int kind) {
-    // The name stays one bracketed name inside one literal whatever it holds. A kind without a
-    // property leaves the statement empty; the server refuses it.
-    std::string statement;
-    if (const char* property = ObjectProperty(kind))
-        statement = "select id from sysobjects where id = object_id(N'[" +
-                    QuoteLiteral(database::Doubled(name, ']')) + "]') and OBJECTPROPERTY(id, N'" +
-                    property + "') = 1";
-    return QueryFindsRow(session, connection, statement);
+    // The name stays one bracketed name inside one literal whatever it holds. No object is of a
+    // kind without a property.
+    const char* property = ObjectProperty(kind);
+    if (property == nullptr)
+        return 0;
+    return QueryFindsRow(session, connection,
+                         "select id from sysobjects where id = object_id(N'[" +
+                             QuoteLiteral(database::Doubled(name, ']')) +
+                             "]') and OBJECTPROPERTY(id, N'" + property + "') = 1");
 }
 
 HRESULT CMSSqlConnection::DBDataSyncGetLastID(ISession* session, _Connection* connection) {

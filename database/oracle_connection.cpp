@@ -92,13 +92,13 @@ bool IsPlainName(const std::string& text) {
 
 int COracleConnection::ObjectExists(ISession* session, _Connection* connection,
                                     const std::string& name, int kind) {
-    // A kind without object types leaves the statement empty; the server refuses it.
-    std::string statement;
+    // No object is of a kind without object types.
     const std::string types = ObjectTypeCondition(kind);
-    if (!types.empty())
-        statement = "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)=UPPER('" +
-                    QuoteLiteral(name) + "') AND " + types;
-    return QueryFindsRow(session, connection, statement);
+    if (types.empty())
+        return 0;
+    return QueryFindsRow(session, connection,
+                         "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)=UPPER('" +
+                             QuoteLiteral(name) + "') AND " + types);
 }
 
 HRESULT COracleConnection::DBDataSyncGetLastID(ISession* session, _Connection* connection) {

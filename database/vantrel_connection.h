@@ -89,7 +89,8 @@ public:
     CComBSTR GetRightsBitCondition(int bit);
     // Appends the dialect's query hint; the statement unchanged without an entry.
     void AppendQueryHint(CComBSTR& statement);
-    // 1 when the object of the kind exists; 0 without an entry.
+    // 1 when the object of the kind exists; 0 when it does not, and without an entry; -1 when the
+    // catalogue cannot be read (reported through the session).
     int ObjectExists(const std::string& name, int kind);
     // Sets the entry's last journal ID to the journal's end and purges old journal rows; E_FAIL
     // without an entry.

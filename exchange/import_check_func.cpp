@@ -21,6 +21,7 @@
 #include "script/vtl_db_wd.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace {
@@ -60,8 +61,10 @@ public:
         m_mode = 0;
         if (m_elements.empty())
             return kNotChecked;
-        Statement("UPDATE  " + m_elements + " SET QEL_MARK_FLAG = 0");
-        Statement("UPDATE  " + m_elements + " SET QEL_IMP_CHANGED = 1");
+        // Every row takes part, or the check fails: a row left out would stay unchecked.
+        if (Statement("UPDATE  " + m_elements + " SET QEL_MARK_FLAG = 0") != 0 ||
+            Statement("UPDATE  " + m_elements + " SET QEL_IMP_CHANGED = 1") != 0)
+            return kFailed;
         return 0;
     }
 
@@ -79,8 +82,11 @@ public:
         // Another folder's record is no staged row: nothing is sent to its table.
         if (m_elements.empty())
             return kNotChecked;
-        Statement("UPDATE " + m_elements + " SET QEL_IMP_CHANGED = 0 WHERE QEL_IMP_CHANGED <> 0");
-        Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0");
+        if (Statement("UPDATE " + m_elements +
+                      " SET QEL_IMP_CHANGED = 0 WHERE QEL_IMP_CHANGED <> 0") != 0 ||
+            Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0") !=
+                0)
+            return kFailed;
         record->Load(nullptr);
         return m_function.CallPublic(m_wd, "___ChangeField", "QEL_IMP_CHANGED=1", m_text);
     }
@@ -90,7 +96,12 @@ public:
         int result = Veto();
         const std::string check = "qel_check_import('" + m_elements + "',1)";
         result |= m_session.ExecuteSQLCommand(m_wd, check.c_str());
-        if (!m_links.empty() && StagingTableExists(m_wd, m_links)) {
+        // Links whose table cannot be looked for are not left unchecked: the check fails.
+        const std::optional<bool> links =
+            m_links.empty() ? false : exchange::StagingTableOpens(m_wd, m_links);
+        if (!links)
+            return kFailed;
+        if (*links) {
             const std::string xref =
                 "qel_check_import_xref('" + m_links + "'," + std::to_string(m_mode) + ")";
             result |= m_session.ExecuteSQLCommand(m_wd, xref.c_str());
@@ -105,8 +116,9 @@ private:
         return exchange::SubstitutedText(m_function, m_wd, text);
     }
 
-    void Statement(const std::string& statement) {
-        m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
+    // The statement run: 0, else non-zero with the server's reason logged.
+    [[nodiscard]] int Statement(const std::string& statement) {
+        return m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
     }
 
     // PreDbImportCheck for every row taking part; an answer below -10 takes the row out.

@@ -58,7 +58,12 @@ public:
             (StructureArrivedInRow() ||
              exchange::ImportProgress(m_session, m_elements, "").StructureArrived(m_key)))
             return 0;
-        const bool staged = !m_elements.empty() && StagingTableExists(m_wd, m_elements);
+        // A staging table the catalogue cannot tell of is not taken for none: the import fails.
+        const std::optional<bool> stagedTable =
+            m_elements.empty() ? false : exchange::StagingTableOpens(m_wd, m_elements);
+        if (!stagedTable)
+            return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131", m_elements));
+        const bool staged = *stagedTable;
         // The steps that reach outside the staging tables (ImportElement, log rows, statuses
         // and their commands) run in one session at a time, which reads the steps done once it
         // holds the lock.
@@ -519,16 +524,33 @@ private:
             if ((m_done[key] & exchange::kStepLogged) != 0 ||
                 (m_done[key] & exchange::kStepCalled) == 0)
                 continue;
+            bool written = false;
             if (enabled) {
                 VTL_DB_WD row = OnStagedRow(element.record);
-                if (m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text) <
-                    kLogNotWritten)
+                const int logged =
+                    m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text);
+                if (logged < kLogNotWritten)
                     return WriteFailed("#TxIMP1134", key);
+                written = logged != kLogNotWritten;
             }
-            if (!Done(key, Logged(key)))
-                return Failed();
+            if (!Done(key, Logged(key))) {
+                // The row is written but its step is not kept: the row is taken back, so that
+                // the finishing line writes it once.
+                std::string reason = m_progress->Failure();
+                if (written && !TakeBackLogRow(key))
+                    reason += "; the log row written stays, and a run again writes another";
+                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131", reason));
+            }
         }
         return 0;
+    }
+
+    // Deletes the newest import log row of the element (keys only grow, and the element import of
+    // a staging table runs in one session at a time): true when the statement ran.
+    bool TakeBackLogRow(const std::string& key) {
+        return Statement("DELETE FROM VTL_LOG WHERE QELKEY = (SELECT MAX(QELKEY) FROM VTL_LOG "
+                         "WHERE LOG_SOURCE = 'VTL_IMPORT' AND LOGQELKEY = " +
+                         key + ")") == 0;
     }
 
     // The elements not moved before their copy: their staged status written, its entry

@@ -5,6 +5,7 @@
 #include "base/ansi_case.h"
 #include "base/ini_file.h"
 #include "base/text_scan.h"
+#include "base/trimmed_text.h"
 #include "database/connection_factory.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
@@ -48,6 +49,9 @@ constexpr int kNoSelection = -10;
 constexpr int kNotImported = 2;
 // The package was staged and checked, but a part of it could not be loaded (told).
 constexpr int kIncomplete = 3;
+// The database failed while the package was staged, or its record was written: nothing of it
+// counts as imported (told).
+constexpr int kStopped = -2;
 // The status line's answer in the web-server role, which has no status line.
 constexpr int kStatusBarNotForWebServer = -100;
 constexpr LONG kInformationIcon = 0x40;
@@ -115,35 +119,42 @@ public:
         if (const int status = StatusBar("#TxIMP1202"); status != 0)
             return status;
         std::string problem;
-        if (const int loaded = LoadStagingTable(m_wd, ini, m_args.map, kAllElements, path, problem);
-            loaded == 2 || loaded == -2)
-            return problem.empty() ? Refuse(loaded, "#TxIMP1106", path)
-                                   : Refuse(loaded, "#TxIMP1110", problem);
+        const int elementsLoaded =
+            LoadStagingTable(m_wd, ini, m_args.map, kAllElements, path, problem);
+        if (!StagingLoadAnswered(elementsLoaded))
+            return Stopped(problem);
+        if (elementsLoaded == 2 || elementsLoaded == -2)
+            return problem.empty() ? Refuse(elementsLoaded, "#TxIMP1106", path)
+                                   : Refuse(elementsLoaded, "#TxIMP1110", problem);
         NotLoaded(problem);
-        AddImportingSite();
+        if (std::string failure; !AddImportingSite(failure))
+            return Stopped(failure);
 
         StatusBar("#TxIMP1203");
-        LoadStagingTable(m_wd, ini, m_args.map, kAllXrefs, path, problem);
+        if (!StagingLoadAnswered(LoadStagingTable(m_wd, ini, m_args.map, kAllXrefs, path, problem)))
+            return Stopped(problem);
         NotLoaded(problem);
         StatusBar("#TxIMP1204");
         int result = LoadStagingTable(m_wd, ini, m_args.map, kAllHistory, path, problem);
+        if (!StagingLoadAnswered(result))
+            return Stopped(problem);
         NotLoaded(problem);
-        if (MakeImportFolderRecord(ini, directory))
-            result = 0;
-        lock.reset();
 
-        if (result == 0)
-            WriteImportLogEntry(m_session, m_args.map.c_str(), ini);
+        // The package counts as imported (its import folder record) only once all of it that
+        // could be loaded is staged: an import the database stopped before then is finished by
+        // its import line again, which loads what is missing.
+        if (std::string failure; !MakeImportFolderRecord(ini, directory, failure))
+            return Stopped(failure);
+        lock.reset();
+        WriteImportLogEntry(m_session, m_args.map.c_str(), ini);
         ini.Close();
-        if (result == 0) {
-            StatusBar("#TxIMP1205");
-            const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
-            result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
-            // What was loaded goes on to be imported, but a package of which a part could not be
-            // loaded is no success.
-            if (result == 0 && !m_notLoaded.empty())
-                result = kIncomplete;
-        }
+        StatusBar("#TxIMP1205");
+        const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
+        result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
+        // What was loaded goes on to be imported, but a package of which a part could not be
+        // loaded is no success.
+        if (result == 0 && !m_notLoaded.empty())
+            result = kIncomplete;
         for (const std::string& notLoaded : m_notLoaded)
             exchange::TellImportProblem(
                 m_function, m_wd, "#TxIMP1120",
@@ -158,8 +169,9 @@ private:
         return exchange::SubstitutedText(m_function, context, text);
     }
 
-    void Statement(const std::string& statement) {
-        m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
+    // The statement run: 0, else non-zero with the server's reason in CMD_ERROR_DESCRIPTION.
+    [[nodiscard]] int Statement(const std::string& statement) {
+        return m_function.CallPublic(m_wd, "___YRQCmd", statement.c_str(), m_text);
     }
 
     // The result, once the user was told why the package is refused.
@@ -236,8 +248,9 @@ private:
             exchange::ClaimStagingTables(connection, tables, m_package, path);
             return 0;
         } catch (const _com_error& error) {
+            const std::string reason = platform::com::BstrToAnsi(error.Description());
             return Refuse(kNotImported, "#TxIMP1116",
-                          platform::com::BstrToAnsi(error.Description()));
+                          reason.empty() ? "the database's catalogue cannot be read" : reason);
         }
     }
 
@@ -275,14 +288,39 @@ private:
     // The importing site on every staged element, before the other tables are loaded, and the
     // steps of each element's import done so far (QEL_IMP_DONE, none yet) with the target of the
     // Import transition kept before an element moves (QEL_IMP_TARGET), which the element import
-    // reads and sets. A table staged by an earlier run has the columns already.
-    void AddImportingSite() {
-        std::string failure;
-        exchange::AddMissingColumn(m_session, m_elements, "FILE_ORIG_AT", "varchar(30)", failure);
-        exchange::AddMissingColumn(m_session, m_elements, "QEL_IMP_DONE", "int", failure);
-        exchange::AddMissingColumn(m_session, m_elements, "QEL_IMP_TARGET", "varchar(20)", failure);
-        Statement("UPDATE " + m_elements + " SET FILE_ORIG_AT = " +
-                  subst_sql_literal(m_session.GetEnvString("LOCATION")) + ", QEL_IMP_DONE = 0");
+    // reads and sets. A table staged by an earlier run has the columns already. False, with the
+    // server's reason in failure, when a column cannot be added or the rows cannot be written.
+    bool AddImportingSite(std::string& failure) {
+        if (!exchange::AddMissingColumn(m_session, m_elements, "FILE_ORIG_AT", "varchar(30)",
+                                        failure) ||
+            !exchange::AddMissingColumn(m_session, m_elements, "QEL_IMP_DONE", "int", failure) ||
+            !exchange::AddMissingColumn(m_session, m_elements, "QEL_IMP_TARGET", "varchar(20)",
+                                        failure))
+            return false;
+        if (Statement("UPDATE " + m_elements + " SET FILE_ORIG_AT = " +
+                      subst_sql_literal(m_session.GetEnvString("LOCATION")) +
+                      ", QEL_IMP_DONE = 0") == 0)
+            return true;
+        failure = m_elements + ": " +
+                  base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"));
+        return false;
+    }
+
+    // The import stopped by a failure of the database (or of its check) before the package
+    // counts as imported: the user is told why, and the map names no elements staging table, so
+    // that the element import of the import line imports nothing of a package staged in part and
+    // answers that. The staging tables loaded so far stay, claimed for the package: its import
+    // line run again goes on with them.
+    int Stopped(const std::string& reason) {
+        if (INamedMaps* maps = m_session.GetNamedMaps()) {
+            std::string name = m_args.map;
+            base::ansi_upper(name);
+            maps->SetValue(name, std::string(kAllElements) + "_Table", "");
+        }
+        exchange::TellImportRefusal(
+            m_function, m_wd, exchange::RefusalReason(m_function, m_wd, "#TxIMP1118", reason),
+            m_args.silent);
+        return kStopped;
     }
 
     // What the import folder record's LONG_DESC holds: the staging tables and the package's
@@ -314,12 +352,15 @@ private:
     }
 
     // The record that stands for the package in the folder structure, linked under the element
-    // of key 2: true when the link call could be made.
-    bool MakeImportFolderRecord(IniFile& ini, const std::string& directory) {
+    // of key 2: true when both were written; else false with the reason in failure, and no
+    // record (unless the delete of a record whose link failed fails too, which failure says).
+    bool MakeImportFolderRecord(IniFile& ini, const std::string& directory, std::string& failure) {
         CComPtr<IVantrelFolder> folder;
         if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
-            FAILED(folder->CreateBuffer(&m_record)) || m_record == nullptr)
+            FAILED(folder->CreateBuffer(&m_record)) || m_record == nullptr) {
+            failure = "ELEMENT: no record can be made";
             return false;
+        }
         const std::string user = Substituted(m_wd, "$USERID");
         const std::string shortDesc = Substituted(m_wd, Substituted(m_wd, "#TxEXP1100"));
         const std::pair<const char*, std::string> fields[] = {
@@ -335,12 +376,28 @@ private:
         for (const auto& [field, value] : fields)
             m_record->SetValue(CComVariant(std::string_view(field)),
                                CComVariant(std::string_view(value)));
-        m_record->Insert();
         const std::string link = "\"db=ELEMENT\" \"QELKEY=#QELKEY\" ___LinkElement \"QELKEY=2\" "
                                  "\"OWNER=$USERID\" \"OWNER_GROUP=$ACTIVE_GROUP\" \"SHORT_DESC=" +
                                  shortDesc + "\"";
-        LONG answer = 0;
-        return SUCCEEDED(m_record->CallFunction(Bstr("___ForRela"), Bstr(link), Bstr(""), &answer));
+        // The record's key is drawn outside any transaction of the session (on a connection of
+        // its own), so a record whose link fails is taken back by a delete.
+        if (FAILED(m_record->Insert())) {
+            failure = "ELEMENT: " + exchange::CurrentErrorReason();
+        } else {
+            LONG answer = 0;
+            const HRESULT linked =
+                m_record->CallFunction(Bstr("___ForRela"), Bstr(link), Bstr(""), &answer);
+            if (SUCCEEDED(linked) && answer == 0)
+                return true;
+            failure = "ELEMENT: the link under the folder of key 2 answered " +
+                      std::to_string(FAILED(linked) ? linked : answer);
+            if (FAILED(m_record->Delete()))
+                failure += "; the import folder record that stays (" +
+                           exchange::CurrentErrorReason() +
+                           ") is finished with the element import of the staging tables";
+        }
+        m_record = nullptr;
+        return false;
     }
 
     // The staged rows by their status: conflicts, changed, unchanged and the rest (new).

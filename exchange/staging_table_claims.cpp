@@ -4,6 +4,7 @@
 #include "database/connection_base.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "platform/com/com_error.h"
 #include "platform/dbserver/staging_table_name.h"
 
 namespace exchange {
@@ -15,8 +16,13 @@ std::string Literal(const std::string& text) {
     return "'" + database::QuoteLiteral(text) + "'";
 }
 
+// Whether the table exists; a catalogue that cannot be read raises (its reason reported), as a
+// table taken for missing would be claimed, and loaded into, for another package.
 bool Exists(CVantrelConnection& connection, const std::string& table) {
-    return connection.ObjectExists(table, CConnectionBase::kObjectTable) == 1;
+    const int exists = connection.ObjectExists(table, CConnectionBase::kObjectTable);
+    if (exists < 0)
+        throw _com_error(E_FAIL);
+    return exists == 1;
 }
 
 void Run(CVantrelConnection& connection, const std::string& statement) {

@@ -48,7 +48,10 @@ std::optional<bool> StagingTableOpens(VTL_DB_WD* context, const std::string& nam
     // A table that was never loaded is not opened as a folder, whose failure would fill the
     // error log: the database's catalogue answers first.
     CVantrelConnection connection(session, database::kDefaultConnectionName);
-    if (connection.ObjectExists(name, CConnectionBase::kObjectTable) != 1)
+    const int exists = connection.ObjectExists(name, CConnectionBase::kObjectTable);
+    if (exists < 0)
+        return std::nullopt;
+    if (exists == 0)
         return false;
     CComPtr<IVantrelFolder> folder;
     if (SUCCEEDED(session->GetFolder(CComBSTR(std::string_view(name)), &folder)) &&

@@ -16,8 +16,9 @@ bool StagingTableExists(VTL_DB_WD* context, const std::string& name);
 
 namespace exchange {
 
-// As StagingTableExists, but a table the database holds whose folder cannot be opened (a read
-// that failed, its reason logged) is neither there nor missing: nothing.
+// As StagingTableExists, but a table the database's catalogue cannot tell of, or one it holds
+// whose folder cannot be opened (a read that failed, its reason logged), is neither there nor
+// missing: nothing.
 std::optional<bool> StagingTableOpens(VTL_DB_WD* context, const std::string& name);
 
 // The name when it follows the staging-table rule, else empty: a package or a map entry cannot

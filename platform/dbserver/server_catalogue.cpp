@@ -62,27 +62,38 @@ ObjectType TypeOfLetter(const unsigned char* letter) {
     }
 }
 
+// The failure of a read of the catalogue, with the database's reason: a lock another program
+// holds is a lock not granted in time.
+ServerError CatalogueUnreadable(StatementCache& statements) {
+    const int code = sqlite3_extended_errcode(statements.db()) & 0xff;
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return ServerError(busy ? ErrorKind::Busy : ErrorKind::Other,
+                       std::string("The catalogue cannot be read: ") +
+                           sqlite3_errmsg(statements.db()));
+}
+
 // The first row of a query of (name, id, type letter) with the name or the id bound to ?1.
 std::optional<CatalogueObject> QueryOne(StatementCache& statements, const std::string& sql,
                                         const std::string* name, std::int64_t id) {
     const StatementCache::Lease lease(statements, sql.c_str());
     sqlite3_stmt* stmt = lease.stmt();
     if (!stmt)
-        throw ServerError(ErrorKind::Other, std::string("The catalogue cannot be read: ") +
-                                                sqlite3_errmsg(statements.db()));
+        throw CatalogueUnreadable(statements);
     if (name)
         sqlite3_bind_text(stmt, 1, name->c_str(), static_cast<int>(name->size()), SQLITE_STATIC);
     else
         sqlite3_bind_int64(stmt, 1, id);
-    std::optional<CatalogueObject> found;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        CatalogueObject object;
-        object.name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        object.id = sqlite3_column_int64(stmt, 1);
-        object.type = TypeOfLetter(sqlite3_column_text(stmt, 2));
-        found = object;
-    }
-    return found;
+    // A read that fails is no answer: taken for "no such object", it would be kept as one.
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw CatalogueUnreadable(statements);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    CatalogueObject object;
+    object.name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    object.id = sqlite3_column_int64(stmt, 1);
+    object.type = TypeOfLetter(sqlite3_column_text(stmt, 2));
+    return object;
 }
 
 } // namespace
@@ -115,8 +126,7 @@ constexpr size_t kMaxAnswers = 256;
 int PragmaValue(StatementCache& statements, const char* pragma) {
     const StatementCache::Lease lease(statements, pragma);
     if (!lease.stmt() || sqlite3_step(lease.stmt()) != SQLITE_ROW)
-        throw ServerError(ErrorKind::Other, std::string("The catalogue cannot be read: ") +
-                                                sqlite3_errmsg(statements.db()));
+        throw CatalogueUnreadable(statements);
     return sqlite3_column_int(lease.stmt(), 0);
 }
 

@@ -150,15 +150,41 @@ LONG ParameterType(const BulkColumn& column) {
     return adVarChar;
 }
 
-// Whether the table can be read: it exists.
-bool TableExists(_ConnectionPtr& connection, const std::string& table) {
+// Whether the server's last failure on the connection is the database's own (it cannot be
+// reached, read or written, or a lock was held too long: the SQLSTATE classes 08 and 40, HY000 and
+// the time-outs) rather than a refusal of what was asked (a definition, a row, a login). A load
+// the database failed is worth running again as it is; a refused one is not.
+bool DatabaseFailed(_ConnectionPtr& connection) {
+    try {
+        ErrorsPtr errors = connection->GetErrors();
+        if (errors->GetCount() == 0)
+            return false;
+        const std::string state =
+            com::BstrToAnsi(errors->GetItem(CComVariant(0L))->GetSQLState());
+        return state.rfind("08", 0) == 0 || state.rfind("40", 0) == 0 || state == "HY000" ||
+               state == "HYT00" || state == "HYT01";
+    } catch (...) {
+        return false;
+    }
+}
+
+enum class Table { Missing, Exists, Failed };
+
+// Whether the table exists: it can be read, or its read is refused rather than failed (failure:
+// the server's reason then).
+Table TableState(_ConnectionPtr& connection, const std::string& table, std::string& failure) {
     try {
         connection->Execute(
             CComBSTR(std::string_view("SELECT COUNT(*) FROM " + table + " WHERE 1=0")), nullptr,
             adCmdText);
-        return true;
+        return Table::Exists;
+    } catch (const _com_error& e) {
+        if (!DatabaseFailed(connection))
+            return Table::Missing;
+        failure = ErrorText(e);
+        return Table::Failed;
     } catch (...) {
-        return false;
+        return Table::Missing;
     }
 }
 
@@ -197,18 +223,31 @@ int XmlBulkLoad(const std::string& connectString, const std::string& schemaFile,
         connection->Open(CComBSTR(std::string_view(connectString)), CComBSTR(u""), CComBSTR(u""),
                          adOptionUnspecified);
     } catch (const _com_error& e) {
-        log(dataFile + ": the server refused the login: " + ErrorText(e));
-        return kBulkRefused;
+        const bool failed = connection != nullptr && DatabaseFailed(connection);
+        log(dataFile +
+            (failed ? ": the database cannot be used: " : ": the server refused the login: ") +
+            ErrorText(e));
+        return failed ? kBulkFailed : kBulkRefused;
     }
-    if (TableExists(connection, schema->relation)) {
+    std::string failure;
+    switch (TableState(connection, schema->relation, failure)) {
+    case Table::Exists:
         log(dataFile + ": the table " + schema->relation + " exists, nothing loaded");
         return kBulkTableExists;
+    case Table::Failed:
+        log(dataFile + ": the table " + schema->relation +
+            " cannot be looked for, nothing loaded: " + failure);
+        return kBulkFailed;
+    case Table::Missing:
+        break;
     }
     std::size_t row = 0;
+    bool created = false;
     try {
         connection->BeginTrans();
         connection->Execute(CComBSTR(std::string_view(CreateStatement(*schema, oracle))), nullptr,
                             adCmdText | adExecuteNoRecords);
+        created = true;
         for (const std::string& index : IndexStatements(*schema))
             connection->Execute(CComBSTR(std::string_view(index)), nullptr,
                                 adCmdText | adExecuteNoRecords);
@@ -233,21 +272,27 @@ int XmlBulkLoad(const std::string& connectString, const std::string& schemaFile,
         }
         connection->CommitTrans();
     } catch (const _com_error& e) {
+        const bool failed = DatabaseFailed(connection);
         const std::string where = row > 0 ? ", row " + std::to_string(row) : "";
-        log(dataFile + ": the server refused the table " + schema->relation + where + ": " +
-            ErrorText(e));
+        log(dataFile + (failed ? ": the database failed while loading the table "
+                               : ": the server refused the table ") +
+            schema->relation + where + ": " + ErrorText(e));
         try {
             connection->RollbackTrans();
         } catch (...) {
             // Nothing was begun, or the server ended the transaction itself.
         }
-        try {
-            connection->Execute(CComBSTR(std::string_view("DROP TABLE " + schema->relation)),
-                                nullptr, adCmdText | adExecuteNoRecords);
-        } catch (...) {
-            // The rollback removed it already.
+        // Only a table this load made is dropped (a server whose definitions are not taken back
+        // with the transaction keeps it); one that was there belongs to another load.
+        if (created) {
+            try {
+                connection->Execute(CComBSTR(std::string_view("DROP TABLE " + schema->relation)),
+                                    nullptr, adCmdText | adExecuteNoRecords);
+            } catch (...) {
+                // The rollback removed it already.
+            }
         }
-        return kBulkRefused;
+        return failed ? kBulkFailed : kBulkRefused;
     }
     return kBulkLoaded;
 }

@@ -154,7 +154,7 @@ TEST_F(MSSqlConnectionTest, FirstUseChecksSetTheFlagsOfPresentObjects) {
 TEST_F(MSSqlConnectionTest, ObjectExistsReportsAFailedQuery) {
     CMSSqlConnection entry;
     m_connection->Close();
-    EXPECT_EQ(entry.ObjectExists(m_session.p, m_connection, "QELKEY", 20), 0);
+    EXPECT_EQ(entry.ObjectExists(m_session.p, m_connection, "QELKEY", 20), -1);
     EXPECT_GE(LinesWithCode(2115), 1);
 }
 

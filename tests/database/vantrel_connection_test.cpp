@@ -159,7 +159,7 @@ TEST_F(VantrelConnectionTest, OperationsReconnectOnceAndAHandleClosesWhenItGoes)
     m_session->GetDatabaseAccessItem().GetConnectionById(0)->SetDBPassword("no longer valid");
     CVantrelConnection failing(m_session.p, "QELDefaultConnection");
     m_client->ClearCalls();
-    EXPECT_EQ(failing.ObjectExists("sp_password", CConnectionBase::kObjectProcedure), 0);
+    EXPECT_EQ(failing.ObjectExists("sp_password", CConnectionBase::kObjectProcedure), -1);
     EXPECT_EQ(m_client->CallsOf("MessageBox").size(), 1u) << "one connect attempt";
     EXPECT_EQ(failing.IsConnected(), 0);
 }

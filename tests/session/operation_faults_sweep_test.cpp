@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -608,23 +607,13 @@ TEST_P(OperationFaultsSweep, EachRunFailsWithAReasonOrLeavesTheDataWhole) {
 
 using Sweep = std::tuple<Operation, FaultVfs::Operation>;
 
-// The sweeps that still find an operation answering 0 with its data not whole (or a failure its
-// run again does not mend): the import line, whose staging load that fails is told as an
-// incomplete package while the line answers its element import's result.
-const Sweep kOpen[] = {
-    {Operation::ImportLine, FaultVfs::Operation::Read},
-    {Operation::ImportLine, FaultVfs::Operation::Write},
-};
-
-// Each operation with each kind of failure, but a read with a write: the open ones or the others.
-std::vector<Sweep> Sweeps(bool open) {
+// Each operation with each kind of failure, but a read with a write.
+std::vector<Sweep> Sweeps() {
     std::vector<Sweep> sweeps;
     for (const Operation operation : kOperations)
         for (const FaultVfs::Operation kind :
              {FaultVfs::Operation::Read, FaultVfs::Operation::Lock, FaultVfs::Operation::Write})
-            if ((operation != Operation::Select || kind != FaultVfs::Operation::Write) &&
-                (std::find(std::begin(kOpen), std::end(kOpen), Sweep{operation, kind}) !=
-                 std::end(kOpen)) == open)
+            if (operation != Operation::Select || kind != FaultVfs::Operation::Write)
                 sweeps.emplace_back(operation, kind);
     return sweeps;
 }
@@ -633,8 +622,6 @@ std::string SweepName(const testing::TestParamInfo<Sweep>& info) {
     return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, OperationFaultsSweep, testing::ValuesIn(Sweeps(false)), SweepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, OperationFaultsSweep, testing::ValuesIn(Sweeps(true)),
-                         SweepName);
+INSTANTIATE_TEST_SUITE_P(Sweep, OperationFaultsSweep, testing::ValuesIn(Sweeps()), SweepName);
 
 } // namespace

@@ -1,10 +1,12 @@
 // The bulk loader on each personality: three files of a package into three staging tables with
 // the fixed columns and their values; every refusal of a schema or data file with nothing
 // loaded; an existing table; a refused login; a row the server refuses (rolled back, the table
-// dropped); undeclared elements skipped with one line each.
+// dropped); undeclared elements skipped with one line each; a database that fails told apart from
+// a refusal.
 #include "platform/ado/connection.h"
 #include "platform/xmlbulk/xml_bulk_load.h"
 #include "support/database_fixture.h"
+#include "support/fault_vfs.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 
@@ -132,6 +134,9 @@ protected:
         return names;
     }
 
+    // Every connection of a test is opened on the counting file system, before the database is
+    // made (the connections its set-up opens are kept for reuse); it fails nothing until armed.
+    testsupport::FaultVfs m_disk;
     testsupport::TempDir m_dir;
     testsupport::TestDatabase m_database;
     std::vector<std::string> m_lines;
@@ -315,6 +320,46 @@ TEST_P(XmlBulkLoadTest, IndexNamesFitWhereverTheTableNameFits) {
             EXPECT_LE(index.size(), 30u) << index;
     }
     EXPECT_EQ(Rows("SELECT IDENT FROM QEL_HEXP_9999999999999_999990"), "a");
+}
+
+// A read, lock or write of the database that fails at any point of a load is the database's
+// failure, not a refusal of the package: the load answers -3, leaves no table of its own behind and
+// runs whole again; a table that was there stays as it was, also when the read that looks for it
+// fails.
+TEST_P(XmlBulkLoadTest, ALoadTheDatabaseFailsRunsAgain) {
+    const std::string there = Schema("QEL_EXP_8", kElementColumns);
+    ASSERT_EQ(Load(there, Data("<ROW><QELKEY>8</QELKEY></ROW>")), 0);
+    const std::string schema = Schema("QEL_EXP_9", kElementColumns);
+    const std::string data = Data("<ROW><QELKEY>1</QELKEY></ROW><ROW><QELKEY>2</QELKEY></ROW>");
+    using Kind = testsupport::FaultVfs::Operation;
+    int failed = 0;
+    const std::pair<Kind, const char*> kinds[] = {
+        {Kind::Read, "read"}, {Kind::Lock, "lock"}, {Kind::Write, "write"}};
+    for (const auto& [kind, name] : kinds) {
+        for (int n = 1; n < 200; ++n) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(n) + " failing");
+            m_disk.Arm(kind, n);
+            const int loaded = Load(schema, data);
+            const bool fired = m_disk.Fired();
+            m_disk.Arm(kind, n);
+            const int existing = Load(there, Data("<ROW><QELKEY>9</QELKEY></ROW>"));
+            m_disk.Arm(kind, 0);
+            EXPECT_EQ(Rows("SELECT QELKEY FROM QEL_EXP_8"), "8");
+            EXPECT_TRUE(existing == 1 || existing == -3) << existing;
+            if (loaded == 0) {
+                EXPECT_EQ(Rows("SELECT QELKEY FROM QEL_EXP_9 ORDER BY QELKEY"), "1;2");
+                Admin()->Execute(CComBSTR(u"DROP TABLE QEL_EXP_9"), nullptr, adCmdText);
+            } else {
+                ++failed;
+                EXPECT_EQ(loaded, -3) << testing::PrintToString(m_lines);
+                EXPECT_FALSE(Exists("QEL_EXP_9"));
+            }
+            if (!fired)
+                break;
+        }
+    }
+    EXPECT_GT(failed, 3);
+    EXPECT_EQ(Load(schema, data), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, XmlBulkLoadTest, testing::Bool(),
