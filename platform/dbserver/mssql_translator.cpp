@@ -1113,6 +1113,21 @@ private:
         return r;
     }
 
+    // result as the first argument of a call of the function and right as the second, written as
+    // second (with the blanks before it): a number where both are numbers, of the server's int
+    // where both are, and no operator at its top level.
+    static void WrapInCall(const char* function, const Operand& right, const std::string& second,
+                           bool ints, bool int_column, Operand& result) {
+        result.body = std::string(function) + "(" + result.body + "," + second + ")";
+        result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
+                                                                                : Type::Unknown;
+        result.composite = false;
+        result.concatenation = false;
+        result.decimal = result.small = false;
+        result.int_typed = ints;
+        result.int_column = int_column;
+    }
+
     // unary* primary (* / % unary* primary)*
     size_t Term(size_t i, size_t end, Operand& result) const {
         i = Unary(i, end, result);
@@ -1127,19 +1142,11 @@ private:
             if (At(op).Is("*") && !result.small && !right.small) {
                 // A product is exact on the server where an integer beyond a float's digits
                 // meets a decimal; a small integer literal keeps SQLite's product exact.
-                result.body = "vtl_multiply(" + result.body + "," + Lead(op) +
-                              std::string(right.lead) + right.body + ")";
+                WrapInCall("vtl_multiply", right, Lead(op) + std::string(right.lead) + right.body,
+                           ints, int_column, result);
                 if (int_column)
                     result.body = IntChecked(result.body);
-                result.type = result.type == Type::Number && right.type == Type::Number
-                                  ? Type::Number
-                                  : Type::Unknown;
-                result.composite = false;
-                result.concatenation = false;
                 result.integer = false;
-                result.decimal = result.small = false;
-                result.int_typed = ints;
-                result.int_column = int_column;
                 continue;
             }
             const bool exact_division =
@@ -1149,15 +1156,8 @@ private:
                                   IsNonZeroNumberLiteral(At(op + 1).text);
             if (At(op).Is("%") && !integers) {
                 // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
-                result.body = "vtl_mod(" + result.body + "," + Lead(op) + std::string(right.lead) +
-                              right.body + ")";
-                result.type = result.type == Type::Number && right.type == Type::Number
-                                  ? Type::Number
-                                  : Type::Unknown;
-                result.composite = false;
-                result.concatenation = false;
-                result.int_typed = ints;
-                result.int_column = int_column;
+                WrapInCall("vtl_mod", right, Lead(op) + std::string(right.lead) + right.body, ints,
+                           int_column, result);
                 continue;
             }
             // SQLite divides by zero to NULL; the server fails the statement.
@@ -1167,17 +1167,11 @@ private:
             if (At(op).Is("/") && exact_division) {
                 // Exact where an integer beyond a float's digits meets a decimal; a small integer
                 // literal keeps SQLite's quotient as the server's.
-                result.body = "vtl_divide(" + result.body + "," + Lead(op) +
-                              std::string(right.lead) +
-                              (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ")";
-                result.type = result.type == Type::Number && right.type == Type::Number
-                                  ? Type::Number
-                                  : Type::Unknown;
-                result.composite = false;
-                result.concatenation = false;
+                WrapInCall("vtl_divide", right,
+                           Lead(op) + std::string(right.lead) +
+                               (checked ? "vtl_divisor(" + right.body + ")" : right.body),
+                           ints, int_column, result);
                 result.integer = false;
-                result.int_typed = ints;
-                result.int_column = int_column;
                 continue;
             }
             result.body += Lead(op);

@@ -848,6 +848,19 @@ private:
         return i;
     }
 
+    // result as the first argument of a call of the function and right as the second, written as
+    // second (with the blanks before it): a number where both are numbers, and no operator at its
+    // top level.
+    static void WrapInCall(const char* function, const Operand& right, const std::string& second,
+                           Operand& result) {
+        result.body = std::string(function) + "(" + result.body + "," + second + ")";
+        result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
+                                                                                : Type::Unknown;
+        result.composite = false;
+        result.literal = false;
+        result.fraction = result.small = false;
+    }
+
     size_t Term(size_t i, size_t end, Operand& result) const {
         i = Unary(i, end, result);
         while (i < end && At(i).kind == TokenKind::Symbol && (At(i).Is("*") || At(i).Is("/")) &&
@@ -862,14 +875,8 @@ private:
             if (!divide && !result.small && !right.small) {
                 // A product is exact in Oracle where an integer beyond a float's digits meets a
                 // fraction; a small integer literal keeps SQLite's product exact.
-                result.body = "vtl_ora_multiply(" + result.body + "," + Lead(left_end) +
-                              right.lead + right.body + ")";
-                result.type = result.type == Type::Number && right.type == Type::Number
-                                  ? Type::Number
-                                  : Type::Unknown;
-                result.composite = false;
-                result.literal = false;
-                result.fraction = result.small = false;
+                WrapInCall("vtl_ora_multiply", right, Lead(left_end) + right.lead + right.body,
+                           result);
                 continue;
             }
             // SQLite divides by zero to NULL; Oracle fails the statement.
@@ -880,14 +887,7 @@ private:
                 checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right);
             if (divide && !result.small) {
                 // Exact where an integer beyond a float's digits is divided.
-                result.body = "vtl_ora_divide(" + result.body + "," + Lead(left_end) + right.lead +
-                              divisor + ")";
-                result.type = result.type == Type::Number && right.type == Type::Number
-                                  ? Type::Number
-                                  : Type::Unknown;
-                result.composite = false;
-                result.literal = false;
-                result.fraction = result.small = false;
+                WrapInCall("vtl_ora_divide", right, Lead(left_end) + right.lead + divisor, result);
                 continue;
             }
             result.body = Parenthesized(result) + op + right.lead + divisor;

@@ -18,6 +18,7 @@
 #include "session/login_on_database.h"
 #include "support/child_process.h"
 #include "support/fault_vfs.h"
+#include "support/kept_database.h"
 #include "support/shipped_texts_here.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
@@ -320,20 +321,10 @@ protected:
     }
 
     // The database files as they are now, kept for Restore.
-    void Keep() const {
-        for (const std::string suffix : {"", "-wal", "-shm"}) {
-            fs::remove("kept.db" + suffix);
-            if (fs::exists(m_made.database_file + suffix))
-                fs::copy_file(m_made.database_file + suffix, "kept.db" + suffix);
-        }
-    }
+    void Keep() const { testsupport::KeepDatabaseFiles(m_made.database_file, "kept.db"); }
     // The database files as Keep found them, and no notes.
     void Restore() const {
-        for (const std::string suffix : {"", "-wal", "-shm"}) {
-            fs::remove(m_made.database_file + suffix);
-            if (fs::exists("kept.db" + suffix))
-                fs::copy_file("kept.db" + suffix, m_made.database_file + suffix);
-        }
+        testsupport::RestoreDatabaseFiles(m_made.database_file, "kept.db");
         for (const char* notes : {"imported.txt", "Moved.txt", "Entered.txt"})
             fs::remove(notes);
     }

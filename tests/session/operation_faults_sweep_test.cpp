@@ -13,6 +13,7 @@
 #include "session/login_on_database.h"
 #include "support/child_process.h"
 #include "support/fault_vfs.h"
+#include "support/kept_database.h"
 #include "support/record_object.h"
 #include "support/temp_dir.h"
 
@@ -503,20 +504,10 @@ protected:
     }
 
     // The database files as they are now, kept for Restore.
-    void Keep() const {
-        for (const std::string suffix : {"", "-wal", "-shm"}) {
-            fs::remove("kept.db" + suffix);
-            if (fs::exists(m_made.database_file + suffix))
-                fs::copy_file(m_made.database_file + suffix, "kept.db" + suffix);
-        }
-    }
+    void Keep() const { testsupport::KeepDatabaseFiles(m_made.database_file, "kept.db"); }
     // The database files as Keep found them, and nothing that a run wrote beside them.
     void Restore() const {
-        for (const std::string suffix : {"", "-wal", "-shm"}) {
-            fs::remove(m_made.database_file + suffix);
-            if (fs::exists("kept.db" + suffix))
-                fs::copy_file("kept.db" + suffix, m_made.database_file + suffix);
-        }
+        testsupport::RestoreDatabaseFiles(m_made.database_file, "kept.db");
         for (const auto& entry : fs::directory_iterator(fs::current_path())) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("export_", 0) == 0 || name == "imported.txt" || name == "log" ||
