@@ -1115,7 +1115,7 @@ private:
 
     // result as the first argument of a call of the function and right as the second, written as
     // second (with the blanks before it): a number where both are numbers, of the server's int
-    // where both are, and no operator at its top level.
+    // where both are, no literal, and no operator at its top level.
     static void WrapInCall(const char* function, const Operand& right, const std::string& second,
                            bool ints, bool int_column, Operand& result) {
         result.body = std::string(function) + "(" + result.body + "," + second + ")";
@@ -1123,7 +1123,7 @@ private:
                                                                                 : Type::Unknown;
         result.composite = false;
         result.concatenation = false;
-        result.decimal = result.small = false;
+        result.integer = result.decimal = result.small = false;
         result.int_typed = ints;
         result.int_column = int_column;
     }
@@ -1146,7 +1146,6 @@ private:
                            ints, int_column, result);
                 if (int_column)
                     result.body = IntChecked(result.body);
-                result.integer = false;
                 continue;
             }
             const bool exact_division =
@@ -1171,7 +1170,6 @@ private:
                            Lead(op) + std::string(right.lead) +
                                (checked ? "vtl_divisor(" + right.body + ")" : right.body),
                            ints, int_column, result);
-                result.integer = false;
                 continue;
             }
             result.body += Lead(op);

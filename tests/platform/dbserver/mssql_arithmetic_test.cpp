@@ -76,6 +76,7 @@ TEST_F(MSSqlArithmeticTest, DivisionsAndFunctionsInTheirDomainAnswer) {
         {"SELECT 7 / 2", "3"},
         {"SELECT -7 % 3", "-1"},
         {"SELECT 7 % 1.5", "1.0"}, // the divisor's fraction is kept
+        {"SELECT 5 % 1.5 % 3", "0.5"}, // a remainder is no integer for the next one
         {"SELECT -7.5 % 2", "-1.5"},
         {"SELECT I % 0.5 FROM L WHERE I = 1", "0.0"},
         {"SELECT 2 + 7 % 4 * 2", "8"},
