@@ -49,7 +49,7 @@ constexpr int kNoSelection = -10;
 constexpr int kNotImported = 2;
 // The package was staged and checked, but a part of it could not be loaded (told).
 constexpr int kIncomplete = 3;
-// The database failed while the package was staged, or its record was written: nothing of it
+// The database failed while the package was staged or its record was written: nothing of it
 // counts as imported (told).
 constexpr int kStopped = -2;
 // The status line's answer in the web-server role, which has no status line.
@@ -306,7 +306,7 @@ private:
         return false;
     }
 
-    // The import stopped by a failure of the database (or of its check) before the package
+    // The import stopped by a failure of the database before the package
     // counts as imported: the user is told why, and the map names no elements staging table, so
     // that the element import of the import line imports nothing of a package staged in part and
     // answers that. The staging tables loaded so far stay, claimed for the package: its import
@@ -379,8 +379,7 @@ private:
         const std::string link = "\"db=ELEMENT\" \"QELKEY=#QELKEY\" ___LinkElement \"QELKEY=2\" "
                                  "\"OWNER=$USERID\" \"OWNER_GROUP=$ACTIVE_GROUP\" \"SHORT_DESC=" +
                                  shortDesc + "\"";
-        // The record's key is drawn outside any transaction of the session (on a connection of
-        // its own), so a record whose link fails is taken back by a delete.
+        // The record and its link are two writes: a record whose link fails is taken back.
         if (FAILED(m_record->Insert())) {
             failure = "ELEMENT: " + exchange::CurrentErrorReason();
         } else {
