@@ -73,8 +73,9 @@ void StartKeyRange(const std::string& database_file, int range) {
     CheckKeyRange(range);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        Fail("The database " + database_file + " cannot be opened.");
+        Fail("The database " + database_file + " cannot be opened: " + reason + ".");
     }
     sqlite3_busy_timeout(db, 5000);
     const long long first = range * kKeyRangeSize;
@@ -105,13 +106,16 @@ void StartKeyRange(const std::string& database_file, int range) {
     if (moved) {
         // Exactly the one row of the key table stands at the range's start.
         sqlite3_stmt* stmt = nullptr;
-        moved = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QELKEY WHERE QELKEY = ?1", -1, &stmt,
-                                   nullptr) == SQLITE_OK &&
-                sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK &&
-                sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        const bool counted =
+            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QELKEY WHERE QELKEY = ?1", -1, &stmt,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        moved = counted && sqlite3_column_int(stmt, 0) == 1;
+        // A count that cannot be read gives the database's reason.
+        error = !counted ? sqlite3_errmsg(db)
+                : !moved ? "the key table does not hold one row below the range"
+                         : "";
         sqlite3_finalize(stmt);
-        if (!moved)
-            error = "the key table does not hold one row below the range";
     }
     moved = moved && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!moved) {
@@ -127,14 +131,23 @@ void StartKeyRange(const std::string& database_file, int range) {
 KeyRangeUse ReadKeyRangeUse(const std::string& database_file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        Fail("The database " + database_file + " cannot be opened.");
+        Fail("The database " + database_file + " cannot be opened: " + reason + ".");
     }
     sqlite3_busy_timeout(db, 5000);
     KeyRangeUse use;
-    const bool kept =
+    // SQLITE_ERROR: no such table or column, a database of no range; any other failure is the
+    // schema's that cannot be read.
+    const int found =
         sqlite3_table_column_metadata(db, "main", "QELKEY_RANGE", "KEY_RANGE", nullptr, nullptr,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+                                      nullptr, nullptr, nullptr);
+    if (found != SQLITE_OK && found != SQLITE_ERROR) {
+        const std::string error = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        Fail("The key table of " + database_file + " cannot be read: " + error);
+    }
+    const bool kept = found == SQLITE_OK;
     sqlite3_stmt* stmt = nullptr;
     const char* query = kept ? "SELECT r.KEY_RANGE, r.FIRST_KEY, r.LAST_KEY, k.QELKEY FROM "
                                "QELKEY_RANGE r, QELKEY k"

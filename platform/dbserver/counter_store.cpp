@@ -48,9 +48,12 @@ CounterStore::CounterStore(const std::string& database_file) {
     close(fd);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        // The reason is SQLite's (a read of the file's header that failed, say).
+        const std::string reason = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        Fail("cannot be opened");
+        throw ServerError(ErrorKind::Other,
+                          "The counters file of the database cannot be opened: " + reason + ".");
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // A write without a wait for the disk: the database's own last numbers are the floor of

@@ -13,6 +13,7 @@
 #include "platform/dbserver/statement_cache.h"
 #include "platform/dbserver/statement_run.h"
 
+#include <optional>
 #include <sqlite3.h>
 #include <strings.h>
 
@@ -77,15 +78,20 @@ int RunStaged(ServerConnection& connection, const std::vector<StagedStatement>& 
     }
 }
 
-// True when the connection has its own staging table.
-bool StagesLocally(ServerConnection& connection) {
+// Whether the connection has its own staging table; none when its tables cannot be read.
+std::optional<bool> StagesLocally(ServerConnection& connection) {
     const StatementCache::Lease lease(connection.statements(),
                                       "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND "
                                       "name = 'DML_TEMP' COLLATE NOCASE");
-    return lease.stmt() && sqlite3_step(lease.stmt()) == SQLITE_ROW;
+    const int rc = lease.stmt() ? sqlite3_step(lease.stmt()) : lease.rc();
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return rc == SQLITE_ROW;
+    return std::nullopt;
 }
 
-// Gives the connection a staging table of its own, made like the shared one.
+// Gives the connection a staging table of its own, made like the shared one. A definition that
+// cannot be read leaves the connection staging in the shared table, which is as right, only
+// slower: the list has been run already and its answer stands.
 void StageLocally(ServerConnection& connection) {
     // SQLite keeps each definition as "CREATE TABLE " and the text from the table's name on.
     const std::string prefix = "CREATE TABLE ";
@@ -110,11 +116,23 @@ int DmlExec(ProcedureCall& call) {
     const std::vector<StagedStatement> staged = ReadStaged(connection, spid);
     connection.ExecuteInternal("SAVEPOINT vtl_dml_list");
     const int native = RunStaged(connection, staged);
+    if (sqlite3_get_autocommit(connection.handle())) {
+        // A failure that ended the transaction (a disk that cannot be read) has undone the list
+        // and the call's own unit with it: the call fails with that failure, once the process's
+        // staging rows are gone.
+        { const StatementRun purge(connection, "DELETE FROM DML_TEMP WHERE SPID = ?", {spid}); }
+        std::vector<ServerError> failures = connection.TakeProcedureMessages();
+        throw failures.empty() ? ServerError(ErrorKind::Other, "The staged statements failed.")
+                               : failures.back();
+    }
     if (native != 0)
         connection.ExecuteInternal("ROLLBACK TO vtl_dml_list");
     connection.ExecuteInternal("RELEASE vtl_dml_list");
     { const StatementRun purge(connection, "DELETE FROM DML_TEMP WHERE SPID = ?", {spid}); }
-    if (!StagesLocally(connection))
+    // Staging locally only saves writes: where the connection's own tables cannot be read it goes
+    // on staging where it does (a table made twice would fail a list that has been run).
+    const std::optional<bool> local = StagesLocally(connection);
+    if (local && !*local)
         StageLocally(connection);
     call.values[2] = SqlValue::Text(std::to_string(native));
     return native;

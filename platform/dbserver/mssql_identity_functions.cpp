@@ -14,27 +14,30 @@ namespace platform::dbserver {
 
 namespace {
 
-// The statement bound to the values from ?1 on and stepped once: its result code; a statement
-// that cannot be prepared (a table not made yet) is SQLITE_ERROR.
+// The statement bound to the values from ?1 on and stepped once: its result code. A statement
+// whose table is not made yet (vtl_identity comes with the first identity column) reads no row,
+// SQLITE_DONE; one that cannot be prepared for another reason gives that failure's code.
 int StepWith(StatementCache::Lease& lease, std::initializer_list<sqlite3_value*> values) {
     if (!lease.stmt())
-        return SQLITE_ERROR;
+        return (lease.rc() & 0xff) == SQLITE_ERROR ? SQLITE_DONE : lease.rc();
     int index = 1;
     for (sqlite3_value* value : values)
         sqlite3_bind_value(lease.stmt(), index++, value);
     return sqlite3_step(lease.stmt());
 }
 
-// Notes value as this session's last identity value, of the table and of any table.
-void NoteLast(StatementCache& statements, sqlite3_value* table, sqlite3_int64 value) {
+// Notes value as this session's last identity value, of the table and of any table; false when
+// the note fails, the call then failing with the database's reason (@@IDENTITY would be wrong).
+bool NoteLast(sqlite3_context* context, StatementCache& statements, sqlite3_value* table,
+              sqlite3_int64 value) {
     StatementCache::Lease note(
         statements, "INSERT INTO temp.vtl_identity_session (name, last_value) VALUES (?1, ?2), "
                     "('', ?2) ON CONFLICT (name) DO UPDATE SET last_value = excluded.last_value");
     if (!note.stmt())
-        return;
+        return !FailedStep(context, note.rc());
     sqlite3_bind_value(note.stmt(), 1, table);
     sqlite3_bind_int64(note.stmt(), 2, value);
-    sqlite3_step(note.stmt());
+    return !FailedStep(context, sqlite3_step(note.stmt()));
 }
 
 // The name of a table's counter among the numbers handed out outside transactions: table names
@@ -53,14 +56,22 @@ struct Identity {
     std::optional<sqlite3_int64> last; // none before the first value
 };
 
-// The identity of the table; none for a table without one.
-std::optional<Identity> IdentityOf(StatementCache& statements, const std::string& table) {
+// The identity of the table; none for a table without one. A read that fails fails the call
+// with the database's reason and sets failed.
+std::optional<Identity> IdentityOf(sqlite3_context* context, StatementCache& statements,
+                                   const std::string& table, bool& failed) {
     StatementCache::Lease read(statements, "SELECT seed, increment, last_value FROM vtl_identity "
                                            "WHERE name = ?1");
-    if (!read.stmt())
-        return std::nullopt;
-    sqlite3_bind_text(read.stmt(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_STATIC);
-    if (sqlite3_step(read.stmt()) != SQLITE_ROW)
+    int rc = SQLITE_DONE;
+    if (read.stmt()) {
+        sqlite3_bind_text(read.stmt(), 1, table.c_str(), static_cast<int>(table.size()),
+                          SQLITE_STATIC);
+        rc = sqlite3_step(read.stmt());
+    } else if ((read.rc() & 0xff) != SQLITE_ERROR) { // else no identity column is made yet
+        rc = read.rc();
+    }
+    failed = FailedStep(context, rc);
+    if (rc != SQLITE_ROW)
         return std::nullopt;
     Identity identity;
     identity.seed = sqlite3_column_int64(read.stmt(), 0);
@@ -76,7 +87,10 @@ void NextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ServerConnection& connection = ConnectionOf(context);
     StatementCache& statements = connection.statements();
     const std::string table = ArgumentText(argv[0]);
-    const std::optional<Identity> identity = IdentityOf(statements, table);
+    bool failed = false;
+    const std::optional<Identity> identity = IdentityOf(context, statements, table, failed);
+    if (failed)
+        return;
     if (!identity)
         return sqlite3_result_null(context);
     sqlite3_int64 value = 0;
@@ -87,15 +101,21 @@ void NextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return FailFunction(context, error);
     }
     {
+        // The database's last value is the floor of the next one should the counters be lost:
+        // a value it cannot keep fails the statement rather than be used.
         StatementCache::Lease keep(statements,
                                    "UPDATE vtl_identity SET last_value = ?2 WHERE name = ?1");
+        int rc = keep.rc();
         if (keep.stmt()) {
             sqlite3_bind_value(keep.stmt(), 1, argv[0]);
             sqlite3_bind_int64(keep.stmt(), 2, value);
-            sqlite3_step(keep.stmt());
+            rc = sqlite3_step(keep.stmt());
         }
+        if (FailedStep(context, rc))
+            return;
     }
-    NoteLast(statements, argv[0], value);
+    if (!NoteLast(context, statements, argv[0], value))
+        return;
     sqlite3_result_int64(context, value);
 }
 
@@ -109,17 +129,20 @@ void NewFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int(context, 0);
 }
 
-// Whether IDENTITY_INSERT is ON for the table in this session.
-bool InsertOn(StatementCache& statements, sqlite3_value* table) {
+// Whether IDENTITY_INSERT is ON for the table in this session: the step's result code.
+int InsertOn(StatementCache& statements, sqlite3_value* table) {
     StatementCache::Lease on(statements, "SELECT 1 FROM temp.vtl_identity_session WHERE name = ?1 "
                                          "AND insert_on = 1");
-    return StepWith(on, {table}) == SQLITE_ROW;
+    return StepWith(on, {table});
 }
 
 // vtl_identity_given(table, value).
 void GivenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache& statements = ConnectionOf(context).statements();
-    if (!InsertOn(statements, argv[0]))
+    const int on = InsertOn(statements, argv[0]);
+    if (FailedStep(context, on))
+        return;
+    if (on != SQLITE_ROW)
         return FailFunction(context,
                             ServerError(ErrorKind::Integrity,
                                         "Cannot insert explicit value for identity column in "
@@ -134,7 +157,10 @@ void GivenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
             "UPDATE vtl_identity SET last_value = CASE WHEN last_value IS NULL OR (increment > 0 "
             "AND ?2 > last_value) OR (increment < 0 AND ?2 < last_value) THEN ?2 ELSE last_value "
             "END WHERE name = ?1 RETURNING increment");
-        if (StepWith(take, {argv[0], argv[1]}) == SQLITE_ROW)
+        const int rc = StepWith(take, {argv[0], argv[1]});
+        if (FailedStep(context, rc))
+            return;
+        if (rc == SQLITE_ROW)
             increment = sqlite3_column_int64(take.stmt(), 0);
     }
     // A value given beyond the last one moves the identity on for good, as one handed out does.
@@ -145,7 +171,8 @@ void GivenFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     } catch (const ServerError& error) {
         return FailFunction(context, error);
     }
-    NoteLast(statements, argv[0], sqlite3_value_int64(argv[1]));
+    if (!NoteLast(context, statements, argv[0], sqlite3_value_int64(argv[1])))
+        return;
     sqlite3_result_int(context, 1);
 }
 
@@ -163,7 +190,10 @@ void InsertFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const std::string table = ArgumentText(argv[0]);
     {
         StatementCache::Lease known(statements, "SELECT 1 FROM vtl_identity WHERE name = ?1");
-        if (StepWith(known, {argv[0]}) != SQLITE_ROW)
+        const int rc = StepWith(known, {argv[0]});
+        if (FailedStep(context, rc))
+            return;
+        if (rc != SQLITE_ROW)
             return FailFunction(context, ServerError(ErrorKind::Syntax,
                                                      "Table '" + table +
                                                          "' does not have the identity property. "
@@ -175,7 +205,10 @@ void InsertFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         StatementCache::Lease other(statements,
                                     "SELECT name FROM temp.vtl_identity_session WHERE insert_on = "
                                     "1 AND name <> ?1");
-        if (StepWith(other, {argv[0]}) == SQLITE_ROW)
+        const int rc = StepWith(other, {argv[0]});
+        if (FailedStep(context, rc))
+            return;
+        if (rc == SQLITE_ROW)
             return FailFunction(context,
                                 ServerError(ErrorKind::Syntax,
                                             "IDENTITY_INSERT is already ON for table '" +
@@ -188,7 +221,8 @@ void InsertFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache::Lease set(statements,
                               "INSERT INTO temp.vtl_identity_session (name, insert_on) VALUES "
                               "(?1, ?2) ON CONFLICT (name) DO UPDATE SET insert_on = ?2");
-    StepWith(set, {argv[0], argv[1]});
+    if (FailedStep(context, StepWith(set, {argv[0], argv[1]})))
+        return;
     sqlite3_result_int(context, 0);
 }
 
@@ -196,7 +230,10 @@ void InsertFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 void LastFunction(sqlite3_context* context, int, sqlite3_value**) {
     StatementCache::Lease last(ConnectionOf(context).statements(),
                                "SELECT last_value FROM temp.vtl_identity_session WHERE name = ''");
-    if (StepWith(last, {}) != SQLITE_ROW)
+    const int rc = StepWith(last, {});
+    if (FailedStep(context, rc))
+        return;
+    if (rc != SQLITE_ROW)
         return sqlite3_result_null(context);
     sqlite3_result_value(context, sqlite3_column_value(last.stmt(), 0));
 }
@@ -208,7 +245,11 @@ void CurrentFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (table.size() > 4 && (table.compare(0, 4, "dbo.") == 0 || table.compare(0, 4, "DBO.") == 0))
         table.erase(0, 4);
     ServerConnection& connection = ConnectionOf(context);
-    const std::optional<Identity> identity = IdentityOf(connection.statements(), table);
+    bool failed = false;
+    const std::optional<Identity> identity =
+        IdentityOf(context, connection.statements(), table, failed);
+    if (failed)
+        return;
     if (!identity)
         return sqlite3_result_null(context);
     std::optional<sqlite3_int64> handed_out;

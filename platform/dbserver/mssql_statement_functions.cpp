@@ -40,6 +40,8 @@ std::string DeclaredTypeAt(StatementCache& statements, const std::string& table,
     const char* declared = nullptr;
     {
         const StatementCache::Lease kept(statements, (rows + " LIMIT 0").c_str());
+        // A step that fails answers nothing here: the types then come from the text prepared
+        // anew, which reads the schema only.
         if (kept.stmt() && sqlite3_step(kept.stmt()) == SQLITE_DONE) {
             if (index >= 0 && index < sqlite3_column_count(kept.stmt()))
                 declared = sqlite3_column_decltype(kept.stmt(), index);

@@ -24,11 +24,12 @@ std::string CounterName(sqlite3_value* sequence) {
 }
 
 // The statement's text bound to the function's arguments from its first on, stepped once: its
-// result code (SQLITE_ROW with a row to read); a statement that cannot be prepared is
-// SQLITE_ERROR.
+// result code (SQLITE_ROW with a row to read). A statement whose table is not made yet
+// (vtl_sequences comes with the first sequence) reads no row, SQLITE_DONE; one that cannot be
+// prepared for another reason gives that failure's code.
 int StepWith(StatementCache::Lease& lease, int argc, sqlite3_value** argv) {
     if (!lease.stmt())
-        return SQLITE_ERROR;
+        return (lease.rc() & 0xff) == SQLITE_ERROR ? SQLITE_DONE : lease.rc();
     for (int i = 0; i < argc; ++i)
         sqlite3_bind_value(lease.stmt(), i + 1, argv[i]);
     return sqlite3_step(lease.stmt());
@@ -41,7 +42,10 @@ void CreateSequenceFunction(sqlite3_context* context, int argc, sqlite3_value** 
         StatementCache::Lease used(statements,
                                    "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE "
                                    "NOCASE UNION ALL SELECT 1 FROM vtl_sequences WHERE name = ?1");
-        if (StepWith(used, 1, argv) == SQLITE_ROW)
+        const int rc = StepWith(used, 1, argv);
+        if (FailedStep(context, rc))
+            return;
+        if (rc == SQLITE_ROW)
             return FailFunction(context, ServerError(ErrorKind::Syntax,
                                                      "ORA-00955: name is already used by an "
                                                      "existing object",
@@ -68,12 +72,16 @@ void DropSequenceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     {
         StatementCache::Lease drop(statements,
                                    "DELETE FROM vtl_sequences WHERE name = ?1 RETURNING name");
-        if (StepWith(drop, 1, argv) != SQLITE_ROW)
+        const int rc = StepWith(drop, 1, argv);
+        if (FailedStep(context, rc))
+            return;
+        if (rc != SQLITE_ROW)
             return FailFunction(context, NoSequence());
     }
     StatementCache::Lease forget(statements,
                                  "DELETE FROM temp.vtl_sequence_session WHERE name = ?1");
-    StepWith(forget, 1, argv);
+    if (FailedStep(context, StepWith(forget, 1, argv)))
+        return;
     sqlite3_result_int(context, 0);
 }
 
@@ -88,7 +96,10 @@ void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     {
         StatementCache::Lease read(
             statements, "SELECT next_value, increment FROM vtl_sequences WHERE name = ?1");
-        if (StepWith(read, 1, argv) != SQLITE_ROW)
+        const int rc = StepWith(read, 1, argv);
+        if (FailedStep(context, rc))
+            return;
+        if (rc != SQLITE_ROW)
             return FailFunction(context, NoSequence());
         next_value = sqlite3_column_int64(read.stmt(), 0);
         increment = sqlite3_column_int64(read.stmt(), 1);
@@ -103,22 +114,28 @@ void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache::Lease keep(statements,
                                "UPDATE vtl_sequences SET next_value = ?2 + increment WHERE name = "
                                "?1");
-    if (!keep.stmt())
-        return FailFunction(context, NoSequence());
-    sqlite3_bind_value(keep.stmt(), 1, argv[0]);
-    sqlite3_bind_int64(keep.stmt(), 2, value);
-    if (sqlite3_step(keep.stmt()) != SQLITE_DONE)
-        return FailFunction(context,
-                            ServerError(ErrorKind::Other, sqlite3_errmsg(statements.db()), 20000));
+    int kept = keep.rc();
+    if (keep.stmt()) {
+        sqlite3_bind_value(keep.stmt(), 1, argv[0]);
+        sqlite3_bind_int64(keep.stmt(), 2, value);
+        kept = sqlite3_step(keep.stmt());
+    }
+    if (FailedStep(context, kept))
+        return;
+    // The number becomes this session's CURRVAL; a note that fails fails the call rather than
+    // leave CURRVAL at an earlier number.
     StatementCache::Lease note(statements,
                                "INSERT INTO temp.vtl_sequence_session (name, last_value) VALUES "
                                "(?1, ?2) ON CONFLICT (name) DO UPDATE SET last_value = "
                                "excluded.last_value");
+    int rc = note.rc();
     if (note.stmt()) {
         sqlite3_bind_value(note.stmt(), 1, argv[0]);
         sqlite3_bind_int64(note.stmt(), 2, value);
-        sqlite3_step(note.stmt());
+        rc = sqlite3_step(note.stmt());
     }
+    if (FailedStep(context, rc))
+        return;
     sqlite3_result_int64(context, value);
 }
 
@@ -127,12 +144,18 @@ void CurrentValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     StatementCache& statements = ConnectionOf(context).statements();
     {
         StatementCache::Lease exists(statements, "SELECT 1 FROM vtl_sequences WHERE name = ?1");
-        if (StepWith(exists, 1, argv) != SQLITE_ROW)
+        const int rc = StepWith(exists, 1, argv);
+        if (FailedStep(context, rc))
+            return;
+        if (rc != SQLITE_ROW)
             return FailFunction(context, NoSequence());
     }
     StatementCache::Lease last(statements,
                                "SELECT last_value FROM temp.vtl_sequence_session WHERE name = ?1");
-    if (StepWith(last, 1, argv) != SQLITE_ROW)
+    const int rc = StepWith(last, 1, argv);
+    if (FailedStep(context, rc))
+        return;
+    if (rc != SQLITE_ROW)
         return FailFunction(context, ServerError(ErrorKind::Other,
                                                  "ORA-08002: sequence " +
                                                      OracleNameOfStored(ArgumentText(argv[0])) +

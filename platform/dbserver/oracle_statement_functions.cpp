@@ -50,9 +50,10 @@ void RenameTriggers(sqlite3_context* context, sqlite3_value* table, Renamed rena
         StatementCache::Lease triggers(connection.statements(),
                                        "SELECT name, sql FROM main.sqlite_master WHERE type = "
                                        "'trigger' AND tbl_name = ?1 COLLATE NOCASE");
+        int rc = triggers.rc();
         if (triggers.stmt()) {
             sqlite3_bind_value(triggers.stmt(), 1, table);
-            while (sqlite3_step(triggers.stmt()) == SQLITE_ROW) {
+            while ((rc = sqlite3_step(triggers.stmt())) == SQLITE_ROW) {
                 const auto text = [&](int i) {
                     const auto* chars = sqlite3_column_text(triggers.stmt(), i);
                     return chars ? std::string(reinterpret_cast<const char*>(chars))
@@ -61,6 +62,9 @@ void RenameTriggers(sqlite3_context* context, sqlite3_value* table, Renamed rena
                 renames.push_back(renamed(text(0), text(1)));
             }
         }
+        // A list cut short would leave some triggers with the old names.
+        if (FailedStep(context, rc))
+            return;
     }
     try {
         for (const std::string& rename : renames) {

@@ -34,7 +34,9 @@ std::string SavepointName(int level) {
     return "vtl_transaction_" + std::to_string(level);
 }
 
-// The version of the connection-local (TEMP) schema; it grows with each change.
+// The version of the connection-local (TEMP) schema; it grows with each change. -1 when it cannot
+// be read: no version the connection noted, so a schema whose version is unknown is never taken
+// for the server's own (the connection is then not kept for reuse).
 int TempSchemaVersion(StatementCache& statements) {
     const StatementCache::Lease lease(statements, "PRAGMA temp.schema_version");
     return lease.stmt() && sqlite3_step(lease.stmt()) == SQLITE_ROW
@@ -121,6 +123,8 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
             throw m_personality->Raise(Condition::LoginFailed, request.login);
         ExecuteInternal("PRAGMA foreign_keys = ON");
         m_temp_schema = TempSchemaVersion(*m_statements);
+        if (m_temp_schema < 0)
+            ThrowSqliteError();
         m_session_id =
             std::make_unique<SessionId>(file, SessionInfo{m_host_name, m_program_name, m_login});
     } catch (...) {
@@ -382,14 +386,18 @@ void ServerConnection::CheckIn(const BatchLease& lease) {
 
 void ServerConnection::CreateServerTempObject(const char* sql) {
     // Only a schema that is still the server's own stays the server's own after the change.
-    const bool own = TempSchemaVersion(*m_statements) == m_temp_schema;
+    const int version = TempSchemaVersion(*m_statements);
+    const bool own = version >= 0 && version == m_temp_schema;
     ExecuteInternal(sql);
     if (own)
         m_temp_schema = TempSchemaVersion(*m_statements);
 }
 
 bool ServerConnection::Suspend() {
-    if (!sqlite3_get_autocommit(m_db) || TempSchemaVersion(*m_statements) != m_temp_schema)
+    if (!sqlite3_get_autocommit(m_db))
+        return false;
+    const int version = TempSchemaVersion(*m_statements);
+    if (version < 0 || version != m_temp_schema)
         return false;
     if (sqlite3_total_changes64(m_db) != m_changes_when_emptied && !EmptyTempTables())
         return false;

@@ -43,9 +43,14 @@ std::string DateTimeTriggersOfTables(sqlite3* db) {
         return name + "\"";
     };
     std::string triggers;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         triggers += DateTimeTriggers(quoted(0), quoted(1), sqlite3_column_int(stmt, 2) != 0);
+    // A list cut short would leave columns without their rules.
+    const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw ServerError(ErrorKind::Other, "The schema cannot be read: " + message);
     return triggers;
 }
 

@@ -67,6 +67,16 @@ void FailFunction(sqlite3_context* context, const ServerError& error) {
     sqlite3_result_error(context, error.what(), -1);
 }
 
+bool FailedStep(sqlite3_context* context, int rc) {
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return false;
+    ServerConnection& connection = ConnectionOf(context);
+    sqlite3* db = connection.handle();
+    FailFunction(context, connection.personality().FromSqlite(sqlite3_extended_errcode(db),
+                                                              sqlite3_errmsg(db)));
+    return true;
+}
+
 void ResultText(sqlite3_context* context, const std::string& text) {
     sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }

@@ -40,6 +40,10 @@ int CallNamedProcedure(sqlite3_context* context, int argc, sqlite3_value** argv)
 // Fails the call: the statement fails with this error (with its text only where the function was
 // registered without a connection).
 void FailFunction(sqlite3_context* context, const ServerError& error);
+// For a step of a statement the function runs itself: false for a row or the end (SQLITE_ROW,
+// SQLITE_DONE); for any other code the call fails with the server's error for the database's
+// reason (the connection's last failure) and the answer is true.
+bool FailedStep(sqlite3_context* context, int rc);
 // Sets a UTF-8 text as the call's result.
 void ResultText(sqlite3_context* context, const std::string& text);
 

@@ -72,8 +72,9 @@ int StatementBatchCache::SchemaVersion() {
 }
 
 bool StatementBatchCache::ForgetAfterOtherSchema() {
+    // A version that cannot be read may be another: the translations are made anew.
     const int version = SchemaVersion();
-    if (version == m_schema_version || version == -1)
+    if (version == m_schema_version && version != -1)
         return false;
     m_schema_version = version;
     ForgetAll();

@@ -85,7 +85,8 @@ private:
     void ForgetAll();
     // The schema's version number, which every change of the schema counts up; -1 unread.
     int SchemaVersion();
-    // Forgets every batch when another connection changed the schema since it was last read.
+    // Forgets every batch when another connection changed the schema since it was last read, or
+    // when its version cannot be read.
     bool ForgetAfterOtherSchema();
     // Whether the kept batch, about to be lent, was translated for a schema that another
     // connection has changed since (every batch is then forgotten).

@@ -5,6 +5,7 @@
 // characters of an Oracle name.
 #include "exchange/export_args.h"
 #include "platform/dbserver/server_error.h"
+#include "support/fault_vfs.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 #include "tools/database_setup.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -96,6 +98,34 @@ TEST(KeyRange, TheStagingTablesOfTheHighestKeyAndTheirIndexesFitAnOracleName) {
         const std::string index = prefix + suffix + "_I5";
         EXPECT_LE(index.size(), 30u) << index;
     }
+}
+
+// A read of the database that fails is a failure with the database's reason, never a database
+// that keeps no range: reads failing at the first, second, ... until a read runs clean.
+TEST(KeyRange, AFailedReadOfTheRangeIsNoDatabaseWithoutOne) {
+    testsupport::FaultVfs disk;
+    testsupport::TempDir dir;
+    tools::DatabaseSetup setup;
+    setup.folder = (dir.path() / "db").string();
+    setup.key_range = 7;
+    const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
+    const tools::KeyRangeUse clean = tools::ReadKeyRangeUse(made.database_file);
+    ASSERT_EQ(clean.range, 7);
+    bool ranClean = false;
+    for (int n = 1; n <= 200 && !ranClean; ++n) {
+        disk.Arm(testsupport::FaultVfs::Operation::Read, n);
+        try {
+            const tools::KeyRangeUse use = tools::ReadKeyRangeUse(made.database_file);
+            ranClean = !disk.Fired();
+            EXPECT_EQ(std::make_tuple(use.range, use.first, use.last, use.current),
+                      std::make_tuple(clean.range, clean.first, clean.last, clean.current))
+                << "read " << n << " failing";
+        } catch (const platform::dbserver::ServerError& error) {
+            EXPECT_NE(std::string(error.what()).find("disk I/O error"), std::string::npos)
+                << "read " << n << " failing: " << error.what();
+        }
+    }
+    EXPECT_TRUE(ranClean);
 }
 
 } // namespace
