@@ -100,20 +100,12 @@ void NextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     } catch (const ServerError& error) {
         return FailFunction(context, error);
     }
-    {
-        // The database's last value is the floor of the next one should the counters be lost:
-        // a value it cannot keep fails the statement rather than be used.
-        StatementCache::Lease keep(statements,
-                                   "UPDATE vtl_identity SET last_value = ?2 WHERE name = ?1");
-        int rc = keep.rc();
-        if (keep.stmt()) {
-            sqlite3_bind_value(keep.stmt(), 1, argv[0]);
-            sqlite3_bind_int64(keep.stmt(), 2, value);
-            rc = sqlite3_step(keep.stmt());
-        }
-        if (FailedStep(context, rc))
-            return;
-    }
+    // The database's last value is the floor of the next one should the counters be lost: a value
+    // it cannot keep fails the statement rather than be used.
+    if (FailedNameAndNumberStep(context, statements,
+                                "UPDATE vtl_identity SET last_value = ?2 WHERE name = ?1", argv[0],
+                                value))
+        return;
     if (!NoteLast(context, statements, argv[0], value))
         return;
     sqlite3_result_int64(context, value);

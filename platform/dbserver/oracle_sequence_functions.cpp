@@ -111,30 +111,18 @@ void NextValueFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     } catch (const ServerError& error) {
         return FailFunction(context, error);
     }
-    StatementCache::Lease keep(statements,
-                               "UPDATE vtl_sequences SET next_value = ?2 + increment WHERE name = "
-                               "?1");
-    int kept = keep.rc();
-    if (keep.stmt()) {
-        sqlite3_bind_value(keep.stmt(), 1, argv[0]);
-        sqlite3_bind_int64(keep.stmt(), 2, value);
-        kept = sqlite3_step(keep.stmt());
-    }
-    if (FailedStep(context, kept))
+    if (FailedNameAndNumberStep(context, statements,
+                                "UPDATE vtl_sequences SET next_value = ?2 + increment WHERE name = "
+                                "?1",
+                                argv[0], value))
         return;
     // The number becomes this session's CURRVAL; a note that fails fails the call rather than
     // leave CURRVAL at an earlier number.
-    StatementCache::Lease note(statements,
-                               "INSERT INTO temp.vtl_sequence_session (name, last_value) VALUES "
-                               "(?1, ?2) ON CONFLICT (name) DO UPDATE SET last_value = "
-                               "excluded.last_value");
-    int rc = note.rc();
-    if (note.stmt()) {
-        sqlite3_bind_value(note.stmt(), 1, argv[0]);
-        sqlite3_bind_int64(note.stmt(), 2, value);
-        rc = sqlite3_step(note.stmt());
-    }
-    if (FailedStep(context, rc))
+    if (FailedNameAndNumberStep(context, statements,
+                                "INSERT INTO temp.vtl_sequence_session (name, last_value) VALUES "
+                                "(?1, ?2) ON CONFLICT (name) DO UPDATE SET last_value = "
+                                "excluded.last_value",
+                                argv[0], value))
         return;
     sqlite3_result_int64(context, value);
 }

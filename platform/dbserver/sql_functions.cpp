@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_cache.h"
 
 #include <sqlite3.h>
 #include <vector>
@@ -79,6 +80,18 @@ bool FailedStep(sqlite3_context* context, int rc) {
 
 void ResultText(sqlite3_context* context, const std::string& text) {
     sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+bool FailedNameAndNumberStep(sqlite3_context* context, StatementCache& statements, const char* sql,
+                             sqlite3_value* name, long long number) {
+    const StatementCache::Lease lease(statements, sql);
+    int rc = lease.rc();
+    if (lease.stmt()) {
+        sqlite3_bind_value(lease.stmt(), 1, name);
+        sqlite3_bind_int64(lease.stmt(), 2, number);
+        rc = sqlite3_step(lease.stmt());
+    }
+    return FailedStep(context, rc);
 }
 
 } // namespace platform::dbserver

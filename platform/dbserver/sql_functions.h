@@ -14,6 +14,8 @@ struct sqlite3_value;
 
 namespace platform::dbserver {
 
+class StatementCache;
+
 class ServerConnection;
 class ServerError;
 
@@ -44,6 +46,10 @@ void FailFunction(sqlite3_context* context, const ServerError& error);
 // SQLITE_DONE); for any other code the call fails with the server's error for the database's
 // reason (the connection's last failure) and the answer is true.
 bool FailedStep(sqlite3_context* context, int rc);
+// Runs the statement (kept prepared on the connection) with the value as ?1 and the number as ?2,
+// once: as FailedStep of its step, or of its preparation when it cannot be prepared.
+bool FailedNameAndNumberStep(sqlite3_context* context, StatementCache& statements, const char* sql,
+                             sqlite3_value* name, long long number);
 // Sets a UTF-8 text as the call's result.
 void ResultText(sqlite3_context* context, const std::string& text);
 
