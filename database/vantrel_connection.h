@@ -77,8 +77,8 @@ public:
     // output, it receives an array of the values of the output, input-output and return-value
     // parameters in their order. S_OK, or E_FAIL after a COM error, which is reported (2400). A
     // failing result of the parameter collection is thrown as a long.
-    HRESULT ExecuteWithParameters(BSTR text, int type, const VARIANT* inputs, int inputCount,
-                                  VARIANT* output);
+    [[nodiscard]] HRESULT ExecuteWithParameters(BSTR text, int type, const VARIANT* inputs,
+                                                int inputCount, VARIANT* output);
 
     // Forwarders to the entry. Without an entry each returns its fixed value at once (given in
     // its comment); those that need the database reconnect once first when not connected.
@@ -115,10 +115,10 @@ public:
     HRESULT ChangeDBUserPassword(const char* oldPassword, const char* newPassword, int& status);
     HRESULT ResetChangePasswordFlag(const char* oldPassword, const char* newPassword);
     // Appends one row to the change journal; E_FAIL without an entry.
-    HRESULT WriteDMLLog(BSTR baseTable, int action, BSTR key);
+    [[nodiscard]] HRESULT WriteDMLLog(BSTR baseTable, int action, BSTR key);
     // Journals a folder reset of the base table: 0, -1 when the row could not be written, E_FAIL
     // without an entry.
-    int LogResetFolders(const std::string& baseTable);
+    [[nodiscard]] int LogResetFolders(const std::string& baseTable);
     // The system's code of a native error number; E_FAIL without an entry.
     int MapNativeError(int nativeError);
     // The dialect's constant fragments: null function, date condition, length function.
@@ -152,14 +152,14 @@ public:
     int HasKeyIncrementProc() const;
     // A stored procedure given as a call text "name(arguments)": the dialect's run, the shared
     // run whatever the dialect (Direct), and the recursion check. E_FAIL without an entry.
-    HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
-    HRESULT ExecuteStoredProcDirect(BSTR callText, CComBSTR& result);
-    HRESULT ExecRecursiveCheckProc(BSTR callText, CComBSTR& result);
+    [[nodiscard]] HRESULT ExecuteStoredProc(BSTR callText, CComBSTR& result);
+    [[nodiscard]] HRESULT ExecuteStoredProcDirect(BSTR callText, CComBSTR& result);
+    [[nodiscard]] HRESULT ExecRecursiveCheckProc(BSTR callText, CComBSTR& result);
     // The shared run with the name and the arguments given apart, each handed to its parameter
     // as it is; call is the text that the trace shows. E_FAIL without an entry.
-    HRESULT ExecuteStoredProcWith(const std::string& name,
-                                  const std::vector<CComVariant>& arguments,
-                                  const std::string& call, CComBSTR& result);
+    [[nodiscard]] HRESULT ExecuteStoredProcWith(const std::string& name,
+                                                const std::vector<CComVariant>& arguments,
+                                                const std::string& call, CComBSTR& result);
     // The relationship types of RELATIONSHIP_TYPE on the handle's connection into a new
     // terminated array (null after a failure); false after a failure or without an entry.
     bool ReadRelationshipTypes(RelationshipTypeArray& entries);

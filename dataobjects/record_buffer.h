@@ -145,9 +145,9 @@ public:
     // the user table is written as its cipher text, which the record then holds; a password
     // without one (a character outside code page 1252, more than 31 characters) refuses the write
     // with E_INVALIDARG, told to the user, nothing written.
-    HRESULT Insert() override;
+    [[nodiscard]] HRESULT Insert() override;
     [[nodiscard]] HRESULT Update() override;
-    HRESULT Delete() override;
+    [[nodiscard]] HRESULT Delete() override;
     HRESULT GetValue(VARIANT Item, VARIANT* pVal) override;
     // GetValue: E_FAIL also after an exception. SetValue (dataobjects/record_set_value.cpp): a
     // symbol is stored without a rights check; a field needs a right of GetRights (RIGHTS A,

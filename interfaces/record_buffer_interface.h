@@ -28,9 +28,9 @@ struct IRecordBuffer : IDispatch {
     virtual HRESULT Merge(IRecordBuffer* pRec) = 0;
     virtual HRESULT Duplicate(IRecordBuffer** ppBuffer) = 0;
     // The writes answer 0 for success, a positive system error number or -1.
-    virtual HRESULT Insert() = 0;
+    [[nodiscard]] virtual HRESULT Insert() = 0;
     [[nodiscard]] virtual HRESULT Update() = 0;
-    virtual HRESULT Delete() = 0;
+    [[nodiscard]] virtual HRESULT Delete() = 0;
     virtual HRESULT GetValue(VARIANT Item, VARIANT* pVal) = 0;
     virtual HRESULT SetValue(VARIANT Item, VARIANT newVal) = 0;
     virtual HRESULT get_Folder(IVantrelFolder** pVal) = 0;

@@ -41,7 +41,8 @@ public:
     virtual int DBUtilsSync(VTL_DB_WD* context, int mode) = 0;
     virtual int DBUtilsReconnect(VTL_DB_WD* context) = 0;
     // Resets the open folders that read the base table, and journals the reset for the other
-    // sessions unless skipJournal: 0, or -1 after a logged failure.
+    // sessions unless skipJournal: 0, or -1 after a logged failure (also when the journal row
+    // could not be written; the own folders are reset all the same).
     virtual int ResetFolder(const std::string& baseTable, bool skipJournal) = 0;
     // The job server: StartJobServer replaces the data-sync task by the polling task "JOBSERVER"
     // for the job types of the key list (decimal keys separated by commas): 0; -1 for a key list

@@ -109,13 +109,22 @@ void SyncFolder(CVANTRELUser& session, CVantrelFolder& folder, const Change& cha
 
 int CVANTRELUser::ResetFolder(const std::string& baseTable, bool skipJournal) {
     try {
+        int result = 0;
         if (!skipJournal) {
             // The other sessions reset their folders when their next journal run reads the row.
             CVantrelConnection handle(this, database::kDefaultConnectionName);
-            handle.LogResetFolders(baseTable);
+            if (handle.LogResetFolders(baseTable) != 0) {
+                // The other sessions never hear of this reset, so the caller is told. The own
+                // folders are reset all the same: reading the table anew is right either way.
+                errplog(2800,
+                        "CVANTRELUser::ResetFolder: the folder reset of %s could not be "
+                        "journaled",
+                        baseTable.c_str());
+                result = -1;
+            }
         }
         DBDataSync(baseTable, kActionResetFolders, "", false, "");
-        return 0;
+        return result;
     } catch (...) {
         errplog(2800, "Error in CVANTRELUser::ResetFolder");
         return -1;

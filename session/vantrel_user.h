@@ -484,7 +484,8 @@ public:
     // the replay of the session's own writes. The base tables handled in the current run and the
     // notifications already handled are guarded by m_dataChangeMutex.
     // Journals a folder reset of the base table on the default connection (unless skipJournal)
-    // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception.
+    // and hands the reset (action 4, empty key) to DBDataSync: 0, or -1 after a logged exception
+    // or a journal row the database refused (the own folders are reset all the same).
     int ResetFolder(const std::string& baseTable, bool skipJournal) override;
     int StartJobServer(const char* jobTypeKeys) override;
     int StopJobServer() override;

@@ -34,6 +34,7 @@ int CResetFolder_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     const char* start = skipspace(substituted.get());
     const std::size_t length = std::strcspn(start, " \t\r\n");
     const std::string table(start, length);
-    session->ResetFolder(table, IsLocal(start + length));
+    if (session->ResetFolder(table, IsLocal(start + length)) != 0)
+        return 3;
     return 0;
 }

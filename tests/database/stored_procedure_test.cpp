@@ -138,9 +138,10 @@ TEST_F(StoredProcedureTest, ExecuteWithParametersReportsServerErrorsAndThrowsCol
                                               0, nullptr),
               E_FAIL);
     EXPECT_EQ(LinesWithCode("dw_error.err", 2400), 2);
-    EXPECT_THROW(
-        m_handle->ExecuteWithParameters(B("no_such_proc"), adCmdStoredProc, negative, 1, &output),
-        long);
+    // Only the throw is looked at: the call gives no result.
+    EXPECT_THROW((void)m_handle->ExecuteWithParameters(B("no_such_proc"), adCmdStoredProc, negative,
+                                                       1, &output),
+                 long);
 }
 
 // An integer parameter takes every number of 32 bits as atoi reads it; a longer one refuses the
@@ -257,16 +258,17 @@ TEST_F(StoredProcedureTest, AFailedCallLeavesErrorlevelAtMinusOneAndTheErrorVari
               std::string::npos);
     CComBSTR result;
     EXPECT_EQ(m_handle->ExecuteStoredProc(nullptr, result), E_FAIL) << "a null call text";
-    EXPECT_THROW(m_handle->ExecuteWithParameters(nullptr, adCmdStoredProc, nullptr, 0, nullptr),
-                 long);
+    // A null text throws; there is no result to look at.
+    EXPECT_THROW(
+        (void)m_handle->ExecuteWithParameters(nullptr, adCmdStoredProc, nullptr, 0, nullptr), long);
 }
 
 TEST_F(StoredProcedureTest, TheCallIsTracedUnderItsBit) {
     CComBSTR result;
-    m_handle->ExecuteStoredProc(B("test_count(1)"), result);
+    ASSERT_EQ(m_handle->ExecuteStoredProc(B("test_count(1)"), result), S_OK);
     EXPECT_EQ(ReadFile("dbms_log.txt"), "") << "no trace without the bit";
     Trace(1);
-    m_handle->ExecuteStoredProc(B(" test_count (1)"), result);
+    ASSERT_EQ(m_handle->ExecuteStoredProc(B(" test_count (1)"), result), S_OK);
     const std::string trace = ReadFile("dbms_log.txt");
     const size_t head = trace.find("Executing Stored Procedure:");
     const size_t name = trace.find(" : test_count\r\n", head);

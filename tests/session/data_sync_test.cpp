@@ -291,7 +291,7 @@ TEST_F(DataSyncTest, OwnWritesAreHeldBackUntilTheWriteIsDoneUnlessDeferringIsOff
 
 TEST_F(DataSyncTest, AFolderResetWithoutADatabaseReachesNoFolder) {
     const CComPtr<CVANTRELUser> session = CVANTRELUser::Create();
-    EXPECT_EQ(session->ResetFolder("DOCUMENTS", false), 0);
+    EXPECT_EQ(session->ResetFolder("DOCUMENTS", false), -1) << "no journal row to be written";
     EXPECT_EQ(session->GetSyncedBaseTables(), std::set<std::string>{"DOCUMENTS"});
     EXPECT_EQ(session->GetIntervalTaskList().GetNormalTaskCount(), 0);
 }

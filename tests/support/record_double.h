@@ -31,9 +31,9 @@ public:
     HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
     HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
     HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT Insert() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Insert() override { return E_NOTIMPL; }
     [[nodiscard]] HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Delete() override { return E_NOTIMPL; }
     HRESULT GetValue(VARIANT item, VARIANT* value) override;
     HRESULT SetValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
     HRESULT get_Folder(IVantrelFolder** folder) override;

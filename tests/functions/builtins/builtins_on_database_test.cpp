@@ -15,9 +15,11 @@
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
+#include "support/temp_dir.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <optional>
@@ -297,6 +299,29 @@ TEST_P(BuiltinsOnDatabase, FolderResetsAreJournaledUnlessLocal) {
     EXPECT_EQ(reset->Execute(&m_context, nullptr, nullptr), 1);
     EXPECT_EQ(reset->Execute(nullptr, "ELEMENT", nullptr), 1);
     EXPECT_EQ(std::stoi(Scalar(count)), journal);
+}
+
+TEST_P(BuiltinsOnDatabase, AFolderResetWhoseJournalRowIsRefusedFails) {
+    const std::string count = "SELECT COUNT(*) FROM DML_LOG WHERE ACTION = 'RESETFOLDERS'";
+    const std::string before = Scalar(count);
+    // The trigger is made on the database file itself: the personalities know no such trigger.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
+    const int made = sqlite3_exec(db,
+                                  "CREATE TRIGGER refuse_journal BEFORE INSERT ON DML_LOG "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                                  nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(made, SQLITE_OK);
+    std::remove("errlog.err");
+    std::remove("dw_error.err");
+    EXPECT_EQ(Call("___ResetFolder", "ELEMENT"), 3);
+    EXPECT_EQ(m_session->ResetFolder("ELEMENT", false), -1);
+    EXPECT_EQ(LogMessages(2800).size(), 2u);
+    EXPECT_NE(testsupport::ReadFile("dw_error.err").find("refused by the test"), std::string::npos)
+        << "the server's reason";
+    EXPECT_EQ(Call("___ResetFolder", "ELEMENT local = true"), 0) << "nothing to journal";
+    EXPECT_EQ(Scalar(count), before);
 }
 
 TEST_P(BuiltinsOnDatabase, LogEntriesOfScriptsAndDownloads) {
