@@ -5,6 +5,7 @@
 #include "client_program.h"
 #include "typed_client.h"
 
+#include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
 
@@ -62,15 +63,10 @@ TEST_F(ClientStatusTest, TheDrawingIsReleasedOnceByItsKey) {
 // rows (a trigger stands for the server's refusal), the change answers a failure, the drawing
 // keeps its status and the error log says why.
 TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
-    const int made = sqlite3_exec(db,
-                                  "CREATE TRIGGER refuse BEFORE INSERT ON VTL_LOG WHEN "
-                                  "NEW.LOG_SOURCE <> 'VTL_LOGIN' BEGIN SELECT RAISE(ABORT, "
-                                  "'refused by the test'); END",
-                                  nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(made, SQLITE_OK);
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
+                                               "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> "
+                                               "'VTL_LOGIN'"),
+              SQLITE_OK);
     const ClientRun run = AsDemo({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"});
     EXPECT_EQ(Lines(run.out).at(0), "___ChangeStatus -> -27") << Describe(run);
     const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});

@@ -5,6 +5,7 @@
 #include "exchange/import_copy.h"
 #include "exchange/import_progress.h"
 #include "import_fixture.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -79,15 +80,9 @@ TEST_P(ImportStepBits, TheTargetOfAMoveIsKeptWithItsStep) {
 // A write of the steps that the database refuses keeps no step and says why.
 TEST_P(ImportStepBits, AStepTheDatabaseRefusesIsNotKept) {
     Run("UPDATE QEL_EXP_9 SET QEL_IMP_DONE = 0");
-    // The trigger is made on the database file itself: the personalities know no such trigger.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
-    const int made = sqlite3_exec(db,
-                                  "CREATE TRIGGER refuse BEFORE UPDATE ON QEL_EXP_9 "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
-                                  nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(made, SQLITE_OK);
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
+                                               "BEFORE UPDATE ON QEL_EXP_9"),
+              SQLITE_OK);
     ImportProgress progress(*m_session, "QEL_EXP_9", "");
     EXPECT_FALSE(progress.Record("901", kStepCalled));
     EXPECT_NE(progress.Failure().find("refused by the test"), std::string::npos)

@@ -15,6 +15,7 @@
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "types/object_model.h"
 
@@ -304,15 +305,9 @@ TEST_P(BuiltinsOnDatabase, FolderResetsAreJournaledUnlessLocal) {
 TEST_P(BuiltinsOnDatabase, AFolderResetWhoseJournalRowIsRefusedFails) {
     const std::string count = "SELECT COUNT(*) FROM DML_LOG WHERE ACTION = 'RESETFOLDERS'";
     const std::string before = Scalar(count);
-    // The trigger is made on the database file itself: the personalities know no such trigger.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
-    const int made = sqlite3_exec(db,
-                                  "CREATE TRIGGER refuse_journal BEFORE INSERT ON DML_LOG "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
-                                  nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(made, SQLITE_OK);
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_journal",
+                                               "BEFORE INSERT ON DML_LOG"),
+              SQLITE_OK);
     std::remove("errlog.err");
     std::remove("dw_error.err");
     EXPECT_EQ(Call("___ResetFolder", "ELEMENT"), 3);
