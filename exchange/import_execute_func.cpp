@@ -191,10 +191,16 @@ private:
         INamedMaps* maps = m_session.GetNamedMaps();
         if (maps == nullptr)
             return;
-        std::string name = m_args.map;
-        base::ansi_upper(name);
+        const std::string name = MapName();
         for (const auto& [key, value] : exchange::ReadExportEntries(ini))
             maps->SetValue(name, key, value);
+    }
+
+    // The import map's name as the named maps keep it: upper-cased.
+    std::string MapName() const {
+        std::string name = m_args.map;
+        base::ansi_upper(name);
+        return name;
     }
 
     // Keeps the problem of a section that was not loaded, to be told once the rest is done.
@@ -312,11 +318,8 @@ private:
     // answers that. The staging tables loaded so far stay, claimed for the package: its import
     // line run again goes on with them.
     int Stopped(const std::string& reason) {
-        if (INamedMaps* maps = m_session.GetNamedMaps()) {
-            std::string name = m_args.map;
-            base::ansi_upper(name);
-            maps->SetValue(name, std::string(kAllElements) + "_Table", "");
-        }
+        if (INamedMaps* maps = m_session.GetNamedMaps())
+            maps->SetValue(MapName(), std::string(kAllElements) + "_Table", "");
         exchange::TellImportRefusal(
             m_function, m_wd, exchange::RefusalReason(m_function, m_wd, "#TxIMP1118", reason),
             m_args.silent);

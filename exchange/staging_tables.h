@@ -11,7 +11,8 @@ struct VTL_DB_WD;
 
 // True when the table is in the database of the session's default connection and the session
 // can open a folder of that name (no folder is opened for a table that is not there); false for
-// an empty name or without a session.
+// an empty name or without a session, and also when the catalogue or the folder cannot be read:
+// a caller that must not take such a failure for a missing table asks StagingTableOpens.
 bool StagingTableExists(VTL_DB_WD* context, const std::string& name);
 
 namespace exchange {
