@@ -20,12 +20,12 @@
 // the last file handled: 0, -1 (nothing matched, an ambiguous name, logged before anything is
 // copied, a directory could not be made, a status unreadable), the f_copy code, or -4 when the
 // sizes differ.
-int f_xcopy(const char* source, const char* target);
+[[nodiscard]] int f_xcopy(const char* source, const char* target);
 // As f_xcopy, but moving each file with ft_move, which writes to log when it is not null.
-int f_xmove(const char* source, const char* target, std::FILE* log);
+[[nodiscard]] int f_xmove(const char* source, const char* target, std::FILE* log);
 // f_xmove without a log.
-int f_mvext(const char* source, const char* target);
+[[nodiscard]] int f_mvext(const char* source, const char* target);
 // Deletes every file path-base.*, going on after a failure (each one logged, an ambiguous name
 // too): 0; -1 when nothing matched; otherwise minus the number of files and ambiguous names that
 // could not be deleted.
-int f_xdele(const char* path);
+[[nodiscard]] int f_xdele(const char* path);

@@ -11,14 +11,14 @@
 // the last file handled, stopping at the first failure: 0, -1 a status unreadable, the f_copy
 // code, -4 the sizes differ. A file whose name the system cannot name is logged (8921) and passed
 // over, and the result is then -1 when the others went well.
-int cpwild(const char* pattern, const char* target);
+[[nodiscard]] int cpwild(const char* pattern, const char* target);
 // As cpwild, moving each file with f_move; a file moved onto itself stays where it is.
-int mvwild(const char* pattern, const char* target);
+[[nodiscard]] int mvwild(const char* pattern, const char* target);
 // Deletes every matching file, going on after a failure (each one logged): 0; -1 for an empty
 // pattern or no match; otherwise minus the number of files that could not be deleted.
-int rmwild(const char* pattern);
+[[nodiscard]] int rmwild(const char* pattern);
 // Deletes the plain files (not directories, read-only, hidden or system files) that match the
 // pattern in the directory and were last written at or before the start of the current UTC day
 // minus days (clamped to 2..1000). Failures are logged and passed over, a file whose age cannot
 // be told (its name one the system cannot name) too. 0; -2 for an empty directory or pattern.
-int f_rmold(const char* directory, const char* pattern, int days);
+[[nodiscard]] int f_rmold(const char* directory, const char* pattern, int days);

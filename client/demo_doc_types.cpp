@@ -54,7 +54,7 @@ std::string Substituted(VTL_DB_WD& context, const char* text) {
 bool WriteDocumentFile(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    f_mkpath(path.c_str());
+    (void)f_mkpath(path.c_str()); // a folder that cannot be made fails the open below
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr)
         return false;

@@ -50,7 +50,7 @@ bool AddDrawings(CVANTRELUser& session) {
         nullptr, adCmdText | adExecuteNoRecords);
     for (const char* name : {"pump", "valve"}) {
         const std::string path = std::string("documents/originals/") + name + ".txt";
-        f_mkpath(path.c_str());
+        (void)f_mkpath(path.c_str()); // a folder that cannot be made fails the open below
         std::FILE* file = std::fopen(path.c_str(), "w");
         if (file == nullptr)
             return false;

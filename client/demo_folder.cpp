@@ -74,7 +74,9 @@ void ReadBack(CVANTRELUser& session) {
         return PrintDemoFailure("record id " + std::to_string(id) +
                                 " cannot be read (see errlog.err)");
     PrintRecord(("by record id " + std::to_string(id)).c_str(), byId);
-    folder->GetRecordAtRecId(id, &again);
+    if (FAILED(folder->GetRecordAtRecId(id, &again)) || again == nullptr)
+        return PrintDemoFailure("record id " + std::to_string(id) +
+                                " cannot be read again (see errlog.err)");
     PrintLine(std::string("read again: ") +
               (again == byId ? "the same record, from the folder's cache" : "a new record"));
 }

@@ -70,7 +70,9 @@ bool WriteDemoData(const tools::DatabaseSetupResult& made) {
         return false;
     }
     // The main files of the documents, where the document type DEMODOC looks for them.
-    f_mkpath("documents/originals/");
+    // The files only furnish the demonstration: a folder that cannot be made leaves them out, as
+    // a failed open does.
+    (void)f_mkpath("documents/originals/");
     for (int key = 1001; key <= 1005; ++key) {
         if (std::FILE* file = std::fopen(
                 ("documents/originals/repl-" + std::to_string(key) + ".txt").c_str(), "w")) {

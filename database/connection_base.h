@@ -85,8 +85,9 @@ public:
     // The database password change a client asks for: the password file named by
     // DBPassWwordFile of section _vtlusr_, then the dialect's SetDBUserPassword. status receives
     // -2 (no password file configured, result S_OK), or the dialect's result.
-    virtual HRESULT ChangeDBUserPassword(CVantrelConnection* caller, const char* oldPassword,
-                                         const char* newPassword, int& status);
+    [[nodiscard]] virtual HRESULT ChangeDBUserPassword(CVantrelConnection* caller,
+                                                       const char* oldPassword,
+                                                       const char* newPassword, int& status);
     // Rewrites the password file with the database user and the new password's cipher text;
     // false when the path is blank, the file is missing or not writable, or the password cannot
     // be enciphered (the file then keeps its content).
@@ -147,8 +148,9 @@ public:
     // clears the user's change-password flag. E_ACCESSDENIED when the old password is wrong,
     // E_INVALIDARG when the new one cannot be enciphered (31 characters at most), the write's
     // failure, else S_OK.
-    virtual HRESULT ResetChangePasswordFlag(CVantrelConnection* caller, const char* oldPassword,
-                                            const char* newPassword);
+    [[nodiscard]] virtual HRESULT ResetChangePasswordFlag(CVantrelConnection* caller,
+                                                          const char* oldPassword,
+                                                          const char* newPassword);
 
     // First-use checks of the system's objects on an open ADO connection.
 

@@ -30,7 +30,8 @@ BOOL CDBObjDefBasetable::BaseTableInViewDef(const std::string& baseTable) {
 
 HRESULT CDBObjDefBasetable::GetDBKeyFieldNames(CComBSTR& names) {
     const std::unique_ptr<CVantrelConnection> connection = NewConnection();
-    connection->Reconnect();
+    if (!connection->Reconnect())
+        return E_FAIL; // the failed connect is in the error log
     return connection->GetDBKeyFieldNames(names, m_name.ToAnsi());
 }
 

@@ -198,8 +198,10 @@ bool CVantrelConnection::Reconnect() {
 }
 
 void CVantrelConnection::ReconnectIfClosed() {
+    // A failed connect is in the error log and leaves the connection closed: the call that
+    // follows fails on it and answers for it.
     if (!m_connected)
-        Reconnect();
+        (void)Reconnect();
 }
 
 void CVantrelConnection::RenewCommand() {

@@ -36,16 +36,16 @@ public:
     // Opens a new ADO connection from the entry's connect string with the credentials: 1
     // connected, 0 not (a failure is logged and shown to the user, and its reason kept as the
     // entry's last error text). On success the entry keeps the provider's connect string.
-    int ConnectADO(BSTR dbUser, BSTR password);
+    [[nodiscard]] int ConnectADO(BSTR dbUser, BSTR password);
     // The login's connect on the session's default connection: 0, E_FAIL, 0x50000002 (account
     // no longer valid) or 0x50000003 (no user data). autoLogin is set when the user was
     // recognised without a password; it skips the password check against the user table.
-    HRESULT Connect(BSTR userId, BSTR password, int autoLogin);
+    [[nodiscard]] HRESULT Connect(BSTR userId, BSTR password, int autoLogin);
     // Reads COMMANDTIMEOUT and CURSORLOCATION of section CONNECT of the session's ini file: 1
     // when there is an ini file, 0 without one.
     int ReadADODBParameter();
     // ConnectADO with the entry's credentials (finding the entry first when the handle has none).
-    bool Reconnect();
+    [[nodiscard]] bool Reconnect();
     // Closes the ADO and OLE DB objects; the handle may connect again afterwards.
     void Close();
     int IsConnected() const { return m_connected; }
@@ -69,7 +69,7 @@ public:
     bool ReportConnectError(bool show);
     // Runs the change journal of every connection of the session (CConnectionList::DBDataSyncAll):
     // its result, or E_FAIL without a session.
-    HRESULT SyncAllConnections();
+    [[nodiscard]] HRESULT SyncAllConnections();
 
     // Runs a statement text (type 1) or a stored procedure (type 4) on the handle's own command.
     // A procedure's parameters are asked from the server; input i (of inputCount) goes to
@@ -112,8 +112,9 @@ public:
     // The database password change (old and new as 8-bit texts; status: 0 done, -2 no password
     // file configured, else the failure) and the session user's own password change; E_FAIL
     // without an entry.
-    HRESULT ChangeDBUserPassword(const char* oldPassword, const char* newPassword, int& status);
-    HRESULT ResetChangePasswordFlag(const char* oldPassword, const char* newPassword);
+    [[nodiscard]] HRESULT ChangeDBUserPassword(const char* oldPassword, const char* newPassword,
+                                               int& status);
+    [[nodiscard]] HRESULT ResetChangePasswordFlag(const char* oldPassword, const char* newPassword);
     // Appends one row to the change journal; E_FAIL without an entry.
     [[nodiscard]] HRESULT WriteDMLLog(BSTR baseTable, int action, BSTR key);
     // Journals a folder reset of the base table: 0, -1 when the row could not be written, E_FAIL

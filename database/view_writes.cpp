@@ -150,7 +150,9 @@ struct BaseWrite {
     // it exists.
     std::u16string RelatedEntityType(double key, int code) const {
         CVantrelConnection connection(session, folder.GetConnectionHandle());
-        connection.Reconnect();
+        // A failed connect is in the error log; the write fails as for a failed read.
+        if (!connection.Reconnect())
+            throw 50203;
         const std::string query = "SELECT ENTITY_TYPE FROM ELEMENT WHERE QELKEY = " + KeyText(key);
         _RecordsetPtr records;
         try {

@@ -32,7 +32,8 @@ bool CVantrelFolder::field_info_cache::Init(CVantrelFolder& folder) {
         m_index.reserve(97);
         if (folder.m_templateRecord == nullptr) {
             CVantrelConnection connection(folder.m_session, folder.m_connectionHandle, 30);
-            connection.Reconnect();
+            if (!connection.Reconnect())
+                return false; // the failed connect is in the error log
             _RecordsetPtr recordset;
             folder.OpenRecordset(connection, recordset);
         }

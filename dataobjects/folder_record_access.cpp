@@ -76,7 +76,8 @@ HRESULT CVantrelFolder::PrepareADOCommand() {
         } else {
             _CommandPtr command;
             platform::ado::Check(command.CreateInstance("ADODB.Command"));
-            connection.Reconnect();
+            if (!connection.Reconnect())
+                _com_issue_error(E_FAIL); // the failed connect is in the error log
             command->PutRefActiveConnection(connection.GetADOConnection());
             command->PutPrepared(VARIANT_TRUE);
             std::u16string text =
@@ -172,7 +173,8 @@ HRESULT CVantrelFolder::GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) {
                                                          : CComVariant(reader.NextDouble()));
         }
         CVantrelConnection connection(m_session, m_connectionHandle, kRecordCommandTimeout);
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         m_selectByKey->PutRefActiveConnection(connection.GetADOConnection());
         recordset = m_selectByKey->Execute(nullptr, nullptr, adCmdText);
         if (NoRow(recordset)) {
@@ -239,7 +241,8 @@ HRESULT CVantrelFolder::get_RecordAtRecIdSelectDirect(LONG RecID, IRecordBuffer*
             }
         }
         CVantrelConnection connection(m_session, m_connectionHandle, kRecordCommandTimeout);
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         recordset =
             connection.GetADOConnection()->Execute(CComBSTR(text.c_str()), nullptr, adCmdText);
         if (NoRow(recordset)) {
@@ -274,7 +277,8 @@ HRESULT CVantrelFolder::GetRecordByKey(IRecordBuffer* pKey, IRecordBuffer** ppBu
     try {
         HResultCheck hr;
         CVantrelConnection connection(m_session, m_connectionHandle, kRecordCommandTimeout);
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         hr = recordset.CreateInstance("ADODB.Recordset");
         CComBSTR where;
         hr = buildwhere(pKey, &where);

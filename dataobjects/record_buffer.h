@@ -124,14 +124,14 @@ public:
     // database error (code 2401). Load with the pointer of all bits set gives a new record the
     // entity type's default owner, groups and rights word and FILE_ORIG_AT the session's
     // LOCATION; any other pointer changes nothing. Both S_OK otherwise.
-    HRESULT Load(IRecordBuffer* pRec) override;
+    [[nodiscard]] HRESULT Load(IRecordBuffer* pRec) override;
     // Takes over the source's values that are neither null nor empty, except the owner, groups,
     // rights and replication fields; names this record lacks are passed over, and every name of
     // the source is left unmodified here. E_INVALIDARG for null, E_ACCESSDENIED without W,
     // E_FAIL after an exception (code 2129).
     HRESULT Merge(IRecordBuffer* pRec) override;
     // A new, unsaved copy of the record's fields bound to the same folder (no symbols, no rights).
-    HRESULT Duplicate(IRecordBuffer** ppBuffer) override;
+    [[nodiscard]] HRESULT Duplicate(IRecordBuffer** ppBuffer) override;
     // The record writes (dataobjects/record_write.cpp): the folder's definition fills a statement
     // list that a connection on the folder's entry runs as one unit. 0 on success; E_ACCESSDENIED
     // without the right (Insert C, Update W, Delete D) and nothing written; E_FAIL without folder
@@ -165,7 +165,7 @@ public:
     // 2055) and its result returned.
     HRESULT CallFunction(BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) override;
     // E_POINTER for null, else GetRights and S_OK (dataobjects/record_rights.cpp).
-    HRESULT get_ElementRights(LONG* pVal) override;
+    [[nodiscard]] HRESULT get_ElementRights(LONG* pVal) override;
     HRESULT CallStrFunction(BSTR FuncName, BSTR Arg, BSTR Text, BSTR* ret) override;
 
 protected:

@@ -119,7 +119,8 @@ HRESULT CRecordBuffer::Load(IRecordBuffer* pRec) {
         hr = get_KeyWhere(&keyWhere);
 
         CVantrelConnection connection(session, folder->GetConnectionHandle());
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         const std::u16string text = u"SELECT * FROM " +
                                     std::u16string(viewName.m_str ? viewName.m_str : u"") +
                                     u" WHERE " + (keyWhere.m_str ? keyWhere.m_str : u"");

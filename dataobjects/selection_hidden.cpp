@@ -53,7 +53,8 @@ HRESULT CVantrelSelection::HasHiddenElements(VARIANT_BOOL* pRetval) {
     std::string text;
     try {
         CVantrelConnection connection(session, folder->GetConnectionHandle());
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         const std::string rights = platform::com::WideToAnsi(
             BuildReadRightsWhere(session, connection, HasField(folderInterface, u"WORLD_GROUP")));
         text = "SELECT COUNT(*) FROM " + viewName.ToAnsi() + " e WHERE NOT " + rights;

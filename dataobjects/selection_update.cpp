@@ -177,7 +177,8 @@ HRESULT CVantrelSelection::DoUpdate() {
         StopReader();
         m_command.SetRows(kRowsPerFetch);
         CVantrelConnection connection(session, folder->GetConnectionHandle());
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            _com_issue_error(E_FAIL); // the failed connect is in the error log
         const HRESULT opened = m_command.Open(connection.GetSession(), select.c_str());
         if (FAILED(opened))
             _com_issue_error(opened);

@@ -98,7 +98,9 @@ CVantrelFolder* CVantrelFolder::FromInterface(IVantrelFolder* folder) {
 void CVantrelFolder::ObtainConnectionHandle() {
     const std::string view = m_viewName.ToAnsi();
     CVantrelConnection connection(m_session, view.c_str(), kFolderCommandTimeout);
-    connection.Reconnect();
+    // Only the handle is wanted here. A failed connect is in the error log, and the folder's
+    // reads, which connect again, fail with it.
+    (void)connection.Reconnect();
     {
         const CDBTraceTimer timer("GetOrCreateConnectionHandle:", view.c_str(), kTraceTimers,
                                   GetTraceFlags());
@@ -363,7 +365,8 @@ HRESULT CVantrelFolder::CreateBuffer(IRecordBuffer** ppBuffer) {
     *ppBuffer = nullptr;
     if (m_templateRecord == nullptr) {
         CVantrelConnection connection(m_session, m_connectionHandle, kFolderCommandTimeout);
-        connection.Reconnect();
+        if (!connection.Reconnect())
+            return E_FAIL; // the failed connect is in the error log
         _RecordsetPtr recordset;
         OpenRecordset(connection, recordset);
     }

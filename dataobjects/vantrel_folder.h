@@ -262,7 +262,7 @@ public:
     // IVantrelFolder, in the interface's order.
     HRESULT get_Name(BSTR* pVal) override;
     HRESULT Substitute(BSTR InputString, BSTR* pVal) override;
-    HRESULT CreateSelection(IVantrelSelection** ppSelection) override;
+    [[nodiscard]] HRESULT CreateSelection(IVantrelSelection** ppSelection) override;
     HRESULT CreateBuffer(IRecordBuffer** ppBuffer) override;
     HRESULT GetMenu(IViewBase* pView, BSTR Name, IMenu** ppMenu) override;
     HRESULT DoMenuCommand(IViewBase* pView, BSTR MenuName, LONG Command) override;
@@ -273,15 +273,16 @@ public:
     HRESULT GetFieldDec(LONG FieldNo, LONG* pLen) override;
     HRESULT GetFieldName(LONG FieldNo, BSTR* pName) override;
     HRESULT GetFieldNo(BSTR FieldName, LONG* pFieldNo) override;
-    HRESULT TestKey(VARIANT Key, VARIANT_BOOL* pResult) override;
+    [[nodiscard]] HRESULT TestKey(VARIANT Key, VARIANT_BOOL* pResult) override;
     HRESULT IsFieldUpdateable(IViewBase* pView, BSTR FieldName, VARIANT_BOOL* pResult) override;
-    HRESULT UpdateField(IViewBase* pView, BSTR FieldName, VARIANT value) override;
+    [[nodiscard]] HRESULT UpdateField(IViewBase* pView, BSTR FieldName, VARIANT value) override;
     HRESULT get_Configuration(IInternalConfiguration** pVal) override;
     HRESULT GetConfiguration(CONFIGTYPE Type, IConfigurationComponent** ppComponent) override;
     HRESULT GetTextListFromID(BSTR ID, LONG* pSelectedItem, BSTR* pList) override;
     HRESULT get_EntityType(BSTR* pVal) override;
-    HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
-    HRESULT GetRecordByKey(IRecordBuffer* pKey, IRecordBuffer** ppBuffer, LONG* pCount) override;
+    [[nodiscard]] HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
+    [[nodiscard]] HRESULT GetRecordByKey(IRecordBuffer* pKey, IRecordBuffer** ppBuffer,
+                                         LONG* pCount) override;
     [[nodiscard]] HRESULT GetNewKey(BSTR Argument, BSTR* NewKey) override;
     HRESULT InvalidateCacheAtRecId(IViewBase* pView, LONG RecID) override;
     HRESULT CallFunction(IViewBase* pView, BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) override;
@@ -294,8 +295,8 @@ public:
                           LONG RecIdAtDropPosition, LONG* pEffect) override;
     // A drop of mail messages of which one could not be saved answers that failure; the handler
     // gets the messages that were saved, and is not called when none was.
-    HRESULT DoDrop(IViewBase* pView, LONG Effect, LONG pOleDataObject,
-                   LONG RecIdAtDropPosition) override;
+    [[nodiscard]] HRESULT DoDrop(IViewBase* pView, LONG Effect, LONG pOleDataObject,
+                                 LONG RecIdAtDropPosition) override;
     HRESULT PutSelectionInDataSource(IVantrelSelection* pSelection, LONG* pOleDataSource,
                                      LONG* pDropEffects) override;
     HRESULT get_Title(BSTR* pVal) override;

@@ -38,9 +38,9 @@ public:
 
     // IVantrelSelection, in the interface's order. Every method returns an HRESULT and lets no
     // exception out.
-    HRESULT RemoveRecId(LONG RecID) override;
-    HRESULT Remove(LONG Pos) override;
-    HRESULT RemoveAll() override;
+    [[nodiscard]] HRESULT RemoveRecId(LONG RecID) override;
+    [[nodiscard]] HRESULT Remove(LONG Pos) override;
+    [[nodiscard]] HRESULT RemoveAll() override;
     HRESULT GetPosAtRecId(LONG RecID, LONG* pPos) override;
     HRESULT GetSortValueAt(LONG Pos, BSTR* pSortValue) override;
     HRESULT GetPosNearSortValue(BSTR SortValue, LONG* pPos) override;
@@ -59,17 +59,17 @@ public:
     HRESULT get_Folder(IVantrelFolder** pVal) override;
     HRESULT put_Folder(IVantrelFolder* newVal) override;
     HRESULT Clone(IVantrelSelection** ppSelection) override;
-    HRESULT GetRecId(LONG Pos, LONG* pRecId) override;
+    [[nodiscard]] HRESULT GetRecId(LONG Pos, LONG* pRecId) override;
     HRESULT PutRecId(LONG Pos, LONG RecID) override;
-    HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
+    [[nodiscard]] HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
     HRESULT PutRecordAt(LONG Pos, IRecordBuffer* ppBuffer) override;
-    HRESULT GetRecordByKey(IRecordBuffer* pBuffer, IRecordBuffer** ppBuffer,
-                           LONG* pCountRecBuf) override;
-    HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
+    [[nodiscard]] HRESULT GetRecordByKey(IRecordBuffer* pBuffer, IRecordBuffer** ppBuffer,
+                                         LONG* pCountRecBuf) override;
+    [[nodiscard]] HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) override;
     HRESULT And(BSTR Criterium) override;
     HRESULT Or(BSTR Criterium) override;
     HRESULT BreakUpdate() override;
-    HRESULT EnumSelection(IRecBufFunction* pRecBufFunc) override;
+    [[nodiscard]] HRESULT EnumSelection(IRecBufFunction* pRecBufFunc) override;
     HRESULT Serialize(LONG pObjectList) override;
     HRESULT DeSerialize(LONG pOb) override;
     HRESULT HasHiddenElements(VARIANT_BOOL* pRetval) override;

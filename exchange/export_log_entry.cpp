@@ -53,7 +53,8 @@ int AppendExportLog(ISession& session, const ExportLogValues& values) {
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    f_mkpath(path.c_str());
+    // A folder that cannot be made fails the log's write below, which answers for it.
+    (void)f_mkpath(path.c_str());
     const std::string text = ExportLogText(values, session.GetUtexText("#TxEXP1022 Elements"),
                                            session.GetUtexText("#TxEXP1023 Files"));
     CVTLLog log(path.c_str());

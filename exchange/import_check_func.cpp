@@ -87,7 +87,8 @@ public:
             Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QEL_MARK_FLAG <> 0") !=
                 0)
             return kFailed;
-        record->Load(nullptr);
+        if (FAILED(record->Load(nullptr)))
+            return kFailed; // the failed read is in the error log
         return m_function.CallPublic(m_wd, "___ChangeField", "QEL_IMP_CHANGED=1", m_text);
     }
 
@@ -167,8 +168,9 @@ private:
     }
 
     int GlobalForRecord() {
-        if (IRecordBuffer* record = m_wd->getIRecordBuffer())
-            record->Load(nullptr);
+        if (IRecordBuffer* record = m_wd->getIRecordBuffer();
+            record && FAILED(record->Load(nullptr)))
+            return kFailed; // the failed read is in the error log
         const std::string status = Substituted("#(QEL_IMP_STATUS)");
         const char* first = skipspace(status.c_str());
         if (first == nullptr || (*first != '1' && *first != '2'))

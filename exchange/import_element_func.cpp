@@ -105,7 +105,9 @@ public:
         // The right to import was the right to call the function: from here on, what is
         // imported is written whatever rights the staged and imported rows give the user.
         const KernelRights kernel(m_session.GetKernelRightsCounter());
-        m_wd->getIRecordBuffer()->Load(nullptr);
+        if (FAILED(m_wd->getIRecordBuffer()->Load(nullptr)))
+            return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131",
+                                                  exchange::CurrentErrorReason()));
         if (!exchange::IsDecimalNumber(m_key))
             return ImportUnkeyed();
         // The elements of this import with the steps each has done: those done wholly by an
@@ -573,10 +575,13 @@ private:
             // The row as the copy left it, then the session's default ownership and site fields
             // (Load's argument -1): a default is written even where the record read before the
             // copy held the same value.
-            record->Load(nullptr);
+            if (FAILED(record->Load(nullptr)))
+                return WriteFailed("#TxIMP1133", key);
             VTL_DB_WD context = InElements(record);
             if (!(m_done[key] & exchange::kStepStatusSet)) {
-                record->Load(reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)));
+                if (FAILED(record->Load(
+                        reinterpret_cast<IRecordBuffer*>(~static_cast<std::uintptr_t>(0)))))
+                    return WriteFailed("#TxIMP1133", key);
                 record->SetValue(CComVariant(std::string_view("STATUSKEY")),
                                  CComVariant(std::string_view(staged->second.status)));
                 if (record->Update() != S_OK)

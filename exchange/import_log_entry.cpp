@@ -63,7 +63,8 @@ int WriteImportLogEntry(ISession& session, const char* mapName, IniFile& ini) {
               kLineBreak) +
         Piece(table.empty() ? std::nullopt : std::optional<std::string>(table), "", kLineBreak);
     const std::string path = LogPath(session);
-    f_mkpath(path.c_str());
+    // A folder that cannot be made fails the log's write, which answers for it.
+    (void)f_mkpath(path.c_str());
     CVTLLog log(path.c_str());
     return log.Log("%s", text.c_str());
 }

@@ -68,7 +68,8 @@ std::string PlanMoves(const std::string& source, const std::string& target,
 std::string MoveUnpackedPackage(const std::string& source, const std::string& target) {
     struct stat status {};
     const bool made = platform::os::FileStat(target.c_str(), status, false) != 0;
-    f_mkpath((target + "/").c_str());
+    // The folder's status below tells whether it is there.
+    (void)f_mkpath((target + "/").c_str());
     if (platform::os::FileStat(target.c_str(), status, false) != 0 || !S_ISDIR(status.st_mode))
         return "the package folder cannot be made: " + target;
     std::vector<Move> moves;

@@ -24,9 +24,9 @@ struct IRecordBuffer : IDispatch {
     virtual HRESULT GetField(VARIANT Item, IWydField** ppField) = 0;
     virtual HRESULT Substitute(BSTR TextIn, BSTR* pTextOut) = 0;
     virtual HRESULT CheckCondition(BSTR Name, VARIANT_BOOL* pValue) = 0;
-    virtual HRESULT Load(IRecordBuffer* pRec) = 0;
+    [[nodiscard]] virtual HRESULT Load(IRecordBuffer* pRec) = 0;
     virtual HRESULT Merge(IRecordBuffer* pRec) = 0;
-    virtual HRESULT Duplicate(IRecordBuffer** ppBuffer) = 0;
+    [[nodiscard]] virtual HRESULT Duplicate(IRecordBuffer** ppBuffer) = 0;
     // The writes answer 0 for success, a positive system error number or -1.
     [[nodiscard]] virtual HRESULT Insert() = 0;
     [[nodiscard]] virtual HRESULT Update() = 0;
@@ -36,6 +36,6 @@ struct IRecordBuffer : IDispatch {
     virtual HRESULT get_Folder(IVantrelFolder** pVal) = 0;
     virtual HRESULT get_EntityType(BSTR* pVal) = 0;
     virtual HRESULT CallFunction(BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret) = 0;
-    virtual HRESULT get_ElementRights(LONG* pVal) = 0;
+    [[nodiscard]] virtual HRESULT get_ElementRights(LONG* pVal) = 0;
     virtual HRESULT CallStrFunction(BSTR FuncName, BSTR Arg, BSTR Text, BSTR* ret) = 0;
 };

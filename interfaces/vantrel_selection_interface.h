@@ -18,9 +18,9 @@ struct IVantrelSelection : IDispatch {
     static constexpr const IID& kIid = IID_IVantrelSelection;
 
     // Removing entries: by record id, by position, all.
-    virtual HRESULT RemoveRecId(LONG RecID) = 0;
-    virtual HRESULT Remove(LONG Pos) = 0;
-    virtual HRESULT RemoveAll() = 0;
+    [[nodiscard]] virtual HRESULT RemoveRecId(LONG RecID) = 0;
+    [[nodiscard]] virtual HRESULT Remove(LONG Pos) = 0;
+    [[nodiscard]] virtual HRESULT RemoveAll() = 0;
     // The position of a record id (-1 when absent), the sort value at a position, and the position
     // nearest to a sort value.
     virtual HRESULT GetPosAtRecId(LONG RecID, LONG* pPos) = 0;
@@ -41,23 +41,23 @@ struct IVantrelSelection : IDispatch {
     virtual HRESULT put_Folder(IVantrelFolder* newVal) = 0;
     virtual HRESULT Clone(IVantrelSelection** ppSelection) = 0;
     // Record ids and records by position; putting only appends.
-    virtual HRESULT GetRecId(LONG Pos, LONG* pRecId) = 0;
+    [[nodiscard]] virtual HRESULT GetRecId(LONG Pos, LONG* pRecId) = 0;
     virtual HRESULT PutRecId(LONG Pos, LONG RecID) = 0;
-    virtual HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) = 0;
+    [[nodiscard]] virtual HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) = 0;
     virtual HRESULT PutRecordAt(LONG Pos, IRecordBuffer* ppBuffer) = 0;
     // The first record with the key values of pBuffer when it is in the selection, and the number
     // found.
-    virtual HRESULT GetRecordByKey(IRecordBuffer* pBuffer, IRecordBuffer** ppBuffer,
-                                   LONG* pCountRecBuf) = 0;
+    [[nodiscard]] virtual HRESULT GetRecordByKey(IRecordBuffer* pBuffer, IRecordBuffer** ppBuffer,
+                                                 LONG* pCountRecBuf) = 0;
     // The record of that record id when it is in the selection, else null.
-    virtual HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) = 0;
+    [[nodiscard]] virtual HRESULT GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) = 0;
     // Free condition texts joined with AND or OR.
     virtual HRESULT And(BSTR Criterium) = 0;
     virtual HRESULT Or(BSTR Criterium) = 0;
     // Stops a running read at its next row.
     virtual HRESULT BreakUpdate() = 0;
     // Calls the callback for each record in order until it asks to stop.
-    virtual HRESULT EnumSelection(IRecBufFunction* pRecBufFunc) = 0;
+    [[nodiscard]] virtual HRESULT EnumSelection(IRecBufFunction* pRecBufFunc) = 0;
     // The selection written to, and rebuilt from, the head of an object list (its address).
     virtual HRESULT Serialize(LONG pObjectList) = 0;
     virtual HRESULT DeSerialize(LONG pOb) = 0;

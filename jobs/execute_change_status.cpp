@@ -155,8 +155,9 @@ int Execute_ChangeStatus::Execute() {
     m_ownerGroup = RecordFieldText(*m_context, "OWNER_GROUP");
     m_worldGroup = RecordFieldText(*m_context, "WORLD_GROUP");
     m_rights = RecordFieldText(*m_context, "RIGHTS");
+    // Without the copy (it takes memory only) a take-back answers that it could not be made.
     if (IRecordBuffer* record = m_context->getIRecordBuffer())
-        record->Duplicate(&m_duplicate);
+        (void)record->Duplicate(&m_duplicate);
 
     // 4. The rights on leaving the source status.
     if (!m_source->GetOnChangeRights().IsEmpty()) {
@@ -270,7 +271,8 @@ int Execute_ChangeStatus::Update() {
         return -1;
     const HRESULT written = record->Update();
     if (written == S_OK) {
-        record->Load(nullptr);
+        // The change is written; a buffer that cannot be read again keeps the values written.
+        (void)record->Load(nullptr);
         return 0;
     }
     // Another session wrote the record since it was read: its user learns why nothing changed.
@@ -297,7 +299,8 @@ bool Execute_ChangeStatus::TakeBack() {
             return false;
     }
     const bool written = record->Update() == S_OK;
-    record->Load(nullptr);
+    // The buffer is read again for what the record now holds; the answer is the write's.
+    (void)record->Load(nullptr);
     return written;
 }
 
@@ -315,6 +318,7 @@ void Execute_ChangeStatus::Rollback() {
         if (value->has_value())
             m_context->setFieldValue(field, (*value)->c_str());
     }
+    // The rollback follows a failure that is answered already; it is done as far as it goes.
     if (record != nullptr)
-        record->Load(nullptr);
+        (void)record->Load(nullptr);
 }

@@ -246,7 +246,8 @@ void CIntervalTaskOneJob::AddNote(const std::string& text) {
                                      CComVariant(std::string_view(note)))) ||
         FAILED(m_jobRecord->Update()))
         return;
-    m_jobRecord->Load(nullptr);
+    // The note is written; a buffer that cannot be read again keeps the values written.
+    (void)m_jobRecord->Load(nullptr);
 }
 
 bool CIntervalTaskOneJob::CheckTimeout(CWatchDog* watchdog) {

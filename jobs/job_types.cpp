@@ -64,7 +64,8 @@ int CJobTypes::RefreshLocked(ISession* session) {
         return -6;
     }
     if (FAILED(m_selection->DoUpdate())) {
-        m_selection->RemoveAll();
+        // Empties what the failed read left; the failure is answered.
+        (void)m_selection->RemoveAll();
         return -7;
     }
     m_validUntil = platform::os::JobClockNow() + kValidSeconds;
@@ -92,8 +93,10 @@ CComPtr<IVantrelSelection> CJobTypes::GetApplicable(VTL_DB_WD* context, ISession
             if (!JobTypeApplies(context, type))
                 dropped.push_back(recId);
         }
+        // A type that does not apply and cannot be left out leaves no list to go by.
         for (LONG recId : dropped)
-            clone->RemoveRecId(recId);
+            if (FAILED(clone->RemoveRecId(recId)))
+                return nullptr;
         if (FAILED(clone->get_Count(&count)) || count < 1)
             return nullptr;
     }

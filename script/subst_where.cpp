@@ -129,7 +129,8 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
     CComPtr<IRecordBuffer> record;
     const int cached = cachedRecord(folderName, criterion);
     if (cached >= 1) {
-        folder->GetRecordAtRecId(cached, &record);
+        if (FAILED(folder->GetRecordAtRecId(cached, &record)))
+            return SubstResult::declined();
     } else {
         selection->ClearCriteria();
         // A criterion the selection refuses selects nothing, not every record.
@@ -140,7 +141,8 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
         if (!refused && SUCCEEDED(selection->DoUpdate()) &&
             SUCCEEDED(selection->get_Count(&count)) && count > 0 &&
             SUCCEEDED(selection->GetRecId(0, &recordId))) {
-            folder->GetRecordAtRecId(recordId, &record);
+            if (FAILED(folder->GetRecordAtRecId(recordId, &record)))
+                return SubstResult::declined();
             store(folderName, criterion, recordId);
         }
     }

@@ -192,7 +192,8 @@ int VTL_DB_WD::updateRecord() {
         return -1;
     if (recordBuffer->Update() != S_OK)
         return -1;
-    recordBuffer->Load(nullptr);
+    // The record is written; a buffer that cannot be read again keeps the values written.
+    (void)recordBuffer->Load(nullptr);
     return 0;
 }
 

@@ -22,15 +22,7 @@ shift $(($# > 0 ? 1 : 0))
 options=(-G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
 if command -v ccache >/dev/null 2>&1; then
     options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    # One cache for all three kinds and for every checkout on this machine: paths below the
-    # checkout are hashed relative to it, and precompiled headers are cached too.
-    export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-    export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
-    export CCACHE_BASEDIR="$PWD"
-    export CCACHE_NOHASHDIR=true
-    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    # A miss costs no preprocessor run: the cache reads the compiler's own dependency list.
-    export CCACHE_DEPEND=true
+    source scripts/ccache_env.sh
 fi
 # The tree builds without a warning under both compilers, and the test command keeps it so; a
 # newer compiler's new warning does not stop any other build. The setting is always given, as the

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test with ctest in parallel: the plain build,
-# then the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzz corpora
+# Installs what is missing, builds, and runs every test with ctest in parallel: the plain build
+# (its sources checked by clang for dropped results, which g++ lets by for virtual calls), then
+# the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzz corpora
 # replayed), the tests with threads or several processes under ThreadSanitizer, and short fuzz
 # runs of every fuzz target. Each stage prints its wall and processor time as it ends, and the
 # run its total at the end.
@@ -34,6 +35,9 @@ stage layers ./scripts/check_layers.sh
 stage "disk calls" ./scripts/check_disk_calls.sh
 
 stage "plain build" ./scripts/build.sh --warnings-as-errors plain
+# g++ lets a dropped result of a [[nodiscard]] virtual call by; clang parses the sources once more
+# for them.
+stage "result check" ./scripts/check_results.sh
 stage "plain tests" ctest --test-dir build "${ctest_args[@]}"
 
 source scripts/sanitizer_env.sh

@@ -59,7 +59,8 @@ std::string numbered_file(const std::string& base, int n, const std::string& nam
 }
 
 int copy_file(const std::string& source, const std::string& target) {
-    f_mkpath(target.c_str());
+    // A folder that cannot be made fails the copy, which answers for it.
+    (void)f_mkpath(target.c_str());
     return f_copy(source.c_str(), target.c_str());
 }
 

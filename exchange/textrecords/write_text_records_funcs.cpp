@@ -45,7 +45,7 @@ public:
     // A failed write is kept for the close, which answers it.
     void Put(const std::string& text) {
         if (!m_append) {
-            m_file.Write(text);
+            (void)m_file.Write(text);
             return;
         }
         try {

@@ -150,7 +150,9 @@ RemovedDocFiles RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
                 LogCallLine(kNotRemoved, &session, &context,
                             "___DeleteRecord: remove(\"%s\") --> %d", file.path.c_str(), result);
         } else {
-            f_xdele(file.written.c_str());
+            // Each file that cannot be deleted is logged by f_xdele; as for the files above, the
+            // record goes either way.
+            (void)f_xdele(file.written.c_str());
         }
     }
     return removed;

@@ -24,7 +24,8 @@ int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* c
     strip_ext(semaphorePath.data(), semaphorePath.c_str());
     semaphorePath.resize(std::strlen(semaphorePath.c_str()));
     semaphorePath += ".semdwf";
-    f_mkpath(semaphorePath.c_str());
+    // A folder that cannot be made fails the semaphore's lock below.
+    (void)f_mkpath(semaphorePath.c_str());
 
     SemaphoreFile semaphore(semaphorePath.c_str(), session.GetEnvString("USERID").c_str());
     semaphore.SetTimeout(kStaleSeconds);

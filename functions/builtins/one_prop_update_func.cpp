@@ -62,10 +62,13 @@ public:
             record->Update() != S_OK) {
             builtins::LogCallLine(kOpening, m_session, m_wd,
                                   "___OnePropUpdate: could not set rights to  0x%X", opened);
-            record->Load(nullptr);
+            // Drops the refused change from the buffer; the record was not written.
+            (void)record->Load(nullptr);
             return;
         }
-        record->Load(nullptr);
+        // The rights are written; a buffer that cannot be read again keeps the values it wrote,
+        // and the restore's read, which must succeed, logs the failure.
+        (void)record->Load(nullptr);
         m_changed = true;
         m_old = old;
         m_written = opened;
@@ -105,7 +108,8 @@ private:
                 builtins::LogCallLine(kOpening, m_session, m_wd,
                                       "___OnePropUpdate: S_OK != pRecBuf->SetValue(\"%s\", %d)",
                                       kRightsField, static_cast<int>(old));
-                record->Load(nullptr);
+                // Drops the refused change from the buffer; the failure is logged above.
+                (void)record->Load(nullptr);
                 return;
             }
             if (record->Update() == S_OK) {
@@ -114,8 +118,9 @@ private:
                                           "___OnePropUpdate:2: S_OK != pRecBuf->Load(NULL)  ");
                 return;
             }
-            // Another session wrote the record meanwhile: what it holds now is kept.
-            record->Load(nullptr);
+            // Another session wrote the record meanwhile: what it holds now is kept, and the log
+            // line below names it as far as it could be read.
+            (void)record->Load(nullptr);
             now.Clear();
             record->GetValue(CComVariant(kRightsName), &now);
         }

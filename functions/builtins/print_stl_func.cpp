@@ -112,8 +112,14 @@ private:
         if (const HRESULT read = m_selection->DoUpdate(); FAILED(read))
             return static_cast<int>(read);
 
+        LONG count = 0;
+        if (const HRESULT counted = m_selection->get_Count(&count); FAILED(counted))
+            return static_cast<int>(counted);
+        // An empty selection is printed without a record; a record that cannot be read is not.
         CComPtr<IRecordBuffer> first;
-        m_selection->GetRecordAt(0, &first);
+        if (count > 0)
+            if (const HRESULT got = m_selection->GetRecordAt(0, &first); FAILED(got))
+                return static_cast<int>(got);
         m_context.setIView(nullptr);
         m_context.setIRecordBuffer(first);
         m_context.setIFolder(m_folder);

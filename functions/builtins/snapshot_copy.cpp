@@ -54,7 +54,8 @@ bool CopyCapped(const std::string& source, const std::string& target, std::uintm
         return false;
     if (IsIniFile(source))
         content = RemoveIniPasswords(content);
-    f_mkpath(target.c_str());
+    // A folder that cannot be made fails the write, which answers for it.
+    (void)f_mkpath(target.c_str());
     return WriteWhole(target, content);
 }
 

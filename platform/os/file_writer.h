@@ -48,16 +48,16 @@ public:
     // kept; a new file gets newMode less the umask. A folder is refused (EISDIR), an entry that
     // is no file (a device, a pipe) too (EINVAL), and a file the process may not write (EACCES).
     // With Link::Replace a link of the name is replaced itself, by a new file of newMode.
-    int Open(const char* target, mode_t newMode = 0666, Link link = Link::Follow);
+    [[nodiscard]] int Open(const char* target, mode_t newMode = 0666, Link link = Link::Follow);
     // Starts the new contents of the entry name (a name on disk, without "/") of the open folder
     // (a descriptor the caller keeps; it may close it once this returns). No symbolic link is
     // followed: a link of the name is refused (ELOOP). With Existing::Keep an entry of the name,
     // there now (EEXIST here) or made before the commit (EEXIST from Commit), is kept.
-    int OpenAt(int folder, const char* name, Existing existing = Existing::Replace,
-               mode_t newMode = 0666);
+    [[nodiscard]] int OpenAt(int folder, const char* name, Existing existing = Existing::Replace,
+                             mode_t newMode = 0666);
     // Appends to the new contents. After a failure every later write gives that failure again.
-    int Write(const void* data, size_t size);
-    int Write(std::string_view text) { return Write(text.data(), text.size()); }
+    [[nodiscard]] int Write(const void* data, size_t size);
+    [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
     // The open temporary file, for a caller that sets its mode or times before the commit;
     // -1 when none is open.
     int Descriptor() const { return m_fd; }
@@ -65,7 +65,7 @@ public:
     // On a failure the target is as it was and nothing of the new file is left; but for a flush
     // of the folder that fails after the rename (asked with Flush::ToDisk): the new file is then
     // in place, and the failure is answered as its name may not outlast a crash.
-    int Commit(Flush flush = Flush::ToDisk);
+    [[nodiscard]] int Commit(Flush flush = Flush::ToDisk);
     // Drops the new contents: the temporary file goes, the target stays as it was.
     void Abandon();
 
@@ -73,7 +73,7 @@ public:
     // the writes, closes and names the new file beside the target, which is untouched; the file is
     // not flushed. 0, or the failure, after which nothing of the new file is left. A staged file
     // that is not placed is abandoned as any other.
-    int Stage();
+    [[nodiscard]] int Stage();
 
     // The path on disk of the target being replaced (empty before Open; after OpenAt its name).
     const std::string& TargetOnDisk() const { return m_target; }
@@ -106,10 +106,11 @@ private:
 // and a failed flush of a folder is answered with every file placed. Every file not placed is
 // abandoned. Each staged file holds one descriptor (its folder) until it is placed or abandoned,
 // so a caller stages its files in bounded groups.
-int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
+[[nodiscard]] int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
 
 // Replaces the target's contents with text, as ReplacingFile does.
-int ReplaceFileContents(const char* target, std::string_view text, Flush flush = Flush::ToDisk);
+[[nodiscard]] int ReplaceFileContents(const char* target, std::string_view text,
+                                      Flush flush = Flush::ToDisk);
 
 // The one way the system appends to a file: the text goes on at the end of the file itself
 // (made when missing, with mode 0666 less the umask). Only a file is appended to: a folder is
@@ -129,12 +130,12 @@ public:
     AppendingFile(const AppendingFile&) = delete;
     AppendingFile& operator=(const AppendingFile&) = delete;
 
-    int Open(const char* target);
+    [[nodiscard]] int Open(const char* target);
     // Goes on with the text. After a failure every later write gives that failure again.
-    int Write(const void* data, size_t size);
-    int Write(std::string_view text) { return Write(text.data(), text.size()); }
+    [[nodiscard]] int Write(const void* data, size_t size);
+    [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
     // Writes what is held, flushes as asked and closes; on a failure the append is undone.
-    int Commit(Flush flush = Flush::ToDisk);
+    [[nodiscard]] int Commit(Flush flush = Flush::ToDisk);
     // Takes the append back (as far as it may) and closes.
     void Abandon();
 
@@ -153,6 +154,7 @@ private:
 };
 
 // Appends text to the file as AppendingFile does.
-int AppendFileContents(const char* target, std::string_view text, Flush flush = Flush::ToDisk);
+[[nodiscard]] int AppendFileContents(const char* target, std::string_view text,
+                                     Flush flush = Flush::ToDisk);
 
 } // namespace platform::os

@@ -83,8 +83,10 @@ std::vector<std::string> RecordWriter::ReceiveAll() {
     CComVariant end = last->GetFields()->GetItem(CComVariant(0L))->GetValue();
     const long lastId = SUCCEEDED(end.ChangeType(VT_I4)) ? end.lVal : -1;
     // A run hands on rows for a limited time; the next one goes on after the last it handled.
+    // A run that fails ends the receiving: what was handed on so far is answered.
     for (int run = 0; run < 100 && entry->GetLastJournalID() < lastId; ++run)
-        m_handle.SyncAllConnections();
+        if (FAILED(m_handle.SyncAllConnections()))
+            break;
     std::vector<std::string> received;
     for (const std::string& task : testsupport::DataSyncTasks(m_session)) {
         // "N <folder> <table> <action> <key>"

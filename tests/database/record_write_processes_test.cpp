@@ -157,7 +157,10 @@ TEST_P(RecordWriteProcessesTest, WritersAtOnceNeverFailAndEveryChangeIsJournalle
                     self.Send(name + " failed with " + std::to_string(result));
                     return 12;
                 }
-                writer.handle().SyncAllConnections();
+                if (const HRESULT synced = writer.handle().SyncAllConnections(); FAILED(synced)) {
+                    self.Send(name + " sync failed with " + std::to_string(synced));
+                    return 13;
+                }
             }
             const int counted = CountUp(writer);
             self.Send(counted == S_OK ? "done" : "count-up failed with " + std::to_string(counted));
@@ -229,8 +232,11 @@ TEST_P(RecordWriteProcessesTest, TwoWritersLoseNothingAndReceiveEveryChangeOnce)
                               std::to_string(counted));
                     return 21;
                 }
-                if (i % 3 == 0)
-                    writer.handle().SyncAllConnections();
+                if (const HRESULT synced = i % 3 == 0 ? writer.handle().SyncAllConnections() : S_OK;
+                    FAILED(synced)) {
+                    self.Send(name + " sync failed with " + std::to_string(synced));
+                    return 23;
+                }
             }
             self.Send("done");
             if (self.Receive() != "final")

@@ -61,7 +61,7 @@ protected:
         EXPECT_EQ(selection->get_Count(&count), S_OK);
         if (count > 0) {
             LONG last = 0;
-            selection->GetRecId(count - 1, &last);
+            EXPECT_EQ(selection->GetRecId(count - 1, &last), S_OK);
         }
         return selection;
     }

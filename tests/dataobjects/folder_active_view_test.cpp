@@ -71,10 +71,10 @@ protected:
         folder->DBDataSyncOne("DEMO_DOCUMENT", kInsert, where);
         CComPtr<IVantrelSelection> selection;
         LONG id = 0;
-        folder->CreateSelection(&selection);
+        EXPECT_EQ(folder->CreateSelection(&selection), S_OK);
         selection->And(CComBSTR(std::string_view(where)));
         EXPECT_EQ(selection->DoUpdate(), S_OK);
-        selection->GetRecId(0, &id);
+        EXPECT_EQ(selection->GetRecId(0, &id), S_OK);
         return id;
     }
     // The client's focus notifications (1024) as "<view text> <record id>".

@@ -71,7 +71,7 @@ protected:
     CComPtr<IRecordBuffer> Record(const char* folder, LONG id) {
         const KernelRights rights(m_session->GetKernelRightsCounter());
         CComPtr<IRecordBuffer> record;
-        Folder(folder)->GetRecordAtRecId(id, &record);
+        (void)Folder(folder)->GetRecordAtRecId(id, &record); // a record it cannot give is null
         return record;
     }
     // Runs the change on the folder: the task's enable test, then its work.

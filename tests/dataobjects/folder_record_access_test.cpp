@@ -275,7 +275,7 @@ TEST_P(FolderRecordAccessTest, AKeyReadsNoneOneOrTheFirstOfSeveralRecords) {
             continue;
         // Records read by key are not cached.
         CComPtr<IRecordBuffer> again;
-        c.folder->GetRecordByKey(key, &again, &count);
+        EXPECT_EQ(c.folder->GetRecordByKey(key, &again, &count), S_OK);
         EXPECT_NE(again, found);
     }
     CComPtr<IRecordBuffer> found;

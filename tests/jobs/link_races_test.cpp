@@ -52,7 +52,7 @@ protected:
             FAILED(selection->And(linktest::B("QELKEY = " + std::to_string(key)))) ||
             FAILED(selection->DoUpdate()))
             return nullptr;
-        selection->GetRecordAt(0, &record);
+        (void)selection->GetRecordAt(0, &record); // null when no element has the key
         return record;
     }
     // Each pair linked once, whichever way, and the other call refused as a cycle.

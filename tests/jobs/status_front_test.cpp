@@ -74,7 +74,7 @@ TEST_F(StatusFront, RunOnEnterCallsTheCommandAndWritesTheRights) {
     Run("UPDATE ELEMENT SET RIGHTS = 1 WHERE QELKEY = 7001");
     Run("CREATE TRIGGER refuse_rights BEFORE UPDATE OF RIGHTS ON ELEMENT BEGIN SELECT "
         "RAISE(ABORT, 'refused'); END");
-    record->Load(nullptr);
+    EXPECT_EQ(record->Load(nullptr), S_OK);
     EXPECT_EQ(Status().RunOnEnter(&context, "again"), -1);
     EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT RIGHTS FROM ELEMENT WHERE QELKEY = 7001"),
               "1");

@@ -65,7 +65,7 @@ public:
             result.vt = VT_NULL;
         return VariantCopy(value, &result);
     }
-    HRESULT get_ElementRights(LONG* rights) override {
+    [[nodiscard]] HRESULT get_ElementRights(LONG* rights) override {
         *rights = m_rights;
         return S_OK;
     }

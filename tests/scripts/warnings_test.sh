@@ -8,10 +8,11 @@ source="$(cd "$(dirname "$0")/../.." && pwd)"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/scripts" "$tree/.ci"
-cp "$source/scripts/build.sh" "$source/scripts/test.sh" "$source/scripts/demo.sh" "$tree/scripts/"
+cp "$source/scripts/build.sh" "$source/scripts/ccache_env.sh" "$source/scripts/test.sh" \
+    "$source/scripts/demo.sh" "$tree/scripts/"
 cp "$source/.ci/run" "$tree/.ci/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install_deps.sh"
-for check in check_layers check_disk_calls; do cp "$tree/scripts/install_deps.sh" "$tree/scripts/$check.sh"; done
+for check in check_layers check_disk_calls check_results; do cp "$tree/scripts/install_deps.sh" "$tree/scripts/$check.sh"; done
 chmod +x "$tree/scripts/"*.sh
 cat >"$tree/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.24)

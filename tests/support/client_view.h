@@ -25,7 +25,7 @@ public:
     LONG References() const { return m_references; }
     [[nodiscard]] HRESULT get_Count(LONG* pVal) override;
     // The record at the position with a reference; E_INVALIDARG outside the list.
-    HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
+    [[nodiscard]] HRESULT GetRecordAt(LONG Pos, IRecordBuffer** ppBuffer) override;
 
 private:
     std::vector<IRecordBuffer*> m_records;

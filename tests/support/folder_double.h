@@ -24,7 +24,7 @@ public:
     ULONG Release() override { return 1; }
     HRESULT get_Name(BSTR* pVal) override;
     HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateSelection(IVantrelSelection**) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT CreateSelection(IVantrelSelection**) override { return E_NOTIMPL; }
     HRESULT CreateBuffer(IRecordBuffer**) override { return E_NOTIMPL; }
     HRESULT GetMenu(IViewBase*, BSTR, IMenu**) override { return E_NOTIMPL; }
     HRESULT DoMenuCommand(IViewBase*, BSTR, LONG) override { return E_NOTIMPL; }
@@ -35,15 +35,17 @@ public:
     HRESULT GetFieldDec(LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetFieldName(LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT GetFieldNo(BSTR name, LONG* number) override;
-    HRESULT TestKey(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT TestKey(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT IsFieldUpdateable(IViewBase*, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT UpdateField(IViewBase*, BSTR, VARIANT) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT UpdateField(IViewBase*, BSTR, VARIANT) override { return E_NOTIMPL; }
     HRESULT get_Configuration(IInternalConfiguration**) override { return E_NOTIMPL; }
     HRESULT GetConfiguration(CONFIGTYPE, IConfigurationComponent**) override { return E_NOTIMPL; }
     HRESULT GetTextListFromID(BSTR, LONG*, BSTR*) override { return E_NOTIMPL; }
     HRESULT get_EntityType(BSTR* pVal) override;
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
-    HRESULT GetRecordByKey(IRecordBuffer*, IRecordBuffer**, LONG*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetRecordByKey(IRecordBuffer*, IRecordBuffer**, LONG*) override {
+        return E_NOTIMPL;
+    }
     [[nodiscard]] HRESULT GetNewKey(BSTR, BSTR*) override { return E_NOTIMPL; }
     HRESULT InvalidateCacheAtRecId(IViewBase*, LONG) override { return E_NOTIMPL; }
     HRESULT CallFunction(IViewBase*, BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
@@ -52,7 +54,7 @@ public:
     HRESULT get_Class(LONG*) override { return E_NOTIMPL; }
     HRESULT get_User(IVantrelUser**) override { return E_NOTIMPL; }
     HRESULT GetDropEffect(IViewBase*, LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT DoDrop(IViewBase*, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT DoDrop(IViewBase*, LONG, LONG, LONG) override { return E_NOTIMPL; }
     HRESULT PutSelectionInDataSource(IVantrelSelection*, LONG*, LONG*) override {
         return E_NOTIMPL;
     }

@@ -28,9 +28,9 @@ public:
     HRESULT GetField(VARIANT, IWydField**) override { return E_NOTIMPL; }
     HRESULT Substitute(BSTR, BSTR*) override { return E_NOTIMPL; }
     HRESULT CheckCondition(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Load(IRecordBuffer*) override { return E_NOTIMPL; }
     HRESULT Merge(IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Duplicate(IRecordBuffer**) override { return E_NOTIMPL; }
     [[nodiscard]] HRESULT Insert() override { return E_NOTIMPL; }
     [[nodiscard]] HRESULT Update() override { return E_NOTIMPL; }
     [[nodiscard]] HRESULT Delete() override { return E_NOTIMPL; }
@@ -39,7 +39,7 @@ public:
     HRESULT get_Folder(IVantrelFolder** folder) override;
     HRESULT get_EntityType(BSTR* pVal) override;
     HRESULT CallFunction(BSTR, BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT get_ElementRights(LONG*) override { return E_NOTIMPL; }
     HRESULT CallStrFunction(BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
 
 private:

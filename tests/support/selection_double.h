@@ -12,9 +12,9 @@ public:
     HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT RemoveRecId(LONG) override { return E_NOTIMPL; }
-    HRESULT Remove(LONG) override { return E_NOTIMPL; }
-    HRESULT RemoveAll() override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT RemoveRecId(LONG) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT Remove(LONG) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT RemoveAll() override { return E_NOTIMPL; }
     HRESULT GetPosAtRecId(LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetSortValueAt(LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT GetPosNearSortValue(BSTR, LONG*) override { return E_NOTIMPL; }
@@ -28,16 +28,18 @@ public:
     HRESULT get_Folder(IVantrelFolder**) override { return E_NOTIMPL; }
     HRESULT put_Folder(IVantrelFolder*) override { return E_NOTIMPL; }
     HRESULT Clone(IVantrelSelection**) override { return E_NOTIMPL; }
-    HRESULT GetRecId(LONG, LONG*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetRecId(LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT PutRecId(LONG, LONG) override { return E_NOTIMPL; }
-    HRESULT GetRecordAt(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetRecordAt(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
     HRESULT PutRecordAt(LONG, IRecordBuffer*) override { return E_NOTIMPL; }
-    HRESULT GetRecordByKey(IRecordBuffer*, IRecordBuffer**, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT GetRecordByKey(IRecordBuffer*, IRecordBuffer**, LONG*) override {
+        return E_NOTIMPL;
+    }
+    [[nodiscard]] HRESULT GetRecordAtRecId(LONG, IRecordBuffer**) override { return E_NOTIMPL; }
     HRESULT And(BSTR) override { return E_NOTIMPL; }
     HRESULT Or(BSTR) override { return E_NOTIMPL; }
     HRESULT BreakUpdate() override { return E_NOTIMPL; }
-    HRESULT EnumSelection(IRecBufFunction*) override { return E_NOTIMPL; }
+    [[nodiscard]] HRESULT EnumSelection(IRecBufFunction*) override { return E_NOTIMPL; }
     HRESULT Serialize(LONG) override { return E_NOTIMPL; }
     HRESULT DeSerialize(LONG) override { return E_NOTIMPL; }
     HRESULT HasHiddenElements(VARIANT_BOOL*) override { return E_NOTIMPL; }

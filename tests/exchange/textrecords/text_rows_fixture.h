@@ -87,7 +87,7 @@ protected:
         IVantrelFolder* folder = of != nullptr ? of : m_folder.p;
         folder->InvalidateCacheAtRecId(nullptr, -1);
         CComPtr<IVantrelSelection> all;
-        folder->CreateSelection(&all);
+        EXPECT_EQ(folder->CreateSelection(&all), S_OK);
         all->ClearCriteria();
         all->SetSortFields(logintest::B("QELKEY"), logintest::B("ASC"));
         EXPECT_EQ(all->DoUpdate(), S_OK);

@@ -46,7 +46,7 @@ std::string Report(const ScriptedClient::Call& call) {
     EXPECT_EQ(selection->get_Count(&count), S_OK);
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IRecordBuffer> row;
-        selection->GetRecordAt(i, &row);
+        EXPECT_EQ(selection->GetRecordAt(i, &row), S_OK);
         text += " " + NameOf(row);
     }
     return text;
