@@ -12,6 +12,7 @@
 #include "database/vantrel_connection.h"
 #include "database/write_notifications.h"
 #include "interfaces/session.h"
+#include "platform/ado/errors.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_variant.h"
 #include "script/qel_token.h"
@@ -113,6 +114,23 @@ HRESULT NativeNumberOf(const std::string& text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000000)
         number = number * 10 + (text[i++] - '0');
     return i == 0 ? E_FAIL : number;
+}
+
+// The server's reason for refusing the staged statements: the description of the connection's
+// first error, which the procedure's message left there; empty when it gave none (a lost update
+// answers its number alone).
+std::string RefusalReason(CVantrelConnection* caller) {
+    try {
+        _Connection* connection = caller->GetADOConnection();
+        if (connection == nullptr || connection->GetState() != adStateOpen)
+            return "";
+        ErrorsPtr errors = connection->GetErrors();
+        if (errors == nullptr || errors->GetCount() == 0)
+            return "";
+        return errors->GetItem(CComVariant(0L))->GetDescription().ToAnsi();
+    } catch (...) {
+        return "";
+    }
 }
 
 } // namespace
@@ -222,6 +240,11 @@ HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDML
     }
     if (answerText.empty())
         return result != 0 ? result : E_FAIL;
+    // A refusal is in the database error log with the server's reason, as a statement that
+    // fails on the connection itself is.
+    if (const std::string reason = RefusalReason(caller); !reason.empty())
+        dw_errplog(2071, "%s refused the statements: native error %s: %s", call, answerText.c_str(),
+                   reason.c_str());
     return NativeNumberOf(answerText);
 }
 

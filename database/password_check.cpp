@@ -202,8 +202,11 @@ HRESULT CConnectionBase::WriteUserPassword(ISession* session, _Connection* conne
                             adCmdText | adExecuteNoRecords);
         return S_OK;
     } catch (const _com_error& e) {
+        errplog(2200, "The password of user \"%s\" cannot be written: %s", userId.c_str(),
+                e.Description().ToAnsi().c_str());
         return e.Error();
     } catch (...) {
+        errplog(2200, "The password of user \"%s\" cannot be written", userId.c_str());
         return E_FAIL;
     }
 }
@@ -223,8 +226,11 @@ HRESULT CConnectionBase::ResetChangePasswordFlag(CVantrelConnection* caller,
     const std::string& current = session->GetUserPasswordRef();
     const bool allowed = (oldResult == kEmptyPassword && current.empty()) ||
                          (oldResult == 0 && current == oldCipher.data());
-    if (!allowed)
+    if (!allowed) {
+        errplog(2200, "The password of user \"%s\" is not changed: the old password does not fit.",
+                session->GetUserIDRef().c_str());
         return E_ACCESSDENIED;
+    }
 
     SecretBuffer newCipher(kCipherRoom);
     const int newResult = Encipher(newText, newCipher);

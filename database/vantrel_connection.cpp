@@ -6,6 +6,7 @@
 #include "base/product_identity.h"
 #include "database/connection_base.h"
 #include "database/database_access_item.h"
+#include "database/operation_unit.h"
 #include "interfaces/session.h"
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connect_string.h"
@@ -108,6 +109,9 @@ int CVantrelConnection::ReadADODBParameter() {
 int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
     if (m_entry == nullptr)
         return 0;
+    if (_Connection* held = COperationUnit::HeldConnection(m_entry))
+        return BorrowConnection(held);
+    m_borrowed = false;
     try {
         _ConnectionPtr connection;
         _CommandPtr command;
@@ -168,6 +172,28 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
     return 0;
 }
 
+int CVantrelConnection::BorrowConnection(_Connection* held) {
+    try {
+        _CommandPtr command;
+        platform::ado::Check(command.CreateInstance("ADODB.Command"));
+        if (m_commandTimeout != 0)
+            command->PutCommandTimeout(m_commandTimeout);
+        m_connection = held;
+        m_command = command;
+        m_command->PutRefActiveConnection(m_connection);
+        m_borrowed = true;
+        m_connected = 1;
+        m_oleDbSession.Close();
+        m_dataSource.Close();
+        m_oleDbSessionOpen = false;
+        return 1;
+    } catch (...) {
+        m_connected = 0;
+        errplog(2001, "Unhandled Exception in CConnectionBase::ConnectADO");
+        return 0;
+    }
+}
+
 void CVantrelConnection::StoreConnectionNames() {
     if (m_session == nullptr)
         return;
@@ -221,11 +247,13 @@ void CVantrelConnection::Close() {
             m_command.Release();
         }
         if (m_connection) {
+            // An operation unit's connection stays open for the unit's other writes.
             LONG state = adStateClosed;
-            if (SUCCEEDED(m_connection->get_State(&state)) && state == adStateOpen)
+            if (!m_borrowed && SUCCEEDED(m_connection->get_State(&state)) && state == adStateOpen)
                 m_connection->raw_Close();
             m_connection.Release();
         }
+        m_borrowed = false;
         m_oleDbSession.Close();
         m_dataSource.Close();
         m_oleDbSessionOpen = false;

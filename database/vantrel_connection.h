@@ -57,6 +57,8 @@ public:
     // The session the handle works for (not owned), or null.
     ISession* GetUser() const { return m_session; }
     int GetHandleId() const { return m_handleId; }
+    // The session's entry the handle works on; null without one.
+    CConnectionBase* GetEntry() const { return m_entry; }
 
     // The entry's name; empty without an entry.
     std::string GetConnectionName() const;
@@ -177,6 +179,9 @@ private:
     // The login's steps up to the result; Connect adds the closing steps.
     HRESULT ConnectSteps(BSTR userId, BSTR password, int autoLogin);
     void ReconnectIfClosed();
+    // Works on the connection of the operation unit open on this thread for the entry: 1, or 0
+    // when no command can be made for it.
+    int BorrowConnection(_Connection* held);
     // A new command on the handle's connection, with an empty parameter collection.
     void RenewCommand();
     void StoreConnectionNames();
@@ -190,6 +195,7 @@ private:
     _ConnectionPtr m_connection;
     _CommandPtr m_command;
     int m_connected = 0;
+    bool m_borrowed = false; // m_connection is an operation unit's (operation_unit.h)
     int m_commandTimeout;
     CComBSTR m_cursorLocation;
     CComBSTR m_secondText;

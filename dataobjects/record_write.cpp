@@ -12,6 +12,7 @@
 #include "database/db_trace.h"
 #include "database/dml_stmt_item.h"
 #include "database/dml_stmt_list.h"
+#include "database/operation_unit.h"
 #include "database/password_form.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/first_native_error.h"
@@ -136,20 +137,26 @@ HRESULT ReReadInserted(CRecordBuffer& record, CVantrelFolder& folder,
     return result;
 }
 
+// What the event log answers for a row it did not write on purpose (the event or the logging
+// off): anything below is a row the database refused.
+constexpr int kLogNotWritten = -1;
+
 // Writes the write's log event, unless the session is writing a log row itself (the write is
 // that row's own) or the folder is an import's staging folder (its rows are the import's work,
 // not elements; the import logs what arrives). The context holds the record when one is given.
-void WriteEvent(ISession& session, const CVantrelFolder& folder, int eventId, IRecordBuffer* record,
+// False when the database refused the row (the reason is in the error log): the write and its
+// log row are one, so the caller takes the write back.
+bool WriteEvent(ISession& session, const CVantrelFolder& folder, int eventId, IRecordBuffer* record,
                 const CDMLStmtList& list) {
     if (session.IsWritingLog() || folder.IsStagingFolder())
-        return;
+        return true;
     const std::string text = platform::com::WideToAnsi(list.GetText());
     VTL_DB_WD context;
     context.setCU(&session);
     if (record != nullptr)
         context.setIRecordBuffer(record);
-    // The record is written whatever becomes of its log row; a refused row is in the error log.
-    (void)session.WriteLog(record != nullptr ? &context : nullptr, eventId, text.c_str());
+    return session.WriteLog(record != nullptr ? &context : nullptr, eventId, text.c_str()) >=
+           kLogNotWritten;
 }
 
 // Drops the record id from the folder's record cache; -1, or a failure, clears the whole cache.
@@ -305,7 +312,9 @@ HRESULT CRecordBuffer::Insert() {
         // values written.
         if (result == S_OK)
             KeepValuesAsOriginal();
-        WriteEvent(*session, *folder, LogEvent::kDbInsert, this, list);
+        // The inserted row stays whatever becomes of its log row; a refused row is in the error
+        // log.
+        (void)WriteEvent(*session, *folder, LogEvent::kDbInsert, this, list);
         local = 24;
         folder->InvalidateCacheAtRecId(nullptr, -1);
         return connection.MapNativeError(result);
@@ -358,14 +367,18 @@ HRESULT CRecordBuffer::Update() {
         result = folder->GenerateUpdate(this, list);
         if (FAILED(result))
             return connection.MapNativeError(result);
-        result = connection.Reconnect() ? RunList(connection, list) : E_FAIL;
+        // The row and its log row are written together or not at all.
+        COperationUnit unit(session, folder->GetConnectionHandle(), 2015);
+        result = unit.IsOpen() && connection.Reconnect() ? RunList(connection, list) : E_FAIL;
         if (result != S_OK)
             return connection.MapNativeError(result);
+        // Flushed before the log row's own write starts a queue of its own.
+        session->FlushDeferredDBDataSync(EntityTypeOf(*this));
+        if (!WriteEvent(*session, *folder, LogEvent::kDbUpdate, nullptr, list) || !unit.Commit())
+            return connection.MapNativeError(E_FAIL);
         // The values written are what the next write of this record finds in the database.
         password.Keep();
         KeepValuesAsOriginal();
-        session->FlushDeferredDBDataSync(EntityTypeOf(*this));
-        WriteEvent(*session, *folder, LogEvent::kDbUpdate, nullptr, list);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {
@@ -410,11 +423,14 @@ HRESULT CRecordBuffer::Delete() {
         result = folder->GenerateDelete(this, list);
         if (FAILED(result))
             return connection.MapNativeError(result);
-        result = connection.Reconnect() ? RunList(connection, list) : E_FAIL;
+        // The row goes with its log row or not at all.
+        COperationUnit unit(session, folder->GetConnectionHandle(), 2016);
+        result = unit.IsOpen() && connection.Reconnect() ? RunList(connection, list) : E_FAIL;
         if (result != S_OK)
             return connection.MapNativeError(result);
         session->FlushDeferredDBDataSync(entityType);
-        WriteEvent(*session, *folder, LogEvent::kDbDelete, this, list);
+        if (!WriteEvent(*session, *folder, LogEvent::kDbDelete, this, list) || !unit.Commit())
+            return connection.MapNativeError(E_FAIL);
         DropFromCache(*folder, cached);
         return connection.MapNativeError(S_OK);
     } catch (long) {

@@ -4,6 +4,7 @@
 #include "base/heap_text.h"
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
+#include "database/operation_unit.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
 #include "jobs/change_status_def.h"
@@ -44,7 +45,8 @@ constexpr ReportFormat kReports[] = {
     {-25, "___ChangeStatus \"%s\"->\"%s\": could not set SetRights, the change is taken back"},
     {-26, "___ChangeStatus \"%s\"->\"%s\": ignored: StatusUnlock \"%s\" returned nonzero value"},
     {-27, "___ChangeStatus \"%s\"->\"%s\": could not write the log row, the change is taken back"},
-    {-28, "___ChangeStatus \"%s\"->\"%s\": could not take the change back in DataBase"},
+    {-29, "___ChangeStatus \"%s\"->\"%s\": could not commit the change in DataBase, it is taken "
+          "back"},
 };
 
 // What the event log answers for a row it did not write on purpose (the event or the logging
@@ -214,10 +216,27 @@ int Execute_ChangeStatus::Execute() {
         }
     }
 
+    // 8.-12. The record, its rights and its log row are written in one transaction: a write
+    // that fails, or a commit that does, leaves the record as it was and no log row.
+    COperationUnit unit(m_session, 0, kReportCode);
+    const int written = unit.IsOpen() ? WriteChange() : Report(-23);
+    if (written != 0) {
+        unit.Rollback();
+        Rollback();
+        return written;
+    }
+    if (!unit.Commit()) {
+        Rollback();
+        return Report(-29);
+    }
+    return 0;
+}
+
+int Execute_ChangeStatus::WriteChange() {
+    std::atomic<int>* kernelRights = m_session->GetKernelRightsCounter();
     // 8. The record written.
     if (const int result = Update(); result != 0) {
         Report(-23);
-        Rollback();
         return result;
     }
 
@@ -231,34 +250,23 @@ int Execute_ChangeStatus::Execute() {
         Call(m_target->GetOnEnter(), m_change->GetSourceKey().c_str()) != 0)
         Report(-24, m_target->GetOnEnter().c_str());
 
-    // 11. The rights on entering the target status, written with the record. A change whose
-    // rights cannot be written is taken back, so that no record stays in a status without the
-    // rights the status sets.
+    // 11. The rights on entering the target status, written with the record, so that no record
+    // stays in a status without the rights the status sets.
     if (!m_target->GetSetRights().IsEmpty()) {
         int result = 0;
         {
             const KernelRights allRights(kernelRights);
             result = SetRights(*m_session, *m_context, m_target->GetSetRights(), 0);
         }
-        if (result != 0 || Update() != 0) {
-            Report(-25);
-            if (!TakeBack())
-                Report(-28);
-            return -25;
-        }
+        if (result != 0 || Update() != 0)
+            return Report(-25);
     }
 
-    // 12. The log event, written last: a change whose row the database refuses is written back as
-    // it was, so that the new status, its rights and its log row are there all or none.
+    // 12. The log event, written last.
     const std::string logText = std::string(SourceKey()) + " \"" + m_source->GetDisplayName() +
                                 "\" -> " + TargetKey() + " \"" + m_target->GetDisplayName() + "\"";
-    if (m_session->WriteLog(m_context, LogEvent::kChangeStatus, logText.c_str()) < kLogNotWritten) {
-        Report(-27);
-        if (!TakeBack())
-            Report(-28);
-        return -27;
-    }
-
+    if (m_session->WriteLog(m_context, LogEvent::kChangeStatus, logText.c_str()) < kLogNotWritten)
+        return Report(-27);
     return 0;
 }
 
@@ -282,26 +290,6 @@ int Execute_ChangeStatus::Update() {
         m_session->GetEnvironment().put(statement.c_str());
     }
     return -1;
-}
-
-bool Execute_ChangeStatus::TakeBack() {
-    const KernelRights allRights(m_session->GetKernelRightsCounter());
-    IRecordBuffer* record = m_context->getIRecordBuffer();
-    if (record == nullptr || !m_duplicate)
-        return false;
-    for (const char* field : {kStatusField, "STATUS_CHG_USER", "STATUS_CHG_DATE", "OWNER",
-                              "OWNER_GROUP", "WORLD_GROUP", "RIGHTS"}) {
-        if (m_context->getFieldNo(field) < 0)
-            continue;
-        const CComVariant name{std::string_view(field)};
-        CComVariant before;
-        if (FAILED(m_duplicate->GetValue(name, &before)) || FAILED(record->SetValue(name, before)))
-            return false;
-    }
-    const bool written = record->Update() == S_OK;
-    // The buffer is read again for what the record now holds; the answer is the write's.
-    (void)record->Load(nullptr);
-    return written;
 }
 
 void Execute_ChangeStatus::Rollback() {

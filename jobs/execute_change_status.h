@@ -1,10 +1,11 @@
 #pragma once
 // Execute_ChangeStatus: one status change of the record of a context along one transition of the
-// model: checks, the rights on leaving, the source status's OnChange, the status fields, the
-// transition's commands and the record's guarded update, rolled back in the record buffer when
-// one of these fails; then the log event, the unlock, the target status's OnEnter and its rights.
-// Every failure is one error-log line (3449). Made, executed once and destroyed on the session's
-// thread; it holds a reference on the context while it lives.
+// model: checks, the rights on leaving, the source status's OnChange, the status fields and the
+// transition's commands, rolled back in the record buffer when one of these fails; then, in one
+// database transaction, the record's guarded update, the unlock, the target status's OnEnter, its
+// rights and the log event, so that a failure leaves the record as it was and no log row. Every
+// failure is one error-log line (3449). Made, executed once and destroyed on the session's thread;
+// it holds a reference on the context while it lives.
 
 #include "platform/com/com_ptr.h"
 
@@ -44,9 +45,9 @@ private:
     // Clears the lock right L unless the target status keeps it, then writes and reloads the
     // record: 0, or -1 when the write fails.
     [[nodiscard]] int Update();
-    // Writes the record again as it was before the change (its status fields, owners and
-    // rights), then reads it again: false when the write fails.
-    [[nodiscard]] bool TakeBack();
+    // The writes of the change inside its transaction (the record, the unlock, OnEnter, the
+    // target's rights, the log row): 0, or the failure's code after its report.
+    [[nodiscard]] int WriteChange();
     // Calls the function a command text names with the argument: its result.
     int Call(const std::string& command, const char* argument);
     bool Reachable(const std::string& command);

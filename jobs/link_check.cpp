@@ -6,6 +6,7 @@
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
+#include "platform/com/current_error.h"
 
 #include <cctype>
 #include <cstdint>
@@ -77,7 +78,16 @@ int CheckLink(ISession* session, int connectionHandle, const LinkCheckValues& va
         hr = E_FAIL;
     }
     const std::string text = SUCCEEDED(hr) ? platform::com::BstrToAnsi(answer) : std::string();
-    if (FAILED(hr) || text.size() != 1) {
+    if (FAILED(hr)) {
+        // The call did not run (a lock held past the time-out, a connection lost): the database's
+        // reason, not the procedure's version, says why.
+        const std::string reason = platform::com::CurrentErrorDescription();
+        errplog(kCheckLogCode, "___LinkElement, serverside Procedure %s cannot be run: %s",
+                kProcedure, reason.empty() ? "the database refused the call" : reason.c_str());
+        errplog(kCheckLogCode, "___LinkElement: %s", call.c_str());
+        return kLinkCheckFailed;
+    }
+    if (text.size() != 1) {
         LogFailure(*session, text, call);
         return kLinkCheckFailed;
     }

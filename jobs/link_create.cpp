@@ -1,8 +1,9 @@
 // LinkElement::CreateLink: one relationship row written after the database's cycle check, under
-// the database's link lock.
+// the database's link lock, in one transaction with the check that both elements are still there.
 #include "jobs/link_element.h"
 
 #include "base/kernel_rights.h"
+#include "database/operation_unit.h"
 #include "database/relationship_types.h"
 #include "interfaces/db_folder.h"
 #include "interfaces/record_buffer_interface.h"
@@ -102,6 +103,16 @@ std::string Position(IRecordBuffer* row) {
     return "0";
 }
 
+// The error-log code of a link whose transaction cannot begin or commit.
+constexpr int kLinkLogCode = 3331;
+
+// Whether the record's row is still in the database: read again into a copy, so that the
+// record's own values stay as they are.
+bool StillStored(IRecordBuffer* record) {
+    CComPtr<IRecordBuffer> copy;
+    return SUCCEEDED(record->Duplicate(&copy)) && copy != nullptr && copy->Load(nullptr) == S_OK;
+}
+
 // Clears the session's defer flag for its life when asked, and restores it.
 class DeferFlagPause {
 public:
@@ -151,12 +162,18 @@ int LinkElement::CreateLink(IRecordBuffer* first, IRecordBuffer* second,
     if (!jobs::StartsWithNoCase(entry.childColumn.get(), u"CHILD"))
         std::swap(check.childKey, check.parentKey);
 
-    // No other link of this database is checked or inserted until this one is in.
+    // No other link of this database is checked or inserted until this one is in; the
+    // transaction keeps another session from deleting either element before the link is in.
     const jobs::LinkLock lock(m_session);
+    const IDBFolder* rowFolder = DBFolderOf(folder);
+    COperationUnit unit(m_session, rowFolder ? rowFolder->GetConnectionHandle() : 0, kLinkLogCode);
+    if (!unit.IsOpen())
+        return kCheckFailed;
+    if (!StillStored(first) || !StillStored(second))
+        return kMissing;
     if (!switches.noCheck) {
-        const IDBFolder* dbFolder = DBFolderOf(folder);
         const int result =
-            jobs::CheckLink(m_session, dbFolder ? dbFolder->GetConnectionHandle() : -1, check);
+            jobs::CheckLink(m_session, rowFolder ? rowFolder->GetConnectionHandle() : -1, check);
         if (result == jobs::kLinkExists)
             return kMissing;
         if (result == jobs::kLinkWouldCycle)
@@ -176,5 +193,8 @@ int LinkElement::CreateLink(IRecordBuffer* first, IRecordBuffer* second,
         row->SetValue(CComVariant(u"OWNER_GROUP"), CComVariant(std::string_view(group)));
     }
     const DeferFlagPause pause(*m_session, switches.noNotification);
-    return row->Insert();
+    const HRESULT inserted = row->Insert();
+    if (inserted != S_OK)
+        return inserted;
+    return unit.Commit() ? S_OK : kCheckFailed;
 }

@@ -9,6 +9,7 @@
 #include "interfaces/application_role.h"
 #include "interfaces/replication_state.h"
 #include "interfaces/session.h"
+#include "platform/com/current_error.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
@@ -136,8 +137,9 @@ struct Written {
 };
 
 // Sets OWNER (when given) and the lock bit, or clears the bit, under a kernel-rights guard and
-// writes the record; the guard ends with the write, whatever way it is left.
-Written WriteLockChange(const LockCall& call, const char* owner, bool lock) {
+// writes the record; the guard ends with the write, whatever way it is left. A refused write is
+// one error-log line of the function with the database's reason.
+Written WriteLockChange(const LockCall& call, const char* function, const char* owner, bool lock) {
     Written written;
     {
         const KernelRights kernel(call.session->GetKernelRightsCounter());
@@ -150,6 +152,10 @@ Written WriteLockChange(const LockCall& call, const char* owner, bool lock) {
     }
     written.result = kFailed;
     written.failed = true;
+    const std::string reason = platform::com::CurrentErrorDescription();
+    builtins::LogCallLine(kLogCode, call.session, call.wd, "%s: the record cannot be written: %s",
+                          function,
+                          reason.empty() ? "the database refused the write" : reason.c_str());
     // What another caller wrote meanwhile; the record is read without kernel rights, as the user
     // sees it.
     written.reread = call.wd->rereadRecord() == 0;
@@ -173,7 +179,7 @@ int CLock_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*
         return *ended;
     if (!HookLetsGoOn(*call, "___Lock", "PreLock", true))
         return kHookRefused;
-    const Written written = WriteLockChange(*call, call->userId.c_str(), true);
+    const Written written = WriteLockChange(*call, "___Lock", call->userId.c_str(), true);
     if (!written.failed)
         return written.result;
     if (written.reread && call->wd->isLocked())
@@ -196,7 +202,7 @@ int CUnLock_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const cha
         return kLockedByOther;
     if (!HookLetsGoOn(*call, "___UnLock", "PreUnLock", true))
         return kHookRefused;
-    const Written written = WriteLockChange(*call, "", false);
+    const Written written = WriteLockChange(*call, "___UnLock", "", false);
     if (!written.failed)
         return written.result;
     if (written.reread)
@@ -237,7 +243,7 @@ int CForceUnLock_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
         return kNotGroupMember;
     if (!HookLetsGoOn(*call, "___ForceUnLock", "PostForceUnLockApplInstalled", false))
         return kHookRefused;
-    const Written written = WriteLockChange(*call, "", false);
+    const Written written = WriteLockChange(*call, "___ForceUnLock", "", false);
     if (written.failed)
         // Another caller released the lock meanwhile: this call released nothing.
         return written.reread && !call->wd->isLocked() ? 0 : kFailed;

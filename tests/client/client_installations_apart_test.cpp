@@ -82,14 +82,19 @@ TEST_F(ClientInstallationsApart, ACopiedFolderWorksOnItsOwnDatabaseAndAMovedOneW
 // Range 5 with its key table at the range's last key: a link, which needs a key, is refused (the
 // login's own log rows are not written either); no key of the next range is handed out and the
 // database error log says why.
-TEST(ClientKeyRange, AUsedUpRangeHandsOutNoKeyOfTheNextRange) {
+// The demo installation of key range 5.
+tools::DatabaseSetupResult MakeRangeFiveDemo() {
     tools::DatabaseSetup setup;
     setup.folder = clienttest::DemoDatabaseFolder();
     setup.key_range = 5;
     setup.demo_user = "demo";
     setup.demo_password = kDemoPassword;
     setup.demo_configuration = true;
-    const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
+    return tools::CreateDatabase(setup);
+}
+
+TEST(ClientKeyRange, AUsedUpRangeHandsOutNoKeyOfTheNextRange) {
+    const tools::DatabaseSetupResult made = MakeRangeFiveDemo();
     const auto rows = [&made](const std::string& query) {
         return testsupport::QueryRows(tools::OpenServerConnection(made), query);
     };
@@ -113,6 +118,42 @@ TEST(ClientKeyRange, AUsedUpRangeHandsOutNoKeyOfTheNextRange) {
                        "up"),
               std::string::npos)
         << log;
+}
+
+// A write and its log row are one: in a used-up range, where the log row finds no key, the lock,
+// the unlock and the delete answer a failure and leave the element as it was.
+TEST(ClientKeyRange, AWriteWhoseLogRowFindsNoKeyChangesNothing) {
+    const tools::DatabaseSetupResult made = MakeRangeFiveDemo();
+    const auto rows = [&made](const std::string& query) {
+        return testsupport::QueryRows(tools::OpenServerConnection(made), query);
+    };
+    const std::string k1 = rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 1'");
+    const std::string k2 = rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 2'");
+    const ClientRun locked = InFolder("db", {"--key", k1, "call", "___Lock", ""});
+    ASSERT_NE(locked.out.find("___Lock -> 0\n"), std::string::npos) << Describe(locked);
+    tools::OpenServerConnection(made)->Execute(
+        CComBSTR(std::string_view("UPDATE QELKEY SET QELKEY = 59999999")), nullptr, adCmdText);
+    const std::string state = "SELECT QELKEY, RIGHTS & 128 FROM ELEMENT WHERE QELKEY IN (" + k1 +
+                              ", " + k2 + ") ORDER BY QELKEY";
+    const std::string logRows = "SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE LIKE 'VTL_DB_%'";
+    const std::string before = rows(state);
+    const std::string logged = rows(logRows);
+    const struct {
+        const std::string& key;
+        const char* call;
+        const char* argument;
+        const char* answer;
+    } kCases[] = {
+        {k1, "___UnLock", "", "___UnLock -> -1\n"},
+        {k2, "___Lock", "", "___Lock -> -1\n"},
+        {k2, "___DeleteRecord", "2", "___DeleteRecord -> 7\n"},
+    };
+    for (const auto& c : kCases) {
+        const ClientRun run = InFolder("db", {"--key", c.key, "call", c.call, c.argument});
+        EXPECT_NE(run.out.find(c.answer), std::string::npos) << c.call << "\n" << Describe(run);
+        EXPECT_EQ(rows(state), before) << c.call;
+    }
+    EXPECT_EQ(rows(logRows), logged);
 }
 
 } // namespace

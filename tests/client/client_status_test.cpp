@@ -64,8 +64,8 @@ TEST_F(ClientStatusTest, TheDrawingIsReleasedOnceByItsKey) {
 // keeps its status and the error log says why.
 TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
     ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
-                                               "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> "
-                                               "'VTL_LOGIN'"),
+                                               "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE = "
+                                               "'VTL_CHANGESTATUS'"),
               SQLITE_OK);
     const ClientRun run = AsDemo({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"});
     EXPECT_EQ(Lines(run.out).at(0), "___ChangeStatus -> -27") << Describe(run);

@@ -11,8 +11,10 @@
 #include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "support/record_object.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <functional>
@@ -281,24 +283,29 @@ TEST_P(ChangeOnElement, EveryFailureHasItsLine) {
                   "nonzero value"}));
 }
 
-TEST_P(ChangeOnElement, ARightsWriteThatFailsAfterTheChangeIsReported) {
-    // The OnEnter stands for another session that writes the rights meanwhile.
-    ProbeFunc& enter = Probe("Enter");
-    enter.body = [this](ProbeFunc&, VTL_DB_WD*, const char*, const char*) {
-        Run("UPDATE ELEMENT SET RIGHTS = 1 WHERE QELKEY = 5001");
-        return 0;
-    };
-    StatusOf("00003").SetOnEnter("Enter");
+// The status, its rights and the log row are one transaction: a server that refuses the rights'
+// write once the record is in the new status (a trigger stands for it) leaves the record as it
+// was and no log row, and the change goes through once the refusal is gone.
+TEST_P(ChangeOnElement, ARefusedRightsWriteLeavesTheRecordAsItWas) {
     StatusOf("00003").SetRights().Parse("OwnerRights=-W-D", nullptr);
-    // The other session's write is not overwritten: the change stays, and its failure is told.
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
+                                               "BEFORE UPDATE ON ELEMENT WHEN OLD.STATUSKEY = "
+                                               "'00003'"),
+              SQLITE_OK);
+    const std::string logRows =
+        "SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_CHANGESTATUS'";
     EXPECT_EQ(Execute(Change("00001", "00003")), -25);
-    EXPECT_EQ(Stored(), "00003,demo,date,1");
-    EXPECT_EQ(
-        LogMessages(3449),
-        (std::vector<std::string>{
-            "___ChangeStatus \"00001\"->\"00003\": could not set SetRights, the change is "
-            "taken back",
-            "___ChangeStatus \"00001\"->\"00003\": could not take the change back in DataBase"}));
+    EXPECT_EQ(Stored(), "00001,-,-," + std::to_string(kRights | kLock));
+    EXPECT_EQ(Field("STATUSKEY"), "00001") << "the record read again";
+    EXPECT_EQ(testsupport::QueryRows(Admin(), logRows), "0");
+    EXPECT_EQ(LogMessages(3449),
+              std::vector<std::string>{"___ChangeStatus \"00001\"->\"00003\": could not set "
+                                       "SetRights, the change is taken back"});
+
+    ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse"), SQLITE_OK);
+    EXPECT_EQ(Execute(Change("00001", "00003")), 0);
+    EXPECT_EQ(Stored(), "00003,demo,date," + std::to_string(kRights & ~0x6L));
+    EXPECT_EQ(testsupport::QueryRows(Admin(), logRows), "1");
 }
 
 TEST_P(ChangeOnElement, AStatusFieldThatCannotBeSetEndsTheChange) {

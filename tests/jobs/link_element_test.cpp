@@ -193,6 +193,28 @@ TEST_P(PersonalityLinks, AnElementIsNotLinkedToItself) {
     EXPECT_TRUE(CheckDouble::Calls().empty());
 }
 
+// An element that another session deleted after it was read is linked to nothing: the call fails
+// and writes no link to a missing row, whichever of the two is gone.
+TEST_P(PersonalityLinks, AnElementDeletedMeanwhileIsNotLinked) {
+    AddRelationship("T.XREF.AB", "T.A", "T.B");
+    AddElement(9001, "T.A");
+    AddElement(9002, "T.B");
+    LogIn();
+    const struct {
+        int gone;
+        const char* type;
+    } kCases[] = {{9001, "T.A"}, {9002, "T.B"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.gone);
+        const CComPtr<IRecordBuffer> first = Element(9001);
+        const CComPtr<IRecordBuffer> second = Element(9002);
+        Run("DELETE FROM ELEMENT WHERE QELKEY = " + std::to_string(c.gone));
+        EXPECT_EQ(Links().Link(first, second, {}), LinkElement::kMissing);
+        EXPECT_TRUE(Rows().empty());
+        AddElement(c.gone, c.type);
+    }
+}
+
 TEST_P(PersonalityLinks, TheChecksAnswers) {
     AddRelationship("T.XREF.AB", "T.A", "T.B");
     AddElement(9001, "T.A");
@@ -203,19 +225,27 @@ TEST_P(PersonalityLinks, TheChecksAnswers) {
     const std::string call =
         "___LinkElement: #(YRQSFKT:qel_recursive_check521(' ',9002.00000,9001.00000,T.XREF.AB,0,"
         "1))";
+    // An answer the check should not give blames the procedure's version; a call that did not
+    // run gives the database's reason.
+    const auto odd = [&](const std::string& shown) {
+        return "___LinkElement, error in serverside Procedure qel_recursive_check521 \"" + shown +
+               "\" (check compatiblity with " + title + " " + version + ")";
+    };
     struct Case {
         const char* name;
         std::optional<std::string> answer;
         int result;
-        const char* shown; // in the first error-log line; null: no lines
+        std::string first; // the first error-log line; empty: no lines
     };
     const Case kCases[] = {
-        {"the link exists", "1", 1, nullptr},
-        {"a cycle", "2", 6, nullptr},
-        {"an empty answer", "", 30, "unknown error"},
-        {"a longer answer", "12", 30, "12"},
-        {"a failed call", std::nullopt, 30, "unknown error"},
-        {"any other one-character answer", "x", 0, nullptr},
+        {"the link exists", "1", 1, ""},
+        {"a cycle", "2", 6, ""},
+        {"an empty answer", "", 30, odd("unknown error")},
+        {"a longer answer", "12", 30, odd("12")},
+        {"a failed call", std::nullopt, 30,
+         "___LinkElement, serverside Procedure qel_recursive_check521 cannot be run: the check is "
+         "out of order"},
+        {"any other one-character answer", "x", 0, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -226,15 +256,11 @@ TEST_P(PersonalityLinks, TheChecksAnswers) {
         EXPECT_EQ(Rows().size(), c.result == 0 ? 1u : 0u);
         const Lines all = testsupport::LogMessages(3331);
         const Lines lines(all.begin() + static_cast<long>(logged), all.end());
-        if (c.shown == nullptr) {
+        if (c.first.empty()) {
             EXPECT_TRUE(lines.empty());
             continue;
         }
-        EXPECT_EQ(lines, (Lines{"___LinkElement, error in serverside Procedure "
-                                "qel_recursive_check521 \"" +
-                                    std::string(c.shown) + "\" (check compatiblity with " + title +
-                                    " " + version + ")",
-                                call}));
+        EXPECT_EQ(lines, (Lines{c.first, call}));
     }
 }
 

@@ -18,4 +18,13 @@ int MakeRefusingTrigger(const std::string& databaseFile, const std::string& name
     return made;
 }
 
+int DropRefusingTrigger(const std::string& databaseFile, const std::string& name) {
+    sqlite3* db = nullptr;
+    int dropped = sqlite3_open(databaseFile.c_str(), &db);
+    if (dropped == SQLITE_OK)
+        dropped = sqlite3_exec(db, ("DROP TRIGGER " + name).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return dropped;
+}
+
 } // namespace testsupport

@@ -8,9 +8,11 @@
 namespace testsupport {
 
 // Makes the trigger "CREATE TRIGGER <name> <head> BEGIN SELECT RAISE(ABORT, ...); END", the head
-// being e.g. "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> 'VTL_LOGIN'"; SQLite's code, SQLITE_OK
-// when it was made.
+// being e.g. "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> 'VTL_LOGIN'"; SQLite's code,
+// SQLITE_OK when it was made.
 int MakeRefusingTrigger(const std::string& databaseFile, const std::string& name,
                         const std::string& head);
+// Drops the trigger of that name again: SQLite's code, SQLITE_OK when it was dropped.
+int DropRefusingTrigger(const std::string& databaseFile, const std::string& name);
 
 } // namespace testsupport
