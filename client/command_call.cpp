@@ -17,7 +17,7 @@ namespace {
 struct CallContext {
     CComPtr<ISession> session;
     VTL_DB_WD context;
-    bool elementFound = false;
+    ElementLookup element = ElementLookup::None;
 };
 
 void LookUpCallContext(IVantrelUser& user, const std::string& key, CallContext& call) {
@@ -25,7 +25,7 @@ void LookUpCallContext(IVantrelUser& user, const std::string& key, CallContext& 
         call.session == nullptr)
         return;
     call.context.setCU(call.session);
-    call.elementFound = call.session->LookUpElement(&call.context, key.c_str());
+    call.element = call.session->LookUpElement(&call.context, key.c_str());
 }
 
 // Whether the session knows no function of that name in the call's context. The session answers
@@ -48,8 +48,11 @@ int RunCall(const ClientOptions& options) {
     const std::string key = options.key.value_or("");
     CallContext call;
     LookUpCallContext(*session.user, key, call);
-    // The call is made all the same, without an element, as the session makes it.
-    if (!base::TrimmedText(key).empty() && !call.elementFound)
+    // The call is made all the same without an element, as the session makes it; but not when
+    // the element's read failed: it may be there.
+    if (!base::TrimmedText(key).empty() && call.element == ElementLookup::ReadFailed)
+        return Fail(kExitOther, "the read of the element with the key " + key + " failed");
+    if (!base::TrimmedText(key).empty() && call.element != ElementLookup::Found)
         Fail(kExitDone, "no element has the key " + key);
     // What the function shows or asks goes through the session's callback, as for the login.
     LONG result = 0;

@@ -79,8 +79,9 @@ int RunSubst(const ClientOptions& options) {
         options.dbspec
             ? helper->SubstituteComplete_DBSpec(session.user, folder, record, text, &result)
             : helper->SubstituteComplete(session.user, folder, record, text, &result);
+    // A call that failed (a read or a key it needed, logged) leaves its marks in the text.
     if (FAILED(hr))
-        return FailCall(kExitOther, "the text cannot be substituted", hr);
+        return FailCall(kExitOther, "the text cannot be substituted, marks left unresolved", hr);
     PrintLine(result.ToAnsi());
     if (hr == S_FALSE)
         return Fail(kExitDone, "marks left unresolved");

@@ -50,16 +50,18 @@ CComBSTR DateLiteral(CVantrelConnection& connection, std::u16string_view date) {
 
 } // namespace
 
-CComBSTR CVantrelFolder::SubstituteThroughList(const std::string& text, bool databaseSpecific) {
+HRESULT CVantrelFolder::SubstituteThroughList(const std::string& text, bool databaseSpecific,
+                                              CComBSTR& out) {
     if (m_session == nullptr)
-        return CComBSTR();
+        return S_OK;
     VTL_DB_WD context;
     context.setIFolder(this);
     char* result = databaseSpecific ? m_session->SubstituteDBSpec(&context, text.c_str())
                                     : m_session->SubstituteFunctions(&context, text.c_str());
-    CComBSTR out(std::string_view(result != nullptr ? result : ""));
+    const bool failed = !databaseSpecific && m_session->LastSubstitutionFailed();
+    out = CComBSTR(std::string_view(failed ? text.c_str() : result != nullptr ? result : ""));
     str_free(&result);
-    return out;
+    return failed ? E_FAIL : S_OK;
 }
 
 HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
@@ -68,6 +70,7 @@ HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
     *pVal = nullptr;
     try {
         CComBSTR result;
+        HRESULT substituted = S_OK;
         if (InputString != nullptr) {
             const std::u16string_view input(InputString, SysStringLen(InputString));
             CVantrelConnection connection(m_session, m_connectionHandle);
@@ -80,7 +83,7 @@ HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
             } else if (input.starts_with(kDatePrefix)) {
                 result = DateLiteral(connection, input.substr(kDatePrefix.size(), kDateLength));
             } else if (input.starts_with(kDBSpecificPrefix)) {
-                result = SubstituteThroughList(platform::com::WideToAnsi(input), true);
+                substituted = SubstituteThroughList(platform::com::WideToAnsi(input), true, result);
             } else if (input == kLockToken) {
                 CComBSTR condition;
                 result = connection.GetRightsCondition(condition);
@@ -90,12 +93,14 @@ HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
                 CComBSTR pattern = Wide(input.substr(kFileNamePrefix.size()));
                 result = connection.GetLikeCondition(pattern);
             } else {
-                result = SubstituteThroughList(platform::com::WideToAnsi(input), false);
+                substituted =
+                    SubstituteThroughList(platform::com::WideToAnsi(input), false, result);
             }
         }
         if (result.m_str == nullptr)
             result = CComBSTR(u"");
-        return result.CopyTo(pVal);
+        const HRESULT copied = result.CopyTo(pVal);
+        return FAILED(copied) ? copied : substituted;
     } catch (...) {
         return CComBSTR(u"").CopyTo(pVal);
     }

@@ -34,7 +34,8 @@ std::string Key(const char* name) {
 }
 
 // The record ids other than 0 of the selection, read before any is changed (the selection may
-// be the one they are applied to); none when its count cannot be had.
+// be the one they are applied to); none when its count or one of its ids cannot be had, so that
+// an operation is applied to the whole set or not at all.
 std::optional<std::vector<LONG>> RecordIds(IVantrelSelection* selection) {
     LONG count = 0;
     if (selection == nullptr || FAILED(selection->get_Count(&count)))
@@ -42,7 +43,9 @@ std::optional<std::vector<LONG>> RecordIds(IVantrelSelection* selection) {
     std::vector<LONG> ids;
     for (LONG position = 0; position < count; ++position) {
         LONG id = 0;
-        if (SUCCEEDED(selection->GetRecId(position, &id)) && id != 0)
+        if (FAILED(selection->GetRecId(position, &id)))
+            return std::nullopt;
+        if (id != 0)
             ids.push_back(id);
     }
     return ids;

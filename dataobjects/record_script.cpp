@@ -23,14 +23,22 @@ HRESULT CRecordBuffer::Substitute(BSTR TextIn, BSTR* pTextOut) {
         context.setIFolder(m_folder);
         const std::optional<std::string> input = dataobjects::AnsiOrNull(TextIn);
         char* result = context.substitute(dataobjects::TextOrNull(input));
+        // A call that failed leaves the text as it came and fails the substitution.
+        ISession* session = Session();
+        const bool failed =
+            result == nullptr && session != nullptr && input && session->LastSubstitutionFailed();
         const std::u16string wide =
-            platform::com::AnsiToWide(result != nullptr ? std::string_view(result) : "");
+            platform::com::AnsiToWide(failed              ? std::string_view(*input)
+                                      : result != nullptr ? std::string_view(result)
+                                                          : std::string_view());
         str_free(&result);
         // A caller may pass one variable in and out: the old text goes, whichever it is.
         if (*pTextOut != nullptr && *pTextOut == TextIn)
             SysFreeString(*pTextOut);
         *pTextOut = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-        return *pTextOut != nullptr ? S_OK : E_OUTOFMEMORY;
+        if (*pTextOut == nullptr)
+            return E_OUTOFMEMORY;
+        return failed ? E_FAIL : S_OK;
     } catch (...) {
         errplog(2012, "Unhandled Exception in CRecordBuffer::Substitute");
         return E_FAIL;

@@ -357,8 +357,9 @@ private:
     HRESULT StateStep(VTL_DB_WD& context, LONG command, LONG* pState);
     HRESULT CallStep(VTL_DB_WD& context, BSTR FuncName, BSTR Arg, BSTR Text, LONG* ret);
     // The text through the session's normal or database-specific substitution list in a context
-    // holding this folder; empty without session or result.
-    CComBSTR SubstituteThroughList(const std::string& text, bool databaseSpecific);
+    // holding this folder into out (empty without session or result): S_OK, or E_FAIL with the
+    // text as it came when a call of it failed.
+    HRESULT SubstituteThroughList(const std::string& text, bool databaseSpecific, CComBSTR& out);
     MenuStateCache m_menuStateCache;
     // The keys GetNewKey was handed, by request (dataobjects/key_gen.cpp).
     KeyGenStartValueCache m_keyGenCache;

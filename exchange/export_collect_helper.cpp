@@ -77,9 +77,18 @@ std::string ExportCollectHelper::SubstituteFor(IRecordBuffer* record, const char
     VTL_DB_WD context(m_context);
     context.setIRecordBuffer(record);
     char* substituted = m_session->SubstituteFunctions(&context, text);
+    if (substituted == nullptr && m_session->LastSubstitutionFailed())
+        ReadFailed(text);
     std::string result = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     return result;
+}
+
+void ExportCollectHelper::ReadFailed(const std::string& what) {
+    m_readFailed = true;
+    builtins::LogCallLine(7112, m_session, &m_context,
+                          "Error in ___ExportCollect: %s could not be read, nothing is exported",
+                          what.c_str());
 }
 
 std::string ExportCollectHelper::KeyOf(IRecordBuffer* record) {
@@ -112,8 +121,10 @@ bool ExportCollectHelper::Collect(IVantrelSelection* selection) {
         return false;
     const auto recordAt = [&](LONG position) {
         CComPtr<IRecordBuffer> record;
-        if (FAILED(selection->GetRecordAt(position, &record)))
+        if (FAILED(selection->GetRecordAt(position, &record)) || record == nullptr) {
+            ReadFailed("the selected element at position " + std::to_string(position));
             return CComPtr<IRecordBuffer>();
+        }
         return record;
     };
     const auto guarded = [&](int code, const char* what, const auto& step) {
@@ -131,7 +142,7 @@ bool ExportCollectHelper::Collect(IVantrelSelection* selection) {
                 return;
             const std::string key = KeyOf(record);
             const CComPtr<IRecordBuffer> identity = GetIdentityRecord(key);
-            if (identity == nullptr) {
+            if (identity == nullptr && !m_readFailed) {
                 builtins::LogCallLine(7111, m_session, &m_context,
                                       "Cannot get Record with QELKEY %s out of IdentityFolder!",
                                       key.c_str());
@@ -385,6 +396,10 @@ CComPtr<IRecordBuffer> ExportCollectHelper::GetIdentityRecord(const std::string&
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + qelkey + "\" #(ETYPE IdentityFolder) #(RECID))";
     char* substituted = m_session->SubstituteFunctions(&m_context, where.c_str());
+    if (substituted == nullptr && m_session->LastSubstitutionFailed()) {
+        ReadFailed("the identity record of the element " + qelkey);
+        return nullptr;
+    }
     const std::vector<std::string> words =
         exchange::WordsOf(substituted != nullptr ? substituted : "");
     str_free(&substituted);
@@ -411,9 +426,11 @@ CComPtr<IRecordBuffer> ExportCollectHelper::GetIdentityRecord(const std::string&
     record.Release();
     if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
         FAILED(selection->And(CComBSTR(std::string_view("QELKEY=" + qelkey)))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count < 1 ||
-        FAILED(selection->GetRecordAt(0, &record)))
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) ||
+        (count > 0 && (FAILED(selection->GetRecordAt(0, &record)) || record == nullptr))) {
+        ReadFailed("the identity record of the element " + qelkey);
         return nullptr;
+    }
     return record;
 }
 
@@ -447,22 +464,28 @@ int ExportCollectHelper::GetFileSizes(IRecordBuffer* record, std::int64_t& sizeS
 }
 
 ExportCollectHelper::Records ExportCollectHelper::XrefRows(const std::string& criterion) {
+    // Links that cannot be read are not "no links": the collection fails.
+    const auto failed = [&] {
+        ReadFailed("the links where " + criterion);
+        return Records();
+    };
     if (m_xrefFolder == nullptr &&
         (FAILED(m_session->GetFolder(CComBSTR(u"XREF_ELEMENT"), &m_xrefFolder)) ||
          m_xrefFolder == nullptr))
-        return {};
+        return failed();
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;
     if (FAILED(m_xrefFolder->CreateSelection(&selection)) || selection == nullptr ||
         FAILED(selection->ClearCriteria()) ||
         FAILED(selection->And(CComBSTR(std::string_view(criterion)))) ||
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
-        return {};
+        return failed();
     Records rows;
     for (LONG position = 0; position < count; ++position) {
         CComPtr<IRecordBuffer> row;
-        if (SUCCEEDED(selection->GetRecordAt(position, &row)) && row != nullptr)
-            rows.push_back(row);
+        if (FAILED(selection->GetRecordAt(position, &row)) || row == nullptr)
+            return failed();
+        rows.push_back(row);
     }
     return rows;
 }

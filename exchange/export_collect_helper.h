@@ -34,7 +34,8 @@ public:
 
     // Collects from the selection's records as masters, then the links of every collected
     // element and the implicit parents. False when the last phase met a record without id, or
-    // when an element's history could not be read.
+    // when a read failed (a selected element, an identity record, links, history; logged 7112 or
+    // by the selection): a collection that is not whole is none.
     bool Collect(IVantrelSelection* selection);
     // Adds the element (its history and files counted); false when it has no record id or is
     // collected already.
@@ -57,8 +58,8 @@ public:
     // Adds the history records of the element's IDENT from its type's history folder; false when
     // there is no history folder.
     bool InsertHistory(IRecordBuffer* record);
-    // The element's record in its identity folder; null when the key is no decimal number or the
-    // element cannot be found.
+    // The element's record in its identity folder; null when the key is no decimal number, the
+    // element cannot be found, or its read failed (the collection then fails).
     CComPtr<IRecordBuffer> GetIdentityRecord(const std::string& qelkey);
     // The number of the record's files (container 0 to 9 of a document with FILE_TYPE) and the sum
     // of their sizes.
@@ -79,8 +80,11 @@ private:
     std::string SubstituteFor(IRecordBuffer* record, const char* text);
     // The record's QELKEY as a key text (trimmed); empty when it has none.
     std::string KeyOf(IRecordBuffer* record);
-    // The rows of the XREF_ELEMENT folder that meet the criterion.
+    // The rows of the XREF_ELEMENT folder that meet the criterion; none when they cannot all be
+    // read (the collection then fails).
     Records XrefRows(const std::string& criterion);
+    // Marks the collection as failed and logs what could not be read.
+    void ReadFailed(const std::string& what);
     std::string EntityTypeOf(IRecordBuffer* record);
 
     VTL_DB_WD m_context;
@@ -94,7 +98,7 @@ private:
     std::string m_allHistory;
     Records m_listA;           // elements whose links to the EntityTypesAll types are followed
     Records m_listB;           // elements whose implicit parents are looked up
-    bool m_readFailed = false; // a read of history failed: the collection is not whole
+    bool m_readFailed = false; // a read failed: the collection is not whole
     int m_filesCount = 0;
     std::int64_t m_filesSize = 0;
     std::set<std::string> m_elementFolders;

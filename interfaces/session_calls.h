@@ -13,6 +13,10 @@ class ITypeModel;
 class PROC_CALLSTACK;
 struct VTL_DB_WD;
 
+// What a look-up of a client's key found: the element, no element of the key, or nothing
+// because a read it needed failed (logged).
+enum class ElementLookup { Found, None, ReadFailed };
+
 class ISessionCalls {
 public:
     // The nesting depth of public-function calls; DecCallDepth never goes below 0.
@@ -28,8 +32,8 @@ public:
     // Whether a function of that name can be called in the context.
     virtual bool FunctionExists(VTL_DB_WD* context, const char* name) = 0;
     // Makes the element that a client's key names (decimal commas read as points) the context's
-    // record, as a call with that key does: whether one was found. Logs nothing.
-    virtual bool LookUpElement(VTL_DB_WD* context, const char* key) = 0;
+    // record, as a call with that key does: what was found. Logs nothing itself.
+    virtual ElementLookup LookUpElement(VTL_DB_WD* context, const char* key) = 0;
     // The built-in function list by name: the result (99 unknown), whether known, the condition
     // state (-117 unknown).
     virtual int CallInternalFunction(VTL_DB_WD* context, const char* name, const char* argument,

@@ -23,8 +23,12 @@ public:
     // A new heap text: the text with its "$" references expanded by the environment.
     virtual char* SubstituteEnv(const char* text) const = 0;
     // New heap texts, or null when the list gives no text: the text run through the normal or
-    // the database-specific substitution list for the working-data context.
+    // the database-specific substitution list for the working-data context. The normal list's
+    // text is null too when one of its calls failed (a read or write the call needed failed,
+    // logged): a text with a call left unresolved is never used as if the call had no value.
     virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text) = 0;
+    // Whether the last text run through SubstituteFunctions was null because a call failed.
+    virtual bool LastSubstitutionFailed() const = 0;
     virtual char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) = 0;
     // The session's ini file, or null.
     virtual IniFile* GetIniFile() const = 0;

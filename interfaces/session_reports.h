@@ -6,6 +6,8 @@
 
 #include "platform/com/com_error.h"
 
+#include <cstdint>
+
 class CConnectionBase;
 class CPerformanceManager;
 
@@ -19,6 +21,10 @@ public:
     // Reports the description and source of the thread's current error information through the
     // same channels; nothing when there is none.
     virtual void ReportErrorInfo(int code) = 0;
+    // The number of database errors the session was given to report so far, by any of its
+    // threads: a caller compares it before and after a step to learn whether the database failed
+    // during the step.
+    virtual std::uint64_t GetDatabaseFailureCount() const = 0;
     // The database trace mask: the integer value of _DB_TRACE_, 0 when unset.
     virtual int GetDBTraceFlags() const = 0;
     // The test mask: the number last assigned to _QEL_TEST_ in the session's environment.

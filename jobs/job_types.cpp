@@ -1,6 +1,7 @@
 // The process's job-type list.
 #include "jobs/job_types.h"
 
+#include "base/error_log.h"
 #include "interfaces/session.h"
 #include "jobs/job_record_text.h"
 #include "platform/com/com_bstr.h"
@@ -87,9 +88,14 @@ CComPtr<IVantrelSelection> CJobTypes::GetApplicable(VTL_DB_WD* context, ISession
         for (LONG i = 0; i < count; ++i) {
             CComPtr<IRecordBuffer> type;
             LONG recId = 0;
+            // A type whose condition cannot be read is not known to apply, and without it the
+            // list is not whole: no type is offered.
             if (FAILED(clone->GetRecordAt(i, &type)) || type == nullptr ||
-                FAILED(clone->GetRecId(i, &recId)))
-                continue;
+                FAILED(clone->GetRecId(i, &recId))) {
+                errplog(3814, "The job type at position %ld of %s cannot be read",
+                        static_cast<long>(i), kTypeFolder);
+                return nullptr;
+            }
             if (!JobTypeApplies(context, type))
                 dropped.push_back(recId);
         }

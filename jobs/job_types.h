@@ -23,7 +23,8 @@ public:
     CJobTypes& operator=(const CJobTypes&) = delete;
 
     // A copy of the list without the job types whose non-empty COND_CREATE_JOB is not true in
-    // the context (a null context keeps every type); null when none is left or on failure.
+    // the context (a null context keeps every type); null when none is left or on failure, also
+    // when a type's record cannot be read (logged).
     CComPtr<IVantrelSelection> GetApplicable(VTL_DB_WD* context, ISession* session);
     // The job type of that IDENT whose create condition holds in the context; null when there is
     // none.

@@ -2,6 +2,7 @@
 // the keywords "KeyGen", "FILETYPE:" and "ETYPE".
 #include "script/subst_field.h"
 
+#include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
 #include "interfaces/type_model.h"
@@ -43,8 +44,12 @@ SubstResult new_key(FieldCall& call, int) {
     if (!argument || empty(argument->c_str()) || folder == nullptr)
         return SubstResult::declined();
     CComBSTR key;
-    if (FAILED(folder->GetNewKey(CComBSTR(std::string_view(*argument)), &key)))
-        return SubstResult::declined();
+    if (FAILED(folder->GetNewKey(CComBSTR(std::string_view(*argument)), &key))) {
+        // No key could be drawn (the key table refused or locked, say): the text that needs it
+        // is not used with an empty one.
+        errplog(2084, "(%s) #(KeyGen %s): no new key", call.wd->getFolderName(), argument->c_str());
+        return SubstResult::failed();
+    }
     std::string text = key.ToAnsi();
     if (empty(text.c_str()))
         return SubstResult::declined();

@@ -13,10 +13,12 @@ struct ISession;
 class SubstFuncList;
 
 // What a function answers for one call: declined (not one of its forms, or nothing produced:
-// the list asks the next function), removed (accepted, the call vanishes) or replaced by text
-// (accepted; an empty text inserts nothing).
+// the list asks the next function), removed (accepted, the call vanishes), replaced by text
+// (accepted; an empty text inserts nothing) or failed (one of its forms, but a read or write it
+// needed failed and the function logged why: no other function is asked, the call stays as
+// written and the text it is in counts as failed, see SubstFuncList).
 struct SubstResult {
-    enum class Outcome { Declined, Removed, Replaced };
+    enum class Outcome { Declined, Removed, Replaced, Failed };
 
     Outcome outcome = Outcome::Declined;
     std::string text;
@@ -24,6 +26,7 @@ struct SubstResult {
     static SubstResult declined() { return {}; }
     static SubstResult removed() { return {Outcome::Removed, {}}; }
     static SubstResult replaced(std::string text) { return {Outcome::Replaced, std::move(text)}; }
+    static SubstResult failed() { return {Outcome::Failed, {}}; }
 };
 
 class SubstFunc {
@@ -38,7 +41,8 @@ public:
     // Offers one call: text is the whole rest of the input after the sign (NUL-terminated), the
     // function finds the end of its own call there. context is handed through unchanged (a
     // working-data context when is_vtl_db_wd says so; may be null). consumed (may be null) is set
-    // to 0 first and, when the call is accepted, to the number of characters the call covers.
+    // to 0 first and, when the call is accepted or failed, to the number of characters the call
+    // covers.
     virtual SubstResult Substitute(void* context, const char* text, int* consumed) = 0;
     // The text that identifies the function inside its list (not its call keyword).
     virtual const char* name() const = 0;

@@ -165,6 +165,13 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
         // A count beyond the text would lead the walk past its end.
         const std::ptrdiff_t rest = end - call;
         next = call + std::clamp<std::ptrdiff_t>(consumed, 0, rest);
+        if (result.outcome == SubstResult::Outcome::Failed) {
+            // The call stays as written: what it stands for could not be had.
+            ++m_failedCalls;
+            out += sign;
+            out.append(call, next);
+            return true;
+        }
         if (result.outcome == SubstResult::Outcome::Replaced) {
             std::size_t length = result.text.size();
             // A hash call's result loses the blanks that pad it (a field's value in its

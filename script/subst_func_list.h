@@ -36,8 +36,9 @@ public:
     // loses its trailing blanks, control characters stay; an "@" result is kept whole). A call that
     // no function accepts keeps its sign and is copied as written (error log 4712, see below). None
     // for a null text or when nothing at all was produced; an accepted call that inserts nothing
-    // still gives a (possibly empty) text. Throws nothing: when memory runs out the text built so
-    // far is the result.
+    // still gives a (possibly empty) text. A call that a function failed stays as written, sign
+    // and all, and is counted (failedCalls). Throws nothing: when memory runs out the text built
+    // so far is the result.
     virtual std::optional<std::string> Substitute(void* context, const char* text);
     // Calls usage of every function in list order with the stream; with a null stream writes to
     // "substfun.tmp" in the current directory instead (-1 when it cannot be opened). 0.
@@ -52,6 +53,10 @@ public:
     int contains(const char* name) const;
 
     ISession* getUser() const { return m_user; }
+    // The calls of all texts substituted so far that a function failed, those in the arguments
+    // of other calls included: a caller compares the count before and after a text to learn
+    // whether the text may be used.
+    std::uint64_t failedCalls() const { return m_failedCalls; }
 
 private:
     // Offers the call behind the sign to the functions; false when all declined.
@@ -85,6 +90,7 @@ private:
     std::array<std::vector<std::uint32_t>, 256> m_candidates;
     // The environment's values read by the passes.
     QELENV::ReadCache m_readCache;
+    std::uint64_t m_failedCalls = 0;
     const bool m_quiet;
     ISession* const m_user;
 };

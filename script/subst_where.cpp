@@ -120,30 +120,37 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
         }
         folderName = wd->getFolderName();
     }
+    // A read that fails is no "no record": the call fails and the text it is in is not used.
+    const auto read_failed = [&](const char* step) {
+        errplog(4717, "(%s) %s failed: \"#(%.*s)\"", folderName.c_str(), step, callLength, keyword);
+        if (consumed != nullptr)
+            *consumed = static_cast<int>(close - text + 1);
+        return SubstResult::failed();
+    };
     CComPtr<IVantrelSelection> selection;
-    if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr) {
-        errplog(4717, "Out of Memory");
-        return SubstResult::declined();
-    }
+    if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
+        return read_failed("CreateSelection");
 
     CComPtr<IRecordBuffer> record;
     const int cached = cachedRecord(folderName, criterion);
-    if (cached >= 1) {
-        if (FAILED(folder->GetRecordAtRecId(cached, &record)))
-            return SubstResult::declined();
-    } else {
+    // A kept record that cannot be read again (deleted meanwhile, say) is looked up anew.
+    if (cached < 1 || FAILED(folder->GetRecordAtRecId(cached, &record)) || record == nullptr) {
+        record = nullptr;
         selection->ClearCriteria();
         // A criterion the selection refuses selects nothing, not every record.
         const bool refused = !empty(criterion.c_str()) &&
                              FAILED(selection->And(CComBSTR(std::string_view(criterion))));
         LONG count = 0;
         LONG recordId = 0;
-        if (!refused && SUCCEEDED(selection->DoUpdate()) &&
-            SUCCEEDED(selection->get_Count(&count)) && count > 0 &&
-            SUCCEEDED(selection->GetRecId(0, &recordId))) {
-            if (FAILED(folder->GetRecordAtRecId(recordId, &record)))
-                return SubstResult::declined();
-            store(folderName, criterion, recordId);
+        if (!refused) {
+            if (FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+                return read_failed("the selection's read");
+            if (count > 0) {
+                if (FAILED(selection->GetRecId(0, &recordId)) ||
+                    FAILED(folder->GetRecordAtRecId(recordId, &record)) || record == nullptr)
+                    return read_failed("the first record's read");
+                store(folderName, criterion, recordId);
+            }
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // subst_Where: "(Where [db=FOLDER] [CRITERION] TEMPLATE)" in the session's normal list: the
 // template substituted with the first record of the folder (the named one, else the context's)
-// that meets the criterion; an empty text without such a record. The last folder, criterion and
+// that meets the criterion; an empty text without such a record. A read that fails (the
+// selection, the record) fails the call, logged 4717. The last folder, criterion and
 // record id are kept for 5 seconds on the process clock, so that a form with several calls for
 // one record reads the database once; a change of the folder's records within that time is not
 // seen. The cache belongs to the function, that is to the session's list, and is not guarded

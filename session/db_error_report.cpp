@@ -44,6 +44,7 @@ HRESULT CVANTRELUser::ReportComError(const _com_error& error, int code, CConnect
 }
 
 HRESULT CVANTRELUser::ReportComError(const _com_error& error, int code) {
+    m_databaseFailures.fetch_add(1, std::memory_order_relaxed);
     try {
         const int output = m_environment.getInt("_DB_ERR_OUTPUT_", 1);
         CComPtr<IErrorInfo> info;
@@ -120,6 +121,7 @@ void CVANTRELUser::ReportErrorInfo(int code) {
         CComPtr<IErrorInfo> info;
         if (GetErrorInfo(0, &info) != S_OK || !info)
             return;
+        m_databaseFailures.fetch_add(1, std::memory_order_relaxed);
         const int output = m_environment.getInt("_DB_ERR_OUTPUT_", 1);
         BSTR description = nullptr, helpFile = nullptr, source = nullptr;
         info->GetDescription(&description);
@@ -146,4 +148,8 @@ void CVANTRELUser::ReportErrorInfo(int code) {
         }
     } catch (...) {
     }
+}
+
+std::uint64_t CVANTRELUser::GetDatabaseFailureCount() const {
+    return m_databaseFailures.load(std::memory_order_relaxed);
 }

@@ -26,7 +26,14 @@ char* CVANTRELUser::SubstituteEnv(const char* text) const {
 }
 
 char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text) {
-    return HeapText(m_substFuncListNormal->Substitute(context, text));
+    const std::uint64_t failedBefore = m_substFuncListNormal->failedCalls();
+    std::optional<std::string> substituted = m_substFuncListNormal->Substitute(context, text);
+    m_lastSubstitutionFailed = m_substFuncListNormal->failedCalls() != failedBefore;
+    return m_lastSubstitutionFailed ? nullptr : HeapText(substituted);
+}
+
+bool CVANTRELUser::LastSubstitutionFailed() const {
+    return m_lastSubstitutionFailed;
 }
 
 char* CVANTRELUser::SubstituteDBSpec(VTL_DB_WD* context, const char* text) {

@@ -241,7 +241,7 @@ public:
     bool FunctionExists(VTL_DB_WD* context, const char* name) override;
     // Only a key that is a plain decimal number is looked up: it goes into the criteria of
     // database statements (session/vantrel_user_com_calls.cpp).
-    bool LookUpElement(VTL_DB_WD* context, const char* key) override;
+    ElementLookup LookUpElement(VTL_DB_WD* context, const char* key) override;
 
     // The product text of an id: 0 headline, 2 version text, 3/13/113/1113 the registry keys of
     // the current and three older product generations (newest first), 6 the configuration
@@ -259,6 +259,7 @@ public:
     // the text run through the normal, the database-specific or the text-dictionary substitution
     // list for the working-data context.
     char* SubstituteFunctions(VTL_DB_WD* context, const char* text) override;
+    bool LastSubstitutionFailed() const override;
     char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) override;
     char* SubstituteUtex(VTL_DB_WD* context, const char* text);
     // The session's substitution lists (owned by the session, made with it): the normal list,
@@ -432,6 +433,7 @@ public:
     // Reports the description and source of the thread's current error information (after a
     // failing result was thrown as a long) through the same channels; nothing when there is none.
     void ReportErrorInfo(int code) override;
+    std::uint64_t GetDatabaseFailureCount() const override;
 
     // Login and passwords (session/user_login.cpp, session/user_passwords.cpp). The login name
     // (SetName: a copy, null as empty) and the autologin-token flag are given before the login; the
@@ -698,6 +700,10 @@ private:
     std::unique_ptr<SubstFuncListNormal> m_substFuncListNormal;
     std::unique_ptr<SubstFuncListDBSpec> m_substFuncListDBSpec;
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
+    // Whether the last SubstituteFunctions met a failed call.
+    bool m_lastSubstitutionFailed = false;
+    // The database errors given to the session's reports, from any thread.
+    std::atomic<std::uint64_t> m_databaseFailures{0};
     // Made after the substitution lists and gone before them.
     std::unique_ptr<CInternalPublicFunc> m_internalFunctions;
     // Made after the built-in functions, in this order, and gone before them.

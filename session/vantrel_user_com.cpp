@@ -157,9 +157,11 @@ HRESULT CVANTRELUser::Substitute(BSTR inStr, BSTR* outStr) {
     context.setCU(this);
     const std::string text = platform::com::BstrToAnsi(inStr);
     char* substituted = SubstituteFunctions(&context, text.c_str());
-    const HRESULT result = OutText(substituted ? substituted : "", outStr);
+    // A call that failed leaves the text as it came and fails the substitution.
+    const bool failed = LastSubstitutionFailed();
+    const HRESULT result = OutText(failed ? text.c_str() : substituted ? substituted : "", outStr);
     str_free(&substituted);
-    return result;
+    return failed && SUCCEEDED(result) ? E_FAIL : result;
 }
 
 HRESULT CVANTRELUser::Trace(LONG Category, BSTR Name, BSTR Msg) {

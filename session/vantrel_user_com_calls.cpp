@@ -25,35 +25,43 @@ std::string LogText(const std::string& text) {
 
 } // namespace
 
-bool CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
+ElementLookup CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
     // The key's "Where" expansion names the base folder of the element's entity type; the first
-    // record of that folder with the key becomes the context's record. Any step that fails leaves
-    // the context without one.
+    // record of that folder with the key becomes the context's record. A key that names no
+    // element, or a folder that cannot be had, leaves the context without one; so does a read
+    // that fails, which is told apart.
     const std::optional<std::string> normalised =
         base::NormaliseLookupKey(key != nullptr ? key : "");
     if (context == nullptr || !normalised)
-        return false;
+        return ElementLookup::None;
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
     char* folderName = SubstituteFunctions(context, where.c_str());
+    if (folderName == nullptr && LastSubstitutionFailed())
+        return ElementLookup::ReadFailed;
     std::string name = folderName != nullptr ? folderName : "";
     str_free(&folderName);
     trim(name.data(), name.c_str());
     name.resize(std::strlen(name.c_str()));
     CComPtr<IVantrelFolder> folder;
+    if (name.empty() || FAILED(GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
+        folder == nullptr)
+        return ElementLookup::None;
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;
-    CComPtr<IRecordBuffer> record;
-    if (name.empty() || FAILED(GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
-        folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
+    if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
         FAILED(selection->ClearCriteria()) ||
         FAILED(selection->AddANDCriterium(
             CComBSTR(u"QELKEY"), CComBSTR(std::string_view(*normalised)), CComBSTR(u"="))) ||
-        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)) || count < 1 ||
-        FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
-        return false;
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
+        return ElementLookup::ReadFailed;
+    if (count < 1)
+        return ElementLookup::None;
+    CComPtr<IRecordBuffer> record;
+    if (FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
+        return ElementLookup::ReadFailed;
     context->setIRecordBuffer(record);
-    return true;
+    return ElementLookup::Found;
 }
 
 HRESULT CVANTRELUser::CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR argopt,
@@ -67,10 +75,20 @@ HRESULT CVANTRELUser::CallFunction(BSTR qelkey, BSTR FuncName, BSTR arg1, BSTR a
     try {
         VTL_DB_WD context;
         context.setCU(this);
-        if (!empty(key.c_str()) && !LookUpElement(&context, key.c_str()))
+        const ElementLookup found =
+            empty(key.c_str()) ? ElementLookup::Found : LookUpElement(&context, key.c_str());
+        if (found == ElementLookup::None)
             errplog(1,
                     "Interface IVantrelUser, Function CallFunction(%s): no element has the key %s",
                     LogText(name).c_str(), key.c_str());
+        // An element that may be there is never left out of the call: the call is not made.
+        if (found == ElementLookup::ReadFailed) {
+            errplog(1,
+                    "Interface IVantrelUser, Function CallFunction(%s): the read of the element "
+                    "with the key %s failed, the function is not called",
+                    LogText(name).c_str(), key.c_str());
+            return E_FAIL;
+        }
         *pRetval = DispatchFunction(&context, name.c_str(), argument.c_str(), text.c_str());
         return S_OK;
     } catch (...) {

@@ -31,6 +31,10 @@ int CApp1Feld_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     if (wd == nullptr || empty(argument))
         return kNothingSet;
     char* substituted = Substitute(wd, argument);
+    // A value that could not be had (its read failed, logged) is never written as empty.
+    ISession* user = GetUser();
+    if (substituted == nullptr && user != nullptr && user->LastSubstitutionFailed())
+        return kNothingSet;
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     const builtins::ChangeFieldArgument read = builtins::ReadChangeFieldArgument(line.c_str());

@@ -9,6 +9,7 @@
 #include "interfaces/session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -45,16 +46,25 @@ int vtl_sh_call(CShellFuncList& shellFuncs, VTL_DB_WD* context, char* line) {
     // A later command of the line never replaces a file an earlier one made through another name.
     const base::MadeFilesScope made;
     ShellLineCommands commands(line);
+    ISession* session = shellFuncs.GetUser();
     while (char* command = commands.Next()) {
-        if (!trace) {
-            result = RunCommand(shellFuncs, context, command);
-            continue;
-        }
+        const std::uint64_t failuresBefore =
+            session != nullptr ? session->GetDatabaseFailureCount() : 0;
         // A function call is cut in place; the trace shows the command as it was.
-        const std::string traced = command;
-        errplog(10001, "vtl_sh_call()[%d]:'%s'", kTraceNumber, traced.c_str());
+        const std::string traced = trace ? command : "";
+        if (trace)
+            errplog(10001, "vtl_sh_call()[%d]:'%s'", kTraceNumber, traced.c_str());
         result = RunCommand(shellFuncs, context, command);
-        errplog(10002, "vtl_sh_call()[%d]:'%s' -> %d", kTraceNumber, traced.c_str(), result);
+        if (trace)
+            errplog(10002, "vtl_sh_call()[%d]:'%s' -> %d", kTraceNumber, traced.c_str(), result);
+        // A command that fails goes on to the next, unless it failed because the database did:
+        // what follows would work on data that is not there (an export of a selection whose fill
+        // failed), so the line ends and answers that failure.
+        if (result != 0 && session != nullptr &&
+            session->GetDatabaseFailureCount() != failuresBefore) {
+            errplog(3560, "the line ends after a command that met a database failure (%d)", result);
+            break;
+        }
     }
     return result;
 }

@@ -41,7 +41,9 @@ public:
     }
 };
 
-// A selection of fixed record ids (0 among them), with no records and no folder.
+// A selection of fixed record ids (0 among them), with no records and no folder; the id
+// kUnreadable stands for a position whose read fails.
+constexpr LONG kUnreadable = -7;
 class IdSelection : public testsupport::SelectionDouble {
 public:
     explicit IdSelection(std::vector<LONG> ids) : m_ids(std::move(ids)) {}
@@ -51,7 +53,7 @@ public:
     }
     HRESULT GetRecId(LONG position, LONG* id) override {
         *id = m_ids.at(static_cast<size_t>(position));
-        return S_OK;
+        return *id == kUnreadable ? E_FAIL : S_OK;
     }
 
 private:
@@ -159,6 +161,20 @@ TEST_F(NamedSelections, FillingAndEmptying) {
     EXPECT_EQ(Named().AddSelection("S", m_all), S_OK);
     EXPECT_EQ(Named().Clear("S"), S_OK);
     EXPECT_EQ(Named().GetCount("S"), 0);
+}
+
+// A set whose read fails at one of its records is applied to nothing: neither its first ids are
+// added nor removed.
+TEST_F(NamedSelections, ASetWhoseReadFailsChangesNothing) {
+    ASSERT_EQ(Named().Selection_Create(m_folder, "S"), 0);
+    ASSERT_EQ(Named().AddRecord("S", Record(1)), S_OK);
+    IdSelection broken({m_ids[2], kUnreadable, m_ids[1]});
+    EXPECT_EQ(Named().AddSelection("S", &broken), -1);
+    EXPECT_EQ(Named().GetCount("S"), 1);
+    IdSelection all({m_ids[0], m_ids[1], m_ids[2]});
+    ASSERT_EQ(Named().AddSelection("S", &all), S_OK);
+    EXPECT_EQ(Named().RemoveSelection("S", &broken), -1);
+    EXPECT_EQ(Named().GetCount("S"), 3);
 }
 
 TEST_F(NamedSelections, CloneRecordsAndEnumeration) {

@@ -14,11 +14,13 @@
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_row.h"
 #include "support/unrecorded_config.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -271,6 +273,22 @@ TEST_P(ExportCollect, AnIdentityRecordIdBeyond32BitsNamesNoRecord) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_NE(missing[0].find("Cannot get Record with QELKEY 902"), std::string::npos)
         << missing[0];
+}
+
+// A link row that cannot be read is no missing link: the collection fails with the reason
+// instead of leaving the link and the element at its other end out.
+TEST_P(ExportCollect, ALinkRowThatCannotBeReadFailsTheCollection) {
+    Element(901, "DEMO.PART", "Master", "M-1");
+    Element(903, "TEST.DOC", "Doc", "D-1");
+    Link(951, 901, 903, "TEST.PART.DOC");
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "XREF_ELEMENT", "951"),
+              SQLITE_OK);
+    Select({901});
+    MakeObject({{"TEST.DOC", "0"}}, {});
+    EXPECT_NE(Call("___ExportCollect", "exp -noconfirmed"), 0);
+    const std::vector<std::string> lines = LogMessages(7112);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("the links where"), std::string::npos) << lines[0];
 }
 
 TEST_P(ExportCollect, ImplicitParentsAreKeysOnly) {

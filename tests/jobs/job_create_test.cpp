@@ -7,8 +7,10 @@
 #include "job_server_fixture.h"
 #include "script/qelenv.h"
 #include "support/log_lines.h"
+#include "support/unreadable_row.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -179,6 +181,21 @@ TEST_P(JobCreate, RefusalsAndTheirMessages) {
     // The shipped dictionary's text, not its id.
     EXPECT_EQ(shown.back().find("JOBS802"), std::string::npos) << shown.back();
     EXPECT_NE(shown.back().find("No valid JobType found"), std::string::npos) << shown.back();
+}
+
+// A job type whose record cannot be read is not known to apply: no type is offered and the
+// call says why, instead of a list that holds it unchecked.
+TEST_P(JobCreate, AJobTypeThatCannotBeReadMakesNoListOfApplicableTypes) {
+    AddJobType("UNREADABLE");
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "JOBSERVER",
+                                             std::to_string(m_nextKey - 1)),
+              SQLITE_OK);
+    CVANTRELUser& session = LogIn("");
+    EXPECT_EQ(Create(session, "-silent"), 10);
+    EXPECT_EQ(Jobs(), "0");
+    const std::vector<std::string> lines = testsupport::LogMessages(3814);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
 }
 
 TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {
