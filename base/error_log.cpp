@@ -2,15 +2,16 @@
 
 #include "base/product_identity.h"
 #include "base/secret_mask.h"
-#include "platform/os/disk_files.h"
+#include "platform/os/file_writer.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,31 @@ const std::string& ExecutablePath() {
                                                                   : std::string();
     }();
     return path;
+}
+
+// The logs that could not be written at their last line, each said once on standard error.
+constinit std::mutex g_unwritableMutex;
+std::set<std::string>& UnwritableLogs() {
+    static std::set<std::string>* const logs = new std::set<std::string>; // used until exit
+    return *logs;
+}
+
+// Says on standard error that a log cannot be written, the first time it fails after it was
+// written (or since the process began); a log written again is said again when it next fails.
+void SayWhetherWritten(const char* path, int error) {
+    const std::string name = path != nullptr ? path : "";
+    const std::lock_guard lock(g_unwritableMutex);
+    if (error == 0) {
+        UnwritableLogs().erase(name);
+        return;
+    }
+    if (!UnwritableLogs().insert(name).second)
+        return;
+    const char* reason = strerrordesc_np(error);
+    const std::string line = "The log " + name + " cannot be written (" +
+                             (reason != nullptr ? reason : std::to_string(error)) +
+                             "); its lines are lost.\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
 } // namespace
@@ -66,13 +92,12 @@ std::string FormatTextF(const char* format, ...) {
 }
 
 int AppendToFile(const char* path, const std::string& text) {
-    const int fd =
-        platform::os::OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    const ssize_t written = write(fd, text.data(), text.size());
-    const int error = written < 0 ? errno : written == static_cast<ssize_t>(text.size()) ? 0 : EIO;
-    close(fd);
+    const int saved_errno = errno;
+    // Appended as every file is (file_writer.h): a pipe is never waited for, nor anything but a
+    // file written. A log is made again by its next line: it is not flushed to the disk.
+    const int error = platform::os::AppendFileContents(path, text, platform::os::Flush::No);
+    SayWhetherWritten(path, error);
+    errno = saved_errno;
     return error;
 }
 

@@ -6,17 +6,14 @@
 #include "base/number_text.h"
 #include "base/text_scan.h"
 #include "interfaces/session.h"
-#include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
 #include "script/vtl_db_wd.h"
 
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace builtins {
 
@@ -94,18 +91,12 @@ void TraceStatusChange(ISession& session, VTL_DB_WD* context, int nesting, int r
                              ")(ier=" + std::to_string(result) +
                              ")(container=" + (context != nullptr ? context->getFolderName() : "") +
                              ")(User=" + user + ")\n";
-    const int descriptor = platform::os::OpenFileDescriptor(
-        platform::os::NativePath(file.c_str()).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    if (descriptor < 0) {
-        if (!Settings().off.exchange(true))
-            errplog(3449, "___ChangeStatus() OpenError Trace-File \"%s\"(Trace turned off)",
-                    file.c_str());
-        return;
-    }
-    // One write per line: lines of several sessions stay whole.
-    const ssize_t written = write(descriptor, line.data(), line.size());
-    (void)written;
-    close(descriptor);
+    // One append per line, as every log's (a pipe or a folder refused at once): lines of several
+    // sessions stay whole.
+    if (base::AppendToFile(platform::os::NativePath(file.c_str()).c_str(), line) != 0 &&
+        !Settings().off.exchange(true))
+        errplog(3449, "___ChangeStatus() OpenError Trace-File \"%s\"(Trace turned off)",
+                file.c_str());
 }
 
 } // namespace builtins

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -145,6 +146,32 @@ int CopyAttributes(int folder, const std::string& name, int to) {
     }
     return 0;
 }
+
+// The appenders' lock of a file (AppendingFile): each piece of an append and the taking back of
+// a failed one are done under it, so that no other appender's text comes between the look at the
+// file's end and the cut. Held while the object lives, when the file system has locks.
+class AppendLock {
+public:
+    explicit AppendLock(int fd) : m_fd(fd) {
+        int locked;
+        while ((locked = flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        m_held = locked == 0;
+    }
+    ~AppendLock() { Release(); }
+    void Release() {
+        if (m_held)
+            flock(m_fd, LOCK_UN);
+        m_held = false;
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -401,7 +428,6 @@ int AppendingFile::Fail(int error) {
 int AppendingFile::Open(const char* target) {
     Abandon();
     m_error = 0;
-    m_made = false;
     m_held.clear();
     m_start = m_end = -1;
     m_interleaved = false;
@@ -410,6 +436,12 @@ int AppendingFile::Open(const char* target) {
     const std::string path = DiskPath(target);
     if (path.empty())
         return m_error = errno != 0 ? errno : ENOENT;
+    return OpenOnDisk(path);
+}
+
+// Opens the file of the path on disk (made when missing) for appending.
+int AppendingFile::OpenOnDisk(const std::string& path) {
+    m_made = false;
     // An entry that is no file is refused before it is opened: opening a pipe waits for a reader.
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
@@ -438,11 +470,25 @@ int AppendingFile::Open(const char* target) {
     }
     std::string name;
     SplitPath(path, m_folder, name);
+    m_path = path;
     return 0;
 }
 
-// Writes the data at the end of the file, noting where this append's bytes lie.
+// Writes the data at the end of the file, noting where this append's bytes lie, under the
+// appenders' lock of the file.
 int AppendingFile::WriteOut(const char* data, size_t size) {
+    AppendLock lock(m_fd);
+    // A file this append found but has not written to yet was removed meanwhile by a failed
+    // append that had made it: append to the file of the name again.
+    struct stat status {};
+    if (m_start < 0 && fstat(m_fd, &status) == 0 && status.st_nlink == 0) {
+        lock.Release();
+        close(m_fd);
+        m_fd = -1;
+        if (const int error = OpenOnDisk(std::string(m_path)))
+            return Fail(error);
+        return WriteOut(data, size);
+    }
     while (size > 0) {
         const ssize_t written = write(m_fd, data, size);
         if (written < 0 && errno == EINTR)
@@ -518,11 +564,22 @@ void AppendingFile::Abandon() {
     if (m_fd < 0)
         return;
     const int error = errno;
-    // Only this append's own bytes, and only while they are still the file's end: what another
-    // writer put after them, or between them, stays.
-    struct stat status {};
-    if (m_start >= 0 && !m_interleaved && fstat(m_fd, &status) == 0 && status.st_size == m_end)
-        (void)!ftruncate(m_fd, m_start);
+    {
+        // Only this append's own bytes, and only while they are still the file's end: what
+        // another appender put after them, or between them, stays. The appenders' lock keeps any
+        // other from appending between the look at the end and the cut.
+        const AppendLock lock(m_fd);
+        struct stat status {};
+        if (lock.Held() && !m_interleaved && fstat(m_fd, &status) == 0) {
+            if (m_start >= 0 && status.st_size == m_end && ftruncate(m_fd, m_start) == 0)
+                status.st_size = m_start;
+            // A file this append made goes again while nobody wrote to it.
+            struct stat named {};
+            if (m_made && status.st_size == 0 && lstat(m_path.c_str(), &named) == 0 &&
+                named.st_dev == status.st_dev && named.st_ino == status.st_ino)
+                unlink(m_path.c_str());
+        }
+    }
     close(m_fd);
     m_fd = -1;
     m_held.clear();

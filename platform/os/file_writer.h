@@ -115,11 +115,14 @@ private:
 // The one way the system appends to a file: the text goes on at the end of the file itself
 // (made when missing, with mode 0666 less the umask). Only a file is appended to: a folder is
 // refused (EISDIR), and any other entry (a pipe, a device) at once, without waiting (EINVAL or
-// ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in one write;
-// so an append of a piece or less goes on whole or not at all, even when the process is killed,
-// and a larger one killed midway leaves a part. A failed append is undone (its bytes taken back)
-// while nothing was appended after them, by this process or another; text another process
-// appended meanwhile is never taken back. The commit flushes the file to the disk as asked.
+// ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in one write
+// under the appenders' lock of the file (an advisory lock every AppendingFile of any process
+// takes), so that appends side by side never mix within a piece. A failed append is undone (its
+// bytes taken back, under that lock) while nothing was appended after them; text another
+// appender appended meanwhile is never taken back, and a file the failed append made goes again
+// while nobody wrote to it. A process killed while it appends leaves what it wrote so far (a
+// write is not whole under a kill: a part of a piece may be left), after the file's old text.
+// The commit flushes the file to the disk as asked.
 class AppendingFile {
 public:
     static constexpr size_t kAppendPiece = 1 << 20;
@@ -140,12 +143,14 @@ public:
     void Abandon();
 
 private:
+    int OpenOnDisk(const std::string& path);
     int WriteOut(const char* data, size_t size);
     int Fail(int error);
 
     int m_fd = -1;
     int m_error = 0;
     bool m_made = false;        // the file was made by this append
+    std::string m_path;         // the file on disk
     std::string m_folder;       // the file's folder, flushed when the file was made
     std::string m_held;         // text not yet written
     off_t m_start = -1;         // where this append's bytes begin; -1 before the first

@@ -45,6 +45,19 @@ std::string RegistryPath() {
     return home && *home ? std::string(home) + "/.vantrel/registry" : std::string();
 }
 
+// The file a registry name stands for: the name itself, or the file its symbolic links lead to,
+// so that every process that reaches one file by whatever name takes the same lock, reads it and
+// replaces it (a link stays a link). A link that leads nowhere stays the name: it reads as an
+// empty registry, and a save through it fails.
+std::string RegistryFile(const std::string& path) {
+    struct stat status {};
+    char resolved[PATH_MAX];
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) ||
+        realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
+
 // Which version of the file the cached tree was read from.
 struct FileIdentity {
     dev_t device = 0;
@@ -114,19 +127,12 @@ LSTATUS Refresh(Store& store, const std::string& path) {
     return ERROR_SUCCESS;
 }
 
-// Writes the cached tree as every file is replaced (file_writer.h): a link stays a link, the file
-// it points to is replaced; a file shared by several users on purpose keeps its mode, owner,
-// group and attributes; a new one is private.
-LSTATUS Save(Store& store, const std::string& path) {
+// Writes the cached tree to the file (RegistryFile: never a link) as every file is replaced
+// (file_writer.h): a file shared by several users on purpose keeps its mode, owner, group and
+// attributes; a new one is private.
+LSTATUS Save(Store& store, const std::string& file) {
     const std::string text = platform::os::FormatRegistry(store.tree);
-    std::string file = path;
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) == nullptr)
-            return ERROR_REGISTRY_IO_FAILED;
-        file = resolved;
-    }
     const std::size_t slash = file.find_last_of('/');
     const std::string folderPath = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -143,7 +149,8 @@ LSTATUS Save(Store& store, const std::string& path) {
     return ERROR_SUCCESS;
 }
 
-// The exclusive lock of the writers, on a file beside the registry file.
+// The exclusive lock of the writers, on a file beside the registry file (RegistryFile: the file
+// itself, not a link to it).
 class WriterLock {
 public:
     explicit WriterLock(const std::string& path) {
@@ -236,9 +243,10 @@ template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&
     const std::optional<KeyRef> ref = Resolve(store, key);
     if (!ref)
         return ERROR_INVALID_HANDLE;
-    const std::string path = RegistryPath();
-    if (path.empty())
+    const std::string name = RegistryPath();
+    if (name.empty())
         return ERROR_REGISTRY_IO_FAILED;
+    const std::string path = RegistryFile(name);
     std::optional<WriterLock> writer;
     if (writing) {
         writer.emplace(path);

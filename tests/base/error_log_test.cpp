@@ -1,6 +1,7 @@
 #include "base/error_log.h"
 
 #include "base/product_identity.h"
+#include "base/vtl_log.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 #include "support/temp_dir.h"
@@ -10,10 +11,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -116,6 +121,50 @@ TEST(ErrorLog, UnopenableLogLosesTheLineAndKeepsTheHeaderPending) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(":(-----)"), std::string::npos);
     EXPECT_EQ(lines[1].substr(24), " :(00002)kept, errno=0");
+}
+
+// A log whose name is taken by a pipe or a folder: the line is lost at once (a pipe is never
+// waited for, nor written to), and said once on standard error until the log is written again.
+TEST(ErrorLog, ALogThatIsNoFileIsSaidOnceAndNeverWaitedFor) {
+    struct Case {
+        const char* file;
+        bool pipe; // else a folder
+        const std::function<void(const char*)> log;
+    };
+    const Case kCases[] = {
+        {"errlog.err", true, [](const char* text) { errplog(1, "%s", text); }},
+        {"errlog.err", false, [](const char* text) { errplog(1, "%s", text); }},
+        {"dw_error.err", true, [](const char* text) { dw_errplog(1, "%s", text); }},
+        {"export.log", true, [](const char* text) { CVTLLog("export.log").Log("%s", text); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + (c.pipe ? " pipe" : " folder"));
+        // A reader keeps the pipe open, so that a writer that took it would write into it.
+        int reader = -1;
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(c.file, 0600), 0);
+            reader = open(c.file, O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+        } else {
+            std::filesystem::create_directory(c.file);
+        }
+        testing::internal::CaptureStderr();
+        c.log("lost");
+        c.log("lost again");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(said).size(), 1u) << said;
+        EXPECT_NE(said.find(c.file), std::string::npos) << said;
+        if (reader >= 0) {
+            char buffer[64];
+            EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "a line went into the pipe";
+            close(reader);
+        }
+        std::filesystem::remove(c.file);
+        // Written again, then lost again: said again.
+        c.log("kept");
+        EXPECT_NE(ReadFile(c.file).find("kept"), std::string::npos);
+        std::filesystem::remove(c.file);
+    }
 }
 
 TEST(ErrorLog, ManyThreadsLoseNoLineAndMixNone) {

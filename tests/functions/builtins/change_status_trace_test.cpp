@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,6 +68,24 @@ TEST_F(ChangeStatusTrace, AFileThatCannotBeOpenedTurnsTheTraceOff) {
     EXPECT_EQ(testsupport::LogMessages(3449),
               std::vector<std::string>{"___ChangeStatus() OpenError Trace-File "
                                        "\"no/such/folder/trace.txt\"(Trace turned off)"});
+}
+
+// A pipe in the trace file's place is neither waited for nor written to: the trace goes off.
+TEST_F(ChangeStatusTrace, ATraceFileThatIsAPipeTurnsTheTraceOff) {
+    AddElement(5002, "00001");
+    ASSERT_EQ(mkfifo("trace.fifo", 0600), 0);
+    // A reader keeps it open, so that a writer that took the pipe would write into it.
+    const int reader = open("trace.fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CComPtr<CVANTRELUser> session = TracedSession("trace.fifo", "1");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Call(*session, 5001, "-auto 00003"), 0);
+    char buffer[64];
+    EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "a line went into the pipe";
+    close(reader);
+    EXPECT_EQ(testsupport::LogMessages(3449),
+              std::vector<std::string>{"___ChangeStatus() OpenError Trace-File "
+                                       "\"trace.fifo\"(Trace turned off)"});
 }
 
 TEST_F(ChangeStatusTrace, ALevelBelowOneIsNoTrace) {

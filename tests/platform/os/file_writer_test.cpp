@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,75 @@ TEST(FileWriterTest, AFailedAppendTakesBackOnlyItsOwnBytes) {
     }
 }
 
+// A failed append leaves no file it made: one taken back whole, or never written to, goes; a
+// file that was there stays, even when empty.
+TEST(FileWriterTest, AFailedAppendLeavesNoFileItMade) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("new.txt");
+    struct Case {
+        const char* name;
+        bool existed;
+        bool writes; // else the append is dropped before any write
+    };
+    const Case kCases[] = {{"dropped", false, false},
+                           {"full disk", false, true},
+                           {"dropped, was there", true, false},
+                           {"full disk, was there", true, true}};
+    for (const Case& c : kCases) {
+        fs::remove(path);
+        if (c.existed)
+            WriteFile(path, "");
+        {
+            AppendingFile file;
+            ASSERT_EQ(0, file.Open(path.c_str())) << c.name;
+            if (c.writes) {
+                ASSERT_EQ(0, file.Write("text\n")) << c.name;
+                testsupport::FaultWrite fault(dir.path().string());
+                fault.FailFrom(1, ENOSPC);
+                EXPECT_EQ(ENOSPC, file.Commit()) << c.name;
+            }
+        }
+        EXPECT_EQ(c.existed, fs::exists(path)) << c.name;
+        EXPECT_EQ(c.existed ? 1 : 0, FilesIn(dir.path())) << c.name;
+    }
+}
+
+// Stands for another appender that comes just before a failed append takes its bytes back: it
+// appends at once when the appenders' lock of the file is free, else when the failed one is done.
+std::function<void()> g_beforeTruncate;
+
+// A failed append never cuts off text another appender put after it while it was taking it back.
+TEST(FileWriterTest, AFailedAppendNeverCutsAnotherAppendersText) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.txt");
+    WriteFile(path, "old\n");
+    const int other = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    bool waited = false;
+    g_beforeTruncate = [&] {
+        if (flock(other, LOCK_EX | LOCK_NB) != 0) {
+            waited = true;
+            return;
+        }
+        EXPECT_EQ(6, ::write(other, "OTHER\n", 6));
+        flock(other, LOCK_UN);
+    };
+    {
+        AppendingFile file;
+        ASSERT_EQ(0, file.Open(path.c_str()));
+        ASSERT_EQ(0, file.Write(std::string(AppendingFile::kAppendPiece + 1, 'b')));
+        testsupport::FaultWrite fault(dir.path().string());
+        fault.FailFrom(1, ENOSPC);
+        EXPECT_EQ(ENOSPC, file.Commit());
+    }
+    g_beforeTruncate = nullptr;
+    if (waited) {
+        EXPECT_EQ(6, ::write(other, "OTHER\n", 6));
+    }
+    close(other);
+    EXPECT_EQ("old\nOTHER\n", ReadFile(path));
+}
+
 // A replace keeps what the file was besides its bytes: its extended attributes and its access
 // control list, whose mask stays the mode's group bits (the owning group does not gain the right
 // to write that the named user has).
@@ -314,3 +386,18 @@ TEST(FileWriterTest, AFailedFlushIsAnswered) {
 }
 
 } // namespace
+
+// The C library's ftruncate, after the test's stand-in for another appender when one is set.
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    if (g_beforeTruncate) {
+        const std::function<void()> before = std::move(g_beforeTruncate);
+        g_beforeTruncate = nullptr;
+        before();
+    }
+    const auto real = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
+    if (real == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fd, length);
+}

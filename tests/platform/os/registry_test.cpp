@@ -232,12 +232,15 @@ TEST_F(Registry, ALinkedFileStaysALink) {
     const std::string text = ReadFile(shared);
     EXPECT_EQ(text.find("RegisteredBefore"), std::string::npos) << text;
     EXPECT_NE(text.find("RegisteredAfter"), std::string::npos) << text;
-    for (const char* folder : {"shared", "reg"}) {
+    // The lock is the file's, beside it; the link's folder holds only the link.
+    const std::pair<const char*, std::vector<std::string>> kFolders[] = {
+        {"shared", {"registry", "registry.lock"}}, {"reg", {"registry"}}};
+    for (const auto& [folder, want] : kFolders) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"})) << folder;
+        EXPECT_EQ(names, want) << folder;
     }
 }
 
@@ -267,21 +270,25 @@ TEST_F(Registry, OtherProcessesSeeTheFile) {
     EXPECT_EQ(Subkeys(HKEY_CURRENT_USER), (std::vector<std::string>{oddKey, "FromChild"}));
 }
 
-TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
-    Create(HKEY_LOCAL_MACHINE, "Shared");
+// Four processes write values at once, each to the registry through one of names; every value
+// is kept.
+void WriteFromProcesses(const std::vector<std::string>& names) {
     constexpr int kProcesses = 4;
     constexpr int kValues = 25;
     std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
         const pid_t pid = fork();
         if (pid == 0) {
+            setenv("VANTREL_REGISTRY", names[static_cast<size_t>(p) % names.size()].c_str(), 1);
             HKEY shared = nullptr;
             if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Shared", 0, KEY_ALL_ACCESS, &shared) !=
                 ERROR_SUCCESS)
                 _exit(1);
             for (int v = 0; v < kValues; ++v) {
                 const std::string name = std::to_string(p) + "-" + std::to_string(v);
-                if (SetText(shared, name.c_str(), name) != ERROR_SUCCESS)
+                if (RegSetValueExA(shared, name.c_str(), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(name.c_str()),
+                                   static_cast<DWORD>(name.size() + 1)) != ERROR_SUCCESS)
                     _exit(2);
             }
             _exit(0);
@@ -293,19 +300,45 @@ TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    HKEY shared = Open(HKEY_LOCAL_MACHINE, "Shared");
+    HKEY shared = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Shared", 0, KEY_READ, &shared), ERROR_SUCCESS);
+    std::string lost;
     for (int p = 0; p < kProcesses; ++p) {
         for (int v = 0; v < kValues; ++v) {
             const std::string name = std::to_string(p) + "-" + std::to_string(v);
-            EXPECT_EQ(Text(shared, name.c_str()), name);
+            char data[64] = {};
+            DWORD size = sizeof data - 1;
+            if (RegQueryValueExA(shared, name.c_str(), nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
+                name != data)
+                lost += " " + name;
         }
     }
+    EXPECT_EQ(lost, "");
+    RegCloseKey(shared);
+}
+
+TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
+    Create(HKEY_LOCAL_MACHINE, "Shared");
+    WriteFromProcesses({m_path});
     // Only the file and its lock file remain: no half-written file is left behind.
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(fs::path(m_path).parent_path()))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"registry", "registry.lock"}));
+}
+
+// Writers that reach one file through two symbolic links wait for each other as through one name.
+TEST_F(Registry, WritersThroughTwoLinksLoseNothing) {
+    Create(HKEY_LOCAL_MACHINE, "Shared");
+    fs::create_directories("l1");
+    fs::create_directories("l2");
+    const std::string first = (fs::current_path() / "l1" / "reg").string();
+    const std::string second = (fs::current_path() / "l2" / "reg").string();
+    fs::create_symlink(m_path, first);
+    fs::create_symlink("../reg/registry", second);
+    WriteFromProcesses({first, second});
 }
 
 TEST_F(Registry, RefusesACorruptFileAndLeavesItAlone) {

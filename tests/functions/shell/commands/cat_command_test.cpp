@@ -112,6 +112,7 @@ TEST_F(CommandTest, CatNeverEmptiesItsOwnSource) {
         {"cat(b.txt) missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
         {"cat(b.txt) a.txt missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
         {"cat(b.txt:a) a.txt missing.txt", "b.txt", "precious", "missing.txt ...\" open Error"},
+        {"cat(new.txt:a) missing.txt", "new.txt", "", "missing.txt ...\" open Error"},
         {"cat(b.txt) tWiN.TXT", "b.txt", "precious", "tWiN.TXT ...\" the source names several"},
     };
     for (const Case& c : kCases) {
@@ -130,6 +131,7 @@ TEST_F(CommandTest, CatNeverEmptiesItsOwnSource) {
         EXPECT_NE(log.back().find(c.logged), std::string::npos) << log.back();
         EXPECT_EQ(Read("sentinel.txt"), "sentinel");
         EXPECT_EQ(Read("Twin.txt"), "upper");
+        EXPECT_FALSE(std::filesystem::exists("new.txt")) << "a file the failed append made";
     }
 }
 
