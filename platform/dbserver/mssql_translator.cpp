@@ -153,6 +153,8 @@ struct Operand {
     bool int_column = false; // int_typed with an int column in it (checked where it may overflow)
     bool decimal = false;    // a number literal with a point and no exponent, signed or not
     bool small = false;      // an integer literal of up to 15 digits, signed or not
+    bool converted = false;  // converted to the type it is compared or reckoned with
+    bool exact = false;      // of a decimal, numeric or money column, or their sum
 };
 
 // Whether a number literal's digits (and nothing else) are within the server's int.
@@ -231,7 +233,7 @@ public:
             m_keyword[i] = IsKeyword(At(i));
         if (m_types) {
             m_typing.Resize(size());
-            m_int_columns.resize(size());
+            m_column_kinds.resize(size(), ColumnKind::None);
         }
     }
 
@@ -599,13 +601,18 @@ private:
         if (!m_types)
             return;
         const std::string& type = m_typing.ConversionOf(begin, end);
-        if (type.empty())
+        if (type.empty() || operand.converted)
             return;
-        operand.body = "vtl_convert('" + type + "', " + operand.body + ")";
-        operand.type = Type::Number;
+        const bool time = type == kTimeConversion;
+        operand.body =
+            (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
+        operand.type = time ? Type::Datetime : Type::Number;
         operand.column = false;
         operand.composite = false;
         operand.concatenation = false;
+        operand.integer = operand.int_typed = operand.int_column = false;
+        operand.decimal = operand.small = false;
+        operand.converted = true;
     }
 
     // The SELECT at item select of [begin, end) is one of UNION, INTERSECT or EXCEPT.
@@ -1148,6 +1155,20 @@ private:
                     result.body = IntChecked(result.body);
                 continue;
             }
+            if (At(op).Is("/") && (result.exact || right.exact)) {
+                // A decimal the engine holds as an integer divides with its fraction.
+                const bool checked = !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
+                                       IsNonZeroNumberLiteral(At(op + 1).text));
+                result.body = "vtl_divide(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) +
+                              (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ", 1)";
+                result.type = Type::Number;
+                result.composite = result.concatenation = false;
+                result.integer = result.decimal = result.small = false;
+                result.int_typed = result.int_column = false;
+                result.exact = true;
+                continue;
+            }
             const bool exact_division =
                 result.decimal || right.decimal || (!result.small && !right.small);
             result.decimal = result.small = false;
@@ -1216,6 +1237,7 @@ private:
         }
         size_t next = i;
         result = Primary(i, end, next);
+        ConvertCompared(i, next, result); // a term of arithmetic beside a number
         return next;
     }
 
@@ -1283,8 +1305,11 @@ private:
                 result.type = inner.type;
                 result.int_typed = inner.int_typed;
                 result.int_column = inner.int_column;
+                result.exact = inner.exact;
             } else {
                 AppendRange(i + 1, item.match, result.body);
+                result.exact =
+                    IsWord(i + 1, item.match, "SELECT") && SelectsExact(i + 1, item.match);
             }
             result.body += Lead(item.match);
             result.body += ')';
@@ -1319,9 +1344,12 @@ private:
             IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
-        if (m_types && m_int_columns[i]) {
+        if (m_types && m_column_kinds[i] == ColumnKind::Int) {
             result.type = Type::Number;
             result.integer = result.int_typed = result.int_column = true;
+        } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
+            result.type = Type::Number;
+            result.exact = true;
         }
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
@@ -1444,7 +1472,7 @@ private:
             function = "ifnull"; // ISNULL is an operator in SQLite
         else if (SameName(function_name, "NCHAR"))
             function = "char";
-        if (m_types && close > open + 1 && m_int_columns[open + 1] &&
+        if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&
             IsOneOf(function_name, {"SUM", "AVG"})) {
             size_t column = kNoItem;
             size_t qualifier = kNoItem;
@@ -1462,21 +1490,60 @@ private:
                 return result;
             }
         }
-        if (IsOneOf(function_name, {"GETDATE"}))
-            result.type = Type::Datetime;
-        else if (IsOneOf(function_name,
-                         {"LEN", "COUNT", "SUM", "AVG", "ABS", "ROUND", "FLOOR", "CEILING",
-                          "DATALENGTH", "CHARINDEX", "OBJECT_ID", "OBJECTPROPERTY"}))
-            result.type = Type::Number;
-        else if (IsOneOf(function_name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE",
-                                         "NCHAR", "HOST_NAME"}))
-            result.type = Type::Text;
+        result.type = ResultTypeOf(function_name);
+        // The sum of decimals is a decimal, which divides with its fraction.
+        result.exact = IsOneOf(function_name, {"SUM", "AVG"}) && IsExactColumn(open + 1, close);
         result.body = function;
         result.body += Lead(open);
         result.body += '(';
         AppendRange(open + 1, close, result.body);
         result.body += close_text;
         return result;
+    }
+
+    // The items [begin, end) are a column of a decimal, numeric or money type alone.
+    bool IsExactColumn(size_t begin, size_t end) const {
+        size_t column = kNoItem;
+        size_t qualifier = kNoItem;
+        size_t last = begin;
+        return m_types && begin < end && m_column_kinds[begin] == ColumnKind::Exact &&
+               ColumnAt(begin, begin, end, column, qualifier, last) && last + 1 == end;
+    }
+
+    // The query SELECT [begin, end) selects one value of a decimal column, or the SUM or AVG of
+    // one, from its tables.
+    bool SelectsExact(size_t begin, size_t end) const {
+        size_t from = begin + 1;
+        while (from < end && !IsWord(from, end, "FROM"))
+            from = Skip(from);
+        if (from >= end)
+            return false;
+        if (IsExactColumn(begin + 1, from))
+            return true;
+        return begin + 3 < from &&
+               (IsWord(begin + 1, end, "SUM") || IsWord(begin + 1, end, "AVG")) &&
+               IsSymbol(begin + 2, end, "(") && Match(begin + 2) == from - 1 &&
+               IsExactColumn(begin + 3, from - 1);
+    }
+
+    // The type of a function's result as far as its entry shows it without its arguments (the
+    // numbers of those typed by their first argument among them).
+    static Type ResultTypeOf(std::string_view function_name) {
+        const FunctionResult* entry = FunctionResultOf(NumberDialect::MSSql, function_name);
+        if (!entry)
+            return Type::Unknown;
+        switch (entry->rule) {
+        case ResultRule::Text:
+            return Type::Text;
+        case ResultRule::Number:
+            return Type::Number;
+        case ResultRule::Datetime:
+            return Type::Datetime;
+        default:
+            return IsOneOf(function_name, {"ABS", "ROUND", "FLOOR", "CEILING", "SUM", "AVG"})
+                       ? Type::Number
+                       : Type::Unknown;
+        }
     }
 
     // Whether the operand [begin, end) is of a national character type, which the server holds
@@ -2091,6 +2158,10 @@ private:
             return k >= i && k < end && At(k).kind == TokenKind::Symbol &&
                    (At(k).Is("*") || At(k).Is("+") || At(k).Is("-"));
         };
+        const auto division = [&](size_t k) {
+            return k >= i && k < end && At(k).kind == TokenKind::Symbol &&
+                   (At(k).Is("/") || At(k).Is("%"));
+        };
         std::optional<StatementTables> tables;
         for (size_t k = i; k < end; ++k) {
             size_t column = kNoItem;
@@ -2101,7 +2172,8 @@ private:
             const bool aggregated = k >= i + 2 && IsSymbol(k - 1, end, "(") &&
                                     IsSymbol(last + 1, end, ")") &&
                                     (IsWord(k - 2, end, "SUM") || IsWord(k - 2, end, "AVG"));
-            if (!(aggregated || (k > i && arithmetic(k - 1)) || arithmetic(last + 1))) {
+            const bool divided = (k > i && division(k - 1)) || division(last + 1);
+            if (!(aggregated || divided || (k > i && arithmetic(k - 1)) || arithmetic(last + 1))) {
                 k = last;
                 continue;
             }
@@ -2123,7 +2195,11 @@ private:
             if (declared) {
                 const std::string_view type = std::string_view(*declared).substr(
                     0, std::min(declared->find_first_of("( "), declared->size()));
-                m_int_columns[k] = IsOneOf(type, {"int", "smallint", "tinyint"});
+                if (IsOneOf(type, {"int", "smallint", "tinyint"}) &&
+                    (aggregated || (k > i && arithmetic(k - 1)) || arithmetic(last + 1)))
+                    m_column_kinds[k] = ColumnKind::Int;
+                else if (IsOneOf(type, {"decimal", "numeric", "money", "smallmoney"}))
+                    m_column_kinds[k] = ColumnKind::Exact;
             }
             k = last;
         }
@@ -2275,9 +2351,11 @@ private:
     // For each item that is a literal meeting a column, the arguments of vtl_typed_literal behind
     // the literal, ", 'tables', column"; empty for the other items.
     std::vector<std::string> m_typed_literals;
-    // Per item, with the database's column types: the first item of a reference to an int,
-    // smallint or tinyint column in arithmetic or in SUM or AVG.
-    std::vector<bool> m_int_columns;
+    // Per item, with the database's column types: at the first item of a reference to a column
+    // in arithmetic or in SUM or AVG, whether it is of an int, smallint or tinyint type (Int) or
+    // of a decimal, numeric or money type (Exact).
+    enum class ColumnKind : unsigned char { None, Int, Exact };
+    std::vector<ColumnKind> m_column_kinds;
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;

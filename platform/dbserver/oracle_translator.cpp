@@ -140,6 +140,7 @@ struct Operand {
     bool literal = false;   // a text literal alone
     bool fraction = false;  // a number literal with a point or an exponent, signed or not
     bool small = false;     // an integer literal of up to 15 digits, signed or not
+    bool converted = false; // converted to the type it is compared or reckoned with
 };
 
 // A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
@@ -801,12 +802,18 @@ private:
     // The text side of a comparison of a text with a number, the operand [begin, end): read as
     // a number row by row, as Oracle converts it, failing at a value that holds no number.
     void ConvertCompared(size_t begin, size_t end, Operand& operand) const {
-        if (!m_types || m_typing.ConversionOf(begin, end).empty())
+        if (!m_types || operand.converted)
             return;
-        operand.body = "vtl_ora_number(" + operand.body + ")";
-        operand.type = Type::Number;
+        const std::string& type = m_typing.ConversionOf(begin, end);
+        if (type.empty())
+            return;
+        const bool time = type == kTimeConversion;
+        operand.body = (time ? "to_date(" : "vtl_ora_number(") + operand.body + ")";
+        operand.type = time ? Type::Date : Type::Number;
         operand.literal = false;
         operand.composite = false;
+        operand.fraction = operand.small = false;
+        operand.converted = true;
     }
 
     // term ((+ | - | ||) term)*, left to right as Oracle ranks them alike: + and - on anything
@@ -914,6 +921,7 @@ private:
         }
         size_t next = i;
         result = Primary(i, end, next);
+        ConvertCompared(i, next, result); // a term of arithmetic beside a number
         return next;
     }
 
@@ -1030,14 +1038,15 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
-        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE", "ADD_MONTHS"}))
-            result.type = Type::Date;
-        else if (IsOneOf(name.text, {"LENGTH", "MOD", "BITAND", "COUNT", "SUM", "AVG", "ABS",
-                                     "ROUND", "FLOOR", "CEIL", "INSTR", "TO_NUMBER"}))
-            result.type = Type::Number;
-        else if (IsOneOf(name.text, {"UPPER", "LOWER", "CHR", "SUBSTR", "LTRIM", "RTRIM", "TRIM",
-                                     "REPLACE", "TO_CHAR", "LPAD"}))
-            result.type = Type::Text;
+        if (const FunctionResult* entry = FunctionResultOf(NumberDialect::Oracle, name.text)) {
+            if (entry->rule == ResultRule::Datetime)
+                result.type = Type::Date;
+            else if (entry->rule == ResultRule::Number ||
+                     IsOneOf(name.text, {"ABS", "ROUND", "FLOOR", "CEIL"}))
+                result.type = Type::Number;
+            else if (entry->rule == ResultRule::Text)
+                result.type = Type::Text;
+        }
         if (name.Is("CAST")) {
             // A sized target is converted as Oracle converts it: to its scale and precision,
             // or its length; another is SQLite's own CAST.
