@@ -73,6 +73,7 @@ struct OperandType {
     std::string number; // the MS SQL number type of a number
     bool text_literal = false;
     bool column = false; // a column reference alone
+    bool padded = false; // a column of a blank-padded type (Oracle's CHAR and NCHAR)
 };
 
 class Typing {
@@ -388,6 +389,8 @@ private:
         for (const auto& [begin, end] : others)
             types.push_back(TypeOf(begin, end));
         const bool mssql = m_dialect == NumberDialect::MSSql;
+        if (!mssql && left_type.kind == Kind::Text)
+            Unpad(left, left_end, left_type, others, types);
         if (left_type.kind == Kind::Text) {
             // The other side's type: the widest number among them, else a time; a list of
             // numbers and texts converts all to the number.
@@ -442,6 +445,25 @@ private:
                 !(mssql && types[k].text_literal && left_type.column))
                 Mark(others[k].first, others[k].second, mssql ? left_type.number : "number");
         }
+    }
+
+    // Oracle compares a CHAR column with a varying text (a VARCHAR2 column, an expression, a
+    // bound value) without padding: the varying side compares as it is, blanks and all.
+    void Unpad(size_t left, size_t left_end, const OperandType& left_type,
+               const std::vector<std::pair<size_t, size_t>>& others,
+               const std::vector<OperandType>& types) {
+        using Kind = OperandType::Kind;
+        const auto varying = [](const OperandType& type) {
+            return type.kind == Kind::Text && !type.padded && !type.text_literal;
+        };
+        bool padded_other = false;
+        for (size_t k = 0; k < others.size(); ++k) {
+            padded_other = padded_other || types[k].padded;
+            if (left_type.padded && varying(types[k]))
+                Mark(others[k].first, others[k].second, std::string(kUnpadded));
+        }
+        if (padded_other && varying(left_type))
+            Mark(left, left_end, std::string(kUnpadded));
     }
 
     void Mark(size_t begin, size_t end, const std::string& type) {
@@ -555,6 +577,8 @@ private:
             return OperandType();
         OperandType type = OfDeclared(*declared);
         type.column = true;
+        type.padded =
+            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(*declared), {"CHAR", "NCHAR"});
         return type;
     }
 

@@ -6,7 +6,8 @@
 // a text expression, a ? marker bound to a text) is converted to the other's number type (a
 // number column, literal or expression, a ? marker bound to a number) row by row, so that a value
 // that holds no number fails the statement with the server's conversion error; against a
-// datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none.
+// datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none;
+// on Oracle a varying text compares with a CHAR column without blank-padding.
 // An operand's type is that of its column, literal or marker, of its function's result as
 // expression_types.h declares it, of a CASE's results or of a subquery's column. An operand whose
 // type the statement does not show compares as stored. MS SQL refuses a sum or average of a
@@ -27,11 +28,13 @@ namespace platform::dbserver {
 
 // The conversion of a text to a time: a datetime on MS SQL, a DATE on Oracle.
 inline constexpr std::string_view kTimeConversion = "time";
+// Oracle's comparison of a varying text with a CHAR column: the text as it is, not blank-padded.
+inline constexpr std::string_view kUnpadded = "unpadded";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), or kTimeConversion; else empty.
+    // Oracle), kTimeConversion or kUnpadded; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

@@ -1470,6 +1470,8 @@ private:
         std::string_view function = name.text;
         if (SameName(function_name, "ISNULL"))
             function = "ifnull"; // ISNULL is an operator in SQLite
+        else if (SameName(function_name, "ROUND") && Split(open + 1, close).size() >= 2)
+            function = "vtl_round"; // half away from zero as the server rounds a decimal
         else if (SameName(function_name, "NCHAR"))
             function = "char";
         if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&

@@ -176,6 +176,50 @@ TEST_P(ExpressionTypesTest, DecimalQuotientsKeepTheirFraction) {
     EXPECT_EQ(Run("SELECT COUNT(*) FROM E WHERE D = 2.5"), "2");
 }
 
+TEST_P(ExpressionTypesTest, RoundingAndOrderAsTheServer) {
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    const std::vector<Answer> kMSSql = {
+        {"SELECT ROUND(123.45, -1)", "120"},          {"SELECT ROUND(1250, -2)", "1300"},
+        {"SELECT ROUND(-2.567, 2, 1)", "-2.56"},      {"SELECT ROUND(2.675, 2)", "2.68"},
+        {"SELECT CAST(2.55 AS decimal(5,1))", "2.6"},
+    };
+    Execute(Oracle() ? "CREATE TABLE RX (ID NUMBER(5), N NUMBER, C5 CHAR(5), V VARCHAR2(5))"
+                     : "CREATE TABLE RX (ID int, N float, C5 char(5), V varchar(5))");
+    Execute("INSERT INTO RX VALUES (1, 1234.56, 'ab', 'ab')");
+    Execute("INSERT INTO RX VALUES (2, NULL, 'cd', 'cd')");
+    Execute("INSERT INTO RX VALUES (3, -5, 'ef', 'ef')");
+    const std::vector<Answer> kOracle = {
+        {"SELECT ROUND(N, -2) FROM RX WHERE ID = 1", "1200"},
+        {"SELECT ROUND(2.675, 2) FROM RX WHERE ID = 1", "2.68"},
+        // NULL last in ascending order, first in descending order.
+        {"SELECT ID FROM (SELECT ID FROM RX ORDER BY N) WHERE ROWNUM <= 1", "3"},
+        {"SELECT ID FROM (SELECT ID FROM RX ORDER BY N DESC) WHERE ROWNUM <= 1", "2"},
+        // A CHAR column against a VARCHAR2 compares without padding, against a literal padded.
+        {"SELECT COUNT(*) FROM RX WHERE C5 = V", "0"},
+        {"SELECT COUNT(*) FROM RX WHERE V <> C5", "3"},
+        {"SELECT COUNT(*) FROM RX WHERE C5 = 'ab'", "1"},
+    };
+    for (const Answer& answer : Oracle() ? kOracle : kMSSql) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+    if (Oracle()) {
+        // A NUMBER without a precision keeps the digits it is reckoned to exactly.
+        Execute("UPDATE RX SET N = 0.1 WHERE ID = 1");
+        Execute("UPDATE RX SET N = N * 3 WHERE ID = 1");
+        EXPECT_EQ(Run("SELECT COUNT(*) FROM RX WHERE N = 0.3"), "1");
+        Execute("UPDATE RX SET N = ROUND(N, -1) WHERE ID = 3");
+        EXPECT_EQ(Run("SELECT N FROM RX WHERE ID = 3"), "-10");
+        // The two smallest numbers go, the row without one stays.
+        Execute("DELETE FROM RX WHERE ID IN (SELECT ID FROM (SELECT ID FROM RX ORDER BY N) "
+                "WHERE ROWNUM <= 2)");
+        EXPECT_EQ(Run("SELECT COUNT(*) || ':' || max(ID) FROM RX"), "1:2");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";
