@@ -226,9 +226,11 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds)
+    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds,
+               long long row_count)
         : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
-          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds) {
+          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds),
+          m_row_count(row_count) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
         if (m_types) {
@@ -263,6 +265,11 @@ public:
                 return index;
             if (std::string index = DropIndex(i, end); !index.empty())
                 return index;
+            if (IsWord(i, end, "SET") && IsWord(i + 1, end, "ROWCOUNT") && i + 2 < end)
+                return Lead(i) + "SELECT vtl_set_rowcount(" + Range(i + 2, end) + ")";
+            if (m_row_count > 0 && IsWord(i, end, "SELECT") && !IsWord(i + 1, end, "TOP") &&
+                !IsWord(i + 2, end, "TOP"))
+                return Range(i, end) + " LIMIT " + std::to_string(m_row_count);
             if (IsWord(i, end, "UPDATE"))
                 return Update(i, end);
             if (std::string identity_insert = IdentityInsert(i, end); !identity_insert.empty())
@@ -770,6 +777,17 @@ private:
                ")";
     }
 
+    // The rows of an UPDATE or DELETE under SET ROWCOUNT n: n, or fewer that TOP (n) asks for.
+    void RowCountLimit(RowLimit& rows) const {
+        if (m_row_count <= 0)
+            return;
+        const std::string count = std::to_string(m_row_count);
+        if (rows.count.empty())
+            rows.count = count;
+        else if (!rows.percent)
+            rows.count = "min(" + rows.count + ", " + count + ")";
+    }
+
     // TOP (n) [PERCENT] of UPDATE or DELETE at item top, noted in rows; the item behind it.
     size_t WriteTop(size_t top, size_t end, RowLimit& rows) const {
         return Top(top, end, rows, false);
@@ -799,6 +817,7 @@ private:
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
             k = WriteTop(k, end, rows);
+        RowCountLimit(rows);
         const bool has_from = IsWord(k, end, "FROM"); // which the server does not require
         if (has_from)
             ++k;
@@ -889,6 +908,7 @@ private:
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
             k = WriteTop(k, end, rows);
+        RowCountLimit(rows);
         const size_t target = k;
         size_t last = k;
         if (k < end && At(k).IsName() && !Keyword(k))
@@ -2363,6 +2383,7 @@ private:
     const ColumnTypes* m_types;
     std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
+    long long m_row_count; // of SET ROWCOUNT (0: all rows)
     // The statement being translated.
     size_t m_statement_begin = 0;
     size_t m_statement_end = 0;
@@ -2371,9 +2392,10 @@ private:
 } // namespace
 
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
-                                    std::string_view marker_kinds) {
+                                    std::string_view marker_kinds, long long row_count) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds)
+    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds,
+                      row_count)
         .Run();
 }
 
