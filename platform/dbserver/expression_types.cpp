@@ -66,6 +66,7 @@ constexpr FunctionResult kOracle[] = {
     {"COUNT", Number, "number"},
     {"DECODE", Decode, ""},
     {"FLOOR", First, ""},
+    {"GETDATE", Datetime, ""}, // SYSDATE, for the shared tables' defaults
     {"INSTR", Number, "number"},
     {"LENGTH", Number, "number"},
     {"LN", Number, "number"},
