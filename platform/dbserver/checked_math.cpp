@@ -3,6 +3,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,81 @@ void MathFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_double(context, *result);
 }
 
+// x rounded half away from zero (or cut, cut set) to places digits behind the point, tens,
+// hundreds, ... for a negative places, as the servers round a decimal: a float read as the
+// decimal of its 15 significant digits (2.55, not the float's 2.54999...).
+double RoundedDecimal(double x, int places, bool cut) {
+    const double size = std::fabs(x);
+    if (!std::isfinite(size) || size >= 1e21)
+        return x;
+    const int magnitude = size == 0 ? 0 : static_cast<int>(std::floor(std::log10(size)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(14 - magnitude, 0, 20), size);
+    std::string digits = text;
+    size_t point = digits.find('.');
+    if (point == std::string::npos)
+        point = digits.size();
+    else
+        digits.erase(point, 1);
+    const long long kept = static_cast<long long>(point) + places; // digits kept from the left
+    if (kept >= static_cast<long long>(digits.size()))
+        return x;
+    if (kept < 0)
+        return 0;
+    const bool up = !cut && digits[static_cast<size_t>(kept)] >= '5';
+    digits.resize(static_cast<size_t>(kept));
+    if (up) {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            ++point;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    if (digits.size() < point)
+        digits.append(point - digits.size(), '0');
+    digits.insert(point, ".");
+    const double rounded = std::strtod(digits.c_str(), nullptr);
+    return x < 0 ? -rounded : rounded;
+}
+
+// round(x [, places [, function]]) as the servers round a number: half away from zero, to tens,
+// hundreds, ... for negative places, an integer to an exact integer; MS SQL's third argument, when
+// not 0, cuts the digits off instead.
+template <class Server>
+void RoundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+        if (!IsNumber(argv[i]))
+            return FailFunction(context, Server::NoNumber());
+    }
+    const long long places =
+        argc > 1 ? std::clamp<long long>(sqlite3_value_int64(argv[1]), -40, 40) : 0;
+    const bool cut = argc > 2 && sqlite3_value_double(argv[2]) != 0;
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(argv[0]);
+        if (places >= 0)
+            return sqlite3_result_int64(context, x);
+        if (places < -18)
+            return sqlite3_result_int64(context, 0);
+        sqlite3_int64 unit = 1;
+        for (long long k = 0; k < -places; ++k)
+            unit *= 10;
+        const sqlite3_int64 rest = x % unit;
+        sqlite3_int64 result = x - rest;
+        const bool up = !cut && (rest >= 0 ? rest : -rest) * 2 >= unit;
+        if (up && __builtin_add_overflow(result, x < 0 ? -unit : unit, &result))
+            return FailFunction(context, Server::TooLarge());
+        return sqlite3_result_int64(context, result);
+    }
+    sqlite3_result_double(
+        context, RoundedDecimal(sqlite3_value_double(argv[0]), static_cast<int>(places), cut));
+}
+
 constexpr SqlFunction kMSSqlFunctions[] = {
     {"vtl_divisor", 1, true, DivisorFunction<MSSql>},
     {"vtl_mod", 2, true, ModFunction},
@@ -172,6 +248,8 @@ constexpr SqlFunction kMSSqlFunctions[] = {
     {"power", 2, true, MathFunction<MSSql, Math::Power>},
     {"asin", 1, true, MathFunction<MSSql, Math::Asin>},
     {"acos", 1, true, MathFunction<MSSql, Math::Acos>},
+    {"vtl_round", 2, true, RoundFunction<MSSql>},
+    {"vtl_round", 3, true, RoundFunction<MSSql>},
 };
 
 constexpr SqlFunction kOracleFunctions[] = {
@@ -182,6 +260,7 @@ constexpr SqlFunction kOracleFunctions[] = {
     {"power", 2, true, MathFunction<Oracle, Math::Power>},
     {"asin", 1, true, MathFunction<Oracle, Math::Asin>},
     {"acos", 1, true, MathFunction<Oracle, Math::Acos>},
+    {"vtl_round", 2, true, RoundFunction<Oracle>},
 };
 
 } // namespace

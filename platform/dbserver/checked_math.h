@@ -6,7 +6,9 @@
 // logarithm of what is not positive, a negative number to a fraction, an arcsine or arccosine
 // beyond 1) or beyond a float. MS SQL: SQRT, LOG (natural), LOG10, POWER, ASIN, ACOS; Oracle:
 // SQRT, LN, LOG(m, n), POWER, ASIN, ACOS. Results are floats, as SQLite's own are. MS SQL's
-// % is vtl_mod(a, b): the remainder with the divisor's fraction kept, zero refused.
+// % is vtl_mod(a, b): the remainder with the divisor's fraction kept, zero refused. ROUND(x, n)
+// is vtl_round(x, n) (MS SQL also vtl_round(x, n, cut)): half away from zero as the servers round
+// a decimal, to tens, hundreds, ... for a negative n.
 
 #include <string_view>
 

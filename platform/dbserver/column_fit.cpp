@@ -212,6 +212,8 @@ size_t AddedColumnOf(const std::string& code, size_t start) {
 std::string KeptDigits(const std::string& value, DigitRule rule, int scale) {
     if (rule == DigitRule::Cut)
         return "CAST(" + value + " AS INTEGER)";
+    if (rule == DigitRule::Significant)
+        return "CAST(printf('%." + std::to_string(scale) + "g', " + value + ") AS REAL)";
     if (scale >= 0)
         return "round(" + value + ", " + std::to_string(scale) + ")";
     const std::string unit = "1e" + std::to_string(-scale);
@@ -359,8 +361,8 @@ std::string PaddingTriggers(const std::string& table, const std::string& column,
 std::string BitTriggers(const std::string& table, const std::string& column) {
     return ColumnTriggers("digits", table, column,
                           "typeof(NEW." + column + ") IN ('integer', 'real') AND NEW." + column +
-                               " NOT IN (0, 1)",
-                           "(" + column + " <> 0)");
+                              " NOT IN (0, 1)",
+                          "(" + column + " <> 0)");
 }
 
 std::string RangeFitCheck(const std::string& column, const std::string& type,
@@ -378,9 +380,9 @@ std::string DateTimeTriggers(const std::string& table, const std::string& column
     // write costs one call per column that is not NULL.
     const std::string kind = small ? ", 1)" : ", 0)";
     return ColumnTriggers("digits", table, column,
-                           "NEW." + column + " IS NOT NULL AND NEW." + column +
-                               " IS NOT vtl_datetime_stored(NEW." + column + kind,
-                           "vtl_datetime_stored(" + column + kind);
+                          "NEW." + column + " IS NOT NULL AND NEW." + column +
+                              " IS NOT vtl_datetime_stored(NEW." + column + kind,
+                          "vtl_datetime_stored(" + column + kind);
 }
 
 std::string CheckTriggers(const std::string& table, const std::string& column,

@@ -49,8 +49,10 @@ std::string DateTimeFitCheck(const std::string& column);
 std::string NumberTextCheck(const std::string& column, const std::string& type);
 
 // How a number column keeps only the digits its type holds: rounded to its scale (NUMERIC,
-// DECIMAL, Oracle's NUMBER and integers) or with the fraction cut off (SQL Server's integers).
-enum class DigitRule { Round, Cut };
+// DECIMAL, Oracle's NUMBER and integers), with the fraction cut off (SQL Server's integers), or
+// a float rounded to scale significant digits (Oracle's NUMBER without a precision, a decimal
+// type that the engine reckons in floats: 0.1 * 3 is 0.3).
+enum class DigitRule { Round, Cut, Significant };
 // The statements, each led by ";", that keep the column's stored numbers to the digits of its
 // type after every insert and update, as the server converts a number to the column's type: a
 // floating-point value is rounded to scale digits or has its fraction cut off, any number

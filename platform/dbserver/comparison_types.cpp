@@ -1,10 +1,12 @@
 #include "platform/dbserver/comparison_types.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 namespace platform::dbserver {
@@ -27,6 +29,10 @@ std::string_view TypeName(std::string_view declared) {
     while (length < declared.size() && declared[length] != '(' && declared[length] != ' ')
         ++length;
     return declared.substr(0, length);
+}
+
+bool IsTimeTypeName(std::string_view declared) {
+    return IsOneOf(TypeName(declared), {"datetime", "smalldatetime", "DATE", "TIMESTAMP"});
 }
 
 bool IsNumberTypeName(std::string_view declared) {
@@ -62,11 +68,12 @@ std::string Wider(const std::string& a, const std::string& b) {
 
 // What the statement shows of an operand's type.
 struct OperandType {
-    enum class Kind { Unknown, Number, Text };
+    enum class Kind { Unknown, Number, Text, Time };
     Kind kind = Kind::Unknown;
     std::string number; // the MS SQL number type of a number
     bool text_literal = false;
     bool column = false; // a column reference alone
+    bool padded = false; // a column of a blank-padded type (Oracle's CHAR and NCHAR)
 };
 
 class Typing {
@@ -79,15 +86,30 @@ public:
           m_typing(typing) {}
 
     void Run() {
-        if (!HasComparison())
-            return;
         FindSegments();
         for (size_t k = m_begin; k < m_end; ++k) {
-            if (IsComparisonSymbol(At(k)) && !IsAssignment(k)) {
+            if (IsComparisonSymbol(At(k))) {
                 const size_t left = LeftOperand(k);
                 const size_t right_end = RightOperandEnd(k + 1);
-                if (left != kNoItem && right_end > k + 1)
-                    Decide(left, k, {{k + 1, right_end}});
+                if (left != kNoItem && right_end > k + 1) {
+                    if (IsAssignment(k))
+                        Assign(left, k, right_end);
+                    else
+                        Decide(left, k, {{k + 1, right_end}});
+                }
+                continue;
+            }
+            if (IsArithmetic(At(k))) {
+                Reckon(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "CASE")) {
+                SimpleCase(k);
+                continue;
+            }
+            if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                Aggregate(k);
                 continue;
             }
             const bool between = m_items.IsWord(k, m_end, "BETWEEN");
@@ -107,9 +129,12 @@ public:
                 if (high_end == low_end + 1)
                     continue;
                 others = {{k + 1, low_end}, {low_end + 1, high_end}};
-            } else {
-                if (m_items.IsWord(k + 2, m_end, "SELECT"))
+            } else if (m_items.IsWord(k + 2, m_end, "SELECT")) {
+                const auto column = SelectedColumn(k + 2, m_items.Match(k + 1));
+                if (column.first == kNoItem)
                     continue;
+                others = {column};
+            } else {
                 others = m_items.Split(k + 2, m_items.Match(k + 1));
             }
             Decide(left, stop, others);
@@ -119,13 +144,152 @@ public:
 private:
     const Token& At(size_t i) const { return m_items.At(i); }
 
-    bool HasComparison() const {
-        for (size_t k = m_begin; k < m_end; ++k) {
-            if (IsComparisonSymbol(At(k)) || m_items.IsWord(k, m_end, "BETWEEN") ||
-                m_items.IsWord(k, m_end, "IN"))
-                return true;
+    // The one column [begin, end) that the query SELECT ... [begin of select, end) selects;
+    // {kNoItem, kNoItem} for a query of several columns, or of DISTINCT or TOP.
+    std::pair<size_t, size_t> SelectedColumn(size_t select, size_t end) const {
+        const size_t first = select + 1;
+        size_t from = first;
+        while (from < end && !m_items.IsWord(from, end, "FROM")) {
+            if (m_items.IsSymbol(from, end, ",") || m_items.IsWord(from, end, "DISTINCT") ||
+                m_items.IsWord(from, end, "TOP") || m_items.IsWord(from, end, "ALL"))
+                return {kNoItem, kNoItem};
+            from = m_items.IsWord(from, end, "CASE") ? m_items.CaseEnd(from, end) + 1
+                                                     : m_items.Skip(from);
         }
-        return false;
+        if (from >= end || from == first)
+            return {kNoItem, kNoItem};
+        return {first, from};
+    }
+
+    // The operand of the primary that ends before item k: a literal, a marker, a dotted name,
+    // a function call, a parenthesised group, a CASE; kNoItem for none.
+    size_t PrimaryBefore(size_t k) const {
+        if (k <= m_begin)
+            return kNoItem;
+        const size_t last = k - 1;
+        const Token& token = At(last);
+        if (m_items.IsSymbol(last, m_end, ")")) {
+            const size_t open = m_open[last - m_begin];
+            if (open == kNoItem)
+                return kNoItem;
+            return open > m_begin && At(open - 1).kind == TokenKind::Word && !m_keyword(open - 1)
+                       ? open - 1
+                       : open;
+        }
+        if (m_items.IsWord(last, m_end, "END"))
+            return m_case_begin[last - m_begin];
+        if (token.kind == TokenKind::Word && m_keyword(last))
+            return kNoItem;
+        if (token.kind == TokenKind::Symbol)
+            return kNoItem;
+        size_t begin = last;
+        while (begin >= m_begin + 2 && m_items.IsSymbol(begin - 1, m_end, ".") &&
+               At(begin - 2).IsName())
+            begin -= 2;
+        return begin;
+    }
+
+    // The item behind the primary that begins at item i (behind its sign), or i for none.
+    size_t PrimaryEnd(size_t i) const {
+        if (i >= m_end)
+            return i;
+        if (m_items.IsSymbol(i, m_end, "("))
+            return m_items.Match(i) + 1;
+        if (m_items.IsWord(i, m_end, "CASE"))
+            return std::min(m_items.CaseEnd(i, m_end) + 1, m_end);
+        const Token& token = At(i);
+        if (token.kind == TokenKind::Symbol || (token.kind == TokenKind::Word && m_keyword(i)))
+            return i;
+        if (token.kind == TokenKind::Word && m_items.IsSymbol(i + 1, m_end, "("))
+            return m_items.Match(i + 1) + 1;
+        size_t last = i;
+        while (m_items.IsSymbol(last + 1, m_end, ".") && last + 2 < m_end && At(last + 2).IsName())
+            last += 2;
+        return last + 1;
+    }
+
+    // The terms of the arithmetic operator at item k: a text beside a number converts to the
+    // number (on Oracle a text beside a text too, both to numbers; MS SQL joins two texts by +).
+    void Reckon(size_t k) {
+        if (At(k).Is("||") || At(k).Is("&") || At(k).Is("|") || At(k).Is("^"))
+            return;
+        const size_t left = PrimaryBefore(k);
+        if (left == kNoItem)
+            return; // a sign
+        size_t right = k + 1;
+        while (m_items.IsSymbol(right, m_end, "-") || m_items.IsSymbol(right, m_end, "+"))
+            ++right;
+        const size_t right_end = PrimaryEnd(right);
+        if (right_end == right)
+            return;
+        using Kind = OperandType::Kind;
+        const OperandType a = TypeOf(left, k);
+        const OperandType b = TypeOf(right, right_end);
+        const bool mssql = m_dialect == NumberDialect::MSSql;
+        if (a.kind == Kind::Text && b.kind == Kind::Number)
+            Mark(left, k, mssql ? b.number : "number");
+        else if (a.kind == Kind::Number && b.kind == Kind::Text)
+            Mark(right, right_end, mssql ? a.number : "number");
+        else if (!mssql && a.kind == Kind::Text && b.kind == Kind::Text) {
+            Mark(left, k, "number");
+            Mark(right, right_end, "number");
+        }
+    }
+
+    // CASE operand WHEN value ...: the operand compared with each value.
+    void SimpleCase(size_t k) {
+        const size_t end = m_items.CaseEnd(k, m_end);
+        if (end >= m_end || m_items.IsWord(k + 1, end, "WHEN"))
+            return;
+        const size_t operand_end = RightOperandEnd(k + 1);
+        if (!m_items.IsWord(operand_end, end, "WHEN"))
+            return;
+        std::vector<std::pair<size_t, size_t>> values;
+        for (size_t w = operand_end; w < end; w = m_items.Skip(w)) {
+            if (m_items.IsWord(w, end, "CASE")) {
+                w = m_items.CaseEnd(w, end);
+                continue;
+            }
+            if (m_items.IsWord(w, end, "WHEN"))
+                values.emplace_back(w + 1, RightOperandEnd(w + 1));
+        }
+        Decide(k + 1, operand_end, values);
+    }
+
+    // SUM(x) or AVG(x) at item k: a text MS SQL refuses, Oracle converts to a number.
+    void Aggregate(size_t k) {
+        const size_t close = m_items.Match(k + 1);
+        size_t first = k + 2;
+        if (m_items.IsWord(first, close, "DISTINCT") || m_items.IsWord(first, close, "ALL"))
+            ++first;
+        if (first >= close || TypeOf(first, close).kind != OperandType::Kind::Text)
+            return;
+        if (m_dialect == NumberDialect::Oracle) {
+            Mark(first, close, "number");
+            return;
+        }
+        throw ServerError(ErrorKind::Conversion,
+                          "Operand data type varchar is invalid for " +
+                              LowerCase1252(std::string(At(k).text)) + " operator.",
+                          8117);
+    }
+
+    // SET column = value: a text value of a number or time column converts to the column's type.
+    void Assign(size_t left, size_t k, size_t right_end) {
+        using Kind = OperandType::Kind;
+        const OperandType column = TypeOf(left, k);
+        if (!column.column || column.kind == Kind::Text || column.kind == Kind::Unknown)
+            return;
+        const OperandType value = TypeOf(k + 1, right_end);
+        if (value.kind != Kind::Text)
+            return;
+        if (column.kind == Kind::Time) {
+            // A text literal the column's conversion reads already on MS SQL.
+            if (m_dialect == NumberDialect::Oracle || !value.text_literal)
+                Mark(k + 1, right_end, std::string(kTimeConversion));
+            return;
+        }
+        Mark(k + 1, right_end, m_dialect == NumberDialect::MSSql ? column.number : "number");
     }
 
     // An item that separates operands: a keyword, a comma or a comparison.
@@ -141,6 +305,17 @@ private:
         const size_t count = m_end - m_begin;
         m_start.assign(count, kNoItem);
         m_assignment.assign(count, false);
+        m_open.assign(count, kNoItem);
+        m_case_begin.assign(count, kNoItem);
+        for (size_t k = m_begin; k < m_end; ++k) {
+            if (m_items.IsSymbol(k, m_end, "(") && m_items.Match(k) < m_end)
+                m_open[m_items.Match(k) - m_begin] = k;
+            if (m_items.IsWord(k, m_end, "CASE")) {
+                const size_t case_end = m_items.CaseEnd(k, m_end);
+                if (case_end < m_end)
+                    m_case_begin[case_end - m_begin] = k;
+            }
+        }
         std::vector<size_t> outer;
         std::vector<bool> in_set_outer;
         size_t current = m_begin;
@@ -187,6 +362,9 @@ private:
     size_t LeftOperand(size_t k) const {
         if (k <= m_begin || k > m_end)
             return kNoItem;
+        const size_t case_begin = m_case_begin[k - 1 - m_begin];
+        if (case_begin != kNoItem) // CASE ... END, an operand of its own
+            return m_start[case_begin - m_begin] == case_begin ? case_begin : kNoItem;
         const size_t start = m_start[k - 1 - m_begin];
         return start != kNoItem && start < k ? start : kNoItem;
     }
@@ -195,7 +373,7 @@ private:
     size_t RightOperandEnd(size_t i) const {
         size_t k = i;
         while (k < m_end && !IsBoundary(k) && !m_items.IsSymbol(k, m_end, ")"))
-            k = m_items.Skip(k);
+            k = m_items.IsWord(k, m_end, "CASE") ? m_items.CaseEnd(k, m_end) + 1 : m_items.Skip(k);
         return std::min(k, m_end);
     }
 
@@ -211,26 +389,81 @@ private:
         for (const auto& [begin, end] : others)
             types.push_back(TypeOf(begin, end));
         const bool mssql = m_dialect == NumberDialect::MSSql;
+        if (!mssql && left_type.kind == Kind::Text)
+            Unpad(left, left_end, left_type, others, types);
         if (left_type.kind == Kind::Text) {
+            // The other side's type: the widest number among them, else a time; a list of
+            // numbers and texts converts all to the number.
             std::string number;
-            bool columns = true;
+            bool numbers = false, times = false, columns = true;
             for (const OperandType& type : types) {
-                if (type.kind != Kind::Number)
+                if (type.kind == Kind::Unknown)
                     return;
-                number = Wider(number, type.number);
+                if (type.kind == Kind::Number) {
+                    numbers = true;
+                    number = Wider(number, type.number);
+                }
+                times = times || type.kind == Kind::Time;
                 columns = columns && type.column;
             }
+            if (!numbers && !times)
+                return;
+            const std::string target =
+                numbers ? (mssql ? number : "number") : std::string(kTimeConversion);
             // A text literal that meets columns is read as their type by the typed literals of
             // the MS SQL translator.
             if (!(mssql && left_type.text_literal && columns))
-                Mark(left, left_end, mssql ? number : "number");
+                Mark(left, left_end, target);
+            for (size_t k = 0; k < others.size(); ++k) {
+                if (types[k].kind == Kind::Text)
+                    Mark(others[k].first, others[k].second, target);
+                else if (types[k].kind == Kind::Time && (!types[k].column || !mssql))
+                    Mark(others[k].first, others[k].second, std::string(kTimeConversion));
+            }
             return;
         }
+        if (left_type.kind == Kind::Time) {
+            bool texts = false;
+            for (size_t k = 0; k < others.size(); ++k) {
+                if (types[k].kind != Kind::Text)
+                    continue;
+                texts = true;
+                if (!(mssql && types[k].text_literal && left_type.column))
+                    Mark(others[k].first, others[k].second, std::string(kTimeConversion));
+            }
+            // A time that no column holds, such as ISNULL(DT, '19000101'), is read as a time
+            // too, in the one form the times are held (an Oracle DATE column holds a date as it
+            // was written, with or without its time).
+            if (texts && (!left_type.column || !mssql))
+                Mark(left, left_end, std::string(kTimeConversion));
+            return;
+        }
+        if (left_type.kind != Kind::Number)
+            return;
         for (size_t k = 0; k < others.size(); ++k) {
             if (types[k].kind == Kind::Text &&
                 !(mssql && types[k].text_literal && left_type.column))
                 Mark(others[k].first, others[k].second, mssql ? left_type.number : "number");
         }
+    }
+
+    // Oracle compares a CHAR column with a varying text (a VARCHAR2 column, an expression, a
+    // bound value) without padding: the varying side compares as it is, blanks and all.
+    void Unpad(size_t left, size_t left_end, const OperandType& left_type,
+               const std::vector<std::pair<size_t, size_t>>& others,
+               const std::vector<OperandType>& types) {
+        using Kind = OperandType::Kind;
+        const auto varying = [](const OperandType& type) {
+            return type.kind == Kind::Text && !type.padded && !type.text_literal;
+        };
+        bool padded_other = false;
+        for (size_t k = 0; k < others.size(); ++k) {
+            padded_other = padded_other || types[k].padded;
+            if (left_type.padded && varying(types[k]))
+                Mark(others[k].first, others[k].second, std::string(kUnpadded));
+        }
+        if (padded_other && varying(left_type))
+            Mark(left, left_end, std::string(kUnpadded));
     }
 
     void Mark(size_t begin, size_t end, const std::string& type) {
@@ -251,10 +484,18 @@ private:
         return result;
     }
 
+    static OperandType Time() {
+        OperandType result;
+        result.kind = OperandType::Kind::Time;
+        return result;
+    }
+
     // The type of a declared type: a character or number type; none for another.
     OperandType OfDeclared(const std::string& declared) const {
         if (IsCharacterTypeName(declared))
             return Text();
+        if (IsTimeTypeName(declared))
+            return Time();
         if (IsNumberTypeName(declared))
             return Number(m_dialect == NumberDialect::Oracle ? "number" : LowerCase1252(declared));
         return OperandType();
@@ -286,9 +527,14 @@ private:
             return Number(MSSqlLiteralType(At(begin + 1).text));
         if (OperandType column = OfColumn(begin, end); column.kind != OperandType::Kind::Unknown)
             return column;
-        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1)
-            return m_items.IsWord(begin + 1, end, "SELECT") ? OperandType()
-                                                            : TypeOf(begin + 1, end - 1);
+        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
+            if (!m_items.IsWord(begin + 1, end, "SELECT"))
+                return TypeOf(begin + 1, end - 1);
+            const auto [column, column_end] = SelectedColumn(begin + 1, end - 1);
+            return column == kNoItem ? OperandType() : ResultOf(TypeOf(column, column_end));
+        }
+        if (m_items.IsWord(begin, end, "CASE") && m_items.CaseEnd(begin, end) == end - 1)
+            return OfCase(begin, end - 1);
         if (first.kind == TokenKind::Word && m_items.IsSymbol(begin + 1, end, "(") &&
             m_items.Match(begin + 1) == end - 1)
             return OfFunction(begin, end);
@@ -331,30 +577,105 @@ private:
             return OperandType();
         OperandType type = OfDeclared(*declared);
         type.column = true;
+        type.padded =
+            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(*declared), {"CHAR", "NCHAR"});
         return type;
     }
 
-    // A function call: the functions whose answer is a text or a number whatever their
-    // arguments, and CAST and CONVERT to a character or number type.
+    // An expression's type as a value of its own: no column, no literal.
+    static OperandType ResultOf(OperandType type) {
+        type.column = false;
+        type.text_literal = false;
+        return type;
+    }
+
+    // Of two types of results, the one the server gives them together: on MS SQL by its data
+    // type precedence (a time over numbers over texts), on Oracle the first's.
+    OperandType Together(const OperandType& a, const OperandType& b) const {
+        using Kind = OperandType::Kind;
+        if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
+            return OperandType();
+        if (m_dialect == NumberDialect::Oracle)
+            return a;
+        const auto rank = [](Kind kind) { return kind == Kind::Time ? 3 : kind == Kind::Number; };
+        if (a.kind == Kind::Number && b.kind == Kind::Number)
+            return Number(Wider(a.number, b.number));
+        return rank(b.kind) > rank(a.kind) ? b : a;
+    }
+
+    // CASE ... END at begin and end: the type of its results, THEN's and ELSE's (NULL aside).
+    OperandType OfCase(size_t begin, size_t end) const {
+        std::optional<OperandType> type;
+        for (size_t k = begin + 1; k < end; k = m_items.Skip(k)) {
+            if (m_items.IsWord(k, end, "CASE")) {
+                k = m_items.CaseEnd(k, end);
+                continue;
+            }
+            if (!m_items.IsWord(k, end, "THEN") && !m_items.IsWord(k, end, "ELSE"))
+                continue;
+            const size_t result_end = RightOperandEnd(k + 1);
+            if (result_end == k + 2 && At(k + 1).Is("NULL"))
+                continue;
+            const OperandType result = ResultOf(TypeOf(k + 1, result_end));
+            type = type ? Together(*type, result) : result;
+        }
+        return type ? *type : OperandType();
+    }
+
+    // A function call, typed by its entry in the dialect's table of functions.
     OperandType OfFunction(size_t begin, size_t end) const {
-        const std::string_view name = At(begin).text;
+        const FunctionResult* entry = FunctionResultOf(m_dialect, At(begin).text);
+        if (!entry)
+            return OperandType();
         const size_t open = begin + 1;
-        if (SameName(name, "CAST")) {
+        const auto args = m_items.Split(open + 1, end - 1);
+        const auto argument = [&](size_t k) {
+            if (k >= args.size())
+                return OperandType();
+            size_t first = args[k].first;
+            if (m_items.IsWord(first, args[k].second, "DISTINCT"))
+                ++first;
+            if (args[k].second == first + 1 && At(first).Is("NULL"))
+                return OperandType();
+            return ResultOf(TypeOf(first, args[k].second));
+        };
+        switch (entry->rule) {
+        case ResultRule::Text:
+            return Text();
+        case ResultRule::Number:
+            return Number(std::string(entry->number));
+        case ResultRule::Datetime:
+            return Time();
+        case ResultRule::First: {
+            OperandType first = argument(0);
+            // NULLIF(NULL, x) aside, ISNULL(NULL, 0) and NVL(NULL, 0) are of the second's.
+            return first.kind == OperandType::Kind::Unknown && args.size() == 2 &&
+                           args[0].second == args[0].first + 1 && At(args[0].first).Is("NULL")
+                       ? argument(1)
+                       : first;
+        }
+        case ResultRule::Arguments: {
+            std::optional<OperandType> type;
+            for (size_t k = 0; k < args.size(); ++k) {
+                if (args[k].second == args[k].first + 1 && At(args[k].first).Is("NULL"))
+                    continue;
+                const OperandType next = argument(k);
+                type = type ? Together(*type, next) : next;
+            }
+            return type ? *type : OperandType();
+        }
+        case ResultRule::Decode:
+            return argument(2);
+        case ResultRule::Cast:
+            break;
+        }
+        if (SameName(At(begin).text, "CAST")) {
             size_t as = open + 1;
             while (as < end - 1 && !m_items.IsWord(as, end, "AS"))
                 as = m_items.Skip(as);
             return as + 1 < end - 1 ? OfTypeText(as + 1, end - 1) : OperandType();
         }
-        if (SameName(name, "CONVERT") && m_dialect == NumberDialect::MSSql) {
-            const auto args = m_items.Split(open + 1, end - 1);
-            return args.empty() ? OperandType() : OfTypeText(args[0].first, args[0].second);
-        }
-        if (IsOneOf(name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "SUBSTRING", "SUBSTR",
-                           "REPLACE", "LEFT", "RIGHT", "CONCAT"}))
-            return Text();
-        if (IsOneOf(name, {"LEN", "LENGTH", "DATALENGTH", "CHARINDEX", "INSTR", "COUNT"}))
-            return Number("int");
-        return OperandType();
+        return args.empty() ? OperandType() : OfTypeText(args[0].first, args[0].second);
     }
 
     // The type that the items [begin, end) of CAST or CONVERT name.
@@ -370,6 +691,7 @@ private:
     OperandType OfChain(size_t begin, size_t end) const {
         std::string number;
         bool numbers = true, texts = true, concatenation = false, plus_only = true;
+        bool any_number = false;
         size_t term = begin;
         while (term < end) {
             size_t k = term;
@@ -383,9 +705,12 @@ private:
             if (k == end && term == begin)
                 return OperandType(); // no chain
             const OperandType type = TypeOf(term, k);
-            numbers = numbers && type.kind == OperandType::Kind::Number;
+            // A text term converts to the number beside it (Reckon).
+            numbers = numbers && (type.kind == OperandType::Kind::Number ||
+                                  type.kind == OperandType::Kind::Text);
+            any_number = any_number || type.kind == OperandType::Kind::Number;
             texts = texts && type.kind == OperandType::Kind::Text;
-            if (numbers)
+            if (type.kind == OperandType::Kind::Number)
                 number = Wider(number, type.number);
             if (k < end) {
                 concatenation = concatenation || At(k).Is("||");
@@ -395,10 +720,10 @@ private:
         }
         if (concatenation)
             return Text();
-        if (numbers)
-            return Number(number);
         if (texts && plus_only && m_dialect == NumberDialect::MSSql)
             return Text();
+        if (numbers && (any_number || m_dialect == NumberDialect::Oracle))
+            return Number(any_number ? number : "number");
         return OperandType();
     }
 
@@ -462,8 +787,10 @@ private:
     const ColumnTypes& m_types;
     std::string_view m_marker_kinds;
     ComparisonTyping& m_typing;
-    std::vector<size_t> m_start;    // per item of the statement: its operand's first item
-    std::vector<bool> m_assignment; // per item: the = of a SET assignment
+    std::vector<size_t> m_start;      // per item of the statement: its operand's first item
+    std::vector<bool> m_assignment;   // per item: the = of a SET assignment
+    std::vector<size_t> m_open;       // per item: the ( of a ), else kNoItem
+    std::vector<size_t> m_case_begin; // per item: the CASE of an END, else kNoItem
     mutable bool m_tables_found = false;
     mutable std::vector<std::string> m_tables;
     mutable std::unordered_map<std::string, std::string> m_by_name;

@@ -1,14 +1,21 @@
 #pragma once
-// How the translators type a comparison of a text with a number as the servers type it. Of the
-// two operands of a comparison (=, <>, !=, <, >, <=, >= with either side, BETWEEN, IN), the one
-// of a character type (a character column, a text literal, a text expression, a ? marker bound
-// to a text) is converted to the other's number type (a number column, literal or expression, a
-// ? marker bound to a number) row by row, so that a value that holds no number fails the
-// statement with the server's conversion error, as the servers convert the text side. An operand
-// whose type the statement does not show compares as stored. The columns' types are read from
-// the connected database when the statement is translated. Pure but for that read; any thread.
+// How the translators type the operands of a statement as the servers type them. Of the two
+// operands of a comparison (=, <>, !=, <, >, <=, >= with either side, BETWEEN, IN with a list or
+// a subquery, a simple CASE's operand and its WHEN values), of an assignment of UPDATE's SET, and
+// of arithmetic (+, -, *, /, %), the one of a character type (a character column, a text literal,
+// a text expression, a ? marker bound to a text) is converted to the other's number type (a
+// number column, literal or expression, a ? marker bound to a number) row by row, so that a value
+// that holds no number fails the statement with the server's conversion error; against a
+// datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none;
+// on Oracle a varying text compares with a CHAR column without blank-padding.
+// An operand's type is that of its column, literal or marker, of its function's result as
+// expression_types.h declares it, of a CASE's results or of a subquery's column. An operand whose
+// type the statement does not show compares as stored. MS SQL refuses a sum or average of a
+// character column (8117). The columns' types are read from the connected database when the
+// statement is translated. Pure but for that read; any thread.
 
 #include "platform/dbserver/column_types.h"
+#include "platform/dbserver/expression_types.h"
 #include "platform/dbserver/sql_value.h"
 #include "platform/dbserver/statement_items.h"
 
@@ -19,12 +26,15 @@
 
 namespace platform::dbserver {
 
-enum class NumberDialect { MSSql, Oracle };
+// The conversion of a text to a time: a datetime on MS SQL, a DATE on Oracle.
+inline constexpr std::string_view kTimeConversion = "time";
+// Oracle's comparison of a varying text with a CHAR column: the text as it is, not blank-padded.
+inline constexpr std::string_view kUnpadded = "unpadded";
 
 struct ComparisonTyping {
-    // Per item: at the first item of an operand that converts, the number type it converts to
-    // ("int", "numeric(38,2)", "float", a number column's declared type; "number" for Oracle);
-    // else empty.
+    // Per item: at the first item of an operand that converts, the type it converts to: a number
+    // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
+    // Oracle), kTimeConversion or kUnpadded; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

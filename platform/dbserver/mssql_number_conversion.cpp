@@ -3,6 +3,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -195,15 +196,18 @@ void NumberToType(sqlite3_context* context, const MSSqlNumberType& type, sqlite3
         return sqlite3_result_int64(context, static_cast<sqlite3_int64>(cut));
     }
     case MSSqlNumberType::Kind::Decimal: {
-        // The number's decimal digits: an integer's exactly, a float's to 20 places (at most
-        // 38 digits before the point here, so the buffer holds them).
+        // The number's decimal digits: an integer's exactly, a float's to its 15 significant
+        // digits, the decimal it was written as (2.55, not the float's 2.54999...), up to 20
+        // places (at most 38 digits before the point here, so the buffer holds them).
         char text[128];
         const double real = sqlite3_value_double(value);
-        if (integer)
+        if (integer) {
             std::snprintf(text, sizeof text, "%lld", sqlite3_value_int64(value));
-        else if (std::fabs(real) < 1e38)
-            std::snprintf(text, sizeof text, "%.20f", real);
-        else
+        } else if (std::fabs(real) < 1e38) {
+            const int magnitude =
+                real == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(real))));
+            std::snprintf(text, sizeof text, "%.*f", std::clamp(14 - magnitude, 0, 20), real);
+        } else
             return FailFunction(context, Overflow("numeric", type));
         DecimalText number;
         ReadDecimal(text, number);

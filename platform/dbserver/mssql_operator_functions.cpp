@@ -229,13 +229,26 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 // a / b of numbers (a text converted as for +): integers divide as integers, an integer beyond a
-// float's digits by a float exactly; the translator checks b for zero before.
-void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// float's digits by a float exactly; the translator checks b for zero before. vtl_divide(a, b, 1)
+// divides decimals, which the engine holds as integers where they are whole numbers: integers
+// keep the quotient's fraction (5.00 / 2 is 2.5), exactly where the quotient is whole.
+void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Operand a;
     Operand b;
     if (!NumberOperands(context, argv, a, b))
         return;
     using Kind = Operand::Kind;
+    if (argc == 3 && a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        std::int64_t quotient = 0;
+        switch (ExactQuotient({true, a.integer, 0}, {true, b.integer, 0}, quotient)) {
+        case Exactness::Integer:
+            return sqlite3_result_int64(context, quotient);
+        case Exactness::Lost:
+            return FailFunction(context, MSSqlDigitsLost());
+        case Exactness::Float:
+            return sqlite3_result_double(context, a.AsReal() / b.AsReal());
+        }
+    }
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         if (b.integer == -1) // the only quotient beyond 8 bytes: of the least integer
             return a.integer == INT64_MIN ? FailFunction(context, Overflow())
@@ -248,11 +261,9 @@ void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_int", 1, true, IntFunction},
-    {"vtl_add", 2, true, AddFunction},
-    {"vtl_subtract", 2, true, SubtractFunction},
-    {"vtl_multiply", 2, true, MultiplyFunction},
-    {"vtl_divide", 2, true, DivideFunction},
+    {"vtl_int", 1, true, IntFunction},           {"vtl_add", 2, true, AddFunction},
+    {"vtl_subtract", 2, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
+    {"vtl_divide", 2, true, DivideFunction},     {"vtl_divide", 3, true, DivideFunction},
 };
 
 } // namespace

@@ -222,13 +222,13 @@ public:
     Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
                              std::string_view marker_kinds = {}) const override {
         const DatabaseColumnTypes types(connection.handle());
-        return TranslateWith(statement, &types, marker_kinds);
+        return TranslateWith(statement, &types, marker_kinds, connection.row_count());
     }
 
     Translation TranslateWith(std::string_view statement, const ColumnTypes* types,
-                              std::string_view marker_kinds = {}) const {
+                              std::string_view marker_kinds = {}, long long row_count = 0) const {
         try {
-            return TranslateMSSqlStatement(statement, types, marker_kinds);
+            return TranslateMSSqlStatement(statement, types, marker_kinds, row_count);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

@@ -109,8 +109,20 @@ void TypedLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, FormatServerTime(*time));
 }
 
+// vtl_set_rowcount(n): SET ROWCOUNT n, the count of rows the connection's next queries, UPDATE
+// and DELETE statements take (0: all of them).
+void SetRowCountFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_numeric_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_int64(argv[0]) < 0)
+        return FailFunction(
+            context, ServerError(ErrorKind::Syntax,
+                                 "The ROWCOUNT value must be a whole number not below 0.", 102));
+    ConnectionOf(context).SetRowCount(sqlite3_value_int64(argv[0]));
+    sqlite3_result_null(context);
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_exec", -1, false, ExecFunction},
+    {"vtl_set_rowcount", 1, false, SetRowCountFunction},
     {"vtl_typed_literal", 3, true, TypedLiteralFunction},
 };
 

@@ -153,6 +153,8 @@ struct Operand {
     bool int_column = false; // int_typed with an int column in it (checked where it may overflow)
     bool decimal = false;    // a number literal with a point and no exponent, signed or not
     bool small = false;      // an integer literal of up to 15 digits, signed or not
+    bool converted = false;  // converted to the type it is compared or reckoned with
+    bool exact = false;      // of a decimal, numeric or money column, or their sum
 };
 
 // Whether a number literal's digits (and nothing else) are within the server's int.
@@ -224,14 +226,16 @@ constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'.", 102
 
 class Translator : StatementItems {
 public:
-    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds)
+    Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds,
+               long long row_count)
         : StatementItems(statement, kParenthesisErrors), m_keyword(size()),
-          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds) {
+          m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds),
+          m_row_count(row_count) {
         for (size_t i = 0; i < size(); ++i)
             m_keyword[i] = IsKeyword(At(i));
         if (m_types) {
             m_typing.Resize(size());
-            m_int_columns.resize(size());
+            m_column_kinds.resize(size(), ColumnKind::None);
         }
     }
 
@@ -261,6 +265,11 @@ public:
                 return index;
             if (std::string index = DropIndex(i, end); !index.empty())
                 return index;
+            if (IsWord(i, end, "SET") && IsWord(i + 1, end, "ROWCOUNT") && i + 2 < end)
+                return Lead(i) + "SELECT vtl_set_rowcount(" + Range(i + 2, end) + ")";
+            if (m_row_count > 0 && IsWord(i, end, "SELECT") && !IsWord(i + 1, end, "TOP") &&
+                !IsWord(i + 2, end, "TOP"))
+                return Range(i, end) + " LIMIT " + std::to_string(m_row_count);
             if (IsWord(i, end, "UPDATE"))
                 return Update(i, end);
             if (std::string identity_insert = IdentityInsert(i, end); !identity_insert.empty())
@@ -599,13 +608,18 @@ private:
         if (!m_types)
             return;
         const std::string& type = m_typing.ConversionOf(begin, end);
-        if (type.empty())
+        if (type.empty() || operand.converted)
             return;
-        operand.body = "vtl_convert('" + type + "', " + operand.body + ")";
-        operand.type = Type::Number;
+        const bool time = type == kTimeConversion;
+        operand.body =
+            (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
+        operand.type = time ? Type::Datetime : Type::Number;
         operand.column = false;
         operand.composite = false;
         operand.concatenation = false;
+        operand.integer = operand.int_typed = operand.int_column = false;
+        operand.decimal = operand.small = false;
+        operand.converted = true;
     }
 
     // The SELECT at item select of [begin, end) is one of UNION, INTERSECT or EXCEPT.
@@ -763,6 +777,17 @@ private:
                ")";
     }
 
+    // The rows of an UPDATE or DELETE under SET ROWCOUNT n: n, or fewer that TOP (n) asks for.
+    void RowCountLimit(RowLimit& rows) const {
+        if (m_row_count <= 0)
+            return;
+        const std::string count = std::to_string(m_row_count);
+        if (rows.count.empty())
+            rows.count = count;
+        else if (!rows.percent)
+            rows.count = "min(" + rows.count + ", " + count + ")";
+    }
+
     // TOP (n) [PERCENT] of UPDATE or DELETE at item top, noted in rows; the item behind it.
     size_t WriteTop(size_t top, size_t end, RowLimit& rows) const {
         return Top(top, end, rows, false);
@@ -792,6 +817,7 @@ private:
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
             k = WriteTop(k, end, rows);
+        RowCountLimit(rows);
         const bool has_from = IsWord(k, end, "FROM"); // which the server does not require
         if (has_from)
             ++k;
@@ -882,6 +908,7 @@ private:
         size_t k = i + 1;
         if (IsWord(k, end, "TOP"))
             k = WriteTop(k, end, rows);
+        RowCountLimit(rows);
         const size_t target = k;
         size_t last = k;
         if (k < end && At(k).IsName() && !Keyword(k))
@@ -1148,6 +1175,20 @@ private:
                     result.body = IntChecked(result.body);
                 continue;
             }
+            if (At(op).Is("/") && (result.exact || right.exact)) {
+                // A decimal the engine holds as an integer divides with its fraction.
+                const bool checked = !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
+                                       IsNonZeroNumberLiteral(At(op + 1).text));
+                result.body = "vtl_divide(" + result.body + "," + Lead(op) +
+                              std::string(right.lead) +
+                              (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ", 1)";
+                result.type = Type::Number;
+                result.composite = result.concatenation = false;
+                result.integer = result.decimal = result.small = false;
+                result.int_typed = result.int_column = false;
+                result.exact = true;
+                continue;
+            }
             const bool exact_division =
                 result.decimal || right.decimal || (!result.small && !right.small);
             result.decimal = result.small = false;
@@ -1216,6 +1257,7 @@ private:
         }
         size_t next = i;
         result = Primary(i, end, next);
+        ConvertCompared(i, next, result); // a term of arithmetic beside a number
         return next;
     }
 
@@ -1283,8 +1325,11 @@ private:
                 result.type = inner.type;
                 result.int_typed = inner.int_typed;
                 result.int_column = inner.int_column;
+                result.exact = inner.exact;
             } else {
                 AppendRange(i + 1, item.match, result.body);
+                result.exact =
+                    IsWord(i + 1, item.match, "SELECT") && SelectsExact(i + 1, item.match);
             }
             result.body += Lead(item.match);
             result.body += ')';
@@ -1319,9 +1364,12 @@ private:
             IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
         result.column = true;
         next = last + 1;
-        if (m_types && m_int_columns[i]) {
+        if (m_types && m_column_kinds[i] == ColumnKind::Int) {
             result.type = Type::Number;
             result.integer = result.int_typed = result.int_column = true;
+        } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
+            result.type = Type::Number;
+            result.exact = true;
         }
         if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
             result.body += ".*";
@@ -1442,9 +1490,11 @@ private:
         std::string_view function = name.text;
         if (SameName(function_name, "ISNULL"))
             function = "ifnull"; // ISNULL is an operator in SQLite
+        else if (SameName(function_name, "ROUND") && Split(open + 1, close).size() >= 2)
+            function = "vtl_round"; // half away from zero as the server rounds a decimal
         else if (SameName(function_name, "NCHAR"))
             function = "char";
-        if (m_types && close > open + 1 && m_int_columns[open + 1] &&
+        if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&
             IsOneOf(function_name, {"SUM", "AVG"})) {
             size_t column = kNoItem;
             size_t qualifier = kNoItem;
@@ -1462,21 +1512,60 @@ private:
                 return result;
             }
         }
-        if (IsOneOf(function_name, {"GETDATE"}))
-            result.type = Type::Datetime;
-        else if (IsOneOf(function_name,
-                         {"LEN", "COUNT", "SUM", "AVG", "ABS", "ROUND", "FLOOR", "CEILING",
-                          "DATALENGTH", "CHARINDEX", "OBJECT_ID", "OBJECTPROPERTY"}))
-            result.type = Type::Number;
-        else if (IsOneOf(function_name, {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTRING", "REPLACE",
-                                         "NCHAR", "HOST_NAME"}))
-            result.type = Type::Text;
+        result.type = ResultTypeOf(function_name);
+        // The sum of decimals is a decimal, which divides with its fraction.
+        result.exact = IsOneOf(function_name, {"SUM", "AVG"}) && IsExactColumn(open + 1, close);
         result.body = function;
         result.body += Lead(open);
         result.body += '(';
         AppendRange(open + 1, close, result.body);
         result.body += close_text;
         return result;
+    }
+
+    // The items [begin, end) are a column of a decimal, numeric or money type alone.
+    bool IsExactColumn(size_t begin, size_t end) const {
+        size_t column = kNoItem;
+        size_t qualifier = kNoItem;
+        size_t last = begin;
+        return m_types && begin < end && m_column_kinds[begin] == ColumnKind::Exact &&
+               ColumnAt(begin, begin, end, column, qualifier, last) && last + 1 == end;
+    }
+
+    // The query SELECT [begin, end) selects one value of a decimal column, or the SUM or AVG of
+    // one, from its tables.
+    bool SelectsExact(size_t begin, size_t end) const {
+        size_t from = begin + 1;
+        while (from < end && !IsWord(from, end, "FROM"))
+            from = Skip(from);
+        if (from >= end)
+            return false;
+        if (IsExactColumn(begin + 1, from))
+            return true;
+        return begin + 3 < from &&
+               (IsWord(begin + 1, end, "SUM") || IsWord(begin + 1, end, "AVG")) &&
+               IsSymbol(begin + 2, end, "(") && Match(begin + 2) == from - 1 &&
+               IsExactColumn(begin + 3, from - 1);
+    }
+
+    // The type of a function's result as far as its entry shows it without its arguments (the
+    // numbers of those typed by their first argument among them).
+    static Type ResultTypeOf(std::string_view function_name) {
+        const FunctionResult* entry = FunctionResultOf(NumberDialect::MSSql, function_name);
+        if (!entry)
+            return Type::Unknown;
+        switch (entry->rule) {
+        case ResultRule::Text:
+            return Type::Text;
+        case ResultRule::Number:
+            return Type::Number;
+        case ResultRule::Datetime:
+            return Type::Datetime;
+        default:
+            return IsOneOf(function_name, {"ABS", "ROUND", "FLOOR", "CEILING", "SUM", "AVG"})
+                       ? Type::Number
+                       : Type::Unknown;
+        }
     }
 
     // Whether the operand [begin, end) is of a national character type, which the server holds
@@ -2091,6 +2180,10 @@ private:
             return k >= i && k < end && At(k).kind == TokenKind::Symbol &&
                    (At(k).Is("*") || At(k).Is("+") || At(k).Is("-"));
         };
+        const auto division = [&](size_t k) {
+            return k >= i && k < end && At(k).kind == TokenKind::Symbol &&
+                   (At(k).Is("/") || At(k).Is("%"));
+        };
         std::optional<StatementTables> tables;
         for (size_t k = i; k < end; ++k) {
             size_t column = kNoItem;
@@ -2101,7 +2194,8 @@ private:
             const bool aggregated = k >= i + 2 && IsSymbol(k - 1, end, "(") &&
                                     IsSymbol(last + 1, end, ")") &&
                                     (IsWord(k - 2, end, "SUM") || IsWord(k - 2, end, "AVG"));
-            if (!(aggregated || (k > i && arithmetic(k - 1)) || arithmetic(last + 1))) {
+            const bool divided = (k > i && division(k - 1)) || division(last + 1);
+            if (!(aggregated || divided || (k > i && arithmetic(k - 1)) || arithmetic(last + 1))) {
                 k = last;
                 continue;
             }
@@ -2123,7 +2217,11 @@ private:
             if (declared) {
                 const std::string_view type = std::string_view(*declared).substr(
                     0, std::min(declared->find_first_of("( "), declared->size()));
-                m_int_columns[k] = IsOneOf(type, {"int", "smallint", "tinyint"});
+                if (IsOneOf(type, {"int", "smallint", "tinyint"}) &&
+                    (aggregated || (k > i && arithmetic(k - 1)) || arithmetic(last + 1)))
+                    m_column_kinds[k] = ColumnKind::Int;
+                else if (IsOneOf(type, {"decimal", "numeric", "money", "smallmoney"}))
+                    m_column_kinds[k] = ColumnKind::Exact;
             }
             k = last;
         }
@@ -2275,14 +2373,17 @@ private:
     // For each item that is a literal meeting a column, the arguments of vtl_typed_literal behind
     // the literal, ", 'tables', column"; empty for the other items.
     std::vector<std::string> m_typed_literals;
-    // Per item, with the database's column types: the first item of a reference to an int,
-    // smallint or tinyint column in arithmetic or in SUM or AVG.
-    std::vector<bool> m_int_columns;
+    // Per item, with the database's column types: at the first item of a reference to a column
+    // in arithmetic or in SUM or AVG, whether it is of an int, smallint or tinyint type (Int) or
+    // of a decimal, numeric or money type (Exact).
+    enum class ColumnKind : unsigned char { None, Int, Exact };
+    std::vector<ColumnKind> m_column_kinds;
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.
     const ColumnTypes* m_types;
     std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
+    long long m_row_count; // of SET ROWCOUNT (0: all rows)
     // The statement being translated.
     size_t m_statement_begin = 0;
     size_t m_statement_end = 0;
@@ -2291,9 +2392,10 @@ private:
 } // namespace
 
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
-                                    std::string_view marker_kinds) {
+                                    std::string_view marker_kinds, long long row_count) {
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
-    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds)
+    return Translator(balanced ? std::string_view(*balanced) : statement, types, marker_kinds,
+                      row_count)
         .Run();
 }
 

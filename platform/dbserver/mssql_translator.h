@@ -14,7 +14,9 @@
 
 namespace platform::dbserver {
 
+// row_count is the count of rows that SET ROWCOUNT set on the connection (0: all): a query, an
+// UPDATE and a DELETE take no more rows.
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types = nullptr,
-                                    std::string_view marker_kinds = {});
+                                    std::string_view marker_kinds = {}, long long row_count = 0);
 
 } // namespace platform::dbserver

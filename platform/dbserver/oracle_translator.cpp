@@ -140,6 +140,7 @@ struct Operand {
     bool literal = false;   // a text literal alone
     bool fraction = false;  // a number literal with a point or an exponent, signed or not
     bool small = false;     // an integer literal of up to 15 digits, signed or not
+    bool converted = false; // converted to the type it is compared or reckoned with
 };
 
 // A text literal as SQLite reads it: N'..' as '..', and '' as NULL, which Oracle takes the empty
@@ -355,8 +356,9 @@ private:
 
     // The triggers that keep the values of the column defined by [begin, end) of the table
     // named at item table as Oracle stores them in its type: NUMBER, NUMERIC and DECIMAL with a
-    // precision round to their scale (a negative one to tens, hundreds, ...), INTEGER, INT and
-    // SMALLINT to whole numbers; CHAR and NCHAR pad a shorter text with blanks to their size.
+    // precision round to their scale (a negative one to tens, hundreds, ...), without one to 15
+    // significant digits, INTEGER, INT and SMALLINT to whole numbers; CHAR and NCHAR pad a
+    // shorter text with blanks to their size.
     std::string TriggersOf(size_t table, size_t begin, size_t end) const {
         std::vector<long long> sizes;
         bool plain = true;
@@ -372,6 +374,10 @@ private:
         else if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL"}) && !sizes.empty() &&
                  sizes.size() <= 2)
             scale = sizes.size() < 2 ? 0 : sizes[1];
+        if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL"}) && sizes.empty())
+            // Reckoned in floats, kept to the digits a float holds exactly.
+            return DigitTriggers(NameText(At(table)), NameText(At(begin)), DigitRule::Significant,
+                                 15);
         if (scale < -84 || scale > 38)
             return std::string();
         return DigitTriggers(NameText(At(table)), NameText(At(begin)), DigitRule::Round,
@@ -715,15 +721,42 @@ private:
         }
     }
 
+    // The items [begin, end) translated. A key of ORDER BY without NULLS FIRST or NULLS LAST
+    // gets the one Oracle sorts by: NULLs last in ascending order, first in descending order.
     std::string Range(size_t begin, size_t end) const {
         std::string out;
         bool after_operand = false;
         bool table_next = false;
         bool in_table_list = false;
+        bool sort_list = false;                        // in the keys of ORDER BY
+        bool descending = false, nulls_placed = false; // of the key so far
+        const auto end_key = [&] {
+            if (!nulls_placed)
+                out += descending ? " NULLS FIRST" : " NULLS LAST";
+            descending = nulls_placed = false;
+        };
         size_t i = begin;
         while (i < end) {
             const Item& item = ItemAt(i);
             const Token& token = item.token;
+            if (sort_list) {
+                if (token.Is(",")) {
+                    end_key();
+                } else if (IsKeyword(token) && !token.Is("ASC") && !token.Is("COLLATE")) {
+                    if (token.Is("DESC")) {
+                        descending = true;
+                    } else {
+                        end_key();
+                        sort_list = false;
+                    }
+                } else if (token.kind == TokenKind::Word && token.Is("NULLS")) {
+                    nulls_placed = true;
+                }
+            }
+            if (token.Is("BY") && i > begin && IsWord(i - 1, end, "ORDER")) {
+                sort_list = true;
+                descending = nulls_placed = false;
+            }
             if (table_next && token.IsName()) {
                 size_t last = i;
                 out += item.lead + TableName(i, end, last);
@@ -795,18 +828,31 @@ private:
             after_operand = false;
             ++i;
         }
+        if (sort_list)
+            end_key();
         return out;
     }
 
     // The text side of a comparison of a text with a number, the operand [begin, end): read as
     // a number row by row, as Oracle converts it, failing at a value that holds no number.
     void ConvertCompared(size_t begin, size_t end, Operand& operand) const {
-        if (!m_types || m_typing.ConversionOf(begin, end).empty())
+        if (!m_types || operand.converted)
             return;
-        operand.body = "vtl_ora_number(" + operand.body + ")";
-        operand.type = Type::Number;
+        const std::string& type = m_typing.ConversionOf(begin, end);
+        if (type.empty())
+            return;
+        if (type == kUnpadded) {
+            operand.body = "(" + operand.body + ") COLLATE BINARY";
+            operand.converted = true;
+            return;
+        }
+        const bool time = type == kTimeConversion;
+        operand.body = (time ? "to_date(" : "vtl_ora_number(") + operand.body + ")";
+        operand.type = time ? Type::Date : Type::Number;
         operand.literal = false;
         operand.composite = false;
+        operand.fraction = operand.small = false;
+        operand.converted = true;
     }
 
     // term ((+ | - | ||) term)*, left to right as Oracle ranks them alike: + and - on anything
@@ -914,6 +960,7 @@ private:
         }
         size_t next = i;
         result = Primary(i, end, next);
+        ConvertCompared(i, next, result); // a term of arithmetic beside a number
         return next;
     }
 
@@ -1030,14 +1077,17 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
-        if (IsOneOf(name.text, {"TO_DATE", "SYSDATE", "ADD_MONTHS"}))
-            result.type = Type::Date;
-        else if (IsOneOf(name.text, {"LENGTH", "MOD", "BITAND", "COUNT", "SUM", "AVG", "ABS",
-                                     "ROUND", "FLOOR", "CEIL", "INSTR", "TO_NUMBER"}))
-            result.type = Type::Number;
-        else if (IsOneOf(name.text, {"UPPER", "LOWER", "CHR", "SUBSTR", "LTRIM", "RTRIM", "TRIM",
-                                     "REPLACE", "TO_CHAR", "LPAD"}))
-            result.type = Type::Text;
+        else if (name.Is("ROUND") && Split(open + 1, close).size() == 2)
+            function = "vtl_round"; // half away from zero, to tens for a negative place
+        if (const FunctionResult* entry = FunctionResultOf(NumberDialect::Oracle, name.text)) {
+            if (entry->rule == ResultRule::Datetime)
+                result.type = Type::Date;
+            else if (entry->rule == ResultRule::Number ||
+                     IsOneOf(name.text, {"ABS", "ROUND", "FLOOR", "CEIL"}))
+                result.type = Type::Number;
+            else if (entry->rule == ResultRule::Text)
+                result.type = Type::Text;
+        }
         if (name.Is("CAST")) {
             // A sized target is converted as Oracle converts it: to its scale and precision,
             // or its length; another is SQLite's own CAST.

@@ -8,6 +8,7 @@
 #include "platform/dbserver/server_catalogue.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
+#include "platform/dbserver/statement_batch.h"
 #include "platform/dbserver/statement_cache.h"
 #include "platform/dbserver/unique_index.h"
 #include "platform/dbserver/view_texts.h"
@@ -373,6 +374,14 @@ std::vector<ServerError> ServerConnection::TakeProcedureMessages() {
 }
 
 BatchLease ServerConnection::CheckOut(std::string_view text, const std::vector<SqlValue>& values) {
+    if (m_row_count != 0) // translated for the rows that SET ROWCOUNT left, kept by no cache
+        return BatchLease{
+            new StatementBatch(
+                std::string(text),
+                m_personality->TranslateFor(*this, text,
+                                            values.empty() ? std::string() : MarkerKinds(values))),
+            true,
+            {}};
     return m_batches->CheckOut(text, values.empty() ? std::string() : MarkerKinds(values),
                                [this](std::string_view statement, std::string_view marker_kinds) {
                                    return m_personality->TranslateFor(*this, statement,
@@ -404,6 +413,7 @@ bool ServerConnection::Suspend() {
     m_session_id->Pause();
     m_function_error.reset();
     m_transaction_level = 0;
+    m_row_count = 0;
     return true;
 }
 

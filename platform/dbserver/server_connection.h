@@ -137,6 +137,11 @@ public:
     // statement_batch_cache.h), translated for the values bound to its markers; CheckIn gives it
     // back for the next run of the same text.
     BatchLease CheckOut(std::string_view text, const std::vector<SqlValue>& values);
+    // The count of rows that SET ROWCOUNT n set for the statements that follow it (0: all), which
+    // the translation of a query, UPDATE or DELETE takes; a text run under one is translated for
+    // that run alone.
+    long long row_count() const { return m_row_count; }
+    void SetRowCount(long long rows) { m_row_count = rows; }
     void CheckIn(const BatchLease& lease);
 
     // Runs DDL that makes a connection-local (TEMP) object of the server's own, which a reuse of
@@ -179,6 +184,7 @@ private:
     std::optional<ServerError> m_function_error;
     std::vector<ServerError> m_procedure_messages;
     int m_transaction_level = 0;
+    long long m_row_count = 0;
     // The version of the connection-local schema as the server made it.
     int m_temp_schema = 0;
     // The connection's count of changed rows when Suspend last emptied its connection-local

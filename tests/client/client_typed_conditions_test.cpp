@@ -45,3 +45,42 @@ TEST(ClientTypedConditionsTest, AComparisonTheServerCannotConvertFailsAndChanges
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
+    for (const bool oracle : {false, true}) {
+        const std::string personality = oracle ? "Oracle" : "MS SQL";
+        std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+        clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+        struct Case {
+            std::string condition;
+            const char* kept; // the record the server keeps
+            bool fails;       // the server fails the statement
+        };
+        const std::vector<Case> kCases = {
+            // A function's result against a text: its RIGHTS are 1048583.
+            {std::string("NAME = 'Link demo 2' AND ") + (oracle ? "NVL" : "ISNULL") +
+                 "(RIGHTS, 0) <> '1048583'",
+             "Link demo 2", false},
+            // Its key is 151, of a decimal type: 151 / 2 is 75.5.
+            {"QELKEY / 2 = 75 AND NAME = 'Delete demo'", "Delete demo", false},
+            // A name is no number.
+            {"NAME IN (5, 'Delete demo')", "Delete demo", true},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(personality + ": " + c.condition);
+            const clienttest::ClientRun run = RunAsDemo(
+                {"call", "___ShellnoSubst",
+                 "___ForAllRela(db=ELEMENT \"" + c.condition + "\" ___DeleteRecord 2)"},
+                kDemoPassword);
+            EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n") == std::string::npos, c.fails)
+                << Describe(run);
+            const clienttest::ClientRun kept = RunAsDemo(
+                {"select", "ELEMENT", std::string("NAME = '") + c.kept + "'"}, kDemoPassword);
+            EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// Expressions typed as the servers type them, on both personalities, run through ADO as a client
+// runs them: a function's result, a CASE, a list of IN or a subquery's column compared with a
+// text, arithmetic on texts, decimal quotients and dates. A statement either answers as the server
+// does, changing nothing, or fails with the server's error, changing nothing.
+#include "platform/ado/ado_test_support.h"
+#include "support/temp_dir.h"
+#include "tools/database_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace adotest;
+
+class ExpressionTypesTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        tools::DatabaseSetup setup;
+        setup.folder = m_dir.file("inst");
+        setup.oracle = Oracle();
+        m_setup = tools::CreateDatabase(setup);
+        m_connection = Open(m_setup.connect_string + ";User ID=" + m_setup.login +
+                            ";Password=" + m_setup.password);
+        Execute(Oracle() ? "CREATE TABLE E (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(40), "
+                           "RIGHTS NUMBER(10), V VARCHAR2(10), D NUMBER(5,2), K NUMBER(18,5), "
+                           "DT DATE, W VARCHAR2(20))"
+                         : "CREATE TABLE E (ID int PRIMARY KEY, NAME varchar(40), RIGHTS int, "
+                           "V varchar(10), D decimal(5,2), K decimal(18,5), DT datetime, "
+                           "W varchar(20))");
+        const char* date1 = Oracle() ? "'2023-10-01'" : "'20231001'";
+        const char* date2 = Oracle() ? "'2000-01-01'" : "'20000101'";
+        Execute(std::string("INSERT INTO E VALUES (1, 'Link demo 2', 1048583, 'a', 5.00, 150, ") +
+                date1 + ", '" + (Oracle() ? "2023-09-30" : "20230930") + "')");
+        Execute(std::string("INSERT INTO E VALUES (2, 'Delete demo', NULL, '7', 2.50, 151, ") +
+                date2 + ", '" + (Oracle() ? "2000-01-01" : "20000101") + "')");
+        Execute("INSERT INTO E VALUES (3, 'Other', 5, '1.5', NULL, NULL, NULL, NULL)");
+    }
+
+    bool Oracle() const { return GetParam(); }
+
+    void Execute(const std::string& statement) {
+        m_connection->Execute(B(statement), nullptr, adCmdText | adExecuteNoRecords);
+    }
+
+    // The first column of the statement's first row, "" for none.
+    std::string Run(const std::string& statement) {
+        _RecordsetPtr rs = m_connection->Execute(B(statement), nullptr, adCmdText);
+        if (rs->GetState() == adStateClosed || rs->GetEOF())
+            return std::string();
+        CComVariant value = rs->GetFields()->GetItem(CComVariant(0L))->GetValue();
+        if (value.vt == VT_NULL)
+            return "(null)";
+        value.ChangeType(VT_BSTR);
+        return A(value.bstrVal);
+    }
+
+    // The rows' keys and what may change of them.
+    std::string Rows() {
+        return Run(Oracle() ? "SELECT count(*) || ':' || sum(ID) || ':' || sum(RIGHTS) || ':' || "
+                              "sum(D) FROM E"
+                            : "SELECT CAST(count(*) AS varchar(5)) + ':' + "
+                              "CAST(sum(ID) AS varchar(5)) + ':' + "
+                              "CAST(sum(RIGHTS) AS varchar(10)) + ':' + "
+                              "CAST(sum(D) AS varchar(10)) FROM E");
+    }
+
+    struct Case {
+        const char* statement; // "" where the personality has no such statement
+        int native;            // the server's error; 0 where the statement runs
+    };
+
+    // Runs each statement of the cases on the personality: it fails with the server's error or
+    // runs, and the rows stay as they are.
+    void ExpectEachKeepsTheRows(const std::string& rows, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            if (!*c.statement)
+                continue;
+            SCOPED_TRACE(c.statement);
+            if (c.native == 0) {
+                EXPECT_NO_THROW(Execute(c.statement));
+            } else {
+                const Failure failure = FailureOf([&] { Execute(c.statement); });
+                EXPECT_EQ(failure.native, c.native) << failure.description;
+            }
+        }
+        EXPECT_EQ(Rows(), rows);
+    }
+
+    testsupport::TempDir m_dir;
+    tools::DatabaseSetupResult m_setup;
+    _ConnectionPtr m_connection;
+};
+
+TEST_P(ExpressionTypesTest, AFunctionsResultComparesAsItsType) {
+    const std::string kLink = "DELETE FROM E WHERE NAME = 'Link demo 2' AND ";
+    const std::vector<Case> kMSSql = {
+        {"ISNULL(RIGHTS, 0) <> '1048583'", 0},
+        {"COALESCE(RIGHTS, 0) <> '1048583'", 0},
+        {"NULLIF(RIGHTS, 0) <> '1048583'", 0},
+        {"ABS(RIGHTS) <> '1048583'", 0},
+        {"CASE WHEN RIGHTS IS NULL THEN 0 ELSE RIGHTS END <> '1048583'", 0},
+        {"CASE ID WHEN 1 THEN RIGHTS ELSE 0 END <> '1048583'", 0},
+        {"CAST(RIGHTS AS varchar(10)) <> 1048583", 0},
+    };
+    const std::vector<Case> kOracle = {
+        {"NVL(RIGHTS, 0) <> '1048583'", 0},
+        {"COALESCE(RIGHTS, 0) <> '1048583'", 0},
+        {"NULLIF(RIGHTS, 0) <> '1048583'", 0},
+        {"ABS(RIGHTS) <> '1048583'", 0},
+        {"DECODE(RIGHTS, NULL, 0, RIGHTS) <> '1048583'", 0},
+        {"CASE WHEN RIGHTS IS NULL THEN 0 ELSE RIGHTS END <> '1048583'", 0},
+        {"CASE ID WHEN 1 THEN RIGHTS ELSE 0 END <> '1048583'", 0},
+        {"TO_CHAR(RIGHTS) <> 1048583", 0},
+    };
+    const std::string rows = Rows();
+    std::vector<Case> statements;
+    std::vector<std::string> texts;
+    for (const Case& c : Oracle() ? kOracle : kMSSql)
+        texts.push_back(kLink + c.statement);
+    for (size_t k = 0; k < texts.size(); ++k)
+        statements.push_back({texts[k].c_str(), (Oracle() ? kOracle : kMSSql)[k].native});
+    ExpectEachKeepsTheRows(rows, statements);
+}
+
+TEST_P(ExpressionTypesTest, ATextThatMeetsANumberConvertsOrFails) {
+    const int kNoNumber = Oracle() ? 1722 : 245;
+    const std::vector<Case> kCases = {
+        {"DELETE FROM E WHERE NAME IN (5, 'Delete demo')", kNoNumber},
+        {"DELETE FROM E WHERE ID NOT IN (SELECT V FROM E)", kNoNumber},
+        {"DELETE FROM E WHERE CASE V WHEN 7 THEN 1 ELSE 0 END = 1", kNoNumber},
+        {"DELETE FROM E WHERE V * 1 = 0", kNoNumber},
+        {"DELETE FROM E WHERE V / 1 = 0", kNoNumber},
+        {Oracle() ? "DELETE FROM E WHERE (SELECT SUM(V) FROM E) = 0"
+                  : "DELETE FROM E WHERE (SELECT SUM(V) FROM E) = 0",
+         Oracle() ? 1722 : 8117},
+        {Oracle() ? "" : "UPDATE E SET RIGHTS = V WHERE ID = 3", 245},
+        {Oracle() ? "" : "UPDATE E SET RIGHTS = '1.5' + 1 WHERE ID = 3", 245},
+    };
+    ExpectEachKeepsTheRows(Rows(), kCases);
+}
+
+TEST_P(ExpressionTypesTest, DatesCompareAsDates) {
+    const std::vector<Case> kMSSql = {
+        {"DELETE FROM E WHERE ID = 1 AND ISNULL(DT, '19000101') < '20230101'", 0},
+        {"DELETE FROM E WHERE ID = 1 AND DATEADD(day, 0, DT) < '20230930'", 0},
+        {"DELETE FROM E WHERE DT < W", 0},
+        {"DELETE FROM E WHERE DT < NAME", 241},
+    };
+    const std::vector<Case> kOracle = {
+        {"DELETE FROM E WHERE DT > '01-JAN-2020'", 1861},
+        {"DELETE FROM E WHERE DT < W", 0},
+        {"DELETE FROM E WHERE ID = 1 AND NVL(DT, DATE '1900-01-01') < '2023-01-01'", 0},
+    };
+    ExpectEachKeepsTheRows(Rows(), Oracle() ? kOracle : kMSSql);
+}
+
+TEST_P(ExpressionTypesTest, DecimalQuotientsKeepTheirFraction) {
+    struct Answer {
+        const char* query;
+        const char* count;
+    };
+    const Answer kAnswers[] = {
+        {"SELECT COUNT(*) FROM E WHERE K / 2 = 75", "1"},
+        {"SELECT COUNT(*) FROM E WHERE D / 2 = 2.5", "1"},
+        {"SELECT COUNT(*) FROM E WHERE (SELECT SUM(D) FROM E WHERE ID = 1) / 2 = 2.5 AND ID = 1",
+         "1"},
+    };
+    for (const Answer& answer : kAnswers) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.count);
+    }
+    Execute("UPDATE E SET D = D / 2 WHERE ID = 1");
+    EXPECT_EQ(Run("SELECT COUNT(*) FROM E WHERE D = 2.5"), "2");
+}
+
+TEST_P(ExpressionTypesTest, RoundingAndOrderAsTheServer) {
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    const std::vector<Answer> kMSSql = {
+        {"SELECT ROUND(123.45, -1)", "120"},          {"SELECT ROUND(1250, -2)", "1300"},
+        {"SELECT ROUND(-2.567, 2, 1)", "-2.56"},      {"SELECT ROUND(2.675, 2)", "2.68"},
+        {"SELECT CAST(2.55 AS decimal(5,1))", "2.6"},
+    };
+    Execute(Oracle() ? "CREATE TABLE RX (ID NUMBER(5), N NUMBER, C5 CHAR(5), V VARCHAR2(5))"
+                     : "CREATE TABLE RX (ID int, N float, C5 char(5), V varchar(5))");
+    Execute("INSERT INTO RX VALUES (1, 1234.56, 'ab', 'ab')");
+    Execute("INSERT INTO RX VALUES (2, NULL, 'cd', 'cd')");
+    Execute("INSERT INTO RX VALUES (3, -5, 'ef', 'ef')");
+    const std::vector<Answer> kOracle = {
+        {"SELECT ROUND(N, -2) FROM RX WHERE ID = 1", "1200"},
+        {"SELECT ROUND(2.675, 2) FROM RX WHERE ID = 1", "2.68"},
+        // NULL last in ascending order, first in descending order.
+        {"SELECT ID FROM (SELECT ID FROM RX ORDER BY N) WHERE ROWNUM <= 1", "3"},
+        {"SELECT ID FROM (SELECT ID FROM RX ORDER BY N DESC) WHERE ROWNUM <= 1", "2"},
+        // A CHAR column against a VARCHAR2 compares without padding, against a literal padded.
+        {"SELECT COUNT(*) FROM RX WHERE C5 = V", "0"},
+        {"SELECT COUNT(*) FROM RX WHERE V <> C5", "3"},
+        {"SELECT COUNT(*) FROM RX WHERE C5 = 'ab'", "1"},
+    };
+    for (const Answer& answer : Oracle() ? kOracle : kMSSql) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+    if (Oracle()) {
+        // A NUMBER without a precision keeps the digits it is reckoned to exactly.
+        Execute("UPDATE RX SET N = 0.1 WHERE ID = 1");
+        Execute("UPDATE RX SET N = N * 3 WHERE ID = 1");
+        EXPECT_EQ(Run("SELECT COUNT(*) FROM RX WHERE N = 0.3"), "1");
+        Execute("UPDATE RX SET N = ROUND(N, -1) WHERE ID = 3");
+        EXPECT_EQ(Run("SELECT N FROM RX WHERE ID = 3"), "-10");
+        // The two smallest numbers go, the row without one stays.
+        Execute("DELETE FROM RX WHERE ID IN (SELECT ID FROM (SELECT ID FROM RX ORDER BY N) "
+                "WHERE ROWNUM <= 2)");
+        EXPECT_EQ(Run("SELECT COUNT(*) || ':' || max(ID) FROM RX"), "1:2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSql";
+                         });
+
+} // namespace
