@@ -232,7 +232,9 @@ public:
           m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds),
           m_row_count(row_count) {
         for (size_t i = 0; i < size(); ++i)
-            m_keyword[i] = IsKeyword(At(i));
+            // LEFT( and RIGHT( are the functions, not joins.
+            m_keyword[i] = IsKeyword(At(i)) && !((At(i).Is("LEFT") || At(i).Is("RIGHT")) &&
+                                                 IsSymbol(i + 1, size(), "("));
         if (m_types) {
             m_typing.Resize(size());
             m_column_kinds.resize(size(), ColumnKind::None);
@@ -1472,6 +1474,34 @@ private:
             // Two bytes for each character of a national (UTF-16) value.
             result.type = Type::Number;
             result.body = "datalength(" + Range(open + 1, close) + ", 2" + close_text;
+            return result;
+        }
+        if (IsOneOf(function_name, {"LEFT", "RIGHT"})) {
+            // The first or last n characters (all of a shorter text).
+            const auto args = Split(open + 1, close);
+            if (args.size() != 2)
+                throw ServerError(ErrorKind::Syntax,
+                                  "The " + LowerCase1252(std::string(function_name)) +
+                                      " function requires 2 argument(s).",
+                                  174);
+            const std::string text = arg(args[0]);
+            const std::string count = arg(args[1]);
+            result.type = Type::Text;
+            result.body = SameName(function_name, "LEFT")
+                              ? "substr(" + text + ", 1, " + count + close_text
+                              : "substr(" + text + ", max(length(" + text + ") - (" + count +
+                                    ") + 1, 1)" + close_text;
+            return result;
+        }
+        if (IsOneOf(function_name, {"YEAR", "MONTH", "DAY"})) {
+            // The part of the time as the server converts the argument to a datetime.
+            const char* part = SameName(function_name, "YEAR")    ? "1, 4"
+                               : SameName(function_name, "MONTH") ? "6, 2"
+                                                                  : "9, 2";
+            result.type = Type::Number;
+            result.integer = result.int_typed = true;
+            result.body = "CAST(substr(vtl_datetime(" + Range(open + 1, close) + "), " + part +
+                          ") AS INTEGER" + close_text;
             return result;
         }
         if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))

@@ -1077,6 +1077,10 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
+        else if (name.Is("CONCAT"))
+            function = "vtl_ora_concat"; // NULL as an empty text, as || joins
+        else if ((name.Is("GREATEST") || name.Is("LEAST")) && Split(open + 1, close).size() >= 2)
+            function = name.Is("GREATEST") ? "max" : "min"; // the engine's scalar max and min
         else if (name.Is("ROUND") && Split(open + 1, close).size() == 2)
             function = "vtl_round"; // half away from zero, to tens for a negative place
         if (const FunctionResult* entry = FunctionResultOf(NumberDialect::Oracle, name.text)) {
@@ -1109,6 +1113,15 @@ private:
                         : Type::Number;
                 return result;
             }
+        }
+        if (name.Is("NVL2")) { // NVL2(x, a, b): a where x is not NULL, else b
+            const auto args = Split(open + 1, close);
+            if (args.size() != 3)
+                throw ServerError(ErrorKind::Syntax, "ORA-00909: invalid number of arguments", 909);
+            result.body = "(CASE WHEN (" + Range(args[0].first, args[0].second) +
+                          ") IS NOT NULL THEN " + Range(args[1].first, args[1].second) + " ELSE " +
+                          Range(args[2].first, args[2].second) + " END)";
+            return result;
         }
         std::string arguments = Range(open + 1, close);
         if (name.Is("TRUNC")) { // the type of what it truncates
