@@ -31,13 +31,19 @@ namespace platform::dbserver {
 //   NCHAR(x) as char(x), DATEDIFF(part, a, b) and DATEADD(part, n, d) with the datepart as a text,
 //   CONVERT(type, x [, style]) as vtl_convert('type', x [, style]), CAST(x AS datetime) as
 //   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x),
-//   CURRENT_TIMESTAMP as getdate();
+//   CURRENT_TIMESTAMP as getdate(); LEFT(s, n) and RIGHT(s, n) as substr, YEAR, MONTH and DAY of
+//   a time as its part of vtl_datetime(x); ROUND(x, n [, cut]) as vtl_round, half away from zero
+//   and to tens for a negative n as the server rounds;
+// - SET ROWCOUNT n as vtl_set_rowcount(n), and under the connection's row count a query without
+//   TOP, an UPDATE and a DELETE with a LIMIT of it (or of TOP's count where that is fewer);
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
 //   types the statement does not show as vtl_add / vtl_subtract (decided at run time), the
 //   divisor of / as vtl_divisor(x) unless it is a number literal whose value is not zero (the
 //   server fails a division by zero), a % b as vtl_mod(a, b) unless a is an integer and b an
 //   integer literal other than zero (SQLite's % cuts fractions off), and the order of & and |
-//   among + and - as the server evaluates it;
+//   among + and - as the server evaluates it; a quotient of a decimal, numeric or money column
+//   (or their SUM or AVG) as vtl_divide(a, b, 1), which keeps the fraction of a decimal the engine
+//   holds as an integer;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - SELECT [DISTINCT] TOP n, TOP (n) and TOP n PERCENT as a LIMIT of that query (a percentage
 //   rounded up from its rows), WITH TIES as a LIMIT that counts the rows whose rank by the

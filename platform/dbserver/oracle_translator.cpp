@@ -24,7 +24,10 @@ namespace platform::dbserver {
 //   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
 //   a quoted name with small letters as oracle_names.h stores it, so that "mixed" and MIXED are
 //   two names (refused: the empty name "", ORA-01741);
-// - SYSDATE as vtl_sysdate(); NVL( as ifnull(; MINUS as EXCEPT; N'..' texts as plain texts;
+// - SYSDATE as vtl_sysdate(); NVL( as ifnull(; NVL2(x, a, b) as a CASE; CONCAT( as
+//   vtl_ora_concat(; GREATEST and LEAST as the engine's scalar max and min; ROUND(x, n) as
+//   vtl_round(x, n), to tens for a negative n; a key of ORDER BY with NULLS LAST (ascending) or
+//   NULLS FIRST (descending) where it names neither; MINUS as EXCEPT; N'..' texts as plain texts;
 //   the empty text '' as NULL, as Oracle holds no empty text, and so the empty answer of
 //   SUBSTR, LTRIM, RTRIM and TRIM;
 // - + and - whose operands the statement does not show as numbers as vtl_ora_add /
