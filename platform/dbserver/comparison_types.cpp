@@ -664,6 +664,8 @@ private:
             }
             return type ? *type : OperandType();
         }
+        case ResultRule::Second:
+            return argument(1);
         case ResultRule::Decode:
             return argument(2);
         case ResultRule::Cast:

@@ -18,6 +18,7 @@ enum class ResultRule {
     Datetime,  // MS SQL datetime, Oracle DATE
     First,     // the type of its first argument (ISNULL, NVL, NULLIF, ABS, SUM, MIN, ...)
     Arguments, // the highest of its arguments' types (COALESCE), as the server ranks them
+    Second,    // the type of its second argument (NVL2)
     Decode,    // the type of DECODE's first result, its third argument
     Cast,      // the type that CAST or CONVERT names
 };

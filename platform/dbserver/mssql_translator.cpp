@@ -31,13 +31,19 @@ namespace platform::dbserver {
 //   NCHAR(x) as char(x), DATEDIFF(part, a, b) and DATEADD(part, n, d) with the datepart as a text,
 //   CONVERT(type, x [, style]) as vtl_convert('type', x [, style]), CAST(x AS datetime) as
 //   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x),
-//   CURRENT_TIMESTAMP as getdate();
+//   CURRENT_TIMESTAMP as getdate(); LEFT(s, n) and RIGHT(s, n) as substr, YEAR, MONTH and DAY of
+//   a time as its part of vtl_datetime(x); ROUND(x, n [, cut]) as vtl_round, half away from zero
+//   and to tens for a negative n as the server rounds;
+// - SET ROWCOUNT n as vtl_set_rowcount(n), and under the connection's row count a query without
+//   TOP, an UPDATE and a DELETE with a LIMIT of it (or of TOP's count where that is fewer);
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
 //   types the statement does not show as vtl_add / vtl_subtract (decided at run time), the
 //   divisor of / as vtl_divisor(x) unless it is a number literal whose value is not zero (the
 //   server fails a division by zero), a % b as vtl_mod(a, b) unless a is an integer and b an
 //   integer literal other than zero (SQLite's % cuts fractions off), and the order of & and |
-//   among + and - as the server evaluates it;
+//   among + and - as the server evaluates it; a quotient of a decimal, numeric or money column
+//   (or their SUM or AVG) as vtl_divide(a, b, 1), which keeps the fraction of a decimal the engine
+//   holds as an integer;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
 // - SELECT [DISTINCT] TOP n, TOP (n) and TOP n PERCENT as a LIMIT of that query (a percentage
 //   rounded up from its rows), WITH TIES as a LIMIT that counts the rows whose rank by the
@@ -232,7 +238,9 @@ public:
           m_typed_literals(size()), m_types(types), m_marker_kinds(marker_kinds),
           m_row_count(row_count) {
         for (size_t i = 0; i < size(); ++i)
-            m_keyword[i] = IsKeyword(At(i));
+            // LEFT( and RIGHT( are the functions, not joins.
+            m_keyword[i] = IsKeyword(At(i)) && !((At(i).Is("LEFT") || At(i).Is("RIGHT")) &&
+                                                 IsSymbol(i + 1, size(), "("));
         if (m_types) {
             m_typing.Resize(size());
             m_column_kinds.resize(size(), ColumnKind::None);
@@ -1472,6 +1480,34 @@ private:
             // Two bytes for each character of a national (UTF-16) value.
             result.type = Type::Number;
             result.body = "datalength(" + Range(open + 1, close) + ", 2" + close_text;
+            return result;
+        }
+        if (IsOneOf(function_name, {"LEFT", "RIGHT"})) {
+            // The first or last n characters (all of a shorter text).
+            const auto args = Split(open + 1, close);
+            if (args.size() != 2)
+                throw ServerError(ErrorKind::Syntax,
+                                  "The " + LowerCase1252(std::string(function_name)) +
+                                      " function requires 2 argument(s).",
+                                  174);
+            const std::string text = arg(args[0]);
+            const std::string count = arg(args[1]);
+            result.type = Type::Text;
+            result.body = SameName(function_name, "LEFT")
+                              ? "substr(" + text + ", 1, " + count + close_text
+                              : "substr(" + text + ", max(length(" + text + ") - (" + count +
+                                    ") + 1, 1)" + close_text;
+            return result;
+        }
+        if (IsOneOf(function_name, {"YEAR", "MONTH", "DAY"})) {
+            // The part of the time as the server converts the argument to a datetime.
+            const char* part = SameName(function_name, "YEAR")    ? "1, 4"
+                               : SameName(function_name, "MONTH") ? "6, 2"
+                                                                  : "9, 2";
+            result.type = Type::Number;
+            result.integer = result.int_typed = true;
+            result.body = "CAST(substr(vtl_datetime(" + Range(open + 1, close) + "), " + part +
+                          ") AS INTEGER" + close_text;
             return result;
         }
         if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))

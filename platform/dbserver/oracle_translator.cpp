@@ -24,7 +24,10 @@ namespace platform::dbserver {
 //   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
 //   a quoted name with small letters as oracle_names.h stores it, so that "mixed" and MIXED are
 //   two names (refused: the empty name "", ORA-01741);
-// - SYSDATE as vtl_sysdate(); NVL( as ifnull(; MINUS as EXCEPT; N'..' texts as plain texts;
+// - SYSDATE as vtl_sysdate(); NVL( as ifnull(; NVL2(x, a, b) as a CASE; CONCAT( as
+//   vtl_ora_concat(; GREATEST and LEAST as the engine's scalar max and min; ROUND(x, n) as
+//   vtl_round(x, n), to tens for a negative n; a key of ORDER BY with NULLS LAST (ascending) or
+//   NULLS FIRST (descending) where it names neither; MINUS as EXCEPT; N'..' texts as plain texts;
 //   the empty text '' as NULL, as Oracle holds no empty text, and so the empty answer of
 //   SUBSTR, LTRIM, RTRIM and TRIM;
 // - + and - whose operands the statement does not show as numbers as vtl_ora_add /
@@ -1077,6 +1080,10 @@ private:
         std::string function(name.text);
         if (name.Is("NVL"))
             function = "ifnull";
+        else if (name.Is("CONCAT"))
+            function = "vtl_ora_concat"; // NULL as an empty text, as || joins
+        else if ((name.Is("GREATEST") || name.Is("LEAST")) && Split(open + 1, close).size() >= 2)
+            function = name.Is("GREATEST") ? "max" : "min"; // the engine's scalar max and min
         else if (name.Is("ROUND") && Split(open + 1, close).size() == 2)
             function = "vtl_round"; // half away from zero, to tens for a negative place
         if (const FunctionResult* entry = FunctionResultOf(NumberDialect::Oracle, name.text)) {
@@ -1109,6 +1116,15 @@ private:
                         : Type::Number;
                 return result;
             }
+        }
+        if (name.Is("NVL2")) { // NVL2(x, a, b): a where x is not NULL, else b
+            const auto args = Split(open + 1, close);
+            if (args.size() != 3)
+                throw ServerError(ErrorKind::Syntax, "ORA-00909: invalid number of arguments", 909);
+            result.body = "(CASE WHEN (" + Range(args[0].first, args[0].second) +
+                          ") IS NOT NULL THEN " + Range(args[1].first, args[1].second) + " ELSE " +
+                          Range(args[2].first, args[2].second) + " END)";
+            return result;
         }
         std::string arguments = Range(open + 1, close);
         if (name.Is("TRUNC")) { // the type of what it truncates

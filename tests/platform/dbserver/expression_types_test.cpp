@@ -220,6 +220,32 @@ TEST_P(ExpressionTypesTest, RoundingAndOrderAsTheServer) {
     }
 }
 
+TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    const std::vector<Answer> kMSSql = {
+        {"SELECT LEFT(NAME, 4) FROM E WHERE ID = 1", "Link"},
+        {"SELECT RIGHT(NAME, 6) FROM E WHERE ID = 1", "demo 2"},
+        {"SELECT RIGHT('ab', 5) + LEFT('cd', 0) + '|'", "ab|"},
+        {"SELECT COUNT(*) FROM E WHERE RIGHT(NAME, 1) = '2'", "1"},
+        {"SELECT YEAR(DT) * 10000 + MONTH(DT) * 100 + DAY(DT) FROM E WHERE ID = 1", "20231001"},
+        {"SELECT YEAR('20000101')", "2000"},
+    };
+    const std::vector<Answer> kOracle = {
+        {"SELECT CONCAT(NAME, NULL) FROM E WHERE ID = 2", "Delete demo"},
+        {"SELECT NVL2(RIGHTS, 'set', 'none') FROM E WHERE ID = 2", "none"},
+        {"SELECT NVL2(RIGHTS, 'set', 'none') FROM E WHERE ID = 1", "set"},
+        {"SELECT GREATEST(3, ID, 2) || LEAST(3, ID, 2) FROM E WHERE ID = 1", "31"},
+        {"SELECT COUNT(*) FROM E WHERE NVL2(RIGHTS, RIGHTS, 0) = '5'", "1"},
+    };
+    for (const Answer& answer : Oracle() ? kOracle : kMSSql) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";
