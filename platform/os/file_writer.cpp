@@ -218,6 +218,7 @@ int ReplacingFile::OpenAt(int folder, const char* name, Existing existing, mode_
 // of the entry it replaces.
 int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
     m_existing = existing;
+    m_replaces = false;
     struct stat old {};
     bool exists = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A name that cannot be an entry (too long, say) fails here, before anything is written.
@@ -243,6 +244,7 @@ int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
         return Fail(errno);
     if (!exists)
         return 0;
+    m_replaces = true;
     // The owner is kept where the process may give the file away, else the group where it may
     // set it (a group it belongs to), so that those who shared the file keep it.
     if (fchown(m_fd, old.st_uid, old.st_gid) != 0) {

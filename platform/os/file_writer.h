@@ -77,6 +77,8 @@ public:
 
     // The path on disk of the target being replaced (empty before Open; after OpenAt its name).
     const std::string& TargetOnDisk() const { return m_target; }
+    // Whether the open found a file to replace, whose mode, owner and attributes the new one has.
+    bool ReplacesAFile() const { return m_replaces; }
 
 private:
     friend int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
@@ -95,6 +97,7 @@ private:
     std::string m_target;    // the file replaced, on disk
     std::string m_temporary; // the named temporary file in the folder, empty while it has no name
     Existing m_existing = Existing::Replace;
+    bool m_replaces = false;
 };
 
 // Commits staged files (ReplacingFile::Stage) with one flush to the disk of each file system they
