@@ -253,6 +253,18 @@ int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
         if (fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
             return Fail(errno);
     }
+    // A file that would be the writer's and its group's alone, where the old one gave its owner or
+    // group an access that everyone else does not have, would lock them out: refused (a user who
+    // may write the file through its access control list, but may neither give it away nor set
+    // its group).
+    struct stat made {};
+    if (fstat(m_fd, &made) != 0)
+        return Fail(errno);
+    const mode_t others = old.st_mode & 07;
+    const bool takesAccess =
+        (((old.st_mode >> 6) & 07) & ~others) != 0 || (((old.st_mode >> 3) & 07) & ~others) != 0;
+    if (made.st_uid != old.st_uid && made.st_gid != old.st_gid && takesAccess)
+        return Fail(EPERM);
     // The mode (after the owner, which may clear its set-id bits) and the attributes before any
     // contents, so that a private file never shows its new text to others.
     if (fchmod(m_fd, old.st_mode & 07777) != 0)

@@ -10,7 +10,9 @@
 //
 // What a replace keeps of the file it replaces: its mode, its extended attributes (its access
 // control list among them), its owner where the process may give the file away and its group
-// where the process may set it. It is a new file: other hard links of the old one keep the old
+// where the process may set it. Where it may do neither and the old file gave its owner or group
+// an access others do not have, the replace is refused (EPERM), as it would lock them out of their
+// file. It is a new file: other hard links of the old one keep the old
 // text, and a folder the process may not write refuses it (EACCES), even for a file it may write.
 // Appends (AppendingFile) go on at the end of the file itself.
 
