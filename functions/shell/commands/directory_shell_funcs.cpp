@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -48,6 +49,20 @@ int RemoveTree(const std::string& directory) {
     return platform::os::RemoveDirectory(directory.c_str()) == 0 ? 0 : NotRemoved(directory);
 }
 
+// Whether a part of the path is "." or "..".
+bool HasDotParts(const std::string& path) {
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part == "." || part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 int rmdir_ShellFunc::Execute(const char* command) {
@@ -67,6 +82,13 @@ int rmdir_ShellFunc::Execute(const char* command) {
     // "link/" would name the directory a link points to: the link itself is examined.
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
+    // A tree named through "." or ".." is refused before anything goes: "t/sub/.." would remove
+    // "t/sub" under another name, "t/." empty "t" and then fail.
+    if (tree && HasDotParts(directory)) {
+        errplog(kLogCode, "rmdir(-s ...): \"%s\" not removed: a path with \".\" or \"..\" parts",
+                directory.c_str());
+        return -1;
+    }
     struct stat status {};
     if (platform::os::FileStat(directory.c_str(), status, false) != 0 || !S_ISDIR(status.st_mode))
         return 2;
