@@ -311,13 +311,13 @@ int ReplacingFile::Commit(Flush flush) {
 int ReplacingFile::Stage() {
     if (m_fd < 0)
         return Fail(EBADF);
-    if (m_error == 0 && m_temporary.empty()) {
-        if (const int error = NameTemporary(m_fd, m_folder, m_temporary))
-            Fail(error);
+    // A file without a name stays open and unnamed until it is placed, so that a writer killed
+    // before then leaves nothing of it; a named one is closed now.
+    if (m_error == 0 && !m_temporary.empty()) {
+        if (close(m_fd) != 0)
+            Fail(errno);
+        m_fd = -1;
     }
-    if (close(m_fd) != 0)
-        Fail(errno);
-    m_fd = -1;
     if (m_error != 0) {
         const int error = m_error;
         Abandon();
@@ -327,6 +327,15 @@ int ReplacingFile::Stage() {
 }
 
 int ReplacingFile::Place() {
+    // The staged file without a name gets one beside the target just before the rename.
+    if (m_error == 0 && m_fd >= 0) {
+        if (m_temporary.empty())
+            if (const int error = NameTemporary(m_fd, m_folder, m_temporary))
+                Fail(error);
+        if (close(m_fd) != 0)
+            Fail(errno);
+        m_fd = -1;
+    }
     if (m_error == 0 && (m_folder < 0 || m_temporary.empty()))
         Fail(EBADF);
     if (m_error == 0)

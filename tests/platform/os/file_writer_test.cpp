@@ -229,6 +229,27 @@ TEST(FileWriterTest, AFailedAppendTakesBackOnlyItsOwnBytes) {
     }
 }
 
+// A writer killed while its staged files wait for their flush leaves nothing beside the targets.
+TEST(FileWriterTest, StagedFilesOfAKilledWriterLeaveNothing) {
+    testsupport::TempDir dir;
+    WriteFile(dir.file("a.txt"), "old a");
+    const pid_t child = fork();
+    if (child == 0) {
+        ReplacingFile first;
+        ReplacingFile second;
+        const bool staged = first.Open(dir.file("a.txt").c_str()) == 0 &&
+                            first.Write("new a") == 0 && first.Stage() == 0 &&
+                            second.Open(dir.file("b.txt").c_str()) == 0 &&
+                            second.Write("new b") == 0 && second.Stage() == 0;
+        _exit(staged ? 0 : 1); // as a kill: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(1, FilesIn(dir.path()));
+    EXPECT_EQ("old a", ReadFile(dir.file("a.txt")));
+}
+
 // A failed append leaves no file it made: one taken back whole, or never written to, goes; a
 // file that was there stays, even when empty.
 TEST(FileWriterTest, AFailedAppendLeavesNoFileItMade) {
