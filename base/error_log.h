@@ -29,7 +29,9 @@ std::string FormatText(const char* format, va_list args) __attribute__((format(p
 // The same with the arguments given directly.
 std::string FormatTextF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends text to the file (created when missing) with one write, so that lines written at once
-// by several threads or processes never mix: 0, or the errno of the failure.
+// by several threads or processes never mix: 0, or the errno of the failure. Only a file is
+// written: a pipe, device or folder is refused at once, never waited for. A log that cannot be
+// written is said once on standard error, until it is written again. Keeps errno.
 int AppendToFile(const char* path, const std::string& text);
 
 } // namespace base

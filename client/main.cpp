@@ -10,11 +10,15 @@
 #include "platform/com/code_page.h"
 #include "platform/os/own_module.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) {
         // The demonstration runs on its defaults, in a folder the system can name, with the
         // module the client was built with (named as the system names it, in code page 1252).
@@ -55,4 +59,20 @@ int main(int argc, char** argv) {
         return RunJobServer(options, std::vector<std::string>(argv + 1, argv + argc));
     }
     return kExitOther;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // An answer that did not reach standard output (a full disk, a closed pipe) is a failure,
+    // however the command went.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        const int failed =
+            Fail(kExitOther, std::string("the answer cannot be written: ") +
+                                 (error != 0 ? std::strerror(error) : "write error"));
+        return status != kExitDone ? status : failed;
+    }
+    return status;
 }

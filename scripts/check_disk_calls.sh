@@ -36,7 +36,11 @@ my %c_calls = map { $_ => 1 } qw(
     linkat mkfifo mknod chdir mkstemp mkstemps mkostemp mkostemps mkdtemp tmpfile tmpnam tempnam
     statvfs statvfs64 dlopen sqlite3_open sqlite3_open_v2 zip_open execl execle execlp execv execve
     execvp execvpe popen system posix_spawn posix_spawnp inotify_add_watch listxattr llistxattr
-    getxattr lgetxattr setxattr lsetxattr);
+    getxattr lgetxattr setxattr lsetxattr zip_source_file mono_domain_assembly_open load_file
+    save_file);
+# Of those, the ones called as members of an object (the documents of pugixml load and save by
+# name).
+my %member_calls = map { $_ => 1 } qw(load_file save_file);
 # The std::filesystem functions and types that reach the disk by name (path arithmetic does not).
 my %fs_calls = map { $_ => 1 } qw(
     canonical weakly_canonical copy copy_file copy_symlink create_directory create_directories
@@ -44,7 +48,7 @@ my %fs_calls = map { $_ => 1 } qw(
     hard_link_count last_write_time permissions read_symlink remove remove_all rename resize_file
     space status symlink_status temp_directory_path current_path is_block_file is_character_file
     is_directory is_empty is_fifo is_other is_regular_file is_socket is_symlink directory_iterator
-    recursive_directory_iterator directory_entry);
+    recursive_directory_iterator directory_entry relative proximate);
 
 my $c_call = do { my $names = join "|", keys %c_calls; qr/\b($names)\b(?=\s*\()/ };
 
@@ -141,8 +145,10 @@ for my $file (@files) {
         my ($name, $at, $open) = ($1, $-[0], index($text, "(", $+[0]));
         my $back = $at < 400 ? $at : 400;
         my $before = substr($text, $at - $back, $back);
-        # A member of an object, or a function of another namespace than std.
-        next if $before =~ /(?:\.|->)\s*\z/ || $before =~ /\b(?!std::)\w+::\z/;
+        # A member of an object (but for the members that open a file by name), or a function
+        # of another namespace than std.
+        next if $before =~ /(?:\.|->)\s*\z/ && !$member_calls{$name};
+        next if $before =~ /\b(?!std::)\w+::\z/;
         my $free = $before !~ /::\z/;
         # A declaration or definition of a function of that name, not a call.
         next if $free && $before =~ /\b(?!return\b|else\b|throw\b)\w+[\s&*]*\z/;

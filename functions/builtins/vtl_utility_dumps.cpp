@@ -39,7 +39,10 @@ int NotWritten(const std::string& path, int error = errno) {
 } // namespace
 
 int WriteConfigurationDump(ISession& session, const std::string& path) {
-    return session.DumpConfiguration(platform::os::NativePath(path.c_str()).c_str()) ? 0 : -1;
+    errno = 0;
+    if (!session.DumpConfiguration(platform::os::NativePath(path.c_str()).c_str()))
+        return NotWritten(path);
+    return 0;
 }
 
 int WriteEnvironmentDump(ISession& session, const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // Copying one file's contents in the manner of the Windows file copy: the target is created or
-// replaced and gets the source's permission bits and modification time. The copy is written as
+// replaced and gets the source's modification time; a new target gets the source's permission
+// bits, a replaced one keeps its own (and its attributes, its access control list among them).
+// The copy is written as
 // every replaced file is (file_writer.h): a target is replaced only by the whole copy, so a failed
 // write, a full disk or a kill leave it as it was. Both are the system's names (disk_path.h). Any
 // thread.

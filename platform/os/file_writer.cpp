@@ -218,6 +218,7 @@ int ReplacingFile::OpenAt(int folder, const char* name, Existing existing, mode_
 // of the entry it replaces.
 int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
     m_existing = existing;
+    m_replaces = false;
     struct stat old {};
     bool exists = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A name that cannot be an entry (too long, say) fails here, before anything is written.
@@ -243,6 +244,7 @@ int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
         return Fail(errno);
     if (!exists)
         return 0;
+    m_replaces = true;
     // The owner is kept where the process may give the file away, else the group where it may
     // set it (a group it belongs to), so that those who shared the file keep it.
     if (fchown(m_fd, old.st_uid, old.st_gid) != 0) {
@@ -251,6 +253,18 @@ int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
         if (fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
             return Fail(errno);
     }
+    // A file that would be the writer's and its group's alone, where the old one gave its owner or
+    // group an access that everyone else does not have, would lock them out: refused (a user who
+    // may write the file through its access control list, but may neither give it away nor set
+    // its group).
+    struct stat made {};
+    if (fstat(m_fd, &made) != 0)
+        return Fail(errno);
+    const mode_t others = old.st_mode & 07;
+    const bool takesAccess =
+        (((old.st_mode >> 6) & 07) & ~others) != 0 || (((old.st_mode >> 3) & 07) & ~others) != 0;
+    if (made.st_uid != old.st_uid && made.st_gid != old.st_gid && takesAccess)
+        return Fail(EPERM);
     // The mode (after the owner, which may clear its set-id bits) and the attributes before any
     // contents, so that a private file never shows its new text to others.
     if (fchmod(m_fd, old.st_mode & 07777) != 0)
@@ -297,13 +311,13 @@ int ReplacingFile::Commit(Flush flush) {
 int ReplacingFile::Stage() {
     if (m_fd < 0)
         return Fail(EBADF);
-    if (m_error == 0 && m_temporary.empty()) {
-        if (const int error = NameTemporary(m_fd, m_folder, m_temporary))
-            Fail(error);
+    // A file without a name stays open and unnamed until it is placed, so that a writer killed
+    // before then leaves nothing of it; a named one is closed now.
+    if (m_error == 0 && !m_temporary.empty()) {
+        if (close(m_fd) != 0)
+            Fail(errno);
+        m_fd = -1;
     }
-    if (close(m_fd) != 0)
-        Fail(errno);
-    m_fd = -1;
     if (m_error != 0) {
         const int error = m_error;
         Abandon();
@@ -313,6 +327,15 @@ int ReplacingFile::Stage() {
 }
 
 int ReplacingFile::Place() {
+    // The staged file without a name gets one beside the target just before the rename.
+    if (m_error == 0 && m_fd >= 0) {
+        if (m_temporary.empty())
+            if (const int error = NameTemporary(m_fd, m_folder, m_temporary))
+                Fail(error);
+        if (close(m_fd) != 0)
+            Fail(errno);
+        m_fd = -1;
+    }
     if (m_error == 0 && (m_folder < 0 || m_temporary.empty()))
         Fail(EBADF);
     if (m_error == 0)

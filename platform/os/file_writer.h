@@ -1,16 +1,18 @@
 #pragma once
 // The one way the system writes a file it makes or replaces: the new contents go to a temporary
-// file beside the target (a file without a name while it is written, where the file system
-// allows, so a writer that is killed leaves nothing behind), every write and the close are
-// checked, the file is flushed to the disk when the data is the user's, and it is renamed over the
-// target only when it is whole. On any failure the target is as it was and the temporary file is
-// gone. Names are the system's (disk_path.h); the target is found as every name is, or, for a
-// caller that walks its folders by descriptors, named as an entry of an open folder. Results are 0
-// or an errno value. One object per file; any thread.
+// file beside the target (a file without a name until just before its rename, where the file
+// system allows, so a writer that is killed leaves nothing behind but in that moment), every write
+// and the close are checked, the file is flushed to the disk when the data is the user's, and it is
+// renamed over the target only when it is whole. On any failure the target is as it was and the
+// temporary file is gone. Names are the system's (disk_path.h); the target is found as every name
+// is, or, for a caller that walks its folders by descriptors, named as an entry of an open folder.
+// Results are 0 or an errno value. One object per file; any thread.
 //
 // What a replace keeps of the file it replaces: its mode, its extended attributes (its access
 // control list among them), its owner where the process may give the file away and its group
-// where the process may set it. It is a new file: other hard links of the old one keep the old
+// where the process may set it. Where it may do neither and the old file gave its owner or group
+// an access others do not have, the replace is refused (EPERM), as it would lock them out of their
+// file. It is a new file: other hard links of the old one keep the old
 // text, and a folder the process may not write refuses it (EACCES), even for a file it may write.
 // Appends (AppendingFile) go on at the end of the file itself.
 
@@ -70,13 +72,16 @@ public:
     void Abandon();
 
     // The commit in two steps, for a set of files flushed together (CommitStaged): Stage checks
-    // the writes, closes and names the new file beside the target, which is untouched; the file is
-    // not flushed. 0, or the failure, after which nothing of the new file is left. A staged file
-    // that is not placed is abandoned as any other.
+    // the writes and keeps the new file beside the target, which is untouched (without a name
+    // until it is placed, where the file system allows); the file is not flushed. 0, or the
+    // failure, after which nothing of the new file is left. A staged file that is not placed is
+    // abandoned as any other.
     [[nodiscard]] int Stage();
 
     // The path on disk of the target being replaced (empty before Open; after OpenAt its name).
     const std::string& TargetOnDisk() const { return m_target; }
+    // Whether the open found a file to replace, whose mode, owner and attributes the new one has.
+    bool ReplacesAFile() const { return m_replaces; }
 
 private:
     friend int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
@@ -95,6 +100,7 @@ private:
     std::string m_target;    // the file replaced, on disk
     std::string m_temporary; // the named temporary file in the folder, empty while it has no name
     Existing m_existing = Existing::Replace;
+    bool m_replaces = false;
 };
 
 // Commits staged files (ReplacingFile::Stage) with one flush to the disk of each file system they
@@ -104,8 +110,8 @@ private:
 // failure; placed tells how many were. 0, or the first failure: a failed flush of the file
 // systems places none, a failed rename leaves that target and the ones after it as they were,
 // and a failed flush of a folder is answered with every file placed. Every file not placed is
-// abandoned. Each staged file holds one descriptor (its folder) until it is placed or abandoned,
-// so a caller stages its files in bounded groups.
+// abandoned. Each staged file holds two descriptors (its folder, the file) until it is placed or
+// abandoned, so a caller stages its files in bounded groups.
 [[nodiscard]] int CommitStaged(const std::vector<ReplacingFile*>& files, size_t& placed);
 
 // Replaces the target's contents with text, as ReplacingFile does.

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -76,6 +78,25 @@ pid_t StartSleeperAsNobody(const std::string& path, int ms) {
         _exit(127);
     }
     return pid;
+}
+
+bool NobodyCanRun(const std::string& path) {
+    const std::string job = std::string(kJobVariable) + "=sleep:0";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The loader's complaint about a module it cannot reach is the answer, not a message.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 ||
+            setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(1);
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(job.c_str()), nullptr};
+        execve(path.c_str(), argv, envp);
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 PROCESS_INFORMATION StartSelfKiller(const std::string& path, const std::string& resultPath) {

@@ -18,6 +18,10 @@ PROCESS_INFORMATION StartSleeper(const std::string& path, int ms);
 // Starts the helper at path in a forked child that runs as user and group 65534; it sleeps ms
 // milliseconds. The child's id, or -1.
 pid_t StartSleeperAsNobody(const std::string& path, int ms);
+// Whether user 65534 can run the helper at path: it can reach the program and the build's module
+// it loads (a checkout in a folder closed to others, such as a home folder of mode 0700, keeps
+// the module from it).
+bool NobodyCanRun(const std::string& path);
 // Starts the helper at path; it calls killProcessbyName with its own name and writes the result
 // to the file resultPath.
 PROCESS_INFORMATION StartSelfKiller(const std::string& path, const std::string& resultPath);

@@ -95,8 +95,11 @@ TEST(ProcessTools, KillsOnlyTheCallersOwnProcessesAndNeverItself) {
 
     if (getuid() != 0)
         GTEST_SKIP() << "another user's process needs root to start";
-    // The other user must reach the helper.
+    // The other user must reach the helper, and the build's module it loads.
     chmod(".", 0755);
+    if (!testhelper::NobodyCanRun(helper))
+        GTEST_SKIP() << "user 65534 cannot run " << helper
+                     << ": a folder above the build is closed to others";
     const std::string name = FileName(helper);
     const pid_t foreign = testhelper::StartSleeperAsNobody(helper, 30000);
     ASSERT_GT(foreign, 0);

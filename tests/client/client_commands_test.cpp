@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <gnu/libc-version.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -382,6 +385,30 @@ TEST(ClientCommandLineTest, HelpAndUsageErrors) {
         EXPECT_EQ(run.err.rfind("vantrel: ", 0), 0u) << joined << "\n" << Describe(run);
         EXPECT_EQ(run.err.find("secret"), std::string::npos) << "the refused word is not repeated";
     }
+}
+
+// An answer that cannot be written (standard output on a full disk) is a failure, told on
+// standard error.
+TEST(ClientCommandLineTest, AnAnswerThatCannotBeWrittenFails) {
+    std::vector<std::string> words{clienttest::ClientProgram(), "--help"};
+    std::vector<char*> argv = clienttest::ArgumentVector(words);
+    const pid_t child = fork();
+    if (child == 0) {
+        clienttest::PrepareChildEnvironment({});
+        const int full = open("/dev/full", O_WRONLY);
+        const int err = open("help.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (full < 0 || err < 0 || dup2(full, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(words[0].c_str(), argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 8) << status;
+    EXPECT_NE(testsupport::ReadFile("help.err").find("vantrel: the answer cannot be written"),
+              std::string::npos)
+        << testsupport::ReadFile("help.err");
 }
 
 TEST(ClientCommandLineTest, UsageErrorsQuoteTheWordsAsTheUserTypedThem) {

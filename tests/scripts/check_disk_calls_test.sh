@@ -80,12 +80,26 @@ expect_fail "base/names.cpp:19: open64" "base/names.cpp:19: stat64" "base/names.
     "base/names.cpp:21: inotify_add_watch" "base/names.cpp:22: popen" \
     "base/names.cpp:23: std::filesystem::current_path" "base/names.cpp:24: std::filesystem::exists"
 
+# The libraries that open a file by name (the documents of pugixml by their members) and the
+# path arithmetic that reads the disk fail too.
+cat >> "$tree/base/names.cpp" <<'EOF3'
+zip_source_t* source = zip_source_file(archive, name, 0, -1);
+MonoAssembly* assembly = mono_domain_assembly_open(domain, name);
+const bool loaded = document.load_file(name) && document->save_file(name);
+const auto inside = std::filesystem::relative(path) / fs::proximate(path);
+EOF3
+expect_fail "base/names.cpp:25: zip_source_file" "base/names.cpp:26: mono_domain_assembly_open" \
+    "base/names.cpp:27: load_file" "base/names.cpp:27: save_file" \
+    "base/names.cpp:28: std::filesystem::relative" "base/names.cpp:28: std::filesystem::proximate"
+
 # A listed exception passes: a whole file, or its calls named; one that covers no call fails, and
 # so does one that names a folder or leaves out a call of its file.
 printf '# the installation\nexcept base/names.cpp a reason\n' > "$tree/cmake/disk_calls.txt"
 expect_pass
 calls=fopen,unlink,stat,std::filesystem::create_directories,std::ofstream,std::ifstream,open64
 calls=$calls,stat64,mkostemp,fopen64,execl,inotify_add_watch,popen,std::filesystem::current_path
+calls=$calls,zip_source_file,mono_domain_assembly_open,load_file,save_file
+calls=$calls,std::filesystem::relative,std::filesystem::proximate
 printf 'except base/names.cpp:%s,std::filesystem::exists a reason\n' "$calls" \
     > "$tree/cmake/disk_calls.txt"
 expect_pass

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -48,6 +49,22 @@ int RemoveTree(const std::string& directory) {
     return platform::os::RemoveDirectory(directory.c_str()) == 0 ? 0 : NotRemoved(directory);
 }
 
+// Whether the path goes through "..", or ends in ".": a tree named so is not the folder its
+// name shows ("t/sub/.." is "t", "t/." empties "t" and then cannot remove it). A "." inside
+// ("./t") names the same folder and is taken.
+bool HasDotParts(const std::string& path) {
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part == ".." || (part == "." && end == path.size()))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 int rmdir_ShellFunc::Execute(const char* command) {
@@ -67,6 +84,13 @@ int rmdir_ShellFunc::Execute(const char* command) {
     // "link/" would name the directory a link points to: the link itself is examined.
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
+    // A tree named through ".." or ending in "." is refused before anything of it goes.
+    if (tree && HasDotParts(directory)) {
+        errplog(kLogCode,
+                "rmdir(-s ...): \"%s\" not removed: a path through \"..\" or ending in \".\"",
+                directory.c_str());
+        return -1;
+    }
     struct stat status {};
     if (platform::os::FileStat(directory.c_str(), status, false) != 0 || !S_ISDIR(status.st_mode))
         return 2;

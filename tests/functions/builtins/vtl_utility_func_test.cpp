@@ -7,6 +7,7 @@
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
+#include "support/fault_write.h"
 #include "support/log_lines.h"
 #include "support/recording_editor.h"
 #include "types/object_model.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,13 +173,13 @@ TEST_F(VtlUtilityTest, UnknownOptionsAndFilesThatCannotBeWritten) {
         {"WriteSelection no/dir/x", -1, 3},
         {"__WriteSelection__ no/dir/x", -1, 4},
         {"__WritePublic__ no/dir/x", 0, 5},
-        {"__WriteCFGRaw__ no/dir/x", -1, 5},
+        {"__WriteCFGRaw__ no/dir/x", -1, 6},
         // The dumps that answer 0 all the same name the file and the reason.
-        {"__WriteStatus__ no/dir/x", 0, 6},
-        {"__WriteRights__ no/dir/x", 0, 7},
-        {"__WriteModules__ no/dir/x", 0, 8},
-        {"__WriteUtex__ no/dir/x", 0, 9},
-        {"WriteLinks no/dir/x", 0, 10}, // the editor opens the name given
+        {"__WriteStatus__ no/dir/x", 0, 7},
+        {"__WriteRights__ no/dir/x", 0, 8},
+        {"__WriteModules__ no/dir/x", 0, 9},
+        {"__WriteUtex__ no/dir/x", 0, 10},
+        {"WriteLinks no/dir/x", 0, 11}, // the editor opens the name given
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(Call(c.argument), c.result) << c.argument;
@@ -185,6 +187,20 @@ TEST_F(VtlUtilityTest, UnknownOptionsAndFilesThatCannotBeWritten) {
     }
     EXPECT_EQ(m_session->CallInternalFunction(&m_context, "___VtlUtility", nullptr, nullptr), -1);
     EXPECT_EQ(Edited(1), std::vector<std::string>{"no/dir/x"});
+}
+
+// The raw configuration on a full disk: -1, and the file named in the error log with the reason.
+TEST_F(VtlUtilityTest, TheRawConfigurationOnAFullDiskIsLogged) {
+    std::filesystem::create_directory("out");
+    {
+        testsupport::FaultWrite fault("out");
+        fault.FailFrom(1, ENOSPC);
+        EXPECT_EQ(Call("__WriteCFGRaw__ out/raw.txt"), -1);
+    }
+    const std::vector<std::string> logged = LogMessages(11000);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("out/raw.txt"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
 }
 
 TEST_F(VtlUtilityTest, WriteVantrelIniKeepsAnExistingFile) {

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,8 +50,8 @@ protected:
 };
 
 // A failed write or a full disk at any of the copy's writes leaves the old target whole and no
-// temporary file, and is answered with its errno; the whole copy then keeps mode and time, and a
-// target that may not be written is refused.
+// temporary file, and is answered with its errno; the whole copy then takes the source's time and
+// keeps the target's mode, and a target that may not be written is refused.
 TEST_F(FileCopyFaults, AFaultAtEachWriteKeepsTheOldTarget) {
     for (const int error : {ENOSPC, EIO}) {
         for (int nth = 1; nth <= 4; ++nth) {
@@ -68,7 +69,7 @@ TEST_F(FileCopyFaults, AFaultAtEachWriteKeepsTheOldTarget) {
     struct stat target {};
     ASSERT_EQ(stat(m_source.c_str(), &source), 0);
     ASSERT_EQ(stat(m_target.c_str(), &target), 0);
-    EXPECT_EQ(target.st_mode & 0777, 0640u);
+    EXPECT_EQ(target.st_mode & 0777, 0644u);
     EXPECT_EQ(target.st_mtim.tv_sec, source.st_mtim.tv_sec);
     EXPECT_EQ(target.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
 
@@ -98,6 +99,55 @@ TEST_F(FileCopyFaults, AKillAtEachWriteKeepsTheOldTarget) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_EQ(WEXITSTATUS(status), 9) << "write " << nth;
         CheckOldTarget("write " + std::to_string(nth));
+    }
+}
+
+// A new target gets the source's mode; a target there keeps its own mode and its access control
+// list, whatever the source's (a private file never becomes readable by others).
+TEST(FileCopy, ATargetThereKeepsItsModeAndAccessList) {
+    testsupport::TempDir dir;
+    const std::string source = dir.file("pub.txt");
+    const std::string target = dir.file("priv.txt");
+    // user::rw- user:1000:rw- group::r-- mask::rw- other::---
+    const std::string acl("\x02\0\0\0"
+                          "\x01\0\x06\0\xff\xff\xff\xff"
+                          "\x02\0\x06\0\xe8\x03\0\0"
+                          "\x04\0\x04\0\xff\xff\xff\xff"
+                          "\x10\0\x06\0\xff\xff\xff\xff"
+                          "\x20\0\0\0\xff\xff\xff\xff",
+                          44);
+    struct Case {
+        const char* name;
+        int targetMode; // -1: no target
+        bool withAcl;
+        mode_t want;
+    };
+    const Case kCases[] = {{"new", -1, false, 0666},
+                           {"private", 0600, false, 0600},
+                           {"shared by a list", 0660, true, 0660}};
+    for (const Case& c : kCases) {
+        WriteFile(source, "public");
+        ASSERT_EQ(chmod(source.c_str(), 0666), 0);
+        fs::remove(target);
+        bool aclSet = false;
+        if (c.targetMode >= 0) {
+            WriteFile(target, "private");
+            ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.targetMode)), 0);
+            aclSet = c.withAcl && setxattr(target.c_str(), "system.posix_acl_access", acl.data(),
+                                           acl.size(), 0) == 0;
+        }
+        ASSERT_EQ(CopyFileContents(source.c_str(), target.c_str()), 0) << c.name;
+        EXPECT_EQ(ReadFile(target), "public") << c.name;
+        struct stat status {};
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.want) << c.name;
+        if (aclSet) {
+            char value[256];
+            const ssize_t length =
+                getxattr(target.c_str(), "system.posix_acl_access", value, sizeof value);
+            EXPECT_EQ(acl, std::string(value, length > 0 ? static_cast<size_t>(length) : 0))
+                << c.name;
+        }
     }
 }
 

@@ -229,6 +229,27 @@ TEST(FileWriterTest, AFailedAppendTakesBackOnlyItsOwnBytes) {
     }
 }
 
+// A writer killed while its staged files wait for their flush leaves nothing beside the targets.
+TEST(FileWriterTest, StagedFilesOfAKilledWriterLeaveNothing) {
+    testsupport::TempDir dir;
+    WriteFile(dir.file("a.txt"), "old a");
+    const pid_t child = fork();
+    if (child == 0) {
+        ReplacingFile first;
+        ReplacingFile second;
+        const bool staged = first.Open(dir.file("a.txt").c_str()) == 0 &&
+                            first.Write("new a") == 0 && first.Stage() == 0 &&
+                            second.Open(dir.file("b.txt").c_str()) == 0 &&
+                            second.Write("new b") == 0 && second.Stage() == 0;
+        _exit(staged ? 0 : 1); // as a kill: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(1, FilesIn(dir.path()));
+    EXPECT_EQ("old a", ReadFile(dir.file("a.txt")));
+}
+
 // A failed append leaves no file it made: one taken back whole, or never written to, goes; a
 // file that was there stays, even when empty.
 TEST(FileWriterTest, AFailedAppendLeavesNoFileItMade) {
@@ -361,6 +382,50 @@ TEST(FileWriterTest, AReplaceByAnotherUserKeepsTheGroup) {
     EXPECT_EQ("new", ReadFile(path));
     EXPECT_EQ(1234u, status.st_gid);
     EXPECT_EQ(0660u, status.st_mode & 07777);
+}
+
+// A user who writes a file through its access control list, but may neither give it away nor set
+// its group, is refused a replace that would take the file from its owner; where everyone had
+// the owner's access anyway, the replace goes on.
+TEST(FileWriterTest, AReplaceNeverLocksTheOwnerOut) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to become another user";
+    testsupport::TempDir dir;
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    const std::string path = dir.file("acl.txt");
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::---
+    const std::string acl("\x02\0\0\0"
+                          "\x01\0\x06\0\xff\xff\xff\xff"
+                          "\x02\0\x06\0\xfe\xff\0\0"
+                          "\x04\0\x04\0\xff\xff\xff\xff"
+                          "\x10\0\x06\0\xff\xff\xff\xff"
+                          "\x20\0\0\0\xff\xff\xff\xff",
+                          44);
+    struct Case {
+        mode_t mode;
+        bool withAcl;
+        int want;
+        const char* text; // afterwards
+    };
+    const Case kCases[] = {{0640, true, EPERM, "old"}, {0666, false, 0, "new"}};
+    for (const Case& c : kCases) {
+        WriteFile(path, "old");
+        ASSERT_EQ(0, chown(path.c_str(), 1000, 1234));
+        ASSERT_EQ(0, chmod(path.c_str(), c.mode));
+        if (c.withAcl &&
+            setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access control lists";
+        EXPECT_EQ(c.want, testsupport::RunUnprivileged(
+                              [&] { return ReplaceFileContents(path.c_str(), "new"); }))
+            << c.mode;
+        EXPECT_EQ(c.text, ReadFile(path)) << c.mode;
+        EXPECT_EQ(1, FilesIn(dir.path())) << c.mode;
+        struct stat status {};
+        ASSERT_EQ(0, stat(path.c_str(), &status));
+        if (c.want != 0) {
+            EXPECT_EQ(1000u, status.st_uid);
+        }
+    }
 }
 
 // A flush that fails is answered: the folder's after a replace (the new file is in place then, but

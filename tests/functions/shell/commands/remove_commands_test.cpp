@@ -151,6 +151,21 @@ TEST_F(RemoveTest, RmdirAndMd) {
     const Lines log = Log(4720);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("md(f.txt/sub/) -> ", 0), 0u) << log[0];
+
+    // A tree named through ".." or ending in "." is refused before anything of it goes.
+    Write("dots/sub/x.txt", "x");
+    for (const char* line :
+         {"rmdir(-s dots/sub/..)", "rmdir(-s dots/.)", "rmdir(-s dots/sub/../sub)"}) {
+        EXPECT_EQ(Run(line), -1) << line;
+        EXPECT_TRUE(fs::exists("dots/sub/x.txt")) << line;
+        const Lines refused = Log(4720);
+        EXPECT_TRUE(!refused.empty() &&
+                    refused.back().find("through \"..\" or ending in \".\"") != std::string::npos)
+            << line;
+    }
+    // A "." inside names the same folder.
+    EXPECT_EQ(Run("rmdir(-s ./dots/./sub)"), 0);
+    EXPECT_FALSE(fs::exists("dots/sub"));
 }
 
 } // namespace
