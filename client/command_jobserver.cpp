@@ -187,11 +187,15 @@ int RunJobServer(const ClientOptions& options, const std::vector<std::string>& w
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
+    // A poll that failed (a job not run or not closed, its reason in the error log).
+    bool failed = false;
     while (!g_stop.load()) {
         const HRESULT ran = session.user->DbDatasync();
+        failed = failed || FAILED(ran);
         if (requests->QuitAsked())
             break;
-        if (options.untilIdle && !JobsWait(*session.user, options.jobTypeKeys))
+        // Working off the jobs stops at a failure: a job put back to wait would be met again.
+        if (options.untilIdle && (failed || !JobsWait(*session.user, options.jobTypeKeys)))
             break;
         if (ran == kNoTaskRan)
             std::this_thread::sleep_for(kIdlePause);
@@ -202,5 +206,7 @@ int RunJobServer(const ClientOptions& options, const std::vector<std::string>& w
     requests->Back();
     if (requests->QuitAsked())
         return Fail(kExitOther, "the job server was asked to quit, but cannot start again");
+    if (failed && options.untilIdle)
+        return Fail(kExitOther, "a job could not be taken, run or closed: see errlog.err");
     return kExitDone;
 }

@@ -112,6 +112,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
         return E_FAIL;
     }
     bool chosen = false;
+    HRESULT failure = S_OK;
     CComPtr<IVantrelSelection> first;
     if (FAILED(folder->CreateSelection(&first)) || first == nullptr) {
         errplog(kErrorCode, "fatal Jobserver-Error:could not create selection on folder: %s",
@@ -141,7 +142,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
                     filter.c_str(), kWaiting, third.c_str(), kJobFolder);
             count = 0;
         }
-        chosen = ChooseJob(session, first, count, true, oneJob);
+        chosen = ChooseJob(session, first, count, true, oneJob, failure);
     }
 
     try {
@@ -154,7 +155,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
             hr = SelectWaiting(second, filter, PhaseCriterion(kWithoutCondition));
             LONG count = 0;
             hr = second->get_Count(&count);
-            chosen = ChooseJob(session, second, count, false, oneJob);
+            chosen = ChooseJob(session, second, count, false, oneJob, failure);
         }
         if (!chosen) {
             oneJob.SetRecord(nullptr);
@@ -169,71 +170,111 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
                 description = "Unknown Ident???";
             m_watchDog->Log(3, "Start    Job: %s", description.c_str());
             result = oneJob.RunJob(session, m_watchDog.get());
-            hr = result;
             m_watchDog->SetIdle(true);
             m_watchDog->Log(3, "Finished Job: %s (%d msec)", description.c_str(),
                             static_cast<int>(platform::os::ProcessMilliseconds() - t0));
             SetInterval(m_pollInterval / 10);
         }
-    } catch (long failure) {
+    } catch (long thrown) {
         SetInterval(m_pollInterval);
         m_watchDog->SetIdle(true);
-        return static_cast<int>(failure);
+        return static_cast<int>(thrown);
     } catch (...) {
         SetInterval(m_pollInterval);
     }
     m_watchDog->SetIdle(true);
-    return result;
+    // A job passed for a failure is looked at again by the next poll.
+    return FAILED(failure) ? failure : result;
 }
 
 bool CIntervalTaskJobserver::ChooseJob(ISession* session, IVantrelSelection* selection, LONG count,
-                                       bool withCondition, CIntervalTaskOneJob& oneJob) {
+                                       bool withCondition, CIntervalTaskOneJob& oneJob,
+                                       HRESULT& failure) {
+    // A job that fails is told and passed: it does not hold up the jobs behind it.
     for (LONG position = 0; position < count; ++position) {
         try {
-            if (TakeJob(session, selection, position, withCondition, oneJob))
+            switch (TakeJob(session, selection, position, withCondition, oneJob)) {
+            case Take::Taken:
                 return true;
-        } catch (long) {
-            // A failing call skips the position.
+            case Take::Skipped:
+                break;
+            case Take::Failed:
+                if (SUCCEEDED(failure))
+                    failure = E_FAIL;
+                break;
+            }
+        } catch (long thrown) {
+            // A job that cannot be read is not passed over as if it did not wait.
+            errplog(kErrorCode,
+                    "Jobserver-Error: the waiting job at position %d cannot be read (%ld)",
+                    static_cast<int>(position), thrown);
+            if (SUCCEEDED(failure))
+                failure = static_cast<HRESULT>(thrown);
         }
     }
     return false;
 }
 
-bool CIntervalTaskJobserver::TakeJob(ISession* session, IVantrelSelection* selection, LONG position,
-                                     bool withCondition, CIntervalTaskOneJob& oneJob) {
+CIntervalTaskJobserver::Take CIntervalTaskJobserver::TakeJob(ISession* session,
+                                                             IVantrelSelection* selection,
+                                                             LONG position, bool withCondition,
+                                                             CIntervalTaskOneJob& oneJob) {
     HResultCheck hr;
     LONG recId = 0;
     hr = selection->GetRecId(position, &recId);
     CComPtr<IRecordBuffer> record;
     hr = selection->GetRecordAt(position, &record);
     if (record == nullptr)
-        return false;
+        throw static_cast<long>(E_POINTER);
     if (withCondition) {
         const std::optional<std::string> condition = jobs::FieldText(record, "COND_START_JOB");
         if (!condition)
-            return false;
+            throw static_cast<long>(E_FAIL);
         if (condition->find_first_not_of(' ') != std::string::npos) {
             VARIANT_BOOL holds = VARIANT_FALSE;
             if (FAILED(record->CheckCondition(B(*condition), &holds)) || holds == VARIANT_FALSE)
-                return false;
+                return Take::Skipped;
         }
     }
     oneJob.SetRecord(record);
     if (recId <= 0)
-        return false;
+        return Take::Skipped;
     // Only a job still waiting in the record read is taken; the write itself is guarded by the
     // values read, so a job another server took meanwhile is not written over.
     const std::optional<std::string> status = jobs::FieldText(record, "STATUSKEY");
-    if (!status || strcasecmp(status->c_str(), kWaitingStatus) != 0)
-        return false;
-    if (!CIntervalTaskOneJob::ChangeFields(record, kTake))
-        return false;
+    if (!status)
+        throw static_cast<long>(E_FAIL);
+    if (strcasecmp(status->c_str(), kWaitingStatus) != 0)
+        return Take::Skipped;
+    // The element is read before the job is taken: a job is never taken and then left because
+    // its element could not be had.
+    switch (oneJob.ReadElement(session)) {
+    case CIntervalTaskOneJob::ElementRead::Found:
+        break;
+    case CIntervalTaskOneJob::ElementRead::Gone:
+        oneJob.CloseWithoutElement(session);
+        return Take::Skipped;
+    case CIntervalTaskOneJob::ElementRead::Unreadable:
+        return Take::Failed;
+    }
+    if (!CIntervalTaskOneJob::ChangeFields(record, kTake)) {
+        // Lost to another server, or refused: only a job still waiting was refused.
+        hr = record->Load(nullptr);
+        const std::optional<std::string> now = jobs::FieldText(record, "STATUSKEY");
+        if (now && strcasecmp(now->c_str(), kWaitingStatus) != 0)
+            return Take::Skipped;
+        const std::optional<std::string> ident = jobs::FieldText(record, "IDENT");
+        errplog(kErrorCode, "Jobserver-Error: job %s: it could not be taken (Job02 was refused)",
+                ident ? ident->c_str() : "?");
+        return Take::Failed;
+    }
     hr = record->Load(nullptr);
     std::string claim;
     std::string holder;
     hr = jobs::SubstituteText(record, kClaim, claim);
     hr = jobs::SubstituteText(record, kHolder, holder);
     if (claim != holder)
-        return false;
-    return oneJob.PrepareJob(session);
+        return Take::Skipped;
+    oneJob.PrepareJob(session);
+    return Take::Taken;
 }

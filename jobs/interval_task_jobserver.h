@@ -1,14 +1,15 @@
 #pragma once
 // CIntervalTaskJobserver ("JOBSERVER"): the job server's polling task in a session's normal
 // queue. Each due run is one poll: the waiting jobs ("Job01") of its job types are selected in
-// priority order (jobs with a start condition first), the first one whose condition holds is
-// taken for this process ("Job02" and the claim in USERNAME, written only over the "Job01" that
-// was read), the claim is checked after re-reading, and that one job runs under the task's
-// watchdog. The next poll follows a tenth of the poll interval after a job, a whole one after an
-// idle poll. Client's thread; the watchdog thread runs beside it.
+// priority order (jobs with a start condition first), the first one whose condition holds and whose
+// element can be read is taken for this process ("Job02" and the claim in USERNAME, written only
+// over the "Job01" that was read), the claim is checked after re-reading, and that one job runs
+// under the task's watchdog. The next poll follows a tenth of the poll interval after a job, a
+// whole one after an idle poll. Client's thread; the watchdog thread runs beside it.
 
 #include "jobs/interval_task.h"
 #include "jobs/watch_dog_thread.h"
+#include "platform/com/hresult.h"
 #include "platform/com/win_types.h"
 
 #include <cstddef>
@@ -41,7 +42,9 @@ public:
     // "JOBTYPE_QELKEY in (<keys>)".
     std::string BuildJobTypeFilter() const;
     // One poll: 0 when no job ran or the job ran; E_FAIL when the job folder cannot be had or its
-    // selection fails on a live connection; the HRESULT of a failing call that ended the poll.
+    // selection fails on a live connection, a waiting job or its element cannot be read, a job
+    // cannot be taken, or a status write of the job's run was refused (each logged); the HRESULT
+    // of a failing call that ended the poll.
     int Execute(ISession* session) override;
 
     CWatchDogThread& GetWatchDog() { return *m_watchDog; }
@@ -49,12 +52,15 @@ public:
     std::int64_t GetRunUntil() const { return m_runUntil; }
 
 private:
+    enum class Take { Taken, Skipped, Failed };
     // Looks through the selection's jobs for one to take: true when the one-job object holds a
-    // taken and prepared job.
+    // taken and prepared job. A job or element that cannot be read, or a take that was refused,
+    // is passed with the first such failure set (each reason logged).
     bool ChooseJob(ISession* session, IVantrelSelection* selection, LONG count, bool withCondition,
-                   CIntervalTaskOneJob& oneJob);
-    // Takes and prepares the record at the position; false skips it.
-    bool TakeJob(ISession* session, IVantrelSelection* selection, LONG position, bool withCondition,
+                   CIntervalTaskOneJob& oneJob, HRESULT& failure);
+    // Reads the job's element, then takes and prepares the record at the position. A job whose
+    // element is gone is closed "Job05" with a note and skipped.
+    Take TakeJob(ISession* session, IVantrelSelection* selection, LONG position, bool withCondition,
                  CIntervalTaskOneJob& oneJob);
 
     std::string m_keys;

@@ -2,6 +2,7 @@
 // its notes and its time-out.
 #include "jobs/interval_task_one_job.h"
 
+#include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "dataobjects/named_record_buffer.h"
 #include "interfaces/session.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+constexpr int kErrorCode = 1000;
 constexpr const char* kTimeoutVariable = "JobServerJobTimeout_time_t";
 constexpr const char* kJobRecordName = "ACTUAL_JOBRECORD";
 constexpr std::int64_t kDefaultTimeoutSeconds = 1200;
@@ -52,6 +54,12 @@ std::int64_t TimeoutSeconds(const std::string& text) {
     return minutes * 60;
 }
 
+// The job's failure in the error log, with its ident.
+void LogJobFailure(IRecordBuffer* job, const std::string& text) {
+    const std::optional<std::string> ident = jobs::FieldText(job, "IDENT");
+    errplog(kErrorCode, "Jobserver-Error: job %s: %s", ident ? ident->c_str() : "?", text.c_str());
+}
+
 } // namespace
 
 CIntervalTaskOneJob::CIntervalTaskOneJob(IRecordBuffer* jobRecord, IRecordBuffer* elementRecord)
@@ -78,58 +86,81 @@ LONG CIntervalTaskOneJob::JobRecId() const {
     return recId;
 }
 
-bool CIntervalTaskOneJob::PrepareJob(ISession* session) {
+CIntervalTaskOneJob::ElementRead CIntervalTaskOneJob::ReadElement(ISession* session) {
     m_elementRecord.Release();
     m_elementFolder.Release();
     if (m_jobRecord == nullptr || session == nullptr)
-        return false;
+        return ElementRead::Unreadable;
+    const std::optional<std::string> folderName = jobs::FieldText(m_jobRecord, "ELEMENT_FOLDER");
+    const std::optional<std::string> key = jobs::FieldText(m_jobRecord, "ELEMENT_QELKEY");
+    if (!folderName || !key) {
+        LogJobFailure(m_jobRecord, "its element's folder and key cannot be read");
+        return ElementRead::Unreadable;
+    }
+    const HRESULT got = session->GetFolder(B(*folderName), &m_elementFolder);
+    if (FAILED(got) || m_elementFolder == nullptr) {
+        m_elementFolder.Release();
+        return ElementRead::Gone;
+    }
+    // Only a plain number may become part of the criterion.
+    char* end = nullptr;
+    const std::string trimmed = key->substr(0, key->find_last_not_of(' ') + 1);
+    std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || end == nullptr || *end != '\0' ||
+        trimmed.find_first_not_of("0123456789.+-eE") != std::string::npos)
+        return ElementRead::Gone;
     try {
         HResultCheck hr;
-        CComPtr<IVantrelFolder> jobFolder;
-        if (FAILED(m_jobRecord->get_Folder(&jobFolder)) || jobFolder == nullptr)
-            return false;
-        const std::optional<std::string> folderName =
-            jobs::FieldText(m_jobRecord, "ELEMENT_FOLDER");
-        if (!folderName)
-            return false;
-        const HRESULT got = session->GetFolder(B(*folderName), &m_elementFolder);
-        if (FAILED(got) || m_elementFolder == nullptr) {
-            m_elementFolder.Release();
-            return false;
-        }
-        // Scripts of the job reach the job record by name.
-        NamedRecordBuffer* named = session->GetNamedRecordBuffers();
-        named->RecordBuffer_Create(jobFolder, kJobRecordName);
-        named->Push(kJobRecordName, m_jobRecord);
-
         CComPtr<IVantrelSelection> selection;
         hr = m_elementFolder->CreateSelection(&selection);
-        const std::optional<std::string> key = jobs::FieldText(m_jobRecord, "ELEMENT_QELKEY");
-        if (!key || selection == nullptr)
-            return false;
-        // Only a plain number may become part of the criterion.
-        char* end = nullptr;
-        const std::string trimmed = key->substr(0, key->find_last_not_of(' ') + 1);
-        std::strtod(trimmed.c_str(), &end);
-        if (trimmed.empty() || end == nullptr || *end != '\0' ||
-            trimmed.find_first_not_of("0123456789.+-eE") != std::string::npos)
-            return false;
+        if (selection == nullptr)
+            throw static_cast<long>(E_POINTER);
         hr = m_elementFolder->InvalidateCacheAtRecId(nullptr, -1);
         hr = selection->And(B("QELKEY = " + trimmed));
         hr = selection->DoUpdate();
         LONG count = 0;
-        if (SUCCEEDED(selection->get_Count(&count)) && count < 1)
-            return false;
+        hr = selection->get_Count(&count);
+        if (count < 1)
+            return ElementRead::Gone;
         hr = selection->GetRecordAt(0, &m_elementRecord);
-        return m_elementRecord != nullptr;
-    } catch (long) {
+        if (m_elementRecord == nullptr)
+            throw static_cast<long>(E_POINTER);
+        return ElementRead::Found;
+    } catch (long failure) {
         m_elementRecord.Release();
-        return false;
+        LogJobFailure(m_jobRecord, "its element " + *folderName + " " + trimmed +
+                                       " cannot be read (" + std::to_string(failure) +
+                                       "); the job is left waiting");
+        return ElementRead::Unreadable;
     }
+}
+
+void CIntervalTaskOneJob::PrepareJob(ISession* session) {
+    CComPtr<IVantrelFolder> jobFolder;
+    if (m_jobRecord == nullptr || session == nullptr ||
+        FAILED(m_jobRecord->get_Folder(&jobFolder)) || jobFolder == nullptr)
+        return;
+    // Scripts of the job reach the job record by name.
+    NamedRecordBuffer* named = session->GetNamedRecordBuffers();
+    named->RecordBuffer_Create(jobFolder, kJobRecordName);
+    named->Push(kJobRecordName, m_jobRecord);
+}
+
+bool CIntervalTaskOneJob::CloseWithoutElement(ISession* session) {
+    m_session = session;
+    std::string reason;
+    if (FAILED(jobs::SubstituteTextComplete(m_jobRecord, "#TxJOBS508", reason)))
+        reason = TextOf("JOBS508");
+    const bool written = AddNote(reason, "Job05");
+    if (!written)
+        LogJobFailure(m_jobRecord, "its element is gone, and its status Job05 was refused");
+    m_session = nullptr;
+    return written;
 }
 
 int CIntervalTaskOneJob::RunJob(ISession* session, CWatchDog* watchdog) {
     m_session = session;
+    int failure = 0;
     if (m_jobRecord == nullptr) {
         AddNote(TextOf("JOBS501"));
     } else {
@@ -155,30 +186,55 @@ int CIntervalTaskOneJob::RunJob(ISession* session, CWatchDog* watchdog) {
             if (!pre.empty())
                 result = RunCommand("@(CMD_PRE_JOB:t)", watchdog, true);
             const LONG recId = JobRecId();
-            if (result == 0 && recId > 0 && ChangeFields(m_jobRecord, "\"STATUSKEY='Job03'\"")) {
-                hr = m_jobRecord->Load(nullptr);
+            if (result == 0 && recId > 0) {
+                if (!WriteStatus("Job03")) {
+                    // The command does not run unless the job says it is running: it waits again.
+                    if (!AddNote(TextOf("JOBS506"), "Job01"))
+                        LogJobFailure(m_jobRecord, "it could not be put back to Job01 either; it "
+                                                   "stays taken for a retry");
+                    watchdog->SetIdle(true);
+                    return kNotClosed;
+                }
                 result = RunCommand("@(CMD_DO_JOB:t)", watchdog, false);
             }
             if (result == 0 || result == kEmptyCommand)
                 result = RunCommand("@(CMD_POST_JOB:t)", watchdog, true);
-            if (result == 0 || result == kEmptyCommand) {
-                if (recId > 0 && ChangeFields(m_jobRecord, "\"STATUSKEY='Job04'\"")) {
-                    hr = m_jobRecord->Load(nullptr);
+            const bool succeeded = result == 0 || result == kEmptyCommand;
+            if (recId > 0 && succeeded) {
+                if (WriteStatus("Job04")) {
                     RunCommand("@(CMD_ON_OK:t)", watchdog, true);
+                } else {
+                    // Its command ran: it must not run again, nor stay running under this claim.
+                    failure = kNotClosed;
+                    if (!AddNote(TextOf("JOBS507"), "Job05"))
+                        LogJobFailure(m_jobRecord, "its command ran, and neither Job04 nor Job05 "
+                                                   "could be written");
                 }
-            } else if (recId > 0 && ChangeFields(m_jobRecord, "\"STATUSKEY='Job05'\"")) {
-                hr = m_jobRecord->Load(nullptr);
-                RunCommand("@(CMD_ON_ERROR:t)", watchdog, true);
+            } else if (recId > 0) {
+                if (WriteStatus("Job05"))
+                    RunCommand("@(CMD_ON_ERROR:t)", watchdog, true);
+                else
+                    failure = kNotClosed;
             }
             watchdog->SetIdle(true);
-        } catch (long failure) {
-            return static_cast<int>(failure);
+        } catch (long thrown) {
+            return static_cast<int>(thrown);
         }
     }
     m_elementRecord.Release();
     m_elementFolder.Release();
     m_session = nullptr;
-    return 0;
+    return failure;
+}
+
+bool CIntervalTaskOneJob::WriteStatus(const char* status) {
+    const std::string assignment = std::string("\"STATUSKEY='") + status + "'\"";
+    const bool written = ChangeFields(m_jobRecord, assignment.c_str());
+    // After a refusal the record holds the stored values again, not the refused ones.
+    const HRESULT loaded = m_jobRecord->Load(nullptr);
+    if (!written)
+        LogJobFailure(m_jobRecord, std::string("its status ") + status + " was refused");
+    return written && SUCCEEDED(loaded);
 }
 
 int CIntervalTaskOneJob::RunCommand(const char* field, CWatchDog* watchdog, bool optional) {
@@ -225,7 +281,7 @@ bool CIntervalTaskOneJob::ChangeFields(IRecordBuffer* record, const char* argume
            result == 0;
 }
 
-void CIntervalTaskOneJob::AddNote(const std::string& text) {
+bool CIntervalTaskOneJob::AddNote(const std::string& text, const char* status) {
     char stamp[128];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -237,17 +293,21 @@ void CIntervalTaskOneJob::AddNote(const std::string& text) {
     if (m_session != nullptr)
         m_session->ShowJobServerStatus(line.c_str());
     if (m_jobRecord == nullptr)
-        return;
+        return false;
     std::string note;
     if (FAILED(jobs::SubstituteText(m_jobRecord, std::string("@(") + "NOTE" + ":t)", note)))
-        return;
+        return false;
     note += kLineBreak + line;
-    if (FAILED(m_jobRecord->SetValue(CComVariant(std::string_view("NOTE")),
-                                     CComVariant(std::string_view(note)))) ||
-        FAILED(m_jobRecord->Update()))
-        return;
-    // The note is written; a buffer that cannot be read again keeps the values written.
-    (void)m_jobRecord->Load(nullptr);
+    const bool written =
+        SUCCEEDED(m_jobRecord->SetValue(CComVariant(std::string_view("NOTE")),
+                                        CComVariant(std::string_view(note)))) &&
+        (status == nullptr ||
+         SUCCEEDED(m_jobRecord->SetValue(CComVariant(std::string_view("STATUSKEY")),
+                                         CComVariant(std::string_view(status))))) &&
+        // A refused write answers a system error number, which is no failure HRESULT.
+        m_jobRecord->Update() == S_OK;
+    // After a refusal the record holds the stored values again, not the refused ones.
+    return SUCCEEDED(m_jobRecord->Load(nullptr)) && written;
 }
 
 bool CIntervalTaskOneJob::CheckTimeout(CWatchDog* watchdog) {

@@ -21,6 +21,8 @@ public:
     // The result of a command field whose time ran out, and of an empty one.
     static constexpr int kTimedOut = 10000;
     static constexpr int kEmptyCommand = -10;
+    // The run's answer when a status write of the job was refused.
+    static constexpr int kNotClosed = E_FAIL;
 
     // Either record may be null.
     CIntervalTaskOneJob(IRecordBuffer* jobRecord, IRecordBuffer* elementRecord);
@@ -30,20 +32,29 @@ public:
 
     void SetRecord(IRecordBuffer* record);
     IRecordBuffer* GetRecord() const { return m_jobRecord; }
-    // Opens the job's element (its folder ELEMENT_FOLDER, its record by ELEMENT_QELKEY) and
-    // makes the job record the session's named record "ACTUAL_JOBRECORD": true when the element
-    // record was found.
-    bool PrepareJob(ISession* session);
-    // Runs the prepared job: 0, or the HRESULT of a failing call that ended the run (the job
-    // keeps the status reached so far).
+    // What reading a job's element found: the record, none (its folder unknown, its key no
+    // number, no record with the key), or a read that failed (the reason in the error log).
+    enum class ElementRead { Found, Gone, Unreadable };
+    // Opens the job's element (its folder ELEMENT_FOLDER, its record by ELEMENT_QELKEY).
+    ElementRead ReadElement(ISession* session);
+    // Makes the job record the session's named record "ACTUAL_JOBRECORD" (the taken job).
+    void PrepareJob(ISession* session);
+    // A job whose element is gone: "Job05" and the reason in its note, in one write guarded by
+    // the values read, so a job another server took meanwhile is not written over. True when
+    // written.
+    bool CloseWithoutElement(ISession* session);
+    // Runs the prepared job: 0; kNotClosed when a status write of the run was refused (the
+    // reason in the error log and, where it can be written, the note); or the HRESULT of a
+    // failing call that ended the run.
     virtual int RunJob(ISession* session, CWatchDog* watchdog);
     // Runs the command lines of the field's substitution text ("@(CMD_DO_JOB:t)"): 0, -10 empty,
     // 10000 the time ran out, else the first non-zero result of a line or a failing HRESULT.
     int RunCommand(const char* field, CWatchDog* watchdog, bool optional);
     // "___ChangeField" of the record with the argument: true when it answered 0.
     static bool ChangeFields(IRecordBuffer* record, const char* argument);
-    // A time-stamped note in the status line and at the end of the job's NOTE field.
-    void AddNote(const std::string& text);
+    // A time-stamped note in the status line and at the end of the job's NOTE field, written
+    // with the status when one is given: true when written (the record is read back either way).
+    bool AddNote(const std::string& text, const char* status = nullptr);
     // Whether the job's time has run out or the watchdog has intervened (the job's process is
     // then killed when the watchdog has not done so; JOBS505 noted).
     bool CheckTimeout(CWatchDog* watchdog);
@@ -51,6 +62,9 @@ public:
 private:
     std::string TextOf(const char* id) const;
     LONG JobRecId() const;
+    // Writes the status, reading the record back after the write, whichever way it went: true
+    // when written. A refusal is logged with the job's ident.
+    bool WriteStatus(const char* status);
 
     ISession* m_session = nullptr;
     CComPtr<IRecordBuffer> m_jobRecord;

@@ -123,12 +123,18 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
             return 0;
         const LONG walked = firstOnly ? 1 : count;
 
-        int result = kFailed;
+        // Every record is walked; the loop answers the first failure of its calls.
+        int result = 0;
         session->SetBreakEnum(0);
         for (LONG position = 0; position < walked && session->GetBreakEnum() == 0; ++position) {
             CComPtr<IRecordBuffer> record;
-            if (FAILED(matched->GetRecordAt(position, &record)) || record == nullptr)
+            if (FAILED(matched->GetRecordAt(position, &record)) || record == nullptr) {
+                errplog(3670, "(%s)___ForRela() record %d of \"%s\" cannot be read", caller.c_str(),
+                        static_cast<int>(position), argument);
+                if (result == 0)
+                    result = kFailed;
                 continue;
+            }
             VTL_DB_WD child(wd);
             child.setCU(session);
             child.setIFolder(folder);
@@ -138,8 +144,10 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
                 child.setIView(FirstOnlyView(wd, count));
                 child.setISelection(matched);
             }
-            result =
+            const int called =
                 session->DispatchFunction(&child, args.function.c_str(), args.rest.c_str(), text);
+            if (result == 0)
+                result = called;
         }
         session->SetBreakEnum(0);
         return result;

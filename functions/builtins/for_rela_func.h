@@ -10,10 +10,11 @@
 //                     break; the child keeps the caller's view and selection
 //   "___ForRelaH", "___ForAllRelaH"  the same, but -97 and nothing called when the criterion also
 //                     matches records the user may not read
-// The result of the last call; 0 when nothing matched; -1 (logged, 3670) for a context that is
-// not a working-data context (a null context is none and passes), an empty or refused argument,
-// no function name, neither folder nor criterion, or no folder; -1 when the query fails. Every
-// variant names itself "___ForRela" in its log lines.
+// The first non-zero result of its calls (a record that cannot be read counts as -1, logged), the
+// walk going on over every record all the same; 0 when every call answered 0 or nothing matched; -1
+// (logged, 3670) for a context that is not a working-data context (a null context is none and
+// passes), an empty or refused argument, no function name, neither folder nor criterion, or no
+// folder; -1 when the query fails. Every variant names itself "___ForRela" in its log lines.
 
 #include "functions/framework/public_func_vtl.h"
 

@@ -3,14 +3,23 @@
 #include "jobs/interval_task_one_job.h"
 
 #include "job_server_fixture.h"
+#include "script/cond_func_registry.h"
+#include "script/expr_eval_state.h"
 #include "script/qelenv.h"
+#include "support/fault_vfs.h"
+#include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,17 +126,119 @@ TEST_P(OneJobRun, TimeOutsThatAreNoPositiveNumberGiveTwentyMinutes) {
     }
 }
 
-TEST_P(OneJobRun, JobsWhoseElementCannotBeOpenedStayTakenAndThePollGoesOn) {
+TEST_P(OneJobRun, JobsWhoseElementIsGoneFailWithANoteAndThePollGoesOn) {
     CVANTRELUser& session = LogIn();
-    AddJob({.ident = "A1", .doCommand = "set A=1", .elementFolder = "NoSuchFolder"});
-    AddJob({.ident = "A4", .doCommand = "set A=1", .elementKey = "999999"});
+    AddJob({.ident = "A1", .doCommand = "set A1=ran", .elementFolder = "NoSuchFolder"});
+    AddJob({.ident = "A4", .doCommand = "set A4=ran", .elementKey = "999999"});
     AddJob({.ident = "A5", .doCommand = "set A=1"});
     EXPECT_EQ(Poll(session), 0);
-    for (const char* ident : {"A1", "A4"}) {
-        EXPECT_EQ(Status(ident), "Job02") << ident;
-        EXPECT_EQ(Note(ident), "-") << ident;
+    const struct {
+        const char* ident;
+        std::string element;
+    } kGone[] = {{"A1", "NoSuchFolder " + ElementKey()}, {"A4", "ELEMENT 999999"}};
+    for (const auto& [ident, element] : kGone) {
+        const std::vector<std::string> lines = NoteLines(ident);
+        ASSERT_EQ(lines.size(), 1u) << ident;
+        EXPECT_EQ(
+            lines[0].rfind("Element " + element + ".00000 nicht vorhanden: Job nicht ausgef", 0),
+            0u)
+            << lines[0];
+        EXPECT_EQ(Status(ident), "Job05") << ident;
+        EXPECT_EQ(session.GetEnvString(ident), "") << ident;
     }
     EXPECT_EQ(Status("A5"), "Job04");
+}
+
+// "ReadsFailFromNow()": another program writes (so the poll's next read goes to the disk), then
+// every read of the database fails; it holds.
+testsupport::FaultVfs* g_disk = nullptr;
+std::function<void()> g_otherWrite;
+int ReadsFailFromNow(EvalState* state) {
+    if (g_disk != nullptr) {
+        g_otherWrite();
+        g_disk->ArmFrom(testsupport::FaultVfs::Operation::Read, 1);
+    }
+    state->setResultBool(state, 1);
+    return 0;
+}
+
+// A job whose element cannot be read (the disk fails every read from its start condition on) is
+// neither taken nor run: it waits as it was, and the poll fails with the reason logged.
+TEST_P(OneJobRun, AJobWhoseElementCannotBeReadStaysWaiting) {
+    testsupport::FaultVfs disk;
+    Run("CREATE TABLE OTHER_WRITES (N int)");
+    CVANTRELUser& session = LogIn();
+    ASSERT_NE(session.GetFolderByName("ELEMENT"), nullptr);
+    condfunc_register("ReadsFailFromNow", 0, &ReadsFailFromNow);
+    AddJob({.ident = "U1", .doCommand = "set U1=ran", .condition = "ReadsFailFromNow()"});
+    std::remove("errlog.err");
+    g_disk = &disk;
+    g_otherWrite = [this] { Run("INSERT INTO OTHER_WRITES (N) VALUES (1)"); };
+    const int polled = Poll(session);
+    g_disk = nullptr;
+    disk.Arm(testsupport::FaultVfs::Operation::Read, 0);
+    EXPECT_NE(polled, 0);
+    EXPECT_EQ(Status("U1"), "Job01");
+    EXPECT_EQ(Claim("U1"), "-") << "no claim";
+    EXPECT_EQ(session.GetEnvString("U1"), "");
+    const std::vector<std::string> logged = testsupport::LogMessages(1000);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("job U1: its element ELEMENT") != std::string::npos &&
+               line.find("cannot be read") != std::string::npos;
+    })) << testing::PrintToString(logged);
+}
+
+// A server that refuses one of the job's status writes (a trigger stands for it): a job whose
+// command did not run is never done, and every refusal fails the poll with its reason logged.
+TEST_P(OneJobRun, ARefusedStatusWriteIsNeverTakenForDone) {
+    struct Case {
+        const char* ident;
+        const char* refused; // the trigger's condition on the job's row
+        bool fails;          // the job's command fails
+        const char* status;
+        bool ran;
+        const char* logged;
+    } const kCases[] = {
+        {"R2", "NEW.STATUSKEY = 'Job02'", false, "Job01", false, "Job02 was refused"},
+        {"R3", "NEW.STATUSKEY = 'Job03'", false, "Job01", false, "Job03 was refused"},
+        {"R4", "NEW.STATUSKEY = 'Job04'", false, "Job05", true, "Job04 was refused"},
+        {"R5", "NEW.STATUSKEY = 'Job05'", true, "Job03", false, "Job05 was refused"},
+        // Every write once it is taken: it cannot even go back to waiting.
+        {"R6", "OLD.STATUSKEY = 'Job02'", false, "Job02", false, "stays taken for a retry"},
+    };
+    CVANTRELUser& session = LogIn();
+    for (const Case& c : kCases) {
+        const std::string ident = c.ident;
+        ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_" + ident,
+                                                   "BEFORE UPDATE ON JOBSERVER WHEN NEW.IDENT = '" +
+                                                       ident + "' AND " + c.refused),
+                  SQLITE_OK);
+        std::remove("errlog.err");
+        const std::string ran = "RAN_" + ident;
+        const std::string post = "POST_" + ident;
+        AddJob({.ident = ident,
+                .doCommand = c.fails ? "___NoSuchCommandHere" : "set " + ran + "=yes",
+                .post = "set " + post + "=yes"});
+        EXPECT_NE(Poll(session), 0) << ident;
+        EXPECT_EQ(Status(ident), c.status) << ident;
+        EXPECT_EQ(session.GetEnvString(ran.c_str()), c.ran ? "yes" : "") << ident;
+        if (!c.ran) {
+            EXPECT_EQ(session.GetEnvString(post.c_str()), "") << ident;
+        }
+        const std::vector<std::string> logged = testsupport::LogMessages(1000);
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                [&](const std::string& line) {
+                                    return line.find("job " + ident) != std::string::npos &&
+                                           line.find(c.logged) != std::string::npos;
+                                }))
+            << ident << ": " << testing::PrintToString(logged);
+        // A job left waiting would be met again by the next case's poll.
+        if (c.status == std::string("Job01"))
+            Run("UPDATE JOBSERVER SET STATUSKEY = 'Job05' WHERE IDENT = '" + ident + "'");
+    }
+    // The put-back job says why it waits again.
+    EXPECT_NE(Note("R3").find("Der Status Job03 wurde nicht geschrieben"), std::string::npos);
+    EXPECT_NE(Note("R4").find("Status Job04 wurde nicht geschrieben"), std::string::npos);
 }
 
 TEST_P(OneJobRun, AJobOverItsTimeIsKilledByTheWatchdogAndTheNextJobRuns) {

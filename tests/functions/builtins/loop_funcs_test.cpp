@@ -82,8 +82,9 @@ TEST_P(LoopFuncs, TheRelationLoopsCallTheFunctionForTheirMatches) {
         {"___ForAllRela", "db=DEMO_DOCUMENT \"PRICE > 100\" ___Each", 0, 0, 0, {}},
         // "db=" alone: the caller's folder.
         {"___ForAllRela", "db= \"QELKEY < 4\" ___Each", 0, 0, 0, {1, 3}},
-        // The result is the last call's; a break ends the loop before the next record.
-        {"___ForAllRela", "db= \"1=1\" ___Each", 3, 0, 0, {1, 3, 5, 7}},
+        // The result is the first failing call's, the walk going on; a break ends the loop
+        // before the next record.
+        {"___ForAllRela", "db= \"1=1\" ___Each", 3, 0, 5, {1, 3, 5, 7}},
         {"___ForAllRela", "db= \"1=1\" ___Each", 7, 0, 5, {1, 3, 5, 7}},
         {"___ForAllRela", "db= \"1=1\" ___Each", 0, 3, 0, {1, 3}},
         // The criterion and the folder are substituted, the rest of the line is not.
