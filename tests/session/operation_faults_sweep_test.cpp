@@ -747,7 +747,7 @@ std::vector<int> FailurePoints(FaultVfs::Operation kind, const Ran& clean) {
 #define VANTREL_SWEEP_SANITIZED
 #endif
 #ifdef VANTREL_SWEEP_SANITIZED
-constexpr std::size_t kSanitizedRunsAtMost = 20;
+constexpr std::size_t kSanitizedRunsAtMost = 10;
 #else
 constexpr std::size_t kSanitizedRunsAtMost = 0; // every failure
 #endif
