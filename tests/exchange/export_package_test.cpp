@@ -41,13 +41,16 @@ std::time_t ExportTime() {
 constexpr const char* kStamp = "20090114_080509";
 
 // The record function of the tests: writes the record into the current document with the flag
-// as the extra pair FLAG, notes its argument, and answers the writer's result or the test's.
+// as the extra pair FLAG, notes its argument, runs the test's step given one, and answers the
+// writer's result or the test's.
 class RecordFunction : public CPublicFuncVTL {
 public:
     using CPublicFuncVTL::CPublicFuncVTL;
 
     int Execute(VTL_DB_WD* context, const char* argument, const char*) override {
         arguments.push_back(argument != nullptr ? argument : "(null)");
+        if (step)
+            step(arguments.back());
         const std::string line =
             std::string("writeXml __CURRENT__ \"FLAG=") + std::string(1, argument[0]) + "\"";
         const int written = CallPublic(context, "___RecordBuffer", line.c_str(), nullptr);
@@ -56,6 +59,7 @@ public:
 
     std::vector<std::string> arguments;
     int answer = 0;
+    std::function<void(const std::string& argument)> step;
 };
 
 class ExportPackage : public exporttest::ExportOnDatabase {
@@ -265,6 +269,21 @@ TEST_F(ExportPackage, AFailedExportRemovesItsFolderAndKeepsTheLogEntry) {
         EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty()) << c.what;
     }
     EXPECT_NE(ReadFile("logs/log/export.log").find("2 Elements"), std::string::npos);
+}
+
+// A package without its ini cannot be imported: an export whose VANTREL_Export.ini cannot be
+// written (a folder of that name stands in its way) fails, says why and leaves no package.
+TEST_F(ExportPackage, AnExportWhoseIniCannotBeWrittenFails) {
+    MakeObject(false, false);
+    // The element function's argument: the flag, a blank and the package folder quoted.
+    m_elements->step = [](const std::string& argument) {
+        fs::create_directory(argument.substr(3, argument.size() - 4) + "VANTREL_Export.ini");
+    };
+    EXPECT_NE(Call("___ExportExecute", "EXP -NoPack"), 0);
+    EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
+    EXPECT_NE(ReadFile("errlog.err").find("VANTREL_Export.ini cannot be written"),
+              std::string::npos)
+        << ReadFile("errlog.err");
 }
 
 TEST_F(ExportPackage, ExportsOfOneSecondWriteTwoPackagesAndLeaveEarlierOnesAsTheyWere) {

@@ -512,6 +512,10 @@ TEST_P(ImportResumed, AWriteTheDatabaseRefusedIsDoneByTheFinishingLine) {
          "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE <> 'VTL_LOGIN'"},
         {"the owner of the parts",
          "BEFORE UPDATE OF OWNER ON ELEMENT WHEN NEW.OWNER IS NOT OLD.OWNER"},
+        {"the import's own log rows",
+         "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE = 'VTL_IMPORT'"},
+        {"the staged status of the new parts with their type's defaults",
+         "BEFORE UPDATE ON ELEMENT WHEN OLD.OWNER IS NULL AND NEW.OWNER IS NOT NULL"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string("the database refuses ") + c.refused);

@@ -5,13 +5,14 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace testsupport {
 
 namespace {
 
 // The counters and the armed failure; the file system's functions run on any thread.
-std::atomic<int> g_counts[4];
+std::atomic<int> g_counts[6];
 std::atomic<int> g_armed{0}; // the operation whose nth one fails
 std::atomic<int> g_nth{0};
 std::atomic<bool> g_from{false}; // every operation from the nth on fails
@@ -20,6 +21,8 @@ std::atomic<int> g_end_code{-1}; // when not -1, the nth operation ends the proc
 // The write count at each sync since the last Arm.
 std::mutex g_syncs_mutex;
 std::vector<int> g_writes_before_syncs;
+// The read count at each statement's start since the last Arm, each count once.
+std::vector<int> g_reads_before_statements;
 
 // The wrapped file system; found once and never freed, like ours.
 sqlite3_vfs* g_real = nullptr;
@@ -42,10 +45,8 @@ const sqlite3_io_methods& RealMethods(sqlite3_file* file) {
     return *Real(file)->pMethods;
 }
 
-// Counts the operation on a counted file; true when it is the one to fail.
-bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
-    if (!Of(file)->counted)
-        return false;
+// Counts the operation; true when it is the one to fail.
+bool Counted(FaultVfs::Operation operation) {
     const int kind = static_cast<int>(operation);
     const int n = ++g_counts[kind];
     if (operation == FaultVfs::Operation::Sync) {
@@ -59,6 +60,48 @@ bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
         return true;
     }
     return false;
+}
+
+// Counts the operation on a counted file; true when it is the one to fail.
+bool Fails(sqlite3_file* file, FaultVfs::Operation operation) {
+    return Of(file)->counted && Counted(operation);
+}
+
+// The rows each running statement gave since it started.
+std::mutex g_rows_mutex;
+std::unordered_map<void*, long> g_rows;
+
+// A statement that starts, or a row it gave. The step that follows its 2nd, 4th, 8th, ... row is
+// a fetch, interrupted when it is the one to fail: the interruption ends the statement's
+// next step with SQLITE_INTERRUPT. Depths that double reach past the first rows and past a
+// reader's first block without failing each row of a long result in turn.
+int OnTrace(unsigned event, void*, void* statement, void*) {
+    long rows = 0;
+    {
+        const std::lock_guard<std::mutex> lock(g_rows_mutex);
+        if (event == SQLITE_TRACE_STMT) {
+            g_rows[statement] = 0;
+            const int reads = g_counts[static_cast<int>(FaultVfs::Operation::Read)];
+            if (g_reads_before_statements.empty() || g_reads_before_statements.back() != reads)
+                g_reads_before_statements.push_back(reads);
+            return 0;
+        }
+        if (event == SQLITE_TRACE_PROFILE) {
+            g_rows.erase(statement);
+            return 0;
+        }
+        rows = ++g_rows[statement];
+    }
+    if (rows > 1 && (rows & (rows - 1)) == 0 && Counted(FaultVfs::Operation::Fetch))
+        sqlite3_interrupt(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+// Every connection opened while the file system is the default one has its rows counted.
+int OnOpen(sqlite3* database, const char**, const void*) {
+    sqlite3_trace_v2(database, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, OnTrace,
+                     nullptr);
+    return SQLITE_OK;
 }
 
 int Close(sqlite3_file* file) {
@@ -86,7 +129,8 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return RealMethods(file).xFileSize(Real(file), size);
 }
 int Lock(sqlite3_file* file, int level) {
-    if (Fails(file, FaultVfs::Operation::Lock))
+    if (Fails(file, FaultVfs::Operation::Lock) ||
+        (level >= SQLITE_LOCK_RESERVED && Fails(file, FaultVfs::Operation::WriteLock)))
         return SQLITE_BUSY;
     return RealMethods(file).xLock(Real(file), level);
 }
@@ -112,6 +156,11 @@ int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
     // A connection holds its lock of the file itself while it is open: the locks of the
     // write-ahead log's shared-memory index are those a transaction asks for.
     if ((flags & SQLITE_SHM_LOCK) != 0 && Fails(file, FaultVfs::Operation::Lock))
+        return SQLITE_BUSY;
+    // The write-ahead log's write lock is the index's first lock, taken exclusively.
+    constexpr int kWriteLock = 0;
+    if ((flags & SQLITE_SHM_LOCK) != 0 && (flags & SQLITE_SHM_EXCLUSIVE) != 0 &&
+        offset == kWriteLock && Fails(file, FaultVfs::Operation::WriteLock))
         return SQLITE_BUSY;
     return RealMethods(file).xShmLock(Real(file), offset, n, flags);
 }
@@ -184,6 +233,10 @@ int Randomness(sqlite3_vfs*, int size, char* out) {
     return g_real->xRandomness(g_real, size, out);
 }
 int Sleep(sqlite3_vfs*, int microseconds) {
+    // A lock that another program holds for good is waited for without the time passing: the
+    // waits end as they would, at once.
+    if (g_from && g_fired && g_armed == static_cast<int>(FaultVfs::Operation::WriteLock))
+        return microseconds;
     return g_real->xSleep(g_real, microseconds);
 }
 int CurrentTime(sqlite3_vfs*, double* now) {
@@ -227,12 +280,14 @@ FaultVfs::FaultVfs() {
                             nullptr};
     }
     Arm(Operation::Write, 0);
-    if (sqlite3_vfs_register(&g_vfs, 1) != SQLITE_OK)
+    if (sqlite3_vfs_register(&g_vfs, 1) != SQLITE_OK ||
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(OnOpen)) != SQLITE_OK)
         throw std::runtime_error("the test file system cannot be registered");
 }
 
 FaultVfs::~FaultVfs() {
     Arm(Operation::Write, 0);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(OnOpen));
     sqlite3_vfs_register(g_real, 1);
     sqlite3_vfs_unregister(&g_vfs);
 }
@@ -247,6 +302,10 @@ void FaultVfs::Arm(Operation operation, int n) {
     {
         const std::lock_guard<std::mutex> lock(g_syncs_mutex);
         g_writes_before_syncs.clear();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(g_rows_mutex);
+        g_reads_before_statements.clear();
     }
     g_armed = static_cast<int>(operation);
     g_nth = n;
@@ -271,6 +330,11 @@ int FaultVfs::Count(Operation operation) const {
 std::vector<int> FaultVfs::WritesBeforeSyncs() const {
     const std::lock_guard<std::mutex> lock(g_syncs_mutex);
     return g_writes_before_syncs;
+}
+
+std::vector<int> FaultVfs::ReadsBeforeStatements() const {
+    const std::lock_guard<std::mutex> lock(g_rows_mutex);
+    return g_reads_before_statements;
 }
 
 bool FaultVfs::Fired() const {

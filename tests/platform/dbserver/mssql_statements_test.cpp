@@ -2,6 +2,7 @@
 // DELETE over joins, CHARINDEX, DATALENGTH, SUBSTRING, REPLACE, dates in the server's default
 // language, key and UNIQUE columns and IDENTITY, each with the answer that MS SQL Server gives.
 #include "server_test_support.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,28 @@ TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
     EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
                                     "FROM I ORDER BY ID)"),
               "1=a 2=b 7=x 8=c 9=d");
+}
+
+// The database keeps each identity value handed out as the floor of the next, so that a
+// database whose counters file is lost never hands out a value it gave before; a value the
+// database cannot keep so fails the insert rather than be used.
+TEST_F(MSSqlStatementsTest, AnIdentityValueIsKeptAsTheFloorOfTheNextOrNotHandedOut) {
+    Run(*m_connection, "CREATE TABLE F (ID int IDENTITY(1,1), N int)");
+    Run(*m_connection, "INSERT INTO F (N) VALUES (1)");
+    Run(*m_connection, "INSERT INTO F (N) VALUES (2)");
+    Run(*m_connection, "DELETE FROM F");
+    m_connection.reset();
+    ASSERT_TRUE(std::filesystem::remove(m_dir.file("srv/SALES.db-counters")));
+    m_connection = Open();
+    Run(*m_connection, "INSERT INTO F (N) VALUES (3)");
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID) FROM F"), "3");
+
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_dir.file("srv/SALES.db"), "refuse",
+                                               "BEFORE UPDATE ON vtl_identity"),
+              SQLITE_OK);
+    m_connection = Open();
+    FailureOf([&] { Run(*m_connection, "INSERT INTO F (N) VALUES (4)"); });
+    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID) FROM F"), "3");
 }
 
 // The server never hands an identity value out twice: a rolled-back insert's value is gone, in
