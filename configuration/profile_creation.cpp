@@ -19,9 +19,13 @@ namespace {
 constexpr int kRegistrationProfile = 1;
 constexpr int kFirstNumber = 2;
 
-// The calling thread's COM error (description, help file, source) on the debugger output; the
-// code when there is none. Never the connection string: it holds the password. The error stays
-// the thread's, so that the login's caller can tell why (a lock another program holds, say).
+// The error-log code of a profile that cannot be registered.
+constexpr int kProfileNotCreated = 11016;
+
+// The calling thread's COM error (description, help file, source) on the debugger output and in
+// the database error log; the code when there is none. Never the connection string: it holds the
+// password. The error stays the thread's, so that the login's caller can tell why (a lock another
+// program holds, a key range used up, say).
 void ReportFailure(const std::string& name, long hr) {
     CComPtr<IErrorInfo> info;
     std::string text = "CProfileManager::CreateProfile(" + name + ") failed: ";
@@ -37,6 +41,7 @@ void ReportFailure(const std::string& name, long hr) {
         text += base::FormatTextF("error 0x%08lX", static_cast<unsigned long>(hr));
     }
     OutputDebugStringA((text + "\n").c_str());
+    dw_errplog(kProfileNotCreated, "%s", text.c_str());
 }
 
 } // namespace

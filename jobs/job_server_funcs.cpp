@@ -16,6 +16,7 @@
 #include "jobs/job_types.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/com_variant.h"
+#include "platform/com/current_error.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 #include "types/object_model.h"
@@ -101,6 +102,8 @@ struct CJobCreate_PubFunc::Call {
     CComPtr<IRecordBuffer> jobType;
     CComPtr<IVantrelSelection> applicable;
     LONG count = -1;
+    // The database's reason when it refused the job's row; empty otherwise.
+    std::string writeRefusal;
 };
 
 CJobCreate_PubFunc::CJobCreate_PubFunc(CPublicFuncList* owner, const char* name, int flags)
@@ -169,6 +172,13 @@ int CJobCreate_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     }
     if (!call.args.selectOnly) {
         result = CreateJob(call);
+        if (result != 0 && !call.writeRefusal.empty()) {
+            // The database's reason, whatever number the refused write answered.
+            if (!call.args.silent)
+                call.session->ErrorMessageF("___JobCreate(): the job cannot be written: %s",
+                                            call.writeRefusal.c_str());
+            return result;
+        }
         if (result != 0) {
             ShowMessage(call, result);
             return result;
@@ -324,8 +334,12 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
         if (inserted == S_OK)
             return 0;
         if (attempt == kInsertAttempts) {
-            errplog(3813, "___JobCreate() insert of job %s failed", ident.c_str());
-            return static_cast<int>(inserted);
+            call.writeRefusal = platform::com::CurrentErrorDescription();
+            if (call.writeRefusal.empty())
+                call.writeRefusal = "the database refused the write";
+            errplog(3813, "___JobCreate() insert of job %s failed: %s", ident.c_str(),
+                    call.writeRefusal.c_str());
+            return inserted != 0 ? static_cast<int>(inserted) : -1;
         }
         // The description names the ident: built again with the new one, unless the hook or
         // the create command wrote a description of its own.

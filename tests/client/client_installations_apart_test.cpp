@@ -120,6 +120,21 @@ TEST(ClientKeyRange, AUsedUpRangeHandsOutNoKeyOfTheNextRange) {
         << log;
 }
 
+// A first login whose profile finds no key in a used-up range is refused, and the database error
+// log says that the range is used up.
+TEST(ClientKeyRange, AFirstLoginInAUsedUpRangeSaysWhy) {
+    const tools::DatabaseSetupResult made = MakeRangeFiveDemo();
+    tools::OpenServerConnection(made)->Execute(
+        CComBSTR(std::string_view("UPDATE QELKEY SET QELKEY = 59999999")), nullptr, adCmdText);
+    const ClientRun login = InFolder("db", {"login"});
+    EXPECT_NE(login.status, 0) << Describe(login);
+    const std::string log = testsupport::ReadFile("db/dw_error.err");
+    EXPECT_NE(log.find("key range 5 of this installation (keys 50,000,001 to 59,999,999) is used "
+                       "up"),
+              std::string::npos)
+        << log;
+}
+
 // A write and its log row are one: in a used-up range, where the log row finds no key, the lock,
 // the unlock and the delete answer a failure and leave the element as it was.
 TEST(ClientKeyRange, AWriteWhoseLogRowFindsNoKeyChangesNothing) {

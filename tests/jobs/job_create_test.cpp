@@ -8,6 +8,7 @@
 #include "script/qelenv.h"
 #include "support/log_lines.h"
 #include "support/unreadable_row.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -196,6 +197,21 @@ TEST_P(JobCreate, AJobTypeThatCannotBeReadMakesNoListOfApplicableTypes) {
     const std::vector<std::string> lines = testsupport::LogMessages(3814);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
+}
+
+// A job row the database refuses is told with the database's reason, never as memory running out.
+TEST_P(JobCreate, ARefusedJobWriteSaysWhy) {
+    CVANTRELUser& session = LogIn("");
+    platform::os::SetJobSecondLength(std::chrono::milliseconds(1));
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
+                                               "BEFORE INSERT ON JOBSERVER"),
+              SQLITE_OK);
+    EXPECT_NE(Create(session, "TOUCH"), 0);
+    EXPECT_EQ(Jobs(), "0");
+    const std::vector<std::string> shown = Messages("MessageBox");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().find("out of memory"), std::string::npos) << shown.back();
+    EXPECT_NE(shown.back().find("refused by the test"), std::string::npos) << shown.back();
 }
 
 TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {

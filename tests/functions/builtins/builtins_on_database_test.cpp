@@ -15,6 +15,7 @@
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
 #include "support/log_lines.h"
+#include "support/record_object.h"
 #include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "types/object_model.h"
@@ -317,6 +318,48 @@ TEST_P(BuiltinsOnDatabase, AFolderResetWhoseJournalRowIsRefusedFails) {
         << "the server's reason";
     EXPECT_EQ(Call("___ResetFolder", "ELEMENT local = true"), 0) << "nothing to journal";
     EXPECT_EQ(Scalar(count), before);
+}
+
+// A record write the server refuses says why on either server: the call answers a failure, the
+// record stays as it was, the database error log holds the server's reason, and a refused lock
+// has its own error-log line.
+TEST_P(BuiltinsOnDatabase, ARefusedRecordWriteTellsTheServersReason) {
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, OWNER_GROUP, RIGHTS) VALUES "
+        "(5001, 'DEMO.DRAWING', 'Pump', 'demo', 'DEMO', 1049607)");
+    for (const char* head : {"BEFORE UPDATE ON ELEMENT", "BEFORE DELETE ON ELEMENT"})
+        ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file,
+                                                   std::string("refuse_") + head[7], head),
+                  SQLITE_OK);
+    CComPtr<IRecordBuffer> record =
+        testsupport::StoredRecord(*m_session, m_session->GetFolderByName("ELEMENT"), 5001);
+    ASSERT_NE(record, nullptr);
+    m_context.setIRecordBuffer(record);
+    const struct {
+        const char* function;
+        const char* argument;
+        const char* line; // the function's own error-log line (3880); null: none looked for
+    } kCases[] = {
+        {"___ChangeField", "NAME=Valve", nullptr},
+        {"___Lock", "", "___Lock: the record cannot be written: "},
+        {"___DeleteRecord", "2", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.function);
+        std::remove("dw_error.err");
+        std::remove("errlog.err");
+        EXPECT_NE(Call(c.function, c.argument), 0);
+        EXPECT_NE(testsupport::ReadFile("dw_error.err").find("refused by the test"),
+                  std::string::npos)
+            << testsupport::ReadFile("dw_error.err");
+        if (c.line != nullptr) {
+            const std::vector<std::string> lines = LogMessages(3880);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("refused by the test"), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT NAME FROM ELEMENT WHERE QELKEY = 5001"), "Pump");
+    EXPECT_EQ(Scalar("SELECT RIGHTS FROM ELEMENT WHERE QELKEY = 5001"), "1049607");
 }
 
 TEST_P(BuiltinsOnDatabase, LogEntriesOfScriptsAndDownloads) {
