@@ -43,12 +43,14 @@ check_one() {
 }
 export -f check_one
 
-# "command" comes before "file" in each entry of the list, one member a line.
+# "command" comes before "file" in each entry of the list, one member a line. The sources the
+# build generates (in its folder) are left out too.
 awk -v root="$root/" '
     /^  "command": "/ { command = substr($0, 15); sub(/",$/, "", command) }
     /^  "file": "/ {
         file = substr($0, 12); sub(/",?$/, "", file)
-        if (index(file, root) == 1 && substr(file, length(root) + 1, 6) != "tests/")
+        room = substr(file, length(root) + 1)
+        if (index(file, root) == 1 && room !~ /^(tests|build)\//)
             print file "\t" command
     }' "$commands" |
     xargs -d '\n' -P "$(nproc)" -I{} bash -c 'check_one "$1"' _ {}
