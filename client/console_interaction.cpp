@@ -83,6 +83,15 @@ int ByFirstLetter(const std::string& answer, const std::vector<std::string>& lab
     return -1;
 }
 
+// The index of the label the answer names: the label itself or its first letter, case ignored;
+// -1 when none.
+int ByWord(const std::string& answer, const std::vector<std::string>& labels) {
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (strcasecmp(answer.c_str(), labels[i].c_str()) == 0)
+            return static_cast<int>(i);
+    return ByFirstLetter(answer, labels);
+}
+
 // The desktop client's report command.
 constexpr char kReportCommand[] = "CALL_LL_Report";
 
@@ -263,17 +272,18 @@ HRESULT ConsoleInteraction::MessageBox(BSTR message, BSTR Title, LONG Type, LONG
     for (const Button& button : buttons)
         labels.emplace_back(button.label);
     size_t chosen = DefaultButton(Type, buttons.size());
-    const std::string answer = Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) +
-                                       " [" + Joined(labels) + "]",
-                                   labels[chosen]);
-    long number = 0;
-    if (const int byLetter = ByFirstLetter(answer, labels); byLetter >= 0) {
-        chosen = static_cast<size_t>(byLetter);
-    } else if (ParseNumber(answer, number)) {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].id == number)
-                chosen = i;
+    std::string answer = Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) + " [" +
+                                 Joined(labels) + "]",
+                             labels[chosen]);
+    // Only a button's word (or its first letter) chooses it; any other answer is asked again, so
+    // that a word the box does not offer never stands for its default.
+    int named = ByWord(answer, labels);
+    while (!answer.empty() && named < 0 && m_in != nullptr && *m_in) {
+        answer = Ask("[client] answer " + Joined(labels) + ", or an empty line", labels[chosen]);
+        named = ByWord(answer, labels);
     }
+    if (named >= 0)
+        chosen = static_cast<size_t>(named);
     *retval = buttons[chosen].id;
     return S_OK;
 }
@@ -354,22 +364,39 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
     // the start entry with an empty line.
     const LONG byDefault = preselected != VARIANT_FALSE && inList(start) ? start : -1;
     const LONG onEmpty = inList(start) ? start : -1;
-    const std::string answer =
+    const std::string onEmptyText =
+        onEmpty < 0 ? "cancel"
+                    : std::to_string(onEmpty) + " " + items[static_cast<size_t>(onEmpty)];
+    std::string answer =
         m_in == nullptr
             ? Ask("[client] index", byDefault < 0 ? "none, cancelled" : std::to_string(byDefault))
-            : Ask("[client] index", onEmpty < 0 ? "cancel"
-                                                : std::to_string(onEmpty) + " " +
-                                                      items[static_cast<size_t>(onEmpty)]);
+            : Ask("[client] index", onEmptyText);
+    // At a terminal an answer means what was typed: an index of the list, an empty line for the
+    // start entry, or "cancel"; anything else is asked again with the choices it has.
+    long number = 0;
+    const auto understood = [&] {
+        return answer.empty() || strcasecmp(answer.c_str(), "cancel") == 0 ||
+               (ParseNumber(answer, number) && inList(static_cast<LONG>(number)));
+    };
+    const std::string choices =
+        (items.empty() ? std::string()
+                       : "an index from 0 to " + std::to_string(items.size() - 1) + ", ") +
+        "an empty line or cancel";
+    while (m_in != nullptr && *m_in && !understood())
+        answer = Ask("[client] answer " + choices, onEmptyText);
     const bool noOneAnswered = m_in == nullptr || !*m_in;
     if (noOneAnswered)
         m_defaultedChoice = asked;
     else
         m_defaultedChoice.reset();
-    long number = 0;
-    *retval = ParseNumber(answer, number) && inList(static_cast<LONG>(number))
-                  ? static_cast<LONG>(number)
-              : noOneAnswered ? byDefault
-                              : onEmpty;
+    if (noOneAnswered)
+        *retval = byDefault;
+    else if (answer.empty())
+        *retval = onEmpty;
+    else if (strcasecmp(answer.c_str(), "cancel") == 0)
+        *retval = -1;
+    else
+        *retval = static_cast<LONG>(number);
     return S_OK;
 }
 

@@ -2,9 +2,10 @@
 // ConsoleInteraction: the console client's IUserInteraction and IUserInteraction2. Every call but
 // Substitute and NotifyAction prints what it is asked (one line per question, the choices
 // indented) and answers. Without an input stream each question takes its default and the line
-// says which ("(default: Yes)"); with one, an answer line is read per question, and an empty or
-// unknown answer takes what the line says ("(empty: Yes)"). A default is what the module
-// preselected (a list without a preselection is cancelled).
+// says which ("(default: Yes)"); with one, an answer line is read per question, and an empty
+// answer takes what the line says ("(empty: Yes)"); a message box or a list asks again for an
+// answer that is none of theirs. A default is what the module preselected (a list without a
+// preselection is cancelled).
 // Calls may come from any thread (the job server's watchdog among them): they run one at a time
 // under the object's lock.
 
@@ -33,7 +34,8 @@ public:
                        VARIANT_BOOL modal) override;
     HRESULT SetStatusBar(BSTR statusText, BSTR DBobject, BSTR UserID,
                          VARIANT_BOOL isConnected) override;
-    // The id of a button of the type's set; the default is the button the type marks as default.
+    // The id of a button of the type's set, named by its word or its first letter (case ignored);
+    // an empty answer takes the button the type marks as default, any other is asked again.
     HRESULT MessageBox(BSTR message, BSTR Title, LONG Type, LONG* retval) override;
     // 0, 1 or 2 (by number or a label's first letter); default 0.
     HRESULT AskQuestion(BSTR labelDefault, BSTR label2, BSTR label3, BSTR question, BSTR Title,
@@ -41,8 +43,9 @@ public:
     // A line; default the previous answer that retval holds.
     HRESULT StringPromptX(BSTR message, BSTR Title, BSTR labelOk, BSTR labelCancel,
                           BSTR* retval) override;
-    // An index of the list; at a terminal an empty or unknown answer takes the start entry (the
-    // question says which, or that it cancels when the start is no entry). With no one to answer
+    // An index of the list; at a terminal an empty answer takes the start entry (the question
+    // says which, or that it cancels when the start is no entry), "cancel" cancels (-1), and any
+    // other answer that is no index of the list is asked again. With no one to answer
     // (not interactive, or the input has ended) only the entry the module preselected is taken,
     // and a list without one is cancelled (-1). A choice taken by default is answered -1 (none)
     // when the same list under the same title comes again at the next choice.

@@ -2,6 +2,7 @@
 #include "client/export_dialogs.h"
 
 #include "exchange/export_args.h"
+#include "interfaces/script_literal.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 
@@ -28,7 +29,12 @@ std::string ObjectValue(IVantrelFolder* folder, const std::string& object, const
     return Substituted(folder, "#(Map get " + object + " " + key + ")");
 }
 
-int CallMap(IVantrelFolder* folder, const std::string& argument) {
+// Sets the key of the map to the value. "___Map" substitutes its argument: the key and the value
+// go in as data (a folder, a name or a description the user typed runs nothing).
+int SetInMap(IVantrelFolder* folder, const std::string& map, const std::string& key,
+             const std::string& value) {
+    const std::string argument =
+        "set " + map + " " + subst_escape_markers(key) + "=" + subst_escape_markers(value);
     LONG result = -1;
     folder->CallFunction(nullptr, CComBSTR(u"___Map"), CComBSTR(std::string_view(argument)),
                          nullptr, &result);
@@ -76,11 +82,11 @@ LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const S
     const std::string follow = Substituted(folder, "#(Map create)");
     const std::string followAll = Substituted(folder, "#(Map create)");
     for (const auto& [type, value] : chosen) {
-        CallMap(folder, "set " + follow + " " + type + "=" + value);
-        CallMap(folder, "set " + followAll + " " + type + "=" + value);
+        SetInMap(folder, follow, type, value);
+        SetInMap(folder, followAll, type, value);
     }
-    CallMap(folder, "set " + object + " EntityTypes=" + follow);
-    CallMap(folder, "set " + object + " EntityTypesAll=" + followAll);
+    SetInMap(folder, object, "EntityTypes", follow);
+    SetInMap(folder, object, "EntityTypesAll", followAll);
     return 0;
 }
 
@@ -105,9 +111,9 @@ LONG ExportConfirmDialog(IVantrelFolder* folder, const std::string& object, cons
     const std::string description = ask("[client] Description, or cancel", "");
     if (IsCancel(description))
         return 1;
-    CallMap(folder, "set " + object + " outputDirectory=" + (directory.empty() ? here : directory));
-    CallMap(folder, "set " + object + " outputFileName=" + (name.empty() ? "export" : name));
-    CallMap(folder, "set " + object + " exportDesc=" + description);
+    SetInMap(folder, object, "outputDirectory", directory.empty() ? here : directory);
+    SetInMap(folder, object, "outputFileName", name.empty() ? "export" : name);
+    SetInMap(folder, object, "exportDesc", description);
     return 0;
 }
 

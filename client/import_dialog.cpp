@@ -1,9 +1,9 @@
 // The console client's import dialog.
 #include "client/import_dialog.h"
 
+#include "interfaces/script_literal.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "script/subst_scan.h"
 
 #include <strings.h>
 

@@ -1,5 +1,6 @@
 #include "dataobjects/drag_drop_texts.h"
 
+#include "interfaces/script_literal.h"
 #include "platform/com/data_object.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const char* DropMode(LONG effect) {
 std::string QuotedPathList(const std::vector<std::string>& paths) {
     std::string list;
     for (const std::string& path : paths)
-        list += " \"" + path + "\"";
+        list += " \"" + subst_escape_markers(path) + "\"";
     return list;
 }
 

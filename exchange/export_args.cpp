@@ -96,7 +96,7 @@ std::string RefusedPackageName(const std::string& name) {
 std::string RefusedOutputDirectory(const std::string& directory) {
     if (empty(directory.c_str()))
         return "is blank";
-    if (directory.find_first_of("\"$#@") != std::string::npos)
+    if (directory.find('"') != std::string::npos)
         return "holds a character the package paths may not hold";
     return "";
 }

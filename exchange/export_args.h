@@ -45,8 +45,8 @@ bool IsDecimalKey(std::string_view word);
 
 // Why a package name or output folder is refused; empty when it is fine. The name must be a plain
 // name: not blank, without "/", "\", "..", a double quote, "$", "#" or "@"; the folder must not be
-// blank nor hold a double quote, "$", "#" or "@" (the package's paths are substituted again by
-// the data-file writer).
+// blank nor hold a double quote (the data-file writers get the package's paths as quoted words,
+// their markers escaped).
 std::string RefusedPackageName(const std::string& name);
 std::string RefusedOutputDirectory(const std::string& directory);
 

@@ -11,6 +11,7 @@
 #include "exchange/export_step.h"
 #include "functions/framework/builtin_log.h"
 #include "interfaces/named_maps.h"
+#include "interfaces/script_literal.h"
 #include "interfaces/session.h"
 #include "platform/crypto/random_hex.h"
 #include "platform/os/disk_files.h"
@@ -54,13 +55,14 @@ public:
         const std::string data = std::string(file.section) + ".xml";
         const std::string schema = std::string(file.section) + "_Schema.xml";
         const std::string table = file.tablePrefix + m_suffix;
-        std::string argument = list + " \"" + m_folder + data + "\" " + file.function;
+        // The package folder is one the user chose: its paths go to the writers as data.
+        std::string argument = list + " " + Word(m_folder + data) + " " + file.function;
         if (file.withPackagePath)
-            argument += " \"" + m_folder + "\"";
+            argument += " " + Word(m_folder);
         int result = m_function.CallPublic(m_context, "___WriteQelXml", argument.c_str(), m_text);
         if (result != 0)
             return result;
-        argument = "\"" + m_folder + schema + "\" " + table + " " + file.folders;
+        argument = Word(m_folder + schema) + " " + table + " " + file.folders;
         result = m_function.CallPublic(m_context, "___WriteXmlSchema", argument.c_str(), m_text);
         if (result != 0)
             return result;
@@ -71,6 +73,11 @@ public:
     }
 
 private:
+    // The path as one quoted word; the output folder holds no double quote, so there is one.
+    static std::string Word(const std::string& path) {
+        return subst_quoted_word(path).value_or("\"\"");
+    }
+
     CPublicFuncVTL& m_function;
     VTL_DB_WD* m_context;
     const char* m_text;

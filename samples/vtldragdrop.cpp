@@ -3,6 +3,7 @@
 // the copy; each drop handler shows its argument in the client's status line, the drop of own
 // records with the count of the dragged records (the named selection "DRAGSOURCE").
 #include "interfaces/dll_callback_block.h"
+#include "interfaces/script_literal.h"
 
 #include <string>
 
@@ -28,12 +29,13 @@ DllFunctionDescriptor recordDrop = {nullptr, "OnDropExtern",
 DllFunctionDescriptor* functions[] = {&dragSupported, &ownEffect,   &outsideEffect, &recordEffect,
                                       &ownDrop,       &outsideDrop, &recordDrop,    nullptr};
 
-// The handler's argument in the client's status line.
+// The handler's argument in the client's status line. "___StatusBar" substitutes its argument:
+// the dropped files' names go in as data and are shown as they are named.
 int ShowArgument(DllCallbackBlock* block, const char* argument) {
     if (block == nullptr || block->callFunction == nullptr)
         return -1;
-    return block->callFunction(block->context, "___StatusBar", argument != nullptr ? argument : "",
-                               nullptr);
+    const std::string shown = subst_escape_markers(argument != nullptr ? argument : "");
+    return block->callFunction(block->context, "___StatusBar", shown.c_str(), nullptr);
 }
 
 // The argument and the number of records of the named selection "DRAGSOURCE".

@@ -46,21 +46,6 @@ std::string subst_sql_literal(std::string_view text) {
     return literal + "'";
 }
 
-std::string subst_escape_markers(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        if (c == '$' || c == '#' || c == '@') {
-            escaped += "#(";
-            escaped += c;
-            escaped += ')';
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::optional<std::string> subst_sql_number(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
         text.remove_prefix(1);

@@ -3,6 +3,8 @@
 // white space, names of fields, heap texts taken over, SQL text literals, and the format letters
 // applied to a result. Plain functions; any thread.
 
+#include "interfaces/script_literal.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,6 @@ bool subst_white(char c);
 bool subst_name_char(char c);
 // The text as an SQL text literal: in single quotes, each quote inside doubled.
 std::string subst_sql_literal(std::string_view text);
-// The text with "$", "#" and "@" written as the substitution language's escapes "#($)", "#(#)"
-// and "#(@)": read back through the language it gives the text itself and runs nothing.
-std::string subst_escape_markers(std::string_view text);
 // The text, blanks around it ignored, when it is a decimal number (an optional sign, digits, and
 // a point or comma with digits; a comma is written as a point), written back from its characters
 // alone so that it can stand in an SQL text; none for anything else.

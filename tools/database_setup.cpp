@@ -13,6 +13,7 @@
 #include "tools/demo_users.h"
 #include "tools/key_range.h"
 #include "tools/server_connection.h"
+#include "tools/set_up_undo.h"
 #include "tools/system_names.h"
 
 #include <cerrno>
@@ -139,7 +140,9 @@ void CheckConnection(const DatabaseSetupResult& result) {
     }
 }
 
-// Removes what a failed set-up made, in reverse order: its files, then the folders it made.
+// Removes what a failed set-up made, in reverse order: its files, then the folders it made. A
+// file or folder is also noted before it is made, for a signal that ends the program on the way
+// (tools/set_up_undo.h).
 class Undo {
 public:
     ~Undo() {
@@ -149,7 +152,10 @@ public:
         }
         for (const fs::path& folder : m_folders)
             rmdir(folder.c_str());
+        ForgetSetUp();
     }
+    // A file the set-up is about to make; it was found missing.
+    static void Note(const std::string& file) { NoteSetUpFile(file); }
     void Add(const std::string& file) { m_files.push_back(file); }
     // Makes the folder and those above it that are missing, and adds them (the deepest first).
     void MakeFolders(const fs::path& folder) {
@@ -157,6 +163,8 @@ public:
         for (fs::path missing = folder; !missing.empty() && !fs::exists(missing, ec);
              missing = missing.parent_path())
             m_folders.push_back(missing);
+        for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
+            NoteSetUpFolder(it->string());
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder, ec))
             Fail("The folder " + Named(folder) + " cannot be made.");
@@ -164,12 +172,43 @@ public:
     void Commit() {
         m_files.clear();
         m_folders.clear();
+        ForgetSetUp();
     }
 
 private:
     std::vector<std::string> m_files;
     std::vector<fs::path> m_folders;
 };
+
+// Whether the ini names a database: a set-up stopped between making the file and writing it
+// leaves it without.
+bool HasConnectString(const std::string& ini_file) {
+    std::ifstream in(ini_file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return text.find("CONNECTSTRING=") != std::string::npos;
+}
+
+// Refuses a database or ini file that exists; what an unfinished set-up left behind (one without
+// the other, or an ini without a connect string) is named with what to remove.
+void RefuseExisting(const std::string& database_file, const std::string& ini_file) {
+    std::error_code ec;
+    const bool database = fs::exists(database_file, ec);
+    const bool ini = fs::exists(ini_file, ec);
+    const std::string unfinished =
+        ": an unfinished set-up left it; remove it to make the installation anew.";
+    if (database && !ini)
+        Fail("The database " + Named(database_file) + " exists already without the file " +
+             Named(ini_file) + unfinished);
+    if (ini && !database)
+        Fail("The file " + Named(ini_file) + " exists already without the database " +
+             Named(database_file) + unfinished);
+    if (ini && !HasConnectString(ini_file))
+        Fail("The database " + Named(database_file) + " and the file " + Named(ini_file) +
+             " that names no database exist already: an unfinished set-up left them; remove "
+             "both to make the installation anew.");
+    if (database)
+        Fail("The database " + Named(database_file) + " exists already; it is not replaced.");
+}
 
 } // namespace
 
@@ -216,20 +255,18 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     CheckKeyRange(result.key_range);
     if (named_folder.find_first_of(";\"'") != std::string::npos)
         Fail("The folder " + named_folder + " cannot be named in a connect string.");
-    if (fs::exists(result.database_file, ec))
-        Fail("The database " + Named(result.database_file) +
-             " exists already; it is not replaced.");
-    if (fs::exists(result.ini_file, ec))
-        Fail("The file " + Named(result.ini_file) + " exists already; it is not replaced.");
+    RefuseExisting(result.database_file, result.ini_file);
 
     Undo undo;
     undo.MakeFolders(folder);
     if (!fs::exists(result.key_file, ec)) {
+        Undo::Note(result.key_file);
         if (!platform::crypto::write_key_file(result.key_file))
             Fail("The key file " + Named(result.key_file) +
                  " cannot be written: " + std::strerror(errno));
         undo.Add(result.key_file);
     }
+    Undo::Note(result.database_file);
     CreateServerDatabase(result.database_file, result.login, result.password,
                          setup.oracle ? "oracle" : "");
     undo.Add(result.database_file);
@@ -240,6 +277,7 @@ DatabaseSetupResult CreateDatabase(const DatabaseSetup& setup) {
     if (setup.demo_configuration)
         AddDemoConfiguration(result.database_file);
     StartKeyRange(result.database_file, result.key_range);
+    Undo::Note(result.ini_file);
     CreatePrivateFile(result.ini_file);
     undo.Add(result.ini_file);
     WriteIni(result.ini_file, iniConnectString, result.login,

@@ -9,8 +9,9 @@
 // Paths are in the file system's form (UTF-8, as a program has them); what the ini holds is in the
 // system's code page (1252), as the system reads it, and so are the error texts. A folder the
 // system cannot name (tools/system_names.h) is refused before anything is made.
-// Throws ServerError; refuses an existing database or ini file and leaves nothing it made behind
-// (files and folders) when it fails. No state; one call at a time per folder.
+// Throws ServerError; refuses an existing database or ini file (naming what an unfinished set-up
+// left behind: one without the other, or an ini that names no database) and leaves nothing it
+// made behind (files and folders) when it fails. No state; one call at a time per folder.
 
 #include <string>
 

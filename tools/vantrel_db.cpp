@@ -2,7 +2,8 @@
 // database in the folder (database file, server login, key file, vantrel.ini) with the demo user
 // and the demo configuration, its keys in a range of its own (drawn at random, or the one
 // "--key-range" names), and checks it with one query through the data-access layer; a set-up that
-// fails prints its reason and no summary, and leaves nothing it made. "vantrel-db keys <folder>"
+// fails prints its reason and no summary, and leaves nothing it made, as does one stopped by
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT. "vantrel-db keys <folder>"
 // shows how much of its key range an installation's database has used.
 #include "database/password_form.h"
 #include "platform/ado/connection.h"
@@ -16,8 +17,8 @@
 #include "tools/database_setup.h"
 #include "tools/key_range.h"
 #include "tools/server_connection.h"
+#include "tools/set_up_undo.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,15 +75,18 @@ int ShowKeys(int argc, char** argv) {
     return 0;
 }
 
-// The key range the option gives (a decimal number from 1 to tools::kKeyRanges); 0 for any other
-// word.
+// The key range the option gives: a word of decimal digits alone (no sign, no blank) whose
+// number is from 1 to tools::kKeyRanges; 0 for any other word.
 int KeyRange(const char* word) {
-    char* end = nullptr;
-    errno = 0;
-    const long range = std::strtol(word, &end, 10);
-    if (errno != 0 || end == word || *end != '\0' || range < 1 || range > tools::kKeyRanges)
-        return 0;
-    return static_cast<int>(range);
+    long range = 0;
+    for (const char* p = word; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        range = range * 10 + (*p - '0');
+        if (range > tools::kKeyRanges)
+            return 0;
+    }
+    return range >= 1 ? static_cast<int>(range) : 0;
 }
 
 // The first column of the check query's row, read through a connection opened as the system
@@ -139,6 +143,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--login") == 0) {
             setup.login = argv[++i];
         } else if (std::strcmp(argv[i], "--key-range") == 0) {
+            if (setup.key_range != 0) {
+                std::fprintf(stderr, "vantrel-db: --key-range is given more than once\n");
+                return Usage();
+            }
             setup.key_range = KeyRange(argv[++i]);
             if (setup.key_range == 0)
                 return RefuseKeyRange(argv[i]);
@@ -146,6 +154,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    // A set-up stopped by a signal removes what it made, as a failed one does.
+    tools::UndoSetUpOnSignals();
     try {
         const tools::DatabaseSetupResult result = tools::CreateDatabase(setup);
         // The set-up has opened the database; the check query runs before anything is shown.

@@ -5,9 +5,10 @@
 //   plus 4 (every staged column that ELEMENT holds is equal, dates by the day), or 1 with
 //   QEL_CONFLICT_DESC saying why: the key is another record here, an element of another
 //   ENTITY_TYPE or, where both tables hold an IDENT, of another identifier (blanks at the end and
-//   case aside). Type and identifier are what an edit leaves as they are, so an element changed
-//   in another installation and sent back is the same record changed, while a record that only
-//   shares its key (two installations that drew one key range) is never taken for it;
+//   case aside) or without one on either side (an empty identifier identifies nothing). Type and
+//   identifier are what an edit leaves as they are, so an element changed in another installation
+//   and sent back is the same record changed, while a record that only shares its key (two
+//   installations that drew one key range) is never taken for it;
 // - qel_check_import_xref(table, mode): the link rows get 0, 2 (plus 4), or 1 when the key is a
 //   link of other ends or another relationship, or when an end is a staged element that is a
 //   conflict (another record here bears its key); with mode 1 only the rows naming an element of
@@ -66,13 +67,14 @@ std::string EqualColumns(const std::vector<Column>& staged, const std::vector<Co
 }
 
 // "1" or the comparison of the identifiers of e (ELEMENT) and s (the staged row) when both
-// tables hold an IDENT.
+// tables hold an IDENT. An empty identifier on either side identifies nothing: the comparison
+// is then never true, so two records without one are never taken for one record.
 std::string SameIdent(const std::vector<Column>& staged, const std::vector<Column>& target) {
     const Column* stagedIdent = FindColumn(staged, "IDENT");
     const Column* ident = FindColumn(target, "IDENT");
     if (stagedIdent == nullptr || ident == nullptr)
         return "1";
-    return "coalesce(rtrim(e." + QuotedName(ident->name) + "), '') = coalesce(rtrim(s." +
+    return "nullif(rtrim(e." + QuotedName(ident->name) + "), '') = nullif(rtrim(s." +
            QuotedName(stagedIdent->name) + "), '') COLLATE NOCASE";
 }
 
@@ -83,9 +85,16 @@ std::string OtherRecordText(const std::vector<Column>& staged, const std::vector
     const std::string type = "' of the type ' || e.ENTITY_TYPE";
     if (stagedIdent == nullptr || ident == nullptr)
         return "'QELKEY ' || s.QELKEY || ' is an element' || " + type;
-    return "'QELKEY ' || s.QELKEY || ' is another record here: ' || coalesce(e." +
-           QuotedName(ident->name) + ", '') || " + type + " || ', not ' || coalesce(s." +
-           QuotedName(stagedIdent->name) + ", '') || ' of the type ' || s.ENTITY_TYPE";
+    const std::string e = "e." + QuotedName(ident->name);
+    const std::string s = "s." + QuotedName(stagedIdent->name);
+    return "CASE WHEN e.ENTITY_TYPE = s.ENTITY_TYPE AND (nullif(rtrim(" + e +
+           "), '') IS NULL OR nullif(rtrim(" + s +
+           "), '') IS NULL) THEN 'QELKEY ' || s.QELKEY || "
+           "' is a record here; an empty identifier identifies nothing, so the staged record is "
+           "not taken for it' ELSE 'QELKEY ' || s.QELKEY || ' is another record here: ' || "
+           "coalesce(" +
+           e + ", '') || " + type + " || ', not ' || coalesce(" + s +
+           ", '') || ' of the type ' || s.ENTITY_TYPE END";
 }
 
 int CheckImport(ProcedureCall& call) {

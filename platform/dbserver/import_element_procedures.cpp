@@ -7,7 +7,8 @@
 //   links (either also when the list is empty), an existing HISTORY_ table with QELKEY and IDENT
 //   for history rows. A row whose list names any other table is left out, the reason written to
 //   its QEL_CONFLICT_DESC, so that a package cannot write into another table of the system; so is
-//   a history row whose key is a history row of another IDENT here. Only
+//   a history row whose key is another history row here: of another IDENT, without an IDENT on
+//   either side, or of another REVISION where both tables hold one. Only
 //   the columns that staging table and target share are copied, never the staging columns. The
 //   number is not used.
 // - sp_changeobjectowner(table, owner): the table must exist and the owner be dbo; there are no
@@ -105,9 +106,9 @@ std::vector<std::string> ListedNames(Kind kind, const std::optional<std::string>
 }
 
 // Inserts the selected rows of the list into the target, or updates them where the key exists.
-// A history row whose key is a history row of another identifier here (two installations that
-// share a key range) is left out, the reason written to its QEL_CONFLICT_DESC: it belongs to
-// another element.
+// A history row whose key is another history row here (two installations that share a key range)
+// is left out, the reason written to its QEL_CONFLICT_DESC: a row of another identifier, or of
+// none, belongs to another element, one of another revision to another state of it.
 void Copy(ServerConnection& connection, const StagingTable& staging, const std::string& target,
           const std::optional<std::string>& list, Kind kind) {
     const std::vector<Column> columns = ColumnsOf(connection, target);
@@ -126,14 +127,24 @@ void Copy(ServerConnection& connection, const StagingTable& staging, const std::
     }
     std::string apart;
     if (kind == Kind::History && FindColumn(staging.columns, "IDENT") != nullptr) {
-        const std::string other = "EXISTS (SELECT 1 FROM main." + QuotedName(target) +
-                                  " t WHERE t.QELKEY = s.QELKEY AND coalesce(rtrim(t.IDENT), '') "
-                                  "<> coalesce(rtrim(s.IDENT), '') COLLATE NOCASE)";
+        const bool revisions = FindColumn(staging.columns, "REVISION") != nullptr &&
+                               FindColumn(columns, "REVISION") != nullptr;
+        // The same element: an identifier on both sides, and the same one.
+        const std::string element =
+            "(nullif(rtrim(t.IDENT), '') = nullif(rtrim(s.IDENT), '') COLLATE NOCASE) IS 1";
+        const std::string revision =
+            revisions ? " AND coalesce(rtrim(t.REVISION), '') = coalesce(rtrim(s.REVISION), '') "
+                        "COLLATE NOCASE"
+                      : "";
+        const std::string here =
+            "SELECT 1 FROM main." + QuotedName(target) + " t WHERE t.QELKEY = s.QELKEY AND ";
+        const std::string other = "EXISTS (" + here + "NOT (" + element + revision + "))";
         apart = " AND NOT " + other;
         Run(connection,
             "UPDATE main." + QuotedName(staging.name) +
                 " AS s SET QEL_CONFLICT_DESC = substr('not imported: QELKEY ' || s.QELKEY || ' is "
-                "a history row of another element here', 1, 255)" +
+                "a history row of another ' || CASE WHEN EXISTS (" +
+                here + element + ") THEN 'revision' ELSE 'element' END || ' here', 1, 255)" +
                 kSelected + " AND s.QEL_EXP_TABLES IS ?1 AND " + other,
             {list});
     }

@@ -170,6 +170,21 @@ TEST_F(DropCommand, FileNamesBeyondAsciiReachTheHandlerAsWritten) {
     }
 }
 
+// A file's name is data: the marks of the script language in it reach the handler's status line
+// as named and run nothing.
+TEST_F(DropCommand, AFileNameWithTheScriptsMarksIsShownAsNamed) {
+    for (const char* name :
+         {"zeichnung $(USERID) #(Call ___ErrLog via-drop).txt", "a @(\\n) b; c\\d.txt"}) {
+        SCOPED_TRACE(name);
+        testsupport::WriteFile(name, "drawing");
+        const ClientRun run = AsDemo({"drop", "ELEMENT", name});
+        ASSERT_EQ(run.status, 0) << Describe(run);
+        EXPECT_EQ(HandlerArgument(run), "COPY FileName  \"" + fs::absolute(name).string() + "\"")
+            << Describe(run);
+    }
+    EXPECT_EQ(testsupport::ReadFile(m_dir + "/errlog.err").find("via-drop"), std::string::npos);
+}
+
 TEST_F(DropCommand, AMailDropSavesTheMessageWithItsCompanion) {
     const std::vector<unsigned char> image = platform::com::MinimalCompoundFile(
         {0x00020D0B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -174,6 +175,46 @@ TEST(ClientExportLongFolderTest, APackageBelowAFolderOf240CharactersHasItsIni) {
         {"call", "___ShellnoSubst", "unzip(-o " + archives[0].string() + " " + unpacked + ")"});
     EXPECT_NE(unzipped.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(unzipped);
     EXPECT_TRUE(fs::is_regular_file(unpacked + "/VANTREL_Export.ini"));
+}
+
+// An installation folder whose name holds the script language's marks: the set-up tool makes
+// it, and the README's export line run in it calls nothing the name spells and writes the package
+// into that folder.
+TEST(ClientExportMarkedFolderTest, TheFolderNameIsDataAndThePackageGoesIntoIt) {
+    const std::string folder =
+        (fs::current_path() / "inj #(Call ___ErrLog injected) $(USERID)").string();
+    const fs::path setUpTool =
+        fs::path(clienttest::ClientProgram()).parent_path().parent_path() / "tools" / "vantrel-db";
+    setenv("VANTREL_DEMO_PASSWORD", kDemoPassword, 1);
+    const int made =
+        std::system(("'" + setUpTool.string() + "' init '" + folder + "' >init.txt 2>&1").c_str());
+    unsetenv("VANTREL_DEMO_PASSWORD");
+    ASSERT_EQ(made, 0) << testsupport::ReadFile("init.txt");
+    const auto asDemo = [&folder](const std::vector<std::string>& args) {
+        std::vector<std::string> words{"--dir", folder, "--user", "demo", "--password-stdin"};
+        words.insert(words.end(), args.begin(), args.end());
+        return clienttest::RunClient(
+            clienttest::ClientCall(words, std::string(kDemoPassword) + "\n"));
+    };
+    const ClientRun key =
+        asDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = 'Export demo 1'", "#(QELKEY)"});
+    ASSERT_EQ(key.status, 0) << Describe(key);
+    const ClientRun run =
+        asDemo({"--key", key.out.substr(0, key.out.find('\n')), "call", "___ShellnoSubst",
+                "___Selection(Crea S); ___Selection(Add S); ___ExportDlg(S EXP)"});
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    EXPECT_EQ(testsupport::ReadFile(folder + "/errlog.err").find("injected"), std::string::npos);
+    int packages = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        packages += entry.is_directory() &&
+                    entry.path().filename().string().rfind("export_", 0) == 0 &&
+                    fs::is_regular_file(entry.path() / "AllElements.xml");
+    EXPECT_EQ(packages, 1) << Describe(run);
+    // No folder named after what the marks would have given beside it.
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_TRUE(entry.path().filename().string().rfind("inj", 0) != 0 ||
+                    entry.path() == fs::path(folder))
+            << entry.path();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
+#include "platform/com/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -91,32 +92,17 @@ TEST(ConsoleInteraction, NotInteractiveEachQuestionTakesItsDefault) {
     }
 }
 
-TEST(ConsoleInteraction, InteractiveAnswersAreReadAndUnknownOnesTakeTheDefault) {
+TEST(ConsoleInteraction, InteractiveAnswersAreRead) {
     struct Case {
         size_t question;
         const char* input;
         std::string answer;
     };
     const Case cases[] = {
-        {3, "n\n", "7"},
-        {3, "C\n", "2"},
-        {3, "6\n", "6"},
-        {3, "\n", "6"},
-        {3, "x\n", "6"},
-        {3, "1\n", "6"},
-        {3, "", "6"},
-        {1, "o\n", "1"},
-        {2, "r\n", "4"},
-        {6, "2\n", "2"},
-        {6, "d\n", "1"},
-        {6, "9\n", "0"},
-        {7, "new text\n", "new text"},
-        {7, "\n", "previous"},
-        {8, "2\n", "2"},
-        {8, "3\n", "1"},
-        {8, "-1\n", "1"},
-        {8, "b\n", "1"},
-        {9, "/x/y.csv\n", "/x/y.csv"},
+        {3, "n\n", "7"},       {3, "C\n", "2"}, {3, "no\n", "7"}, {3, "\n", "6"},
+        {3, "x\n", "6"},       {3, "", "6"},    {1, "o\n", "1"},  {2, "r\n", "4"},
+        {6, "2\n", "2"},       {6, "d\n", "1"}, {6, "9\n", "0"},  {7, "new text\n", "new text"},
+        {7, "\n", "previous"}, {8, "2\n", "2"}, {8, "\n", "1"},   {9, "/x/y.csv\n", "/x/y.csv"},
         {10, "\n", "(none)"},
     };
     for (const Case& c : cases) {
@@ -125,6 +111,43 @@ TEST(ConsoleInteraction, InteractiveAnswersAreReadAndUnknownOnesTakeTheDefault) 
         const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, &in, "5.7");
         EXPECT_EQ(kQuestions[c.question](*client), c.answer) << c.question << " " << c.input;
         EXPECT_EQ(out.str().find("(default:"), std::string::npos);
+    }
+}
+
+// At a terminal an answer means what was typed: a list takes an index, an empty line for its
+// start entry or "cancel"; a message box a button's word or its first letter, or an empty line
+// for its default. Anything else is asked again with the answers there are.
+TEST(ConsoleInteraction, AnAnswerThatMeansNothingIsAskedAgain) {
+    struct Case {
+        bool box; // a Yes/No box with Yes as its default, else the list a, b, c starting at 1
+        const char* input;
+        LONG want;
+        int askedAgain;
+    } const kCases[] = {
+        {false, "\n", 1, 0},           {false, "cancel\n", -1, 0}, {false, "Cancel\n", -1, 0},
+        {false, "2\n", 2, 0},          {false, "q\n\n", 1, 1},     {false, "99\ncancel\n", -1, 1},
+        {false, "abc\n-1\n0\n", 0, 2}, {true, "\n", IDYES, 0},     {true, "no\n", IDNO, 0},
+        {true, "NO\n", IDNO, 0},       {true, "ja\n\n", IDYES, 1}, {true, "ja\n7\nNo\n", IDNO, 2},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream out;
+        std::istringstream in(c.input);
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, &in, "5.7");
+        LONG answer = -2;
+        if (c.box)
+            EXPECT_EQ(client->MessageBox(B("m"), B("t"), MB_YESNO, &answer), S_OK);
+        else
+            EXPECT_EQ(client->Choice(B("a\nb\nc\n\n"), B("t"), B("q"), 1, VARIANT_FALSE, &answer),
+                      S_OK);
+        EXPECT_EQ(answer, c.want) << c.input << "\n" << out.str();
+        const std::string again = c.box ? "[client] answer Yes/No, or an empty line"
+                                        : "[client] answer an index from 0 to 2, an empty line "
+                                          "or cancel (empty: 1 b)";
+        int asked = 0;
+        for (std::size_t at = out.str().find(again); at != std::string::npos;
+             at = out.str().find(again, at + 1))
+            ++asked;
+        EXPECT_EQ(asked, c.askedAgain) << c.input << "\n" << out.str();
     }
 }
 

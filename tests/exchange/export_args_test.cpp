@@ -84,9 +84,9 @@ TEST(ExportArgs, ThePackageFolderItsArchiveAndTheTableSuffix) {
         EXPECT_EQ(RefusedPackageName(name), "") << name;
     for (const char* name : {"", " ", "a/b", "a\\b", "..", "a..b", "a\"b", "$x", "#1", "@x"})
         EXPECT_NE(RefusedPackageName(name), "") << name;
-    for (const char* directory : {"out", "C:\\exp", "../up", "/tmp/a b"})
+    for (const char* directory : {"out", "C:\\exp", "../up", "/tmp/a b", "$(X)", "#x", "@x"})
         EXPECT_EQ(RefusedOutputDirectory(directory), "") << directory;
-    for (const char* directory : {"", "  ", "a\"b", "$(X)", "#x", "@x"})
+    for (const char* directory : {"", "  ", "a\"b"})
         EXPECT_NE(RefusedOutputDirectory(directory), "") << directory;
 }
 

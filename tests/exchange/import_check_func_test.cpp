@@ -64,6 +64,43 @@ TEST_P(ImportCheck, PackageModeComparesEveryStagedRow) {
               "QELKEY 23 links an element whose key is another record here");
 }
 
+// Where both sides hold an identifier column, an empty identifier on either side identifies
+// nothing: two records of one key without one are a conflict, told as such; only the same type
+// and the same identifier (blanks at its end and case aside) are one record.
+TEST_P(ImportCheck, AnEmptyIdentifierOnEitherSideIdentifiesNothing) {
+    Run("CREATE TABLE QEL_EXP_2_0 (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE "
+        "varchar(80), NAME varchar(80), IDENT varchar(40), " +
+        StagingColumns() + ")");
+    struct Case {
+        int key;
+        const char* here; // null: NULL
+        const char* staged;
+        const char* status;
+    } const kCases[] = {
+        {30, "", "", "1"},     {31, nullptr, nullptr, "1"}, {32, "", "P-1", "1"},
+        {33, "P-2", " ", "1"}, {34, "P-3", "p-3 ", "2"},
+    };
+    const auto literal = [](const char* text) {
+        return text != nullptr ? "'" + std::string(text) + "'" : std::string("NULL");
+    };
+    std::string want;
+    for (const Case& c : kCases) {
+        const std::string key = std::to_string(c.key);
+        Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (" + key +
+            ", 'D.DOC', 'Here', " + literal(c.here) + ")");
+        Run("INSERT INTO QEL_EXP_2_0 (QELKEY, ENTITY_TYPE, NAME, IDENT, QEL_IMP_CHANGED, "
+            "QEL_MARK_FLAG) VALUES (" +
+            key + ", 'D.DOC', 'Staged', " + literal(c.staged) + ", 0, 1)");
+        want += (want.empty() ? "" : ";") + key + "," + c.status;
+    }
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_2_0"}});
+    Call(&m_context, "___ImportCheck", "IMP -silent");
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_2_0 ORDER BY QELKEY"), want);
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_2_0 WHERE QELKEY = 32"),
+              "QELKEY 32 is a record here; an empty identifier identifies nothing, so the staged "
+              "record is not taken for it");
+}
+
 TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {
     Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}});
     Call(&m_context, "___ImportCheck", "IMP");

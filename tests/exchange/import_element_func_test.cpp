@@ -276,6 +276,20 @@ TEST_P(ImportElement, AStagedElementWhoseKeyIsAnotherRecordHereBringsNothingOver
         << lines.back();
 }
 
+// A staged history row whose key is a history row here of the same element but another revision
+// (two installations of one key range, each with its own revision of a part both hold) is left
+// out with its reason; the staged row of the same element and revision arrives.
+TEST_P(ImportElement, AStagedHistoryRowWhoseKeyIsAnotherRevisionHereIsLeftOut) {
+    m_context.setCU(m_session.p);
+    Run("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (503, 'P-2', 'C')");
+    Stage();
+    OnRow(302);
+    Import("-silent");
+    EXPECT_EQ(History(), "502,P-2,A;503,P-2,C");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_HEXP_3 WHERE QELKEY = 503"),
+              "not imported: QELKEY 503 is a history row of another revision here");
+}
+
 // An element sent to another installation, changed there and sent back is the same record
 // changed: same key, type and identifier. It arrives changed.
 TEST_P(ImportElement, AnElementChangedInAnotherInstallationArrivesChanged) {

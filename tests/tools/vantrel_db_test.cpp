@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -168,8 +171,9 @@ TEST(VantrelDbProgram, AFolderWhoseNameEndsWithABlankWorks) {
 TEST(VantrelDbProgram, AKeyRangeIsAWholeNumberFrom1To9999AndItsUseIsShown) {
     if (!fs::exists(SetUpTool()))
         GTEST_SKIP() << "this build has no set-up tool";
-    for (const char* range : {"0", "10000", "-1", "abc", "5x"}) {
-        const ProgramRun run = RunCommand(Program("tools/vantrel-db") + " init db --key-range " + range);
+    for (const char* range : {"0", "10000", "-1", "abc", "5x", " 5", "+7", "5 ", ""}) {
+        const ProgramRun run =
+            RunCommand(Program("tools/vantrel-db") + " init db --key-range '" + range + "'");
         EXPECT_EQ(run.status, 2) << range;
         EXPECT_NE(run.err.find(std::string("the key range '") + range +
                                "' is refused: a key range is a whole number from 1 to 9,999\n"),
@@ -177,8 +181,15 @@ TEST(VantrelDbProgram, AKeyRangeIsAWholeNumberFrom1To9999AndItsUseIsShown) {
             << range << ": " << run.err;
         EXPECT_FALSE(fs::exists("db")) << range;
     }
+    const ProgramRun twice =
+        RunCommand(Program("tools/vantrel-db") + " init db --key-range 5 --key-range 6");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("vantrel-db: --key-range is given more than once\n"),
+              std::string::npos)
+        << twice.err;
+    EXPECT_FALSE(fs::exists("db"));
     ASSERT_EQ(Init("db", "Demo-1").status, 0);
-    ASSERT_EQ(RunCommand(Program("tools/vantrel-db") + " init five --key-range 5").status, 0);
+    ASSERT_EQ(RunCommand(Program("tools/vantrel-db") + " init five --key-range 05").status, 0);
     EXPECT_NE(testsupport::ReadFile("out.txt").find(
                   "key range:   5 (new records take the keys from 50,000,001 to 59,999,999)\n"),
               std::string::npos)
@@ -206,6 +217,62 @@ TEST(VantrelDbProgram, ASetUpThatFailsRemovesWhatItMadeAndShowsNoSummary) {
     for (const auto& entry : fs::directory_iterator("db"))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"VANTREL.db-sessions"});
+}
+
+// The set-up blocks on its key file (a pipe no one writes) once the database is made: a signal
+// that stops it there leaves nothing it made. What a set-up stopped without a chance to undo
+// itself (kill -9) leaves is named by the next one, with what to remove.
+TEST(VantrelDbProgram, ASetUpStoppedBySignalRemovesWhatItMadeAndLeftoversAreNamed) {
+    if (!fs::exists(SetUpTool()))
+        GTEST_SKIP() << "this build has no set-up tool";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all("db");
+        fs::create_directory("db");
+        ASSERT_EQ(mkfifo("db/vantrel.key", 0600), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("VANTREL_DEMO_PASSWORD", "Demo-1", 1);
+            const std::string tool = SetUpTool();
+            execl(tool.c_str(), tool.c_str(), "init", "db", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int waited = 0; waited < 60000 && !fs::exists("db/VANTREL.db"); waited += 10)
+            usleep(10000);
+        EXPECT_TRUE(fs::exists("db/VANTREL.db"));
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator("db"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"vantrel.key"});
+    }
+
+    struct Leftover {
+        const char* database; // null: none
+        const char* ini;      // null: none
+        const char* named;
+    } const kLeftovers[] = {
+        {"x", nullptr, "exists already without the file "},
+        {nullptr, "[CONNECT]\n", "exists already without the database "},
+        {"x", "", "that names no database exist already"},
+    };
+    for (const Leftover& l : kLeftovers) {
+        SCOPED_TRACE(l.named);
+        fs::remove_all("left");
+        fs::create_directory("left");
+        if (l.database)
+            testsupport::WriteFile("left/VANTREL.db", l.database);
+        if (l.ini)
+            testsupport::WriteFile("left/vantrel.ini", l.ini);
+        const ProgramRun run = Init("left", "Demo-1");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(l.named), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("an unfinished set-up left"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "functions/builtins/builtin_subst_funcs.h"
 #include "functions/builtins/named_map.h"
 #include "interfaces/named_maps.h"
+#include "interfaces/script_literal.h"
 #include "script/vtl_db_wd.h"
 #include "session/vantrel_user.h"
 #include "support/fault_write.h"
@@ -391,6 +392,31 @@ TEST_F(NamedMapTest, TheRegistryAsTheRoomsBelowReachIt) {
     EXPECT_EQ(maps.FindMap("Work"), nullptr);
 
     EXPECT_EQ(NamedMap::ForUser(nullptr), nullptr);
+}
+
+// A text made literal for the script language comes back through "___Map" as written, whether it
+// stands as the value at the end of the argument or as one quoted word, and runs nothing.
+TEST_F(NamedMapTest, ALiteralTextComesBackAsWrittenAndRunsNothing) {
+    const char* const kTexts[] = {
+        "inj #(Call ___ErrLog injected) $(USERID)",
+        "@(\\n) $HOME #QELKEY",
+        "say \"hi\"; it ends",
+        "it's a \\back\\slash; and more",
+        "#($) #(#) end$ end# end@",
+    };
+    ASSERT_EQ(Map("create M"), 0);
+    for (const char* text : kTexts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Map(("set M value=" + subst_escape_markers(text)).c_str()), 0);
+        EXPECT_EQ(Subst("#(Map get M value)"), text);
+        const std::optional<std::string> word = subst_quoted_word(text);
+        ASSERT_TRUE(word);
+        Registry().SetValue("M", text, "found");
+        EXPECT_EQ(Subst("#(Map get M " + *word + ")"), "found");
+    }
+    EXPECT_EQ(testsupport::ReadFile("errlog.err").find("injected"), std::string::npos);
+    // A quoted word has no escape for its own quote.
+    EXPECT_EQ(subst_quoted_word("both \" and '"), std::nullopt);
 }
 
 } // namespace
