@@ -100,7 +100,8 @@ bool Prepare(Export& made) {
         return false;
     for (LONG i = 0; i < count; ++i) {
         LONG id = 0;
-        all->GetRecId(i, &id);
+        if (FAILED(all->GetRecId(i, &id)))
+            return false;
         made.ids.push_back(id);
     }
     return true;
