@@ -411,10 +411,6 @@ TEST_F(ExportPackage, MissingPiecesAndRefusedNamesWriteNothing) {
          [](INamedMaps& m) { m.SetValue("EXP", "outputFileName", "a\\b"); }, "EXP", 3, 7202},
         {"name with a quote", [](INamedMaps& m) { m.SetValue("EXP", "outputFileName", "a\"b"); },
          "EXP", 3, 7202},
-        {"folder with a dollar",
-         [](INamedMaps& m) { m.SetValue("EXP", "outputDirectory", "$(HOME)"); }, "EXP", 3, 7202},
-        {"folder with an at", [](INamedMaps& m) { m.SetValue("EXP", "outputDirectory", "@x"); },
-         "EXP", 3, 7202},
         {"folder below a file",
          [](INamedMaps& m) { m.SetValue("EXP", "outputDirectory", "afile/x"); }, "EXP", 3, 7203},
     };

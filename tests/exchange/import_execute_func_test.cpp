@@ -111,17 +111,20 @@ TEST_P(ImportExecute, LoadsAPackageAndRecordsItsImport) {
 }
 
 TEST_P(ImportExecute, StagedStatusesAreCounted) {
-    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, RIGHTS) VALUES (101, 'D.DOC', "
-        "'Pump', 'demo', 3)");           // unchanged
-    StoreElement(102, "D.DOC", "Old");   // changed
-    StoreElement(103, "OTHER", "Other"); // conflict
+    // Records are one record by their identifiers: the staged ones carry theirs.
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT, OWNER, RIGHTS) VALUES (101, "
+        "'D.DOC', 'Pump', 'I-101', 'demo', 3)"); // unchanged
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (102, 'D.DOC', 'Old', "
+        "'I-102')");                           // changed
+    StoreElement(103, "OTHER", "Other");       // conflict
     Map("IMP",
         {{"ImportPackageFile",
           importtest::WritePackage(
               "pkg", {"QEL_EXP_6",
                       importtest::kElementColumns,
-                      {ElementRow(101, "D.DOC", "Pump"), ElementRow(102, "D.DOC", "Valve"),
-                       ElementRow(103, "D.DOC", "Other"), ElementRow(104, "D.DOC", "New")}})}});
+                      {ElementRow(101, "D.DOC", "Pump", "I-101"), ElementRow(102, "D.DOC", "Valve", "I-102"),
+                       ElementRow(103, "D.DOC", "Other", "I-103"),
+                       ElementRow(104, "D.DOC", "New", "I-104")}})}});
     Execute("IMP -noshow");
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_6 ORDER BY QELKEY"),
               "101,6;102,2;103,1;104,0");

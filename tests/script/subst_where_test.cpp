@@ -72,9 +72,11 @@ TEST_P(WhereCalls, TheTemplateSeesTheFirstRecordThatMeetsTheCriterion) {
         {"#(Where \"db=DOCS\" (IDENT='#(IDENT)') (#(TITLE) #(PRICE:t)))", true, "Pump 12.50"},
         {"#(Where db=#(DBNAME:t) \"IDENT='B2'\" #(TITLE))", false, ""},
         {"#(Where \"IDENT='B2'\" #(TITLE) #(IDENT))", true, "Valve B2"},
-        // No record: an empty text; a refused criterion finds none either.
+        // No record: an empty text.
         {"a#(Where db=DOCS \"IDENT='ZZ'\" #(TITLE))b", false, "ab"},
-        {"a#(Where db=DOCS \"NOSUCH = 1\" #(TITLE))b", false, "ab"},
+        // A criterion whose read the database fails finds no "none": the call stays as written.
+        {"a#(Where db=DOCS \"NOSUCH = 1\" #(TITLE))b", false,
+         "a#(Where db=DOCS \"NOSUCH = 1\" #(TITLE))b"},
         // A template in unbalanced quotes keeps its quote.
         {"#(Where db=DOCS \"IDENT='B2'\" '#(TITLE))", false, "'Valve"},
         // Not a Where call.

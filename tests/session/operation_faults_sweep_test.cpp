@@ -107,16 +107,8 @@ struct Awaiting {
 };
 
 const Awaiting kAwaiting[] = {
-    {Operation::RelationLoop, std::nullopt, "awaits mend of the relation loop's answer"},
-    {Operation::Export, FaultVfs::Operation::Fetch, "awaits mend of the export's reads"},
-    {Operation::StatusChange, FaultVfs::Operation::WriteLock,
-     "awaits mend of ___ChangeStatus as one transaction"},
-    {Operation::JobRun, std::nullopt, "awaits mend of the job server's run of a job"},
-    {Operation::WhereToken, FaultVfs::Operation::Read, "awaits mend of #(Where) on a failed read"},
-    {Operation::KeyGenToken, std::nullopt, "awaits mend of #(KeyGen) on a failed key request"},
-    {Operation::Passwd, std::nullopt, "awaits mend of a refused password change's reason"},
-    {Operation::DeleteRecord, std::nullopt,
-     "awaits mend of ___DeleteRecord with its log row as one transaction"},
+    {Operation::Export, FaultVfs::Operation::Fetch,
+     "awaits mend of the export's history folder whose opening fails"},
     {Operation::ImportLine, FaultVfs::Operation::WriteLock,
      "awaits mend of the element import's log row with its step"},
     {Operation::ElementImport, FaultVfs::Operation::WriteLock,
