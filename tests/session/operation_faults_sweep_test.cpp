@@ -107,6 +107,8 @@ struct Awaiting {
 };
 
 const Awaiting kAwaiting[] = {
+    {Operation::JobRun, std::nullopt,
+     "awaits the row's check of a job closed Job05 with its note when its done write fails"},
     {Operation::Export, FaultVfs::Operation::Fetch,
      "awaits mend of the export's history folder whose opening fails"},
     {Operation::ImportLine, FaultVfs::Operation::WriteLock,
