@@ -185,6 +185,8 @@ TEST(ClientExportMarkedFolderTest, TheFolderNameIsDataAndThePackageGoesIntoIt) {
         (fs::current_path() / "inj #(Call ___ErrLog injected) $(USERID)").string();
     const fs::path setUpTool =
         fs::path(clienttest::ClientProgram()).parent_path().parent_path() / "tools" / "vantrel-db";
+    if (!fs::exists(setUpTool))
+        GTEST_SKIP() << "this build has no set-up tool";
     setenv("VANTREL_DEMO_PASSWORD", kDemoPassword, 1);
     const int made =
         std::system(("'" + setUpTool.string() + "' init '" + folder + "' >init.txt 2>&1").c_str());
