@@ -1,0 +1,611 @@
+// The MS SQL translator's expressions: operator chains and terms typed as far as the statement
+// shows them, and the functions SQLite lacks or reads otherwise.
+#include "platform/dbserver/mssql_translator_internal.h"
+
+#include "platform/com/code_page.h"
+#include "platform/dbserver/checked_math.h"
+#include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/column_type_limits.h"
+#include "platform/dbserver/comparison_types.h"
+#include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/key_columns.h"
+#include "platform/dbserver/or_chains.h"
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/statement_items.h"
+#include "platform/dbserver/statement_limits.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::dbserver::mssql_translation {
+
+size_t Translator::Chain(size_t i, size_t end, Operand& result) const {
+    i = Term(i, end, result);
+    if (!IsChainOperator(i, end))
+        return i; // a term alone, as it is
+    std::vector<Operand> terms;
+    terms.push_back(std::move(result));
+    std::vector<size_t> operators;
+    while (IsChainOperator(i, end)) {
+        if (At(i).Is("^"))
+            Refuse("'^' (exclusive or)");
+        operators.push_back(i);
+        terms.emplace_back();
+        i = Term(i + 1, end, terms.back());
+    }
+    result = Combine(std::move(terms), operators);
+    return i;
+}
+
+bool Translator::IsChainOperator(size_t i, size_t end) const {
+    return i < end && At(i).kind == TokenKind::Symbol &&
+           (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") || At(i).Is("^")) &&
+           StartsOperand(i + 1, end);
+}
+
+Operand Translator::Combine(std::vector<Operand> terms,
+                            const std::vector<size_t>& operators) const {
+    const auto bitwise = [this](size_t op) { return At(op).Is("&") || At(op).Is("|"); };
+    const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
+    const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
+                              std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
+                                  return t.type == Type::Number && !t.decimal;
+                              });
+    const bool ints = !only_bitwise && std::all_of(terms.begin(), terms.end(),
+                                                   [](const Operand& t) { return t.int_typed; });
+    const bool int_column = ints && std::any_of(terms.begin(), terms.end(),
+                                                [](const Operand& t) { return t.int_column; });
+    if (only_bitwise || only_numbers) {
+        // SQLite reads these as the server does: the text stays as it was written.
+        Operand chain = std::move(terms[0]);
+        for (size_t k = 0; k < operators.size(); ++k) {
+            chain.body += Lead(operators[k]);
+            chain.body += At(operators[k]).text;
+            chain.body += terms[k + 1].lead;
+            chain.body += terms[k + 1].body;
+        }
+        chain.type = Type::Number;
+        chain.composite = true;
+        // A sum of ints is an int on the server, which fails beyond its range.
+        chain.int_typed = ints;
+        chain.int_column = int_column;
+        if (int_column) {
+            chain.body = IntChecked(chain.body);
+            chain.composite = false;
+        }
+        return chain;
+    }
+    Operand chain = std::move(terms[0]);
+    for (size_t k = 0; k < operators.size(); ++k)
+        chain = Apply(chain, At(operators[k]), terms[k + 1]);
+    return chain;
+}
+
+Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b) {
+    Operand r;
+    r.lead = a.lead;
+    const auto texts = [](Type x, Type y) {
+        return (x == Type::Text || x == Type::Null) && (y == Type::Text || y == Type::Null);
+    };
+    const auto call = [&](const char* function, const Operand& x, const Operand& y,
+                          const char* extra, Type type) {
+        r.body = std::string(function) + "(" + x.body + ", " + y.body + extra + ")";
+        r.type = type;
+    };
+    if (op.Is("&") || op.Is("|")) {
+        r.body = "(" + Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b) + ")";
+        r.type = Type::Number;
+    } else if (op.Is("+") && texts(a.type, b.type)) {
+        r.body = (a.concatenation ? a.body : Parenthesized(a)) + " || " + Parenthesized(b);
+        r.type = Type::Text;
+        r.composite = r.concatenation = true;
+    } else if (a.type == Type::Datetime) {
+        call("vtl_date_add", a, b, op.Is("+") ? ", 1" : ", -1", Type::Datetime);
+    } else if (op.Is("+") && b.type == Type::Datetime) {
+        call("vtl_date_add", b, a, ", 1", Type::Datetime);
+    } else if (a.type == Type::Number && b.type == Type::Number && !a.decimal && !b.decimal) {
+        // A decimal literal goes to vtl_add, exact beside an integer beyond a float's digits.
+        r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
+        r.type = Type::Number;
+        r.composite = true;
+        r.int_typed = a.int_typed && b.int_typed;
+        r.int_column = r.int_typed && (a.int_column || b.int_column);
+        if (r.int_column) {
+            r.body = IntChecked(r.body);
+            r.composite = false;
+        }
+    } else {
+        call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, "", Type::Unknown);
+    }
+    return r;
+}
+
+void Translator::WrapInCall(const char* function, const Operand& right, const std::string& second,
+                            bool ints, bool int_column, Operand& result) {
+    result.body = std::string(function) + "(" + result.body + "," + second + ")";
+    result.type =
+        result.type == Type::Number && right.type == Type::Number ? Type::Number : Type::Unknown;
+    result.composite = false;
+    result.concatenation = false;
+    result.integer = result.decimal = result.small = false;
+    result.int_typed = ints;
+    result.int_column = int_column;
+}
+
+size_t Translator::Term(size_t i, size_t end, Operand& result) const {
+    i = Unary(i, end, result);
+    while (i < end && At(i).kind == TokenKind::Symbol &&
+           (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
+        Operand right;
+        const size_t op = i;
+        i = Unary(i + 1, end, right);
+        // A product or quotient of ints is an int on the server, which fails beyond its range.
+        const bool ints = result.int_typed && right.int_typed;
+        const bool int_column = ints && (result.int_column || right.int_column);
+        if (At(op).Is("*") && !result.small && !right.small) {
+            // A product is exact on the server where an integer beyond a float's digits
+            // meets a decimal; a small integer literal keeps SQLite's product exact.
+            WrapInCall("vtl_multiply", right, Lead(op) + std::string(right.lead) + right.body, ints,
+                       int_column, result);
+            if (int_column)
+                result.body = IntChecked(result.body);
+            continue;
+        }
+        if (At(op).Is("/") && (result.exact || right.exact)) {
+            // A decimal the engine holds as an integer divides with its fraction.
+            const bool checked = !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
+                                   IsNonZeroNumberLiteral(At(op + 1).text));
+            result.body = "vtl_divide(" + result.body + "," + Lead(op) + std::string(right.lead) +
+                          (checked ? "vtl_divisor(" + right.body + ")" : right.body) + ", 1)";
+            result.type = Type::Number;
+            result.composite = result.concatenation = false;
+            result.integer = result.decimal = result.small = false;
+            result.int_typed = result.int_column = false;
+            result.exact = true;
+            continue;
+        }
+        const bool exact_division =
+            result.decimal || right.decimal || (!result.small && !right.small);
+        result.decimal = result.small = false;
+        const bool integers = result.integer && right.integer && i == op + 2 &&
+                              IsNonZeroNumberLiteral(At(op + 1).text);
+        if (At(op).Is("%") && !integers) {
+            // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
+            WrapInCall("vtl_mod", right, Lead(op) + std::string(right.lead) + right.body, ints,
+                       int_column, result);
+            continue;
+        }
+        // SQLite divides by zero to NULL; the server fails the statement.
+        const bool checked =
+            !At(op).Is("*") && !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
+                                 IsNonZeroNumberLiteral(At(op + 1).text));
+        if (At(op).Is("/") && exact_division) {
+            // Exact where an integer beyond a float's digits meets a decimal; a small integer
+            // literal keeps SQLite's quotient as the server's.
+            WrapInCall("vtl_divide", right,
+                       Lead(op) + std::string(right.lead) +
+                           (checked ? "vtl_divisor(" + right.body + ")" : right.body),
+                       ints, int_column, result);
+            continue;
+        }
+        result.body += Lead(op);
+        result.body += At(op).text;
+        result.body += right.lead;
+        if (checked)
+            result.body += "vtl_divisor(";
+        result.body += right.body;
+        if (checked)
+            result.body += ')';
+        result.type = result.type == Type::Number && right.type == Type::Number ? Type::Number
+                                                                                : Type::Unknown;
+        result.composite = true;
+        result.concatenation = false;
+        result.integer = false;
+        // A product of ints is an int on the server, which fails beyond its range.
+        result.int_typed = ints;
+        result.int_column = int_column;
+        if (int_column && At(op).Is("*")) {
+            result.body = IntChecked(result.body);
+            result.composite = false;
+        }
+    }
+    return i;
+}
+
+size_t Translator::Unary(size_t i, size_t end, Operand& result) const {
+    const Token& token = At(i);
+    if (token.kind == TokenKind::Symbol && !token.Is("(")) {
+        Operand inner;
+        const size_t next = Unary(i + 1, end, inner);
+        result.lead = Lead(i);
+        result.body = token.text;
+        result.body += inner.lead;
+        result.body += inner.body;
+        result.type = token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
+        result.composite = inner.composite;
+        result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
+        result.int_column = result.int_typed && inner.int_column;
+        result.decimal = inner.decimal && !token.Is("~");
+        result.small = inner.small && !token.Is("~");
+        return next;
+    }
+    size_t next = i;
+    result = Primary(i, end, next);
+    ConvertCompared(i, next, result); // a term of arithmetic beside a number
+    return next;
+}
+
+Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
+    const Item& item = ItemAt(i);
+    const Token& token = item.token;
+    Operand result;
+    result.lead = item.lead;
+    next = i + 1;
+    switch (token.kind) {
+    case TokenKind::Number:
+        result.body = token.text;
+        result.type = Type::Number;
+        result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
+        result.int_typed = result.integer && IsIntLiteral(token.text);
+        result.decimal = token.text.find('.') != std::string_view::npos &&
+                         token.text.find_first_of("eE") == std::string_view::npos;
+        result.small = result.integer && token.text.size() <= 15;
+        return result;
+    case TokenKind::String:
+    case TokenKind::NationalString: {
+        const std::string_view literal =
+            token.kind == TokenKind::String ? token.text : token.text.substr(1);
+        result.type = Type::Text;
+        const std::string& typed = m_typed_literals[i];
+        if (typed.empty()) {
+            result.body = literal;
+            return result;
+        }
+        constexpr std::string_view kFunction = "vtl_typed_literal(";
+        result.body.reserve(kFunction.size() + literal.size() + typed.size() + 1);
+        result.body = kFunction;
+        result.body += literal;
+        result.body += typed;
+        result.body += ')';
+        return result;
+    }
+    case TokenKind::SystemVariable:
+        if (SameName(token.text, "@@IDENTITY")) {
+            result.body = "vtl_last_identity()";
+            result.type = Type::Number;
+            return result;
+        }
+        if (!SameName(token.text, "@@SPID"))
+            Refuse(std::string(token.text));
+        result.body = "spid()";
+        result.type = Type::Number;
+        return result;
+    case TokenKind::Marker:
+    case TokenKind::Variable:
+        result.body = token.text;
+        return result;
+    default:
+        break;
+    }
+    if (token.Is("(")) {
+        next = item.match + 1;
+        Operand inner;
+        result.body = '(';
+        if (!IsWord(i + 1, item.match, "SELECT") && StartsOperand(i + 1, item.match) &&
+            Chain(i + 1, item.match, inner) == item.match) {
+            ConvertCompared(i + 1, item.match, inner); // the one value of an IN list
+            result.body += inner.lead;
+            result.body += inner.body;
+            result.type = inner.type;
+            result.int_typed = inner.int_typed;
+            result.int_column = inner.int_column;
+            result.exact = inner.exact;
+        } else {
+            AppendRange(i + 1, item.match, result.body);
+            result.exact = IsWord(i + 1, item.match, "SELECT") && SelectsExact(i + 1, item.match);
+        }
+        result.body += Lead(item.match);
+        result.body += ')';
+        return result;
+    }
+    if (token.Is("NULL")) {
+        result.body = token.text;
+        result.type = Type::Null;
+        return result;
+    }
+    if (token.Is("CASE")) {
+        const size_t k = CaseEnd(i, end);
+        if (k >= end)
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near 'CASE'.", 102);
+        result.body = token.text;
+        AppendRange(i + 1, k, result.body);
+        result.body += Lead(k);
+        result.body += At(k).text;
+        next = k + 1;
+        return result;
+    }
+    if (token.Is("CURRENT_TIMESTAMP")) {
+        result.body = "getdate()";
+        result.type = Type::Datetime;
+        return result;
+    }
+    if (token.kind == TokenKind::Word && IsSymbol(i + 1, end, "("))
+        return FunctionCall(i, next);
+    size_t last = i;
+    // A name without a dot behind it is one part, as it stands.
+    result.body =
+        IsSymbol(i + 1, end, ".") ? ChainOutput(NameChain(i, end, last)) : NameText(token);
+    result.column = true;
+    next = last + 1;
+    if (m_types && m_column_kinds[i] == ColumnKind::Int) {
+        result.type = Type::Number;
+        result.integer = result.int_typed = result.int_column = true;
+    } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
+        result.type = Type::Number;
+        result.exact = true;
+    }
+    if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
+        result.body += ".*";
+        next += 2;
+    }
+    return result;
+}
+
+std::string Translator::TypeText(size_t begin, size_t end) const {
+    std::string text;
+    for (size_t i = begin; i < end; ++i)
+        text += At(i).text;
+    return text;
+}
+
+Operand Translator::FunctionCall(size_t i, size_t& next) const {
+    const Token& name = At(i);
+    const std::string_view function_name = name.text;
+    const size_t open = i + 1;
+    const size_t close = Match(open);
+    next = close + 1;
+    Operand result;
+    result.lead = Lead(i);
+    const std::string close_text = Lead(close) + ")";
+    const auto arg = [&](const std::pair<size_t, size_t>& range) {
+        return Range(range.first, range.second);
+    };
+    if (SameName(function_name, "CAST")) {
+        size_t as = open + 1;
+        while (as < close && !IsWord(as, close, "AS"))
+            as = Skip(as);
+        if (as >= close || as + 1 >= close)
+            Refuse("CAST without AS and a data type");
+        const std::string type = TypeText(as + 1, as + 2);
+        result.type = TypeOfTypeName(type);
+        result.integer = IsIntegerTypeName(type);
+        if (SameName(type, "datetime"))
+            result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
+        else if (SameName(type, "smalldatetime"))
+            result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
+        else if (IsOneOf(type,
+                         {"int", "integer", "bigint", "smallint", "tinyint", "decimal", "numeric",
+                          "float", "real", "char", "varchar", "nchar", "nvarchar"}))
+            // Converted as the server converts, not as SQLite reads a number's beginning or
+            // keeps a text longer than the type.
+            result.body = "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
+                          Range(open + 1, as) + close_text;
+        else
+            result.body = std::string(name.text) + Lead(open) + "(" + Range(open + 1, as) +
+                          Lead(as) + std::string(At(as).text) + Range(as + 1, close) + close_text;
+        return result;
+    }
+    if (SameName(function_name, "CONVERT")) {
+        const auto args = Split(open + 1, close);
+        if (args.size() < 2 || args.size() > 3 || At(args[0].first).kind != TokenKind::Word)
+            Refuse("CONVERT without a data type");
+        const std::string type = TypeText(args[0].first, args[0].second);
+        result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(args[1]) +
+                      (args.size() == 3 ? "," + arg(args[2]) : std::string()) + close_text;
+        return result;
+    }
+    if (SameName(function_name, "CHAR")) {
+        result.type = Type::Text;
+        if (close == open + 2 && At(open + 1).kind == TokenKind::Number &&
+            At(open + 1).text.find_first_not_of("0123456789") == std::string_view::npos &&
+            At(open + 1).text.size() <= 5) {
+            const int code = std::stoi(std::string(At(open + 1).text));
+            if (code > 255) {
+                result.body = "NULL";
+                result.type = Type::Null;
+                return result;
+            }
+            // A NUL cannot stand in a statement text; the function makes it.
+            if (code > 0) {
+                result.body = StringLiteral(
+                    platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code))));
+                return result;
+            }
+        }
+        result.body = "vtl_char(" + Range(open + 1, close) + close_text;
+        return result;
+    }
+    const bool add = SameName(function_name, "DATEADD");
+    if (add || SameName(function_name, "DATEDIFF")) {
+        const auto args = Split(open + 1, close);
+        if (args.size() != 3 || args[0].second != args[0].first + 1 ||
+            At(args[0].first).kind != TokenKind::Word)
+            Refuse(std::string(function_name) + " without a datepart");
+        result.body = std::string(add ? "dateadd(" : "datediff(") +
+                      StringLiteral(At(args[0].first).text) + "," + arg(args[1]) + "," +
+                      arg(args[2]) + close_text;
+        result.type = add ? Type::Datetime : Type::Number;
+        return result;
+    }
+    if (SameName(function_name, "DATALENGTH") && IsNationalText(open + 1, close)) {
+        // Two bytes for each character of a national (UTF-16) value.
+        result.type = Type::Number;
+        result.body = "datalength(" + Range(open + 1, close) + ", 2" + close_text;
+        return result;
+    }
+    if (IsOneOf(function_name, {"LEFT", "RIGHT"})) {
+        // The first or last n characters (all of a shorter text).
+        const auto args = Split(open + 1, close);
+        if (args.size() != 2)
+            throw ServerError(ErrorKind::Syntax,
+                              "The " + LowerCase1252(std::string(function_name)) +
+                                  " function requires 2 argument(s).",
+                              174);
+        const std::string text = arg(args[0]);
+        const std::string count = arg(args[1]);
+        result.type = Type::Text;
+        result.body = SameName(function_name, "LEFT")
+                          ? "substr(" + text + ", 1, " + count + close_text
+                          : "substr(" + text + ", max(length(" + text + ") - (" + count +
+                                ") + 1, 1)" + close_text;
+        return result;
+    }
+    if (IsOneOf(function_name, {"YEAR", "MONTH", "DAY"})) {
+        // The part of the time as the server converts the argument to a datetime.
+        const char* part = SameName(function_name, "YEAR")    ? "1, 4"
+                           : SameName(function_name, "MONTH") ? "6, 2"
+                                                              : "9, 2";
+        result.type = Type::Number;
+        result.integer = result.int_typed = true;
+        result.body = "CAST(substr(vtl_datetime(" + Range(open + 1, close) + "), " + part +
+                      ") AS INTEGER" + close_text;
+        return result;
+    }
+    if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
+        Refuse(std::string(function_name) + "(datepart, ...)");
+    if (IsOneOf(function_name, {"MIN", "MAX"})) {
+        // A text that is no column is compared under the default collation.
+        Operand value;
+        if (StartsOperand(open + 1, close) && Chain(open + 1, close, value) == close &&
+            CollationOf(value) == Collation::Default) {
+            result.body = std::string(name.text) + Lead(open) + "(" + std::string(value.lead);
+            AppendCollated(value, result.body);
+            result.body += close_text;
+            return result;
+        }
+    }
+    std::string_view function = name.text;
+    if (SameName(function_name, "ISNULL"))
+        function = "ifnull"; // ISNULL is an operator in SQLite
+    else if (SameName(function_name, "ROUND") && Split(open + 1, close).size() >= 2)
+        function = "vtl_round"; // half away from zero as the server rounds a decimal
+    else if (SameName(function_name, "NCHAR"))
+        function = "char";
+    if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&
+        IsOneOf(function_name, {"SUM", "AVG"})) {
+        size_t column = kNoItem;
+        size_t qualifier = kNoItem;
+        size_t last = open + 1;
+        if (ColumnAt(open + 1, open + 1, close, column, qualifier, last) && last + 1 == close) {
+            // The server sums an int column as an int, failing beyond its range, and
+            // divides that sum by the count as ints for the average (1 and 2 give 1).
+            std::string argument;
+            AppendRange(open + 1, close, argument);
+            result.body = IntChecked("sum(" + argument + ")");
+            if (SameName(function_name, "AVG"))
+                result.body = "(" + result.body + " / count(" + argument + "))";
+            result.type = Type::Number;
+            result.integer = result.int_typed = result.int_column = true;
+            return result;
+        }
+    }
+    result.type = ResultTypeOf(function_name);
+    // The sum of decimals is a decimal, which divides with its fraction.
+    result.exact = IsOneOf(function_name, {"SUM", "AVG"}) && IsExactColumn(open + 1, close);
+    result.body = function;
+    result.body += Lead(open);
+    result.body += '(';
+    AppendRange(open + 1, close, result.body);
+    result.body += close_text;
+    return result;
+}
+
+bool Translator::IsExactColumn(size_t begin, size_t end) const {
+    size_t column = kNoItem;
+    size_t qualifier = kNoItem;
+    size_t last = begin;
+    return m_types && begin < end && m_column_kinds[begin] == ColumnKind::Exact &&
+           ColumnAt(begin, begin, end, column, qualifier, last) && last + 1 == end;
+}
+
+bool Translator::SelectsExact(size_t begin, size_t end) const {
+    size_t from = begin + 1;
+    while (from < end && !IsWord(from, end, "FROM"))
+        from = Skip(from);
+    if (from >= end)
+        return false;
+    if (IsExactColumn(begin + 1, from))
+        return true;
+    return begin + 3 < from && (IsWord(begin + 1, end, "SUM") || IsWord(begin + 1, end, "AVG")) &&
+           IsSymbol(begin + 2, end, "(") && Match(begin + 2) == from - 1 &&
+           IsExactColumn(begin + 3, from - 1);
+}
+
+Type Translator::ResultTypeOf(std::string_view function_name) {
+    const FunctionResult* entry = FunctionResultOf(NumberDialect::MSSql, function_name);
+    if (!entry)
+        return Type::Unknown;
+    switch (entry->rule) {
+    case ResultRule::Text:
+        return Type::Text;
+    case ResultRule::Number:
+        return Type::Number;
+    case ResultRule::Datetime:
+        return Type::Datetime;
+    default:
+        return IsOneOf(function_name, {"ABS", "ROUND", "FLOOR", "CEILING", "SUM", "AVG"})
+                   ? Type::Number
+                   : Type::Unknown;
+    }
+}
+
+bool Translator::IsNationalText(size_t begin, size_t end) const {
+    const auto national = [](std::string_view type) {
+        size_t length = 0;
+        while (length < type.size() && type[length] != '(' && type[length] != ' ')
+            ++length;
+        return IsOneOf(type.substr(0, length), {"nchar", "nvarchar", "ntext", "sysname"});
+    };
+    if (begin >= end)
+        return false;
+    if (end == begin + 1 && At(begin).kind == TokenKind::NationalString)
+        return true;
+    if (At(begin).kind == TokenKind::Word && IsSymbol(begin + 1, end, "(") &&
+        Match(begin + 1) + 1 == end) {
+        if (SameName(At(begin).text, "CONVERT"))
+            return begin + 2 < end && national(At(begin + 2).text);
+        if (SameName(At(begin).text, "CAST")) {
+            size_t as = begin + 2;
+            while (as < end && !IsWord(as, end, "AS"))
+                as = Skip(as);
+            return as + 1 < end && national(At(as + 1).text);
+        }
+        return false;
+    }
+    size_t column = kNoItem;
+    size_t qualifier = kNoItem;
+    size_t last = begin;
+    if (!m_types || !ColumnAt(begin, begin, end, column, qualifier, last) || last + 1 != end)
+        return false;
+    const StatementTables tables = TablesOf(m_statement_begin, m_statement_end);
+    std::vector<std::string> searched = tables.order;
+    if (qualifier != kNoItem) {
+        searched.clear();
+        const std::string name = NameOf(At(qualifier));
+        for (const auto& [item, table] : tables.names) {
+            if (SameName(NameOf(At(item)), name))
+                searched = {table};
+        }
+    }
+    const std::optional<std::string> declared = m_types->DeclaredType(searched, NameOf(At(column)));
+    return declared && national(*declared);
+}
+
+} // namespace platform::dbserver::mssql_translation
