@@ -7,6 +7,7 @@
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_names.h"
+#include "platform/dbserver/oracle_outer_joins.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -24,7 +25,8 @@ namespace platform::dbserver {
 //   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
 //   a quoted name with small letters as oracle_names.h stores it, so that "mixed" and MIXED are
 //   two names (refused: the empty name "", ORA-01741);
-// - DELETE t ... as DELETE FROM t ...;
+// - DELETE t ... as DELETE FROM t ...; the (+) joins of a query as LEFT JOINs
+//   (oracle_outer_joins.h);
 // - SYSDATE as vtl_sysdate(); NVL( as ifnull(; NVL2(x, a, b) as a CASE; CONCAT( as
 //   vtl_ora_concat(; GREATEST and LEAST as the engine's scalar max and min; ROUND(x [, n]) as
 //   vtl_round(x [, n]), to tens for a negative n, a date to its unit; EXTRACT(unit FROM x) as
@@ -1189,7 +1191,9 @@ std::optional<std::string> WithDeleteFrom(std::string_view statement) {
 Translation TranslateOracleStatement(std::string_view whole, const std::string& owner,
                                      const ColumnTypes* types, std::string_view marker_kinds) {
     const std::optional<std::string> with_from = WithDeleteFrom(whole);
-    const std::string_view statement = with_from ? std::string_view(*with_from) : whole;
+    const std::string_view from_read = with_from ? std::string_view(*with_from) : whole;
+    const std::optional<std::string> joined = WithAnsiOuterJoins(from_read);
+    const std::string_view statement = joined ? std::string_view(*joined) : from_read;
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
     return Translator(balanced ? std::string_view(*balanced) : statement, owner, types,
                       marker_kinds)

@@ -1,8 +1,8 @@
 // The Oracle personality's functions and fragments as the dialect splices them into real
 // queries (SYSDATE and date arithmetic, TO_DATE, TRUNC, NVL, LENGTH, MOD, bitand, CHR, ||, LIKE
 // with its escape, code page 1252 letters, RPAD, INITCAP, TRANSLATE, LAST_DAY, MONTHS_BETWEEN,
-// NEXT_DAY, EXTRACT, ROUND of a date, DELETE without FROM), and its functions called through
-// refreshed parameters.
+// NEXT_DAY, EXTRACT, ROUND of a date, DELETE without FROM, (+) joins), and its functions called
+// through refreshed parameters.
 #include "oracle_test_support.h"
 
 #include <ctime>
@@ -204,6 +204,41 @@ TEST_F(OracleFunctionsTest, TextAndCalendarFunctionsAnswerAsOracle) {
     Run(m_connection, "DELETE E WHERE ID = 4");
     Run(m_connection, "DELETE e WHERE e.ID > 2 AND NAME IS NULL");
     EXPECT_EQ(Ids("1 = 1"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(OracleFunctionsTest, PlusJoinsKeepTheRowsWithoutPartner) {
+    Run(m_connection, "CREATE TABLE G (EID NUMBER(10), TAG VARCHAR2(10))");
+    Run(m_connection, "INSERT INTO G VALUES (1, 'a')");
+    Run(m_connection, "INSERT INTO G VALUES (2, 'b')");
+    Run(m_connection, "INSERT INTO G VALUES (3, NULL)");
+    struct Case {
+        const char* statement;
+        std::vector<std::string> rows;
+    };
+    const Case kCases[] = {
+        {"SELECT e.ID || ':' || g.TAG FROM E e, G g WHERE e.ID = g.EID(+) ORDER BY e.ID",
+         {"1:a", "2:b", "3:", "4:"}},
+        {"SELECT e.ID || ':' || g.TAG FROM G g, E e WHERE g.EID (+) = e.ID AND g.TAG(+) = 'b' "
+         "AND e.ID BETWEEN 2 AND 3 ORDER BY e.ID",
+         {"2:b", "3:"}},
+        {"SELECT e.ID FROM E e, G g WHERE e.ID = g.EID(+) AND g.EID IS NULL", {"4"}},
+        {"SELECT count(*) FROM E e WHERE e.ID IN (SELECT x.ID FROM E x, G y WHERE x.ID = "
+         "y.EID(+) AND y.TAG(+) = 'a')",
+         {"4"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(Column(m_connection, c.statement), c.rows);
+    }
+    for (const char* refused :
+         {"SELECT e.ID FROM E e, G g WHERE e.ID = g.EID(+) OR e.ID = 1",
+          "SELECT e.ID FROM E e, G g WHERE e.ID = EID(+)",
+          "SELECT e.ID FROM E e LEFT JOIN G g ON e.ID = g.EID, G h WHERE e.ID = h.EID(+)"}) {
+        SCOPED_TRACE(refused);
+        const Failure failure = FailureOf([&] { Column(m_connection, refused); });
+        EXPECT_NE(failure.description.find("cannot handle"), std::string::npos)
+            << failure.description;
+    }
 }
 
 // A stored-procedure command on the function of the user's schema, its parameters described by
