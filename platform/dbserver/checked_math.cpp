@@ -1,7 +1,6 @@
 #include "platform/dbserver/checked_math.h"
 
 #include "platform/dbserver/oracle_calendar_functions.h"
-
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
