@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace platform::dbserver {
@@ -93,6 +94,22 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+// The length of the common start of two texts when it is all ASCII, eight bytes at a time; a
+// common start that holds another byte ends before its word.
+size_t CommonAsciiStart(std::string_view a, std::string_view b) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    size_t i = 0;
+    while (i + sizeof(std::uint64_t) <= a.size() && i + sizeof(std::uint64_t) <= b.size()) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y || (x & kHighBits) != 0)
+            break;
+        i += sizeof(std::uint64_t);
+    }
+    return i;
+}
+
 // Two ASCII texts in the collator's order: the ranks of their characters one by one, the ignored
 // characters left out.
 int CompareAscii(const std::array<std::uint8_t, 128>& rank, std::string_view a,
@@ -131,8 +148,14 @@ LetterOrder::~LetterOrder() {
 int LetterOrder::Compare(std::string_view a, std::string_view b) const {
     a = WithoutTrailingBlanks(a);
     b = WithoutTrailingBlanks(b);
+    if (a == b)
+        return 0;
+    // An equal ASCII start orders nothing: the order of ASCII texts is that of their characters'
+    // ranks one by one.
+    const size_t start = CommonAsciiStart(a, b);
+    const std::string_view x = a.substr(start), y = b.substr(start);
     const int order =
-        IsAscii(a) && IsAscii(b) ? CompareAscii(Shared().rank, a, b) : Collate(m_collator, a, b);
+        IsAscii(x) && IsAscii(y) ? CompareAscii(Shared().rank, x, y) : Collate(m_collator, a, b);
     return order != 0 ? order : CompareNoCase1252(a, b);
 }
 

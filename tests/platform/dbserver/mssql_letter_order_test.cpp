@@ -162,7 +162,9 @@ TEST(LetterOrder, IsTheCollatorsOrderWithCaseBlindEqualityAsTieBreak) {
     };
     for (int i = 0; i < 200000; ++i) {
         const bool ascii = i % 4 != 0;
-        const std::string a = text(ascii), b = text(ascii);
+        // A long common start now and then, as texts of one kind have.
+        const std::string start = i % 3 == 0 ? "Element name 1" + text(ascii) : std::string();
+        const std::string a = start + text(ascii), b = start + text(ascii);
         const int got = order.Compare(a, b);
         ASSERT_EQ((got > 0) - (got < 0), expected(a, b)) << '"' << a << "\" \"" << b << '"';
     }
