@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libssl-dev libzip-dev
-    libpugixml-dev
+    libpugixml-dev libicu-dev
     libmono-2.0-dev mono-mcs
     locales
 )

@@ -1,10 +1,12 @@
 #include "platform/dbserver/case_functions.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/letter_order.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -37,30 +39,106 @@ int NoCaseCollation(void*, int a_size, const void* a, int b_size, const void* b)
         std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
 }
 
-int Attach(sqlite3* db) {
+int LetterCollation(void* order, int a_size, const void* a, int b_size, const void* b) {
+    return static_cast<const LetterOrder*>(order)->Compare(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(a_size)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(b_size)));
+}
+
+void DeleteLetterOrder(void* order) {
+    delete static_cast<LetterOrder*>(order);
+}
+
+// The letter order's version the database's NOCASE indexes were built in, 0 for code points;
+// negative when it cannot be read.
+int RecordedVersion(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+// A failed SQLite call: its extended code and message, kept across the rollback that follows.
+struct Failure {
+    int code = SQLITE_OK;
+    std::string message;
+};
+
+Failure FailureOf(sqlite3* db) {
+    return {sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+}
+
+// Rebuilds the NOCASE indexes in the order of version unless the database records it already,
+// and records it. Checked again under the write lock: another connection may have done it.
+Failure BringIndexesToOrder(sqlite3* db, int version) {
+    if (RecordedVersion(db) == version)
+        return {};
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return FailureOf(db);
+    const int recorded = RecordedVersion(db);
+    bool done = recorded >= 0;
+    if (done && recorded != version)
+        done = sqlite3_exec(db, "REINDEX NOCASE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (done && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return {};
+    Failure failure = FailureOf(db);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+}
+
+// Registers the functions and the collation in order; for the letter order, brings the
+// database's indexes to it.
+Failure Attach(sqlite3* db, CaseBlindOrder order) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-    int rc = sqlite3_create_function_v2(db, "upper", 1, kFlags, nullptr, UpperFunction, nullptr,
-                                        nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "lower", 1, kFlags, nullptr, LowerFunction, nullptr,
-                                        nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation,
-                                         nullptr);
-    return rc;
+    if (sqlite3_create_function_v2(db, "upper", 1, kFlags, nullptr, UpperFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "lower", 1, kFlags, nullptr, LowerFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        return FailureOf(db);
+    if (order == CaseBlindOrder::CodePoints) {
+        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation,
+                                        nullptr) != SQLITE_OK)
+            return FailureOf(db);
+        return {};
+    }
+    auto letters = std::make_unique<LetterOrder>();
+    // SQLite owns the order once the collation is registered, and leaves it to its caller when
+    // the registration fails.
+    if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, letters.get(), LetterCollation,
+                                    DeleteLetterOrder) != SQLITE_OK)
+        return FailureOf(db);
+    letters.release();
+    return BringIndexesToOrder(db, LetterOrder::Version());
 }
 
 } // namespace
 
-void AttachCaseFunctions(ServerConnection& connection) {
-    if (Attach(connection.handle()) != SQLITE_OK)
-        connection.ThrowSqliteError();
+void AttachCaseFunctions(ServerConnection& connection, CaseBlindOrder order) {
+    const Failure failure = Attach(connection.handle(), order);
+    if (failure.code != SQLITE_OK)
+        throw connection.personality().FromSqlite(failure.code, failure.message);
+}
+
+void AttachCaseFunctions(sqlite3* db, CaseBlindOrder order) {
+    const Failure failure = Attach(db, order);
+    if (failure.code != SQLITE_OK)
+        throw ServerError(ErrorKind::Other,
+                          "The case functions cannot be attached: " + failure.message);
 }
 
 void AttachCaseFunctions(sqlite3* db) {
-    if (Attach(db) != SQLITE_OK)
-        throw ServerError(ErrorKind::Other, std::string("The case functions cannot be attached: ") +
-                                                sqlite3_errmsg(db));
+    const int recorded = RecordedVersion(db);
+    if (recorded < 0)
+        throw ServerError(ErrorKind::Other,
+                          std::string("The database's collation cannot be read: ") +
+                              sqlite3_errmsg(db));
+    AttachCaseFunctions(db, recorded == 0 ? CaseBlindOrder::CodePoints : CaseBlindOrder::Letters);
 }
 
 } // namespace platform::dbserver

@@ -1,5 +1,6 @@
 #include "platform/dbserver/checked_math.h"
 
+#include "platform/dbserver/oracle_calendar_functions.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <type_traits>
 
 namespace platform::dbserver {
 
@@ -210,6 +212,11 @@ double RoundedDecimal(double x, int places, bool cut) {
 // not 0, cuts the digits off instead.
 template <class Server>
 void RoundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    // Oracle rounds a date too.
+    if constexpr (std::is_same_v<Server, Oracle>) {
+        if (IsOracleDate(argv[0]))
+            return RoundOracleDate(context, argc, argv);
+    }
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return sqlite3_result_null(context);
@@ -260,6 +267,7 @@ constexpr SqlFunction kOracleFunctions[] = {
     {"power", 2, true, MathFunction<Oracle, Math::Power>},
     {"asin", 1, true, MathFunction<Oracle, Math::Asin>},
     {"acos", 1, true, MathFunction<Oracle, Math::Acos>},
+    {"vtl_round", 1, true, RoundFunction<Oracle>},
     {"vtl_round", 2, true, RoundFunction<Oracle>},
 };
 

@@ -169,7 +169,7 @@ constexpr SqlFunction kFunctions[] = {
 } // namespace
 
 void AttachMSSqlTextFunctions(ServerConnection& connection) {
-    AttachCaseFunctions(connection);
+    AttachCaseFunctions(connection, CaseBlindOrder::Letters);
     RegisterFunctions(connection, kFunctions);
 }
 

@@ -382,8 +382,9 @@ std::string Characters(sqlite3_value* value) {
     return platform::com::Utf8ToAnsi(ArgumentText(value));
 }
 
-// LPAD(text, length [, pad]): the text cut or padded on the left to length characters.
-void LpadFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+// LPAD and RPAD(text, length [, pad]): the text cut to length characters, or padded to them on
+// the left (LPAD) or the right (RPAD).
+void Pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool left) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
     const sqlite3_int64 length = static_cast<sqlite3_int64>(sqlite3_value_double(argv[1]));
@@ -398,7 +399,60 @@ void LpadFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     while (out.size() < n - text.size())
         out += pad;
     out.resize(n - text.size());
-    ResultText(context, platform::com::AnsiToUtf8(out + text));
+    ResultText(context, platform::com::AnsiToUtf8(left ? out + text : text + out));
+}
+
+void LpadFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    Pad(context, argc, argv, true);
+}
+
+void RpadFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    Pad(context, argc, argv, false);
+}
+
+// A letter or digit of code page 1252.
+bool IsAlphanumeric(unsigned char c) {
+    return std::isalnum(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C ||
+           c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F || c == 0xAA ||
+           c == 0xB5 || c == 0xBA;
+}
+
+// INITCAP(text): the first letter of each word in capitals, the others small; words are
+// separated by characters that are neither letters nor digits.
+void InitcapFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    std::string out;
+    bool in_word = false;
+    for (const char c : Characters(argv[0])) {
+        const std::string character = platform::com::AnsiToUtf8(std::string(1, c));
+        out += in_word ? LowerCase1252(character) : UpperCase1252(character);
+        in_word = IsAlphanumeric(static_cast<unsigned char>(c));
+    }
+    ResultText(context, out);
+}
+
+// TRANSLATE(text, from, to): each character of text that is in from replaced by the character
+// at its place in to, or left out where to is shorter; NULL for a NULL argument (and so for an
+// empty one, as Oracle holds no empty text) and for an empty result.
+void TranslateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const std::string from = Characters(argv[1]);
+    const std::string to = Characters(argv[2]);
+    if (from.empty() || to.empty())
+        return sqlite3_result_null(context);
+    std::string out;
+    for (const char c : Characters(argv[0])) {
+        const size_t at = from.find(c);
+        if (at == std::string::npos)
+            out += c;
+        else if (at < to.size())
+            out += to[at];
+    }
+    if (out.empty())
+        return sqlite3_result_null(context);
+    ResultText(context, platform::com::AnsiToUtf8(out));
 }
 
 // INSTR(text, search [, start [, occurrence]]): the position of the occurrence of search from
@@ -534,6 +588,10 @@ constexpr SqlFunction kFunctions[] = {
     {"decode", -1, true, DecodeFunction},
     {"lpad", 2, true, LpadFunction},
     {"lpad", 3, true, LpadFunction},
+    {"rpad", 2, true, RpadFunction},
+    {"rpad", 3, true, RpadFunction},
+    {"initcap", 1, true, InitcapFunction},
+    {"translate", 3, true, TranslateFunction},
     {"instr", 2, true, InstrFunction},
     {"instr", 3, true, InstrFunction},
     {"instr", 4, true, InstrFunction},

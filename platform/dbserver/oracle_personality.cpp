@@ -4,6 +4,7 @@
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/exact_arithmetic.h"
+#include "platform/dbserver/oracle_calendar_functions.h"
 #include "platform/dbserver/oracle_cast_function.h"
 #include "platform/dbserver/oracle_catalogue.h"
 #include "platform/dbserver/oracle_conversion_functions.h"
@@ -252,6 +253,7 @@ public:
     void Attach(ServerConnection& connection) const override {
         AttachOracleTextFunctions(connection);
         AttachOracleDateFunctions(connection);
+        AttachOracleCalendarFunctions(connection);
         AttachOracleNumberFunctions(connection);
         AttachOracleCastFunction(connection);
         AttachOracleConversionFunctions(connection);

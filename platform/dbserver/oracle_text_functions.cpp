@@ -156,7 +156,7 @@ constexpr SqlFunction kFunctions[] = {
 } // namespace
 
 void AttachOracleTextFunctions(ServerConnection& connection) {
-    AttachCaseFunctions(connection);
+    AttachCaseFunctions(connection, CaseBlindOrder::CodePoints);
     RegisterFunctions(connection, kFunctions);
     if (sqlite3_create_collation_v2(connection.handle(), "vtl_blank_padded", SQLITE_UTF8, nullptr,
                                     BlankPaddedCollation, nullptr) != SQLITE_OK)

@@ -7,6 +7,7 @@
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_names.h"
+#include "platform/dbserver/oracle_outer_joins.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -24,9 +25,12 @@ namespace platform::dbserver {
 //   connected user, refused as an unknown object otherwise; names holding "$" (v$session) quoted;
 //   a quoted name with small letters as oracle_names.h stores it, so that "mixed" and MIXED are
 //   two names (refused: the empty name "", ORA-01741);
+// - DELETE t ... as DELETE FROM t ...; the (+) joins of a query as LEFT JOINs
+//   (oracle_outer_joins.h);
 // - SYSDATE as vtl_sysdate(); NVL( as ifnull(; NVL2(x, a, b) as a CASE; CONCAT( as
-//   vtl_ora_concat(; GREATEST and LEAST as the engine's scalar max and min; ROUND(x, n) as
-//   vtl_round(x, n), to tens for a negative n; a key of ORDER BY with NULLS LAST (ascending) or
+//   vtl_ora_concat(; GREATEST and LEAST as the engine's scalar max and min; ROUND(x [, n]) as
+//   vtl_round(x [, n]), to tens for a negative n, a date to its unit; EXTRACT(unit FROM x) as
+//   vtl_ora_extract('unit', x); a key of ORDER BY with NULLS LAST (ascending) or
 //   NULLS FIRST (descending) where it names neither; MINUS as EXCEPT; N'..' texts as plain texts;
 //   the empty text '' as NULL, as Oracle holds no empty text, and so the empty answer of
 //   SUBSTR, LTRIM, RTRIM and TRIM;
@@ -1084,13 +1088,13 @@ private:
             function = "vtl_ora_concat"; // NULL as an empty text, as || joins
         else if ((name.Is("GREATEST") || name.Is("LEAST")) && Split(open + 1, close).size() >= 2)
             function = name.Is("GREATEST") ? "max" : "min"; // the engine's scalar max and min
-        else if (name.Is("ROUND") && Split(open + 1, close).size() == 2)
-            function = "vtl_round"; // half away from zero, to tens for a negative place
+        else if (name.Is("ROUND") && Split(open + 1, close).size() <= 2)
+            function = "vtl_round"; // half away from zero, to tens for a negative place; a date
         if (const FunctionResult* entry = FunctionResultOf(NumberDialect::Oracle, name.text)) {
             if (entry->rule == ResultRule::Datetime)
                 result.type = Type::Date;
             else if (entry->rule == ResultRule::Number ||
-                     IsOneOf(name.text, {"ABS", "ROUND", "FLOOR", "CEIL"}))
+                     IsOneOf(name.text, {"ABS", "FLOOR", "CEIL"}))
                 result.type = Type::Number;
             else if (entry->rule == ResultRule::Text)
                 result.type = Type::Text;
@@ -1126,13 +1130,23 @@ private:
                           Range(args[2].first, args[2].second) + " END)";
             return result;
         }
+        if (name.Is("EXTRACT")) { // EXTRACT(unit FROM date)
+            if (!IsWord(open + 2, close, "FROM") || At(open + 1).kind != TokenKind::Word)
+                throw ServerError(ErrorKind::Syntax, "ORA-00907: missing right parenthesis", 907);
+            result.body = "vtl_ora_extract(" + StringLiteral(std::string(At(open + 1).text)) + "," +
+                          Range(open + 3, close) + Lead(close) + ")";
+            result.type = Type::Number;
+            return result;
+        }
         std::string arguments = Range(open + 1, close);
-        if (name.Is("TRUNC")) { // the type of what it truncates
+        if (name.Is("TRUNC") || name.Is("ROUND")) { // the type of what it cuts or rounds
             const auto args = Split(open + 1, close);
             Operand first;
             if (!args.empty() && StartsOperand(args[0].first, args[0].second) &&
                 Chain(args[0].first, args[0].second, first) == args[0].second)
                 result.type = first.type;
+            if (name.Is("ROUND") && result.type != Type::Date)
+                result.type = Type::Number;
         }
         result.body = function + Lead(open) + "(" + arguments + Lead(close) + ")";
         if (IsOneOf(name.text, {"SUBSTR", "LTRIM", "RTRIM", "TRIM"}))
@@ -1150,8 +1164,36 @@ private:
 
 } // namespace
 
-Translation TranslateOracleStatement(std::string_view statement, const std::string& owner,
+namespace {
+
+// Oracle takes DELETE t WHERE ... without FROM: the statement with FROM put in, so that every
+// pass reads the table where a DELETE names it; none for another statement.
+std::optional<std::string> WithDeleteFrom(std::string_view statement) {
+    Tokenizer tokens(statement);
+    // The next token that is neither white space nor a comment.
+    const auto next = [&](Token& token) {
+        while (tokens.Next(token)) {
+            if (token.kind != TokenKind::Space && token.kind != TokenKind::Comment)
+                return true;
+        }
+        return false;
+    };
+    Token first, second;
+    if (!next(first) || !first.Is("DELETE") || !next(second) || !second.IsName() ||
+        second.Is("FROM"))
+        return std::nullopt;
+    const size_t at = static_cast<size_t>(second.text.data() - statement.data());
+    return std::string(statement.substr(0, at)) + "FROM " + std::string(statement.substr(at));
+}
+
+} // namespace
+
+Translation TranslateOracleStatement(std::string_view whole, const std::string& owner,
                                      const ColumnTypes* types, std::string_view marker_kinds) {
+    const std::optional<std::string> with_from = WithDeleteFrom(whole);
+    const std::string_view from_read = with_from ? std::string_view(*with_from) : whole;
+    const std::optional<std::string> joined = WithAnsiOuterJoins(from_read);
+    const std::string_view statement = joined ? std::string_view(*joined) : from_read;
     const std::optional<std::string> balanced = WithBalancedOrChains(statement, kParenthesisErrors);
     return Translator(balanced ? std::string_view(*balanced) : statement, owner, types,
                       marker_kinds)

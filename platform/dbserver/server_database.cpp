@@ -71,7 +71,9 @@ void CreateServerDatabase(const std::string& file, const std::string& login,
     try {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw ServerError(ErrorKind::Other, "The new database cannot be opened.");
-        AttachCaseFunctions(db);
+        // Oracle's installations order case-blind texts by code points, MS SQL's by letters.
+        AttachCaseFunctions(db, variant == "oracle" ? CaseBlindOrder::CodePoints
+                                                    : CaseBlindOrder::Letters);
         Execute(db, "PRAGMA journal_mode = WAL", "WAL mode cannot be set");
         Execute(db, "BEGIN IMMEDIATE", "The schema cannot be written");
         for (const SchemaFile& part : schema) {

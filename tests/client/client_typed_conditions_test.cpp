@@ -1,9 +1,12 @@
 // Conditions that compare a text with a number, run as the client program runs them on a demo
 // database of each personality: where the server cannot convert a value the loop that deletes
-// fails and deletes nothing, and a listing fails with the server's reason.
+// fails and deletes nothing, and a listing fails with the server's reason. Texts beyond ASCII in
+// the order of MS SQL's default collation.
 #include "client_program.h"
+#include "platform/dbserver/case_functions.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -70,10 +73,10 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
         };
         for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);
-            const clienttest::ClientRun run = RunAsDemo(
-                {"call", "___ShellnoSubst",
-                 "___ForAllRela(db=ELEMENT \"" + c.condition + "\" ___DeleteRecord 2)"},
-                kDemoPassword);
+            const clienttest::ClientRun run =
+                RunAsDemo({"call", "___ShellnoSubst",
+                           "___ForAllRela(db=ELEMENT \"" + c.condition + "\" ___DeleteRecord 2)"},
+                          kDemoPassword);
             EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n") == std::string::npos, c.fails)
                 << Describe(run);
             const clienttest::ClientRun kept = RunAsDemo(
@@ -81,6 +84,36 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// MS SQL's default collation sorts a letter beyond ASCII beside its base letter: a loop over the
+// names after 'Y' leaves 'Äpfel' alone, and a listing from A to C lists it.
+TEST(ClientTypedConditionsTest, ALetterBeyondAsciiSortsBesideItsBaseLetter) {
+    std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+    const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kDemoPassword);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.database_file.c_str(), &db), SQLITE_OK);
+    platform::dbserver::AttachCaseFunctions(db);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE ELEMENT SET NAME = 'Äpfel' WHERE NAME = 'Text demo'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    const clienttest::ClientRun run = RunAsDemo(
+        {"call", "___ShellnoSubst", "___ForAllRela(db=ELEMENT \"NAME > 'Y'\" ___DeleteRecord 2)"},
+        kDemoPassword);
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    const clienttest::ClientRun kept =
+        RunAsDemo({"select", "ELEMENT", "NAME = 'äpfel'"}, kDemoPassword);
+    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+    const clienttest::ClientRun listed = RunAsDemo(
+        {"select", "ELEMENT", "NAME BETWEEN 'A' AND 'C' AND NAME LIKE 'Ä%'"}, kDemoPassword);
+    EXPECT_NE(listed.out.find("\n1 record\n"), std::string::npos) << Describe(listed);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The Oracle personality's functions and fragments as the dialect splices them into real
 // queries (SYSDATE and date arithmetic, TO_DATE, TRUNC, NVL, LENGTH, MOD, bitand, CHR, ||, LIKE
-// with its escape, code page 1252 letters), and its functions called through refreshed
-// parameters.
+// with its escape, code page 1252 letters, RPAD, INITCAP, TRANSLATE, LAST_DAY, MONTHS_BETWEEN,
+// NEXT_DAY, EXTRACT, ROUND of a date, DELETE without FROM, (+) joins), and its functions called
+// through refreshed parameters.
 #include "oracle_test_support.h"
 
 #include <ctime>
@@ -126,6 +127,117 @@ TEST_F(OracleFunctionsTest, WrongDatesAndUnsupportedRowLimitsAreRefused) {
         SCOPED_TRACE(c.statement);
         const Failure failure = FailureOf([&] { Column(m_connection, c.statement); });
         EXPECT_EQ(failure.native, c.native) << failure.description;
+    }
+}
+
+TEST_F(OracleFunctionsTest, TextAndCalendarFunctionsAnswerAsOracle) {
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case kCases[] = {
+        {"RPAD('ab', 5, '*')", "ab***"},
+        {"RPAD('abcdef', 3)", "abc"},
+        {"RPAD('ab', 4) || '|'", "ab  |"},
+        {"LPAD('ab', 5, 'xy')", "xyxab"},
+        {"INITCAP('hello wORLD-foo bar_baz 2nd')", "Hello World-Foo Bar_Baz 2nd"},
+        {"INITCAP('äpfel ÜBER')", "Äpfel Über"},
+        {"TRANSLATE('SQL*Plus', '*', '-')", "SQL-Plus"},
+        {"TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+         "'9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX')",
+         "9XXX999"},
+        {"TRANSLATE('abcab', 'abc', 'x')", "xx"},
+        {"NVL(TRANSLATE('bc', 'abc', 'a'), 'none')", "none"},
+        {"LAST_DAY(TO_DATE('2024-02-10 10:30', 'YYYY-MM-DD HH24:MI'))", "2024-02-29 10:30:00"},
+        {"LAST_DAY(TO_DATE('1500-02-03', 'YYYY-MM-DD'))", "1500-02-29 00:00:00"},
+        {"MONTHS_BETWEEN(TO_DATE('2024-03-31', 'YYYY-MM-DD'), TO_DATE('2024-02-29', "
+         "'YYYY-MM-DD'))",
+         "1"},
+        {"MONTHS_BETWEEN(TO_DATE('2024-01-15', 'YYYY-MM-DD'), TO_DATE('2024-03-15', "
+         "'YYYY-MM-DD'))",
+         "-2"},
+        {"ROUND(MONTHS_BETWEEN(TO_DATE('2024-01-01', 'YYYY-MM-DD'), TO_DATE('2024-01-17 12:00', "
+         "'YYYY-MM-DD HH24:MI')), 4)",
+         "-0.5323"},
+        {"NEXT_DAY(TO_DATE('2024-05-17 08:00', 'YYYY-MM-DD HH24:MI'), 'MONDAY')",
+         "2024-05-20 08:00:00"},
+        {"NEXT_DAY(TO_DATE('2024-05-17', 'YYYY-MM-DD'), 'fri')", "2024-05-24 00:00:00"},
+        {"NEXT_DAY(TO_DATE('1582-10-04', 'YYYY-MM-DD'), 'SAT')", "1582-10-16 00:00:00"},
+        {"EXTRACT(YEAR FROM TO_DATE('2024-05-17', 'YYYY-MM-DD'))", "2024"},
+        {"EXTRACT(MONTH FROM TO_DATE('2024-05-17', 'YYYY-MM-DD')) + 1", "6"},
+        {"EXTRACT(day FROM TO_DATE('2024-05-17', 'YYYY-MM-DD'))", "17"},
+        {"ROUND(TO_DATE('2024-05-17 12:00', 'YYYY-MM-DD HH24:MI'))", "2024-05-18 00:00:00"},
+        {"ROUND(TO_DATE('2024-05-17 11:59', 'YYYY-MM-DD HH24:MI'))", "2024-05-17 00:00:00"},
+        {"ROUND(TO_DATE('2024-05-16', 'YYYY-MM-DD'), 'MM')", "2024-06-01 00:00:00"},
+        {"ROUND(TO_DATE('2024-12-15', 'YYYY-MM-DD'), 'MONTH')", "2024-12-01 00:00:00"},
+        {"ROUND(TO_DATE('2024-07-01', 'YYYY-MM-DD'), 'YYYY')", "2025-01-01 00:00:00"},
+        {"ROUND(TO_DATE('2024-05-17 10:30', 'YYYY-MM-DD HH24:MI'), 'HH24')", "2024-05-17 11:00:00"},
+        {"ROUND(2.5)", "3"},
+        {"ROUND(-2.5) + 0", "-3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(Single(m_connection, U(std::string("SELECT ") + c.expression + " FROM DUAL")),
+                  U(c.value));
+    }
+    // Their results compare as the dates and numbers they are.
+    EXPECT_EQ(Ids("NEXT_DAY(e.CHANGED, 'MON') > e.CHANGED AND LAST_DAY(e.CHANGED) >= e.CHANGED "
+                  "AND EXTRACT(DAY FROM e.CHANGED) BETWEEN 1 AND 31 AND ROUND(e.CHANGED, 'YYYY') "
+                  "> TO_DATE('2000-01-01', 'YYYY-MM-DD')"),
+              (std::vector<std::string>{"1", "2", "3", "4"}));
+    struct Refused {
+        const char* statement;
+        LONG native;
+    };
+    const Refused kRefused[] = {
+        {"SELECT NEXT_DAY(SYSDATE, 'FUNDAY') FROM DUAL", 1846},
+        {"SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL", 30076},
+        {"SELECT ROUND(SYSDATE, 'XX') FROM DUAL", 1898},
+        {"SELECT LAST_DAY('abc') FROM DUAL", 1861},
+    };
+    for (const Refused& c : kRefused) {
+        SCOPED_TRACE(c.statement);
+        const Failure failure = FailureOf([&] { Column(m_connection, c.statement); });
+        EXPECT_EQ(failure.native, c.native) << failure.description;
+    }
+    // DELETE without FROM.
+    Run(m_connection, "DELETE E WHERE ID = 4");
+    Run(m_connection, "DELETE e WHERE e.ID > 2 AND NAME IS NULL");
+    EXPECT_EQ(Ids("1 = 1"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(OracleFunctionsTest, PlusJoinsKeepTheRowsWithoutPartner) {
+    Run(m_connection, "CREATE TABLE G (EID NUMBER(10), TAG VARCHAR2(10))");
+    Run(m_connection, "INSERT INTO G VALUES (1, 'a')");
+    Run(m_connection, "INSERT INTO G VALUES (2, 'b')");
+    Run(m_connection, "INSERT INTO G VALUES (3, NULL)");
+    struct Case {
+        const char* statement;
+        std::vector<std::string> rows;
+    };
+    const Case kCases[] = {
+        {"SELECT e.ID || ':' || g.TAG FROM E e, G g WHERE e.ID = g.EID(+) ORDER BY e.ID",
+         {"1:a", "2:b", "3:", "4:"}},
+        {"SELECT e.ID || ':' || g.TAG FROM G g, E e WHERE g.EID (+) = e.ID AND g.TAG(+) = 'b' "
+         "AND e.ID BETWEEN 2 AND 3 ORDER BY e.ID",
+         {"2:b", "3:"}},
+        {"SELECT e.ID FROM E e, G g WHERE e.ID = g.EID(+) AND g.EID IS NULL", {"4"}},
+        {"SELECT count(*) FROM E e WHERE e.ID IN (SELECT x.ID FROM E x, G y WHERE x.ID = "
+         "y.EID(+) AND y.TAG(+) = 'a')",
+         {"4"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(Column(m_connection, c.statement), c.rows);
+    }
+    for (const char* refused :
+         {"SELECT e.ID FROM E e, G g WHERE e.ID = g.EID(+) OR e.ID = 1",
+          "SELECT e.ID FROM E e, G g WHERE e.ID = EID(+)",
+          "SELECT e.ID FROM E e LEFT JOIN G g ON e.ID = g.EID, G h WHERE e.ID = h.EID(+)"}) {
+        SCOPED_TRACE(refused);
+        const Failure failure = FailureOf([&] { Column(m_connection, refused); });
+        EXPECT_NE(failure.description.find("cannot handle"), std::string::npos)
+            << failure.description;
     }
 }
 
