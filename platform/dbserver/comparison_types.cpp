@@ -86,6 +86,9 @@ public:
           m_typing(typing) {}
 
     void Run() {
+        // A definition's checks name the columns it defines, which no table holds yet.
+        m_refuse_untyped =
+            !(m_items.IsWord(m_begin, m_end, "CREATE") || m_items.IsWord(m_begin, m_end, "ALTER"));
         FindSegments();
         for (size_t k = m_begin; k < m_end; ++k) {
             if (IsComparisonSymbol(At(k))) {
@@ -144,14 +147,22 @@ public:
 private:
     const Token& At(size_t i) const { return m_items.At(i); }
 
-    // The one column [begin, end) that the query SELECT ... [begin of select, end) selects;
-    // {kNoItem, kNoItem} for a query of several columns, or of DISTINCT or TOP.
+    // The one column [begin, end) that the query SELECT [DISTINCT | ALL] [TOP n] ... [begin of
+    // select, end) selects; {kNoItem, kNoItem} for a query of several columns.
     std::pair<size_t, size_t> SelectedColumn(size_t select, size_t end) const {
-        const size_t first = select + 1;
+        size_t first = select + 1;
+        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
+            ++first;
+        if (m_items.IsWord(first, end, "TOP")) {
+            first = m_items.Skip(first + 1);
+            if (m_items.IsWord(first, end, "PERCENT"))
+                ++first;
+            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
+                first += 2;
+        }
         size_t from = first;
         while (from < end && !m_items.IsWord(from, end, "FROM")) {
-            if (m_items.IsSymbol(from, end, ",") || m_items.IsWord(from, end, "DISTINCT") ||
-                m_items.IsWord(from, end, "TOP") || m_items.IsWord(from, end, "ALL"))
+            if (m_items.IsSymbol(from, end, ","))
                 return {kNoItem, kNoItem};
             from = m_items.IsWord(from, end, "CASE") ? m_items.CaseEnd(from, end) + 1
                                                      : m_items.Skip(from);
@@ -225,6 +236,8 @@ private:
         using Kind = OperandType::Kind;
         const OperandType a = TypeOf(left, k);
         const OperandType b = TypeOf(right, right_end);
+        RefuseUntyped(left, k, a);
+        RefuseUntyped(right, right_end, b);
         const bool mssql = m_dialect == NumberDialect::MSSql;
         if (a.kind == Kind::Text && b.kind == Kind::Number)
             Mark(left, k, mssql ? b.number : "number");
@@ -281,6 +294,7 @@ private:
         if (!column.column || column.kind == Kind::Text || column.kind == Kind::Unknown)
             return;
         const OperandType value = TypeOf(k + 1, right_end);
+        RefuseUntyped(k + 1, right_end, value);
         if (value.kind != Kind::Text)
             return;
         if (column.kind == Kind::Time) {
@@ -383,11 +397,14 @@ private:
                 const std::vector<std::pair<size_t, size_t>>& others) {
         using Kind = OperandType::Kind;
         const OperandType left_type = TypeOf(left, left_end);
+        RefuseUntyped(left, left_end, left_type);
         if (left_type.kind == Kind::Unknown)
             return;
         std::vector<OperandType> types;
-        for (const auto& [begin, end] : others)
+        for (const auto& [begin, end] : others) {
             types.push_back(TypeOf(begin, end));
+            RefuseUntyped(begin, end, types.back());
+        }
         const bool mssql = m_dialect == NumberDialect::MSSql;
         if (!mssql && left_type.kind == Kind::Text)
             Unpad(left, left_end, left_type, others, types);
@@ -466,6 +483,32 @@ private:
             Mark(left, left_end, std::string(kUnpadded));
     }
 
+    // An operand whose type cannot be known, a call of a function that has no entry in the
+    // personality's table of result types, is refused: compared, assigned or reckoned as stored
+    // it could match or change rows the server would not.
+    void RefuseUntyped(size_t begin, size_t end, const OperandType& type) const {
+        if (type.kind != OperandType::Kind::Unknown || !m_refuse_untyped)
+            return;
+        while (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
+            ++begin;
+            --end;
+        }
+        if (begin >= end)
+            return;
+        // A function the personality serves has its type; the engine's own functions and those
+        // of no server have none the statement could show.
+        const bool call = At(begin).kind == TokenKind::Word && !m_keyword(begin) &&
+                          m_items.IsSymbol(begin + 1, end, "(") &&
+                          m_items.Match(begin + 1) == end - 1;
+        if (!call || FunctionResultOf(m_dialect, At(begin).text))
+            return;
+        throw ServerError(
+            ErrorKind::NotSupported,
+            std::string(m_dialect == NumberDialect::MSSql ? "The MS SQL" : "The Oracle") +
+                " statement translator cannot tell the type of " + m_items.Original(begin, end) +
+                ".");
+    }
+
     void Mark(size_t begin, size_t end, const std::string& type) {
         m_typing.conversions[begin] = type;
         m_typing.conversion_ends[begin] = end;
@@ -527,6 +570,9 @@ private:
             return Number(MSSqlLiteralType(At(begin + 1).text));
         if (OperandType column = OfColumn(begin, end); column.kind != OperandType::Kind::Unknown)
             return column;
+        if (end == begin + 1)
+            if (std::optional<OperandType> word = OfWord(first))
+                return *word;
         if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
             if (!m_items.IsWord(begin + 1, end, "SELECT"))
                 return TypeOf(begin + 1, end - 1);
@@ -539,6 +585,25 @@ private:
             m_items.Match(begin + 1) == end - 1)
             return OfFunction(begin, end);
         return OfChain(begin, end);
+    }
+
+    // A word or variable that is a value of the server's own: the time, the row's number, the
+    // session's user or process.
+    std::optional<OperandType> OfWord(const Token& token) const {
+        if (m_dialect == NumberDialect::MSSql) {
+            if (token.kind == TokenKind::SystemVariable)
+                return Number(SameName(token.text, "@@IDENTITY") ? "numeric(38,0)" : "int");
+            if (token.Is("CURRENT_TIMESTAMP"))
+                return Time();
+            return std::nullopt;
+        }
+        if (token.Is("SYSDATE") || token.Is("SYSTIMESTAMP"))
+            return Time();
+        if (token.Is("ROWNUM"))
+            return Number("number");
+        if (token.Is("USER"))
+            return Text();
+        return std::nullopt;
     }
 
     OperandType OfMarker(size_t item) const {
@@ -793,6 +858,7 @@ private:
     std::vector<bool> m_assignment;   // per item: the = of a SET assignment
     std::vector<size_t> m_open;       // per item: the ( of a ), else kNoItem
     std::vector<size_t> m_case_begin; // per item: the CASE of an END, else kNoItem
+    bool m_refuse_untyped = true;
     mutable bool m_tables_found = false;
     mutable std::vector<std::string> m_tables;
     mutable std::unordered_map<std::string, std::string> m_by_name;

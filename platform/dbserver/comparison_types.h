@@ -9,8 +9,9 @@
 // datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none;
 // on Oracle a varying text compares with a CHAR column without blank-padding.
 // An operand's type is that of its column, literal or marker, of its function's result as
-// expression_types.h declares it, of a CASE's results or of a subquery's column. An operand whose
-// type the statement does not show compares as stored. MS SQL refuses a sum or average of a
+// expression_types.h declares it, of a CASE's results or of a subquery's column, or of a value
+// of the server's own (the time, ROWNUM, @@ variables). A call of a function that has no entry
+// there is refused (not supported), never compared as stored. MS SQL refuses a sum or average of a
 // character column (8117). The columns' types are read from the connected database when the
 // statement is translated. Pure but for that read; any thread.
 

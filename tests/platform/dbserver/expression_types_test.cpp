@@ -142,6 +142,40 @@ TEST_P(ExpressionTypesTest, ATextThatMeetsANumberConvertsOrFails) {
     ExpectEachKeepsTheRows(Rows(), kCases);
 }
 
+TEST_P(ExpressionTypesTest, AnOperandOfUnknownTypeIsRefusedOrTyped) {
+    // A function the personality does not serve has no type to compare, assign or reckon by:
+    // the statement is refused and changes nothing. A subquery's one column is typed whatever
+    // DISTINCT or TOP it has.
+    const int kRefused = -1;
+    const int kNoNumber = Oracle() ? 1722 : 245;
+    const std::vector<Case> kCases = {
+        {"DELETE FROM E WHERE hex(RIGHTS) <> '1048583'", kRefused},
+        {"DELETE FROM E WHERE ID IN (5, typeof(NAME))", kRefused},
+        {"DELETE FROM E WHERE hex(V) * 1 = 61", kRefused},
+        {"UPDATE E SET RIGHTS = typeof(V) WHERE ID = 3", kRefused},
+        {"DELETE FROM E WHERE ID NOT IN (SELECT DISTINCT V FROM E)", kNoNumber},
+        {Oracle() ? "" : "DELETE FROM E WHERE ID NOT IN (SELECT TOP 5 V FROM E)", kNoNumber},
+        {"SELECT ID FROM E WHERE ID IN (SELECT DISTINCT ID FROM E WHERE ID < 3)", 0},
+    };
+    const std::string rows = Rows();
+    for (const Case& c : kCases) {
+        if (!*c.statement)
+            continue;
+        SCOPED_TRACE(c.statement);
+        if (c.native == 0) {
+            EXPECT_NO_THROW(Execute(c.statement));
+            continue;
+        }
+        const Failure failure = FailureOf([&] { Execute(c.statement); });
+        if (c.native == kRefused)
+            EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
+                << failure.description;
+        else
+            EXPECT_EQ(failure.native, c.native) << failure.description;
+    }
+    EXPECT_EQ(Rows(), rows);
+}
+
 TEST_P(ExpressionTypesTest, DatesCompareAsDates) {
     const std::vector<Case> kMSSql = {
         {"DELETE FROM E WHERE ID = 1 AND ISNULL(DT, '19000101') < '20230101'", 0},
