@@ -136,11 +136,8 @@ public:
             return Failed(m_leftOut);
         // A call that finds everything arrived imports nothing and leaves the marks of the last
         // import that did.
-        if (m_staged.empty()) {
-            if (m_args.structure)
-                StructureDone();
-            return 0;
-        }
+        if (m_staged.empty())
+            return m_args.structure && !StructureDone() ? Failed() : 0;
         // An import the key range cannot hold whole is refused before anything of it is written.
         if (std::string reason; !exchange::KeysLeft(m_session,
                                                     exchange::kKeysPerImportedElement *
@@ -196,8 +193,8 @@ public:
             return logged;
         if (const int last = NewElements(); last != kNoStatusChange)
             result = last;
-        if (m_args.structure)
-            StructureDone();
+        if (m_args.structure && !StructureDone())
+            return Failed();
         if (m_readFailed)
             return kFailed;
         if (!m_leftOut.empty())
@@ -260,17 +257,18 @@ private:
 
     // Once every element of the structure has done every step, each of them keeps that its
     // structure has arrived: an import of the structure from any of them then does nothing.
-    void StructureDone() {
+    // False, with the failure kept, when that cannot be kept.
+    [[nodiscard]] bool StructureDone() {
         if (!m_leftOut.empty())
-            return;
+            return true;
         exchange::KeySet arrived;
         for (const auto& [key, steps] : m_done) {
             if ((steps & exchange::kStepDone) == 0)
-                return;
+                return true;
             if ((steps & exchange::kStepStructureDone) == 0)
                 arrived.insert(key);
         }
-        m_progress->RecordStructureDone(arrived);
+        return arrived.empty() || m_progress->RecordStructureDone(arrived);
     }
 
     // The check of the context's record (record mode): the whole argument would make it read

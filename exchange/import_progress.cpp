@@ -183,7 +183,7 @@ std::optional<ConflictsByKey> ImportProgress::LinkConflicts(const KeySet& keys) 
     return Conflicts(m_links, keys, "PARENT_QELKEY IN ({}) OR CHILD_QELKEY IN ({})");
 }
 
-void ImportProgress::RecordStructureDone(const KeySet& keys) {
+bool ImportProgress::RecordStructureDone(const KeySet& keys) {
     // The step is set where it is missing, in the statement that reads the row: never added twice.
     const std::string step = std::to_string(kStepStructureDone);
     const std::string missing =
@@ -195,9 +195,12 @@ void ImportProgress::RecordStructureDone(const KeySet& keys) {
                                        " WHERE QELKEY IN (" + list + ") AND " + missing;
             database::RunText(Connection(), update);
         } catch (const _com_error& error) {
+            m_failure = ServerReason(error);
             m_session.ReportComError(error, kLogCode);
+            return false;
         }
     }
+    return true;
 }
 
 } // namespace exchange

@@ -85,8 +85,9 @@ public:
     // The same of the staged links with an end among the keys; none without the link staging
     // table.
     std::optional<ConflictsByKey> LinkConflicts(const KeySet& keys);
-    // Sets the step kStepStructureDone on each key, keeping its other steps.
-    void RecordStructureDone(const KeySet& keys);
+    // Sets the step kStepStructureDone on each key, keeping its other steps. False, with the
+    // failure kept and reported, when a write fails.
+    [[nodiscard]] bool RecordStructureDone(const KeySet& keys);
     // Why the last read or change that failed did: the server's message.
     const std::string& Failure() const { return m_failure; }
 
