@@ -175,6 +175,16 @@ public:
                 return result;
             for (const std::string& key : copied)
                 m_done[key] |= exchange::kStepCopied;
+            // The history rows the copy left out (another element's or revision's row here
+            // bears the key) are told with the reason the import gives.
+            if (*history) {
+                const std::optional<exchange::ConflictsByKey> conflicts =
+                    m_progress->HistoryConflicts(m_history);
+                if (!conflicts)
+                    return Failed();
+                for (const auto& [key, description] : *conflicts)
+                    LeaveOut(description);
+            }
         }
         // The copy takes the marked rows, so the rows of the import that an earlier run copied
         // are marked only now: from here on, and until the next import or check clears them,
@@ -312,8 +322,12 @@ private:
             LeaveOut(description);
         return true;
     }
-    void LeaveOut(const std::string& description) {
-        m_leftOut += (m_leftOut.empty() ? "not imported: " : "; ") + description;
+    void LeaveOut(std::string_view description) {
+        constexpr std::string_view kLeftOut = "not imported: ";
+        if (description.starts_with(kLeftOut))
+            description.remove_prefix(kLeftOut.size());
+        m_leftOut += m_leftOut.empty() ? kLeftOut : "; ";
+        m_leftOut += description;
     }
 
     // The marks of the staged elements cleared where set: false when the statement failed.

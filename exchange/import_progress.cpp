@@ -173,6 +173,18 @@ std::optional<ConflictsByKey> ImportProgress::Conflicts(const std::string& table
     return conflicts;
 }
 
+std::optional<ConflictsByKey> ImportProgress::HistoryConflicts(const std::string& history) {
+    const auto rows = Rows("SELECT QELKEY, QEL_CONFLICT_DESC FROM " + history +
+                           " WHERE QEL_MARK_FLAG = 1 AND QEL_CONFLICT_DESC IS NOT NULL");
+    if (!rows)
+        return std::nullopt;
+    ConflictsByKey conflicts;
+    for (const auto& row : *rows)
+        if (const std::string description = base::TrimmedText(row.at(1)); !description.empty())
+            conflicts[CanonicalKey(row.at(0))] = description;
+    return conflicts;
+}
+
 std::optional<ConflictsByKey> ImportProgress::ElementConflicts(const KeySet& keys) {
     return Conflicts(m_elements, keys, "QELKEY IN ({})");
 }

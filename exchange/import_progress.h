@@ -85,6 +85,9 @@ public:
     // The same of the staged links with an end among the keys; none without the link staging
     // table.
     std::optional<ConflictsByKey> LinkConflicts(const KeySet& keys);
+    // The marked rows of the history staging table that the copy left out, each with the
+    // description it wrote; nothing when a read fails.
+    std::optional<ConflictsByKey> HistoryConflicts(const std::string& history);
     // Sets the step kStepStructureDone on each key, keeping its other steps. False, with the
     // failure kept and reported, when a write fails.
     [[nodiscard]] bool RecordStructureDone(const KeySet& keys);

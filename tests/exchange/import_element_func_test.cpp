@@ -312,16 +312,25 @@ TEST_P(ImportElement, AConflictInsideTheStructureFailsItsImportWithItsDescriptio
 
 // A staged history row whose key is a history row here of the same element but another revision
 // (two installations of one key range, each with its own revision of a part both hold) is left
-// out with its reason; the staged row of the same element and revision arrives.
+// out with its reason, which the import answers (-1) on the status line and in the error log; the
+// staged row of the same element and revision arrives.
 TEST_P(ImportElement, AStagedHistoryRowWhoseKeyIsAnotherRevisionHereIsLeftOut) {
     m_context.setCU(m_session.p);
     Run("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (503, 'P-2', 'C')");
     Stage();
     OnRow(302);
-    Import("-silent");
+    m_client->ClearCalls();
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-silent"), -1);
     EXPECT_EQ(History(), "502,P-2,A;503,P-2,C");
+    const char* told = "QELKEY 503 is a history row of another revision here";
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_HEXP_3 WHERE QELKEY = 503"),
-              "not imported: QELKEY 503 is a history row of another revision here");
+              std::string("not imported: ") + told);
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string("Import failed: not imported: ") + told);
+    const std::string log = testsupport::ReadFile("errlog.err");
+    EXPECT_NE(log.find(told), std::string::npos) << log;
 }
 
 // An element sent to another installation, changed there and sent back is the same record
