@@ -4,9 +4,11 @@
 #include "base/kernel_rights.h"
 #include "base/text_scan.h"
 #include "base/trimmed_text.h"
+#include "database/operation_unit.h"
 #include "exchange/export_step.h"
 #include "exchange/import_args.h"
 #include "exchange/import_copy.h"
+#include "exchange/import_keys.h"
 #include "exchange/import_lock.h"
 #include "exchange/import_progress.h"
 #include "exchange/import_refusal.h"
@@ -128,16 +130,20 @@ public:
         m_staged = exchange::ReadStagedElements(staging, pending);
         if (m_staged.size() != pending.size())
             return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1132", m_elements));
-        LeaveOutConflicts();
+        if (!LeaveOutConflicts(linksTakePart))
+            return Failed();
         if (m_staged.empty() && !m_leftOut.empty())
             return Failed(m_leftOut);
         // A call that finds everything arrived imports nothing and leaves the marks of the last
         // import that did.
-        if (m_staged.empty()) {
-            if (m_args.structure)
-                StructureDone();
-            return 0;
-        }
+        if (m_staged.empty())
+            return m_args.structure && !StructureDone() ? Failed() : 0;
+        // An import the key range cannot hold whole is refused before anything of it is written.
+        if (std::string reason; !exchange::KeysLeft(m_session,
+                                                    exchange::kKeysPerImportedElement *
+                                                        static_cast<long long>(m_staged.size()),
+                                                    reason))
+            return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1137", reason));
         if (!ClearMarks())
             return StatementFailed();
         int result = 0;
@@ -169,6 +175,16 @@ public:
                 return result;
             for (const std::string& key : copied)
                 m_done[key] |= exchange::kStepCopied;
+            // The history rows the copy left out (another element's or revision's row here
+            // bears the key) are told with the reason the import gives.
+            if (*history) {
+                const std::optional<exchange::ConflictsByKey> conflicts =
+                    m_progress->HistoryConflicts(m_history);
+                if (!conflicts)
+                    return Failed();
+                for (const auto& [key, description] : *conflicts)
+                    LeaveOut(description);
+            }
         }
         // The copy takes the marked rows, so the rows of the import that an earlier run copied
         // are marked only now: from here on, and until the next import or check clears them,
@@ -187,8 +203,8 @@ public:
             return logged;
         if (const int last = NewElements(); last != kNoStatusChange)
             result = last;
-        if (m_args.structure)
-            StructureDone();
+        if (m_args.structure && !StructureDone())
+            return Failed();
         if (m_readFailed)
             return kFailed;
         if (!m_leftOut.empty())
@@ -202,6 +218,8 @@ private:
     // What the event log answers for a row it did not write on purpose (the event or the logging
     // off): anything below is a row the database refused.
     static constexpr int kLogNotWritten = -1;
+    // The error log's code of a transaction of the import that cannot begin or commit.
+    static constexpr int kLogCode = 2071;
 
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
         return exchange::SubstitutedText(m_function, context, text);
@@ -249,17 +267,18 @@ private:
 
     // Once every element of the structure has done every step, each of them keeps that its
     // structure has arrived: an import of the structure from any of them then does nothing.
-    void StructureDone() {
+    // False, with the failure kept, when that cannot be kept.
+    [[nodiscard]] bool StructureDone() {
         if (!m_leftOut.empty())
-            return;
+            return true;
         exchange::KeySet arrived;
         for (const auto& [key, steps] : m_done) {
             if ((steps & exchange::kStepDone) == 0)
-                return;
+                return true;
             if ((steps & exchange::kStepStructureDone) == 0)
                 arrived.insert(key);
         }
-        m_progress->RecordStructureDone(arrived);
+        return arrived.empty() || m_progress->RecordStructureDone(arrived);
     }
 
     // The check of the context's record (record mode): the whole argument would make it read
@@ -274,22 +293,41 @@ private:
 
     // The staged elements the check found to be conflicts (bit 1 of QEL_IMP_STATUS: another record
     // here bears the key) leave the import: nothing of them, their links or history is written
-    // over that record. Their descriptions, joined, are kept as the reason the import gives.
-    void LeaveOutConflicts() {
-        for (auto it = m_staged.begin(); it != m_staged.end();) {
-            const std::string status =
-                base::TrimmedText(RowValue(it->second.record, "#QEL_IMP_STATUS"));
-            if ((std::atol(status.c_str()) & 1) == 0) {
-                ++it;
-                continue;
-            }
-            const std::string desc =
-                base::TrimmedText(RowValue(it->second.record, "#QEL_CONFLICT_DESC"));
-            m_leftOut += (m_leftOut.empty() ? "not imported: " : "; ") +
-                         (desc.empty() ? "QELKEY " + it->first + " is a conflict" : desc);
-            m_done.erase(it->first);
-            it = m_staged.erase(it);
+    // over that record. So do the staged links of the import's elements that are conflicts (a
+    // link of other ends here, or to an element that is a conflict), which the copy leaves out.
+    // Their descriptions, joined, are kept as the reason the import gives. The statuses are read
+    // from the staging tables, as the staged rows read in a selection need not hold them. False
+    // when they cannot be read.
+    [[nodiscard]] bool LeaveOutConflicts(bool links) {
+        exchange::KeySet keys;
+        for (const auto& [key, element] : m_staged)
+            keys.insert(key);
+        const std::optional<exchange::ConflictsByKey> elements = m_progress->ElementConflicts(keys);
+        if (!elements)
+            return false;
+        for (const auto& [key, description] : *elements) {
+            LeaveOut(description);
+            m_done.erase(key);
+            m_staged.erase(key);
         }
+        if (!links)
+            return true;
+        keys.clear();
+        for (const auto& [key, steps] : m_done)
+            keys.insert(key);
+        const std::optional<exchange::ConflictsByKey> conflicts = m_progress->LinkConflicts(keys);
+        if (!conflicts)
+            return false;
+        for (const auto& [key, description] : *conflicts)
+            LeaveOut(description);
+        return true;
+    }
+    void LeaveOut(std::string_view description) {
+        constexpr std::string_view kLeftOut = "not imported: ";
+        if (description.starts_with(kLeftOut))
+            description.remove_prefix(kLeftOut.size());
+        m_leftOut += m_leftOut.empty() ? kLeftOut : "; ";
+        m_leftOut += description;
     }
 
     // The marks of the staged elements cleared where set: false when the statement failed.
@@ -518,41 +556,30 @@ private:
     }
 
     // One import log row for each element of the import handed to ImportElement and not yet
-    // logged, when the event is on: 0, else the failure of the first row the database refused
-    // (that element's log step stays undone).
+    // logged, when the event is on, each in one transaction with the step that keeps it as
+    // written: 0, else the failure of the first row or step the database refused, which leaves
+    // neither (that element's log step stays undone, and the finishing line writes its row once).
     int WriteLogRows() {
         const bool enabled = m_session.IsLogEventEnabled(LogEvent::kImport);
         for (const auto& [key, element] : m_staged) {
             if ((m_done[key] & exchange::kStepLogged) != 0 ||
                 (m_done[key] & exchange::kStepCalled) == 0)
                 continue;
-            bool written = false;
+            COperationUnit unit(&m_session, 0, kLogCode);
+            if (!unit.IsOpen())
+                return WriteFailed("#TxIMP1134", key);
             if (enabled) {
                 VTL_DB_WD row = OnStagedRow(element.record);
-                const int logged =
-                    m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text);
-                if (logged < kLogNotWritten)
+                if (m_session.DispatchFunction(&row, "___LogWrite", "VTL_IMPORT ", m_text) <
+                    kLogNotWritten)
                     return WriteFailed("#TxIMP1134", key);
-                written = logged != kLogNotWritten;
             }
-            if (!Done(key, Logged(key))) {
-                // The row is written but its step is not kept: the row is taken back, so that
-                // the finishing line writes it once.
-                std::string reason = m_progress->Failure();
-                if (written && !TakeBackLogRow(key))
-                    reason += "; the log row written stays, and a run again writes another";
-                return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1131", reason));
-            }
+            if (!Done(key, Logged(key)))
+                return Failed();
+            if (!unit.Commit())
+                return WriteFailed("#TxIMP1134", key);
         }
         return 0;
-    }
-
-    // Deletes the newest import log row of the element (keys only grow, and the element import of
-    // a staging table runs in one session at a time): true when the statement ran.
-    bool TakeBackLogRow(const std::string& key) {
-        return Statement("DELETE FROM VTL_LOG WHERE QELKEY = (SELECT MAX(QELKEY) FROM VTL_LOG "
-                         "WHERE LOG_SOURCE = 'VTL_IMPORT' AND LOGQELKEY = " +
-                         key + ")") == 0;
     }
 
     // The elements not moved before their copy: their staged status written, its entry

@@ -7,6 +7,7 @@
 #include "base/text_scan.h"
 #include "base/trimmed_text.h"
 #include "database/connection_factory.h"
+#include "database/operation_unit.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
 #include "exchange/export_step.h"
@@ -55,6 +56,8 @@ constexpr int kStopped = -2;
 // The status line's answer in the web-server role, which has no status line.
 constexpr int kStatusBarNotForWebServer = -100;
 constexpr LONG kInformationIcon = 0x40;
+// The error log's code of a transaction of the import that cannot begin or commit.
+constexpr int kTransactionLogCode = 2071;
 
 CComBSTR Bstr(const std::string& text) {
     return CComBSTR(std::string_view(text));
@@ -307,8 +310,8 @@ private:
                       subst_sql_literal(m_session.GetEnvString("LOCATION")) +
                       ", QEL_IMP_DONE = 0") == 0)
             return true;
-        failure = m_elements + ": " +
-                  base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"));
+        failure =
+            m_elements + ": " + base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"));
         return false;
     }
 
@@ -320,9 +323,9 @@ private:
     int Stopped(const std::string& reason) {
         if (INamedMaps* maps = m_session.GetNamedMaps())
             maps->SetValue(MapName(), std::string(kAllElements) + "_Table", "");
-        exchange::TellImportRefusal(
-            m_function, m_wd, exchange::RefusalReason(m_function, m_wd, "#TxIMP1118", reason),
-            m_args.silent);
+        exchange::TellImportRefusal(m_function, m_wd,
+                                    exchange::RefusalReason(m_function, m_wd, "#TxIMP1118", reason),
+                                    m_args.silent);
         return kStopped;
     }
 
@@ -355,8 +358,8 @@ private:
     }
 
     // The record that stands for the package in the folder structure, linked under the element
-    // of key 2: true when both were written; else false with the reason in failure, and no
-    // record (unless the delete of a record whose link failed fails too, which failure says).
+    // of key 2, in one transaction: true when both were written; else false with the reason in
+    // failure, and neither of them.
     bool MakeImportFolderRecord(IniFile& ini, const std::string& directory, std::string& failure) {
         CComPtr<IVantrelFolder> folder;
         if (FAILED(m_session.GetFolder(Bstr("ELEMENT"), &folder)) || folder == nullptr ||
@@ -379,24 +382,26 @@ private:
         for (const auto& [field, value] : fields)
             m_record->SetValue(CComVariant(std::string_view(field)),
                                CComVariant(std::string_view(value)));
-        const std::string link = "\"db=ELEMENT\" \"QELKEY=#QELKEY\" ___LinkElement \"QELKEY=2\" "
-                                 "\"OWNER=$USERID\" \"OWNER_GROUP=$ACTIVE_GROUP\" \"SHORT_DESC=" +
+        const std::string link = "\"QELKEY=2\" \"OWNER=$USERID\" \"OWNER_GROUP=$ACTIVE_GROUP\" "
+                                 "\"SHORT_DESC=" +
                                  shortDesc + "\"";
-        // The record and its link are two writes: a record whose link fails is taken back.
-        if (FAILED(m_record->Insert())) {
+        // A record without its link would count the package as imported while no folder shows
+        // it: the two commit together or not at all.
+        COperationUnit unit(&m_session, 0, kTransactionLogCode);
+        if (!unit.IsOpen() || FAILED(m_record->Insert())) {
             failure = "ELEMENT: " + exchange::CurrentErrorReason();
         } else {
             LONG answer = 0;
             const HRESULT linked =
-                m_record->CallFunction(Bstr("___ForRela"), Bstr(link), Bstr(""), &answer);
-            if (SUCCEEDED(linked) && answer == 0)
-                return true;
-            failure = "ELEMENT: the link under the folder of key 2 answered " +
-                      std::to_string(FAILED(linked) ? linked : answer);
-            if (FAILED(m_record->Delete()))
-                failure += "; the import folder record that stays (" +
-                           exchange::CurrentErrorReason() +
-                           ") is finished with the element import of the staging tables";
+                m_record->CallFunction(Bstr("___LinkElement"), Bstr(link), Bstr(""), &answer);
+            if (SUCCEEDED(linked) && answer == 0) {
+                if (unit.Commit())
+                    return true;
+                failure = "ELEMENT: " + exchange::CurrentErrorReason();
+            } else {
+                failure = "ELEMENT: the link under the folder of key 2 answered " +
+                          std::to_string(FAILED(linked) ? linked : answer);
+            }
         }
         m_record = nullptr;
         return false;

@@ -9,8 +9,10 @@
 // leads to is kept with the step in QEL_IMP_TARGET (added with QEL_IMP_DONE): a later run finds
 // the move made when the element holds that status. Keys enter statements only as decimal
 // numbers, at most kMaxListItems to a statement. A read that fails is the caller's failure: it
-// answers nothing, keeping the reason. A local of one element import on the session's
-// calling thread.
+// answers nothing, keeping the reason. While an operation unit (database/operation_unit.h) is
+// open on the thread for the default connection, the statements run in its transaction, so that
+// a step is kept together with the writes it stands for. A local of one element import on the
+// session's calling thread.
 
 #include "database/vantrel_connection.h"
 #include "exchange/marked_element_keys.h"
@@ -44,6 +46,8 @@ enum ImportStep : int {
 
 // Canonical key -> sum of the steps done.
 using StepsByKey = std::map<std::string, int, KeyOrder>;
+// Canonical key -> why the staged row is a conflict (never empty).
+using ConflictsByKey = std::map<std::string, std::string, KeyOrder>;
 
 // The assignment that sets the bits of steps in QEL_IMP_DONE and keeps the others, in the dialect
 // of the connection: a bitwise OR, written as x + steps - (x AND steps) since one dialect has no OR
@@ -74,12 +78,29 @@ public:
     [[nodiscard]] bool Record(const std::string& key, int steps, const std::string& target = "");
     // The status kept for the key by Record; empty when none was kept or it cannot be read.
     std::string Target(const std::string& key);
-    // Sets the step kStepStructureDone on each key, keeping its other steps.
-    void RecordStructureDone(const KeySet& keys);
+    // The staged elements of the keys that the check found to be conflicts (bit 1 of
+    // QEL_IMP_STATUS), which the copy leaves out, each with its description; nothing when a read
+    // fails.
+    std::optional<ConflictsByKey> ElementConflicts(const KeySet& keys);
+    // The same of the staged links with an end among the keys; none without the link staging
+    // table.
+    std::optional<ConflictsByKey> LinkConflicts(const KeySet& keys);
+    // The marked rows of the history staging table that the copy left out, each with the
+    // description it wrote; nothing when a read fails.
+    std::optional<ConflictsByKey> HistoryConflicts(const std::string& history);
+    // Sets the step kStepStructureDone on each key, keeping its other steps. False, with the
+    // failure kept and reported, when a write fails.
+    [[nodiscard]] bool RecordStructureDone(const KeySet& keys);
     // Why the last read or change that failed did: the server's message.
     const std::string& Failure() const { return m_failure; }
 
 private:
+    // The operation unit's connection when one is open on the thread, else its own.
+    _Connection* Connection();
+    // The conflicts among the rows of the staging table that the condition on the keys' list
+    // selects, the list standing in it where "{}" does.
+    std::optional<ConflictsByKey> Conflicts(const std::string& table, const KeySet& keys,
+                                            const std::string& condition);
     // The rows of the query; nothing, with the failure kept and reported, when it fails.
     std::optional<std::vector<std::vector<std::string>>> Rows(const std::string& query);
 

@@ -506,6 +506,7 @@ TEST_P(ImportResumed, AWriteTheDatabaseRefusedIsDoneByTheFinishingLine) {
     struct Case {
         const char* refused;
         const char* trigger;
+        const char* alsoTrigger = nullptr; // a second refusal in the same case
     };
     const Case kCases[] = {
         {"every event log row but the logins'",
@@ -516,16 +517,27 @@ TEST_P(ImportResumed, AWriteTheDatabaseRefusedIsDoneByTheFinishingLine) {
          "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE = 'VTL_IMPORT'"},
         {"the staged status of the new parts with their type's defaults",
          "BEFORE UPDATE ON ELEMENT WHEN OLD.OWNER IS NULL AND NEW.OWNER IS NOT NULL"},
+        // The log row is written but its step is not: the row goes with it, never by a delete
+        // (one the database refuses too would leave it, and the finishing line write a second).
+        {"the step of the import's log row, and every delete of a log row",
+         "BEFORE UPDATE OF QEL_IMP_DONE ON QEL_EXP_8 WHEN (NEW.QEL_IMP_DONE & 8) <> 0 AND "
+         "(COALESCE(OLD.QEL_IMP_DONE, 0) & 8) = 0",
+         "BEFORE DELETE ON VTL_LOG"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string("the database refuses ") + c.refused);
         Restore();
-        ASSERT_EQ(Rows(std::string("CREATE TRIGGER refuse ") + c.trigger +
-                       " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
-                  "");
+        for (const auto& [name, trigger] :
+             {std::pair{"refuse", c.trigger}, std::pair{"refuse_also", c.alsoTrigger}})
+            if (trigger != nullptr) {
+                ASSERT_EQ(Rows(std::string("CREATE TRIGGER ") + name + " " + trigger +
+                               " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
+                          "");
+            }
         EXPECT_NE(InChild(finish), 0);
         EXPECT_NE(Now().Text(), whole.Text());
         ASSERT_EQ(Rows("DROP TRIGGER refuse"), "");
+        ASSERT_EQ(Rows("DROP TRIGGER IF EXISTS refuse_also"), "");
         EXPECT_EQ(InChild(finish), 0);
         const Outcome finished = Now();
         for (const std::string& difference : Differences(whole, finished))

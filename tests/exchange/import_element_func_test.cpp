@@ -13,6 +13,7 @@
 #include "script/vtl_db_wd.h"
 #include "staged_row.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 #include "support/shipped_texts_here.h"
 #include "support/sql_statement_watch.h"
 #include "support/temp_dir.h"
@@ -276,18 +277,60 @@ TEST_P(ImportElement, AStagedElementWhoseKeyIsAnotherRecordHereBringsNothingOver
         << lines.back();
 }
 
+// A conflict inside the structure imported from its top: a child part whose key is another part
+// here (and so the staged link to it), and a link whose key is another link here, are left out
+// and nothing of the import touches the part here; the rest arrives, and the import answers -1
+// with each conflict's description on the status line and in the error log.
+TEST_P(ImportElement, AConflictInsideTheStructureFailsItsImportWithItsDescription) {
+    m_context.setCU(m_session.p);
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (303, 'DEMO.PART', "
+        "'F own part', 'F-OWN')");
+    StoreLink(401, 7, 8, "DEMO.PART.STRUCT");
+    Stage();
+    OnRow(301);
+    m_client->ClearCalls();
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-struct -silent"), -1);
+    EXPECT_EQ(Parts(), "301,Top,P-1;302,Mid,P-2;303,F own part,F-OWN");
+    // The part here that bears the conflict's key takes no step of the import: no status, no
+    // owner, no call of ImportElement.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ELEMENT WHERE QELKEY = 303 AND STATUSKEY IS NULL AND "
+                   "OWNER IS NULL"),
+              "1");
+    EXPECT_EQ(testsupport::ReadFile("imported.txt").find("imported 303"), std::string::npos);
+    EXPECT_EQ(Links(), "401,7,8");
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string log = testsupport::ReadFile("errlog.err");
+    for (const char* told : {"QELKEY 303 is another record here",
+                             "QELKEY 401 is a link of other elements or another relationship",
+                             "QELKEY 402 links an element whose key is another record here"}) {
+        EXPECT_NE(lines.back().find(told), std::string::npos) << told << "\n" << lines.back();
+        EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
+    }
+}
+
 // A staged history row whose key is a history row here of the same element but another revision
 // (two installations of one key range, each with its own revision of a part both hold) is left
-// out with its reason; the staged row of the same element and revision arrives.
+// out with its reason, which the import answers (-1) on the status line and in the error log; the
+// staged row of the same element and revision arrives.
 TEST_P(ImportElement, AStagedHistoryRowWhoseKeyIsAnotherRevisionHereIsLeftOut) {
     m_context.setCU(m_session.p);
     Run("INSERT INTO HISTORY_PART (QELKEY, IDENT, REVISION) VALUES (503, 'P-2', 'C')");
     Stage();
     OnRow(302);
-    Import("-silent");
+    m_client->ClearCalls();
+    std::remove("errlog.err");
+    EXPECT_EQ(Import("-silent"), -1);
     EXPECT_EQ(History(), "502,P-2,A;503,P-2,C");
+    const char* told = "QELKEY 503 is a history row of another revision here";
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_HEXP_3 WHERE QELKEY = 503"),
-              "not imported: QELKEY 503 is a history row of another revision here");
+              std::string("not imported: ") + told);
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string("Import failed: not imported: ") + told);
+    const std::string log = testsupport::ReadFile("errlog.err");
+    EXPECT_NE(log.find(told), std::string::npos) << log;
 }
 
 // An element sent to another installation, changed there and sent back is the same record
@@ -399,6 +442,36 @@ TEST_P(ImportElement, MasterElementsWithTheirStructureIntoADatabaseWithoutThem) 
     EXPECT_EQ(testsupport::LogMessages(7502).size(), 0u);
     // The owner and rights of a new element of the type for the importing user, with what the
     // staged status gives on entering it.
+    EXPECT_EQ(Rows("SELECT QELKEY, OWNER, RIGHTS, STATUSKEY FROM ELEMENT WHERE QELKEY IN (311, "
+                   "312) ORDER BY QELKEY"),
+              "311,demo,7,00001;312,demo,7,00001");
+}
+
+// An import of master elements the installation's key range cannot hold whole (a bound on the
+// key table a few keys ahead stands for the range's end) is refused before it copies anything,
+// with the database's reason; once the keys are there, it brings the parts with their owner and
+// rights. Each import log row is written, and so each element draws keys of its own.
+TEST_P(ImportElement, AnImportTheKeyRangeCannotHoldIsRefusedWhole) {
+    m_context.setCU(m_session.p);
+    m_session->GetLogEventFilter().SetEnabled("VTL_IMPORT", true);
+    StageMasters();
+    RunRaw("UPDATE QELKEY SET QELKEY = 90000000");
+    for (const int left : {0, 3, 5}) {
+        SCOPED_TRACE(std::to_string(left) + " keys left");
+        ASSERT_EQ(testsupport::MakeRefusingTrigger(
+                      m_made.database_file, "range_end",
+                      "BEFORE UPDATE OF QELKEY ON QELKEY WHEN NEW.QELKEY > " +
+                          std::to_string(90000000 + left)),
+                  0);
+        m_client->ClearCalls();
+        EXPECT_EQ(ImportMasters(), -1);
+        EXPECT_EQ(Masters(), "  "); // no part, link or history row
+        const std::vector<std::string> lines = StatusLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("refused by the test"), std::string::npos) << lines.back();
+        ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "range_end"), 0);
+    }
+    EXPECT_EQ(ImportMasters(), 0);
     EXPECT_EQ(Rows("SELECT QELKEY, OWNER, RIGHTS, STATUSKEY FROM ELEMENT WHERE QELKEY IN (311, "
                    "312) ORDER BY QELKEY"),
               "311,demo,7,00001;312,demo,7,00001");

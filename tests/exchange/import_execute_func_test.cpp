@@ -13,6 +13,7 @@
 #include "script/vtl_db_wd.h"
 #include "staged_row.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
 
@@ -115,16 +116,15 @@ TEST_P(ImportExecute, StagedStatusesAreCounted) {
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT, OWNER, RIGHTS) VALUES (101, "
         "'D.DOC', 'Pump', 'I-101', 'demo', 3)"); // unchanged
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (102, 'D.DOC', 'Old', "
-        "'I-102')");                           // changed
-    StoreElement(103, "OTHER", "Other");       // conflict
-    Map("IMP",
-        {{"ImportPackageFile",
-          importtest::WritePackage(
-              "pkg", {"QEL_EXP_6",
-                      importtest::kElementColumns,
-                      {ElementRow(101, "D.DOC", "Pump", "I-101"), ElementRow(102, "D.DOC", "Valve", "I-102"),
-                       ElementRow(103, "D.DOC", "Other", "I-103"),
-                       ElementRow(104, "D.DOC", "New", "I-104")}})}});
+        "'I-102')");                     // changed
+    StoreElement(103, "OTHER", "Other"); // conflict
+    Map("IMP", {{"ImportPackageFile",
+                 importtest::WritePackage("pkg", {"QEL_EXP_6",
+                                                  importtest::kElementColumns,
+                                                  {ElementRow(101, "D.DOC", "Pump", "I-101"),
+                                                   ElementRow(102, "D.DOC", "Valve", "I-102"),
+                                                   ElementRow(103, "D.DOC", "Other", "I-103"),
+                                                   ElementRow(104, "D.DOC", "New", "I-104")}})}});
     Execute("IMP -noshow");
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_6 ORDER BY QELKEY"),
               "101,6;102,2;103,1;104,0");
@@ -248,6 +248,34 @@ TEST_P(ImportExecute, AFailedLinkLoadIsNoSuccess) {
     // What was done stays: the staged elements, checked, and the import folder record.
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_7 ORDER BY QELKEY"), "101,0;102,0");
     EXPECT_EQ(ImportFolders(), "QEL_EXP_7 QEL_XEXP_7 _IMPORT_NO_HISTORY_ 'pkg/'");
+}
+
+// The import folder record and its link under the folder of key 2 are written together. With the
+// link refused, and every delete of an import folder record refused too (as a full disk refuses
+// a write that would take the record back), no record stays without its link: the import stops
+// (-2), and once the database takes the link, the import of the package again brings it, never
+// refused as imported before.
+TEST_P(ImportExecute, TheImportFolderRecordArrivesWithItsLinkOrNotAtAll) {
+    const std::string& file = m_made.database_file;
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(
+                  file, "refuse_link",
+                  "BEFORE INSERT ON XREF_ELEMENT WHEN NEW.PARENT_QELKEY = 2 OR "
+                  "NEW.CHILD_QELKEY = 2"),
+              0);
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(
+                  file, "refuse_delete",
+                  "BEFORE DELETE ON ELEMENT WHEN OLD.ENTITY_TYPE = 'QEL.FOLDER.IMPORT'"),
+              0);
+    Map("IMP", {{"ImportPackageFile", WriteTwoElements("pkg", "8")}});
+    EXPECT_EQ(Execute("IMP -silent"), -2);
+    EXPECT_EQ(ImportFolders(), "");
+    ASSERT_EQ(testsupport::DropRefusingTrigger(file, "refuse_link"), 0);
+    EXPECT_EQ(Execute("IMP -silent"), 0);
+    EXPECT_EQ(ImportFolders(), "QEL_EXP_8 QEL_XEXP_8 _IMPORT_NO_HISTORY_ 'pkg/'");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM XREF_ELEMENT x, ELEMENT e WHERE e.ENTITY_TYPE = "
+                   "'QEL.FOLDER.IMPORT' AND ((x.PARENT_QELKEY = 2 AND x.CHILD_QELKEY = e.QELKEY) "
+                   "OR (x.CHILD_QELKEY = 2 AND x.PARENT_QELKEY = e.QELKEY))"),
+              "1");
 }
 
 // A part of the package that cannot be loaded is told (the error log, the status line, a message

@@ -111,10 +111,6 @@ const Awaiting kAwaiting[] = {
      "awaits the row's check of a job closed Job05 with its note when its done write fails"},
     {Operation::Export, FaultVfs::Operation::Fetch,
      "awaits mend of the export's history folder whose opening fails"},
-    {Operation::ImportLine, FaultVfs::Operation::WriteLock,
-     "awaits mend of the element import's log row with its step"},
-    {Operation::ElementImport, FaultVfs::Operation::WriteLock,
-     "awaits mend of the element import's log row with its step"},
 };
 
 const Swept& Of(Operation operation) {
