@@ -31,8 +31,10 @@ const char* DropMode(LONG effect) {
 
 std::string QuotedPathList(const std::vector<std::string>& paths) {
     std::string list;
-    for (const std::string& path : paths)
-        list += " \"" + subst_escape_markers(path) + "\"";
+    for (const std::string& path : paths) {
+        // A name with both kinds of quote, which no word can hold, was left out before.
+        list += " " + subst_quoted_word(path).value_or("\"\"");
+    }
     return list;
 }
 

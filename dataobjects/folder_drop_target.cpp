@@ -10,6 +10,7 @@
 #include "dataobjects/drag_source_selection.h"
 #include "dataobjects/ole_selection_list.h"
 #include "interfaces/record_buffer_interface.h"
+#include "interfaces/script_literal.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
@@ -37,9 +38,10 @@ constexpr int kDroppedFileLogCode = 2170;
 constexpr CLSID kMailMessageClass = {
     0x00020D0B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-// The dropped shell file list. A name holding a double quote would end the quotes around it in
-// a handler's argument and add arguments of the sender's choosing: it is left out (and logged
-// when asked, once per call of the folder).
+// The dropped shell file list. Each name goes into a handler's argument as one quoted word
+// (dataobjects::QuotedPathList); a name holding both kinds of quote cannot be one word, would end
+// its quotes and add arguments of the sender's choosing: it is left out (and logged when asked,
+// once per call of the folder).
 std::vector<std::string> DroppedFileNames(IDataObject& data, bool logLeftOut) {
     const FORMATETC format{CF_HDROP, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
@@ -50,11 +52,11 @@ std::vector<std::string> DroppedFileNames(IDataObject& data, bool logLeftOut) {
         names = platform::os::DropFileNames(medium.hGlobal);
     ReleaseStgMedium(&medium);
     std::erase_if(names, [logLeftOut](const std::string& name) {
-        if (name.find('"') == std::string::npos)
+        if (subst_quoted_word(name))
             return false;
         if (logLeftOut)
-            errplog(kDroppedFileLogCode, "Dropped file left out, its name holds a double quote: %s",
-                    name.c_str());
+            errplog(kDroppedFileLogCode,
+                    "Dropped file left out, its name holds both kinds of quote: %s", name.c_str());
         return true;
     });
     return names;

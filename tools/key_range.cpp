@@ -1,5 +1,6 @@
 #include "tools/key_range.h"
 
+#include "platform/dbserver/installation_identity.h"
 #include "platform/dbserver/server_error.h"
 
 #include <openssl/rand.h>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 using namespace platform::dbserver;
@@ -20,6 +22,49 @@ namespace {
 }
 
 std::atomic<int (*)()> g_source{&RandomKeyRange};
+
+sqlite3* OpenDatabase(const std::string& database_file, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database_file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        Fail("The database " + database_file + " cannot be opened: " + reason + ".");
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// The trigger that refuses every move of the key table past the range's last key, whoever
+// writes it, with the range's reason.
+std::string RangeEndTrigger(int range) {
+    // The reason enters the trigger as an SQL text, its quotes doubled.
+    std::string reason;
+    for (const char c : RangeEndReason(range))
+        reason += c == '\'' ? std::string("''") : std::string(1, c);
+    return "CREATE TRIGGER QELKEY_RANGE_END BEFORE UPDATE OF QELKEY ON QELKEY WHEN NEW.QELKEY > " +
+           std::to_string((range + 1) * kKeyRangeSize - 1) + " BEGIN SELECT RAISE(ABORT, '" +
+           reason + "'); END;";
+}
+
+// The installation's folder: the one that holds its database file.
+std::string InstallationFolder(const std::string& database_file) {
+    return std::filesystem::absolute(database_file).parent_path().string();
+}
+
+// Runs the statements as one transaction: "" or the database's reason.
+std::string RunTransaction(sqlite3* db, const std::string& statements) {
+    char* message = nullptr;
+    const bool done = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + statements + "COMMIT;").c_str(),
+                                   nullptr, nullptr, &message) == SQLITE_OK;
+    std::string error = message != nullptr ? message : "";
+    sqlite3_free(message);
+    if (done)
+        return "";
+    if (error.empty())
+        error = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+}
 
 } // namespace
 
@@ -71,22 +116,12 @@ std::string RangeEndReason(int range) {
 
 void StartKeyRange(const std::string& database_file, int range) {
     CheckKeyRange(range);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        Fail("The database " + database_file + " cannot be opened: " + reason + ".");
-    }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3* db = OpenDatabase(database_file, SQLITE_OPEN_READWRITE);
     const long long first = range * kKeyRangeSize;
     const long long last = first + kKeyRangeSize - 1;
-    // The reason enters the trigger as an SQL text, its quotes doubled.
-    std::string reason;
-    for (const char c : RangeEndReason(range))
-        reason += c == '\'' ? std::string("''") : std::string(1, c);
     // The rows the schema brought keep their keys below the range; the key table moves only up.
-    // The range is kept beside the key table, and a trigger refuses every move of the key table
-    // past the range's last key, whoever writes it.
+    // The range is kept beside the key table, bounded by its trigger, and the database keeps the
+    // installation it was made for.
     const std::string statements =
         "BEGIN;"
         "UPDATE QELKEY SET QELKEY = " +
@@ -95,10 +130,10 @@ void StartKeyRange(const std::string& database_file, int range) {
         "CREATE TABLE QELKEY_RANGE (KEY_RANGE INT NOT NULL, FIRST_KEY DECIMAL(18,5) NOT NULL, "
         "LAST_KEY DECIMAL(18,5) NOT NULL);"
         "INSERT INTO QELKEY_RANGE VALUES (" +
-        std::to_string(range) + ", " + std::to_string(first) + ", " + std::to_string(last) +
-        ");"
-        "CREATE TRIGGER QELKEY_RANGE_END BEFORE UPDATE OF QELKEY ON QELKEY WHEN NEW.QELKEY > " +
-        std::to_string(last) + " BEGIN SELECT RAISE(ABORT, '" + reason + "'); END;";
+        std::to_string(range) + ", " + std::to_string(first) + ", " + std::to_string(last) + ");" +
+        RangeEndTrigger(range) +
+        platform::dbserver::KeepInstallationStatements(database_file,
+                                                       InstallationFolder(database_file));
     char* message = nullptr;
     bool moved = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
     std::string error = message != nullptr ? message : "";
@@ -106,10 +141,10 @@ void StartKeyRange(const std::string& database_file, int range) {
     if (moved) {
         // Exactly the one row of the key table stands at the range's start.
         sqlite3_stmt* stmt = nullptr;
-        const bool counted =
-            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QELKEY WHERE QELKEY = ?1", -1, &stmt,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        const bool counted = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QELKEY WHERE QELKEY = ?1",
+                                                -1, &stmt, nullptr) == SQLITE_OK &&
+                             sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK &&
+                             sqlite3_step(stmt) == SQLITE_ROW;
         moved = counted && sqlite3_column_int(stmt, 0) == 1;
         // A count that cannot be read gives the database's reason.
         error = !counted ? sqlite3_errmsg(db)
@@ -129,19 +164,12 @@ void StartKeyRange(const std::string& database_file, int range) {
 }
 
 KeyRangeUse ReadKeyRangeUse(const std::string& database_file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        Fail("The database " + database_file + " cannot be opened: " + reason + ".");
-    }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3* db = OpenDatabase(database_file, SQLITE_OPEN_READONLY);
     KeyRangeUse use;
     // SQLITE_ERROR: no such table or column, a database of no range; any other failure is the
     // schema's that cannot be read.
-    const int found =
-        sqlite3_table_column_metadata(db, "main", "QELKEY_RANGE", "KEY_RANGE", nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+    const int found = sqlite3_table_column_metadata(db, "main", "QELKEY_RANGE", "KEY_RANGE",
+                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
     if (found != SQLITE_OK && found != SQLITE_ERROR) {
         const std::string error = sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -166,6 +194,61 @@ KeyRangeUse ReadKeyRangeUse(const std::string& database_file) {
     if (!read)
         Fail("The key table of " + database_file + " cannot be read: " + error);
     return use;
+}
+
+int GiveCopyItsOwnRange(const std::string& database_file, int range) {
+    sqlite3* db = OpenDatabase(database_file, SQLITE_OPEN_READWRITE);
+    std::string error;
+    int current = 0;
+    try {
+        const platform::dbserver::KeptInstallation kept =
+            platform::dbserver::ReadKeptInstallation(db);
+        if (!kept.kept)
+            error = "The database " + database_file +
+                    " keeps no installation (it was made before installations were kept): it "
+                    "cannot be told from a copy, and its key range stays.";
+        else if (kept.identity == platform::dbserver::DatabaseFileIdentity(database_file))
+            error = "The database " + database_file +
+                    " is the one its installation was made with, no copy: it keeps its key range.";
+    } catch (const ServerError& failure) {
+        error = failure.what();
+    }
+    if (error.empty()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT KEY_RANGE FROM QELKEY_RANGE", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            current = sqlite3_column_int(stmt, 0);
+        else
+            error = "The key range of " + database_file + " cannot be read: " + sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    }
+    if (error.empty() && range == current)
+        error = "The key range " + std::to_string(range) +
+                " is the original's: the copy needs another one.";
+    if (error.empty()) {
+        while (range == 0 || range == current)
+            range = DrawKeyRange();
+        CheckKeyRange(range);
+        const long long first = range * kKeyRangeSize;
+        // The trigger of the original's range would refuse the move past its end: the range's
+        // bound is replaced with the new one in the same transaction.
+        error = RunTransaction(db, "DROP TRIGGER IF EXISTS QELKEY_RANGE_END;"
+                                   "UPDATE QELKEY SET QELKEY = " +
+                                       std::to_string(first) +
+                                       ";"
+                                       "UPDATE QELKEY_RANGE SET KEY_RANGE = " +
+                                       std::to_string(range) +
+                                       ", FIRST_KEY = " + std::to_string(first) +
+                                       ", LAST_KEY = " + std::to_string(first + kKeyRangeSize - 1) +
+                                       ";" + RangeEndTrigger(range) +
+                                       platform::dbserver::KeepInstallationStatements(
+                                           database_file, InstallationFolder(database_file)));
+    }
+    sqlite3_close(db);
+    if (!error.empty())
+        Fail(error);
+    return range;
 }
 
 } // namespace tools

@@ -9,7 +9,9 @@
 // characters of an Oracle name. The database keeps its range (table QELKEY_RANGE) and refuses,
 // with a reason naming the range and what to do, to move its key table past the range's last
 // key, so a key of the next range is never handed out. A database made before it kept its range
-// has no such record and no such bound. Throws ServerError. The only state is the source of
+// has no such record and no such bound. The database also keeps the installation it was made for
+// (platform/dbserver/installation_identity.h), so that a copy of the installation's folder draws
+// no key of its original's range. Throws ServerError. The only state is the source of
 // ranges.
 
 #include <string>
@@ -30,6 +32,12 @@ void CheckKeyRange(int range);
 // Moves the key table of the database file to the start of the range (1 to kKeyRanges) and keeps
 // the range in the database, with the bound at its end.
 void StartKeyRange(const std::string& database_file, int range);
+// Gives a copied installation (a database whose file is not the one its installation was made
+// with) a range of its own: range, or one drawn (0), never the original's. The key table moves to
+// the range's start, the range and its bound are replaced, and the database keeps the copy's file
+// and folder as its installation, in one transaction. Refuses (throws) a database that is its
+// installation's own, one that keeps no installation, and the original's range. The range given.
+int GiveCopyItsOwnRange(const std::string& database_file, int range);
 // The number with its digits grouped by thousands: 59,999,999.
 std::string GroupedDigits(long long number);
 // The reason the database gives when the range's keys are used up.

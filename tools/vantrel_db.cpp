@@ -4,7 +4,8 @@
 // "--key-range" names), and checks it with one query through the data-access layer; a set-up that
 // fails prints its reason and no summary, and leaves nothing it made, as does one stopped by
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT. "vantrel-db keys <folder>"
-// shows how much of its key range an installation's database has used.
+// shows how much of its key range an installation's database has used; "vantrel-db new-range
+// <folder>" gives a copied installation a key range of its own.
 #include "database/password_form.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/field.h"
@@ -34,7 +35,8 @@ constexpr const char* kOracleCheckQuery =
 int Usage() {
     std::fprintf(stderr, "usage: vantrel-db init <folder> [--catalog NAME] [--login NAME] "
                          "[--key-range N] [--oracle]\n"
-                         "       vantrel-db keys <folder> [--catalog NAME]\n");
+                         "       vantrel-db keys <folder> [--catalog NAME]\n"
+                         "       vantrel-db new-range <folder> [--catalog NAME] [--key-range N]\n");
     return 2;
 }
 
@@ -89,6 +91,33 @@ int KeyRange(const char* word) {
     return range >= 1 ? static_cast<int>(range) : 0;
 }
 
+// "vantrel-db new-range <folder> [--catalog NAME] [--key-range N]": a copied installation takes
+// a key range of its own (the one named, or one drawn) and becomes an installation of its own.
+int NewRange(int argc, char** argv) {
+    std::string catalog = "VANTREL";
+    int range = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (i + 1 >= argc)
+            return Usage();
+        if (std::strcmp(argv[i], "--catalog") == 0) {
+            catalog = argv[++i];
+        } else if (std::strcmp(argv[i], "--key-range") == 0 && range == 0) {
+            range = KeyRange(argv[++i]);
+            if (range == 0)
+                return RefuseKeyRange(argv[i]);
+        } else {
+            return Usage();
+        }
+    }
+    const std::string file = std::string(argv[2]) + "/" + catalog + ".db";
+    const int taken = tools::GiveCopyItsOwnRange(file, range);
+    std::printf("database:    %s\n", file.c_str());
+    std::printf("key range:   %d (new records take the keys from %s to %s)\n", taken,
+                tools::GroupedDigits(taken * tools::kKeyRangeSize + 1).c_str(),
+                tools::GroupedDigits((taken + 1) * tools::kKeyRangeSize - 1).c_str());
+    return 0;
+}
+
 // The first column of the check query's row, read through a connection opened as the system
 // opens it.
 std::string CheckQuery(const tools::DatabaseSetupResult& result, const char* query) {
@@ -102,9 +131,10 @@ std::string CheckQuery(const tools::DatabaseSetupResult& result, const char* que
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "keys") == 0) {
+    const bool newRange = argc >= 3 && std::strcmp(argv[1], "new-range") == 0;
+    if (argc >= 3 && (std::strcmp(argv[1], "keys") == 0 || newRange)) {
         try {
-            return ShowKeys(argc, argv);
+            return newRange ? NewRange(argc, argv) : ShowKeys(argc, argv);
         } catch (const platform::dbserver::ServerError& error) {
             std::fprintf(stderr, "vantrel-db: %s\n",
                          platform::com::AnsiToUtf8(error.what()).c_str());

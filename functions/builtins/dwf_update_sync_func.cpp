@@ -1,20 +1,30 @@
 // "___DWFUpdateSync": the DWF file of a document container, made once across processes.
 #include "functions/builtins/dwf_update_sync_func.h"
 
+#include "base/error_log.h"
 #include "base/file_ops.h"
 #include "base/heap_text.h"
 #include "base/number_text.h"
 #include "base/path_text.h"
 #include "base/semaphore_file.h"
 #include "base/text_scan.h"
+#include "interfaces/script_literal.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace builtins {
+
+namespace {
+
+// The error-log code of a container path that cannot be handed over.
+constexpr int kRefusedPath = 3497;
+
+} // namespace
 
 int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* containerPath,
                             int result) {
@@ -31,8 +41,16 @@ int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* c
     semaphore.SetTimeout(kStaleSeconds);
     if (!semaphore.Lock())
         return result;
-    const std::string quoted = "\"" + std::string(containerPath) + "\"";
-    result = session.DispatchFunction(context, "CreateDWF", quoted.c_str(), "");
+    // The container's path is data for "CreateDWF": one word, its markers escaped. A path that
+    // holds both kinds of quote cannot be one word and is not handed over.
+    const std::optional<std::string> word = subst_quoted_word(containerPath);
+    if (word)
+        result = session.DispatchFunction(context, "CreateDWF", word->c_str(), "");
+    else
+        errplog(kRefusedPath,
+                "___DWFUpdateSync: the container \"%s\" holds both kinds of quote: "
+                "CreateDWF is not called",
+                containerPath);
     semaphore.Release();
     return result;
 }

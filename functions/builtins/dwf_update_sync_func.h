@@ -18,8 +18,10 @@ namespace builtins {
 
 // Beside the container, its path without the extension and ".semdwf" names the semaphore file
 // (its missing folders made), taken for 12 hours with the session's USERID as content. Held:
-// "CreateDWF" is called through the object model with the container's path in double quotes, its
-// result returned and the semaphore released. Held elsewhere: result as given.
+// "CreateDWF" is called through the object model with the container's path as one quoted word,
+// its script markers escaped, its result returned and the semaphore released (a path holding both
+// kinds of quote is logged, 3497, and not handed over: result as given). Held elsewhere: result
+// as given.
 int CreateDwfUnderSemaphore(ISession& session, VTL_DB_WD* context, const char* containerPath,
                             int result);
 

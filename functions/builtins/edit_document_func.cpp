@@ -7,6 +7,7 @@
 #include "functions/builtins/builtin_log.h"
 #include "functions/builtins/edit_document_args.h"
 #include "functions/framework/public_func_list.h"
+#include "interfaces/script_literal.h"
 #include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_definitions.h"
@@ -231,8 +232,11 @@ int CXEditDocument_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         call.Trace(44);
         return selects ? 0 : -1;
     }
-    const std::string line =
-        *command + " '" + chosen.directory + "' '" + chosen.name + "' '" + chosen.extension + "'";
+    // The chosen file's words are data for the command, which may substitute its argument: their
+    // markers are escaped (quotes and ';' were refused with the choice).
+    const std::string line = *command + " '" + subst_escape_markers(chosen.directory) + "' '" +
+                             subst_escape_markers(chosen.name) + "' '" +
+                             subst_escape_markers(chosen.extension) + "'";
     call.Trace(18);
     const int result = CallPublic(wd, "___ShellnoSubst", line.c_str(), nullptr);
     call.Trace(19);

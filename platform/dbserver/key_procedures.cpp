@@ -1,7 +1,8 @@
 // The server's procedure that hands out record keys (qel_generate_qelkey @QELKEY OUTPUT). The
 // count-up and the read of the new key are one statement in the call's own transaction, which
 // holds the database's write lock: keys increase and are never handed out twice, whichever
-// processes call at once.
+// processes call at once. A database that is a copy of another installation's hands out none.
+#include "platform/dbserver/installation_identity.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
@@ -14,10 +15,13 @@ namespace platform::dbserver {
 namespace {
 
 int GenerateQelkey(ProcedureCall& call) {
+    // A copy's key range is its original's: its keys would be the original's too.
+    CheckInstallationIdentity(call.connection);
     sqlite3* db = call.connection.handle();
     // The statement stays prepared on the connection for the next key.
-    const StatementCache::Lease lease(call.connection.statements(),
-                                      "UPDATE main.QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY");
+    const StatementCache::Lease lease(
+        call.connection.statements(),
+        "UPDATE main.QELKEY SET QELKEY = QELKEY + 1 RETURNING QELKEY");
     sqlite3_stmt* stmt = lease.stmt();
     if (!stmt)
         call.connection.ThrowSqliteError();

@@ -171,15 +171,24 @@ TEST_F(DropCommand, FileNamesBeyondAsciiReachTheHandlerAsWritten) {
 }
 
 // A file's name is data: the marks of the script language in it reach the handler's status line
-// as named and run nothing.
+// as named and run nothing; a name with a double quote comes as one word in single quotes.
 TEST_F(DropCommand, AFileNameWithTheScriptsMarksIsShownAsNamed) {
-    for (const char* name :
-         {"zeichnung $(USERID) #(Call ___ErrLog via-drop).txt", "a @(\\n) b; c\\d.txt"}) {
-        SCOPED_TRACE(name);
-        testsupport::WriteFile(name, "drawing");
-        const ClientRun run = AsDemo({"drop", "ELEMENT", name});
+    struct Case {
+        const char* name;
+        char quote; // around the name in the handler's argument
+    } const kCases[] = {
+        {"zeichnung $(USERID) #(Call ___ErrLog via-drop).txt", '"'},
+        {"a @(\\n) b; c\\d.txt", '"'},
+        {"say \"hi\" $(USERID) #(Call ___ErrLog via-drop).txt", '\''},
+        {"it's @(x).txt", '"'},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(c.name, "drawing");
+        const ClientRun run = AsDemo({"drop", "ELEMENT", c.name});
         ASSERT_EQ(run.status, 0) << Describe(run);
-        EXPECT_EQ(HandlerArgument(run), "COPY FileName  \"" + fs::absolute(name).string() + "\"")
+        EXPECT_EQ(HandlerArgument(run), "COPY FileName  " + std::string(1, c.quote) +
+                                            fs::absolute(c.name).string() + c.quote)
             << Describe(run);
     }
     EXPECT_EQ(testsupport::ReadFile(m_dir + "/errlog.err").find("via-drop"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "client_program.h"
 
 #include "platform/com/com_bstr.h"
+#include "support/disk_names.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
 #include "tools/key_range.h"
@@ -13,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -41,6 +44,17 @@ std::string NameIn(const std::string& folder, const std::string& key) {
     return run.out.substr(0, run.out.find('\n'));
 }
 
+// The set-up tool run as a program in the working directory: its status and output.
+ClientRun SetUpTool(const std::string& args) {
+    const std::string tool = (fs::path(testsupport::ModuleFolder()) / "tools/vantrel-db").string();
+    const int status = std::system(("'" + tool + "' " + args + " >tool.out 2>tool.err").c_str());
+    ClientRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = testsupport::ReadFile("tool.out");
+    run.err = testsupport::ReadFile("tool.err");
+    return run;
+}
+
 class ClientInstallationsApart : public clienttest::DemoDatabaseTest {
 protected:
     std::string Rows(const std::string& query) {
@@ -51,6 +65,9 @@ protected:
 TEST_F(ClientInstallationsApart, ACopiedFolderWorksOnItsOwnDatabaseAndAMovedOneWhereItIs) {
     const std::string key = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 1'");
     fs::copy("db", "copy", fs::copy_options::recursive);
+    // The copy draws no key of its original's range: it takes one of its own first.
+    const ClientRun ownRange = SetUpTool("new-range copy");
+    ASSERT_EQ(ownRange.status, 0) << Describe(ownRange);
     const ClientRun changed =
         InFolder("copy", {"call", "___YRQCmd",
                           "UPDATE ELEMENT SET NAME='changed in the copy' WHERE QELKEY=" + key});
@@ -77,6 +94,52 @@ TEST_F(ClientInstallationsApart, ACopiedFolderWorksOnItsOwnDatabaseAndAMovedOneW
                 "Data Source=" + (fs::current_path() / "db").string() + ";");
     testsupport::WriteFile("named/vantrel.ini", ini);
     EXPECT_EQ(NameIn("named", key), "Link demo 1");
+}
+
+// A copy of an installation folder shares its original's key range: its first key drawing is
+// refused with what to do, until the set-up tool gives it a range of its own. A moved folder keeps
+// its database file and draws on.
+TEST_F(ClientInstallationsApart, ACopyDrawsNoKeyUntilItHasARangeOfItsOwnAndAMovedOneDrawsOn) {
+    const std::string k1 = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 1'");
+    const std::string k2 = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 2'");
+    const ClientRun first = InFolder("db", {"login"});
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    const std::string range = Rows("SELECT KEY_RANGE FROM QELKEY_RANGE");
+    fs::copy("db", "copy", fs::copy_options::recursive);
+    const std::string keyTable =
+        testsupport::QueryRows(tools::OpenServerConnection(m_made), "SELECT QELKEY FROM QELKEY");
+    const std::vector<std::string> link{"--key", k1, "call", "___LinkElement", "QELKEY=" + k2};
+
+    const ClientRun refused = InFolder("copy", link);
+    EXPECT_NE(refused.out.find("___LinkElement -> -1\n"), std::string::npos) << Describe(refused);
+    const std::string log = testsupport::ReadFile("copy/dw_error.err");
+    for (const std::string& part :
+         std::vector<std::string>{"copy/VANTREL.db is a copy of the installation made in " +
+                                      (fs::current_path() / "db").string(),
+                                  "No key is handed out",
+                                  "vantrel-db new-range " + (fs::current_path() / "copy").string()})
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+
+    // The original and a wrong one are refused; the copy takes a range of its own, never the
+    // original's.
+    EXPECT_EQ(SetUpTool("new-range db").status, 1);
+    EXPECT_EQ(SetUpTool("new-range copy --key-range " + range).status, 1);
+    const ClientRun given = SetUpTool("new-range copy");
+    ASSERT_EQ(given.status, 0) << Describe(given);
+    const ClientRun again = SetUpTool("new-range copy");
+    EXPECT_EQ(again.status, 1) << Describe(again);
+    EXPECT_NE(again.err.find("no copy"), std::string::npos) << Describe(again);
+    const ClientRun linked = InFolder("copy", link);
+    EXPECT_NE(linked.out.find("___LinkElement -> 0\n"), std::string::npos) << Describe(linked);
+    const ClientRun keys = SetUpTool("keys copy");
+    EXPECT_EQ(keys.out.find("key range:   " + range + " "), std::string::npos) << Describe(keys);
+    EXPECT_EQ(given.out.find("key range:   " + range + " "), std::string::npos) << Describe(given);
+
+    // The original drew nothing meanwhile; moved, it draws on.
+    EXPECT_EQ(Rows("SELECT QELKEY FROM QELKEY"), keyTable);
+    fs::rename("db", "moved");
+    const ClientRun moved = InFolder("moved", link);
+    EXPECT_NE(moved.out.find("___LinkElement -> 0\n"), std::string::npos) << Describe(moved);
 }
 
 // Range 5 with its key table at the range's last key: a link, which needs a key, is refused (the

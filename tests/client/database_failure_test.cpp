@@ -125,7 +125,8 @@ TEST(DatabaseFailureTest, TheDatabaseFileOfAFolderBeyondAscii) {
     const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
     const std::string here = fs::current_path().string();
     fs::create_directories(here + "/D\xC3\xA4ten");
-    fs::copy_file(made.database_file, here + "/D\xC3\xA4ten/VANTREL.db");
+    // Moved, not copied: a copy of the database would be another installation's copy.
+    fs::rename(made.database_file, here + "/D\xC3\xA4ten/VANTREL.db");
     struct Case {
         const char* server; // in code page 1252, as the ini holds it
         int status;

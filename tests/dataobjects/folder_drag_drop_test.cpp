@@ -284,7 +284,9 @@ TEST_F(FolderDragDrop, DropsHandTheirDataToTheHandler) {
         {"two files moved", Files({"/x/a", "/y/b c"}), DROPEFFECT_MOVE,
          "MOVE FileName  \"/x/a\" \"/y/b c\""},
         {"nothing recognised", DataOf(NewSource()), DROPEFFECT_COPY, "COPY FileName "},
-        {"a name with a double quote", Files({"/x/a\"b", "/x/ok"}), DROPEFFECT_COPY,
+        {"names with either kind of quote", Files({"/x/a\"b", "/x/it's", "/x/ok"}), DROPEFFECT_COPY,
+         "COPY FileName  '/x/a\"b' \"/x/it's\" \"/x/ok\""},
+        {"a name with both kinds of quote", Files({"/x/a\"b'c", "/x/ok"}), DROPEFFECT_COPY,
          "COPY FileName  \"/x/ok\""},
     };
     for (const Case& c : kCases) {
@@ -293,7 +295,7 @@ TEST_F(FolderDragDrop, DropsHandTheirDataToTheHandler) {
     }
     EXPECT_EQ(testsupport::LogMessages(2170),
               (std::vector<std::string>{
-                  "Dropped file left out, its name holds a double quote: /x/a\"b"}));
+                  "Dropped file left out, its name holds both kinds of quote: /x/a\"b'c"}));
 }
 
 TEST_F(FolderDragDrop, ADropGivesUpTheDataObjectsHandleOnEveryPath) {

@@ -1,6 +1,9 @@
 #include "support/kept_database.h"
 
+#include "platform/dbserver/installation_identity.h"
+
 #include <filesystem>
+#include <sqlite3.h>
 
 namespace testsupport {
 
@@ -24,6 +27,15 @@ void KeepDatabaseFiles(const std::string& database, const std::string& kept) {
 
 void RestoreDatabaseFiles(const std::string& database, const std::string& kept) {
     CopyDatabaseFiles(kept, database);
+    // The restored file is a new one: it stays its installation's own, no copy of it.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        platform::dbserver::ReadKeptInstallation(db).kept) {
+        const std::string update = "UPDATE VTL_INSTALLATION SET FILE_IDENTITY = '" +
+                                   platform::dbserver::DatabaseFileIdentity(database) + "'";
+        sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
 }
 
 } // namespace testsupport

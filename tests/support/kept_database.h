@@ -1,6 +1,7 @@
 #pragma once
 // A SQLite database's files (the file, its -wal and its -shm) copied aside under another name and
-// copied back, for the tests that run one session after another from the same database.
+// copied back, for the tests that run one session after another from the same database. The
+// restored database stays the installation its set-up made, no copy of it.
 
 #include <string>
 

@@ -1,8 +1,11 @@
 // "___DWFUpdateSync": the argument's number without a container, the container named by the
 // record's document type, and the semaphore step beside the container with "CreateDWF" called
 // through the object model.
+#include "base/heap_text.h"
+#include "base/text_scan.h"
 #include "functions/builtins/dwf_update_sync_func.h"
 #include "functions/framework/framework_support.h"
+#include "interfaces/session.h"
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
 #include "support/folder_double.h"
@@ -82,6 +85,38 @@ TEST_F(DwfUpdateSyncTest, TheSemaphoreBesideTheContainerGuardsCreateDwf) {
             EXPECT_EQ(testsupport::ReadFile(c.semaphore), "bob") << "left to its holder";
         }
     }
+}
+
+// The container's path is data: "CreateDWF" reads its argument as one word which, substituted,
+// is the path as named, and nothing in it runs. A path that cannot be one word is not handed over.
+TEST_F(DwfUpdateSyncTest, TheContainersPathReachesCreateDwfAsNamed) {
+    const char* const kPaths[] = {
+        "store/inj #(Call ___ErrLog injected) $(USERID).dwg",
+        "store/@(\\n) a; b.dwg",
+        "store/say \"hi\".dwg",
+        "store/it's \\back.dwg",
+    };
+    for (const char* path : kPaths) {
+        SCOPED_TRACE(path);
+        m_semaphore.clear();
+        m_createDwf->seen.clear();
+        EXPECT_EQ(builtins::CreateDwfUnderSemaphore(*m_session, &m_context, path, 5), 42);
+        ASSERT_EQ(m_createDwf->seen.size(), 1u);
+        std::string argument = m_createDwf->seen[0].argument;
+        char* cursor = argument.data();
+        const char* word = getnextarg(&cursor);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(cursor, nullptr) << "one word: " << m_createDwf->seen[0].argument;
+        char* substituted = m_session->SubstituteFunctions(&m_context, word);
+        EXPECT_STREQ(substituted, path);
+        mem_free(substituted);
+    }
+    m_createDwf->seen.clear();
+    EXPECT_EQ(builtins::CreateDwfUnderSemaphore(*m_session, &m_context, "both \" and '.dwg", 5), 5);
+    EXPECT_TRUE(m_createDwf->seen.empty());
+    const std::string log = fs::exists("errlog.err") ? testsupport::ReadFile("errlog.err") : "";
+    EXPECT_EQ(log.find("injected"), std::string::npos) << log;
+    EXPECT_NE(log.find("both kinds of quote"), std::string::npos) << log;
 }
 
 TEST_F(DwfUpdateSyncTest, WithoutAContainerTheArgumentsNumberComesBack) {

@@ -5,6 +5,8 @@
 // and the words of the chosen file, and the document paths and chosen files that are refused.
 #include "document_funcs_support.h"
 
+#include "base/heap_text.h"
+#include "base/text_scan.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -247,6 +249,41 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
         EXPECT_EQ(m_client->CallsOf("AskQuestion").size(), static_cast<size_t>(c.questions));
         EXPECT_EQ(m_client->CallsOf("FileDialog").size(), static_cast<size_t>(c.dialogs));
     }
+}
+
+// The chosen file's words are data: the command reads each as one word which, substituted, is
+// the word as chosen, and nothing in them runs.
+TEST_P(EditDocument, XEditHandsTheChosenFileOverAsData) {
+    Doc("DEMO_DOCUMENT", 1, "'DOC'", "'absent'");
+    struct Case {
+        const char* path;
+        Texts words; // directory, name, extension
+    } const kCases[] = {
+        {"/m $(USERID)/inj #(Call ___ErrLog injected).d@(x)g",
+         {"/m $(USERID)/", "inj #(Call ___ErrLog injected)", "d@(x)g"}},
+        {"/a\\b/say \"hi\" #($).txt", {"/a\\b/", "say \"hi\" #($)", "txt"}},
+    };
+    std::remove("errlog.err");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        m_client->Script("FileDialog", Reply(S_OK, std::nullopt, std::string(c.path)));
+        const size_t before = Ran().size();
+        EXPECT_EQ(Edit("___xEditDocument", 1, "2;;;0;Ran cmd"), 0);
+        const Texts ran = Ran();
+        ASSERT_EQ(ran.size(), before + 1);
+        std::string line = ran.back();
+        char* cursor = line.data();
+        ASSERT_STREQ(getnextarg(&cursor), "cmd");
+        Texts words;
+        while (const char* word = getnextarg(&cursor)) {
+            char* substituted = m_session->SubstituteFunctions(nullptr, word);
+            words.emplace_back(substituted != nullptr ? substituted : "(none)");
+            mem_free(substituted);
+        }
+        EXPECT_EQ(words, c.words) << ran.back();
+    }
+    const std::string log = fs::exists("errlog.err") ? testsupport::ReadFile("errlog.err") : "";
+    EXPECT_EQ(log.find("injected"), std::string::npos) << log;
 }
 
 TEST_P(EditDocument, XEditAsksWithYesAndNoAndTracesItsSteps) {
