@@ -91,11 +91,12 @@ std::string FormatTextF(const char* format, ...) {
     return text;
 }
 
-int AppendToFile(const char* path, const std::string& text) {
+int AppendToFile(const char* path, const std::string& text, mode_t newMode) {
     const int saved_errno = errno;
     // Appended as every file is (file_writer.h): a pipe is never waited for, nor anything but a
     // file written. A log is made again by its next line: it is not flushed to the disk.
-    const int error = platform::os::AppendFileContents(path, text, platform::os::Flush::No);
+    const int error =
+        platform::os::AppendFileContents(path, text, platform::os::Flush::No, newMode);
     SayWhetherWritten(path, error);
     errno = saved_errno;
     return error;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <ctime>
 #include <string>
+#include <sys/types.h>
 
 // Appends one entry to "errlog.err" (a header line first, once per process); always 0.
 int errplog(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -28,10 +29,11 @@ std::string LogTimeText(std::time_t when);
 std::string FormatText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 // The same with the arguments given directly.
 std::string FormatTextF(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Appends text to the file (created when missing) with one write, so that lines written at once
-// by several threads or processes never mix: 0, or the errno of the failure. Only a file is
-// written: a pipe, device or folder is refused at once, never waited for. A log that cannot be
-// written is said once on standard error, until it is written again. Keeps errno.
-int AppendToFile(const char* path, const std::string& text);
+// Appends text to the file (created when missing, with newMode less the umask) with one write, so
+// that lines written at once by several threads or processes never mix: 0, or the errno of the
+// failure. Only a file is written: a pipe, device or folder is refused at once, never waited for.
+// A log that cannot be written is said once on standard error, until it is written again. Keeps
+// errno.
+int AppendToFile(const char* path, const std::string& text, mode_t newMode = 0666);
 
 } // namespace base

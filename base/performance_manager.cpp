@@ -1,9 +1,11 @@
 #include "base/performance_manager.h"
 
 #include "base/error_log.h"
-#include "platform/os/disk_files.h"
+#include "base/memory_stream.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 CPerformanceManager::CPerformanceManager() = default;
 
@@ -52,17 +54,22 @@ CPerfMinMaxTimer* CPerformanceManager::StartMinMaxTimer(DWORD mask, const char* 
 }
 
 int CPerformanceManager::WriteLog(const char* path) {
-    std::FILE* log = path ? platform::os::OpenFile(path, "a") : nullptr;
-    if (!log)
+    if (!path)
+        return -1;
+    MemoryStream text;
+    if (!text.get())
         return -1;
     std::string headline;
     std::string version;
     std::string executable;
-    std::fprintf(log, "\n---------- %s%s%s\n", product_info(headline, 0).c_str(),
+    std::fprintf(text.get(), "\n---------- %s%s%s\n", product_info(headline, 0).c_str(),
                  product_info(version, 2).c_str(), product_info(executable, 10).c_str());
     for (const auto& [id, timer] : m_timers)
-        timer->Report(log);
-    std::fclose(log);
+        timer->Report(text.get());
+    // Appended whole, as every log is: a pipe or folder in its place is refused at once.
+    const std::optional<std::string_view> report = text.Text();
+    if (!report || base::AppendToFile(path, std::string(*report)) != 0)
+        return -1;
     const int written = static_cast<int>(m_timers.size());
     m_timers.clear();
     return written;

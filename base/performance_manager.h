@@ -27,7 +27,8 @@ public:
     // anew after a log write deleted it), started; else null.
     CPerfMinMaxTimer* StartMinMaxTimer(DWORD mask, const char* name);
     // Appends a header line and the report of every timer in id order to the file, then deletes
-    // the timers: their number, or -1 (timers kept) when the file cannot be opened.
+    // the timers, appended whole as every log is (base::AppendToFile): their number, or -1
+    // (timers kept) when the file cannot be written.
     int WriteLog(const char* path);
 
 private:

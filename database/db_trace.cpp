@@ -4,12 +4,8 @@
 #include "database/db_trace_mask.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
-#include "platform/os/disk_files.h"
 #include "platform/os/thread.h"
 #include "platform/os/tick_count.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -29,16 +25,10 @@ void AppendTextMode(std::string& record, const std::string& text) {
     }
 }
 
-// Appends the record with one write. The trace holds record values, so a new file is made
-// readable by its owner only.
+// Appends the record with one write, as every log is appended (base::AppendToFile). The trace
+// holds record values, so a new file is made readable by its owner only.
 void AppendRecord(const std::string& record) {
-    const int fd = platform::os::OpenFileDescriptor(
-        kTraceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const ssize_t written = write(fd, record.data(), record.size());
-    static_cast<void>(written); // a record that cannot be written is lost silently
-    close(fd);
+    base::AppendToFile(kTraceFile, record, 0600); // a record that cannot be written is lost
 }
 
 // The tick values of the timer lines, printed as the signed 32-bit numbers they are.

@@ -1,6 +1,7 @@
 #pragma once
 // The database trace "dbms_log.txt" in the current directory (made with mode 0600): one record
-// per DBTrace call, each appended with one write (records of concurrent writers never mix), the
+// per DBTrace call, each appended with one write as every log is (base::AppendToFile: records of
+// concurrent writers never mix, a pipe or folder in the file's place is refused at once), the
 // scoped timer that writes a start and an end line, and the locale-independent number reading
 // StrToDoubleC. Callers test their bit of the session's trace mask before they format a line;
 // nothing here fails a caller.

@@ -1,6 +1,6 @@
 #include "jobs/interval_task_trace.h"
 
-#include "platform/os/disk_files.h"
+#include "base/error_log.h"
 #include "platform/os/process_clock.h"
 
 #include <cstdio>
@@ -19,12 +19,9 @@ std::string DayAndTime() {
     return text;
 }
 
+// A line that cannot be written is lost (base::AppendToFile says so once on standard error).
 void AppendLine(const std::string& line) {
-    std::FILE* file = platform::os::OpenFile("SyncLog.txt", "a");
-    if (file == nullptr)
-        return;
-    std::fputs(line.c_str(), file);
-    std::fclose(file);
+    base::AppendToFile("SyncLog.txt", line);
 }
 
 } // namespace

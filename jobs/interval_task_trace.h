@@ -1,8 +1,9 @@
 #pragma once
 // The interval-task trace: a scope that, when opened with the trace on, appends a "Start" line
 // to "SyncLog.txt" in the current directory and, when it ends, an "Ende" line with the
-// milliseconds in between (on the process clock). The file is opened and closed for each line; a
-// line that cannot be written is skipped. Used on the client's thread only.
+// milliseconds in between (on the process clock). Each line is appended as every log is
+// (base::AppendToFile); a line that cannot be written is skipped. Used on the client's thread
+// only.
 
 #include <cstdint>
 #include <string>

@@ -43,13 +43,13 @@ HRESULT FromRegistryError(LSTATUS status) {
 class Outcome {
 public:
     void Add(LSTATUS status) {
-        if (m_result == S_OK)
-            m_result = FromRegistryError(status);
+        if (m_status == ERROR_SUCCESS)
+            m_status = status;
     }
-    HRESULT Result() const { return m_result; }
+    LSTATUS Status() const { return m_status; }
 
 private:
-    HRESULT m_result = S_OK;
+    LSTATUS m_status = ERROR_SUCCESS;
 };
 
 // Makes the key below HKEY_CLASSES_ROOT and sets its value name (null: the default value) to the
@@ -146,26 +146,31 @@ void RegisterTypeLib(const std::string& modulePath, Outcome& outcome) {
 
 } // namespace
 
+// Each is one change of the registry file: saved whole, or (on any failure) not at all.
 HRESULT RegisterServer(const std::string& modulePath) {
-    Outcome outcome;
-    for (const ClassRegistration& entry : kClasses)
-        RegisterClass(entry, modulePath, outcome);
-    RegisterTypeLib(modulePath, outcome);
-    return outcome.Result();
+    return FromRegistryError(platform::os::ApplyRegistryChanges([&modulePath] {
+        Outcome outcome;
+        for (const ClassRegistration& entry : kClasses)
+            RegisterClass(entry, modulePath, outcome);
+        RegisterTypeLib(modulePath, outcome);
+        return outcome.Status();
+    }));
 }
 
 HRESULT UnregisterServer() {
-    Outcome outcome;
-    for (const ClassRegistration& entry : kClasses) {
-        outcome.Add(DeleteTree(entry.progId));
-        outcome.Add(DeleteTree(entry.versionIndependentProgId));
-        outcome.Add(DeleteTree(ClassKey(entry)));
-    }
-    outcome.Add(DeleteTree(TypeLibKey() + "\\" + kTypeLibVersion));
-    // Other versions of the library may be registered under the same LIBID.
-    if (HasNoSubkeys(TypeLibKey()))
-        outcome.Add(DeleteTree(TypeLibKey()));
-    return outcome.Result();
+    return FromRegistryError(platform::os::ApplyRegistryChanges([] {
+        Outcome outcome;
+        for (const ClassRegistration& entry : kClasses) {
+            outcome.Add(DeleteTree(entry.progId));
+            outcome.Add(DeleteTree(entry.versionIndependentProgId));
+            outcome.Add(DeleteTree(ClassKey(entry)));
+        }
+        outcome.Add(DeleteTree(TypeLibKey() + "\\" + kTypeLibVersion));
+        // Other versions of the library may be registered under the same LIBID.
+        if (HasNoSubkeys(TypeLibKey()))
+            outcome.Add(DeleteTree(TypeLibKey()));
+        return outcome.Status();
+    }));
 }
 
 } // namespace session

@@ -149,7 +149,10 @@ int Run(ISession& session, VTL_DB_WD* context, const VtlUtilityChoice& choice) {
     case VtlUtilityOption::Trace:
         return SetObjectModelTrace(session, rest);
     case VtlUtilityOption::AtomList:
-        builtins::WriteAtomListDump("atomlist.tmp");
+        // A table that cannot be written is logged (11000) and answered, with no editor on an
+        // older file of the name.
+        if (builtins::WriteAtomListDump("atomlist.tmp") != 0)
+            return -1;
         builtins::OpenInEditor(session, context, "atomlist.tmp");
         return 0;
     case VtlUtilityOption::Utex:

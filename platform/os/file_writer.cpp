@@ -448,9 +448,10 @@ int AppendingFile::Fail(int error) {
     return m_error;
 }
 
-int AppendingFile::Open(const char* target) {
+int AppendingFile::Open(const char* target, mode_t newMode) {
     Abandon();
     m_error = 0;
+    m_newMode = newMode;
     m_held.clear();
     m_start = m_end = -1;
     m_interleaved = false;
@@ -475,7 +476,7 @@ int AppendingFile::OpenOnDisk(const std::string& path) {
     // Without waiting, should a pipe have taken the name meanwhile; O_EXCL first, to know whether
     // this append made the file.
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    m_fd = exists ? -1 : open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    m_fd = exists ? -1 : open(path.c_str(), flags | O_CREAT | O_EXCL, m_newMode);
     m_made = m_fd >= 0;
     if (m_fd < 0 && (exists || errno == EEXIST))
         m_fd = open(path.c_str(), flags);
@@ -609,9 +610,9 @@ void AppendingFile::Abandon() {
     errno = error;
 }
 
-int AppendFileContents(const char* target, std::string_view text, Flush flush) {
+int AppendFileContents(const char* target, std::string_view text, Flush flush, mode_t newMode) {
     AppendingFile file;
-    if (const int error = file.Open(target))
+    if (const int error = file.Open(target, newMode))
         return error;
     if (const int error = file.Write(text))
         return error;

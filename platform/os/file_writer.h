@@ -119,12 +119,12 @@ private:
                                       Flush flush = Flush::ToDisk);
 
 // The one way the system appends to a file: the text goes on at the end of the file itself
-// (made when missing, with mode 0666 less the umask). Only a file is appended to: a folder is
-// refused (EISDIR), and any other entry (a pipe, a device) at once, without waiting (EINVAL or
-// ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in one write
-// under the appenders' lock of the file (an advisory lock every AppendingFile of any process
-// takes), so that appends side by side never mix within a piece. A failed append is undone (its
-// bytes taken back, under that lock) while nothing was appended after them; text another
+// (made when missing, with newMode, 0666 unless given, less the umask). Only a file is appended to:
+// a folder is refused (EISDIR), and any other entry (a pipe, a device) at once, without waiting
+// (EINVAL or ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in
+// one write under the appenders' lock of the file (an advisory lock every AppendingFile of any
+// process takes), so that appends side by side never mix within a piece. A failed append is undone
+// (its bytes taken back, under that lock) while nothing was appended after them; text another
 // appender appended meanwhile is never taken back, and a file the failed append made goes again
 // while nobody wrote to it. A process killed while it appends leaves what it wrote so far (a
 // write is not whole under a kill: a part of a piece may be left), after the file's old text.
@@ -139,7 +139,7 @@ public:
     AppendingFile(const AppendingFile&) = delete;
     AppendingFile& operator=(const AppendingFile&) = delete;
 
-    [[nodiscard]] int Open(const char* target);
+    [[nodiscard]] int Open(const char* target, mode_t newMode = 0666);
     // Goes on with the text. After a failure every later write gives that failure again.
     [[nodiscard]] int Write(const void* data, size_t size);
     [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -155,6 +155,7 @@ private:
 
     int m_fd = -1;
     int m_error = 0;
+    mode_t m_newMode = 0666;    // the mode of a file the append makes
     bool m_made = false;        // the file was made by this append
     std::string m_path;         // the file on disk
     std::string m_folder;       // the file's folder, flushed when the file was made
@@ -166,6 +167,6 @@ private:
 
 // Appends text to the file as AppendingFile does.
 [[nodiscard]] int AppendFileContents(const char* target, std::string_view text,
-                                     Flush flush = Flush::ToDisk);
+                                     Flush flush = Flush::ToDisk, mode_t newMode = 0666);
 
 } // namespace platform::os

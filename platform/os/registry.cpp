@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
@@ -76,13 +77,18 @@ FileIdentity IdentityOf(const struct stat& status) {
     return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-// The process's view of the registry file: the tree as last read or written, the open keys.
+// The process's view of the registry file: the tree as last read or written, the open keys, and
+// the set of changes open on the thread that holds the mutex (ApplyRegistryChanges). The mutex is
+// recursive so that the calls of a set reach the store while the set holds it.
 struct Store {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::string cachedPath;           // the file the tree belongs to; empty: nothing cached
     std::optional<FileIdentity> read; // the file's version; none: the file did not exist
     RegistryTree tree;
     std::unordered_set<HKEY> openKeys;
+    bool inSet = false;      // a set of changes is open: the lock is held, the tree was read
+    std::string setFile;     // the file the open set changes
+    bool setChanged = false; // the open set changed the tree
 };
 
 Store& TheStore() {
@@ -243,18 +249,22 @@ template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&
     const std::optional<KeyRef> ref = Resolve(store, key);
     if (!ref)
         return ERROR_INVALID_HANDLE;
-    const std::string name = RegistryPath();
-    if (name.empty())
-        return ERROR_REGISTRY_IO_FAILED;
-    const std::string path = RegistryFile(name);
+    // In an open set the lock is held and the tree is the file's with the set's changes.
     std::optional<WriterLock> writer;
-    if (writing) {
-        writer.emplace(path);
-        if (!writer->Held())
+    std::string path = store.setFile;
+    if (!store.inSet) {
+        const std::string name = RegistryPath();
+        if (name.empty())
             return ERROR_REGISTRY_IO_FAILED;
+        path = RegistryFile(name);
+        if (writing) {
+            writer.emplace(path);
+            if (!writer->Held())
+                return ERROR_REGISTRY_IO_FAILED;
+        }
+        if (const LSTATUS status = Refresh(store, path); status != ERROR_SUCCESS)
+            return status;
     }
-    if (const LSTATUS status = Refresh(store, path); status != ERROR_SUCCESS)
-        return status;
     RegistryKey* node = Find(store, ref->root, ref->path);
     if (!node)
         return ERROR_KEY_DELETED;
@@ -262,6 +272,10 @@ template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&
     const LSTATUS status = operation(*ref, *node, changed);
     if (!changed)
         return status;
+    if (store.inSet) {
+        store.setChanged = true; // saved with the whole set
+        return status;
+    }
     const LSTATUS saved = Save(store, path);
     if (saved != ERROR_SUCCESS) {
         store.cachedPath.clear(); // the tree holds a change the file does not: read it again
@@ -270,7 +284,60 @@ template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&
     return status;
 }
 
+// Ends the open set: a set not kept leaves the tree to be read again from the file, which it never
+// changed.
+class OpenSet {
+public:
+    OpenSet(Store& store, std::string file) : m_store(store) {
+        m_store.inSet = true;
+        m_store.setFile = std::move(file);
+        m_store.setChanged = false;
+    }
+    ~OpenSet() {
+        if (!m_kept && m_store.setChanged)
+            m_store.cachedPath.clear();
+        m_store.inSet = false;
+        m_store.setFile.clear();
+        m_store.setChanged = false;
+    }
+    OpenSet(const OpenSet&) = delete;
+    OpenSet& operator=(const OpenSet&) = delete;
+    void Keep() { m_kept = true; }
+
+private:
+    Store& m_store;
+    bool m_kept = false;
+};
+
 } // namespace
+
+namespace platform::os {
+
+LSTATUS ApplyRegistryChanges(const std::function<LSTATUS()>& changes) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (store.inSet)
+        return changes(); // a part of the set already open
+    const std::string name = RegistryPath();
+    if (name.empty())
+        return ERROR_REGISTRY_IO_FAILED;
+    const std::string path = RegistryFile(name);
+    WriterLock writer(path);
+    if (!writer.Held())
+        return ERROR_REGISTRY_IO_FAILED;
+    if (const LSTATUS status = Refresh(store, path); status != ERROR_SUCCESS)
+        return status;
+    OpenSet set(store, path);
+    const LSTATUS status = changes();
+    if (status != ERROR_SUCCESS || !store.setChanged)
+        return status;
+    if (const LSTATUS saved = Save(store, path); saved != ERROR_SUCCESS)
+        return saved;
+    set.Keep();
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform::os
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result) {
     if (!result)

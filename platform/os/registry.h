@@ -12,6 +12,7 @@
 #include "platform/com/win_types.h"
 
 #include <cstdint>
+#include <functional>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -102,3 +103,15 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);
 // Deletes a value; ERROR_FILE_NOT_FOUND when there is none of that name.
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+
+namespace platform::os {
+
+// Runs changes (the calls above, made on this thread) as one change of the registry file: under
+// the writers' lock, on the file read once, saved once when changes answers ERROR_SUCCESS. On any
+// other answer, or when the save fails, the file stays exactly as it was (and so does what this
+// process reads of it); the answer, or the save's failure, is returned. The other threads of the
+// process wait for the set, the writers of other processes for its lock. A set run inside a set is
+// a part of it.
+LSTATUS ApplyRegistryChanges(const std::function<LSTATUS()>& changes);
+
+} // namespace platform::os

@@ -1,7 +1,10 @@
 #include "base/error_log.h"
 
+#include "base/performance_manager.h"
 #include "base/product_identity.h"
 #include "base/vtl_log.h"
+#include "database/db_trace.h"
+#include "jobs/interval_task_trace.h"
 #include "platform/os/module_path.h"
 #include "platform/os/thread.h"
 #include "support/temp_dir.h"
@@ -123,6 +126,15 @@ TEST(ErrorLog, UnopenableLogLosesTheLineAndKeepsTheHeaderPending) {
     EXPECT_EQ(lines[1].substr(24), " :(00002)kept, errno=0");
 }
 
+// A performance log with one timer of the name (written again by the manager's end, when the log
+// cannot take it).
+void WritePerformanceLog(const char* name) {
+    CPerformanceManager manager;
+    manager.SetMask(1);
+    ASSERT_NE(manager.NewTimer(1, name), nullptr);
+    manager.WriteLog("VTLPerf.log");
+}
+
 // A log whose name is taken by a pipe or a folder: the line is lost at once (a pipe is never
 // waited for, nor written to), and said once on standard error until the log is written again.
 TEST(ErrorLog, ALogThatIsNoFileIsSaidOnceAndNeverWaitedFor) {
@@ -136,6 +148,13 @@ TEST(ErrorLog, ALogThatIsNoFileIsSaidOnceAndNeverWaitedFor) {
         {"errlog.err", false, [](const char* text) { errplog(1, "%s", text); }},
         {"dw_error.err", true, [](const char* text) { dw_errplog(1, "%s", text); }},
         {"export.log", true, [](const char* text) { CVTLLog("export.log").Log("%s", text); }},
+        // The traces append as the logs do.
+        {"dbms_log.txt", true, [](const char* text) { DBTrace(text); }},
+        {"dbms_log.txt", false, [](const char* text) { DBTrace(text); }},
+        {"SyncLog.txt", true, [](const char* text) { CIntervalTaskTraceScope scope(true, text); }},
+        {"SyncLog.txt", false, [](const char* text) { CIntervalTaskTraceScope scope(true, text); }},
+        {"VTLPerf.log", true, WritePerformanceLog},
+        {"VTLPerf.log", false, WritePerformanceLog},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + (c.pipe ? " pipe" : " folder"));

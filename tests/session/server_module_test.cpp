@@ -9,6 +9,8 @@
 #include "platform/com/unknown_handles.h"
 #include "platform/os/own_module.h"
 #include "platform/os/registry.h"
+#include "support/fault_rename.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,34 @@ TEST_F(ServerRegistrationTest, RegistersTheClassesAndTypeLibraryAndRemovesThem) 
     EXPECT_FALSE(KeyExists("TypeLib\\" + libid));
     EXPECT_TRUE(KeyExists("CLSID\\{00000000-1111-2222-3333-444444444444}"));
     EXPECT_EQ(DllUnregisterServer(), S_OK) << "nothing left to remove";
+}
+
+// A registration or its removal whose save fails leaves the registry exactly as it was, never
+// half done; done again it is done whole.
+TEST_F(ServerRegistrationTest, AFailedSaveLeavesTheRegistryAsItWas) {
+    const std::string registry = (std::filesystem::current_path() / "registry").string();
+    MakeKey("CLSID\\{00000000-1111-2222-3333-444444444444}");
+    struct Step {
+        const char* what;
+        HRESULT (*call)();
+        bool registered; // after it is done
+    };
+    const Step kSteps[] = {{"register", DllRegisterServer, true},
+                           {"unregister", DllUnregisterServer, false}};
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        const std::string before = testsupport::ReadFile(registry);
+        {
+            testsupport::FaultRename fault;
+            fault.FailInto(registry, 1);
+            EXPECT_NE(step.call(), S_OK);
+            EXPECT_EQ(fault.Failed(), 1);
+        }
+        EXPECT_EQ(testsupport::ReadFile(registry), before);
+        EXPECT_EQ(KeyExists("VantrelSys.VantrelApplication"), !step.registered);
+        ASSERT_EQ(step.call(), S_OK);
+        EXPECT_EQ(KeyExists("VantrelServer.VantrelHelper.1\\CLSID"), step.registered);
+    }
 }
 
 TEST(ServerModuleTest, AClientsObjectIsPassedUnderAHandleThatHoldsItUntilRevoked) {

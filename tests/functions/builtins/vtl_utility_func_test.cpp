@@ -8,6 +8,7 @@
 #include "script/vtl_db_wd.h"
 #include "session/login_on_database.h"
 #include "support/fault_write.h"
+#include "support/faulted_child.h"
 #include "support/log_lines.h"
 #include "support/recording_editor.h"
 #include "types/object_model.h"
@@ -201,6 +202,20 @@ TEST_F(VtlUtilityTest, TheRawConfigurationOnAFullDiskIsLogged) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("out/raw.txt"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
+}
+
+// The record-id table that cannot be written answers -1: with a folder in its place the file is
+// named in the error log with the reason; on a full disk (where the log cannot grow either) the
+// answer alone tells it.
+TEST_F(VtlUtilityTest, ARecordIdTableThatCannotBeWrittenIsAnswered) {
+    fs::create_directory("atomlist.tmp");
+    EXPECT_EQ(Call("writeAtomList"), -1);
+    const std::vector<std::string> logged = LogMessages(11000);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("atomlist.tmp"), std::string::npos) << logged[0];
+    fs::remove("atomlist.tmp");
+    EXPECT_EQ(testsupport::AnswerOnAFullDisk(16, [this] { return Call("writeAtomList"); }), -1);
+    EXPECT_FALSE(fs::exists("atomlist.tmp"));
 }
 
 TEST_F(VtlUtilityTest, WriteVantrelIniKeepsAnExistingFile) {

@@ -1,5 +1,6 @@
 #include "platform/os/registry.h"
 
+#include "support/fault_rename.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,6 +341,110 @@ TEST_F(Registry, WritersThroughTwoLinksLoseNothing) {
     fs::create_symlink(m_path, first);
     fs::create_symlink("../reg/registry", second);
     WriteFromProcesses({first, second});
+}
+
+// A set of changes is one save: when the set fails or its save does, the file and what the process
+// reads of it stay as they were; a set that succeeds is saved once, whole.
+TEST_F(Registry, ASetOfChangesIsSavedOnceWholeOrNotAtAll) {
+    HKEY kept = Create(HKEY_CLASSES_ROOT, "Kept");
+    SetText(kept, "Value", "old");
+    Create(HKEY_CLASSES_ROOT, "Removed");
+    const std::string before = ReadFile(m_path);
+    struct Case {
+        const char* what;
+        int failedRename; // the rename into the file that fails, from 1; 0: none
+        LSTATUS last;     // the set's own answer after its changes
+        LSTATUS want;
+    };
+    const Case kCases[] = {
+        {"the save fails", 1, ERROR_SUCCESS, ERROR_REGISTRY_IO_FAILED},
+        {"a change fails", 0, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+        // Last: it applies the set. A second save would fail.
+        {"saved once", 2, ERROR_SUCCESS, ERROR_SUCCESS},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::optional<testsupport::FaultRename> fault;
+        if (c.failedRename > 0) {
+            fault.emplace();
+            fault->FailInto(m_path, c.failedRename);
+        }
+        const LSTATUS answer = platform::os::ApplyRegistryChanges([&] {
+            HKEY made = nullptr;
+            LSTATUS status = RegCreateKeyExA(HKEY_CLASSES_ROOT, "Made\\Below", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &made, nullptr);
+            if (status != ERROR_SUCCESS)
+                return status;
+            status = SetText(made, "Value", "new");
+            RegCloseKey(made);
+            if (status == ERROR_SUCCESS)
+                status = SetText(kept, "Value", "new");
+            if (status == ERROR_SUCCESS)
+                status = RegDeleteKeyA(HKEY_CLASSES_ROOT, "Removed");
+            return status != ERROR_SUCCESS ? status : c.last;
+        });
+        EXPECT_EQ(answer, c.want);
+        const bool applied = c.want == ERROR_SUCCESS;
+        if (!applied) {
+            EXPECT_EQ(ReadFile(m_path), before);
+        }
+        EXPECT_EQ(Text(kept, "Value"), applied ? "new" : "old");
+        EXPECT_EQ(Open(HKEY_CLASSES_ROOT, "Removed") == nullptr, applied);
+        EXPECT_EQ(Open(HKEY_CLASSES_ROOT, "Made\\Below") != nullptr, applied);
+        if (fault) {
+            EXPECT_EQ(fault->Failed(), applied ? 0 : 1);
+        }
+    }
+}
+
+// Sets run by two processes at once never mix: each reads a count and writes it one higher, and
+// no count is lost.
+TEST_F(Registry, SetsOfTwoProcessesNeverInterleave) {
+    Create(HKEY_LOCAL_MACHINE, "Shared");
+    constexpr int kProcesses = 2;
+    constexpr int kSets = 30;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < kSets; ++i) {
+                const LSTATUS status = platform::os::ApplyRegistryChanges([] {
+                    HKEY shared = nullptr;
+                    LSTATUS result =
+                        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Shared", 0, KEY_ALL_ACCESS, &shared);
+                    if (result != ERROR_SUCCESS)
+                        return result;
+                    DWORD count = 0;
+                    DWORD size = sizeof count;
+                    if (RegQueryValueExA(shared, "Count", nullptr, nullptr,
+                                         reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS)
+                        count = 0;
+                    ++count;
+                    result = RegSetValueExA(shared, "Count", 0, REG_DWORD,
+                                            reinterpret_cast<const BYTE*>(&count), sizeof count);
+                    RegCloseKey(shared);
+                    return result;
+                });
+                if (status != ERROR_SUCCESS)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    HKEY shared = Open(HKEY_LOCAL_MACHINE, "Shared");
+    ASSERT_NE(shared, nullptr);
+    DWORD count = 0;
+    DWORD size = sizeof count;
+    ASSERT_EQ(
+        RegQueryValueExA(shared, "Count", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(count, static_cast<DWORD>(kProcesses * kSets));
 }
 
 TEST_F(Registry, RefusesACorruptFileAndLeavesItAlone) {
