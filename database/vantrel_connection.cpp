@@ -4,6 +4,7 @@
 #include "base/ini_file.h"
 #include "base/number_text.h"
 #include "base/product_identity.h"
+#include "base/thread_failures.h"
 #include "database/connection_base.h"
 #include "database/database_access_item.h"
 #include "database/operation_unit.h"
@@ -152,6 +153,8 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
         return 1;
     } catch (const _com_error& e) {
         m_connected = 0;
+        // A connect the database refuses is a failure of the step that needed it.
+        base::CountThreadFailure();
         const std::string reason = e.Description().ToAnsi();
         m_entry->SetLastErrorText(reason);
         errplog(2000, "%s", reason.c_str());
@@ -167,6 +170,7 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
             m_session->ReportErrorInfo(2001);
     } catch (...) {
         m_connected = 0;
+        base::CountThreadFailure();
         errplog(2001, "Unhandled Exception in CConnectionBase::ConnectADO");
     }
     return 0;
@@ -189,6 +193,7 @@ int CVantrelConnection::BorrowConnection(_Connection* held) {
         return 1;
     } catch (...) {
         m_connected = 0;
+        base::CountThreadFailure();
         errplog(2001, "Unhandled Exception in CConnectionBase::ConnectADO");
         return 0;
     }

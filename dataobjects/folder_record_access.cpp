@@ -52,6 +52,12 @@ void ClosePassively(_Recordset* recordset) {
         recordset->raw_Close();
 }
 
+// The failure a read that threw answers: the database's own, or E_FAIL where it gave none (a
+// read that failed is never a read that found no record).
+HRESULT ReadError(const _com_error& e) {
+    return FAILED(e.Error()) ? e.Error() : E_FAIL;
+}
+
 // True when the recordset has no current row.
 bool NoRow(_Recordset* recordset) {
     return recordset == nullptr || recordset->GetState() != adStateOpen ||
@@ -196,13 +202,14 @@ HRESULT CVantrelFolder::GetRecordAtRecId(LONG RecID, IRecordBuffer** ppBuffer) {
             m_session->ReportComError(e, 2059);
         if (GetTraceFlags() & kTraceReadErrors)
             DBTrace("Error: tried to get Recordbuffer from with RECID=" + std::to_string(RecID));
+        return ReadError(e);
     } catch (...) {
         ClosePassively(recordset);
         if (GetTraceFlags() > 1)
             errplog(2059, "Unhandled Exception in get_RecordAtRecId Folder %s",
                     m_name.ToAnsi().c_str());
     }
-    return S_OK;
+    return E_FAIL;
 }
 
 HRESULT CVantrelFolder::get_RecordAtRecIdSelectDirect(LONG RecID, IRecordBuffer** ppBuffer) {
@@ -253,17 +260,19 @@ HRESULT CVantrelFolder::get_RecordAtRecIdSelectDirect(LONG RecID, IRecordBuffer*
         ClosePassively(recordset);
         return result;
     } catch (const _com_error& e) {
+        ClosePassively(recordset);
         if (m_session)
             m_session->ReportComError(e, 2959);
         if (GetTraceFlags() & kTraceReadErrors)
             DBTrace("Error: tried to get Recordbuffer from with RECID=" + std::to_string(RecID));
+        return ReadError(e);
     } catch (...) {
         if (GetTraceFlags() > 1)
             errplog(2959, "Unhandled Exception in get_RecordAtRecIdSelectDirect Folder %s",
                     m_name.ToAnsi().c_str());
     }
     ClosePassively(recordset);
-    return S_OK;
+    return E_FAIL;
 }
 
 HRESULT CVantrelFolder::GetRecordByKey(IRecordBuffer* pKey, IRecordBuffer** ppBuffer,

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <strings.h>
 
@@ -61,8 +62,15 @@ CVantrelFolder* CVantrelFolder::GetFolder(const std::string& name, ISession* ses
     // Kept before it is opened: a view that reaches its own folder through its base tables finds
     // it not ready, and a folder that fails is not made again in this session.
     folders[key].Attach(folder);
+    const std::uint64_t failures = session->GetDatabaseFailureCount();
     folder->OpenOnDatabase();
-    return folder->IsReady() ? folder : nullptr;
+    if (folder->IsReady())
+        return folder;
+    // A folder the database failed to open is made anew when it is asked for again: a passing
+    // failure must not make it missing for the rest of the session.
+    if (session->GetDatabaseFailureCount() != failures)
+        folders.erase(key);
+    return nullptr;
 }
 
 int CVantrelFolder::SetCacheSize(int n) {

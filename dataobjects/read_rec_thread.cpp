@@ -62,6 +62,8 @@ bool CReadRecThread::Start() {
     m_startEvent.Reset();
     // Running from here on, so that a wait made before the thread got going waits for it.
     SetRunning(true);
+    // Written before the thread begins, read only by it.
+    m_failures = base::ThreadFailureCounter();
     try {
         m_thread = std::thread(&CReadRecThread::ReadRecThreadProc, this);
     } catch (const std::system_error&) {
@@ -92,6 +94,8 @@ void CReadRecThread::ReadRecThreadProc(CReadRecThread* thread) {
 }
 
 HRESULT CReadRecThread::Run() {
+    // What the reader fails on is a failure of the read its starter asked for.
+    base::AdoptFailureCounter(m_failures);
     m_startEvent.Set();
     HRESULT hr = E_FAIL;
     try {

@@ -5,6 +5,7 @@
 // and stop requested are guarded by locks of their own, so any thread may ask them. The reader
 // reaches its session only through ReachSession, which the session's end cuts off.
 
+#include "base/thread_failures.h"
 #include "platform/com/hresult.h"
 #include "platform/os/manual_reset_event.h"
 
@@ -40,7 +41,8 @@ public:
     // The selection whose reading loop the thread runs; not counted, set before Start.
     void SetOwner(CVantrelSelection* owner) override;
     // Sets running, begins the thread and waits for it to begin, at most the read time-out: true
-    // whatever the wait gave; false (running cleared) when no thread could be begun.
+    // whatever the wait gave; false (running cleared) when no thread could be begun. The
+    // database failures the thread reports count as the calling thread's.
     bool Start() override;
     // Sets stop requested and joins the thread unless it was joined before (also when it ended
     // by itself). Not from the reader thread itself.
@@ -77,4 +79,6 @@ private:
     // Guards the session, which ForgetSession clears.
     std::mutex m_sessionLock;
     ISession* m_session = nullptr;
+    // The failure counter of the thread that began the reader, taken by the reader thread.
+    base::FailureCounter m_failures;
 };

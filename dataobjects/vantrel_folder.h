@@ -82,7 +82,8 @@ public:
     // folder lock: found in the session's folder map, or made (definition, connection entry,
     // primary key, field information, select-by-key command) and kept there even when it fails,
     // so that a name that failed answers null for the rest of the session without a second
-    // attempt (the reasons are in the error log). No reference is added for the caller: the map
+    // attempt (the reasons are in the error log); but a folder the database failed to open is
+    // not kept, and the next call makes it anew. No reference is added for the caller: the map
     // holds it. Registers the script functions "isConnected" and "mkPassWord" once per process.
     static CVantrelFolder* GetFolder(const std::string& name, ISession* session);
     // Makes a folder of that name for the session as GetFolder does, without the folder map. The
@@ -163,8 +164,8 @@ public:
     // (logged, code 4000).
     HRESULT PrepareADOCommand();
     // The record of the id read by a literal select of its key values (through the cache):
-    // S_OK (a null record after a database failure, logged with 2959), E_FAIL for an id never
-    // handed out (2030 when traced) or no row.
+    // S_OK with the record; the database's failure (logged with 2959) when the read fails, E_FAIL
+    // for an id never handed out (2030 when traced) or no row.
     HRESULT get_RecordAtRecIdSelectDirect(LONG RecID, IRecordBuffer** ppBuffer);
 
     // The connection entry's index in the session's list; -1 until obtained.

@@ -363,10 +363,20 @@ bool ExportCollectHelper::InsertHistory(IRecordBuffer* record) {
             return false;
     }
     CComPtr<IVantrelFolder> folder;
-    CComPtr<IVantrelSelection> selection;
+    const std::uint64_t failures = m_session->GetDatabaseFailureCount();
     if (FAILED(m_session->GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
-        folder == nullptr || FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
+        folder == nullptr) {
+        // A history folder the installation does not have leaves the history out; one whose
+        // opening the database failed is history that cannot be read.
+        if (m_session->GetDatabaseFailureCount() != failures)
+            ReadFailed("the history folder " + folderName);
         return false;
+    }
+    CComPtr<IVantrelSelection> selection;
+    if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr) {
+        ReadFailed("the history folder " + folderName);
+        return false;
+    }
     const std::string criterion = "IDENT = " + subst_sql_literal(FieldText(record, u"IDENT"));
     LONG count = 0;
     m_historyFolders.insert(folderName);

@@ -56,7 +56,8 @@ public:
     // with the rows that link them to it.
     void InsertImplicitParents(IRecordBuffer* record);
     // Adds the history records of the element's IDENT from its type's history folder; false when
-    // there is no history folder.
+    // there is no history folder, or when it cannot be opened for a database failure (the
+    // collection then fails, logged 7112).
     bool InsertHistory(IRecordBuffer* record);
     // The element's record in its identity folder; null when the key is no decimal number, the
     // element cannot be found, or its read failed (the collection then fails).

@@ -17,6 +17,7 @@
 #include "script/vtl_db_wd.h"
 #include "types/object_model.h"
 
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -44,17 +45,20 @@ std::string FolderOfName(ISession& session, const std::string& name) {
     return session.GetFolderMap().contains(upper) ? name : "";
 }
 
-// The stored record of the id in the folder, or null; unread is set when the folder answered
-// no record without a failure: the database failed to give it (its reason logged).
+// The stored record of the id in the folder, or null; unread is set when the database failed to
+// give it (its reason logged), not when the folder holds no such record.
 CComPtr<IRecordBuffer> RecordOf(ISession& session, const std::string& folderName, LONG id,
                                 bool& unread) {
     CComPtr<IVantrelFolder> folder;
     CComPtr<IRecordBuffer> record;
     if (FAILED(session.GetFolder(CComBSTR(std::string_view(folderName)), &folder)) ||
-        folder == nullptr || FAILED(folder->GetRecordAtRecId(id, &record)))
+        folder == nullptr)
         return nullptr;
-    unread = record == nullptr;
-    return record;
+    const std::uint64_t failures = session.GetDatabaseFailureCount();
+    const HRESULT read = folder->GetRecordAtRecId(id, &record);
+    unread =
+        record == nullptr && (SUCCEEDED(read) || session.GetDatabaseFailureCount() != failures);
+    return SUCCEEDED(read) ? record : nullptr;
 }
 
 // Clears the running flag when the walk ends.

@@ -21,9 +21,10 @@ public:
     // Reports the description and source of the thread's current error information through the
     // same channels; nothing when there is none.
     virtual void ReportErrorInfo(int code) = 0;
-    // The number of database errors the session was given to report so far, by any of its
-    // threads: a caller compares it before and after a step to learn whether the database failed
-    // during the step.
+    // The number of database errors given to the reports so far on the calling thread and on the
+    // worker threads it began for its own work (a selection's reader): a caller compares it
+    // before and after a step to learn whether the database failed for that step. What another
+    // thread reports meanwhile is not counted.
     virtual std::uint64_t GetDatabaseFailureCount() const = 0;
     // The database trace mask: the integer value of _DB_TRACE_, 0 when unset.
     virtual int GetDBTraceFlags() const = 0;

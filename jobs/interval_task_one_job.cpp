@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -97,10 +98,16 @@ CIntervalTaskOneJob::ElementRead CIntervalTaskOneJob::ReadElement(ISession* sess
         LogJobFailure(m_jobRecord, "its element's folder and key cannot be read");
         return ElementRead::Unreadable;
     }
+    const std::uint64_t failures = session->GetDatabaseFailureCount();
     const HRESULT got = session->GetFolder(B(*folderName), &m_elementFolder);
     if (FAILED(got) || m_elementFolder == nullptr) {
         m_elementFolder.Release();
-        return ElementRead::Gone;
+        // A folder the database failed to open is no folder that is gone.
+        if (session->GetDatabaseFailureCount() == failures)
+            return ElementRead::Gone;
+        LogJobFailure(m_jobRecord, "the folder " + *folderName +
+                                       " of its element cannot be opened; the job is left waiting");
+        return ElementRead::Unreadable;
     }
     // Only a plain number may become part of the criterion.
     char* end = nullptr;

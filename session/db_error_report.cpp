@@ -4,6 +4,7 @@
 
 #include "base/ansi_case.h"
 #include "base/error_log.h"
+#include "base/thread_failures.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
 #include "platform/com/error_records.h"
@@ -44,7 +45,7 @@ HRESULT CVANTRELUser::ReportComError(const _com_error& error, int code, CConnect
 }
 
 HRESULT CVANTRELUser::ReportComError(const _com_error& error, int code) {
-    m_databaseFailures.fetch_add(1, std::memory_order_relaxed);
+    base::CountThreadFailure();
     try {
         const int output = m_environment.getInt("_DB_ERR_OUTPUT_", 1);
         CComPtr<IErrorInfo> info;
@@ -121,7 +122,7 @@ void CVANTRELUser::ReportErrorInfo(int code) {
         CComPtr<IErrorInfo> info;
         if (GetErrorInfo(0, &info) != S_OK || !info)
             return;
-        m_databaseFailures.fetch_add(1, std::memory_order_relaxed);
+        base::CountThreadFailure();
         const int output = m_environment.getInt("_DB_ERR_OUTPUT_", 1);
         BSTR description = nullptr, helpFile = nullptr, source = nullptr;
         info->GetDescription(&description);
@@ -151,5 +152,5 @@ void CVANTRELUser::ReportErrorInfo(int code) {
 }
 
 std::uint64_t CVANTRELUser::GetDatabaseFailureCount() const {
-    return m_databaseFailures.load(std::memory_order_relaxed);
+    return base::ThreadFailureCount();
 }

@@ -702,8 +702,6 @@ private:
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
     // Whether the last SubstituteFunctions met a failed call.
     bool m_lastSubstitutionFailed = false;
-    // The database errors given to the session's reports, from any thread.
-    std::atomic<std::uint64_t> m_databaseFailures{0};
     // Made after the substitution lists and gone before them.
     std::unique_ptr<CInternalPublicFunc> m_internalFunctions;
     // Made after the built-in functions, in this order, and gone before them.

@@ -177,7 +177,8 @@ TEST_P(FolderRecordAccessTest, IdsNeverHandedOutOrWithoutRowGiveNoRecord) {
     EXPECT_EQ(folder->GetRecordAtRecId(1, nullptr), E_POINTER);
 }
 
-TEST_P(FolderRecordAccessTest, OtherDatabaseErrorsGiveSuccessWithoutRecord) {
+// A read the database fails is a failed read, never a read that found no record.
+TEST_P(FolderRecordAccessTest, OtherDatabaseErrorsFailTheReadWithoutRecord) {
     CVantrelFolder* parts = Folder("PARTS");
     CVantrelFolder* wide = Folder("WIDE"); // reads by literal values only
     ASSERT_NE(parts, nullptr);
@@ -196,7 +197,8 @@ TEST_P(FolderRecordAccessTest, OtherDatabaseErrorsGiveSuccessWithoutRecord) {
          {Case{parts, IdOf({T("P"), N(1)}), 2059}, Case{wide, IdOf(eleven), 2959}}) {
         SCOPED_TRACE(c.code);
         IRecordBuffer* record = reinterpret_cast<IRecordBuffer*>(1);
-        EXPECT_EQ(c.folder->GetRecordAtRecId(c.id, &record), S_OK);
+        const HRESULT hr = c.folder->GetRecordAtRecId(c.id, &record);
+        EXPECT_TRUE(FAILED(hr)) << hr;
         EXPECT_EQ(record, nullptr);
         EXPECT_GE(LinesWithCode("dw_error.err", c.code), 1) << ReadFile("dw_error.err");
     }
@@ -224,14 +226,16 @@ TEST_P(FolderRecordAccessTest, KeysReadByParametersOrLiteralValuesAndElevenField
     // The first round reads PARTS by its prepared command; a text where the revision number
     // belongs does not convert and turns PARTS to literal reads, which the second round uses.
     // Both servers refuse to compare the number column with that text (the read is logged and
-    // gives no record).
+    // fails).
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : kCases) {
             SCOPED_TRACE(c.want);
             EXPECT_EQ(TextOf(Read(c.folder, c.id), c.field), c.want);
         }
         if (round == 0) {
-            EXPECT_EQ(Read(parts, IdOf({T("P"), T("x")})), nullptr);
+            CComPtr<IRecordBuffer> refused;
+            EXPECT_TRUE(FAILED(parts->GetRecordAtRecId(IdOf({T("P"), T("x")}), &refused)));
+            EXPECT_EQ(refused, nullptr);
             parts->InvalidateCacheAtRecId(nullptr, -1);
             wide->InvalidateCacheAtRecId(nullptr, -1);
         }

@@ -69,4 +69,22 @@ TEST_P(SelectionReadFaults, AFileReadThatFailsDuringTheReadFailsIt) {
     EXPECT_EQ(Count(again), kRows);
 }
 
+// A folder whose opening the disk fails is no missing folder: once the disk reads again, the
+// session opens it when it is next asked for.
+TEST_P(SelectionReadFaults, AFolderWhoseOpeningFailsIsOpenedWhenNextAskedFor) {
+    Run("CREATE TABLE LATER (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, NAME varchar(20))");
+    m_faults.ArmFrom(FaultVfs::Operation::Read, 1);
+    EXPECT_EQ(Folder("LATER"), nullptr);
+    const bool fired = m_faults.Fired();
+    m_faults.Arm(FaultVfs::Operation::Read, 0);
+    ASSERT_TRUE(fired) << "the opening found every page in its cache";
+    EXPECT_NE(Folder("LATER"), nullptr)
+        << testsupport::ReadFile("errlog.err") << testsupport::ReadFile("dw_error.err");
+    // A folder of no table stays missing, without a second attempt.
+    EXPECT_EQ(Folder("NO_SUCH_TABLE"), nullptr);
+    const int logged = dbtest::LinesWithCode("errlog.err", 2142);
+    EXPECT_EQ(Folder("NO_SUCH_TABLE"), nullptr);
+    EXPECT_EQ(dbtest::LinesWithCode("errlog.err", 2142), logged);
+}
+
 } // namespace

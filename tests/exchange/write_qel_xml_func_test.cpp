@@ -11,10 +11,12 @@
 #include "support/fault_write.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_row.h"
 #include "support/write_faults.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -270,6 +272,19 @@ TEST_P(WriteQelXml, Answers) {
                                               "L rows.xml WriteTestRecord", nullptr),
               -1);
     EXPECT_FALSE(std::filesystem::exists("rows.xml"));
+}
+
+// A record the database fails to give is no record the folder lacks: the document would be short
+// of it, so it is not written; a record id the folder does not hold is passed over.
+TEST_P(WriteQelXml, ARecordWhoseReadFailsFailsTheDocument) {
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "EXPORT_ROWS", "2"), SQLITE_OK);
+    m_session->GetFolderByName("EXPORT_ROWS")->InvalidateCacheAtRecId(nullptr, -1);
+    Map({{std::to_string(m_ids[1]), "EXP.ROW 1"},
+         {std::to_string(m_ids[2]), "EXP.ROW 1"},
+         {"999999", "EXP.ROW 1"}});
+    EXPECT_EQ(Call("L rows.xml WriteTestRecord"), 4);
+    Map({{std::to_string(m_ids[1]), "EXP.ROW 1"}, {"999999", "EXP.ROW 1"}});
+    EXPECT_EQ(Call("L rows.xml WriteTestRecord"), 0);
 }
 
 TEST_P(WriteQelXml, WriteXmlOutsideAnExportFindsNoDocument) {

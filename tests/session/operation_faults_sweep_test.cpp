@@ -107,10 +107,9 @@ struct Awaiting {
 };
 
 const Awaiting kAwaiting[] = {
-    {Operation::JobRun, std::nullopt,
-     "awaits the row's check of a job closed Job05 with its note when its done write fails"},
-    {Operation::Export, FaultVfs::Operation::Fetch,
-     "awaits mend of the export's history folder whose opening fails"},
+    {Operation::JobRun, FaultVfs::Operation::WriteLock,
+     "awaits the recovery of a job left Job02 or Job03 when every write of its run was refused: "
+     "its claim outlives its server"},
 };
 
 const Swept& Of(Operation operation) {
@@ -529,7 +528,11 @@ protected:
                         "ELEMENT_FOLDER FROM JOBSERVER WHERE ELEMENT_QELKEY = " +
                         m_statusDemo);
         case Operation::JobRun:
-            return Rows("SELECT STATUSKEY FROM JOBSERVER WHERE ELEMENT_QELKEY = " + m_statusDemo) +
+            // The status, and whether the note says that Job04 could not be written (the
+            // sweep's sessions have no text files: a text is its id).
+            return Rows("SELECT STATUSKEY, NOTE LIKE '%JOBS507%' FROM JOBSERVER WHERE "
+                        "ELEMENT_QELKEY = " +
+                        m_statusDemo) +
                    " | " + Touched();
         case Operation::WhereToken:
             return Rows("SELECT DESCRIPTION FROM ELEMENT WHERE QELKEY = " + LoopPart(0));
@@ -793,7 +796,7 @@ TEST_P(OperationFaultsSweep, EachRunFailsWithAReasonOrLeavesTheDataWhole) {
         // reason.
         const std::string data = Data() + " | " + ran.output;
         const bool toldInTheLog = ran.answer == 0 && data != whole &&
-                                  operation() == Operation::JobRun && data.rfind("Job01 |", 0) == 0;
+                                  operation() == Operation::JobRun && data.rfind("Job01,", 0) == 0;
         if (ran.answer == 0 && !toldInTheLog) {
             EXPECT_EQ(data, whole) << "answered 0\n" << Logs();
             continue;
@@ -805,7 +808,15 @@ TEST_P(OperationFaultsSweep, EachRunFailsWithAReasonOrLeavesTheDataWhole) {
         const Ran again = Parse(againLine);
         EXPECT_EQ(again.answer, 0) << "run again after " << ran.answer << ": " << againLine << "\n"
                                    << log;
-        EXPECT_EQ(Data() + " | " + again.output, whole) << "run again after " << ran.answer;
+        // A job whose command ran but whose done write failed is closed Job05 with its note
+        // and not run again; a job whose command did not run is never done.
+        const std::string closed =
+            operation() == Operation::JobRun
+                ? std::regex_replace(whole, std::regex("^Job04,0 "), "Job05,1 ")
+                : whole;
+        const std::string after = Data() + " | " + again.output;
+        EXPECT_TRUE(after == whole || after == closed)
+            << "run again after " << ran.answer << ": " << after << "\nwhole: " << whole;
         ASSERT_LT(n, clean.count + 20) << "the failures do not end";
     }
 }

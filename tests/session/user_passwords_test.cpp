@@ -9,9 +9,13 @@
 #include "login_on_database.h"
 #include "platform/com/code_page.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -113,6 +117,45 @@ TEST_P(UserPasswordsTest, APasswordOutsideTheCodePageNeverLogsIn) {
         Run("UPDATE VTL_USER SET PASSWORD = " + Literal(Cipher(lossy)) + " WHERE USERID = 'demo'");
         EXPECT_EQ(LoginAsDemo(CComBSTR(c.password.c_str())), kLoginRefused) << c.name;
         EXPECT_EQ(LoginAsDemo(B(lossy)), 0) << c.name << ": the text stored logs in as it is";
+    }
+}
+
+// A change the password check or the database refuses is said in the error log with its reason,
+// never with a password, and the stored password stays.
+TEST_P(UserPasswordsTest, ARefusedChangeIsLoggedWithItsReason) {
+    const std::string stored = StoredPassword();
+    struct Case {
+        const char* name;
+        const char* old; // null: the user's own
+        bool refused;    // the database refuses the write
+        const char* reason;
+    } const kCases[] = {
+        {"wrong old password", "Wrong-1", false, "the old password does not fit"},
+        {"refused write", nullptr, true, "refused by the test"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
+                                                       "BEFORE UPDATE ON VTL_USER"),
+                      SQLITE_OK);
+        }
+        std::remove("errlog.err");
+        auto session = Session(m_made.ini_file);
+        ASSERT_EQ(Login(*session, "demo", m_made.demo_password), 0);
+        LONG result = 0;
+        EXPECT_EQ(session->ChangePassword(B(c.old != nullptr ? c.old : m_made.demo_password),
+                                          B("Changed-1"), &result),
+                  S_OK);
+        EXPECT_NE(result, 0);
+        const std::vector<std::string> lines = testsupport::LogMessages(2200);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.reason) != std::string::npos;
+        })) << testing::PrintToString(lines);
+        const std::string log = testsupport::ReadFile("errlog.err");
+        EXPECT_EQ(log.find("Changed-1"), std::string::npos) << log;
+        EXPECT_EQ(log.find(m_made.demo_password), std::string::npos) << log;
+        EXPECT_EQ(StoredPassword(), stored);
     }
 }
 

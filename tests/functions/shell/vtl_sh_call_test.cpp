@@ -3,11 +3,14 @@
 #include "shell_test_support.h"
 
 #include "base/product_identity.h"
+#include "functions/framework/public_func_list.h"
 #include "functions/shell/shell_notfound.h"
+#include "platform/com/error_info.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -105,6 +108,54 @@ TEST_F(VtlShCallTest, TheDebugWordTracesEveryCommand) {
     CProductIdentity::GetInstance()->SetDebugMaskForTest(0);
     Call("___ShellnoSubst", "set z");
     EXPECT_EQ(LogMessages(10001).size(), 2u);
+}
+
+// A function that has a database failure reported, on its own thread or on another one that it
+// waits for, and answers 3, an ordinary failure.
+class ReportingFunc : public CPublicFuncVTL {
+public:
+    ReportingFunc(CPublicFuncList* list, const char* name, bool ownThread)
+        : CPublicFuncVTL(list, name, 0), m_ownThread(ownThread) {}
+    int Execute(VTL_DB_WD* context, const char*, const char*) override {
+        ISession* session = as_vtl_db_wd(context)->getCU();
+        const auto report = [session] {
+            SetErrorInfo(0, platform::com::ErrorInfoOf(u"disk I/O error"));
+            session->ReportErrorInfo(2021);
+        };
+        if (m_ownThread)
+            report();
+        else
+            std::thread(report).join();
+        return 3;
+    }
+
+private:
+    bool m_ownThread;
+};
+
+// A command that fails while the database fails for it ends the line with its answer; one that
+// fails for an ordinary reason goes on, also when another thread of the session meanwhile
+// reports a database failure (a reader of another selection, say).
+TEST_F(VtlShCallTest, OnlyTheCommandsOwnDatabaseFailureEndsTheLine) {
+    CPublicFuncList* functions = m_session->GetInternalFunctions();
+    ASSERT_EQ(functions->add(new ReportingFunc(functions, "___FailsHere", true)), 0);
+    ASSERT_EQ(functions->add(new ReportingFunc(functions, "___FailsElsewhere", false)), 0);
+    struct Case {
+        const char* line;
+        int want;
+        const char* trace;
+        std::size_t ended; // lines logged as ended so far
+    } const kCases[] = {
+        {"___FailsHere; ___One", 3, "", 1},
+        {"___FailsElsewhere; ___One", 1, "___One(-|-)", 1},
+        {"___Two; ___FailsElsewhere", 3, "___Two(-|-)", 1},
+    };
+    for (const Case& c : kCases) {
+        m_trace.clear();
+        EXPECT_EQ(Call("___ShellnoSubst", c.line), c.want) << c.line;
+        EXPECT_EQ(m_trace, c.trace) << c.line;
+        EXPECT_EQ(LogMessages(3560).size(), c.ended) << c.line;
+    }
 }
 
 } // namespace
