@@ -16,6 +16,7 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -388,6 +389,14 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
             result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
         else if (SameName(type, "smalldatetime"))
             result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
+        else if (IsCharacterType(LowerCase1252(type)) &&
+                 DecimalLiteralText(open + 1, as, TypeText(as + 1, close)))
+            // A decimal literal keeps the digits it was written with, as the server's numeric
+            // does: 1.50 as '1.50'.
+            result.body =
+                "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
+                StringLiteral(*DecimalLiteralText(open + 1, as, TypeText(as + 1, close))) +
+                close_text;
         else if (IsOneOf(type,
                          {"int", "integer", "bigint", "smallint", "tinyint", "decimal", "numeric",
                           "float", "real", "char", "varchar", "nchar", "nvarchar"}))
@@ -407,7 +416,11 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(args[0].first, args[0].second);
         result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
         result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
-        result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(args[1]) +
+        const std::optional<std::string> decimal =
+            result.type == Type::Text ? DecimalLiteralText(args[1].first, args[1].second, type)
+                                      : std::nullopt;
+        result.body = "vtl_convert(" + StringLiteral(type) + "," +
+                      (decimal ? StringLiteral(*decimal) : arg(args[1])) +
                       (args.size() == 3 ? "," + arg(args[2]) : std::string()) + close_text;
         return result;
     }
@@ -491,6 +504,31 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
             return result;
         }
     }
+    if (SameName(function_name, "POWER")) {
+        // The server's result has the type of the first argument: an integer's power is an
+        // integer, its fraction cut off (POWER(2, 0.5) is 1).
+        const auto args = Split(open + 1, close);
+        Operand base;
+        if (args.size() == 2 && StartsOperand(args[0].first, args[0].second) &&
+            Chain(args[0].first, args[0].second, base) == args[0].second && base.integer) {
+            result.type = Type::Number;
+            result.integer = true;
+            result.body =
+                "CAST(power(" + arg(args[0]) + "," + arg(args[1]) + ") AS INTEGER" + close_text;
+            return result;
+        }
+    }
+    if (SameName(function_name, "ISNULL")) {
+        // The replacement takes the type of the checked value: a text cut to its length.
+        const auto args = Split(open + 1, close);
+        if (const std::string type = args.size() == 2 ? CharacterTypeOf(args[0]) : std::string();
+            !type.empty()) {
+            result.type = Type::Text;
+            result.body = "ifnull(" + arg(args[0]) + ", vtl_convert(" + StringLiteral(type) + "," +
+                          arg(args[1]) + ")" + close_text;
+            return result;
+        }
+    }
     std::string_view function = name.text;
     if (SameName(function_name, "ISNULL"))
         function = "ifnull"; // ISNULL is an operator in SQLite
@@ -525,6 +563,57 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
     return result;
+}
+
+std::optional<std::string> Translator::DecimalLiteralText(size_t begin, size_t end,
+                                                          std::string_view type) const {
+    std::string sign;
+    if (end == begin + 2 && (IsSymbol(begin, end, "-") || IsSymbol(begin, end, "+"))) {
+        sign = At(begin).Is("-") ? "-" : "";
+        ++begin;
+    }
+    if (end != begin + 1 || At(begin).kind != TokenKind::Number)
+        return std::nullopt;
+    std::string_view digits = At(begin).text;
+    if (digits.find('.') == std::string_view::npos ||
+        digits.find_first_of("eE") != std::string_view::npos)
+        return std::nullopt;
+    while (digits.size() > 1 && digits[0] == '0' && digits[1] != '.')
+        digits.remove_prefix(1);
+    std::string text = sign + (digits[0] == '.' ? "0" : "") + std::string(digits);
+    // A value longer than the type fails as the number it is (8115).
+    const size_t open = type.find('(');
+    const size_t length =
+        open == std::string_view::npos
+            ? 30
+            : std::strtoul(std::string(type.substr(open + 1)).c_str(), nullptr, 10);
+    if (length != 0 && text.size() > length)
+        return std::nullopt;
+    return text;
+}
+
+std::string Translator::CharacterTypeOf(const std::pair<size_t, size_t>& range) const {
+    const auto [begin, end] = range;
+    if (At(begin).kind != TokenKind::Word || !IsSymbol(begin + 1, end, "(") ||
+        Match(begin + 1) != end - 1)
+        return std::string();
+    const size_t close = end - 1;
+    size_t type = kNoItem;
+    if (SameName(At(begin).text, "CAST")) {
+        for (size_t as = begin + 2; as < close; as = Skip(as)) {
+            if (IsWord(as, close, "AS")) {
+                type = as + 1;
+                break;
+            }
+        }
+    } else if (SameName(At(begin).text, "CONVERT")) {
+        type = begin + 2;
+    }
+    if (type == kNoItem || type >= close || !IsSymbol(type + 1, close, "(") ||
+        !IsCharacterType(LowerCase1252(std::string(At(type).text))) ||
+        IsOneOf(At(type).text, {"text", "ntext"}))
+        return std::string();
+    return TypeText(type, Match(type + 1) + 1);
 }
 
 bool Translator::IsExactColumn(size_t begin, size_t end) const {

@@ -280,6 +280,29 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
     }
 }
 
+TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
+    if (Oracle())
+        GTEST_SKIP() << "the MS SQL server's forms";
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    const Answer kAnswers[] = {
+        {"SELECT CAST(1.50 AS varchar(10))", "1.50"},
+        {"SELECT CAST(-.50 AS varchar(10))", "-0.50"},
+        {"SELECT CONVERT(varchar(10), 007.50)", "7.50"},
+        {"SELECT ISNULL(CAST(NULL AS varchar(3)), 'abcdef')", "abc"},
+        {"SELECT ISNULL(CONVERT(char(4), NULL), 'ab') + '|'", "ab  |"},
+        {"SELECT ISNULL(CAST(V AS varchar(2)), 'xyz') FROM E WHERE ID = 1", "a"},
+        {"SELECT POWER(2, 0.5)", "1"},
+        {"SELECT POWER(ID, 3) FROM E WHERE ID = 2", "8"},
+    };
+    for (const Answer& answer : kAnswers) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";
