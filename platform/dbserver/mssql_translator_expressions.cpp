@@ -491,6 +491,33 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
                       ") AS INTEGER" + close_text;
         return result;
     }
+    if (SameName(function_name, "SPACE") || SameName(function_name, "STUFF")) {
+        const auto args = Split(open + 1, close);
+        const bool space = SameName(function_name, "SPACE");
+        if (args.size() != (space ? 1u : 4u))
+            throw ServerError(ErrorKind::Syntax,
+                              "The " + LowerCase1252(std::string(function_name)) +
+                                  " function requires " + (space ? "1" : "4") + " argument(s).",
+                              174);
+        result.type = Type::Text;
+        if (space) {
+            // n blanks; NULL for a negative n.
+            const std::string count = "(" + arg(args[0]) + ")";
+            result.body = "CASE WHEN " + count + " >= 0 THEN printf('%*s', " + count + ", '') END" +
+                          Lead(close);
+            return result;
+        }
+        // The text with length characters from start replaced; NULL for a start outside the
+        // text or a negative length, as the server answers.
+        const std::string text = "(" + arg(args[0]) + ")";
+        const std::string start = "(" + arg(args[1]) + ")";
+        const std::string length = "(" + arg(args[2]) + ")";
+        result.body = "CASE WHEN " + start + " < 1 OR " + start + " > length(" + text + ") OR " +
+                      length + " < 0 THEN NULL ELSE substr(" + text + ", 1, " + start +
+                      " - 1) || ifnull(" + arg(args[3]) + ", '') || substr(" + text + ", " + start +
+                      " + " + length + ") END" + Lead(close);
+        return result;
+    }
     if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
         Refuse(std::string(function_name) + "(datepart, ...)");
     if (IsOneOf(function_name, {"MIN", "MAX"})) {

@@ -266,7 +266,18 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
         {"SELECT COUNT(*) FROM E WHERE RIGHT(NAME, 1) = '2'", "1"},
         {"SELECT YEAR(DT) * 10000 + MONTH(DT) * 100 + DAY(DT) FROM E WHERE ID = 1", "20231001"},
         {"SELECT YEAR('20000101')", "2000"},
+        {"SELECT 'a' + SPACE(3) + 'b'", "a   b"},
+        {"SELECT ISNULL(SPACE(-1), 'null')", "null"},
+        {"SELECT STUFF(NAME, 2, 3, 'XY') FROM E WHERE ID = 1", "LXY demo 2"},
+        {"SELECT STUFF('abc', 2, 0, NULL) + STUFF('abc', 3, 5, 'Z')", "abcabZ"},
+        {"SELECT ISNULL(STUFF('abc', 4, 1, 'x'), 'null')", "null"},
+        {"SELECT COUNT(*) FROM E WHERE STUFF(NAME, 1, 4, 'Lonk') = 'Lonk demo 2'", "1"},
+        {"SELECT @@IDENTITY + 1", "8"},
     };
+    if (!Oracle()) {
+        Execute("CREATE TABLE ID1 (K int IDENTITY(7, 1), V int)");
+        Execute("INSERT INTO ID1 (V) VALUES (5)");
+    }
     const std::vector<Answer> kOracle = {
         {"SELECT CONCAT(NAME, NULL) FROM E WHERE ID = 2", "Delete demo"},
         {"SELECT NVL2(RIGHTS, 'set', 'none') FROM E WHERE ID = 2", "none"},
