@@ -24,6 +24,8 @@ constexpr FunctionResult kMSSql[] = {
     {"DATALENGTH", Number, "int"},
     {"DATEADD", Datetime, ""},
     {"DATEDIFF", Number, "int"},
+    {"DATENAME", Text, ""},
+    {"DATEPART", Number, "int"},
     {"DAY", Number, "int"},
     {"FLOOR", First, ""},
     {"GETDATE", Datetime, ""},

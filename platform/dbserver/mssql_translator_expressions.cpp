@@ -518,8 +518,22 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
                       " + " + length + ") END" + Lead(close);
         return result;
     }
-    if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
-        Refuse(std::string(function_name) + "(datepart, ...)");
+    if (IsOneOf(function_name, {"DATEPART", "DATENAME"})) {
+        const auto args = Split(open + 1, close);
+        if (args.size() != 2 || args[0].second != args[0].first + 1 ||
+            At(args[0].first).kind != TokenKind::Word)
+            throw ServerError(ErrorKind::Syntax,
+                              "The " + LowerCase1252(std::string(function_name)) +
+                                  " function requires 2 argument(s).",
+                              174);
+        const bool name_of = SameName(function_name, "DATENAME");
+        result.type = name_of ? Type::Text : Type::Number;
+        result.integer = result.int_typed = !name_of;
+        result.body =
+            DatePart(At(args[0].first).text, "vtl_datetime(" + arg(args[1]) + ")", name_of) +
+            Lead(close);
+        return result;
+    }
     if (IsOneOf(function_name, {"MIN", "MAX"})) {
         // A text that is no column is compared under the default collation.
         Operand value;
@@ -590,6 +604,53 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
     return result;
+}
+
+std::string Translator::DatePart(std::string_view part, const std::string& time, bool name) {
+    // The time's text is "yyyy-mm-dd hh:mi:ss.mmm".
+    const auto digits = [&](const char* place) {
+        return "CAST(substr(" + time + ", " + place + ") AS INTEGER)";
+    };
+    const std::string date = "substr(" + time + ", 1, 10)";
+    std::string number;
+    if (IsOneOf(part, {"year", "yy", "yyyy"}))
+        number = digits("1, 4");
+    else if (IsOneOf(part, {"quarter", "qq", "q"}))
+        number = "((" + digits("6, 2") + " + 2) / 3)";
+    else if (IsOneOf(part, {"month", "mm", "m"}))
+        number = digits("6, 2");
+    else if (IsOneOf(part, {"dayofyear", "dy", "y"}))
+        number = "CAST(strftime('%j', " + date + ") AS INTEGER)";
+    else if (IsOneOf(part, {"day", "dd", "d"}))
+        number = digits("9, 2");
+    else if (IsOneOf(part, {"weekday", "dw"}))
+        // Sunday is the first day of the week, as under the server's default language.
+        number = "(CAST(strftime('%w', " + date + ") AS INTEGER) + 1)";
+    else if (IsOneOf(part, {"hour", "hh"}))
+        number = digits("12, 2");
+    else if (IsOneOf(part, {"minute", "mi", "n"}))
+        number = digits("15, 2");
+    else if (IsOneOf(part, {"second", "ss", "s"}))
+        number = digits("18, 2");
+    else if (IsOneOf(part, {"millisecond", "ms"}))
+        number = digits("21, 3");
+    else
+        throw ServerError(ErrorKind::Syntax,
+                          "'" + std::string(part) + "' is not a recognized datepart option.", 155);
+    if (!name)
+        return number;
+    if (IsOneOf(part, {"month", "mm", "m"}))
+        return "CASE " + number +
+               " WHEN 1 THEN 'January' WHEN 2 THEN 'February' WHEN 3 THEN 'March' WHEN 4 THEN "
+               "'April' WHEN 5 THEN 'May' WHEN 6 THEN 'June' WHEN 7 THEN 'July' WHEN 8 THEN "
+               "'August' WHEN 9 THEN 'September' WHEN 10 THEN 'October' WHEN 11 THEN 'November' "
+               "WHEN 12 THEN 'December' END";
+    if (IsOneOf(part, {"weekday", "dw"}))
+        return "CASE " + number +
+               " WHEN 1 THEN 'Sunday' WHEN 2 THEN 'Monday' WHEN 3 THEN 'Tuesday' WHEN 4 THEN "
+               "'Wednesday' WHEN 5 THEN 'Thursday' WHEN 6 THEN 'Friday' WHEN 7 THEN 'Saturday' "
+               "END";
+    return "CAST(" + number + " AS TEXT)";
 }
 
 std::optional<std::string> Translator::DecimalLiteralText(size_t begin, size_t end,

@@ -243,6 +243,10 @@ private:
 
     Operand FunctionCall(size_t i, size_t& next) const;
 
+    // DATEPART(part, x) of the time expression time (DATENAME's text when name): 155 for a part
+    // the server does not know.
+    static std::string DatePart(std::string_view part, const std::string& time, bool name);
+
     // The text of the decimal literal [begin, end) (a number with a point and no exponent, signed
     // or not) as the server writes its numeric value ("1.50", "0.5") when it fits the character
     // type (varchar(10), MAX); none for another operand or a longer text.

@@ -273,6 +273,18 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
         {"SELECT ISNULL(STUFF('abc', 4, 1, 'x'), 'null')", "null"},
         {"SELECT COUNT(*) FROM E WHERE STUFF(NAME, 1, 4, 'Lonk') = 'Lonk demo 2'", "1"},
         {"SELECT @@IDENTITY + 1", "8"},
+        {"SELECT DATEPART(yy, DT) * 10000 + DATEPART(month, DT) * 100 + DATEPART(d, DT) FROM E "
+         "WHERE ID = 1",
+         "20231001"},
+        {"SELECT DATEPART(hour, '20231001 10:20:30') * 60 + DATEPART(mi, '20231001 10:20:30')",
+         "620"},
+        {"SELECT DATEPART(dw, DT) * 1000 + DATEPART(dy, DT) * 10 + DATEPART(q, DT) FROM E "
+         "WHERE ID = 1",
+         "3744"},
+        {"SELECT DATENAME(month, DT) + ' ' + DATENAME(weekday, DT) + ' ' + DATENAME(year, DT) "
+         "FROM E WHERE ID = 1",
+         "October Sunday 2023"},
+        {"SELECT COUNT(*) FROM E WHERE DATEPART(year, DT) = '2000'", "1"},
     };
     if (!Oracle()) {
         Execute("CREATE TABLE ID1 (K int IDENTITY(7, 1), V int)");
