@@ -634,6 +634,9 @@ std::string Translator::DatePart(std::string_view part, const std::string& time,
         number = digits("18, 2");
     else if (IsOneOf(part, {"millisecond", "ms"}))
         number = digits("21, 3");
+    else if (IsOneOf(part, {"week", "wk", "ww", "iso_week", "isowk", "isoww", "microsecond", "mcs",
+                            "nanosecond", "ns", "tzoffset", "tz"}))
+        Refuse("the datepart " + std::string(part));
     else
         throw ServerError(ErrorKind::Syntax,
                           "'" + std::string(part) + "' is not a recognized datepart option.", 155);
