@@ -35,7 +35,10 @@ namespace platform::dbserver {
 //   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x),
 //   CURRENT_TIMESTAMP as getdate(); LEFT(s, n) and RIGHT(s, n) as substr, YEAR, MONTH and DAY of
 //   a time as its part of vtl_datetime(x); ROUND(x, n [, cut]) as vtl_round, half away from zero
-//   and to tens for a negative n as the server rounds;
+//   and to tens for a negative n as the server rounds; DATEPART and DATENAME of a time's parts
+//   (the week's days from Sunday); SPACE(n) and STUFF as expressions; POWER of an integer cut to
+//   an integer; ISNULL's replacement converted to a sized character type its first argument is
+//   cast to; a decimal literal cast to a character type as its digits (1.50 as '1.50');
 // - SET ROWCOUNT n as vtl_set_rowcount(n), and under the connection's row count a query without
 //   TOP, an UPDATE and a DELETE with a LIMIT of it (or of TOP's count where that is fewer);
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand
@@ -83,7 +86,7 @@ namespace platform::dbserver {
 // of more than 128 characters (103), an INSERT naming a column twice (264).
 // Refused: SELECT DISTINCT TOP n WITH TIES, UPDATE ... FROM with an outer join of the updated
 // table among more than two tables, EXEC, other OPTION hints, @@ variables but @@SPID, names of
-// other databases, ^, DATEPART, DATENAME and named procedure arguments.
+// other databases, ^ and named procedure arguments.
 // Exact numbers: a product as vtl_multiply(a, b) unless a factor is an integer literal of up to
 // 15 digits, a quotient as vtl_divide(a, b) unless an operand is such a literal and none a
 // decimal literal, exact where an integer beyond a float's digits takes part; + and - of a decimal

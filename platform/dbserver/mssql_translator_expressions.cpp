@@ -16,6 +16,7 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -388,6 +389,14 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
             result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
         else if (SameName(type, "smalldatetime"))
             result.body = "vtl_convert('smalldatetime'," + Range(open + 1, as) + close_text;
+        else if (IsCharacterType(LowerCase1252(type)) &&
+                 DecimalLiteralText(open + 1, as, TypeText(as + 1, close)))
+            // A decimal literal keeps the digits it was written with, as the server's numeric
+            // does: 1.50 as '1.50'.
+            result.body =
+                "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
+                StringLiteral(*DecimalLiteralText(open + 1, as, TypeText(as + 1, close))) +
+                close_text;
         else if (IsOneOf(type,
                          {"int", "integer", "bigint", "smallint", "tinyint", "decimal", "numeric",
                           "float", "real", "char", "varchar", "nchar", "nvarchar"}))
@@ -407,7 +416,11 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(args[0].first, args[0].second);
         result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
         result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
-        result.body = "vtl_convert(" + StringLiteral(type) + "," + arg(args[1]) +
+        const std::optional<std::string> decimal =
+            result.type == Type::Text ? DecimalLiteralText(args[1].first, args[1].second, type)
+                                      : std::nullopt;
+        result.body = "vtl_convert(" + StringLiteral(type) + "," +
+                      (decimal ? StringLiteral(*decimal) : arg(args[1])) +
                       (args.size() == 3 ? "," + arg(args[2]) : std::string()) + close_text;
         return result;
     }
@@ -478,8 +491,49 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
                       ") AS INTEGER" + close_text;
         return result;
     }
-    if (IsOneOf(function_name, {"DATEPART", "DATENAME"}))
-        Refuse(std::string(function_name) + "(datepart, ...)");
+    if (SameName(function_name, "SPACE") || SameName(function_name, "STUFF")) {
+        const auto args = Split(open + 1, close);
+        const bool space = SameName(function_name, "SPACE");
+        if (args.size() != (space ? 1u : 4u))
+            throw ServerError(ErrorKind::Syntax,
+                              "The " + LowerCase1252(std::string(function_name)) +
+                                  " function requires " + (space ? "1" : "4") + " argument(s).",
+                              174);
+        result.type = Type::Text;
+        if (space) {
+            // n blanks; NULL for a negative n.
+            const std::string count = "(" + arg(args[0]) + ")";
+            result.body = "CASE WHEN " + count + " >= 0 THEN printf('%*s', " + count + ", '') END" +
+                          Lead(close);
+            return result;
+        }
+        // The text with length characters from start replaced; NULL for a start outside the
+        // text or a negative length, as the server answers.
+        const std::string text = "(" + arg(args[0]) + ")";
+        const std::string start = "(" + arg(args[1]) + ")";
+        const std::string length = "(" + arg(args[2]) + ")";
+        result.body = "CASE WHEN " + start + " < 1 OR " + start + " > length(" + text + ") OR " +
+                      length + " < 0 THEN NULL ELSE substr(" + text + ", 1, " + start +
+                      " - 1) || ifnull(" + arg(args[3]) + ", '') || substr(" + text + ", " + start +
+                      " + " + length + ") END" + Lead(close);
+        return result;
+    }
+    if (IsOneOf(function_name, {"DATEPART", "DATENAME"})) {
+        const auto args = Split(open + 1, close);
+        if (args.size() != 2 || args[0].second != args[0].first + 1 ||
+            At(args[0].first).kind != TokenKind::Word)
+            throw ServerError(ErrorKind::Syntax,
+                              "The " + LowerCase1252(std::string(function_name)) +
+                                  " function requires 2 argument(s).",
+                              174);
+        const bool name_of = SameName(function_name, "DATENAME");
+        result.type = name_of ? Type::Text : Type::Number;
+        result.integer = result.int_typed = !name_of;
+        result.body =
+            DatePart(At(args[0].first).text, "vtl_datetime(" + arg(args[1]) + ")", name_of) +
+            Lead(close);
+        return result;
+    }
     if (IsOneOf(function_name, {"MIN", "MAX"})) {
         // A text that is no column is compared under the default collation.
         Operand value;
@@ -488,6 +542,31 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
             result.body = std::string(name.text) + Lead(open) + "(" + std::string(value.lead);
             AppendCollated(value, result.body);
             result.body += close_text;
+            return result;
+        }
+    }
+    if (SameName(function_name, "POWER")) {
+        // The server's result has the type of the first argument: an integer's power is an
+        // integer, its fraction cut off (POWER(2, 0.5) is 1).
+        const auto args = Split(open + 1, close);
+        Operand base;
+        if (args.size() == 2 && StartsOperand(args[0].first, args[0].second) &&
+            Chain(args[0].first, args[0].second, base) == args[0].second && base.integer) {
+            result.type = Type::Number;
+            result.integer = true;
+            result.body =
+                "CAST(power(" + arg(args[0]) + "," + arg(args[1]) + ") AS INTEGER" + close_text;
+            return result;
+        }
+    }
+    if (SameName(function_name, "ISNULL")) {
+        // The replacement takes the type of the checked value: a text cut to its length.
+        const auto args = Split(open + 1, close);
+        if (const std::string type = args.size() == 2 ? CharacterTypeOf(args[0]) : std::string();
+            !type.empty()) {
+            result.type = Type::Text;
+            result.body = "ifnull(" + arg(args[0]) + ", vtl_convert(" + StringLiteral(type) + "," +
+                          arg(args[1]) + ")" + close_text;
             return result;
         }
     }
@@ -525,6 +604,107 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
     return result;
+}
+
+std::string Translator::DatePart(std::string_view part, const std::string& time, bool name) {
+    // The time's text is "yyyy-mm-dd hh:mi:ss.mmm".
+    const auto digits = [&](const char* place) {
+        return "CAST(substr(" + time + ", " + place + ") AS INTEGER)";
+    };
+    const std::string date = "substr(" + time + ", 1, 10)";
+    std::string number;
+    if (IsOneOf(part, {"year", "yy", "yyyy"}))
+        number = digits("1, 4");
+    else if (IsOneOf(part, {"quarter", "qq", "q"}))
+        number = "((" + digits("6, 2") + " + 2) / 3)";
+    else if (IsOneOf(part, {"month", "mm", "m"}))
+        number = digits("6, 2");
+    else if (IsOneOf(part, {"dayofyear", "dy", "y"}))
+        number = "CAST(strftime('%j', " + date + ") AS INTEGER)";
+    else if (IsOneOf(part, {"day", "dd", "d"}))
+        number = digits("9, 2");
+    else if (IsOneOf(part, {"weekday", "dw"}))
+        // Sunday is the first day of the week, as under the server's default language.
+        number = "(CAST(strftime('%w', " + date + ") AS INTEGER) + 1)";
+    else if (IsOneOf(part, {"hour", "hh"}))
+        number = digits("12, 2");
+    else if (IsOneOf(part, {"minute", "mi", "n"}))
+        number = digits("15, 2");
+    else if (IsOneOf(part, {"second", "ss", "s"}))
+        number = digits("18, 2");
+    else if (IsOneOf(part, {"millisecond", "ms"}))
+        number = digits("21, 3");
+    else if (IsOneOf(part, {"week", "wk", "ww", "iso_week", "isowk", "isoww", "microsecond", "mcs",
+                            "nanosecond", "ns", "tzoffset", "tz"}))
+        Refuse("the datepart " + std::string(part));
+    else
+        throw ServerError(ErrorKind::Syntax,
+                          "'" + std::string(part) + "' is not a recognized datepart option.", 155);
+    if (!name)
+        return number;
+    if (IsOneOf(part, {"month", "mm", "m"}))
+        return "CASE " + number +
+               " WHEN 1 THEN 'January' WHEN 2 THEN 'February' WHEN 3 THEN 'March' WHEN 4 THEN "
+               "'April' WHEN 5 THEN 'May' WHEN 6 THEN 'June' WHEN 7 THEN 'July' WHEN 8 THEN "
+               "'August' WHEN 9 THEN 'September' WHEN 10 THEN 'October' WHEN 11 THEN 'November' "
+               "WHEN 12 THEN 'December' END";
+    if (IsOneOf(part, {"weekday", "dw"}))
+        return "CASE " + number +
+               " WHEN 1 THEN 'Sunday' WHEN 2 THEN 'Monday' WHEN 3 THEN 'Tuesday' WHEN 4 THEN "
+               "'Wednesday' WHEN 5 THEN 'Thursday' WHEN 6 THEN 'Friday' WHEN 7 THEN 'Saturday' "
+               "END";
+    return "CAST(" + number + " AS TEXT)";
+}
+
+std::optional<std::string> Translator::DecimalLiteralText(size_t begin, size_t end,
+                                                          std::string_view type) const {
+    std::string sign;
+    if (end == begin + 2 && (IsSymbol(begin, end, "-") || IsSymbol(begin, end, "+"))) {
+        sign = At(begin).Is("-") ? "-" : "";
+        ++begin;
+    }
+    if (end != begin + 1 || At(begin).kind != TokenKind::Number)
+        return std::nullopt;
+    std::string_view digits = At(begin).text;
+    if (digits.find('.') == std::string_view::npos ||
+        digits.find_first_of("eE") != std::string_view::npos)
+        return std::nullopt;
+    while (digits.size() > 1 && digits[0] == '0' && digits[1] != '.')
+        digits.remove_prefix(1);
+    std::string text = sign + (digits[0] == '.' ? "0" : "") + std::string(digits);
+    // A value longer than the type fails as the number it is (8115).
+    const size_t open = type.find('(');
+    const size_t length =
+        open == std::string_view::npos
+            ? 30
+            : std::strtoul(std::string(type.substr(open + 1)).c_str(), nullptr, 10);
+    if (length != 0 && text.size() > length)
+        return std::nullopt;
+    return text;
+}
+
+std::string Translator::CharacterTypeOf(const std::pair<size_t, size_t>& range) const {
+    const auto [begin, end] = range;
+    if (At(begin).kind != TokenKind::Word || !IsSymbol(begin + 1, end, "(") ||
+        Match(begin + 1) != end - 1)
+        return std::string();
+    const size_t close = end - 1;
+    size_t type = kNoItem;
+    if (SameName(At(begin).text, "CAST")) {
+        for (size_t as = begin + 2; as < close; as = Skip(as)) {
+            if (IsWord(as, close, "AS")) {
+                type = as + 1;
+                break;
+            }
+        }
+    } else if (SameName(At(begin).text, "CONVERT")) {
+        type = begin + 2;
+    }
+    if (type == kNoItem || type >= close || !IsSymbol(type + 1, close, "(") ||
+        !IsCharacterType(LowerCase1252(std::string(At(type).text))) ||
+        IsOneOf(At(type).text, {"text", "ntext"}))
+        return std::string();
+    return TypeText(type, Match(type + 1) + 1);
 }
 
 bool Translator::IsExactColumn(size_t begin, size_t end) const {

@@ -11,6 +11,7 @@
 #include "platform/dbserver/statement_items.h"
 #include "platform/dbserver/statement_limits.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -241,6 +242,20 @@ private:
     std::string TypeText(size_t begin, size_t end) const;
 
     Operand FunctionCall(size_t i, size_t& next) const;
+
+    // DATEPART(part, x) of the time expression time (DATENAME's text when name): 155 for a part
+    // the server does not know.
+    static std::string DatePart(std::string_view part, const std::string& time, bool name);
+
+    // The text of the decimal literal [begin, end) (a number with a point and no exponent, signed
+    // or not) as the server writes its numeric value ("1.50", "0.5") when it fits the character
+    // type (varchar(10), MAX); none for another operand or a longer text.
+    std::optional<std::string> DecimalLiteralText(size_t begin, size_t end,
+                                                  std::string_view type) const;
+
+    // The sized character type ("varchar(3)") that the operand range converts to by CAST or
+    // CONVERT; empty for another operand.
+    std::string CharacterTypeOf(const std::pair<size_t, size_t>& range) const;
 
     // The items [begin, end) are a column of a decimal, numeric or money type alone.
     bool IsExactColumn(size_t begin, size_t end) const;

@@ -266,7 +266,30 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
         {"SELECT COUNT(*) FROM E WHERE RIGHT(NAME, 1) = '2'", "1"},
         {"SELECT YEAR(DT) * 10000 + MONTH(DT) * 100 + DAY(DT) FROM E WHERE ID = 1", "20231001"},
         {"SELECT YEAR('20000101')", "2000"},
+        {"SELECT 'a' + SPACE(3) + 'b'", "a   b"},
+        {"SELECT ISNULL(SPACE(-1), 'null')", "null"},
+        {"SELECT STUFF(NAME, 2, 3, 'XY') FROM E WHERE ID = 1", "LXY demo 2"},
+        {"SELECT STUFF('abc', 2, 0, NULL) + STUFF('abc', 3, 5, 'Z')", "abcabZ"},
+        {"SELECT ISNULL(STUFF('abc', 4, 1, 'x'), 'null')", "null"},
+        {"SELECT COUNT(*) FROM E WHERE STUFF(NAME, 1, 4, 'Lonk') = 'Lonk demo 2'", "1"},
+        {"SELECT @@IDENTITY + 1", "8"},
+        {"SELECT DATEPART(yy, DT) * 10000 + DATEPART(month, DT) * 100 + DATEPART(d, DT) FROM E "
+         "WHERE ID = 1",
+         "20231001"},
+        {"SELECT DATEPART(hour, '20231001 10:20:30') * 60 + DATEPART(mi, '20231001 10:20:30')",
+         "620"},
+        {"SELECT DATEPART(dw, DT) * 1000 + DATEPART(dy, DT) * 10 + DATEPART(q, DT) FROM E "
+         "WHERE ID = 1",
+         "3744"},
+        {"SELECT DATENAME(month, DT) + ' ' + DATENAME(weekday, DT) + ' ' + DATENAME(year, DT) "
+         "FROM E WHERE ID = 1",
+         "October Sunday 2023"},
+        {"SELECT COUNT(*) FROM E WHERE DATEPART(year, DT) = '2000'", "1"},
     };
+    if (!Oracle()) {
+        Execute("CREATE TABLE ID1 (K int IDENTITY(7, 1), V int)");
+        Execute("INSERT INTO ID1 (V) VALUES (5)");
+    }
     const std::vector<Answer> kOracle = {
         {"SELECT CONCAT(NAME, NULL) FROM E WHERE ID = 2", "Delete demo"},
         {"SELECT NVL2(RIGHTS, 'set', 'none') FROM E WHERE ID = 2", "none"},
@@ -275,6 +298,29 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
         {"SELECT COUNT(*) FROM E WHERE NVL2(RIGHTS, RIGHTS, 0) = '5'", "1"},
     };
     for (const Answer& answer : Oracle() ? kOracle : kMSSql) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+}
+
+TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
+    if (Oracle())
+        GTEST_SKIP() << "the MS SQL server's forms";
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    const Answer kAnswers[] = {
+        {"SELECT CAST(1.50 AS varchar(10))", "1.50"},
+        {"SELECT CAST(-.50 AS varchar(10))", "-0.50"},
+        {"SELECT CONVERT(varchar(10), 007.50)", "7.50"},
+        {"SELECT ISNULL(CAST(NULL AS varchar(3)), 'abcdef')", "abc"},
+        {"SELECT ISNULL(CONVERT(char(4), NULL), 'ab') + '|'", "ab  |"},
+        {"SELECT ISNULL(CAST(V AS varchar(2)), 'xyz') FROM E WHERE ID = 1", "a"},
+        {"SELECT POWER(2, 0.5)", "1"},
+        {"SELECT POWER(ID, 3) FROM E WHERE ID = 2", "8"},
+    };
+    for (const Answer& answer : kAnswers) {
         SCOPED_TRACE(answer.query);
         EXPECT_EQ(Run(answer.query), answer.value);
     }
