@@ -245,7 +245,9 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
 // of another computer cannot know whether that process still runs and leaves the job alone; put
 // back into the queue as the README says, the next job server runs it.
 TEST_F(ClientJobServerTest, TheJobOfAKilledJobServerIsPutBackIntoTheQueue) {
-    const auto [ident, server] = KillWhileRunning("-DCOMPUTERNAME=elsewhere");
+    const std::pair<std::string, pid_t> killed = KillWhileRunning("-DCOMPUTERNAME=elsewhere");
+    const std::string& ident = killed.first;
+    const pid_t server = killed.second;
     const auto status = [&] {
         return Query("SELECT STATUSKEY FROM JOBSERVER WHERE IDENT = '" + ident + "'");
     };
@@ -274,7 +276,9 @@ TEST_F(ClientJobServerTest, TheJobOfAKilledJobServerIsPutBackIntoTheQueue) {
 // A job server of the same computer finds the killed one's process gone: the job, whose command
 // may have run, is closed "Job05" with a note saying so, and not run again.
 TEST_F(ClientJobServerTest, TheRunningJobOfAKilledJobServerOfThisComputerIsClosed) {
-    const auto [ident, server] = KillWhileRunning("-DCOMPUTERNAME=here");
+    const std::pair<std::string, pid_t> killed = KillWhileRunning("-DCOMPUTERNAME=here");
+    const std::string& ident = killed.first;
+    const pid_t server = killed.second;
     const ClientRun other =
         AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls, "-DCOMPUTERNAME=here"});
     EXPECT_EQ(other.status, 0) << Describe(other);
