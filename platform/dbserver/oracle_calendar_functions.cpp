@@ -25,14 +25,6 @@ ServerError NotADate() {
     return Ora(ErrorKind::Conversion, 1861, "literal does not match format string");
 }
 
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return true;
-    }
-    return false;
-}
-
 // The dates of the arguments; fails the call at one that is none.
 bool DatesOf(sqlite3_context* context, int count, sqlite3_value** argv, ServerTime* dates) {
     for (int i = 0; i < count; ++i) {

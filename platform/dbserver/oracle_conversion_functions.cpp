@@ -25,14 +25,6 @@ ServerError InvalidNumber() {
     return ServerError(ErrorKind::Conversion, "ORA-01722: invalid number", 1722);
 }
 
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return true;
-    }
-    return false;
-}
-
 // A text as Oracle reads a number: blanks around, a sign, digits with one point, an exponent.
 std::optional<double> NumberOfText(std::string text) {
     const size_t first = text.find_first_not_of(' ');

@@ -120,10 +120,8 @@ std::optional<ServerTime> TruncateDate(ServerTime time, const std::string& forma
 
 // TRUNC(date [, format]) or TRUNC(number [, digits]).
 void TruncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return sqlite3_result_null(context);
-    }
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(context);
     if (const std::optional<ServerTime> date = OracleDateArgument(argv[0])) {
         const auto cut = TruncateDate(*date, argc > 1 ? ArgumentText(argv[1]) : "DD");
         if (!cut)

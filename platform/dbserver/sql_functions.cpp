@@ -30,6 +30,14 @@ std::string ArgumentText(sqlite3_value* value) {
                 : std::string();
 }
 
+bool AnyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
 SqlValue ArgumentValue(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:

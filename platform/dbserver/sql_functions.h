@@ -34,6 +34,8 @@ void RegisterFunctions(ServerConnection& connection, std::span<const SqlFunction
 ServerConnection& ConnectionOf(sqlite3_context* context);
 // The value as UTF-8 text; NULL gives the empty text.
 std::string ArgumentText(sqlite3_value* value);
+// Whether any of the argc arguments is NULL (most functions then answer NULL).
+bool AnyNull(int argc, sqlite3_value** argv);
 // The value as the server holds it: a text in UTF-8, a byte string as its bytes.
 SqlValue ArgumentValue(sqlite3_value* value);
 // Runs the procedure that the first of the argc arguments names, with the others as its values
