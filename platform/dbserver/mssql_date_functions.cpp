@@ -3,7 +3,9 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -37,7 +39,7 @@ void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_text64(context, last.text, last.size, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// datediff('datepart', from, to)
+// datediff('datepart', from, to): an int, failing for a difference beyond its range.
 void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
         return sqlite3_result_null(context);
@@ -51,6 +53,15 @@ void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return FailFunction(
             context, ServerError(ErrorKind::Syntax,
                                  "'" + datepart + "' is not a recognized datediff option.", 155));
+    if (*difference < std::numeric_limits<std::int32_t>::min() ||
+        *difference > std::numeric_limits<std::int32_t>::max())
+        return FailFunction(
+            context,
+            ServerError(ErrorKind::Overflow,
+                        "The datediff function resulted in an overflow. The number of dateparts "
+                        "separating two date/time instances is too large. Try to use datediff "
+                        "with a less precise datepart.",
+                        535));
     sqlite3_result_int64(context, *difference);
 }
 

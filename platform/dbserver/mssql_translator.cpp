@@ -36,9 +36,10 @@ namespace platform::dbserver {
 //   CURRENT_TIMESTAMP as getdate(); LEFT(s, n) and RIGHT(s, n) as substr, YEAR, MONTH and DAY of
 //   a time as its part of vtl_datetime(x); ROUND(x, n [, cut]) as vtl_round, half away from zero
 //   and to tens for a negative n as the server rounds; DATEPART and DATENAME of a time's parts
-//   (the week's days from Sunday); SPACE(n) and STUFF as expressions; POWER of an integer cut to
-//   an integer; ISNULL's replacement converted to a sized character type its first argument is
-//   cast to; a decimal literal cast to a character type as its digits (1.50 as '1.50');
+//   (the week's days and weeks from Sunday, ISO weeks from Monday); SPACE(n) and STUFF as
+//   expressions; POWER of an integer cut to an integer; ISNULL's replacement converted to a sized
+//   character type its first argument is cast to; a decimal literal cast to a character type as its
+//   digits (1.50 as '1.50');
 // - SET ROWCOUNT n as vtl_set_rowcount(n), and under the connection's row count a query without
 //   TOP, an UPDATE and a DELETE with a LIMIT of it (or of TOP's count where that is fewer);
 // - operators: + of two texts as ||, + and - on a datetime as vtl_date_add, + and - whose operand

@@ -10,6 +10,7 @@
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
+#include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -451,6 +452,15 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         if (args.size() != 3 || args[0].second != args[0].first + 1 ||
             At(args[0].first).kind != TokenKind::Word)
             Refuse(std::string(function_name) + " without a datepart");
+        // A datepart the server knows but not for a datetime refuses the statement.
+        if (const std::string_view refused =
+                DatepartRefusedForDateTime(At(args[0].first).text, add);
+            !refused.empty())
+            throw ServerError(ErrorKind::Syntax,
+                              "The datepart " + std::string(refused) +
+                                  " is not supported by date function " +
+                                  (add ? "dateadd" : "datediff") + " for data type datetime.",
+                              9810);
         result.body = std::string(add ? "dateadd(" : "datediff(") +
                       StringLiteral(At(args[0].first).text) + "," + arg(args[1]) + "," +
                       arg(args[2]) + close_text;
@@ -612,6 +622,9 @@ std::string Translator::DatePart(std::string_view part, const std::string& time,
         return "CAST(substr(" + time + ", " + place + ") AS INTEGER)";
     };
     const std::string date = "substr(" + time + ", 1, 10)";
+    // The day of the week from Sunday (0) and the day of the year from 1.
+    const std::string weekday = "CAST(strftime('%w', " + date + ") AS INTEGER)";
+    const std::string day_of_year = "CAST(strftime('%j', " + date + ") AS INTEGER)";
     std::string number;
     if (IsOneOf(part, {"year", "yy", "yyyy"}))
         number = digits("1, 4");
@@ -620,12 +633,21 @@ std::string Translator::DatePart(std::string_view part, const std::string& time,
     else if (IsOneOf(part, {"month", "mm", "m"}))
         number = digits("6, 2");
     else if (IsOneOf(part, {"dayofyear", "dy", "y"}))
-        number = "CAST(strftime('%j', " + date + ") AS INTEGER)";
+        number = day_of_year;
     else if (IsOneOf(part, {"day", "dd", "d"}))
         number = digits("9, 2");
     else if (IsOneOf(part, {"weekday", "dw"}))
         // Sunday is the first day of the week, as under the server's default language.
-        number = "(CAST(strftime('%w', " + date + ") AS INTEGER) + 1)";
+        number = "(" + weekday + " + 1)";
+    else if (IsOneOf(part, {"week", "wk", "ww"}))
+        // Week 1 holds January 1, and each Sunday starts the next.
+        number = "((" + day_of_year + " - 1 + CAST(strftime('%w', substr(" + time +
+                 ", 1, 4) || '-01-01') AS INTEGER)) / 7 + 1)";
+    else if (IsOneOf(part, {"iso_week", "isowk", "isoww"}))
+        // Weeks from Monday; week 1 is the one holding the year's first Thursday, so a week
+        // is numbered in the year of its Thursday.
+        number = "((CAST(strftime('%j', julianday(" + date + ") + 3 - (" + weekday +
+                 " + 6) % 7) AS INTEGER) - 1) / 7 + 1)";
     else if (IsOneOf(part, {"hour", "hh"}))
         number = digits("12, 2");
     else if (IsOneOf(part, {"minute", "mi", "n"}))
@@ -634,9 +656,13 @@ std::string Translator::DatePart(std::string_view part, const std::string& time,
         number = digits("18, 2");
     else if (IsOneOf(part, {"millisecond", "ms"}))
         number = digits("21, 3");
-    else if (IsOneOf(part, {"week", "wk", "ww", "iso_week", "isowk", "isoww", "microsecond", "mcs",
-                            "nanosecond", "ns", "tzoffset", "tz"}))
-        Refuse("the datepart " + std::string(part));
+    // A datetime counts whole milliseconds, and holds no zone: its offset is 0 ('+00:00').
+    else if (IsOneOf(part, {"microsecond", "mcs"}))
+        number = "(" + digits("21, 3") + " * 1000)";
+    else if (IsOneOf(part, {"nanosecond", "ns"}))
+        number = "(" + digits("21, 3") + " * 1000000)";
+    else if (IsOneOf(part, {"tzoffset", "tz"}))
+        return "CASE WHEN " + time + " IS NOT NULL THEN " + (name ? "'+00:00'" : "0") + " END";
     else
         throw ServerError(ErrorKind::Syntax,
                           "'" + std::string(part) + "' is not a recognized datepart option.", 155);

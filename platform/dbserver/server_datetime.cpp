@@ -375,19 +375,38 @@ bool IsDatepart(std::string_view datepart, std::initializer_list<const char*> na
 
 } // namespace
 
+std::string_view DatepartRefusedForDateTime(std::string_view datepart, bool add) {
+    if (IsDatepart(datepart, {"tzoffset", "tz"}))
+        return "tzoffset";
+    if (IsDatepart(datepart, {"iso_week", "isowk", "isoww"}))
+        return "iso_week";
+    if (add && IsDatepart(datepart, {"microsecond", "mcs"}))
+        return "microsecond";
+    if (add && IsDatepart(datepart, {"nanosecond", "ns"}))
+        return "nanosecond";
+    return std::string_view();
+}
+
 std::optional<std::int64_t> ServerTimeDifference(std::string_view datepart, ServerTime from,
                                                  ServerTime to) {
     auto is = [&](std::initializer_list<const char*> names) { return IsDatepart(datepart, names); };
     auto boundaries = [&](std::int64_t unit) { return FloorDiv(to, unit) - FloorDiv(from, unit); };
+    // A datetime counts whole milliseconds: its microseconds and nanoseconds are the
+    // milliseconds' (the difference held far enough within range to be multiplied).
+    constexpr std::int64_t kFar = 1LL << 40;
     if (is({"millisecond", "ms"}))
         return to - from;
+    if (is({"microsecond", "mcs"}))
+        return std::clamp(to - from, -kFar, kFar) * 1000;
+    if (is({"nanosecond", "ns"}))
+        return std::clamp(to - from, -kFar, kFar) * 1000000;
     if (is({"second", "ss", "s"}))
         return boundaries(1000);
     if (is({"minute", "mi", "n"}))
         return boundaries(60000);
     if (is({"hour", "hh"}))
         return boundaries(3600000);
-    if (is({"day", "dd", "d", "dayofyear", "dy", "y"}))
+    if (is({"day", "dd", "d", "dayofyear", "dy", "y", "weekday", "dw", "w"}))
         return boundaries(kMillisecondsPerDay);
     if (is({"week", "wk", "ww"})) // weeks begin on Sunday; 1900-01-01 was a Monday
         return FloorDiv(FloorDiv(to, kMillisecondsPerDay) + 1, 7) -

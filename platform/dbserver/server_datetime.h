@@ -43,9 +43,16 @@ double DaysOfServerTime(ServerTime time);
 // The local time now, to the millisecond (the clock of GETDATE and of every default "now").
 ServerTime LocalServerNow();
 
-// DATEDIFF(datepart, from, to): the number of datepart boundaries crossed; none for a datepart
-// that the server does not know (year yy yyyy, quarter qq q, month mm m, dayofyear dy y,
-// day dd d, week wk ww, hour hh, minute mi n, second ss s, millisecond ms).
+// The full name of a datepart the server knows but refuses for a datetime in DATEADD (add) or
+// DATEDIFF: tzoffset and iso_week, and for DATEADD microsecond and nanosecond; empty for any
+// other datepart.
+std::string_view DatepartRefusedForDateTime(std::string_view datepart, bool add);
+
+// DATEDIFF(datepart, from, to): the number of datepart boundaries crossed, weeks from Sunday
+// to Sunday; none for a datepart that the server does not know (year yy yyyy, quarter qq q,
+// month mm m, dayofyear dy y, day dd d, weekday dw w, week wk ww, hour hh, minute mi n,
+// second ss s, millisecond ms, microsecond mcs, nanosecond ns). Microseconds and nanoseconds
+// beyond any int are held at some value beyond it.
 std::optional<std::int64_t> ServerTimeDifference(std::string_view datepart, ServerTime from,
                                                  ServerTime to);
 

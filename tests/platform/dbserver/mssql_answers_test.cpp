@@ -117,7 +117,6 @@ TEST_F(MSSqlAnswersTest, FailuresCarryTheServersNumbers) {
         {"INSERT INTO T (A) VALUES (1, 'x')", 110, ErrorKind::Syntax},
         {"SELECT 6 ^ 3", 50000, ErrorKind::NotSupported},
         {"SELECT DATEPART(fortnight, GETDATE())", 155, ErrorKind::Syntax},
-        {"SELECT DATEPART(week, GETDATE())", 50000, ErrorKind::NotSupported},
         {"SELECT NOSUCH(1)", 195, ErrorKind::Syntax},
         {"SELECT 'a' LIKE 'a' ESCAPE 'ab'", 506, ErrorKind::Syntax},
     };
