@@ -126,6 +126,9 @@ int CWriteQelXml_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
             VTL_DB_WD call;
             call.setCU(session);
             call.setIRecordBuffer(record);
+            // The further text was substituted above: a procedure takes it as it is, so that a
+            // folder's name in it reaches the procedure's words as the name it is.
+            call.callFlags |= kModeArgumentIsData;
             const std::string callArgument = std::string(1, target.flag) + further;
             result = model->CallFunction(&call, args->function.c_str(), callArgument.c_str(), text);
         }

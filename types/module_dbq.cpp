@@ -1,5 +1,6 @@
 #include "types/module_dbq.h"
 
+#include "functions/framework/public_func_vtl.h"
 #include "interfaces/session.h"
 #include "types/dbq_loader.h"
 #include "types/dbq_module.h"
@@ -44,6 +45,8 @@ int CModuleDbq::CallFunction(VTL_DB_WD* context, const char* name, const char* a
                              const char* text) {
     VTL_DB_WD copy(m_context);
     TakeOverCallerContext(copy, context, true);
+    if (const VTL_DB_WD* from = as_vtl_db_wd(context))
+        copy.callFlags |= from->callFlags & CPublicFuncVTL::kModeArgumentIsData;
     TraceModule(GetSession(), kTraceModuleCall, "CallFunction in ", m_moduleName, name);
     const int result = DbqModuleCall(&copy, name, FunctionNameLength(name), argument, text);
     if (result >= 0)

@@ -71,9 +71,11 @@ void PROC_CALLSTACK::SetTop(StackHeader& stack, const char* emptyValue) {
     m_session->GetEnvironment().set(top != nullptr ? top : emptyValue, kVariableNameLength);
 }
 
-void PROC_CALLSTACK::Push(StackHeader& stack, const char* prefix, const char* value) {
+void PROC_CALLSTACK::Push(StackHeader& stack, const char* prefix, const char* value, bool expand) {
     std::string entry = prefix;
-    if (value != nullptr && *value != '\0') {
+    if (value != nullptr && *value != '\0' && !expand) {
+        entry += value;
+    } else if (value != nullptr && *value != '\0') {
         char* expanded = m_session != nullptr ? m_session->SubstituteEnv(value) : str_dup(value);
         if (expanded != nullptr)
             entry += expanded;
@@ -91,9 +93,9 @@ void PROC_CALLSTACK::Pop(StackHeader& stack, const char* emptyValue) {
     SetTop(stack, emptyValue);
 }
 
-void PROC_CALLSTACK::PushArgs(const char* argument, const char* text) {
-    Push(m_argStack, "arg=", argument);
-    Push(m_txtStack, "txt=", text);
+void PROC_CALLSTACK::PushArgs(const char* argument, const char* text, bool argumentIsData) {
+    Push(m_argStack, "arg=", argument, !argumentIsData);
+    Push(m_txtStack, "txt=", text, true);
 }
 
 void PROC_CALLSTACK::PopArgs() {

@@ -29,9 +29,10 @@ public:
     int GetExitFlag() const { return m_exitFlag; }
 
     // Pushes "arg=" and "txt=" with the values (null as empty; "$" references expanded by the
-    // session's environment) and sets each new top into the session's environment. PopArgs
-    // takes them off again and sets the values below (empty ones when none are left).
-    void PushArgs(const char* argument, const char* text);
+    // session's environment, the argument's only when it is not data already) and sets each new
+    // top into the session's environment. PopArgs takes them off again and sets the values below
+    // (empty ones when none are left).
+    void PushArgs(const char* argument, const char* text, bool argumentIsData);
     void PopArgs();
 
     // Counts a procedure as in progress: false (nothing counted) when kMaxProcedures already are.
@@ -41,7 +42,7 @@ public:
 private:
     // The trace line of the level's changes, when the session's test mask asks for it.
     void Trace(const char* prefix, char sign) const;
-    void Push(StackHeader& stack, const char* prefix, const char* value);
+    void Push(StackHeader& stack, const char* prefix, const char* value, bool expand);
     void Pop(StackHeader& stack, const char* emptyValue);
     void SetTop(StackHeader& stack, const char* emptyValue);
 

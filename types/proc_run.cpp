@@ -6,6 +6,7 @@
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/number_text.h"
+#include "functions/framework/public_func_vtl.h"
 #include "interfaces/session.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
@@ -37,10 +38,11 @@ bool IsSpace(char c) {
 // flags cleared on entry and on leaving, and the count given back at its end.
 class ProcedureFrame {
 public:
-    ProcedureFrame(PROC_CTX& run, PROC_CALLSTACK& stack, const char* argument, const char* text)
+    ProcedureFrame(PROC_CTX& run, PROC_CALLSTACK& stack, const char* argument, const char* text,
+                   bool argumentIsData)
         : m_run(run), m_stack(stack) {
         ClearFlags();
-        m_stack.PushArgs(argument, text);
+        m_stack.PushArgs(argument, text, argumentIsData);
     }
     ~ProcedureFrame() {
         m_stack.PopArgs();
@@ -114,7 +116,13 @@ int proc_call(VTL_DB_WD* context, PROC_CTX& run, const Procedure* procedure, con
                 procedure->name.c_str(), PROC_CALLSTACK::kMaxProcedures);
         return proc_exit(run);
     }
-    const ProcedureFrame frame(run, stack, argument, text);
+    // An argument handed over as data is this procedure's alone: the calls its statements make
+    // hand over arguments that they composed themselves.
+    const bool argumentIsData =
+        context != nullptr && (context->callFlags & CPublicFuncVTL::kModeArgumentIsData) != 0;
+    if (context != nullptr)
+        context->callFlags &= ~CPublicFuncVTL::kModeArgumentIsData;
+    const ProcedureFrame frame(run, stack, argument, text, argumentIsData);
     if (proc_single_step_on())
         proc_single_step(context, run, "%s %s", "procedure", procedure->name.c_str());
     const int result = process_statementlist(context, run, procedure->statements, 0);

@@ -62,6 +62,17 @@ private:
     char* m_cursor;
 };
 
+// A folder word of "ExportFiles" and "ImportFiles": a reference such as a procedure's
+// "$(arg:V2)" gives the folder in the quotes that kept it one word of the argument; the folder
+// is what lies between them.
+std::string PathWord(const std::optional<std::string>& word) {
+    if (!word)
+        return "";
+    std::vector<char> text(word->begin(), word->end());
+    text.push_back('\0');
+    return unquote(text.data());
+}
+
 // The entry under a generated name that holds a special name's record for one call: popped and
 // deleted when the call ends.
 class TemporaryEntry {
@@ -259,13 +270,13 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
                                                       : named->WriteXmlBase(target, extra);
     }
     case RecordBufferAction::ExportFiles: {
-        const std::string destination = words.Next().value_or("");
+        const std::string destination = PathWord(words.Next());
         if (destination.empty())
             errplog(3657, "___RecordBuffer(%s): DestinationPath is empty!", argument);
         return named->ExportFiles(target, destination.c_str());
     }
     case RecordBufferAction::ImportFiles: {
-        const std::string source = words.Next().value_or("");
+        const std::string source = PathWord(words.Next());
         const std::string docType = words.Next().value_or("");
         const std::string fileName = words.Next().value_or("");
         if (source.empty())

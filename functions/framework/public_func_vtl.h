@@ -44,6 +44,11 @@ public:
     static constexpr std::uint32_t kModeThroughIdentity = 0x2000;
     static constexpr std::uint32_t kModeMenuState = 0x4000;
     static constexpr std::uint32_t kModeBuildingMenu = 0x8000;
+    // The caller hands the function an argument that it substituted already (outside text such
+    // as a folder's name among it): a procedure takes it as its arg as it is, without expanding
+    // its "$" references again. Only the procedure called with the context takes it so; the
+    // procedures that one calls expand theirs as before.
+    static constexpr std::uint32_t kModeArgumentIsData = 0x10000;
 
     // Keeps the name (null as empty), its upper-case copy, length and hash, the flags and the
     // owning table (may be null); all texts empty.

@@ -3,6 +3,7 @@
 // across runs, and the limit of procedures in progress.
 #include "proc_module.h"
 
+#include "functions/framework/public_func_vtl.h"
 #include "support/dbq_writer.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -245,6 +246,27 @@ TEST(ProcRun, ArgAndTxtAroundNestedCalls) {
     module.session->GetEnvironment().putReadonly("arg=77");
     EXPECT_EQ(module.Run("Q", "1", "2"), 772);
     EXPECT_EQ(module.Env("arg"), "77");
+}
+
+// A caller that substituted the argument already (a folder's name in it) hands it over as
+// data: the procedure called takes it as its arg as it is, once; the calls its statements make
+// expand their arguments as before.
+TEST(ProcRun, AnArgumentHandedOverAsDataIsNotExpandedAgain) {
+    ProcModule module;
+    module.session->GetEnvironment().put("PTV=5");
+    module.Procedure("Q", {S::ret("$(arg)")});
+    module.Procedure("R", {S::call("Q", "$(PTV)", ""), S::ret("$(Errorlevel)")});
+    const auto asData = [&module](const char* name, const char* argument) {
+        module.context.callFlags |= CPublicFuncVTL::kModeArgumentIsData;
+        const int result = module.Run(name, argument, nullptr);
+        EXPECT_EQ(module.context.callFlags & CPublicFuncVTL::kModeArgumentIsData, 0u) << name;
+        return result;
+    };
+    EXPECT_EQ(module.Run("Q", "$(PTV)"), 5);
+    EXPECT_EQ(asData("Q", "$(PTV)"), 0);
+    EXPECT_EQ(asData("Q", "$PTV"), 0);
+    // The call R makes hands over an argument of its own: expanded.
+    EXPECT_EQ(asData("R", "$(PTV)"), 5);
 }
 
 TEST(ProcRun, ExitEndsRunsThatCalledThroughFunctions) {
