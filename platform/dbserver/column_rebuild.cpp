@@ -255,7 +255,7 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
            " RENAME TO " + table + ";PRAGMA legacy_alter_table = OFF";
     for (const auto& [name, sql] : schema.companions) {
         const bool own = std::any_of(changes.begin(), changes.end(), [&](const ColumnChange& c) {
-            return IsColumnTrigger(name, schema.name, c.column);
+            return !c.keep_definition && IsColumnTrigger(name, schema.name, c.column);
         });
         if (!own)
             out += ";" + sql;
