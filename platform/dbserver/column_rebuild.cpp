@@ -201,6 +201,7 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
     const std::string new_table = QuotedName(temporary);
     const std::string table = QuotedName(schema.name);
     std::string columns;
+    std::string values;
     std::string created;
     size_t found = 0;
     for (const std::string& definition : definitions) {
@@ -220,6 +221,9 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
         }
         columns += (columns.empty() ? "" : ", ") + std::string(tokens[0].text);
         const auto change = changed(NameOf(tokens[0]));
+        values += (values.empty() ? "" : ", ") + (change == changes.end() || change->value.empty()
+                                                      ? std::string(tokens[0].text)
+                                                      : change->value);
         if (change == changes.end()) {
             created += definition;
             continue;
@@ -247,7 +251,7 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
     std::string out = checks + ";CREATE TABLE " + new_table + " (" + created + ")" + tail;
     for (const ColumnChange& change : changes)
         out += change.triggers ? change.triggers(new_table) : std::string();
-    out += ";INSERT INTO " + new_table + " (rowid, " + columns + ") SELECT rowid, " + columns +
+    out += ";INSERT INTO " + new_table + " (rowid, " + columns + ") SELECT rowid, " + values +
            " FROM " + table;
     for (const ColumnChange& change : changes)
         out += ";" + DropDigitTriggers(new_table, QuotedName(change.column));

@@ -27,6 +27,9 @@ struct ColumnChange {
     std::string definition;
     bool keep_definition = false;
     bool not_null = false;
+    // The expression that converts the column's old value (the column named as SQLite reads it)
+    // as the server converts it to the new type; empty: the value as it is.
+    std::string value;
     // The statements, each led by ";", that keep the column's values in its new type, for the
     // table of the SQL name given.
     std::function<std::string(const std::string& table)> triggers;

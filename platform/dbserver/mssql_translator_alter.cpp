@@ -5,6 +5,8 @@
 #include "platform/dbserver/column_rebuild.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/sql_literals.h"
+#include "platform/dbserver/statement_items.h"
 
 #include <vector>
 
@@ -30,6 +32,13 @@ std::string Translator::AlterColumn(size_t i, size_t end) const {
         Refuse("ALTER COLUMN other than ALTER COLUMN column type [NULL | NOT NULL]");
     if (!m_types)
         Refuse("ALTER COLUMN without the database's schema");
+    // The rebuild is made from the schema as it is before the text runs: one that an earlier
+    // statement of the text changes would lose that change.
+    for (size_t k = 0; k < i; ++k) {
+        if (At(k).kind == TokenKind::Word &&
+            (At(k).Is("CREATE") || At(k).Is("ALTER") || At(k).Is("DROP")))
+            Refuse("ALTER COLUMN behind a statement of its text that changes the schema");
+    }
     const std::string table = NameOf(At(last));
     const std::optional<TableSchema> schema = m_types->SchemaOf(table);
     if (!schema)
@@ -49,6 +58,17 @@ std::string Translator::AlterColumn(size_t i, size_t end) const {
     ColumnChange change;
     change.column = name;
     change.definition = Column(column, end);
+    // A value converts as CONVERT converts it to the type, but a text too long for a character
+    // type fails (8152) where CONVERT would cut it: the column's check refuses it.
+    if (IsOneOf(At(type).text,
+                {"int", "integer", "smallint", "tinyint", "bigint", "decimal", "numeric", "float",
+                 "real", "money", "smallmoney", "bit", "datetime", "smalldatetime"})) {
+        std::string type_text;
+        for (size_t k = type; k < TypeEnd(type, end); ++k)
+            type_text += At(k).text;
+        change.value =
+            "vtl_convert(" + StringLiteral(type_text) + ", " + NameText(At(column)) + ")";
+    }
     change.triggers = [this, column, end](const std::string& sql_table) {
         return DigitTriggersOf(sql_table, column, end);
     };

@@ -343,7 +343,8 @@ private:
     // ALTER TABLE name ALTER COLUMN column type [NULL | NOT NULL]: the table rebuilt with the
     // column's new type (column_rebuild.h); the values convert as a write of them to the new
     // type converts them, and one that does not fails the statement with the server's error;
-    // empty for another statement.
+    // refused behind a statement of the same text that changes the schema. Empty for another
+    // statement.
     std::string AlterColumn(size_t i, size_t end) const;
 
     // ALTER TABLE name DROP COLUMN column [, column ...]: the statements that drop the digit

@@ -46,6 +46,10 @@ TEST_F(MSSqlAlterColumnTest, ValuesConvertToTheNewTypeOrTheAlterFails) {
         {"(1, '10'), (2, '7')", "ALTER TABLE T ALTER COLUMN V int NOT NULL", 0,
          "SELECT V FROM T ORDER BY V", "7"},
         {"(1, '10'), (2, 'a')", "ALTER TABLE T ALTER COLUMN V int", 245, "", ""},
+        {"(1, '10'), (2, '1.5')", "ALTER TABLE T ALTER COLUMN V int", 245, "", ""},
+        {"(1, '20230101'), (2, NULL)", "ALTER TABLE T ALTER COLUMN V datetime", 0,
+         "SELECT count(*) FROM T WHERE V < '2023-01-02' AND V > '2022-12-31 23:59'", "1"},
+        {"(1, '20230101'), (2, 'abc')", "ALTER TABLE T ALTER COLUMN V datetime", 241, "", ""},
         {"(1, '2.5'), (2, 'a')", "ALTER TABLE T ALTER COLUMN V decimal(5,2)", 8114, "", ""},
         {"(1, '2.345')", "ALTER TABLE T ALTER COLUMN V decimal(5,2)", 0, "SELECT V * 2 FROM T",
          "4.7"},
@@ -60,7 +64,10 @@ TEST_F(MSSqlAlterColumnTest, ValuesConvertToTheNewTypeOrTheAlterFails) {
                                std::string(c.values));
         const std::string before = State("T");
         if (c.native != 0) {
-            EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.alter); }).native(), c.native);
+            const ServerError failure = FailureOf([&] { Run(*m_connection, c.alter); });
+            EXPECT_EQ(failure.native(), c.native);
+            EXPECT_EQ(std::string(failure.what()).find("vtl_"), std::string::npos)
+                << failure.what();
             EXPECT_EQ(State("T"), before);
         } else {
             Run(*m_connection, c.alter);
@@ -89,12 +96,13 @@ TEST_F(MSSqlAlterColumnTest, TheRestOfTheTableIsKept) {
     Run(*m_connection,
         "CREATE TABLE K (ID int IDENTITY, NAME varchar(10), D datetime, N decimal(5,1), "
         "V varchar(5), U varchar(5) UNIQUE); CREATE INDEX K_NAME ON K (NAME); "
-        "CREATE UNIQUE INDEX K_N ON K (N); "
+        "CREATE UNIQUE INDEX K_N ON K (N); CREATE VIEW KV AS SELECT NAME, V FROM K; "
         "INSERT INTO K (NAME, D, N, V, U) VALUES ('Alpha', '20230101', 1.25, 'v', 'u1')");
     Run(*m_connection, "ALTER TABLE K ALTER COLUMN V varchar(20)");
     Run(*m_connection, "INSERT INTO K (NAME, D, N, V, U) VALUES ('beta', 1, 2.25, '" +
                            std::string(20, 'v') + "', 'u2')");
     EXPECT_EQ(Single(*m_connection, "SELECT max(ID) FROM K"), "2");
+    EXPECT_EQ(Single(*m_connection, "SELECT max(length(V)) FROM KV"), "20");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM K WHERE NAME = 'ALPHA'"), "1");
     EXPECT_EQ(Single(*m_connection, "SELECT N FROM K WHERE NAME = 'beta'"), "2.3");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM K WHERE D = '19000102'"), "1");
@@ -114,6 +122,14 @@ TEST_F(MSSqlAlterColumnTest, TheRestOfTheTableIsKept) {
     }
     EXPECT_EQ(FailureOf([&] { Run(*m_connection, "ALTER TABLE K ALTER COLUMN X int"); }).native(),
               4924);
+    // Rebuilt from the schema before the text runs, it would lose what an earlier statement of
+    // the text changed: refused, and nothing of the text runs.
+    EXPECT_EQ(FailureOf([&] {
+                  Run(*m_connection,
+                      "ALTER TABLE K ADD X int; ALTER TABLE K ALTER COLUMN V varchar(30)");
+              }).kind(),
+              ErrorKind::NotSupported);
+    EXPECT_EQ(FailureOf([&] { Single(*m_connection, "SELECT X FROM K"); }).native(), 207);
 }
 
 } // namespace
