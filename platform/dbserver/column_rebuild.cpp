@@ -109,6 +109,15 @@ std::string UnkeptPart(const std::vector<Token>& tokens) {
     return std::string();
 }
 
+// Whether a column definition compares without case (COLLATE NOCASE).
+bool CaseBlind(const std::vector<Token>& tokens) {
+    for (size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].Is("COLLATE") && tokens[k + 1].Is("NOCASE"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 OldColumn OldColumnOf(const TableSchema& schema, const std::string& column) {
@@ -239,8 +248,17 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
         }
         created += change->definition;
         bool defaulted = false;
-        for (const Token& token : Significant(change->definition))
+        bool collated = false;
+        const std::vector<Token> new_tokens = Significant(change->definition);
+        for (const Token& token : new_tokens) {
             defaulted = defaulted || token.Is("DEFAULT");
+            collated = collated || token.Is("COLLATE");
+        }
+        // A text column that compared without case (as those of the shared tables do under
+        // both personalities) goes on so where the new definition names no collation.
+        if (!collated && new_tokens.size() > 1 &&
+            IsCharacterTypeName(std::string(new_tokens[1].text)) && CaseBlind(tokens))
+            created += " COLLATE NOCASE";
         if (!defaulted)
             created += OldColumnOf(schema, change->column).default_clause;
     }

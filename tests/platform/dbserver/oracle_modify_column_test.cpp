@@ -170,4 +170,15 @@ TEST_F(OracleModifyColumnTest, TheRestOfTheTableIsKept) {
     EXPECT_NE(refused.description.find("cannot handle"), std::string::npos) << refused.description;
 }
 
+// A text column of the shared tables, which compare without case, goes on so once widened.
+TEST_F(OracleModifyColumnTest, ASharedTablesColumnKeepsItsCollation) {
+    Run(m_connection, "ALTER TABLE ELEMENT MODIFY DESCRIPTION VARCHAR2(300)");
+    Run(m_connection, "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, DESCRIPTION) VALUES (9001, "
+                      "'D.DOC', '" +
+                          std::string(290, 'd') + "')");
+    EXPECT_EQ(Column(m_connection, "SELECT QELKEY FROM ELEMENT WHERE DESCRIPTION = '" +
+                                       std::string(290, 'D') + "'"),
+              std::vector<std::string>{"9001"});
+}
+
 } // namespace
