@@ -275,12 +275,12 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
         out += ";" + DropDigitTriggers(new_table, QuotedName(change.column));
     out += ";DROP TABLE " + table + ";PRAGMA legacy_alter_table = ON;ALTER TABLE " + new_table +
            " RENAME TO " + table + ";PRAGMA legacy_alter_table = OFF";
-    for (const auto& [name, sql] : schema.companions) {
+    for (const auto& companion : schema.companions) {
         const bool own = std::any_of(changes.begin(), changes.end(), [&](const ColumnChange& c) {
-            return !c.keep_definition && IsColumnTrigger(name, schema.name, c.column);
+            return !c.keep_definition && IsColumnTrigger(companion.first, schema.name, c.column);
         });
         if (!own)
-            out += ";" + sql;
+            out += ";" + companion.second;
     }
     for (const ColumnChange& change : changes)
         out += change.triggers ? change.triggers(table) : std::string();

@@ -416,8 +416,9 @@ private:
                 type.name = std::string(At(begin + 1).text);
                 change.definition = Column(begin, column_end) +
                                     (old.not_null && !null && !not_null ? " NOT NULL" : "");
-                change.triggers = [this, begin, column_end](const std::string& table) {
-                    return TriggersOf(table, begin, column_end);
+                change.triggers = [this, first_item = begin,
+                                   stop_item = column_end](const std::string& table) {
+                    return TriggersOf(table, first_item, stop_item);
                 };
             } else {
                 change.keep_definition = true;
