@@ -269,8 +269,10 @@ std::string RebuiltTable(const TableSchema& schema, const std::vector<ColumnChan
     std::string out = checks + ";CREATE TABLE " + new_table + " (" + created + ")" + tail;
     for (const ColumnChange& change : changes)
         out += change.triggers ? change.triggers(new_table) : std::string();
-    out += ";INSERT INTO " + new_table + " (rowid, " + columns + ") SELECT rowid, " + values +
-           " FROM " + table;
+    // The copy is led by a comment: a statement that begins with INSERT counts its rows among
+    // the text's records affected (statement_run.cpp), and a change of the schema counts none.
+    out += ";/* rows */ INSERT INTO " + new_table + " (rowid, " + columns + ") SELECT rowid, " +
+           values + " FROM " + table;
     for (const ColumnChange& change : changes)
         out += ";" + DropDigitTriggers(new_table, QuotedName(change.column));
     out += ";DROP TABLE " + table + ";PRAGMA legacy_alter_table = ON;ALTER TABLE " + new_table +

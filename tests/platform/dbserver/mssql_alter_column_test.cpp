@@ -81,7 +81,10 @@ TEST_F(MSSqlAlterColumnTest, ValuesConvertToTheNewTypeOrTheAlterFails) {
 TEST_F(MSSqlAlterColumnTest, WritesSeeTheNewType) {
     Run(*m_connection, "CREATE TABLE W (ID int, V varchar(5)); INSERT INTO W VALUES (1, 'a')");
     EXPECT_EQ(FailureOf([&] { Run(*m_connection, "UPDATE W SET V = 'abcdefgh'"); }).native(), 8152);
-    Run(*m_connection, "ALTER TABLE W ALTER COLUMN V varchar(10) NOT NULL");
+    // A change of the schema counts no rows, however many it converts.
+    EXPECT_EQ(StatementRun(*m_connection, "ALTER TABLE W ALTER COLUMN V varchar(10) NOT NULL", {})
+                  .records_affected(),
+              -1);
     Run(*m_connection, "UPDATE W SET V = 'abcdefgh'");
     EXPECT_EQ(FailureOf([&] { Run(*m_connection, "INSERT INTO W VALUES (2, NULL)"); }).native(),
               515);
