@@ -1,5 +1,6 @@
 #include "platform/dbserver/oracle_column_change.h"
 
+#include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/sql_tokenizer.h"
 #include "platform/dbserver/statement_items.h"
@@ -17,10 +18,7 @@ std::string FamilyOf(const std::string& name) {
     if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "SMALLINT", "FLOAT",
                        "REAL", "DOUBLE"}))
         return "number";
-    std::string upper;
-    for (char c : name)
-        upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    return upper;
+    return UpperCase1252(name);
 }
 
 constexpr long long kUnbounded = std::numeric_limits<long long>::max();
@@ -98,8 +96,10 @@ std::string OracleModifyRefusal(long long number, const std::string& owner) {
         return "ORA-01440: column to be modified must be empty to decrease precision or scale";
     case 1441:
         return "ORA-01441: cannot decrease column length because some value is too big";
-    default:
-        return "ORA-02296: cannot enable (" + owner + ".) - null values found";
+    default: {
+        // The owner as Oracle names an unquoted user: in capitals.
+        return "ORA-02296: cannot enable (" + UpperCase1252(owner) + ".) - null values found";
+    }
     }
 }
 

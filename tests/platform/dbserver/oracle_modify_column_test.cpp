@@ -3,6 +3,8 @@
 // table keeps its other columns, indexes and triggers.
 #include "oracle_test_support.h"
 
+#include <cctype>
+
 namespace {
 
 using namespace oracletest;
@@ -140,6 +142,14 @@ TEST_F(OracleModifyColumnTest, ChangesAsOracleOrRefusesWithItsError) {
         const std::vector<std::string> before = State();
         const Failure failure = FailureOf([&] { Run(m_connection, c.statement); });
         EXPECT_EQ(failure.native, c.native) << failure.description;
+        if (c.native == 2296) {
+            std::string owner = m_setup.login;
+            for (char& letter : owner)
+                letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            EXPECT_NE(failure.description.find("(" + owner + ".) - null values found"),
+                      std::string::npos)
+                << failure.description;
+        }
         if (c.native != 0) {
             EXPECT_EQ(State(), before);
         } else {
