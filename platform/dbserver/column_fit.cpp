@@ -345,6 +345,17 @@ std::string DigitTriggers(const std::string& table, const std::string& column, D
                           KeptDigits(column, rule, scale));
 }
 
+bool IsColumnTrigger(const std::string& name, const std::string& table, const std::string& column) {
+    for (const char* kind : {"digits", "checks", "padding"}) {
+        for (const char* event : {"i", "u"}) {
+            const std::string quoted = ColumnTriggerName(kind, table, column, event);
+            if (strcasecmp(name.c_str(), Unquoted(quoted).c_str()) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string DropDigitTriggers(const std::string& table, const std::string& column) {
     std::string drops;
     for (const char* kind : {"digits", "checks", "padding"})

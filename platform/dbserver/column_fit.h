@@ -83,6 +83,9 @@ std::string CheckTriggers(const std::string& table, const std::string& column,
 // The statements, each ending in ";", that drop the column's digit (datetime, bit), padding and
 // check triggers, which SQLite requires before the column is dropped.
 std::string DropDigitTriggers(const std::string& table, const std::string& column);
+// Whether the trigger of the name (as stored) is one of the column's digit (datetime, bit),
+// padding or check triggers above; table and column as stored, case ignored.
+bool IsColumnTrigger(const std::string& name, const std::string& table, const std::string& column);
 // The statements that give the trigger name (with its creation text sql), one of the above, the
 // name for its table renamed from from to to, or for its column of the table renamed from from to
 // to (names as stored, found in any case); nothing for another trigger. The column triggers so

@@ -5,11 +5,24 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 
 namespace platform::dbserver {
+
+// What a rebuild of a table (column_rebuild.h) keeps of it: its CREATE TABLE text and the
+// creation texts of its own indexes and triggers, by name.
+struct TableSchema {
+    std::string name; // as stored
+    std::string sql;
+    std::vector<std::pair<std::string, std::string>> companions;
+    // Columns that an index of the table, its own or one SQLite made for a key, covers.
+    std::vector<std::string> indexed_columns;
+    // A foreign key of a table refers to it.
+    bool referenced = false;
+};
 
 class ColumnTypes {
 public:
@@ -18,6 +31,10 @@ public:
     // that has it, as its CREATE TABLE wrote it ("VARCHAR(10)"); none when none has it.
     virtual std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                                     const std::string& column) const = 0;
+    // The main schema's table of the name (case ignored); none when there is none.
+    virtual std::optional<TableSchema> SchemaOf(const std::string& /*table*/) const {
+        return std::nullopt;
+    }
 };
 
 // The column types of a SQLite database (its main schema and its temporary tables).
@@ -26,6 +43,7 @@ public:
     explicit DatabaseColumnTypes(sqlite3* db) : m_db(db) {}
     std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                             const std::string& column) const override;
+    std::optional<TableSchema> SchemaOf(const std::string& table) const override;
 
 private:
     sqlite3* m_db;

@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/column_rebuild.h"
 #include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/mssql_catalogue.h"
 #include "platform/dbserver/mssql_convert_function.h"
@@ -105,6 +106,9 @@ ServerError FromSqliteError(std::string_view message) {
 ServerError FromConstraint(int extended_code, std::string_view message) {
     std::string table, column;
     ConstraintColumn(message, table, column);
+    // The table that a rebuild of the table for ALTER COLUMN copies the rows into.
+    if (table.starts_with(kRebuiltTablePrefix))
+        table.erase(0, kRebuiltTablePrefix.size());
     switch (extended_code) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return ServerError(ErrorKind::Integrity,

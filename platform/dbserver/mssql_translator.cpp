@@ -68,7 +68,9 @@ namespace platform::dbserver {
 //   bits, chars padded, datetimes: a text that is no time refused, a number of days as its
 //   time), and a DEFAULT value in parentheses, column
 //   types the server refuses refused; the columns of ALTER TABLE ... ADD alike, each added by an
-//   ALTER TABLE of its own; CREATE VIEW and DROP VIEW noted with the view's creation text;
+//   ALTER TABLE of its own; ALTER TABLE ... ALTER COLUMN as a rebuild of the table with the
+//   column's new type (values the type cannot hold fail as the server fails them); CREATE VIEW
+//   and DROP VIEW noted with the view's creation text;
 // - BEGIN TRANSACTION, COMMIT and ROLLBACK alone in a text as steps of the connection's
 //   transaction levels: BEGIN one level deeper, COMMIT one level up (committed at the outermost),
 //   ROLLBACK every level undone, as @@TRANCOUNT counts;
@@ -233,6 +235,8 @@ Translation Translator::Run() {
             return CreateTable(i, end);
         if (IsAlterTableAdd(i, end))
             return AlterTableAdd(i, end);
+        if (std::string altered = AlterColumn(i, end); !altered.empty())
+            return altered;
         if (std::string index = CreateUniqueIndex(i, end); !index.empty())
             return index;
         if (std::string index = DropIndex(i, end); !index.empty())

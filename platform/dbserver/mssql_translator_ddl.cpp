@@ -304,11 +304,14 @@ std::string Translator::AlterTableAdd(size_t i, size_t end) const {
 }
 
 std::string Translator::DigitTriggersOf(size_t table, size_t begin, size_t end) const {
+    return DigitTriggersOf(NameText(At(table)), begin, end);
+}
+
+std::string Translator::DigitTriggersOf(const std::string& name, size_t begin, size_t end) const {
     const size_t type = TypeItem(begin, end);
     std::vector<long long> sizes;
     if (type == kNoItem || !Sizes(type, TypeEnd(type, end), sizes))
         return std::string();
-    const std::string name = NameText(At(table));
     const std::string column = NameText(At(begin));
     const std::string_view type_name = At(type).text;
     if (IsOneOf(type_name, {"int", "integer", "smallint", "tinyint", "bigint"}))

@@ -337,6 +337,15 @@ private:
     // datetime or smalldatetime converts a number of days and rounds a time to its steps, a
     // char is padded with blanks, as the server converts a value to them.
     std::string DigitTriggersOf(size_t table, size_t begin, size_t end) const;
+    // The same for the table of the SQL name.
+    std::string DigitTriggersOf(const std::string& table, size_t begin, size_t end) const;
+
+    // ALTER TABLE name ALTER COLUMN column type [NULL | NOT NULL]: the table rebuilt with the
+    // column's new type (column_rebuild.h); the values convert as a write of them to the new
+    // type converts them, and one that does not fails the statement with the server's error;
+    // refused behind a statement of the same text that changes the schema. Empty for another
+    // statement.
+    std::string AlterColumn(size_t i, size_t end) const;
 
     // ALTER TABLE name DROP COLUMN column [, column ...]: the statements that drop the digit
     // triggers of those columns first, which SQLite requires; nothing for another statement.

@@ -1,6 +1,7 @@
 #include "platform/dbserver/oracle_statement_functions.h"
 
 #include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/oracle_column_change.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_logins.h"
@@ -98,11 +99,21 @@ void ColumnRenamedFunction(sqlite3_context* context, int, sqlite3_value** argv) 
     });
 }
 
+// vtl_modify_refused(number, owner): fails with Oracle's error of the number for an ALTER TABLE
+// ... MODIFY that the table's rows forbid (oracle_column_change.h).
+void ModifyRefusedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const long long number = sqlite3_value_int64(argv[0]);
+    FailFunction(context, ServerError(number == 2296 ? ErrorKind::Integrity : ErrorKind::Other,
+                                      OracleModifyRefusal(number, ArgumentText(argv[1])),
+                                      static_cast<int>(number)));
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_call", -1, false, CallFunction},
     {"vtl_alter_user", 2, false, AlterUserFunction},
     {"vtl_table_renamed", 2, false, TableRenamedFunction},
     {"vtl_column_renamed", 3, false, ColumnRenamedFunction},
+    {"vtl_modify_refused", 2, false, ModifyRefusedFunction},
 };
 
 } // namespace

@@ -6,7 +6,8 @@
 // (another user's is refused: insufficient privileges); ALTER TABLE a RENAME TO b followed by
 // vtl_table_renamed('a', 'b'), which gives the table's column triggers names of b, and ALTER
 // TABLE t RENAME COLUMN a TO b followed by vtl_column_renamed('t', 'a', 'b'), which gives the
-// column's triggers names of b. Throws ServerError.
+// column's triggers names of b; vtl_modify_refused(number, owner), which fails an ALTER TABLE ...
+// MODIFY that the table's rows forbid with Oracle's error of the number. Throws ServerError.
 
 namespace platform::dbserver {
 

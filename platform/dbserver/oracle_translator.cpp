@@ -2,10 +2,12 @@
 
 #include "platform/dbserver/checked_math.h"
 #include "platform/dbserver/column_fit.h"
+#include "platform/dbserver/column_rebuild.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
+#include "platform/dbserver/oracle_column_change.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/oracle_outer_joins.h"
 #include "platform/dbserver/server_error.h"
@@ -14,6 +16,7 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -75,7 +78,10 @@ namespace platform::dbserver {
 //   name.CURRVAL as vtl_currval('name');
 // - ALTER TABLE a RENAME TO b and ALTER TABLE t RENAME COLUMN a TO b followed by
 //   vtl_table_renamed('a', 'b') or vtl_column_renamed('t', 'a', 'b'), which give the column
-//   triggers of the table or column names of its new name.
+//   triggers of the table or column names of its new name;
+// - ALTER TABLE t MODIFY column [type] [NULL | NOT NULL] (or a list in parentheses) as a rebuild
+//   of the table with the columns' new types, after Oracle's checks of the rows
+//   (ORA-01439, ORA-01440, ORA-01441, ORA-02296; ORA-01442 and ORA-01451 at once).
 // Refused as Oracle refuses them: a text of more than one statement (ORA-00911).
 // Refused: ROWNUM elsewhere, names of other owners or of database links.
 // Refused: a number literal of more than 17 significant digits, other than an 8-byte integer,
@@ -317,6 +323,8 @@ private:
                    StringLiteral(StoredName(At(last))) + ", " +
                    StringLiteral(StoredName(At(add + 2))) + ", " +
                    StringLiteral(StoredName(At(add + 4))) + ")";
+        if (IsWord(add, end, "MODIFY"))
+            return Modify(i, last, add, end);
         if (!IsWord(add, end, "ADD"))
             return Query(i, end);
         size_t head_end = add + 1; // behind ADD, or behind SQLite's spelling ADD COLUMN
@@ -347,6 +355,86 @@ private:
         return out;
     }
 
+    // ALTER TABLE name MODIFY column [type] [NULL | NOT NULL] and MODIFY (column ..., ...): the
+    // table rebuilt with the columns' new types and NULL-ness (column_rebuild.h), after the
+    // checks by which Oracle refuses a change that the rows forbid (oracle_column_change.h). A
+    // type given without NULL or NOT NULL keeps the column's NULL-ness.
+    std::string Modify(size_t i, size_t last, size_t modify, size_t end) const {
+        constexpr const char* kForm = "MODIFY other than MODIFY column [type] [NULL | NOT NULL]";
+        size_t first = modify + 1;
+        size_t stop = end;
+        if (IsSymbol(first, end, "(")) {
+            stop = Match(first);
+            if (stop + 1 != end)
+                Refuse(kForm);
+            ++first;
+        }
+        const auto definitions = Split(first, stop);
+        if (definitions.empty())
+            Refuse(kForm);
+        if (!m_types)
+            Refuse("MODIFY without the database's schema");
+        const std::optional<TableSchema> schema = m_types->SchemaOf(StoredName(At(last)));
+        if (!schema)
+            UnknownObject();
+        std::vector<ColumnChange> changes;
+        std::string checks;
+        for (const auto& [begin, column_end] : definitions) {
+            if (begin >= column_end || !At(begin).IsName())
+                Refuse(kForm);
+            size_t k = begin + 1;
+            const bool typed = k < column_end && At(k).kind == TokenKind::Word &&
+                               !IsWord(k, column_end, "NOT") && !IsWord(k, column_end, "NULL");
+            if (typed)
+                k = IsSymbol(k + 1, column_end, "(") ? Match(k + 1) + 1 : k + 1;
+            const bool not_null = IsWord(k, column_end, "NOT") && IsWord(k + 1, column_end, "NULL");
+            const bool null = !not_null && IsWord(k, column_end, "NULL");
+            k += not_null ? 2 : null ? 1 : 0;
+            if (k != column_end || (!typed && !not_null && !null))
+                Refuse(kForm);
+            ColumnChange change;
+            change.column = StoredName(At(begin));
+            const OldColumn old = OldColumnOf(*schema, change.column);
+            if (!old.found)
+                throw ServerError(ErrorKind::Syntax,
+                                  "ORA-00904: \"" + OracleNameOfStored(change.column) +
+                                      "\": invalid identifier",
+                                  904);
+            if (not_null && old.not_null)
+                throw ServerError(
+                    ErrorKind::Other,
+                    "ORA-01442: column to be modified to NOT NULL is already NOT NULL", 1442);
+            if (null && !old.not_null)
+                throw ServerError(ErrorKind::Other,
+                                  "ORA-01451: column to be modified to NULL cannot be modified "
+                                  "to NULL",
+                                  1451);
+            OracleColumnType type;
+            if (typed) {
+                bool plain = true;
+                TypeOf(begin, column_end, type.sizes, plain);
+                type.name = std::string(At(begin + 1).text);
+                change.definition = Column(begin, column_end) +
+                                    (old.not_null && !null && !not_null ? " NOT NULL" : "");
+                change.triggers = [this, first_item = begin,
+                                   stop_item = column_end](const std::string& table) {
+                    return TriggersOf(table, first_item, stop_item);
+                };
+            } else {
+                change.keep_definition = true;
+                change.not_null = not_null;
+            }
+            checks += OracleModifyChecks(NameText(At(last)), NameText(At(begin)),
+                                         OracleTypeOf(old.definition), type, not_null, m_owner);
+            changes.push_back(std::move(change));
+        }
+        std::string refusal;
+        const std::string rebuilt = RebuiltTable(*schema, changes, checks, refusal);
+        if (!refusal.empty())
+            Refuse("MODIFY of " + refusal);
+        return Lead(i) + rebuilt;
+    }
+
     // The statement, led by ";", that pads the default that a CHAR or NCHAR column defined by
     // [begin, end) and added to the table named at item table gave its rows (its padding
     // triggers do on an update); nothing for another column.
@@ -367,14 +455,17 @@ private:
     // significant digits, INTEGER, INT and SMALLINT to whole numbers; CHAR and NCHAR pad a
     // shorter text with blanks to their size.
     std::string TriggersOf(size_t table, size_t begin, size_t end) const {
+        return TriggersOf(NameText(At(table)), begin, end);
+    }
+    // The same for the table of the SQL name.
+    std::string TriggersOf(const std::string& table, size_t begin, size_t end) const {
         std::vector<long long> sizes;
         bool plain = true;
         if (!TypeOf(begin, end, sizes, plain) || !plain)
             return std::string();
         const std::string_view name = At(begin + 1).text;
         if (IsOneOf(name, {"CHAR", "NCHAR"}) && sizes.size() <= 1)
-            return PaddingTriggers(NameText(At(table)), NameText(At(begin)),
-                                   sizes.empty() ? 1 : sizes[0]);
+            return PaddingTriggers(table, NameText(At(begin)), sizes.empty() ? 1 : sizes[0]);
         long long scale = -1000;
         if (IsOneOf(name, {"INTEGER", "INT", "SMALLINT"}))
             scale = 0;
@@ -383,12 +474,10 @@ private:
             scale = sizes.size() < 2 ? 0 : sizes[1];
         if (IsOneOf(name, {"NUMBER", "NUMERIC", "DECIMAL"}) && sizes.empty())
             // Reckoned in floats, kept to the digits a float holds exactly.
-            return DigitTriggers(NameText(At(table)), NameText(At(begin)), DigitRule::Significant,
-                                 15);
+            return DigitTriggers(table, NameText(At(begin)), DigitRule::Significant, 15);
         if (scale < -84 || scale > 38)
             return std::string();
-        return DigitTriggers(NameText(At(table)), NameText(At(begin)), DigitRule::Round,
-                             static_cast<int>(scale));
+        return DigitTriggers(table, NameText(At(begin)), DigitRule::Round, static_cast<int>(scale));
     }
 
     bool IsTableConstraint(size_t begin) const {
