@@ -285,6 +285,33 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
          "FROM E WHERE ID = 1",
          "October Sunday 2023"},
         {"SELECT COUNT(*) FROM E WHERE DATEPART(year, DT) = '2000'", "1"},
+        {"SELECT ASCII('A') * 1000 + ASCII('\xC4pfel')", "65196"},
+        {"SELECT ASCII(N'\x80') * 10 + ISNULL(ASCII(''), 1)", "1281"},
+        {"SELECT CAST(ISNUMERIC('12.5') AS varchar(1)) + CAST(ISNUMERIC(' -1e5 ') AS varchar(1)) "
+         "+ CAST(ISNUMERIC('$1,000.50') AS varchar(1)) + CAST(ISNUMERIC('-') AS varchar(1)) + "
+         "CAST(ISNUMERIC(7) AS varchar(1))",
+         "11111"},
+        {"SELECT CAST(ISNUMERIC('abc') AS varchar(1)) + CAST(ISNUMERIC('') AS varchar(1)) + "
+         "CAST(ISNUMERIC(NULL) AS varchar(1)) + CAST(ISNUMERIC('1e') AS varchar(1)) + "
+         "CAST(ISNUMERIC('$1e5') AS varchar(1)) + CAST(ISNUMERIC('1.2.3') AS varchar(1))",
+         "000000"},
+        {"SELECT COUNT(*) FROM E WHERE ISNUMERIC(V) = '1'", "2"},
+        {"SELECT STR(123.45, 6, 1) + '|' + STR(123.45, 2, 2) + '|' + STR(5) + '|' + "
+         "STR(123.45, 4, 2)",
+         " 123.5|**|         5| 123"},
+        {"SELECT STR(FLOOR(123.45), 8, 3) + '|' + STR(-1.5, 3) + '|' + ISNULL(STR(1, 0), 'null')",
+         " 123.000| -2|null"},
+        {"SELECT CAST(ISDATE('2023-10-01') AS varchar(1)) + CAST(ISDATE('Oct  1 2023 10:20AM') "
+         "AS varchar(1)) + CAST(ISDATE('20230230') AS varchar(1)) + CAST(ISDATE('abc') AS "
+         "varchar(1)) + CAST(ISDATE(NULL) AS varchar(1)) + CAST(ISDATE('') AS varchar(1))",
+         "110000"},
+        {"SELECT COUNT(*) FROM E WHERE ISDATE(W) = 1", "2"},
+        {"SELECT PATINDEX('%ter%', 'interesting data') * 100 + "
+         "PATINDEX('%en_ure%', 'please ensure the door is locked')",
+         "308"},
+        {"SELECT PATINDEX('x%', 'abc') * 100 + PATINDEX('ab%', 'ABC') * 10 + "
+         "PATINDEX('%[0-9]', NAME) FROM E WHERE ID = 1",
+         "21"},
     };
     if (!Oracle()) {
         Execute("CREATE TABLE ID1 (K int IDENTITY(7, 1), V int)");
