@@ -90,6 +90,8 @@ public:
         m_refuse_untyped =
             !(m_items.IsWord(m_begin, m_end, "CREATE") || m_items.IsWord(m_begin, m_end, "ALTER"));
         FindSegments();
+        if (m_dialect == NumberDialect::Oracle)
+            InsertedNumberTexts();
         for (size_t k = m_begin; k < m_end; ++k) {
             if (IsComparisonSymbol(At(k))) {
                 const size_t left = LeftOperand(k);
@@ -287,12 +289,62 @@ private:
                           8117);
     }
 
+    // The ranges of the comma-separated items of the group [begin, end).
+    std::vector<std::pair<size_t, size_t>> ListItems(size_t begin, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> list;
+        size_t start = begin;
+        for (size_t k = begin; k < end; ++k) {
+            if (m_items.IsSymbol(k, end, "("))
+                k = m_items.Match(k);
+            else if (m_items.IsSymbol(k, end, ",")) {
+                list.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        list.emplace_back(start, end);
+        return list;
+    }
+
+    // INSERT INTO t (columns) VALUES (values): a number value of a character column is written
+    // as Oracle writes it.
+    void InsertedNumberTexts() {
+        using Kind = OperandType::Kind;
+        if (!m_items.IsWord(m_begin, m_end, "INSERT") ||
+            !m_items.IsWord(m_begin + 1, m_end, "INTO"))
+            return;
+        size_t open = m_begin + 3;
+        while (m_items.IsSymbol(open, m_end, ".") && open + 1 < m_end)
+            open += 2;
+        if (!m_items.IsSymbol(open, m_end, "("))
+            return;
+        const size_t close = m_items.Match(open);
+        if (!m_items.IsWord(close + 1, m_end, "VALUES") || !m_items.IsSymbol(close + 2, m_end, "("))
+            return;
+        const auto columns = ListItems(open + 1, close);
+        const auto values = ListItems(close + 3, m_items.Match(close + 2));
+        if (columns.size() != values.size())
+            return;
+        for (size_t n = 0; n < columns.size(); ++n) {
+            const auto [begin, end] = values[n];
+            if (end > begin && TypeOf(columns[n].first, columns[n].second).kind == Kind::Text &&
+                TypeOf(columns[n].first, columns[n].second).column &&
+                TypeOf(begin, end).kind == Kind::Number)
+                Mark(begin, end, std::string(kNumberText));
+        }
+    }
+
     // SET column = value: a text value of a number or time column converts to the column's type.
     void Assign(size_t left, size_t k, size_t right_end) {
         using Kind = OperandType::Kind;
         const OperandType column = TypeOf(left, k);
-        if (!column.column || column.kind == Kind::Text || column.kind == Kind::Unknown)
+        if (!column.column || column.kind == Kind::Unknown)
             return;
+        if (column.kind == Kind::Text) {
+            // Oracle writes a number into a text column as TO_CHAR writes it ('10', '.5').
+            if (m_dialect == NumberDialect::Oracle && TypeOf(k + 1, right_end).kind == Kind::Number)
+                Mark(k + 1, right_end, std::string(kNumberText));
+            return;
+        }
         const OperandType value = TypeOf(k + 1, right_end);
         RefuseUntyped(k + 1, right_end, value);
         if (value.kind != Kind::Text)

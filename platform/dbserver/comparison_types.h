@@ -31,11 +31,13 @@ namespace platform::dbserver {
 inline constexpr std::string_view kTimeConversion = "time";
 // Oracle's comparison of a varying text with a CHAR column: the text as it is, not blank-padded.
 inline constexpr std::string_view kUnpadded = "unpadded";
+// Oracle's assignment of a number to a character column: the number's text as Oracle writes it.
+inline constexpr std::string_view kNumberText = "number text";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion or kUnpadded; else empty.
+    // Oracle), kTimeConversion, kUnpadded or kNumberText; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

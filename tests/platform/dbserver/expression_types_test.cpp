@@ -331,12 +331,22 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
 }
 
 TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
-    if (Oracle())
-        GTEST_SKIP() << "the MS SQL server's forms";
     struct Answer {
         const char* query;
         const char* value;
     };
+    if (Oracle()) {
+        // A number written into a VARCHAR2 column is kept as Oracle writes it.
+        Execute("UPDATE E SET V = 10.0 WHERE ID = 1");
+        Execute("UPDATE E SET V = D / 5, W = -0.5 + 0 WHERE ID = 2");
+        Execute("UPDATE E SET V = K, NAME = RIGHTS * 1.5 WHERE ID = 3");
+        EXPECT_EQ(Run("SELECT V || '|' || W FROM E WHERE ID = 1"), "10|2023-09-30");
+        EXPECT_EQ(Run("SELECT V || '|' || W FROM E WHERE ID = 2"), ".5|-.5");
+        EXPECT_EQ(Run("SELECT NVL(V, 'null') || '|' || NAME FROM E WHERE ID = 3"), "null|7.5");
+        Execute("INSERT INTO E (ID, NAME, V, W) VALUES (4, 0.25 * 2, 10.0, 'x')");
+        EXPECT_EQ(Run("SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 4"), ".5|10|x");
+        return;
+    }
     const Answer kAnswers[] = {
         {"SELECT CAST(1.50 AS varchar(10))", "1.50"},
         {"SELECT CAST(-.50 AS varchar(10))", "-0.50"},
