@@ -90,8 +90,7 @@ public:
         m_refuse_untyped =
             !(m_items.IsWord(m_begin, m_end, "CREATE") || m_items.IsWord(m_begin, m_end, "ALTER"));
         FindSegments();
-        if (m_dialect == NumberDialect::Oracle)
-            InsertedNumberTexts();
+        InsertedTexts();
         for (size_t k = m_begin; k < m_end; ++k) {
             if (IsComparisonSymbol(At(k))) {
                 const size_t left = LeftOperand(k);
@@ -305,9 +304,9 @@ private:
         return list;
     }
 
-    // INSERT INTO t (columns) VALUES (values): a number value of a character column is written
-    // as Oracle writes it.
-    void InsertedNumberTexts() {
+    // INSERT INTO t (columns) VALUES (values): a value of a character column converts as in an
+    // assignment (TextAssigned).
+    void InsertedTexts() {
         using Kind = OperandType::Kind;
         if (!m_items.IsWord(m_begin, m_end, "INSERT") ||
             !m_items.IsWord(m_begin + 1, m_end, "INTO"))
@@ -326,11 +325,20 @@ private:
             return;
         for (size_t n = 0; n < columns.size(); ++n) {
             const auto [begin, end] = values[n];
-            if (end > begin && TypeOf(columns[n].first, columns[n].second).kind == Kind::Text &&
-                TypeOf(columns[n].first, columns[n].second).column &&
-                TypeOf(begin, end).kind == Kind::Number)
-                Mark(begin, end, std::string(kNumberText));
+            const OperandType column = TypeOf(columns[n].first, columns[n].second);
+            if (end > begin && column.column && column.kind == Kind::Text)
+                TextAssigned(begin, end);
         }
+    }
+
+    // The value [begin, end) written into a character column: Oracle writes a number as TO_CHAR
+    // writes it ('10', '.5'), MS SQL a datetime in the style 0 ('Oct  1 2023 10:20AM').
+    void TextAssigned(size_t begin, size_t end) {
+        const OperandType::Kind kind = TypeOf(begin, end).kind;
+        if (m_dialect == NumberDialect::Oracle && kind == OperandType::Kind::Number)
+            Mark(begin, end, std::string(kNumberText));
+        else if (m_dialect == NumberDialect::MSSql && kind == OperandType::Kind::Time)
+            Mark(begin, end, std::string(kTimeText));
     }
 
     // SET column = value: a text value of a number or time column converts to the column's type.
@@ -340,9 +348,7 @@ private:
         if (!column.column || column.kind == Kind::Unknown)
             return;
         if (column.kind == Kind::Text) {
-            // Oracle writes a number into a text column as TO_CHAR writes it ('10', '.5').
-            if (m_dialect == NumberDialect::Oracle && TypeOf(k + 1, right_end).kind == Kind::Number)
-                Mark(k + 1, right_end, std::string(kNumberText));
+            TextAssigned(k + 1, right_end);
             return;
         }
         const OperandType value = TypeOf(k + 1, right_end);

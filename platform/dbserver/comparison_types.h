@@ -33,11 +33,14 @@ inline constexpr std::string_view kTimeConversion = "time";
 inline constexpr std::string_view kUnpadded = "unpadded";
 // Oracle's assignment of a number to a character column: the number's text as Oracle writes it.
 inline constexpr std::string_view kNumberText = "number text";
+// MS SQL's assignment of a datetime to a character column: the time's text in the style 0.
+inline constexpr std::string_view kTimeText = "time text";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion, kUnpadded or kNumberText; else empty.
+    // Oracle), kTimeConversion, kUnpadded, kNumberText or kTimeText; else
+    // empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

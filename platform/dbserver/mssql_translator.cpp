@@ -556,6 +556,13 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     const std::string& type = m_typing.ConversionOf(begin, end);
     if (type.empty() || operand.converted)
         return;
+    if (type == kTimeText) {
+        operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.converted = true;
+        return;
+    }
     const bool time = type == kTimeConversion;
     operand.body = (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
     operand.type = time ? Type::Datetime : Type::Number;

@@ -356,7 +356,14 @@ TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
         {"SELECT ISNULL(CAST(V AS varchar(2)), 'xyz') FROM E WHERE ID = 1", "a"},
         {"SELECT POWER(2, 0.5)", "1"},
         {"SELECT POWER(ID, 3) FROM E WHERE ID = 2", "8"},
+        {"SELECT W FROM E WHERE ID = 1", "Oct  1 2023 10:20AM"},
+        {"SELECT W FROM E WHERE ID = 2", "Jan  1 2000 12:00AM"},
+        {"SELECT NAME FROM E WHERE ID = 4", "Dec 31 1999  1:05PM"},
     };
+    // A datetime written into a varchar column takes the server's default style.
+    Execute("UPDATE E SET DT = '20231001 10:20:30' WHERE ID = 1");
+    Execute("UPDATE E SET W = DT");
+    Execute("INSERT INTO E (ID, NAME) VALUES (4, DATEADD(day, -1, '20000101 13:05'))");
     for (const Answer& answer : kAnswers) {
         SCOPED_TRACE(answer.query);
         EXPECT_EQ(Run(answer.query), answer.value);
