@@ -332,13 +332,27 @@ private:
     }
 
     // The value [begin, end) written into a character column: Oracle writes a number as TO_CHAR
-    // writes it ('10', '.5'), MS SQL a datetime in the style 0 ('Oct  1 2023 10:20AM').
+    // writes it ('10', '.5'), MS SQL a datetime in the style 0 ('Oct  1 2023 10:20AM') and a
+    // decimal or money column's value with the digits of its scale.
     void TextAssigned(size_t begin, size_t end) {
-        const OperandType::Kind kind = TypeOf(begin, end).kind;
-        if (m_dialect == NumberDialect::Oracle && kind == OperandType::Kind::Number)
+        const OperandType value = TypeOf(begin, end);
+        if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
             Mark(begin, end, std::string(kNumberText));
-        else if (m_dialect == NumberDialect::MSSql && kind == OperandType::Kind::Time)
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
+                 value.column) {
+            // A decimal or money column's value keeps the digits of its scale ('5.00').
+            const std::string& type = value.number;
+            int scale = 0;
+            if (type.starts_with("money") || type.starts_with("smallmoney"))
+                scale = 2;
+            else if ((type.starts_with("decimal") || type.starts_with("numeric")) &&
+                     type.find(',') != std::string::npos)
+                scale = std::atoi(type.c_str() + type.find(',') + 1);
+            if (scale > 0 && scale <= 38)
+                Mark(begin, end, std::string(kScaledText) + std::to_string(scale));
+        }
     }
 
     // SET column = value: a text value of a number or time column converts to the column's type.

@@ -35,12 +35,15 @@ inline constexpr std::string_view kUnpadded = "unpadded";
 inline constexpr std::string_view kNumberText = "number text";
 // MS SQL's assignment of a datetime to a character column: the time's text in the style 0.
 inline constexpr std::string_view kTimeText = "time text";
+// MS SQL's assignment of a decimal or money column's value to a character column: the number
+// with the digits of the column's scale, which follows this prefix ("scaled text 2").
+inline constexpr std::string_view kScaledText = "scaled text ";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion, kUnpadded, kNumberText or kTimeText; else
-    // empty.
+    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText or kScaledText and the scale;
+    // else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

@@ -556,6 +556,15 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     const std::string& type = m_typing.ConversionOf(begin, end);
     if (type.empty() || operand.converted)
         return;
+    if (type.starts_with(kScaledText)) {
+        operand.body = "(CASE WHEN (" + operand.body + ") IS NULL THEN NULL ELSE printf('%." +
+                       type.substr(kScaledText.size()) + "f', " + operand.body + ") END)";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.exact = false;
+        operand.converted = true;
+        return;
+    }
     if (type == kTimeText) {
         operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
         operand.type = Type::Text;

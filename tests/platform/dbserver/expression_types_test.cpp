@@ -359,11 +359,16 @@ TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
         {"SELECT W FROM E WHERE ID = 1", "Oct  1 2023 10:20AM"},
         {"SELECT W FROM E WHERE ID = 2", "Jan  1 2000 12:00AM"},
         {"SELECT NAME FROM E WHERE ID = 4", "Dec 31 1999  1:05PM"},
+        {"SELECT V + '|' + NAME FROM E WHERE ID = 2", "2.50|151.00000"},
+        {"SELECT ISNULL(V, 'null') + '|' + ISNULL(NAME, 'null') FROM E WHERE ID = 3", "null|null"},
     };
     // A datetime written into a varchar column takes the server's default style.
     Execute("UPDATE E SET DT = '20231001 10:20:30' WHERE ID = 1");
     Execute("UPDATE E SET W = DT");
     Execute("INSERT INTO E (ID, NAME) VALUES (4, DATEADD(day, -1, '20000101 13:05'))");
+    // A decimal column's value written into a varchar keeps the digits of its scale.
+    Execute("UPDATE E SET V = D, NAME = K WHERE ID = 2");
+    Execute("UPDATE E SET V = D, NAME = K WHERE ID = 3");
     for (const Answer& answer : kAnswers) {
         SCOPED_TRACE(answer.query);
         EXPECT_EQ(Run(answer.query), answer.value);
