@@ -8,6 +8,7 @@
 #include "interfaces/session.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "jobs/interval_task_one_job.h"
+#include "jobs/job_claim.h"
 #include "jobs/job_record_text.h"
 #include "platform/com/com_bstr.h"
 #include "platform/os/job_clock.h"
@@ -29,6 +30,9 @@ constexpr const char* kWithoutCondition =
 constexpr const char* kTake =
     "\"STATUSKEY='Job02'\" \"USERNAME='$(COMPUTERNAME).$(VANTREL_PROCESS_ID)'\"";
 constexpr const char* kHolder = "#(USERNAME)";
+// The jobs a job server may have left behind: taken, or running.
+constexpr const char* kTakenOrRunning = "STATUSKEY IN ('Job02', 'Job03') AND ENTITY_TYPE like "
+                                        "'QEL.JOBSERVER.EXEC%' AND DELETE_DATE IS NULL";
 // The pause after a lost connection, in job-clock milliseconds.
 constexpr std::int64_t kReconnectPause = 120000;
 
@@ -113,6 +117,7 @@ int CIntervalTaskJobserver::Execute(ISession* session) {
     }
     bool chosen = false;
     HRESULT failure = S_OK;
+    RecoverJobsOfEndedServers(session, folder, filter, failure);
     CComPtr<IVantrelSelection> first;
     if (FAILED(folder->CreateSelection(&first)) || first == nullptr) {
         errplog(kErrorCode, "fatal Jobserver-Error:could not create selection on folder: %s",
@@ -277,4 +282,67 @@ CIntervalTaskJobserver::Take CIntervalTaskJobserver::TakeJob(ISession* session,
         return Take::Skipped;
     oneJob.PrepareJob(session);
     return Take::Taken;
+}
+
+void CIntervalTaskJobserver::RecoverJobsOfEndedServers(ISession* session, IVantrelFolder* folder,
+                                                       const std::string& filter,
+                                                       HRESULT& failure) {
+    const auto fail = [&failure](HRESULT hr) {
+        if (SUCCEEDED(failure))
+            failure = hr;
+    };
+    LONG count = 0;
+    CComPtr<IVantrelSelection> selection;
+    try {
+        HResultCheck hr;
+        hr = folder->CreateSelection(&selection);
+        if (selection == nullptr)
+            throw static_cast<long>(E_POINTER);
+        hr = selection->And(B(filter));
+        hr = selection->And(B(kTakenOrRunning));
+        hr = selection->DoUpdate();
+        hr = selection->get_Count(&count);
+    } catch (long thrown) {
+        errplog(kErrorCode,
+                "Jobserver-Error: the taken and running jobs (%s and %s) cannot be read (%ld)",
+                filter.c_str(), kTakenOrRunning, thrown);
+        fail(static_cast<HRESULT>(thrown));
+        return;
+    }
+    for (LONG position = 0; position < count; ++position) {
+        try {
+            HResultCheck hr;
+            CComPtr<IRecordBuffer> record;
+            hr = selection->GetRecordAt(position, &record);
+            if (record == nullptr)
+                throw static_cast<long>(E_POINTER);
+            const std::optional<std::string> status = jobs::FieldText(record, "STATUSKEY");
+            const std::optional<std::string> holder = jobs::FieldText(record, "USERNAME");
+            std::string claim;
+            hr = jobs::SubstituteText(record, kClaim, claim);
+            if (!status || !holder)
+                throw static_cast<long>(E_FAIL);
+            if (!jobs::ClaimOfEndedServer(*holder, claim))
+                continue;
+            const bool running = strcasecmp(status->c_str(), "Job03") == 0;
+            CIntervalTaskOneJob job(record, nullptr);
+            if (job.RecoverFromEndedServer(session, running))
+                continue;
+            // Recovered meanwhile by another job server: the write is guarded by the values read.
+            const std::optional<std::string> now = jobs::FieldText(record, "STATUSKEY");
+            const std::optional<std::string> nowHolder = jobs::FieldText(record, "USERNAME");
+            if (now && nowHolder && (*now != *status || *nowHolder != *holder))
+                continue;
+            const std::optional<std::string> ident = jobs::FieldText(record, "IDENT");
+            errplog(kErrorCode,
+                    "Jobserver-Error: job %s: its job server %s has ended, and %s was refused",
+                    ident ? ident->c_str() : "?", holder->c_str(), running ? "Job05" : "Job01");
+            fail(E_FAIL);
+        } catch (long thrown) {
+            errplog(kErrorCode,
+                    "Jobserver-Error: the taken or running job at position %d cannot be read (%ld)",
+                    static_cast<int>(position), thrown);
+            fail(static_cast<HRESULT>(thrown));
+        }
+    }
 }

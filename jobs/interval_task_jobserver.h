@@ -18,6 +18,7 @@
 #include <string>
 
 struct IRecordBuffer;
+struct IVantrelFolder;
 struct IVantrelSelection;
 class CIntervalTaskOneJob;
 
@@ -44,7 +45,8 @@ public:
     // One poll: 0 when no job ran or the job ran; E_FAIL when the job folder cannot be had or its
     // selection fails on a live connection, a waiting job or its element cannot be read, a job
     // cannot be taken, or a status write of the job's run was refused (each logged); the HRESULT
-    // of a failing call that ended the poll.
+    // of a failing call that ended the poll. Before it looks for a waiting job, the poll recovers
+    // the jobs that job servers of this computer which no longer run left taken or running.
     int Execute(ISession* session) override;
 
     CWatchDogThread& GetWatchDog() { return *m_watchDog; }
@@ -62,6 +64,12 @@ private:
     // element is gone is closed "Job05" with a note and skipped.
     Take TakeJob(ISession* session, IVantrelSelection* selection, LONG position, bool withCondition,
                  CIntervalTaskOneJob& oneJob);
+    // Recovers the jobs of the job types left "Job02" or "Job03" by a job server of this computer
+    // that no longer runs (its claim outlives it, and no other server takes such a job): a taken
+    // one waits again, a running one is closed "Job05", each with a note. A read or a write that
+    // fails sets the first such failure (the reason logged); other jobs are left as they are.
+    void RecoverJobsOfEndedServers(ISession* session, IVantrelFolder* folder,
+                                   const std::string& filter, HRESULT& failure);
 
     std::string m_keys;
     std::unique_ptr<CWatchDogThread> m_watchDog;

@@ -153,16 +153,26 @@ void CIntervalTaskOneJob::PrepareJob(ISession* session) {
     named->Push(kJobRecordName, m_jobRecord);
 }
 
-bool CIntervalTaskOneJob::CloseWithoutElement(ISession* session) {
+bool CIntervalTaskOneJob::NoteWithStatus(ISession* session, const char* id, const char* status) {
     m_session = session;
     std::string reason;
-    if (FAILED(jobs::SubstituteTextComplete(m_jobRecord, "#TxJOBS508", reason)))
-        reason = TextOf("JOBS508");
-    const bool written = AddNote(reason, "Job05");
-    if (!written)
-        LogJobFailure(m_jobRecord, "its element is gone, and its status Job05 was refused");
+    if (FAILED(jobs::SubstituteTextComplete(m_jobRecord, std::string("#Tx") + id, reason)))
+        reason = TextOf(id);
+    const bool written = AddNote(reason, status);
     m_session = nullptr;
     return written;
+}
+
+bool CIntervalTaskOneJob::CloseWithoutElement(ISession* session) {
+    const bool written = NoteWithStatus(session, "JOBS508", "Job05");
+    if (!written)
+        LogJobFailure(m_jobRecord, "its element is gone, and its status Job05 was refused");
+    return written;
+}
+
+bool CIntervalTaskOneJob::RecoverFromEndedServer(ISession* session, bool running) {
+    return running ? NoteWithStatus(session, "JOBS510", "Job05")
+                   : NoteWithStatus(session, "JOBS509", "Job01");
 }
 
 int CIntervalTaskOneJob::RunJob(ISession* session, CWatchDog* watchdog) {

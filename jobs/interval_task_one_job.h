@@ -43,6 +43,11 @@ public:
     // the values read, so a job another server took meanwhile is not written over. True when
     // written.
     bool CloseWithoutElement(ISession* session);
+    // A job left "Job02" or "Job03" by a job server that ended: one write guarded by the values
+    // read, with a note saying so. A taken job (its command never started) waits again, "Job01";
+    // a running one (its command may have run, and may not bear a second run) is closed "Job05".
+    // True when written.
+    bool RecoverFromEndedServer(ISession* session, bool running);
     // Runs the prepared job: 0; kNotClosed when a status write of the run was refused (the
     // reason in the error log and, where it can be written, the note); or the HRESULT of a
     // failing call that ended the run.
@@ -61,6 +66,9 @@ public:
 
 private:
     std::string TextOf(const char* id) const;
+    // Notes the text of the id, substituted in the job record's context, and writes the status
+    // with it: true when written.
+    bool NoteWithStatus(ISession* session, const char* id, const char* status);
     LONG JobRecId() const;
     // Writes the status, reading the record back after the write, whichever way it went: true
     // when written. A refusal is logged with the job's ident.

@@ -119,12 +119,9 @@ std::string LowerCase1252(std::string_view utf8) {
     return Map(utf8, [](char32_t c) { return Lower(c); });
 }
 
-int CompareNoCase1252(std::string_view a, std::string_view b) {
-    a = WithoutTrailingBlanks(a);
-    b = WithoutTrailingBlanks(b);
-    // The common start of equal ASCII bytes, eight at a time.
-    size_t i = 0;
+size_t CommonAsciiStart(std::string_view a, std::string_view b) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    size_t i = 0;
     while (i + sizeof(std::uint64_t) <= a.size() && i + sizeof(std::uint64_t) <= b.size()) {
         std::uint64_t x, y;
         std::memcpy(&x, a.data() + i, sizeof x);
@@ -133,6 +130,13 @@ int CompareNoCase1252(std::string_view a, std::string_view b) {
             break;
         i += sizeof(std::uint64_t);
     }
+    return i;
+}
+
+int CompareNoCase1252(std::string_view a, std::string_view b) {
+    a = WithoutTrailingBlanks(a);
+    b = WithoutTrailingBlanks(b);
+    size_t i = CommonAsciiStart(a, b);
     size_t j = i;
     while (i < a.size() && j < b.size()) {
         const unsigned char x = static_cast<unsigned char>(a[i]);

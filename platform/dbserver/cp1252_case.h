@@ -17,6 +17,10 @@ int CompareNoCase1252(std::string_view a, std::string_view b);
 // The characters of a UTF-8 text with the letters in lower case (a malformed byte as 0x110000
 // plus its value).
 std::u32string FoldedCharacters(std::string_view utf8);
+// The length in bytes of the common start of two texts as far as it is all ASCII, found eight
+// bytes at a time: it ends at a multiple of eight, before the first word that differs or holds a
+// byte beyond ASCII.
+size_t CommonAsciiStart(std::string_view a, std::string_view b);
 // The number of characters of a UTF-8 text (a malformed byte counts as one).
 size_t CharacterCount(std::string_view utf8);
 // The length in bytes of the first count characters of a UTF-8 text (all of it when shorter).

@@ -94,22 +94,6 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// The length of the common start of two texts when it is all ASCII, eight bytes at a time; a
-// common start that holds another byte ends before its word.
-size_t CommonAsciiStart(std::string_view a, std::string_view b) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    size_t i = 0;
-    while (i + sizeof(std::uint64_t) <= a.size() && i + sizeof(std::uint64_t) <= b.size()) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, sizeof x);
-        std::memcpy(&y, b.data() + i, sizeof y);
-        if (x != y || (x & kHighBits) != 0)
-            break;
-        i += sizeof(std::uint64_t);
-    }
-    return i;
-}
-
 // Two ASCII texts in the collator's order: the ranks of their characters one by one, the ignored
 // characters left out.
 int CompareAscii(const std::array<std::uint8_t, 128>& rank, std::string_view a,

@@ -1,6 +1,7 @@
 #include "platform/dbserver/oracle_calendar_functions.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -24,17 +25,6 @@ ServerError NotADate() {
     return Ora(ErrorKind::Conversion, 1861, "literal does not match format string");
 }
 
-std::optional<ServerTime> DateOf(sqlite3_value* value) {
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return std::nullopt;
-    const std::string text = ArgumentText(value);
-    ServerTime time = 0;
-    if (text.find_first_of("-:") == std::string::npos ||
-        ParseOracleTime(text, time) != OracleDateError::None)
-        return std::nullopt;
-    return time;
-}
-
 bool AnyNull(int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
@@ -46,7 +36,7 @@ bool AnyNull(int argc, sqlite3_value** argv) {
 // The dates of the arguments; fails the call at one that is none.
 bool DatesOf(sqlite3_context* context, int count, sqlite3_value** argv, ServerTime* dates) {
     for (int i = 0; i < count; ++i) {
-        const std::optional<ServerTime> date = DateOf(argv[i]);
+        const std::optional<ServerTime> date = OracleDateArgument(argv[i]);
         if (!date) {
             FailFunction(context, NotADate());
             return false;
@@ -188,7 +178,7 @@ constexpr SqlFunction kFunctions[] = {
 } // namespace
 
 bool IsOracleDate(sqlite3_value* value) {
-    return DateOf(value).has_value();
+    return OracleDateArgument(value).has_value();
 }
 
 void RoundOracleDate(sqlite3_context* context, int argc, sqlite3_value** argv) {

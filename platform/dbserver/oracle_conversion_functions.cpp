@@ -2,6 +2,7 @@
 
 #include "platform/com/code_page.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -30,18 +31,6 @@ bool AnyNull(int argc, sqlite3_value** argv) {
             return true;
     }
     return false;
-}
-
-// A date value: a text with a date in it. A text of digits alone is a number.
-std::optional<ServerTime> DateOf(sqlite3_value* value) {
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return std::nullopt;
-    const std::string text = ArgumentText(value);
-    ServerTime time = 0;
-    if (text.find_first_of("-:") == std::string::npos ||
-        ParseOracleTime(text, time) != OracleDateError::None)
-        return std::nullopt;
-    return time;
 }
 
 // A text as Oracle reads a number: blanks around, a sign, digits with one point, an exponent.
@@ -287,7 +276,7 @@ std::optional<std::string> FormatDate(ServerTime time, const std::string& format
 void ToCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
-    const std::optional<ServerTime> date = DateOf(argv[0]);
+    const std::optional<ServerTime> date = OracleDateArgument(argv[0]);
     if (date) {
         const auto text = FormatDate(*date, argc > 1 ? ArgumentText(argv[1]) : "DD-MON-RR");
         if (!text)
@@ -503,7 +492,7 @@ void InstrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 void AddMonthsFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
-    const std::optional<ServerTime> date = DateOf(argv[0]);
+    const std::optional<ServerTime> date = OracleDateArgument(argv[0]);
     if (!date)
         return FailFunction(context,
                             ServerError(ErrorKind::Conversion,

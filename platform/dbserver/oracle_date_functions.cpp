@@ -21,19 +21,6 @@ ServerError Ora(ErrorKind kind, int number, const char* message) {
     return ServerError(kind, text, number);
 }
 
-// A date value: a text with a date in it ("2008-05-17", "2008-05-17 10:30:00"). A text of digits
-// alone is a number, as are numbers.
-std::optional<ServerTime> DateOf(sqlite3_value* value) {
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return std::nullopt;
-    const std::string text = ArgumentText(value);
-    ServerTime time = 0;
-    if (text.find_first_of("-:") == std::string::npos ||
-        ParseOracleTime(text, time) != OracleDateError::None)
-        return std::nullopt;
-    return time;
-}
-
 // The date as its text; a date beyond Oracle's range fails the call.
 void ResultDate(sqlite3_context* context, ServerTime time) {
     const std::optional<std::string> text = FormatOracleTime(time);
@@ -65,8 +52,8 @@ void SysdateFunction(sqlite3_context* context, int, sqlite3_value**) {
 void Arithmetic(sqlite3_context* context, sqlite3_value** argv, bool plus) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const std::optional<ServerTime> a = DateOf(argv[0]);
-    const std::optional<ServerTime> b = DateOf(argv[1]);
+    const std::optional<ServerTime> a = OracleDateArgument(argv[0]);
+    const std::optional<ServerTime> b = OracleDateArgument(argv[1]);
     if (a && b) {
         if (plus)
             return FailFunction(context, Ora(ErrorKind::Syntax, 975, "date + date not allowed"));
@@ -137,7 +124,7 @@ void TruncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return sqlite3_result_null(context);
     }
-    if (const std::optional<ServerTime> date = DateOf(argv[0])) {
+    if (const std::optional<ServerTime> date = OracleDateArgument(argv[0])) {
         const auto cut = TruncateDate(*date, argc > 1 ? ArgumentText(argv[1]) : "DD");
         if (!cut)
             return FailFunction(context,
@@ -282,6 +269,17 @@ constexpr SqlFunction kFunctions[] = {
 
 void AttachOracleDateFunctions(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);
+}
+
+std::optional<ServerTime> OracleDateArgument(sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const std::string text = ArgumentText(value);
+    ServerTime time = 0;
+    if (text.find_first_of("-:") == std::string::npos ||
+        ParseOracleTime(text, time) != OracleDateError::None)
+        return std::nullopt;
+    return time;
 }
 
 } // namespace platform::dbserver

@@ -44,9 +44,13 @@ std::string NameIn(const std::string& folder, const std::string& key) {
     return run.out.substr(0, run.out.find('\n'));
 }
 
+std::string SetUpToolPath() {
+    return (fs::path(testsupport::ModuleFolder()) / "tools/vantrel-db").string();
+}
+
 // The set-up tool run as a program in the working directory: its status and output.
 ClientRun SetUpTool(const std::string& args) {
-    const std::string tool = (fs::path(testsupport::ModuleFolder()) / "tools/vantrel-db").string();
+    const std::string tool = SetUpToolPath();
     const int status = std::system(("'" + tool + "' " + args + " >tool.out 2>tool.err").c_str());
     ClientRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,9 +69,11 @@ protected:
 TEST_F(ClientInstallationsApart, ACopiedFolderWorksOnItsOwnDatabaseAndAMovedOneWhereItIs) {
     const std::string key = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 1'");
     fs::copy("db", "copy", fs::copy_options::recursive);
-    // The copy draws no key of its original's range: it takes one of its own first.
-    const ClientRun ownRange = SetUpTool("new-range copy");
-    ASSERT_EQ(ownRange.status, 0) << Describe(ownRange);
+    // The copy draws no key of its original's range: it takes one of its own first, as the set-up
+    // tool's "new-range" gives it (called here as a library: the sanitizer builds have no tool).
+    const fs::path original = fs::absolute(m_made.database_file);
+    const fs::path copied = fs::absolute("copy") / original.lexically_relative(fs::absolute("db"));
+    ASSERT_NO_THROW(tools::GiveCopyItsOwnRange(copied.string(), 0)) << copied;
     const ClientRun changed =
         InFolder("copy", {"call", "___YRQCmd",
                           "UPDATE ELEMENT SET NAME='changed in the copy' WHERE QELKEY=" + key});
@@ -100,6 +106,8 @@ TEST_F(ClientInstallationsApart, ACopiedFolderWorksOnItsOwnDatabaseAndAMovedOneW
 // refused with what to do, until the set-up tool gives it a range of its own. A moved folder keeps
 // its database file and draws on.
 TEST_F(ClientInstallationsApart, ACopyDrawsNoKeyUntilItHasARangeOfItsOwnAndAMovedOneDrawsOn) {
+    if (!fs::exists(SetUpToolPath()))
+        GTEST_SKIP() << "this build has no set-up tool";
     const std::string k1 = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 1'");
     const std::string k2 = Rows("SELECT QELKEY FROM ELEMENT WHERE NAME = 'Link demo 2'");
     const ClientRun first = InFolder("db", {"login"});

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,36 @@ protected:
                          adCmdText | adExecuteNoRecords);
     }
     _ConnectionPtr Admin() { return tools::OpenServerConnection(m_made); }
+
+    // Starts a job server with the options, kills it with kill -9 while its job runs ("Job03")
+    // and lets the job's program end: the job's ident and the killed server's process id.
+    std::pair<std::string, pid_t> KillWhileRunning(const std::string& options) {
+        // The job's program waits for the file "go", so the job is still running at the kill.
+        const std::string folder = clienttest::DemoDatabaseFolder();
+        {
+            std::ofstream script(folder + "/wait.sh");
+            script << "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.1; done\n";
+        }
+        std::filesystem::permissions(folder + "/wait.sh", std::filesystem::perms::owner_all);
+        Run("UPDATE JOBSERVER SET CMD_DO_JOB = './wait.sh' || char(10) || "
+            "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
+        CreateJob();
+        const std::string ident =
+            Query("SELECT IDENT FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'");
+        const auto status = [&] {
+            return Query("SELECT STATUSKEY FROM JOBSERVER WHERE IDENT = '" + ident + "'");
+        };
+        const pid_t server =
+            StartClient({"jobserver", m_touch, "--", kFastPolls, options}, kDemoPassword, "srv");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (status() != "Job03" && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(server, SIGKILL);
+        WaitClient(server, "srv");
+        std::ofstream(folder + "/go").close();
+        EXPECT_EQ(status(), "Job03");
+        return {ident, server};
+    }
 
     std::string m_element;
     std::string m_touch;
@@ -210,35 +241,19 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
               std::to_string(kJobs));
 }
 
-// A job server killed with kill -9 leaves its job running ("Job03") under its claim, which no job
-// server takes again. Put back into the queue as the README says, the next job server runs it.
+// A job server killed with kill -9 leaves its job running ("Job03") under its claim. A job server
+// of another computer cannot know whether that process still runs and leaves the job alone; put
+// back into the queue as the README says, the next job server runs it.
 TEST_F(ClientJobServerTest, TheJobOfAKilledJobServerIsPutBackIntoTheQueue) {
-    // The job's program waits for the file "go", so the job is still running at the kill.
-    const std::string folder = clienttest::DemoDatabaseFolder();
-    {
-        std::ofstream script(folder + "/wait.sh");
-        script << "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.1; done\n";
-    }
-    std::filesystem::permissions(folder + "/wait.sh", std::filesystem::perms::owner_all);
-    Run("UPDATE JOBSERVER SET CMD_DO_JOB = './wait.sh' || char(10) || "
-        "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
-    CreateJob();
-    const std::string ident =
-        Query("SELECT IDENT FROM JOBSERVER WHERE ENTITY_TYPE = 'QEL.JOBSERVER.EXEC'");
+    const std::pair<std::string, pid_t> killed = KillWhileRunning("-DCOMPUTERNAME=elsewhere");
+    const std::string& ident = killed.first;
+    const pid_t server = killed.second;
     const auto status = [&] {
         return Query("SELECT STATUSKEY FROM JOBSERVER WHERE IDENT = '" + ident + "'");
     };
-    const pid_t server =
-        StartClient({"jobserver", m_touch, "--", kFastPolls}, kDemoPassword, "srv");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (status() != "Job03" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(server, SIGKILL);
-    WaitClient(server, "srv");
-    std::ofstream(folder + "/go").close();
     ASSERT_EQ(status(), "Job03");
     const std::string claim = Query("SELECT USERNAME FROM JOBSERVER WHERE IDENT = '" + ident + "'");
-    EXPECT_TRUE(claim.ends_with("." + std::to_string(server))) << claim;
+    EXPECT_EQ(claim, "elsewhere." + std::to_string(server));
     const ClientRun other = AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls});
     EXPECT_EQ(other.status, 0) << Describe(other);
     EXPECT_EQ(status(), "Job03") << "no job server takes it again";
@@ -256,6 +271,21 @@ TEST_F(ClientJobServerTest, TheJobOfAKilledJobServerIsPutBackIntoTheQueue) {
     const ClientRun rerun = AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls});
     EXPECT_EQ(rerun.status, 0) << Describe(rerun);
     EXPECT_EQ(status(), "Job04") << Describe(rerun);
+}
+
+// A job server of the same computer finds the killed one's process gone: the job, whose command
+// may have run, is closed "Job05" with a note saying so, and not run again.
+TEST_F(ClientJobServerTest, TheRunningJobOfAKilledJobServerOfThisComputerIsClosed) {
+    const std::pair<std::string, pid_t> killed = KillWhileRunning("-DCOMPUTERNAME=here");
+    const std::string& ident = killed.first;
+    const pid_t server = killed.second;
+    const ClientRun other =
+        AsDemo({"jobserver", "--until-idle", m_touch, "--", kFastPolls, "-DCOMPUTERNAME=here"});
+    EXPECT_EQ(other.status, 0) << Describe(other);
+    EXPECT_EQ(Query("SELECT STATUSKEY FROM JOBSERVER WHERE IDENT = '" + ident + "'"), "Job05");
+    EXPECT_NE(Query("SELECT NOTE FROM JOBSERVER WHERE IDENT = '" + ident + "'")
+                  .find("Der Jobserver here." + std::to_string(server) + " endete, w"),
+              std::string::npos);
 }
 
 // A job server whose session asks for a restart after a minute (JOBS_RESTART_JOBSERVER 1): the

@@ -10,11 +10,14 @@
 #include "script/account_name.h"
 #include "script/qelenv.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -285,6 +288,79 @@ TEST_P(JobServerPoll, ALostConnectionPausesTwoMinutesAndRestartsTheClient) {
         if (call.args[0] != "STATUSMSGJOBSERVER")
             commands += call.args[0] + ";";
     EXPECT_EQ(commands, "QUITVANTREL;RESTARTVANTREL;");
+}
+
+// A job server that ended without closing its job (killed, or every write of its run refused)
+// leaves the job taken or running under its claim. A poll recovers such jobs of its types whose
+// claim names this computer and a process that no longer runs: a taken one waits again, a
+// running one, whose command may have run, is closed. Any other claim is left as it is, and a
+// recovery the database refuses fails the poll with the reason.
+TEST_P(JobServerPoll, JobsOfAnEndedJobServerOfThisComputerAreRecovered) {
+    CVANTRELUser& session = LogIn();
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string computer = session.GetEnvString("COMPUTERNAME");
+    const std::string gone = computer + "." + std::to_string(ended);
+    struct Case {
+        const char* ident;
+        const char* status;
+        std::string claim;
+        const char* after; // the status after the poll
+        const char* note;  // a part of the note written, or none
+    } const kCases[] = {
+        {"T1", "Job02", gone, "Job01", "endete, bevor er den Job"},
+        {"R1", "Job03", gone, "Job05", "endete, w\xe4hrend der Job lief"},
+        {"L2", "Job02", computer + "." + std::to_string(getpid()), "Job02", nullptr},
+        {"L3", "Job03", computer + "." + std::to_string(getpid()), "Job03", nullptr},
+        {"O2", "Job02", "other" + gone, "Job02", nullptr},
+        {"O3", "Job03", "other" + gone, "Job03", nullptr},
+        {"X2", "Job02", computer + ".", "Job02", nullptr},
+        {"Y3", "Job03", gone, "Job03", nullptr}, // of another job type
+    };
+    for (const Case& c : kCases) {
+        // The start condition keeps a job put back from running in the same poll.
+        AddJob({.ident = c.ident,
+                .doCommand = std::string("set RAN_") + c.ident + "=yes",
+                .condition = "isEtype(\"NO.SUCH.TYPE\")",
+                .typeKey = c.ident[0] == 'Y' ? "8" : "7",
+                .status = c.status});
+        Run("UPDATE JOBSERVER SET USERNAME = " + Literal(c.claim) + " WHERE IDENT = '" + c.ident +
+            "'");
+    }
+    EXPECT_EQ(Poll(session), 0);
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Status(c.ident), c.after) << c.ident;
+        EXPECT_EQ(session.GetEnvString((std::string("RAN_") + c.ident).c_str()), "") << c.ident;
+        if (c.note != nullptr) {
+            EXPECT_NE(Note(c.ident).find(c.note), std::string::npos) << Note(c.ident);
+            EXPECT_NE(Note(c.ident).find(gone), std::string::npos) << Note(c.ident);
+        } else {
+            EXPECT_EQ(Note(c.ident), "-") << c.ident;
+        }
+    }
+
+    // A recovery the database refuses is told and fails the poll; the job stays as it was.
+    AddJob({.ident = "F2", .doCommand = "set A=1", .status = "Job02"});
+    Run("UPDATE JOBSERVER SET USERNAME = " + Literal(gone) + " WHERE IDENT = 'F2'");
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(
+                  m_made.database_file, "refuse_F2",
+                  "BEFORE UPDATE ON JOBSERVER WHEN NEW.IDENT = 'F2' AND NEW.STATUSKEY = 'Job01'"),
+              SQLITE_OK);
+    std::remove("errlog.err");
+    EXPECT_NE(Poll(session), 0);
+    EXPECT_EQ(Status("F2"), "Job02");
+    const std::vector<std::string> logged = testsupport::LogMessages(1000);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
+        return line.find("job F2: its job server " + gone + " has ended, and Job01 was refused") !=
+               std::string::npos;
+    })) << testing::PrintToString(logged);
+    // Once the database takes it, the job waits again and runs.
+    ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse_F2"), SQLITE_OK);
+    EXPECT_EQ(Poll(session), 0);
+    EXPECT_EQ(Status("F2"), "Job04");
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, JobServerPoll, testing::Bool(), jobtest::PersonalityName);

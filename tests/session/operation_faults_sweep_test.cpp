@@ -106,11 +106,7 @@ struct Awaiting {
     const char* mend;
 };
 
-const Awaiting kAwaiting[] = {
-    {Operation::JobRun, FaultVfs::Operation::WriteLock,
-     "awaits the recovery of a job left Job02 or Job03 when every write of its run was refused: "
-     "its claim outlives its server"},
-};
+const std::vector<Awaiting> kAwaiting = {};
 
 const Swept& Of(Operation operation) {
     for (const Swept& swept : kOperations)
@@ -528,9 +524,11 @@ protected:
                         "ELEMENT_FOLDER FROM JOBSERVER WHERE ELEMENT_QELKEY = " +
                         m_statusDemo);
         case Operation::JobRun:
-            // The status, and whether the note says that Job04 could not be written (the
-            // sweep's sessions have no text files: a text is its id).
-            return Rows("SELECT STATUSKEY, NOTE LIKE '%JOBS507%' FROM JOBSERVER WHERE "
+            // The status, and whether the note says that Job04 could not be written or that
+            // the job server ended while the job ran (the sweep's sessions have no text files:
+            // a text is its id).
+            return Rows("SELECT STATUSKEY, NOTE LIKE '%JOBS507%' OR NOTE LIKE '%JOBS510%' FROM "
+                        "JOBSERVER WHERE "
                         "ELEMENT_QELKEY = " +
                         m_statusDemo) +
                    " | " + Touched();
