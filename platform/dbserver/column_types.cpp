@@ -17,6 +17,21 @@ std::optional<std::string> DatabaseColumnTypes::DeclaredType(const std::vector<s
     return std::nullopt;
 }
 
+std::vector<std::string> DatabaseColumnTypes::DeclaredTypes(const std::string& table) const {
+    std::vector<std::string> types;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT type FROM pragma_table_info(?)", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return types;
+    sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* declared = sqlite3_column_text(statement, 0);
+        types.emplace_back(declared ? reinterpret_cast<const char*>(declared) : "");
+    }
+    sqlite3_finalize(statement);
+    return types;
+}
+
 bool IsCharacterTypeName(const std::string& declared) {
     size_t length = 0;
     while (length < declared.size() && declared[length] != '(' && declared[length] != ' ')

@@ -18,6 +18,8 @@ public:
     // that has it, as its CREATE TABLE wrote it ("VARCHAR(10)"); none when none has it.
     virtual std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                                     const std::string& column) const = 0;
+    // The declared types of the table's columns in their order; none for a table it lacks.
+    virtual std::vector<std::string> DeclaredTypes(const std::string& table) const = 0;
 };
 
 // The column types of a SQLite database (its main schema and its temporary tables).
@@ -26,6 +28,7 @@ public:
     explicit DatabaseColumnTypes(sqlite3* db) : m_db(db) {}
     std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                             const std::string& column) const override;
+    std::vector<std::string> DeclaredTypes(const std::string& table) const override;
 
 private:
     sqlite3* m_db;

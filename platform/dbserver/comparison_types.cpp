@@ -111,6 +111,17 @@ public:
                 SimpleCase(k);
                 continue;
             }
+            if ((m_items.IsWord(k, m_end, "CAST") ||
+                 (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "CONVERT"))) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                CharacterCast(k);
+                continue;
+            }
+            if (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "ISNULL") &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                SizedReplacement(k);
+                continue;
+            }
             if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
                 m_items.IsSymbol(k + 1, m_end, "(")) {
                 Aggregate(k);
@@ -151,16 +162,7 @@ private:
     // The one column [begin, end) that the query SELECT [DISTINCT | ALL] [TOP n] ... [begin of
     // select, end) selects; {kNoItem, kNoItem} for a query of several columns.
     std::pair<size_t, size_t> SelectedColumn(size_t select, size_t end) const {
-        size_t first = select + 1;
-        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
-            ++first;
-        if (m_items.IsWord(first, end, "TOP")) {
-            first = m_items.Skip(first + 1);
-            if (m_items.IsWord(first, end, "PERCENT"))
-                ++first;
-            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
-                first += 2;
-        }
+        const size_t first = SelectListBegin(select, end);
         size_t from = first;
         while (from < end && !m_items.IsWord(from, end, "FROM")) {
             if (m_items.IsSymbol(from, end, ","))
@@ -304,31 +306,135 @@ private:
         return list;
     }
 
-    // INSERT INTO t (columns) VALUES (values): a value of a character column converts as in an
-    // assignment (TextAssigned).
+    // INSERT [INTO] t [(columns)] VALUES (values) [, (values) ...] or INSERT [INTO] t
+    // [(columns)] query: each value of a character column converts as in an assignment
+    // (TextAssigned). Without a list the values fill the table's columns in their order; a query
+    // gives the values its SELECTs select.
     void InsertedTexts() {
-        using Kind = OperandType::Kind;
-        if (!m_items.IsWord(m_begin, m_end, "INSERT") ||
-            !m_items.IsWord(m_begin + 1, m_end, "INTO"))
+        if (!m_items.IsWord(m_begin, m_end, "INSERT"))
             return;
-        size_t open = m_begin + 3;
-        while (m_items.IsSymbol(open, m_end, ".") && open + 1 < m_end)
-            open += 2;
-        if (!m_items.IsSymbol(open, m_end, "("))
+        size_t name = m_items.IsWord(m_begin + 1, m_end, "INTO") ? m_begin + 2 : m_begin + 1;
+        if (name >= m_end || !At(name).IsName() || m_keyword(name))
             return;
-        const size_t close = m_items.Match(open);
-        if (!m_items.IsWord(close + 1, m_end, "VALUES") || !m_items.IsSymbol(close + 2, m_end, "("))
-            return;
-        const auto columns = ListItems(open + 1, close);
-        const auto values = ListItems(close + 3, m_items.Match(close + 2));
-        if (columns.size() != values.size())
-            return;
-        for (size_t n = 0; n < columns.size(); ++n) {
-            const auto [begin, end] = values[n];
-            const OperandType column = TypeOf(columns[n].first, columns[n].second);
-            if (end > begin && column.column && column.kind == Kind::Text)
-                TextAssigned(begin, end);
+        while (m_items.IsSymbol(name + 1, m_end, ".") && name + 2 < m_end && At(name + 2).IsName())
+            name += 2;
+        const std::vector<std::string> table{m_stored_name(name)};
+        size_t next = name + 1;
+        std::vector<bool> texts; // per column written: of a character type
+        if (m_items.IsSymbol(next, m_end, "(") && !m_items.IsWord(next + 1, m_end, "SELECT")) {
+            const size_t close = m_items.Match(next);
+            for (const auto& [begin, end] : ListItems(next + 1, close)) {
+                const auto declared = end == begin + 1
+                                          ? m_types.DeclaredType(table, m_stored_name(begin))
+                                          : std::nullopt;
+                texts.push_back(declared && IsCharacterTypeName(*declared));
+            }
+            next = close + 1;
+        } else {
+            for (const std::string& declared : m_types.DeclaredTypes(table.front()))
+                texts.push_back(IsCharacterTypeName(declared));
         }
+        const auto assign = [&](const std::vector<std::pair<size_t, size_t>>& values) {
+            if (values.size() != texts.size())
+                return;
+            for (size_t n = 0; n < values.size(); ++n) {
+                if (texts[n] && values[n].second > values[n].first)
+                    TextAssigned(values[n].first, values[n].second);
+            }
+        };
+        if (m_items.IsWord(next, m_end, "VALUES")) {
+            for (size_t open = next + 1; m_items.IsSymbol(open, m_end, "(");) {
+                const size_t close = m_items.Match(open);
+                assign(ListItems(open + 1, close));
+                if (!m_items.IsSymbol(close + 1, m_end, ","))
+                    break;
+                open = close + 2;
+            }
+            return;
+        }
+        // The SELECTs of the query, those of UNION and its kin among them, not the subqueries'.
+        size_t begin = next, end = m_end;
+        while (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
+            ++begin;
+            --end;
+        }
+        for (size_t k = begin; k < end; k = m_items.Skip(k)) {
+            if (m_items.IsWord(k, end, "SELECT"))
+                assign(SelectedValues(k, end));
+        }
+    }
+
+    // The first item of the columns of SELECT [DISTINCT | ALL] [TOP n [PERCENT] [WITH TIES]] at
+    // item select.
+    size_t SelectListBegin(size_t select, size_t end) const {
+        size_t first = select + 1;
+        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
+            ++first;
+        if (m_items.IsWord(first, end, "TOP")) {
+            first = m_items.Skip(first + 1);
+            if (m_items.IsWord(first, end, "PERCENT"))
+                ++first;
+            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
+                first += 2;
+        }
+        return first;
+    }
+
+    // The values that the SELECT at item select selects, each without its alias.
+    std::vector<std::pair<size_t, size_t>> SelectedValues(size_t select, size_t end) const {
+        const size_t first = SelectListBegin(select, end);
+        size_t stop = first;
+        while (stop < end &&
+               !(At(stop).kind == TokenKind::Word && m_keyword(stop) &&
+                 IsOneOf(At(stop).text, {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
+                                         "INTERSECT", "EXCEPT", "MINUS", "INTO"})))
+            stop = m_items.IsWord(stop, end, "CASE") ? m_items.CaseEnd(stop, end) + 1
+                                                     : m_items.Skip(stop);
+        std::vector<std::pair<size_t, size_t>> values = ListItems(first, std::min(stop, end));
+        for (auto& [begin, value_end] : values) {
+            if (value_end < begin + 2 || !At(value_end - 1).IsName() || m_keyword(value_end - 1))
+                continue;
+            const Token& before = At(value_end - 2);
+            if (m_items.IsWord(value_end - 2, value_end, "AS"))
+                value_end -= 2;
+            else if (before.Is(")") || before.Is("END") || before.kind == TokenKind::Number ||
+                     before.kind == TokenKind::String || before.kind == TokenKind::NationalString ||
+                     (before.IsName() && !m_keyword(value_end - 2)))
+                value_end -= 1;
+        }
+        return values;
+    }
+
+    // CAST(x AS a character type), and on MS SQL CONVERT(a character type, x) without a style:
+    // x converts as in an assignment (TextAssigned).
+    void CharacterCast(size_t k) {
+        const size_t close = m_items.Match(k + 1);
+        if (m_items.IsWord(k, m_end, "CAST")) {
+            size_t as = k + 2;
+            while (as < close && !m_items.IsWord(as, close, "AS"))
+                as = m_items.Skip(as);
+            if (as + 1 < close && IsCharacterTypeName(m_items.Original(as + 1, close)))
+                TextAssigned(k + 2, as);
+            return;
+        }
+        const auto args = m_items.Split(k + 2, close);
+        if (args.size() == 2 &&
+            IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
+            TextAssigned(args[1].first, args[1].second);
+    }
+
+    // ISNULL(column, x) on MS SQL: a text x takes the type of the sized character column, cut to
+    // its length.
+    void SizedReplacement(size_t k) {
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.size() != 2)
+            return;
+        const auto declared = ColumnDeclared(args[0].first, args[0].second);
+        if (!declared || !IsCharacterTypeName(*declared) ||
+            declared->find('(') == std::string::npos ||
+            TypeOf(args[1].first, args[1].second).kind != OperandType::Kind::Text)
+            return;
+        Mark(args[1].first, args[1].second, std::string(kCharacterType) + LowerCase1252(*declared));
     }
 
     // The value [begin, end) written into a character column: Oracle writes a number as TO_CHAR
@@ -698,18 +804,24 @@ private:
         }
     }
 
-    // A column reference alone (name, table.name, owner.table.name).
-    OperandType OfColumn(size_t begin, size_t end) const {
+    // The declared type of a column reference alone (name, table.name, owner.table.name).
+    std::optional<std::string> ColumnDeclared(size_t begin, size_t end) const {
         size_t column = begin, qualifier = kNoItem;
-        if (!At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") || At(begin).Is("CASE"))
-            return OperandType();
+        if (begin >= end || !At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") ||
+            At(begin).Is("CASE"))
+            return std::nullopt;
         for (size_t k = begin + 1; k < end; k += 2) {
             if (!m_items.IsSymbol(k, end, ".") || k + 1 >= end || !At(k + 1).IsName())
-                return OperandType();
+                return std::nullopt;
             qualifier = column;
             column = k + 1;
         }
-        const auto declared = DeclaredType(column, qualifier);
+        return DeclaredType(column, qualifier);
+    }
+
+    // A column reference alone.
+    OperandType OfColumn(size_t begin, size_t end) const {
+        const auto declared = ColumnDeclared(begin, end);
         if (!declared)
             return OperandType();
         OperandType type = OfDeclared(*declared);

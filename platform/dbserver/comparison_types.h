@@ -8,6 +8,11 @@
 // that holds no number fails the statement with the server's conversion error; against a
 // datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none;
 // on Oracle a varying text compares with a CHAR column without blank-padding.
+// A value written into a character type (UPDATE's SET, INSERT's values or query, with or without
+// a column list, CAST and MS SQL's CONVERT without a style) is marked to take the server's text
+// (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it, on MS
+// SQL a datetime in the style 0 and a decimal or money column's value with the digits of its
+// scale; MS SQL's ISNULL cuts a text replacement to the length of its sized character column.
 // An operand's type is that of its column, literal or marker, of its function's result as
 // expression_types.h declares it, of a CASE's results or of a subquery's column, or of a value
 // of the server's own (the time, ROWNUM, @@ variables). A call of a function that has no entry
@@ -38,12 +43,15 @@ inline constexpr std::string_view kTimeText = "time text";
 // MS SQL's assignment of a decimal or money column's value to a character column: the number
 // with the digits of the column's scale, which follows this prefix ("scaled text 2").
 inline constexpr std::string_view kScaledText = "scaled text ";
+// MS SQL's conversion of a text to a sized character type ("character varchar(3)"): the text
+// cut to the type's length.
+inline constexpr std::string_view kCharacterType = "character ";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText or kScaledText and the scale;
-    // else empty.
+    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText, kScaledText and the scale or
+    // kCharacterType and the type; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

@@ -565,6 +565,14 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         operand.converted = true;
         return;
     }
+    if (type.starts_with(kCharacterType)) {
+        operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
+                       operand.body + ")";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.converted = true;
+        return;
+    }
     if (type == kTimeText) {
         operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
         operand.type = Type::Text;

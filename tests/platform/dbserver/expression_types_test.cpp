@@ -375,6 +375,74 @@ TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
     }
 }
 
+// Every way of writing a value into a character type forms the text as the server does: INSERT
+// with a query or without its column list, CAST and CONVERT without a style, and under Oracle
+// the implicit conversion of a number to a text.
+TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    std::vector<Answer> answers;
+    if (Oracle()) {
+        Execute("INSERT INTO E (ID, NAME, V, W) SELECT 5, D, K, -0.5 FROM E WHERE ID = 1");
+        Execute("INSERT INTO E SELECT 6, D / 5 half, RIGHTS, 10.0, D, K, DT, 0.25 AS q FROM E "
+                "WHERE ID = 2 UNION ALL SELECT 7, 0.5, NULL, -0.5, NULL, NULL, NULL, NULL FROM "
+                "DUAL");
+        Execute("INSERT INTO E VALUES (8, 0.5, NULL, 10.0, NULL, NULL, NULL, -0.5)");
+        answers = {
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 5", "5|150|-.5"},
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 6", ".5|10|.25"},
+            {"SELECT NAME || '|' || V || '|' || NVL(W, 'null') FROM E WHERE ID = 7", ".5|-.5|null"},
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 8", ".5|10|-.5"},
+            {"SELECT TO_CHAR(0.5) || '|' || TO_CHAR(-0.5) || '|' || TO_CHAR(D) FROM E WHERE ID = 2",
+             ".5|-.5|2.5"},
+            {"SELECT 'x' || 0.5 || '|' || D || '|' || -0.25 FROM E WHERE ID = 2", "x.5|2.5|-.25"},
+            {"SELECT CAST(0.5 AS VARCHAR2(10)) || '|' || CAST(D / 5 AS VARCHAR2(10)) FROM E "
+             "WHERE ID = 2",
+             ".5|.5"},
+            {"SELECT NVL(TO_CHAR(D), 'null') FROM E WHERE ID = 3", "null"},
+        };
+    } else {
+        Execute("CREATE TABLE M (ID int, M money, S varchar(3))");
+        Execute("INSERT INTO M VALUES (1, 5, NULL)");
+        Execute("INSERT INTO M VALUES (2, -0.5, 'xy')");
+        Execute("INSERT INTO E (ID, NAME, V, W) SELECT 5, DT, D, K FROM E WHERE ID = 1");
+        Execute("INSERT INTO E SELECT 6, DT AS x, RIGHTS, D, D, K, DT, DT y FROM E WHERE ID = 2");
+        Execute("INSERT INTO E VALUES (7, CAST('20230105 12:05' AS datetime), NULL, NULL, NULL, "
+                "NULL, NULL, NULL), (8, CAST('20231215 00:59' AS datetime), NULL, NULL, NULL, "
+                "NULL, NULL, NULL)");
+        Execute("INSERT INTO E (ID, NAME, V) SELECT 9, M, M FROM M WHERE ID = 2");
+        answers = {
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 5",
+             "Oct  1 2023 12:00AM|5.00|150.00000"},
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 6",
+             "Jan  1 2000 12:00AM|2.50|Jan  1 2000 12:00AM"},
+            {"SELECT NAME FROM E WHERE ID = 7", "Jan  5 2023 12:05PM"},
+            {"SELECT NAME FROM E WHERE ID = 8", "Dec 15 2023 12:59AM"},
+            {"SELECT NAME + '|' + V FROM E WHERE ID = 9", "-0.50|-0.50"},
+            {"SELECT CAST(DT AS varchar(20)) + '|' + CAST(D AS varchar(10)) + '|' + "
+             "CONVERT(varchar(10), D) + '|' + CONVERT(varchar(30), DT) FROM E WHERE ID = 1",
+             "Oct  1 2023 12:00AM|5.00|5.00|Oct  1 2023 12:00AM"},
+            {"SELECT CONVERT(varchar(10), DT, 112) + '|' + CONVERT(varchar(8), DT, 108) FROM E "
+             "WHERE ID = 2",
+             "20000101|00:00:00"},
+            {"SELECT ISNULL(CAST(D AS varchar(10)), 'null') + '|' + ISNULL(CAST(DT AS "
+             "varchar(20)), 'null') FROM E WHERE ID = 3",
+             "null|null"},
+            {"SELECT CAST(M AS varchar(10)) + '|' + CONVERT(varchar(10), M) FROM M WHERE ID = 1",
+             "5.00|5.00"},
+            {"SELECT ISNULL(S, 'abcdef') + '|' + ISNULL(S, N'abcdef') FROM M WHERE ID = 1",
+             "abc|abc"},
+            {"SELECT ISNULL(S, 'abcdef') FROM M WHERE ID = 2", "xy"},
+        };
+    }
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Oracle" : "MSSql";
