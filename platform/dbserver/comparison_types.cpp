@@ -447,18 +447,101 @@ private:
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
-                 value.column) {
-            // A decimal or money column's value keeps the digits of its scale ('5.00').
-            const std::string& type = value.number;
-            int scale = 0;
-            if (type.starts_with("money") || type.starts_with("smallmoney"))
-                scale = 2;
-            else if ((type.starts_with("decimal") || type.starts_with("numeric")) &&
-                     type.find(',') != std::string::npos)
-                scale = std::atoi(type.c_str() + type.find(',') + 1);
-            if (scale > 0 && scale <= 38)
-                Mark(begin, end, std::string(kScaledText) + std::to_string(scale));
+                 !At(begin).Is("-") && !At(begin).Is("+")) {
+            // A decimal or money value keeps the digits of its scale ('5.00'). (The translator
+            // converts an operand behind its sign: a signed value stays as it is.)
+            const std::optional<Scale> scale = WrittenScale(begin, end);
+            const int digits = !scale ? 0 : scale->money ? 2 : scale->digits;
+            if (digits > 0 && digits <= 38)
+                Mark(begin, end, std::string(kScaledText) + std::to_string(digits));
         }
+    }
+
+    // The scale of an MS SQL exact number: money (written with 2 digits) or its fraction digits.
+    struct Scale {
+        int digits = 0;
+        bool money = false;
+    };
+
+    // The scale of the MS SQL number type (lower case); none for float and real.
+    static std::optional<Scale> ScaleOfType(const std::string& type) {
+        if (type.starts_with("money") || type.starts_with("smallmoney"))
+            return Scale{0, true};
+        if (type.starts_with("decimal") || type.starts_with("numeric")) {
+            const size_t comma = type.find(',');
+            return Scale{comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1)};
+        }
+        if (IsOneOf(TypeName(type), {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"}))
+            return Scale{};
+        return std::nullopt;
+    }
+
+    // The scale of the exact number [begin, end) as MS SQL types it: of a column its type's, of
+    // a literal its fraction digits, kept by a sign, parentheses, ABS, ISNULL, SUM, MIN and MAX,
+    // of a sum or difference the larger of its terms' (money over decimals); none for a value
+    // whose scale the statement does not show here (a product, a quotient, a subquery, a text).
+    std::optional<Scale> WrittenScale(size_t begin, size_t end) const {
+        if (begin >= end)
+            return std::nullopt;
+        if (const auto declared = ColumnDeclared(begin, end))
+            return ScaleOfType(LowerCase1252(*declared));
+        const Token& first = At(begin);
+        if (end == begin + 1 && first.kind == TokenKind::Number) {
+            if (first.text.find_first_of("eE") != std::string_view::npos)
+                return std::nullopt;
+            const size_t point = first.text.find('.');
+            return Scale{point == std::string_view::npos
+                             ? 0
+                             : static_cast<int>(first.text.size() - point - 1)};
+        }
+        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1)
+            return m_items.IsWord(begin + 1, end, "SELECT") ? std::nullopt
+                                                            : WrittenScale(begin + 1, end - 1);
+        if (first.kind == TokenKind::Word && m_items.IsSymbol(begin + 1, end, "(") &&
+            m_items.Match(begin + 1) == end - 1) {
+            if (!IsOneOf(first.text, {"ABS", "ISNULL", "SUM", "MIN", "MAX"}))
+                return std::nullopt;
+            const auto args = m_items.Split(begin + 2, end - 1);
+            if (args.empty())
+                return std::nullopt;
+            size_t argument = args[0].first;
+            if (m_items.IsWord(argument, args[0].second, "DISTINCT") ||
+                m_items.IsWord(argument, args[0].second, "ALL"))
+                ++argument;
+            return WrittenScale(argument, args[0].second);
+        }
+        // Terms joined by + and -, each with its signs.
+        std::optional<Scale> result;
+        for (size_t term = begin; term < end;) {
+            size_t k = term;
+            while (m_items.IsSymbol(k, end, "-") || m_items.IsSymbol(k, end, "+"))
+                ++k;
+            if (k >= end)
+                return std::nullopt;
+            const size_t term_begin = k;
+            const auto next = [&](size_t i) {
+                return m_items.IsWord(i, end, "CASE") ? m_items.CaseEnd(i, end) + 1
+                                                      : m_items.Skip(i);
+            };
+            k = next(k);
+            while (k < end && !m_items.IsSymbol(k, end, "+") && !m_items.IsSymbol(k, end, "-")) {
+                if (IsArithmetic(At(k)))
+                    return std::nullopt;
+                k = next(k);
+            }
+            if (term == begin && term_begin == begin && k == end)
+                return std::nullopt; // no term of a chain
+            const std::optional<Scale> scale = WrittenScale(term_begin, k);
+            if (!scale)
+                return std::nullopt;
+            if (result)
+                result =
+                    Scale{std::max(result->digits, scale->digits), result->money || scale->money};
+            else
+                result = scale;
+            term = k + 1;
+        }
+        return result;
     }
 
     // SET column = value: a text value of a number or time column converts to the column's type.

@@ -435,6 +435,15 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
             {"SELECT ISNULL(S, 'abcdef') + '|' + ISNULL(S, N'abcdef') FROM M WHERE ID = 1",
              "abc|abc"},
             {"SELECT ISNULL(S, 'abcdef') FROM M WHERE ID = 2", "xy"},
+            {"SELECT CAST(0 - D AS varchar(10)) + '|' + CAST(D + 1 AS varchar(10)) + '|' + "
+             "CAST(ISNULL(D, 0) - 0.125 AS varchar(10)) + '|' + CAST((ID + D) AS varchar(10)) "
+             "FROM E WHERE ID = 1",
+             "-5.00|6.00|4.875|6.00"},
+            {"SELECT CAST(SUM(D) AS varchar(10)) + '|' + CAST(MAX(ABS(D)) AS varchar(10)) FROM E",
+             "10.00|5.00"},
+            {"SELECT CAST(M + 1 AS varchar(10)) + '|' + CAST(M + D AS varchar(10)) FROM M, E "
+             "WHERE M.ID = 1 AND E.ID = 2",
+             "6.00|7.50"},
         };
     }
     for (const Answer& answer : answers) {
