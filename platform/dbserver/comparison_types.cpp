@@ -414,13 +414,14 @@ private:
             while (as < close && !m_items.IsWord(as, close, "AS"))
                 as = m_items.Skip(as);
             if (as + 1 < close && IsCharacterTypeName(m_items.Original(as + 1, close)))
-                TextAssigned(k + 2, as);
+                TextAssigned(k + 2, as, m_items.Original(as + 1, close));
             return;
         }
         const auto args = m_items.Split(k + 2, close);
         if (args.size() == 2 &&
             IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
-            TextAssigned(args[1].first, args[1].second);
+            TextAssigned(args[1].first, args[1].second,
+                         m_items.Original(args[0].first, args[0].second));
     }
 
     // ISNULL(column, x) on MS SQL: a text x takes the type of the sized character column, cut to
@@ -437,10 +438,11 @@ private:
         Mark(args[1].first, args[1].second, std::string(kCharacterType) + LowerCase1252(*declared));
     }
 
-    // The value [begin, end) written into a character column: Oracle writes a number as TO_CHAR
-    // writes it ('10', '.5'), MS SQL a datetime in the style 0 ('Oct  1 2023 10:20AM') and a
-    // decimal or money column's value with the digits of its scale.
-    void TextAssigned(size_t begin, size_t end) {
+    // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
+    // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5'), MS SQL a datetime in
+    // the style 0 ('Oct  1 2023 10:20AM') and a decimal or money value with the digits of its
+    // scale, failing beyond the target's length.
+    void TextAssigned(size_t begin, size_t end, std::string_view target = {}) {
         const OperandType value = TypeOf(begin, end);
         if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
             Mark(begin, end, std::string(kNumberText));
@@ -453,7 +455,9 @@ private:
             const std::optional<Scale> scale = WrittenScale(begin, end);
             const int digits = !scale ? 0 : scale->money ? 2 : scale->digits;
             if (digits > 0 && digits <= 38)
-                Mark(begin, end, std::string(kScaledText) + std::to_string(digits));
+                Mark(begin, end,
+                     std::string(kScaledText) + std::to_string(digits) +
+                         (target.empty() ? std::string() : " " + std::string(target)));
         }
     }
 

@@ -40,8 +40,9 @@ inline constexpr std::string_view kUnpadded = "unpadded";
 inline constexpr std::string_view kNumberText = "number text";
 // MS SQL's assignment of a datetime to a character column: the time's text in the style 0.
 inline constexpr std::string_view kTimeText = "time text";
-// MS SQL's assignment of a decimal or money column's value to a character column: the number
-// with the digits of the column's scale, which follows this prefix ("scaled text 2").
+// MS SQL's writing of a decimal or money value into a character type: the number with the
+// digits of its scale, which follows this prefix, and for a CAST or CONVERT the type, whose
+// length it must fit ("scaled text 2", "scaled text 2 varchar(10)").
 inline constexpr std::string_view kScaledText = "scaled text ";
 // MS SQL's conversion of a text to a sized character type ("character varchar(3)"): the text
 // cut to the type's length.

@@ -557,8 +557,14 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     if (type.empty() || operand.converted)
         return;
     if (type.starts_with(kScaledText)) {
-        operand.body = "(CASE WHEN (" + operand.body + ") IS NULL THEN NULL ELSE printf('%." +
-                       type.substr(kScaledText.size()) + "f', " + operand.body + ") END)";
+        // "scaled text 2" or "scaled text 2 varchar(3)": the scale, the character type.
+        const std::string scale = type.substr(kScaledText.size());
+        const size_t blank = scale.find(' ');
+        operand.body =
+            "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
+            (blank == std::string::npos ? std::string()
+                                        : ", " + StringLiteral(scale.substr(blank + 1))) +
+            ")";
         operand.type = Type::Text;
         operand.column = operand.composite = operand.concatenation = false;
         operand.exact = false;

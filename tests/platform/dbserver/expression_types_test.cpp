@@ -441,6 +441,8 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
              "-5.00|6.00|4.875|6.00"},
             {"SELECT CAST(SUM(D) AS varchar(10)) + '|' + CAST(MAX(ABS(D)) AS varchar(10)) FROM E",
              "10.00|5.00"},
+            {"SELECT CAST(D AS char(6)) + '|' + CAST(K AS varchar) FROM E WHERE ID = 1",
+             "5.00  |150.00000"},
             {"SELECT CAST(M + 1 AS varchar(10)) + '|' + CAST(M + D AS varchar(10)) FROM M, E "
              "WHERE M.ID = 1 AND E.ID = 2",
              "6.00|7.50"},
@@ -450,6 +452,10 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
         SCOPED_TRACE(answer.query);
         EXPECT_EQ(Run(answer.query), answer.value);
     }
+    // A decimal is never cut to a shorter character type: the server fails the statement.
+    ExpectEachKeepsTheRows(Rows(),
+                           {{Oracle() ? "" : "UPDATE E SET V = CAST(D AS varchar(3))", 8115},
+                            {Oracle() ? "" : "UPDATE E SET V = CONVERT(char(4), K + 1)", 8115}});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
