@@ -1,6 +1,7 @@
 #pragma once
 // What a statement translator may ask of the connected database: the declared type of a column
-// of a table, so that it compares a column with a number as the server types the comparison.
+// of a table, so that it compares a column with a number as the server types the comparison, and
+// the declared types of a table's columns in their order, for an INSERT without its column list.
 // The database's answer is read when asked (no cache); one connection's thread.
 
 #include <optional>
