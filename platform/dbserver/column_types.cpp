@@ -1,5 +1,7 @@
 #include "platform/dbserver/column_types.h"
 
+#include "platform/dbserver/server_error.h"
+
 #include <cstring>
 #include <sqlite3.h>
 #include <strings.h>
@@ -19,23 +21,30 @@ std::optional<std::string> DatabaseColumnTypes::DeclaredType(const std::vector<s
 
 namespace {
 
-// The rows of the query with the table's name as ?1, each as its columns' texts (NULL empty);
-// none when the query fails.
+// The rows of the query with the table's name as ?1, each as its columns' texts (NULL empty).
+// A query that fails, at its start or midway, throws: a schema read in part would be taken for
+// a table without some of its columns, indexes or triggers.
 std::vector<std::vector<std::string>> Rows(sqlite3* db, const char* sql, const std::string& table) {
     std::vector<std::vector<std::string>> rows;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return rows;
-    }
-    sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const unsigned char* text = sqlite3_column_text(stmt, i);
-            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    int code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const unsigned char* text = sqlite3_column_text(stmt, i);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(std::move(row));
         }
-        rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) {
+        const std::string reason = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        throw ServerError(code == SQLITE_BUSY || code == SQLITE_LOCKED ? ErrorKind::Busy
+                                                                         : ErrorKind::Other,
+                          "The definition of table " + table + " cannot be read: " + reason);
     }
     sqlite3_finalize(stmt);
     return rows;
@@ -70,6 +79,13 @@ std::optional<TableSchema> DatabaseColumnTypes::SchemaOf(const std::string& tabl
                               schema.name)
                              .empty();
     return schema;
+}
+
+std::vector<std::string> DatabaseColumnTypes::DeclaredTypes(const std::string& table) const {
+    std::vector<std::string> types;
+    for (auto& row : Rows(m_db, "SELECT type FROM pragma_table_info(?1)", table))
+        types.push_back(std::move(row[0]));
+    return types;
 }
 
 bool IsCharacterTypeName(const std::string& declared) {

@@ -1,6 +1,7 @@
 #pragma once
 // What a statement translator may ask of the connected database: the declared type of a column
-// of a table, so that it compares a column with a number as the server types the comparison.
+// of a table, so that it compares a column with a number as the server types the comparison, and
+// the declared types of a table's columns in their order, for an INSERT without its column list.
 // The database's answer is read when asked (no cache); one connection's thread.
 
 #include <optional>
@@ -31,10 +32,14 @@ public:
     // that has it, as its CREATE TABLE wrote it ("VARCHAR(10)"); none when none has it.
     virtual std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                                     const std::string& column) const = 0;
-    // The main schema's table of the name (case ignored); none when there is none.
+    // The main schema's table of the name (case ignored); none when there is none. Throws
+    // ServerError when the schema cannot be read.
     virtual std::optional<TableSchema> SchemaOf(const std::string& /*table*/) const {
         return std::nullopt;
     }
+    // The declared types of the table's columns in their order; none for a table it lacks.
+    // Throws ServerError when the table's definition cannot be read.
+    virtual std::vector<std::string> DeclaredTypes(const std::string& table) const = 0;
 };
 
 // The column types of a SQLite database (its main schema and its temporary tables).
@@ -44,6 +49,7 @@ public:
     std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                             const std::string& column) const override;
     std::optional<TableSchema> SchemaOf(const std::string& table) const override;
+    std::vector<std::string> DeclaredTypes(const std::string& table) const override;
 
 private:
     sqlite3* m_db;

@@ -90,6 +90,7 @@ public:
         m_refuse_untyped =
             !(m_items.IsWord(m_begin, m_end, "CREATE") || m_items.IsWord(m_begin, m_end, "ALTER"));
         FindSegments();
+        InsertedTexts();
         for (size_t k = m_begin; k < m_end; ++k) {
             if (IsComparisonSymbol(At(k))) {
                 const size_t left = LeftOperand(k);
@@ -108,6 +109,17 @@ public:
             }
             if (m_items.IsWord(k, m_end, "CASE")) {
                 SimpleCase(k);
+                continue;
+            }
+            if ((m_items.IsWord(k, m_end, "CAST") ||
+                 (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "CONVERT"))) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                CharacterCast(k);
+                continue;
+            }
+            if (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "ISNULL") &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                SizedReplacement(k);
                 continue;
             }
             if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
@@ -150,16 +162,7 @@ private:
     // The one column [begin, end) that the query SELECT [DISTINCT | ALL] [TOP n] ... [begin of
     // select, end) selects; {kNoItem, kNoItem} for a query of several columns.
     std::pair<size_t, size_t> SelectedColumn(size_t select, size_t end) const {
-        size_t first = select + 1;
-        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
-            ++first;
-        if (m_items.IsWord(first, end, "TOP")) {
-            first = m_items.Skip(first + 1);
-            if (m_items.IsWord(first, end, "PERCENT"))
-                ++first;
-            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
-                first += 2;
-        }
+        const size_t first = SelectListBegin(select, end);
         size_t from = first;
         while (from < end && !m_items.IsWord(from, end, "FROM")) {
             if (m_items.IsSymbol(from, end, ","))
@@ -287,12 +290,274 @@ private:
                           8117);
     }
 
+    // The ranges of the comma-separated items of the group [begin, end).
+    std::vector<std::pair<size_t, size_t>> ListItems(size_t begin, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> list;
+        size_t start = begin;
+        for (size_t k = begin; k < end; ++k) {
+            if (m_items.IsSymbol(k, end, "("))
+                k = m_items.Match(k);
+            else if (m_items.IsSymbol(k, end, ",")) {
+                list.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        list.emplace_back(start, end);
+        return list;
+    }
+
+    // INSERT [INTO] t [(columns)] VALUES (values) [, (values) ...] or INSERT [INTO] t
+    // [(columns)] query: each value of a character column converts as in an assignment
+    // (TextAssigned). Without a list the values fill the table's columns in their order; a query
+    // gives the values its SELECTs select.
+    void InsertedTexts() {
+        if (!m_items.IsWord(m_begin, m_end, "INSERT"))
+            return;
+        size_t name = m_items.IsWord(m_begin + 1, m_end, "INTO") ? m_begin + 2 : m_begin + 1;
+        if (name >= m_end || !At(name).IsName() || m_keyword(name))
+            return;
+        while (m_items.IsSymbol(name + 1, m_end, ".") && name + 2 < m_end && At(name + 2).IsName())
+            name += 2;
+        const std::vector<std::string> table{m_stored_name(name)};
+        size_t next = name + 1;
+        std::vector<bool> texts; // per column written: of a character type
+        if (m_items.IsSymbol(next, m_end, "(") && !m_items.IsWord(next + 1, m_end, "SELECT")) {
+            const size_t close = m_items.Match(next);
+            for (const auto& [begin, end] : ListItems(next + 1, close)) {
+                const auto declared = end == begin + 1
+                                          ? m_types.DeclaredType(table, m_stored_name(begin))
+                                          : std::nullopt;
+                texts.push_back(declared && IsCharacterTypeName(*declared));
+            }
+            next = close + 1;
+        } else {
+            for (const std::string& declared : m_types.DeclaredTypes(table.front()))
+                texts.push_back(IsCharacterTypeName(declared));
+        }
+        const auto assign = [&](const std::vector<std::pair<size_t, size_t>>& values) {
+            if (values.size() != texts.size())
+                return;
+            for (size_t n = 0; n < values.size(); ++n) {
+                if (texts[n] && values[n].second > values[n].first)
+                    TextAssigned(values[n].first, values[n].second);
+            }
+        };
+        if (m_items.IsWord(next, m_end, "VALUES")) {
+            for (size_t open = next + 1; m_items.IsSymbol(open, m_end, "(");) {
+                const size_t close = m_items.Match(open);
+                assign(ListItems(open + 1, close));
+                if (!m_items.IsSymbol(close + 1, m_end, ","))
+                    break;
+                open = close + 2;
+            }
+            return;
+        }
+        // The SELECTs of the query, those of UNION and its kin among them, not the subqueries'.
+        size_t begin = next, end = m_end;
+        while (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
+            ++begin;
+            --end;
+        }
+        for (size_t k = begin; k < end; k = m_items.Skip(k)) {
+            if (m_items.IsWord(k, end, "SELECT"))
+                assign(SelectedValues(k, end));
+        }
+    }
+
+    // The first item of the columns of SELECT [DISTINCT | ALL] [TOP n [PERCENT] [WITH TIES]] at
+    // item select.
+    size_t SelectListBegin(size_t select, size_t end) const {
+        size_t first = select + 1;
+        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
+            ++first;
+        if (m_items.IsWord(first, end, "TOP")) {
+            first = m_items.Skip(first + 1);
+            if (m_items.IsWord(first, end, "PERCENT"))
+                ++first;
+            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
+                first += 2;
+        }
+        return first;
+    }
+
+    // The values that the SELECT at item select selects, each without its alias.
+    std::vector<std::pair<size_t, size_t>> SelectedValues(size_t select, size_t end) const {
+        const size_t first = SelectListBegin(select, end);
+        size_t stop = first;
+        while (stop < end &&
+               !(At(stop).kind == TokenKind::Word && m_keyword(stop) &&
+                 IsOneOf(At(stop).text, {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
+                                         "INTERSECT", "EXCEPT", "MINUS", "INTO"})))
+            stop = m_items.IsWord(stop, end, "CASE") ? m_items.CaseEnd(stop, end) + 1
+                                                     : m_items.Skip(stop);
+        std::vector<std::pair<size_t, size_t>> values = ListItems(first, std::min(stop, end));
+        for (auto& [begin, value_end] : values) {
+            if (value_end < begin + 2 || !At(value_end - 1).IsName() || m_keyword(value_end - 1))
+                continue;
+            const Token& before = At(value_end - 2);
+            if (m_items.IsWord(value_end - 2, value_end, "AS"))
+                value_end -= 2;
+            else if (before.Is(")") || before.Is("END") || before.kind == TokenKind::Number ||
+                     before.kind == TokenKind::String || before.kind == TokenKind::NationalString ||
+                     (before.IsName() && !m_keyword(value_end - 2)))
+                value_end -= 1;
+        }
+        return values;
+    }
+
+    // CAST(x AS a character type), and on MS SQL CONVERT(a character type, x) without a style:
+    // x converts as in an assignment (TextAssigned).
+    void CharacterCast(size_t k) {
+        const size_t close = m_items.Match(k + 1);
+        if (m_items.IsWord(k, m_end, "CAST")) {
+            size_t as = k + 2;
+            while (as < close && !m_items.IsWord(as, close, "AS"))
+                as = m_items.Skip(as);
+            if (as + 1 < close && IsCharacterTypeName(m_items.Original(as + 1, close)))
+                TextAssigned(k + 2, as, m_items.Original(as + 1, close));
+            return;
+        }
+        const auto args = m_items.Split(k + 2, close);
+        if (args.size() == 2 &&
+            IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
+            TextAssigned(args[1].first, args[1].second,
+                         m_items.Original(args[0].first, args[0].second));
+    }
+
+    // ISNULL(column, x) on MS SQL: a text x takes the type of the sized character column, cut to
+    // its length.
+    void SizedReplacement(size_t k) {
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.size() != 2)
+            return;
+        const auto declared = ColumnDeclared(args[0].first, args[0].second);
+        if (!declared || !IsCharacterTypeName(*declared) ||
+            declared->find('(') == std::string::npos ||
+            TypeOf(args[1].first, args[1].second).kind != OperandType::Kind::Text)
+            return;
+        Mark(args[1].first, args[1].second, std::string(kCharacterType) + LowerCase1252(*declared));
+    }
+
+    // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
+    // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5'), MS SQL a datetime in
+    // the style 0 ('Oct  1 2023 10:20AM') and a decimal or money value with the digits of its
+    // scale, failing beyond the target's length.
+    void TextAssigned(size_t begin, size_t end, std::string_view target = {}) {
+        const OperandType value = TypeOf(begin, end);
+        if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
+            Mark(begin, end, std::string(kNumberText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
+            Mark(begin, end, std::string(kTimeText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
+                 !At(begin).Is("-") && !At(begin).Is("+")) {
+            // A decimal or money value keeps the digits of its scale ('5.00'). (The translator
+            // converts an operand behind its sign: a signed value stays as it is.)
+            const std::optional<Scale> scale = WrittenScale(begin, end);
+            const int digits = !scale ? 0 : scale->money ? 2 : scale->digits;
+            if (digits > 0 && digits <= 38)
+                Mark(begin, end,
+                     std::string(kScaledText) + std::to_string(digits) +
+                         (target.empty() ? std::string() : " " + std::string(target)));
+        }
+    }
+
+    // The scale of an MS SQL exact number: money (written with 2 digits) or its fraction digits.
+    struct Scale {
+        int digits = 0;
+        bool money = false;
+    };
+
+    // The scale of the MS SQL number type (lower case); none for float and real.
+    static std::optional<Scale> ScaleOfType(const std::string& type) {
+        if (type.starts_with("money") || type.starts_with("smallmoney"))
+            return Scale{0, true};
+        if (type.starts_with("decimal") || type.starts_with("numeric")) {
+            const size_t comma = type.find(',');
+            return Scale{comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1)};
+        }
+        if (IsOneOf(TypeName(type), {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"}))
+            return Scale{};
+        return std::nullopt;
+    }
+
+    // The scale of the exact number [begin, end) as MS SQL types it: of a column its type's, of
+    // a literal its fraction digits, kept by a sign, parentheses, ABS, ISNULL, SUM, MIN and MAX,
+    // of a sum or difference the larger of its terms' (money over decimals); none for a value
+    // whose scale the statement does not show here (a product, a quotient, a subquery, a text).
+    std::optional<Scale> WrittenScale(size_t begin, size_t end) const {
+        if (begin >= end)
+            return std::nullopt;
+        if (const auto declared = ColumnDeclared(begin, end))
+            return ScaleOfType(LowerCase1252(*declared));
+        const Token& first = At(begin);
+        if (end == begin + 1 && first.kind == TokenKind::Number) {
+            if (first.text.find_first_of("eE") != std::string_view::npos)
+                return std::nullopt;
+            const size_t point = first.text.find('.');
+            return Scale{point == std::string_view::npos
+                             ? 0
+                             : static_cast<int>(first.text.size() - point - 1)};
+        }
+        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1)
+            return m_items.IsWord(begin + 1, end, "SELECT") ? std::nullopt
+                                                            : WrittenScale(begin + 1, end - 1);
+        if (first.kind == TokenKind::Word && m_items.IsSymbol(begin + 1, end, "(") &&
+            m_items.Match(begin + 1) == end - 1) {
+            if (!IsOneOf(first.text, {"ABS", "ISNULL", "SUM", "MIN", "MAX"}))
+                return std::nullopt;
+            const auto args = m_items.Split(begin + 2, end - 1);
+            if (args.empty())
+                return std::nullopt;
+            size_t argument = args[0].first;
+            if (m_items.IsWord(argument, args[0].second, "DISTINCT") ||
+                m_items.IsWord(argument, args[0].second, "ALL"))
+                ++argument;
+            return WrittenScale(argument, args[0].second);
+        }
+        // Terms joined by + and -, each with its signs.
+        std::optional<Scale> result;
+        for (size_t term = begin; term < end;) {
+            size_t k = term;
+            while (m_items.IsSymbol(k, end, "-") || m_items.IsSymbol(k, end, "+"))
+                ++k;
+            if (k >= end)
+                return std::nullopt;
+            const size_t term_begin = k;
+            const auto next = [&](size_t i) {
+                return m_items.IsWord(i, end, "CASE") ? m_items.CaseEnd(i, end) + 1
+                                                      : m_items.Skip(i);
+            };
+            k = next(k);
+            while (k < end && !m_items.IsSymbol(k, end, "+") && !m_items.IsSymbol(k, end, "-")) {
+                if (IsArithmetic(At(k)))
+                    return std::nullopt;
+                k = next(k);
+            }
+            if (term == begin && term_begin == begin && k == end)
+                return std::nullopt; // no term of a chain
+            const std::optional<Scale> scale = WrittenScale(term_begin, k);
+            if (!scale)
+                return std::nullopt;
+            if (result)
+                result =
+                    Scale{std::max(result->digits, scale->digits), result->money || scale->money};
+            else
+                result = scale;
+            term = k + 1;
+        }
+        return result;
+    }
+
     // SET column = value: a text value of a number or time column converts to the column's type.
     void Assign(size_t left, size_t k, size_t right_end) {
         using Kind = OperandType::Kind;
         const OperandType column = TypeOf(left, k);
-        if (!column.column || column.kind == Kind::Text || column.kind == Kind::Unknown)
+        if (!column.column || column.kind == Kind::Unknown)
             return;
+        if (column.kind == Kind::Text) {
+            TextAssigned(k + 1, right_end);
+            return;
+        }
         const OperandType value = TypeOf(k + 1, right_end);
         RefuseUntyped(k + 1, right_end, value);
         if (value.kind != Kind::Text)
@@ -626,18 +891,24 @@ private:
         }
     }
 
-    // A column reference alone (name, table.name, owner.table.name).
-    OperandType OfColumn(size_t begin, size_t end) const {
+    // The declared type of a column reference alone (name, table.name, owner.table.name).
+    std::optional<std::string> ColumnDeclared(size_t begin, size_t end) const {
         size_t column = begin, qualifier = kNoItem;
-        if (!At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") || At(begin).Is("CASE"))
-            return OperandType();
+        if (begin >= end || !At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") ||
+            At(begin).Is("CASE"))
+            return std::nullopt;
         for (size_t k = begin + 1; k < end; k += 2) {
             if (!m_items.IsSymbol(k, end, ".") || k + 1 >= end || !At(k + 1).IsName())
-                return OperandType();
+                return std::nullopt;
             qualifier = column;
             column = k + 1;
         }
-        const auto declared = DeclaredType(column, qualifier);
+        return DeclaredType(column, qualifier);
+    }
+
+    // A column reference alone.
+    OperandType OfColumn(size_t begin, size_t end) const {
+        const auto declared = ColumnDeclared(begin, end);
         if (!declared)
             return OperandType();
         OperandType type = OfDeclared(*declared);

@@ -8,6 +8,11 @@
 // that holds no number fails the statement with the server's conversion error; against a
 // datetime (MS SQL) or DATE (Oracle) it is converted to a time, failing at a text that is none;
 // on Oracle a varying text compares with a CHAR column without blank-padding.
+// A value written into a character type (UPDATE's SET, INSERT's values or query, with or without
+// a column list, CAST and MS SQL's CONVERT without a style) is marked to take the server's text
+// (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it, on MS
+// SQL a datetime in the style 0 and a decimal or money column's value with the digits of its
+// scale; MS SQL's ISNULL cuts a text replacement to the length of its sized character column.
 // An operand's type is that of its column, literal or marker, of its function's result as
 // expression_types.h declares it, of a CASE's results or of a subquery's column, or of a value
 // of the server's own (the time, ROWNUM, @@ variables). A call of a function that has no entry
@@ -31,11 +36,23 @@ namespace platform::dbserver {
 inline constexpr std::string_view kTimeConversion = "time";
 // Oracle's comparison of a varying text with a CHAR column: the text as it is, not blank-padded.
 inline constexpr std::string_view kUnpadded = "unpadded";
+// Oracle's assignment of a number to a character column: the number's text as Oracle writes it.
+inline constexpr std::string_view kNumberText = "number text";
+// MS SQL's assignment of a datetime to a character column: the time's text in the style 0.
+inline constexpr std::string_view kTimeText = "time text";
+// MS SQL's writing of a decimal or money value into a character type: the number with the
+// digits of its scale, which follows this prefix, and for a CAST or CONVERT the type, whose
+// length it must fit ("scaled text 2", "scaled text 2 varchar(10)").
+inline constexpr std::string_view kScaledText = "scaled text ";
+// MS SQL's conversion of a text to a sized character type ("character varchar(3)"): the text
+// cut to the type's length.
+inline constexpr std::string_view kCharacterType = "character ";
 
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion or kUnpadded; else empty.
+    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText, kScaledText and the scale or
+    // kCharacterType and the type; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

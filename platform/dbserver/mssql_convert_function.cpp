@@ -6,6 +6,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -182,9 +183,44 @@ void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                                       "Type " + type_text + " is not a defined system type.", 243));
 }
 
+// vtl_scaled_text(value, scale [, 'type']): a decimal or money number as the server writes it
+// into a character type, with scale digits after the point ('5.00'); a text stays as it is.
+// Beyond the length of the type it fails (8115), as the server's conversion of a decimal does.
+void ScaledTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const int kind = sqlite3_value_type(argv[0]);
+    if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
+        return sqlite3_result_value(context, argv[0]);
+    const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 38);
+    std::string text;
+    if (kind == SQLITE_INTEGER) {
+        text = std::to_string(sqlite3_value_int64(argv[0]));
+        if (scale > 0)
+            text += "." + std::string(static_cast<size_t>(scale), '0');
+    } else {
+        char* formatted = sqlite3_mprintf("%.*f", scale, sqlite3_value_double(argv[0]));
+        text = formatted ? formatted : "";
+        sqlite3_free(formatted);
+    }
+    TargetType type;
+    if (argc > 2 && ReadType(ArgumentText(argv[2]), type) && type.length != kMaxLength) {
+        const size_t length = static_cast<size_t>(type.length);
+        if (text.size() > length)
+            return FailFunction(context, ServerError(ErrorKind::Overflow,
+                                                     "Arithmetic overflow error converting "
+                                                     "numeric to data type " +
+                                                         type.name + ".",
+                                                     8115));
+        if (type.name == "char" || type.name == "nchar")
+            text.append(length - text.size(), ' ');
+    }
+    ResultText(context, text);
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_convert", 2, true, ConvertFunction},
     {"vtl_convert", 3, true, ConvertFunction},
+    {"vtl_scaled_text", 2, true, ScaledTextFunction},
+    {"vtl_scaled_text", 3, true, ScaledTextFunction},
 };
 
 } // namespace

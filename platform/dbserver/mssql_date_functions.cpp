@@ -149,8 +149,20 @@ void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, FormatServerTime(*time + sqlite3_value_int(argv[2]) * *offset));
 }
 
+// ISDATE(x): 1 when the text of x is a time a datetime holds, 0 otherwise (NULL and an empty
+// text included).
+void IsDateFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_int(context, 0);
+    const std::string text = ArgumentText(argv[0]);
+    const auto time =
+        text.find_first_not_of(' ') == std::string::npos ? std::nullopt : ParseServerTime(text);
+    sqlite3_result_int(context, time && KeptServerTime(*time, ServerTimeType::DateTime) ? 1 : 0);
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"getdate", 0, false, GetDateFunction},
+    {"isdate", 1, true, IsDateFunction},
     {"datediff", 3, true, DateDiffFunction},
     {"dateadd", 3, true, DateAddPartFunction},
     {"vtl_datetime", 1, true, DateTimeFunction},

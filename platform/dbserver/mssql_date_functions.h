@@ -1,9 +1,9 @@
 #pragma once
 // The date functions of the MS SQL personality, per connection: GETDATE() (local time, the same
 // clock as every "now" of the server), DATEDIFF and DATEADD with their dateparts (the translator
-// writes the datepart as a text), and the translator's forms of CAST(x AS datetime) (vtl_datetime)
-// and of datetime plus or minus days or another datetime (vtl_date_add(time, value, sign)). Values
-// are the texts of server_datetime.h. The rule of datetime and smalldatetime columns
+// writes the datepart as a text), ISDATE, and the translator's forms of CAST(x AS datetime)
+// (vtl_datetime) and of datetime plus or minus days or another datetime (vtl_date_add(time, value,
+// sign)). Values are the texts of server_datetime.h. The rule of datetime and smalldatetime columns
 // (vtl_datetime_stored, which their triggers call) is registered on every connection of the
 // process, since a table's definition calls it whoever writes the table. Throws ServerError.
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <sqlite3.h>
 
@@ -153,7 +154,151 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                              escape ? std::optional<std::string_view>(*escape) : std::nullopt));
 }
 
+// ASCII(text): the code page 1252 code of the first character; NULL for an empty text.
+void AsciiFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const std::string text = ArgumentText(argv[0]);
+    if (text.empty())
+        return sqlite3_result_null(context);
+    const std::string first = platform::com::Utf8ToAnsi(text.substr(0, BytesOfCharacters(text, 1)));
+    sqlite3_result_int(context, static_cast<unsigned char>(first.empty() ? '?' : first[0]));
+}
+
+// True when the text converts to one of the server's number types: int, decimal, float (with an
+// exponent) or money (with a currency sign and digit groups). As the server's ISNUMERIC, a sign,
+// a currency sign or a point alone counts as a number.
+bool IsNumericText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return false;
+    bool currency = false;
+    bool sign = false;
+    for (bool more = true; more && !text.empty();) {
+        more = false;
+        for (const std::string_view symbol : {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5"}) {
+            if (!currency && text.starts_with(symbol)) {
+                text.remove_prefix(symbol.size());
+                currency = more = true;
+            }
+        }
+        if (!sign && !text.empty() && (text.front() == '+' || text.front() == '-')) {
+            text.remove_prefix(1);
+            sign = more = true;
+        }
+    }
+    bool digits = false;
+    bool point = false;
+    bool groups = false;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else if (c == ',' && !point && digits)
+            groups = true;
+        else
+            break;
+    }
+    if (i == text.size())
+        return true;
+    // An exponent: float only, after digits.
+    if (currency || groups || !digits ||
+        (text[i] != 'e' && text[i] != 'E' && text[i] != 'd' && text[i] != 'D'))
+        return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// ISNUMERIC(x): 1 for a number or a text that converts to one, 0 otherwise (NULL included).
+void IsNumericFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+    case SQLITE_BLOB:
+        return sqlite3_result_int(context, 0);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(context, 1);
+    default:
+        sqlite3_result_int(context, IsNumericText(ArgumentText(argv[0])) ? 1 : 0);
+    }
+}
+
+// STR(number [, length [, decimals]]): the number right-justified in length characters (10) with
+// decimals digits after the point (0, at most 16), rounded; fewer decimals where the whole part
+// needs their room, length asterisks where even the whole part does not fit. NULL for a length
+// outside 1 to 8000.
+void StrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    const double value = sqlite3_value_double(argv[0]);
+    const sqlite3_int64 length = argc > 1 ? sqlite3_value_int64(argv[1]) : 10;
+    sqlite3_int64 decimals =
+        argc > 2 ? std::clamp<sqlite3_int64>(sqlite3_value_int64(argv[2]), 0, 16) : 0;
+    if (length < 1 || length > 8000)
+        return sqlite3_result_null(context);
+    for (;; --decimals) {
+        char buffer[400];
+        const int size =
+            std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(decimals), value);
+        if (size > 0 && size <= length) {
+            std::string text(static_cast<size_t>(length - size), ' ');
+            text.append(buffer, static_cast<size_t>(size));
+            return ResultText(context, text);
+        }
+        if (decimals == 0)
+            return ResultText(context, std::string(static_cast<size_t>(length), '*'));
+    }
+}
+
+// PATINDEX(pattern, text): the position (from 1) of the first character from which the text
+// matches the pattern under LIKE (a pattern beginning with % is looked for anywhere); 0 when the
+// text does not match.
+void PatIndexFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    std::string_view pattern;
+    const std::string pattern_text = ArgumentText(argv[0]);
+    pattern = pattern_text;
+    const std::string text = ArgumentText(argv[1]);
+    const bool anywhere = pattern.starts_with('%');
+    while (pattern.starts_with('%'))
+        pattern.remove_prefix(1);
+    if (anywhere && pattern.empty())
+        return sqlite3_result_int(context, text.empty() ? 0 : 1);
+    std::string_view rest = text;
+    for (sqlite3_int64 position = 1;; ++position) {
+        if (MatchesLike(rest, pattern, std::nullopt))
+            return sqlite3_result_int64(context, position);
+        if (!anywhere || rest.empty())
+            return sqlite3_result_int(context, 0);
+        rest.remove_prefix(BytesOfCharacters(rest, 1));
+    }
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"ascii", 1, true, AsciiFunction},
+    {"isnumeric", 1, true, IsNumericFunction},
+    {"str", 1, true, StrFunction},
+    {"str", 2, true, StrFunction},
+    {"str", 3, true, StrFunction},
+    {"patindex", 2, true, PatIndexFunction},
     {"len", 1, true, LenFunction},
     {"vtl_char", 1, true, CharFunction},
     {"charindex", 2, true, CharIndexFunction},

@@ -561,6 +561,36 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     const std::string& type = m_typing.ConversionOf(begin, end);
     if (type.empty() || operand.converted)
         return;
+    if (type.starts_with(kScaledText)) {
+        // "scaled text 2" or "scaled text 2 varchar(3)": the scale, the character type.
+        const std::string scale = type.substr(kScaledText.size());
+        const size_t blank = scale.find(' ');
+        operand.body =
+            "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
+            (blank == std::string::npos ? std::string()
+                                        : ", " + StringLiteral(scale.substr(blank + 1))) +
+            ")";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.exact = false;
+        operand.converted = true;
+        return;
+    }
+    if (type.starts_with(kCharacterType)) {
+        operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
+                       operand.body + ")";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.converted = true;
+        return;
+    }
+    if (type == kTimeText) {
+        operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.converted = true;
+        return;
+    }
     const bool time = type == kTimeConversion;
     operand.body = (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
     operand.type = time ? Type::Datetime : Type::Number;

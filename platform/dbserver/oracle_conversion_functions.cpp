@@ -57,32 +57,6 @@ std::optional<double> NumberOfText(std::string text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
-// A number as Oracle writes it without a format: no exponent, no trailing zeros, no zero before
-// the point (0.5 is ".5").
-std::string NumberText(sqlite3_value* value) {
-    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER)
-        return std::to_string(sqlite3_value_int64(value));
-    const double number = sqlite3_value_double(value);
-    char text[400];
-    std::snprintf(text, sizeof text, "%.15g", number);
-    std::string out = text;
-    if (out.find('e') != std::string::npos) {
-        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(number))));
-        std::snprintf(text, sizeof text, "%.*f", std::max(0, 14 - exponent), number);
-        out = text;
-    }
-    if (out.find('.') != std::string::npos) {
-        out.erase(out.find_last_not_of('0') + 1);
-        if (out.back() == '.')
-            out.pop_back();
-    }
-    if (out.starts_with("0."))
-        out.erase(0, 1);
-    else if (out.starts_with("-0."))
-        out.erase(1, 1);
-    return out;
-}
-
 // TO_CHAR(number, format) for the elements 9, 0, "." or "D", "," or "G", and FM; none for a
 // format with another element. A number beyond the format's digits is "#" in every place.
 std::optional<std::string> FormatNumber(double number, std::string format) {
@@ -284,7 +258,7 @@ void ToCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         return FailFunction(context, InvalidNumber());
     }
     if (argc == 1)
-        return ResultText(context, NumberText(argv[0]));
+        return ResultText(context, OracleNumberText(argv[0]));
     const auto text = FormatNumber(sqlite3_value_double(argv[0]), ArgumentText(argv[1]));
     if (!text)
         return FailFunction(context, ServerError(ErrorKind::Syntax,
@@ -580,6 +554,30 @@ constexpr SqlFunction kFunctions[] = {
 };
 
 } // namespace
+
+std::string OracleNumberText(sqlite3_value* value) {
+    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER)
+        return std::to_string(sqlite3_value_int64(value));
+    const double number = sqlite3_value_double(value);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.15g", number);
+    std::string out = text;
+    if (out.find('e') != std::string::npos) {
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(number))));
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, 14 - exponent), number);
+        out = text;
+    }
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    if (out.starts_with("0."))
+        out.erase(0, 1);
+    else if (out.starts_with("-0."))
+        out.erase(1, 1);
+    return out;
+}
 
 void AttachOracleConversionFunctions(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);

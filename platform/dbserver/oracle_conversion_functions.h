@@ -8,9 +8,17 @@
 // start and an occurrence (counted backwards from a negative start), ADD_MONTHS (the last day of
 // a month stays the last day). Throws ServerError.
 
+#include <string>
+
+struct sqlite3_value;
+
 namespace platform::dbserver {
 
 class ServerConnection;
+
+// A number as Oracle writes it without a format, as TO_CHAR(n) and the implicit conversion to a
+// text write it: no exponent, no trailing zeros, no zero before the point (0.5 is ".5").
+std::string OracleNumberText(sqlite3_value* value);
 
 void AttachOracleConversionFunctions(ServerConnection& connection);
 

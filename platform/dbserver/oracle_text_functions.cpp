@@ -3,12 +3,11 @@
 #include "platform/com/code_page.h"
 #include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/oracle_conversion_functions.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
-#include <cmath>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace platform::dbserver {
@@ -26,18 +25,11 @@ void ChrFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, platform::com::AnsiToUtf8(std::string(1, static_cast<char>(code & 0xff))));
 }
 
-// A value as || joins it: NULL as the empty text, a whole number without decimals.
+// A value as || joins it: NULL as the empty text, a number as Oracle writes it (0.5 as ".5").
 std::string ConcatText(sqlite3_value* value) {
-    if (sqlite3_value_type(value) == SQLITE_FLOAT) {
-        const double number = sqlite3_value_double(value);
-        char text[32];
-        if (std::trunc(number) == number && std::fabs(number) < 1e15)
-            std::snprintf(text, sizeof text, "%.0f", number);
-        else
-            std::snprintf(text, sizeof text, "%.15g", number);
-        return text;
-    }
-    return ArgumentText(value);
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? OracleNumberText(value)
+                                                          : ArgumentText(value);
 }
 
 // a || b: NULL only when both are NULL, as Oracle takes NULL for an empty text.

@@ -942,6 +942,13 @@ private:
             operand.converted = true;
             return;
         }
+        if (type == kNumberText) {
+            operand.body = "to_char(" + operand.body + ")";
+            operand.type = Type::Text;
+            operand.literal = operand.composite = operand.fraction = operand.small = false;
+            operand.converted = true;
+            return;
+        }
         const bool time = type == kTimeConversion;
         operand.body = (time ? "to_date(" : "vtl_ora_number(") + operand.body + ")";
         operand.type = time ? Type::Date : Type::Number;

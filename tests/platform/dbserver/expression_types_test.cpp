@@ -285,6 +285,33 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
          "FROM E WHERE ID = 1",
          "October Sunday 2023"},
         {"SELECT COUNT(*) FROM E WHERE DATEPART(year, DT) = '2000'", "1"},
+        {"SELECT ASCII('A') * 1000 + ASCII('\xC4pfel')", "65196"},
+        {"SELECT ASCII(N'\x80') * 10 + ISNULL(ASCII(''), 1)", "1281"},
+        {"SELECT CAST(ISNUMERIC('12.5') AS varchar(1)) + CAST(ISNUMERIC(' -1e5 ') AS varchar(1)) "
+         "+ CAST(ISNUMERIC('$1,000.50') AS varchar(1)) + CAST(ISNUMERIC('-') AS varchar(1)) + "
+         "CAST(ISNUMERIC(7) AS varchar(1))",
+         "11111"},
+        {"SELECT CAST(ISNUMERIC('abc') AS varchar(1)) + CAST(ISNUMERIC('') AS varchar(1)) + "
+         "CAST(ISNUMERIC(NULL) AS varchar(1)) + CAST(ISNUMERIC('1e') AS varchar(1)) + "
+         "CAST(ISNUMERIC('$1e5') AS varchar(1)) + CAST(ISNUMERIC('1.2.3') AS varchar(1))",
+         "000000"},
+        {"SELECT COUNT(*) FROM E WHERE ISNUMERIC(V) = '1'", "2"},
+        {"SELECT STR(123.45, 6, 1) + '|' + STR(123.45, 2, 2) + '|' + STR(5) + '|' + "
+         "STR(123.45, 4, 2)",
+         " 123.5|**|         5| 123"},
+        {"SELECT STR(FLOOR(123.45), 8, 3) + '|' + STR(-1.5, 3) + '|' + ISNULL(STR(1, 0), 'null')",
+         " 123.000| -2|null"},
+        {"SELECT CAST(ISDATE('2023-10-01') AS varchar(1)) + CAST(ISDATE('Oct  1 2023 10:20AM') "
+         "AS varchar(1)) + CAST(ISDATE('20230230') AS varchar(1)) + CAST(ISDATE('abc') AS "
+         "varchar(1)) + CAST(ISDATE(NULL) AS varchar(1)) + CAST(ISDATE('') AS varchar(1))",
+         "110000"},
+        {"SELECT COUNT(*) FROM E WHERE ISDATE(W) = 1", "2"},
+        {"SELECT PATINDEX('%ter%', 'interesting data') * 100 + "
+         "PATINDEX('%en_ure%', 'please ensure the door is locked')",
+         "308"},
+        {"SELECT PATINDEX('x%', 'abc') * 100 + PATINDEX('ab%', 'ABC') * 10 + "
+         "PATINDEX('%[0-9]', NAME) FROM E WHERE ID = 1",
+         "21"},
     };
     if (!Oracle()) {
         Execute("CREATE TABLE ID1 (K int IDENTITY(7, 1), V int)");
@@ -304,12 +331,22 @@ TEST_P(ExpressionTypesTest, FunctionsUsersWriteAnswerAsTheServers) {
 }
 
 TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
-    if (Oracle())
-        GTEST_SKIP() << "the MS SQL server's forms";
     struct Answer {
         const char* query;
         const char* value;
     };
+    if (Oracle()) {
+        // A number written into a VARCHAR2 column is kept as Oracle writes it.
+        Execute("UPDATE E SET V = 10.0 WHERE ID = 1");
+        Execute("UPDATE E SET V = D / 5, W = -0.5 + 0 WHERE ID = 2");
+        Execute("UPDATE E SET V = K, NAME = RIGHTS * 1.5 WHERE ID = 3");
+        EXPECT_EQ(Run("SELECT V || '|' || W FROM E WHERE ID = 1"), "10|2023-09-30");
+        EXPECT_EQ(Run("SELECT V || '|' || W FROM E WHERE ID = 2"), ".5|-.5");
+        EXPECT_EQ(Run("SELECT NVL(V, 'null') || '|' || NAME FROM E WHERE ID = 3"), "null|7.5");
+        Execute("INSERT INTO E (ID, NAME, V, W) VALUES (4, 0.25 * 2, 10.0, 'x')");
+        EXPECT_EQ(Run("SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 4"), ".5|10|x");
+        return;
+    }
     const Answer kAnswers[] = {
         {"SELECT CAST(1.50 AS varchar(10))", "1.50"},
         {"SELECT CAST(-.50 AS varchar(10))", "-0.50"},
@@ -319,11 +356,106 @@ TEST_P(ExpressionTypesTest, ValuesTakeTheServersForm) {
         {"SELECT ISNULL(CAST(V AS varchar(2)), 'xyz') FROM E WHERE ID = 1", "a"},
         {"SELECT POWER(2, 0.5)", "1"},
         {"SELECT POWER(ID, 3) FROM E WHERE ID = 2", "8"},
+        {"SELECT W FROM E WHERE ID = 1", "Oct  1 2023 10:20AM"},
+        {"SELECT W FROM E WHERE ID = 2", "Jan  1 2000 12:00AM"},
+        {"SELECT NAME FROM E WHERE ID = 4", "Dec 31 1999  1:05PM"},
+        {"SELECT V + '|' + NAME FROM E WHERE ID = 2", "2.50|151.00000"},
+        {"SELECT ISNULL(V, 'null') + '|' + ISNULL(NAME, 'null') FROM E WHERE ID = 3", "null|null"},
     };
+    // A datetime written into a varchar column takes the server's default style.
+    Execute("UPDATE E SET DT = '20231001 10:20:30' WHERE ID = 1");
+    Execute("UPDATE E SET W = DT");
+    Execute("INSERT INTO E (ID, NAME) VALUES (4, DATEADD(day, -1, '20000101 13:05'))");
+    // A decimal column's value written into a varchar keeps the digits of its scale.
+    Execute("UPDATE E SET V = D, NAME = K WHERE ID = 2");
+    Execute("UPDATE E SET V = D, NAME = K WHERE ID = 3");
     for (const Answer& answer : kAnswers) {
         SCOPED_TRACE(answer.query);
         EXPECT_EQ(Run(answer.query), answer.value);
     }
+}
+
+// Every way of writing a value into a character type forms the text as the server does: INSERT
+// with a query or without its column list, CAST and CONVERT without a style, and under Oracle
+// the implicit conversion of a number to a text.
+TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
+    struct Answer {
+        const char* query;
+        const char* value;
+    };
+    std::vector<Answer> answers;
+    if (Oracle()) {
+        Execute("INSERT INTO E (ID, NAME, V, W) SELECT 5, D, K, -0.5 FROM E WHERE ID = 1");
+        Execute("INSERT INTO E SELECT 6, D / 5 half, RIGHTS, 10.0, D, K, DT, 0.25 AS q FROM E "
+                "WHERE ID = 2 UNION ALL SELECT 7, 0.5, NULL, -0.5, NULL, NULL, NULL, NULL FROM "
+                "DUAL");
+        Execute("INSERT INTO E VALUES (8, 0.5, NULL, 10.0, NULL, NULL, NULL, -0.5)");
+        answers = {
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 5", "5|150|-.5"},
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 6", ".5|10|.25"},
+            {"SELECT NAME || '|' || V || '|' || NVL(W, 'null') FROM E WHERE ID = 7", ".5|-.5|null"},
+            {"SELECT NAME || '|' || V || '|' || W FROM E WHERE ID = 8", ".5|10|-.5"},
+            {"SELECT TO_CHAR(0.5) || '|' || TO_CHAR(-0.5) || '|' || TO_CHAR(D) FROM E WHERE ID = 2",
+             ".5|-.5|2.5"},
+            {"SELECT 'x' || 0.5 || '|' || D || '|' || -0.25 FROM E WHERE ID = 2", "x.5|2.5|-.25"},
+            {"SELECT CAST(0.5 AS VARCHAR2(10)) || '|' || CAST(D / 5 AS VARCHAR2(10)) FROM E "
+             "WHERE ID = 2",
+             ".5|.5"},
+            {"SELECT NVL(TO_CHAR(D), 'null') FROM E WHERE ID = 3", "null"},
+        };
+    } else {
+        Execute("CREATE TABLE M (ID int, M money, S varchar(3))");
+        Execute("INSERT INTO M VALUES (1, 5, NULL)");
+        Execute("INSERT INTO M VALUES (2, -0.5, 'xy')");
+        Execute("INSERT INTO E (ID, NAME, V, W) SELECT 5, DT, D, K FROM E WHERE ID = 1");
+        Execute("INSERT INTO E SELECT 6, DT AS x, RIGHTS, D, D, K, DT, DT y FROM E WHERE ID = 2");
+        Execute("INSERT INTO E VALUES (7, CAST('20230105 12:05' AS datetime), NULL, NULL, NULL, "
+                "NULL, NULL, NULL), (8, CAST('20231215 00:59' AS datetime), NULL, NULL, NULL, "
+                "NULL, NULL, NULL)");
+        Execute("INSERT INTO E (ID, NAME, V) SELECT 9, M, M FROM M WHERE ID = 2");
+        answers = {
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 5",
+             "Oct  1 2023 12:00AM|5.00|150.00000"},
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 6",
+             "Jan  1 2000 12:00AM|2.50|Jan  1 2000 12:00AM"},
+            {"SELECT NAME FROM E WHERE ID = 7", "Jan  5 2023 12:05PM"},
+            {"SELECT NAME FROM E WHERE ID = 8", "Dec 15 2023 12:59AM"},
+            {"SELECT NAME + '|' + V FROM E WHERE ID = 9", "-0.50|-0.50"},
+            {"SELECT CAST(DT AS varchar(20)) + '|' + CAST(D AS varchar(10)) + '|' + "
+             "CONVERT(varchar(10), D) + '|' + CONVERT(varchar(30), DT) FROM E WHERE ID = 1",
+             "Oct  1 2023 12:00AM|5.00|5.00|Oct  1 2023 12:00AM"},
+            {"SELECT CONVERT(varchar(10), DT, 112) + '|' + CONVERT(varchar(8), DT, 108) FROM E "
+             "WHERE ID = 2",
+             "20000101|00:00:00"},
+            {"SELECT ISNULL(CAST(D AS varchar(10)), 'null') + '|' + ISNULL(CAST(DT AS "
+             "varchar(20)), 'null') FROM E WHERE ID = 3",
+             "null|null"},
+            {"SELECT CAST(M AS varchar(10)) + '|' + CONVERT(varchar(10), M) FROM M WHERE ID = 1",
+             "5.00|5.00"},
+            {"SELECT ISNULL(S, 'abcdef') + '|' + ISNULL(S, N'abcdef') FROM M WHERE ID = 1",
+             "abc|abc"},
+            {"SELECT ISNULL(S, 'abcdef') FROM M WHERE ID = 2", "xy"},
+            {"SELECT CAST(0 - D AS varchar(10)) + '|' + CAST(D + 1 AS varchar(10)) + '|' + "
+             "CAST(ISNULL(D, 0) - 0.125 AS varchar(10)) + '|' + CAST((ID + D) AS varchar(10)) "
+             "FROM E WHERE ID = 1",
+             "-5.00|6.00|4.875|6.00"},
+            {"SELECT CAST(SUM(D) AS varchar(10)) + '|' + CAST(MAX(ABS(D)) AS varchar(10)) FROM E",
+             "10.00|5.00"},
+            {"SELECT CAST(D AS char(6)) + '|' + CAST(K AS varchar) FROM E WHERE ID = 1",
+             "5.00  |150.00000"},
+            {"SELECT CAST(M + 1 AS varchar(10)) + '|' + CAST(M + D AS varchar(10)) FROM M, E "
+             "WHERE M.ID = 1 AND E.ID = 2",
+             "6.00|7.50"},
+        };
+    }
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.query);
+        EXPECT_EQ(Run(answer.query), answer.value);
+    }
+    // A decimal is never cut to a shorter character type: the server fails the statement.
+    ExpectEachKeepsTheRows(Rows(),
+                           {{Oracle() ? "" : "UPDATE E SET V = CAST(D AS varchar(3))", 8115},
+                            {Oracle() ? "" : "UPDATE E SET V = CONVERT(char(4), K + 1)", 8115}});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
