@@ -120,7 +120,25 @@ TEST_F(ServerReadFaultsTest, AFailedReadFailsTheStatementOrChangesNothing) {
                      "'UPDATE','I','ID=1')");
     const std::vector<const char*> sequence = {"CREATE SEQUENCE S START WITH 10 INCREMENT BY 5",
                                                "CREATE TABLE T (A NUMBER(5))"};
+    const std::vector<const char*> columns = {
+        "CREATE TABLE A (ID int NOT NULL, N varchar(5), D datetime)", "CREATE INDEX AX ON A (ID)",
+        "INSERT INTO A (ID, N, D) VALUES (1, 'a', '20230101')"};
+    const std::vector<const char*> oracleColumns = {
+        "CREATE TABLE A (ID NUMBER(5) NOT NULL, N VARCHAR2(5), D DATE)",
+        "CREATE INDEX AX ON A (ID)", "INSERT INTO A (ID, N) VALUES (1, 'a')"};
+    // A table rebuilt for a column's new type keeps every index and trigger it had: the
+    // rebuild's reads of the table's definition fail the statement rather than leave some out.
+    const auto changed = [](const char* change) {
+        return [change](ServerConnection& c) {
+            Execute(c, change);
+            Execute(c, "INSERT INTO A (ID, N) VALUES (2, 'abcdefghijklmno')");
+            return Single(c, "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'A'") + " " +
+                   Single(c, "SELECT COUNT(*) FROM A");
+        };
+    };
     const Case kCases[] = {
+        {"ALTER COLUMN", false, columns, changed("ALTER TABLE A ALTER COLUMN N varchar(20)")},
+        {"MODIFY", true, oracleColumns, changed("ALTER TABLE A MODIFY N VARCHAR2(20)")},
         {"IDENT_CURRENT", false, identity,
          [](ServerConnection& c) { return Single(c, "SELECT IDENT_CURRENT('I')"); }},
         {"identity of a new row", false, identity,
