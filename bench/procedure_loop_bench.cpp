@@ -78,7 +78,7 @@ void Floor(benchmark::State& state) {
             More(eval);
             if (expr_truth(eval->result) != 1)
                 break;
-            stack.PushArgs(nullptr, nullptr);
+            stack.PushArgs(nullptr, nullptr, false);
             environment.putLong("Errorlevel", 1);
             stack.PopArgs();
         }

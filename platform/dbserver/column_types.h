@@ -1,10 +1,14 @@
 #pragma once
 // What a statement translator may ask of the connected database: the declared type of a column
-// of a table, so that it compares a column with a number as the server types the comparison, and
-// the declared types of a table's columns in their order, for an INSERT without its column list.
-// The database's answer is read when asked (no cache); one connection's thread.
+// of a table or view, so that it compares a column with a number as the server types the
+// comparison, and the declared types of a table's columns in their order, for an INSERT without
+// its column list. A view's column has the type of the column it shows; the columns of the
+// personality's catalogue views (which show values SQLite computes) have the types their server
+// gives them, from the personality's table of them. The database's answer is read when asked
+// (no cache); one connection's thread.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +29,13 @@ struct TableSchema {
     bool referenced = false;
 };
 
+// A column of a catalogue view of a personality and its server's declared type.
+struct CatalogueColumn {
+    const char* view;
+    const char* column;
+    const char* type;
+};
+
 class ColumnTypes {
 public:
     virtual ~ColumnTypes() = default;
@@ -42,10 +53,13 @@ public:
     virtual std::vector<std::string> DeclaredTypes(const std::string& table) const = 0;
 };
 
-// The column types of a SQLite database (its main schema and its temporary tables).
+// The column types of a SQLite database (its main schema and its temporary tables and views),
+// with the personality's catalogue views typed by catalogue (names compared case-blind). A
+// view's column that shows an expression has the empty type.
 class DatabaseColumnTypes : public ColumnTypes {
 public:
-    explicit DatabaseColumnTypes(sqlite3* db) : m_db(db) {}
+    DatabaseColumnTypes(sqlite3* db, std::span<const CatalogueColumn> catalogue)
+        : m_db(db), m_catalogue(catalogue) {}
     std::optional<std::string> DeclaredType(const std::vector<std::string>& tables,
                                             const std::string& column) const override;
     std::optional<TableSchema> SchemaOf(const std::string& table) const override;
@@ -53,6 +67,7 @@ public:
 
 private:
     sqlite3* m_db;
+    std::span<const CatalogueColumn> m_catalogue;
 };
 
 // Whether a declared type (SQLite's text, case ignored) is one of the servers' character types:

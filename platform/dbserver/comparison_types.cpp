@@ -1,6 +1,7 @@
 #include "platform/dbserver/comparison_types.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 
@@ -33,6 +34,10 @@ std::string_view TypeName(std::string_view declared) {
 
 bool IsTimeTypeName(std::string_view declared) {
     return IsOneOf(TypeName(declared), {"datetime", "smalldatetime", "DATE", "TIMESTAMP"});
+}
+
+bool IsBinaryTypeName(std::string_view declared) {
+    return IsOneOf(TypeName(declared), {"BLOB", "BINARY", "VARBINARY", "IMAGE", "RAW", "LONG RAW"});
 }
 
 bool IsNumberTypeName(std::string_view declared) {
@@ -68,8 +73,10 @@ std::string Wider(const std::string& a, const std::string& b) {
 
 // What the statement shows of an operand's type.
 struct OperandType {
-    enum class Kind { Unknown, Number, Text, Time };
+    enum class Kind { Unknown, Number, Text, Time, Binary, Stored };
     Kind kind = Kind::Unknown;
+    bool null = false;  // the literal NULL or a marker bound to NULL
+    bool named = false; // a column that a table or derived table of the statement has
     std::string number; // the MS SQL number type of a number
     bool text_literal = false;
     bool column = false; // a column reference alone
@@ -164,15 +171,23 @@ private:
     std::pair<size_t, size_t> SelectedColumn(size_t select, size_t end) const {
         const size_t first = SelectListBegin(select, end);
         size_t from = first;
-        while (from < end && !m_items.IsWord(from, end, "FROM")) {
+        while (from < end && !EndsSelectList(from, end)) {
             if (m_items.IsSymbol(from, end, ","))
                 return {kNoItem, kNoItem};
             from = m_items.IsWord(from, end, "CASE") ? m_items.CaseEnd(from, end) + 1
                                                      : m_items.Skip(from);
         }
-        if (from >= end || from == first)
+        if (from > end || from == first)
             return {kNoItem, kNoItem};
-        return {first, from};
+        return {first, MemberName(first, std::min(from, end)).first};
+    }
+
+    // Whether the word at item i ends a select list: FROM, a set operator, a clause.
+    bool EndsSelectList(size_t i, size_t end) const {
+        return At(i).kind == TokenKind::Word && m_keyword(i) &&
+               IsOneOf(At(i).text, {"FROM", "UNION", "EXCEPT", "INTERSECT", "MINUS", "WHERE",
+                                    "GROUP", "HAVING", "ORDER", "INTO"}) &&
+               i < end;
     }
 
     // The operand of the primary that ends before item k: a literal, a marker, a dotted name,
@@ -196,11 +211,19 @@ private:
             return kNoItem;
         if (token.kind == TokenKind::Symbol)
             return kNoItem;
+        if (last > m_begin && IsTimeLiteral(last - 1))
+            return last - 1;
         size_t begin = last;
         while (begin >= m_begin + 2 && m_items.IsSymbol(begin - 1, m_end, ".") &&
                At(begin - 2).IsName())
             begin -= 2;
         return begin;
+    }
+
+    // Whether item i begins a typed time literal: DATE '...' or TIMESTAMP '...'.
+    bool IsTimeLiteral(size_t i) const {
+        return i >= m_begin && i + 1 < m_end && At(i).kind == TokenKind::Word &&
+               (At(i).Is("DATE") || At(i).Is("TIMESTAMP")) && At(i + 1).kind == TokenKind::String;
     }
 
     // The item behind the primary that begins at item i (behind its sign), or i for none.
@@ -216,6 +239,8 @@ private:
             return i;
         if (token.kind == TokenKind::Word && m_items.IsSymbol(i + 1, m_end, "("))
             return m_items.Match(i + 1) + 1;
+        if (IsTimeLiteral(i))
+            return i + 2;
         size_t last = i;
         while (m_items.IsSymbol(last + 1, m_end, ".") && last + 2 < m_end && At(last + 2).IsName())
             last += 2;
@@ -239,8 +264,10 @@ private:
         using Kind = OperandType::Kind;
         const OperandType a = TypeOf(left, k);
         const OperandType b = TypeOf(right, right_end);
-        RefuseUntyped(left, k, a);
-        RefuseUntyped(right, right_end, b);
+        if (a.null || b.null || a.kind == Kind::Stored || b.kind == Kind::Stored)
+            return; // NULL whatever the other's type; a column of no type as stored
+        RefuseUntyped(left, k, a.kind == Kind::Binary ? Untyped() : a);
+        RefuseUntyped(right, right_end, b.kind == Kind::Binary ? Untyped() : b);
         const bool mssql = m_dialect == NumberDialect::MSSql;
         if (a.kind == Kind::Text && b.kind == Kind::Number)
             Mark(left, k, mssql ? b.number : "number");
@@ -552,7 +579,8 @@ private:
     void Assign(size_t left, size_t k, size_t right_end) {
         using Kind = OperandType::Kind;
         const OperandType column = TypeOf(left, k);
-        if (!column.column || column.kind == Kind::Unknown)
+        if (!column.column || column.kind == Kind::Unknown || column.kind == Kind::Binary ||
+            column.kind == Kind::Stored)
             return;
         if (column.kind == Kind::Text) {
             TextAssigned(k + 1, right_end);
@@ -662,14 +690,31 @@ private:
                 const std::vector<std::pair<size_t, size_t>>& others) {
         using Kind = OperandType::Kind;
         const OperandType left_type = TypeOf(left, left_end);
-        RefuseUntyped(left, left_end, left_type);
-        if (left_type.kind == Kind::Unknown)
-            return;
         std::vector<OperandType> types;
+        bool all_null = true;
         for (const auto& [begin, end] : others) {
             types.push_back(TypeOf(begin, end));
-            RefuseUntyped(begin, end, types.back());
+            all_null = all_null && types.back().null;
         }
+        // A comparison with NULL is unknown whatever the other's type, so it answers as the
+        // server's, and so does one of two binary values: neither needs a type. Any other operand
+        // of no known type is refused, as a binary value beside another type is (the server
+        // would compare the other's bytes).
+        const auto stored = [](const OperandType& type) { return type.kind == Kind::Stored; };
+        if (left_type.null || all_null || stored(left_type) ||
+            std::any_of(types.begin(), types.end(), stored))
+            return;
+        const bool binary = left_type.kind == Kind::Binary;
+        if (!binary)
+            RefuseUntyped(left, left_end, left_type);
+        for (size_t k = 0; k < others.size(); ++k) {
+            if (!types[k].null && (types[k].kind == Kind::Binary) != binary)
+                RefuseUntyped(binary ? others[k].first : left, binary ? others[k].second : left_end,
+                              Untyped());
+            RefuseUntyped(others[k].first, others[k].second, types[k]);
+        }
+        if (binary)
+            return;
         const bool mssql = m_dialect == NumberDialect::MSSql;
         if (!mssql && left_type.kind == Kind::Text)
             Unpad(left, left_end, left_type, others, types);
@@ -679,8 +724,6 @@ private:
             std::string number;
             bool numbers = false, times = false, columns = true;
             for (const OperandType& type : types) {
-                if (type.kind == Kind::Unknown)
-                    return;
                 if (type.kind == Kind::Number) {
                     numbers = true;
                     number = Wider(number, type.number);
@@ -748,11 +791,13 @@ private:
             Mark(left, left_end, std::string(kUnpadded));
     }
 
-    // An operand whose type cannot be known, a call of a function that has no entry in the
-    // personality's table of result types, is refused: compared, assigned or reckoned as stored
-    // it could match or change rows the server would not.
+    // An operand whose type cannot be known (a call of a function that has no entry in the
+    // personality's table of result types, a column of no table of the statement or of no type
+    // of the servers', a variable, a mix of types the server would refuse, a subquery's column
+    // of none of these) is refused: compared, assigned or reckoned as stored it could match or
+    // change rows the server would not. NULL needs no type.
     void RefuseUntyped(size_t begin, size_t end, const OperandType& type) const {
-        if (type.kind != OperandType::Kind::Unknown || !m_refuse_untyped)
+        if (type.kind != OperandType::Kind::Unknown || type.null || !m_refuse_untyped)
             return;
         while (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
             ++begin;
@@ -760,18 +805,48 @@ private:
         }
         if (begin >= end)
             return;
-        // A function the personality serves has its type; the engine's own functions and those
-        // of no server have none the statement could show.
-        const bool call = At(begin).kind == TokenKind::Word && !m_keyword(begin) &&
-                          m_items.IsSymbol(begin + 1, end, "(") &&
-                          m_items.Match(begin + 1) == end - 1;
-        if (!call || FunctionResultOf(m_dialect, At(begin).text))
-            return;
+        if (!type.named && IsColumnReference(begin, end) && !HasCommonTables())
+            throw NoSuchColumn(begin, end);
         throw ServerError(
             ErrorKind::NotSupported,
             std::string(m_dialect == NumberDialect::MSSql ? "The MS SQL" : "The Oracle") +
                 " statement translator cannot tell the type of " + m_items.Original(begin, end) +
                 ".");
+    }
+
+    // Whether [begin, end) is a name or a dotted name.
+    bool IsColumnReference(size_t begin, size_t end) const {
+        for (size_t k = begin; k < end; k += 2) {
+            if (!At(k).IsName() || m_keyword(k) ||
+                (k + 1 < end && !m_items.IsSymbol(k + 1, end, ".")))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the statement names common tables (WITH name AS (...)), whose columns the
+    // statement's tables do not show.
+    bool HasCommonTables() const {
+        for (size_t k = m_begin; k < m_end; ++k) {
+            if (m_items.IsWord(k, m_end, "WITH") && k + 2 < m_end && At(k + 1).IsName() &&
+                (m_items.IsWord(k + 2, m_end, "AS") || m_items.IsSymbol(k + 2, m_end, "(")))
+                return true;
+        }
+        return false;
+    }
+
+    // The server's error for a name that is no column of the statement's tables, derived tables
+    // or catalogue: the engine would refuse it as well, or read it as a select list's alias,
+    // which the server refuses.
+    ServerError NoSuchColumn(size_t begin, size_t end) const {
+        if (m_dialect == NumberDialect::MSSql)
+            return ServerError(ErrorKind::Syntax,
+                               "Invalid column name '" + m_items.Original(begin, end) + "'.", 207);
+        std::string name;
+        for (size_t k = begin; k < end; k += 2)
+            name += (name.empty() ? "" : ".") + OracleNameOfStored(m_stored_name(k));
+        return ServerError(ErrorKind::Syntax, "ORA-00904: \"" + name + "\": invalid identifier",
+                           904);
     }
 
     void Mark(size_t begin, size_t end, const std::string& type) {
@@ -783,6 +858,13 @@ private:
         OperandType result;
         result.kind = OperandType::Kind::Number;
         result.number = std::move(type);
+        return result;
+    }
+
+    // An operand the statement shows but gives no type to compare by.
+    static OperandType Untyped() {
+        OperandType result;
+        result.named = true;
         return result;
     }
 
@@ -806,6 +888,11 @@ private:
             return Time();
         if (IsNumberTypeName(declared))
             return Number(m_dialect == NumberDialect::Oracle ? "number" : LowerCase1252(declared));
+        if (IsBinaryTypeName(declared)) {
+            OperandType binary;
+            binary.kind = OperandType::Kind::Binary;
+            return binary;
+        }
         return OperandType();
     }
 
@@ -830,10 +917,21 @@ private:
                 break;
             }
         }
+        if (end == begin + 2 && IsTimeLiteral(begin))
+            return Time();
+        if (end == begin + 1 && first.kind == TokenKind::Word && first.Is("NULL")) {
+            OperandType null;
+            null.null = true;
+            return null;
+        }
         if (end == begin + 2 && (first.Is("-") || first.Is("+")) &&
             At(begin + 1).kind == TokenKind::Number)
             return Number(MSSqlLiteralType(At(begin + 1).text));
-        if (OperandType column = OfColumn(begin, end); column.kind != OperandType::Kind::Unknown)
+        if ((first.Is("-") || first.Is("+")) && first.kind == TokenKind::Symbol &&
+            PrimaryEnd(begin + 1) == end)
+            return ResultOf(TypeOf(begin + 1, end));
+        if (OperandType column = OfColumn(begin, end);
+            column.kind != OperandType::Kind::Unknown || column.named)
             return column;
         if (end == begin + 1)
             if (std::optional<OperandType> word = OfWord(first))
@@ -886,13 +984,19 @@ private:
             return Number("float");
         case 't':
             return Text();
+        case 'n': {
+            OperandType null;
+            null.null = true;
+            return null;
+        }
         default:
             return OperandType();
         }
     }
 
-    // The declared type of a column reference alone (name, table.name, owner.table.name).
-    std::optional<std::string> ColumnDeclared(size_t begin, size_t end) const {
+    // The items of a column reference alone (name, table.name, owner.table.name): the column's
+    // and its qualifier's (kNoItem without one); none for another operand.
+    std::optional<std::pair<size_t, size_t>> ColumnReference(size_t begin, size_t end) const {
         size_t column = begin, qualifier = kNoItem;
         if (begin >= end || !At(begin).IsName() || m_keyword(begin) || At(begin).Is("NULL") ||
             At(begin).Is("CASE"))
@@ -903,19 +1007,107 @@ private:
             qualifier = column;
             column = k + 1;
         }
-        return DeclaredType(column, qualifier);
+        return std::make_pair(column, qualifier);
+    }
+
+    // The declared type of a column reference alone.
+    std::optional<std::string> ColumnDeclared(size_t begin, size_t end) const {
+        const auto reference = ColumnReference(begin, end);
+        return reference ? DeclaredType(reference->first, reference->second) : std::nullopt;
     }
 
     // A column reference alone.
     OperandType OfColumn(size_t begin, size_t end) const {
-        const auto declared = ColumnDeclared(begin, end);
-        if (!declared)
+        const auto reference = ColumnReference(begin, end);
+        if (!reference)
             return OperandType();
+        const auto [column, qualifier] = *reference;
+        const auto declared = DeclaredType(column, qualifier);
+        if (!declared) {
+            if (m_dialect == NumberDialect::Oracle && qualifier != kNoItem &&
+                (At(column).Is("NEXTVAL") || At(column).Is("CURRVAL")))
+                return Number("number");
+            return OfDerivedColumn(column, qualifier);
+        }
+        // A column without a declared type is one of a table made outside the personalities
+        // (the servers have none such): its values compare as they are stored, as it asks.
+        if (declared->empty()) {
+            OperandType stored;
+            stored.kind = OperandType::Kind::Stored;
+            return stored;
+        }
         OperandType type = OfDeclared(*declared);
         type.column = true;
+        type.named = true;
         type.padded =
             m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(*declared), {"CHAR", "NCHAR"});
         return type;
+    }
+
+    // A column of a derived table (FROM (SELECT ...) alias), typed as the member of its query
+    // that it names; a column that a * of the query shows, as the column of the query's tables.
+    OperandType OfDerivedColumn(size_t column, size_t qualifier) const {
+        FindTables();
+        const std::string name = LowerCase1252(m_stored_name(column));
+        for (const auto& [alias, query] : m_derived) {
+            if (qualifier != kNoItem && alias != LowerCase1252(m_stored_name(qualifier)))
+                continue;
+            const auto [select, close] = query;
+            const auto list = SelectList(select, close);
+            for (const auto& [member, member_end] : list) {
+                if (At(member_end - 1).Is("*")) {
+                    if (qualifier == kNoItem)
+                        continue;
+                    if (auto declared = DeclaredType(column, kNoItem)) {
+                        OperandType result = ResultOf(OfDeclared(*declared));
+                        result.named = true;
+                        return result;
+                    }
+                    continue;
+                }
+                const auto [expression_end, output] = MemberName(member, member_end);
+                if (output == kNoItem || LowerCase1252(m_stored_name(output)) != name)
+                    continue;
+                const OperandType type = TypeOf(member, expression_end);
+                OperandType result = ResultOf(type);
+                result.padded = type.padded;
+                result.named = true;
+                return result;
+            }
+        }
+        return OperandType();
+    }
+
+    // The members of the select list of the query SELECT ... FROM at select, up to end.
+    std::vector<std::pair<size_t, size_t>> SelectList(size_t select, size_t end) const {
+        size_t first = select + 1;
+        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
+            ++first;
+        if (m_items.IsWord(first, end, "TOP")) {
+            first = m_items.Skip(first + 1);
+            if (m_items.IsWord(first, end, "PERCENT"))
+                ++first;
+            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
+                first += 2;
+        }
+        size_t from = first;
+        while (from < end && !EndsSelectList(from, end))
+            from = m_items.IsWord(from, end, "CASE") ? m_items.CaseEnd(from, end) + 1
+                                                     : m_items.Skip(from);
+        return m_items.Split(first, std::min(from, end));
+    }
+
+    // Of a select list's member [begin, end): where its expression ends and the item of the name
+    // it gives its column (its alias, its column's name), kNoItem for none.
+    std::pair<size_t, size_t> MemberName(size_t begin, size_t end) const {
+        const size_t last = end - 1;
+        if (!At(last).IsName() || (m_keyword(last) && end - begin > 1))
+            return {end, kNoItem};
+        if (end - begin == 1 || m_items.IsSymbol(last - 1, end, "."))
+            return {end, last};
+        if (m_items.IsWord(last - 1, end, "AS"))
+            return {last - 1, last};
+        return {last, last};
     }
 
     // An expression's type as a value of its own: no column, no literal.
@@ -953,6 +1145,9 @@ private:
             if (result_end == k + 2 && At(k + 1).Is("NULL"))
                 continue;
             const OperandType result = ResultOf(TypeOf(k + 1, result_end));
+            // Oracle refuses results of different kinds (ORA-00932).
+            if (type && m_dialect == NumberDialect::Oracle && type->kind != result.kind)
+                return OperandType();
             type = type ? Together(*type, result) : result;
         }
         return type ? *type : OperandType();
@@ -1030,6 +1225,7 @@ private:
         std::string number;
         bool numbers = true, texts = true, concatenation = false, plus_only = true;
         bool any_number = false;
+        int times = 0;
         size_t term = begin;
         while (term < end) {
             size_t k = term;
@@ -1047,6 +1243,7 @@ private:
             numbers = numbers && (type.kind == OperandType::Kind::Number ||
                                   type.kind == OperandType::Kind::Text);
             any_number = any_number || type.kind == OperandType::Kind::Number;
+            times += type.kind == OperandType::Kind::Time ? 1 : 0;
             texts = texts && type.kind == OperandType::Kind::Text;
             if (type.kind == OperandType::Kind::Number)
                 number = Wider(number, type.number);
@@ -1058,6 +1255,9 @@ private:
         }
         if (concatenation)
             return Text();
+        // A time plus or minus days is a time; on Oracle the difference of two DATEs is days.
+        if (times == 1 || (times == 2 && m_dialect == NumberDialect::Oracle))
+            return times == 2 ? Number("number") : Time();
         if (texts && plus_only && m_dialect == NumberDialect::MSSql)
             return Text();
         if (numbers && (any_number || m_dialect == NumberDialect::Oracle))
@@ -1079,6 +1279,25 @@ private:
                   (At(k).Is("DELETE") && !m_items.IsWord(k + 1, m_end, "FROM"))))
                 continue;
             size_t name = k + 1;
+            if (m_items.IsWord(name, m_end, "TOP")) { // UPDATE TOP (n) [PERCENT] table
+                name = m_items.Skip(name + 1);
+                if (m_items.IsWord(name, m_end, "PERCENT"))
+                    ++name;
+            }
+            while (name < m_end && m_items.IsSymbol(name, m_end, "(") &&
+                   m_items.IsWord(name + 1, m_end, "SELECT") && m_items.Match(name) < m_end) {
+                // A derived table: its alias names the query's columns.
+                size_t last = m_items.Match(name);
+                size_t alias = m_items.IsWord(last + 1, m_end, "AS") ? last + 2 : last + 1;
+                const bool named = alias < m_end && At(alias).IsName() && !m_keyword(alias);
+                m_derived.emplace_back(named ? LowerCase1252(m_stored_name(alias)) : std::string(),
+                                       std::make_pair(name + 1, m_items.Match(name)));
+                if (named)
+                    last = alias;
+                if (!list || !m_items.IsSymbol(last + 1, m_end, ","))
+                    break;
+                name = last + 2;
+            }
             while (name < m_end && At(name).IsName() && !m_keyword(name)) {
                 size_t last = name;
                 while (m_items.IsSymbol(last + 1, m_end, ".") && last + 2 < m_end &&
@@ -1133,6 +1352,8 @@ private:
     mutable bool m_tables_found = false;
     mutable std::vector<std::string> m_tables;
     mutable std::unordered_map<std::string, std::string> m_by_name;
+    // The derived tables by alias (lower case): their query's SELECT and closing parenthesis.
+    mutable std::vector<std::pair<std::string, std::pair<size_t, size_t>>> m_derived;
 };
 
 } // namespace
@@ -1150,6 +1371,9 @@ std::string MarkerKinds(const std::vector<SqlValue>& values) {
             break;
         case SqlValue::Kind::Text:
             kinds += 't';
+            break;
+        case SqlValue::Kind::Null:
+            kinds += 'n';
             break;
         default:
             kinds += '-';

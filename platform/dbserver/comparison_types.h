@@ -13,12 +13,17 @@
 // (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it, on MS
 // SQL a datetime in the style 0 and a decimal or money column's value with the digits of its
 // scale; MS SQL's ISNULL cuts a text replacement to the length of its sized character column.
-// An operand's type is that of its column, literal or marker, of its function's result as
-// expression_types.h declares it, of a CASE's results or of a subquery's column, or of a value
-// of the server's own (the time, ROWNUM, @@ variables). A call of a function that has no entry
-// there is refused (not supported), never compared as stored. MS SQL refuses a sum or average of a
-// character column (8117). The columns' types are read from the connected database when the
-// statement is translated. Pure but for that read; any thread.
+// An operand's type is that of its column (of a table, a view or the personality's catalogue,
+// column_types.h; of a derived table's query), literal or marker, of its function's result as
+// expression_types.h declares it, of a CASE's results or of a subquery's column, of a time's
+// arithmetic, or of a value of the server's own (the time, ROWNUM, a sequence's NEXTVAL, @@
+// variables). An operand of no such type (a function that has no entry there, a column of no
+// table of the statement, a variable, a mix of types the server refuses) is refused (not
+// supported), never compared as stored; a comparison with NULL and one of two binary values need
+// no type, and a column declared without a type (a table made outside the personalities) compares
+// as stored. MS SQL refuses a sum or average of a character column (8117). The columns' types are
+// read from the connected database when the statement is translated. Pure but for that read; any
+// thread.
 
 #include "platform/dbserver/column_types.h"
 #include "platform/dbserver/expression_types.h"
@@ -70,8 +75,8 @@ struct ComparisonTyping {
 };
 
 // The kind of the value bound to each ? marker of a statement text, in the markers' order: 'i'
-// an integer within an int, 'b' a larger integer, 'r' a double, 't' a text, '-' another
-// (NULL, bytes). A marker beyond the text's kinds is of no known type.
+// an integer within an int, 'b' a larger integer, 'r' a double, 't' a text, 'n' NULL, '-' another
+// (bytes). A marker beyond the text's kinds is of no known type.
 std::string MarkerKinds(const std::vector<SqlValue>& values);
 
 // The dialect's words that never begin an operand, by item.

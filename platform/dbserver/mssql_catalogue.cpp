@@ -113,7 +113,31 @@ constexpr const char* kSyscomments =
     "WHERE rest <> '') "
     "SELECT id, colid, ctext FROM pieces)";
 
+// The server's types of the catalogue's columns.
+constexpr CatalogueColumn kColumns[] = {
+    {"sysobjects", "name", "nvarchar(128)"},
+    {"sysobjects", "id", "int"},
+    {"sysobjects", "xtype", "char(2)"},
+    {"sysobjects", "type", "char(2)"},
+    {"sysobjects", "uid", "smallint"},
+    {"syscomments", "id", "int"},
+    {"syscomments", "number", "smallint"},
+    {"syscomments", "colid", "smallint"},
+    {"syscomments", "ctext", "varbinary(8000)"},
+    {"syscomments", "text", "nvarchar(4000)"},
+    {"sysprocesses", "spid", "smallint"},
+    {"sysprocesses", "login_time", "datetime"},
+    {"sysprocesses", "hostname", "nchar(128)"},
+    {"sysprocesses", "program_name", "nchar(128)"},
+    {"sysprocesses", "hostprocess", "nchar(10)"},
+    {"sysprocesses", "loginame", "nchar(128)"},
+};
+
 } // namespace
+
+std::span<const CatalogueColumn> MSSqlCatalogueColumns() {
+    return kColumns;
+}
 
 void AttachMSSqlCatalogue(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);

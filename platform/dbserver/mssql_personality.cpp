@@ -225,7 +225,7 @@ public:
 
     Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
                              std::string_view marker_kinds = {}) const override {
-        const DatabaseColumnTypes types(connection.handle());
+        const DatabaseColumnTypes types(connection.handle(), MSSqlCatalogueColumns());
         return TranslateWith(statement, &types, marker_kinds, connection.row_count());
     }
 

@@ -86,7 +86,60 @@ constexpr const char* kViewTexts =
     "main.server_view_texts t WHERE t.view_name = o.name ORDER BY colid)), o.sql) AS text "
     "FROM main.sqlite_master o WHERE o.type = 'view'";
 
+// The server's types of the dictionary's columns.
+constexpr CatalogueColumn kColumns[] = {
+    {"DUAL", "DUMMY", "VARCHAR2(1)"},
+    {"USER_OBJECTS", "OBJECT_NAME", "VARCHAR2(128)"},
+    {"USER_OBJECTS", "OBJECT_ID", "NUMBER"},
+    {"USER_OBJECTS", "OBJECT_TYPE", "VARCHAR2(23)"},
+    {"USER_OBJECTS", "STATUS", "VARCHAR2(7)"},
+    {"ALL_OBJECTS", "OWNER", "VARCHAR2(128)"},
+    {"ALL_OBJECTS", "OBJECT_NAME", "VARCHAR2(128)"},
+    {"ALL_OBJECTS", "OBJECT_ID", "NUMBER"},
+    {"ALL_OBJECTS", "OBJECT_TYPE", "VARCHAR2(23)"},
+    {"ALL_OBJECTS", "STATUS", "VARCHAR2(7)"},
+    {"ALL_TAB_COLUMNS", "OWNER", "VARCHAR2(128)"},
+    {"ALL_TAB_COLUMNS", "TABLE_NAME", "VARCHAR2(128)"},
+    {"ALL_TAB_COLUMNS", "COLUMN_NAME", "VARCHAR2(128)"},
+    {"ALL_TAB_COLUMNS", "DATA_TYPE", "VARCHAR2(128)"},
+    {"ALL_TAB_COLUMNS", "NULLABLE", "VARCHAR2(1)"},
+    {"ALL_TAB_COLUMNS", "COLUMN_ID", "NUMBER"},
+    {"ALL_VIEWS", "OWNER", "VARCHAR2(128)"},
+    {"ALL_VIEWS", "VIEW_NAME", "VARCHAR2(128)"},
+    {"ALL_VIEWS", "TEXT_LENGTH", "NUMBER"},
+    {"ALL_VIEWS", "TEXT", "LONG"},
+    {"ALL_CONSTRAINTS", "OWNER", "VARCHAR2(128)"},
+    {"ALL_CONSTRAINTS", "CONSTRAINT_NAME", "VARCHAR2(128)"},
+    {"ALL_CONSTRAINTS", "CONSTRAINT_TYPE", "VARCHAR2(1)"},
+    {"ALL_CONSTRAINTS", "TABLE_NAME", "VARCHAR2(128)"},
+    {"ALL_CONSTRAINTS", "STATUS", "VARCHAR2(8)"},
+    {"ALL_CONS_COLUMNS", "OWNER", "VARCHAR2(128)"},
+    {"ALL_CONS_COLUMNS", "CONSTRAINT_NAME", "VARCHAR2(128)"},
+    {"ALL_CONS_COLUMNS", "TABLE_NAME", "VARCHAR2(128)"},
+    {"ALL_CONS_COLUMNS", "COLUMN_NAME", "VARCHAR2(4000)"},
+    {"ALL_CONS_COLUMNS", "POSITION", "NUMBER"},
+    {"v$session", "SID", "NUMBER"},
+    {"v$session", "SERIAL#", "NUMBER"},
+    {"v$session", "USERNAME", "VARCHAR2(128)"},
+    {"v$session", "PROGRAM", "VARCHAR2(84)"},
+    {"v$session", "TERMINAL", "VARCHAR2(30)"},
+    {"v$session", "MACHINE", "VARCHAR2(64)"},
+    {"v$session", "PROCESS", "VARCHAR2(24)"},
+    {"v$session", "LOGON_TIME", "DATE"},
+    {"v$session", "STATUS", "VARCHAR2(8)"},
+    {"sysprocesses", "spid", "NUMBER"},
+    {"sysprocesses", "login_time", "DATE"},
+    {"sysprocesses", "hostname", "VARCHAR2(128)"},
+    {"sysprocesses", "program_name", "VARCHAR2(128)"},
+    {"sysprocesses", "hostprocess", "VARCHAR2(10)"},
+    {"sysprocesses", "loginame", "VARCHAR2(128)"},
+};
+
 } // namespace
+
+std::span<const CatalogueColumn> OracleCatalogueColumns() {
+    return kColumns;
+}
 
 void AttachOracleCatalogue(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);

@@ -156,7 +156,7 @@ public:
 
     Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
                              std::string_view marker_kinds = {}) const override {
-        const DatabaseColumnTypes types(connection.handle());
+        const DatabaseColumnTypes types(connection.handle(), OracleCatalogueColumns());
         return TranslateWith(statement, connection.login(), &types, marker_kinds);
     }
 

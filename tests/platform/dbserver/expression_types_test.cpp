@@ -176,6 +176,55 @@ TEST_P(ExpressionTypesTest, AnOperandOfUnknownTypeIsRefusedOrTyped) {
     EXPECT_EQ(Rows(), rows);
 }
 
+TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
+    // The catalogue's views, the users' views and the derived tables give their columns the
+    // server's types; a name of no column fails as on the server; a variable, a mix of types the
+    // server refuses and a subquery's column of no type are refused. A comparison with NULL needs
+    // no type.
+    const int kRefused = -1;
+    const int kNoNumber = Oracle() ? 1722 : 245;
+    Execute("CREATE VIEW EV AS SELECT ID, NAME, V FROM E");
+    const std::vector<Case> kCases = {
+        {Oracle()
+             ? "DELETE FROM E WHERE ID IN (SELECT OBJECT_ID FROM USER_OBJECTS WHERE "
+               "OBJECT_ID > 'a') OR ID = 1"
+             : "DELETE FROM E WHERE ID IN (SELECT id FROM sysobjects WHERE id > 'a') OR ID = 1",
+         kNoNumber},
+        {Oracle() ? "DELETE FROM E WHERE ID = 1 AND EXISTS (SELECT 1 FROM v$session WHERE "
+                    "SID = 'a' || MACHINE)"
+                  : "DELETE FROM E WHERE ID = 1 AND EXISTS (SELECT 1 FROM sysprocesses WHERE "
+                    "spid = 'a' + hostname)",
+         kNoNumber},
+        {"DELETE FROM E WHERE ID IN (SELECT ID FROM EV WHERE NAME <> 5)", kNoNumber},
+        {"DELETE FROM E WHERE ID IN (SELECT X FROM (SELECT ID AS X, V AS Y FROM E) D "
+         "WHERE D.Y = 7)",
+         kNoNumber},
+        {"DELETE FROM E WHERE NAME IN (SELECT Y FROM (SELECT RIGHTS AS Y FROM E) D)", kNoNumber},
+        // A select list's alias is no column of the statement's tables.
+        {"DELETE FROM E WHERE ID IN (SELECT ID AS X FROM E WHERE X = 1)", Oracle() ? 904 : 207},
+        {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1"
+                  : "DELETE FROM E WHERE ID = @x",
+         kRefused},
+        {"DELETE FROM E WHERE ID IN (SELECT Y FROM (SELECT hex(V) AS Y FROM E) D)", kRefused},
+        {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", 0},
+    };
+    const std::string rows = Rows();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.native == 0) {
+            EXPECT_NO_THROW(Execute(c.statement));
+            continue;
+        }
+        const Failure failure = FailureOf([&] { Execute(c.statement); });
+        if (c.native == kRefused)
+            EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
+                << failure.description;
+        else
+            EXPECT_EQ(failure.native, c.native) << failure.description;
+    }
+    EXPECT_EQ(Rows(), rows);
+}
+
 TEST_P(ExpressionTypesTest, DatesCompareAsDates) {
     const std::vector<Case> kMSSql = {
         {"DELETE FROM E WHERE ID = 1 AND ISNULL(DT, '19000101') < '20230101'", 0},
