@@ -1080,16 +1080,7 @@ private:
 
     // The members of the select list of the query SELECT ... FROM at select, up to end.
     std::vector<std::pair<size_t, size_t>> SelectList(size_t select, size_t end) const {
-        size_t first = select + 1;
-        if (m_items.IsWord(first, end, "DISTINCT") || m_items.IsWord(first, end, "ALL"))
-            ++first;
-        if (m_items.IsWord(first, end, "TOP")) {
-            first = m_items.Skip(first + 1);
-            if (m_items.IsWord(first, end, "PERCENT"))
-                ++first;
-            if (m_items.IsWord(first, end, "WITH") && m_items.IsWord(first + 1, end, "TIES"))
-                first += 2;
-        }
+        const size_t first = SelectListBegin(select, end);
         size_t from = first;
         while (from < end && !EndsSelectList(from, end))
             from = m_items.IsWord(from, end, "CASE") ? m_items.CaseEnd(from, end) + 1
