@@ -451,18 +451,29 @@ private:
                          m_items.Original(args[0].first, args[0].second));
     }
 
-    // ISNULL(column, x) on MS SQL: a text x takes the type of the sized character column, cut to
-    // its length.
+    // ISNULL(column, x) on MS SQL: x takes the type of the sized character column, a text cut
+    // to its length, a number written as into the column (an int too long as '*', a decimal
+    // failing).
     void SizedReplacement(size_t k) {
         const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
         if (args.size() != 2)
             return;
         const auto declared = ColumnDeclared(args[0].first, args[0].second);
         if (!declared || !IsCharacterTypeName(*declared) ||
-            declared->find('(') == std::string::npos ||
-            TypeOf(args[1].first, args[1].second).kind != OperandType::Kind::Text)
+            declared->find('(') == std::string::npos)
             return;
-        Mark(args[1].first, args[1].second, std::string(kCharacterType) + LowerCase1252(*declared));
+        const auto [begin, end] = args[1];
+        const OperandType::Kind kind = TypeOf(begin, end).kind;
+        const std::string type = LowerCase1252(*declared);
+        if (kind == OperandType::Kind::Number) {
+            const std::optional<Scale> scale = WrittenScale(begin, end);
+            if (scale && (scale->money || scale->digits > 0))
+                TextAssigned(begin, end, type);
+            else
+                Mark(begin, end, std::string(kCharacterType) + type);
+        } else if (kind == OperandType::Kind::Text) {
+            Mark(begin, end, std::string(kCharacterType) + type);
+        }
     }
 
     // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
@@ -475,10 +486,8 @@ private:
             Mark(begin, end, std::string(kNumberText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
-        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
-                 !At(begin).Is("-") && !At(begin).Is("+")) {
-            // A decimal or money value keeps the digits of its scale ('5.00'). (The translator
-            // converts an operand behind its sign: a signed value stays as it is.)
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number) {
+            // A decimal or money value keeps the digits of its scale ('5.00').
             const std::optional<Scale> scale = WrittenScale(begin, end);
             const int digits = !scale ? 0 : scale->money ? 2 : scale->digits;
             if (digits > 0 && digits <= 38)
@@ -488,46 +497,112 @@ private:
         }
     }
 
-    // The scale of an MS SQL exact number: money (written with 2 digits) or its fraction digits.
+    // The type of an MS SQL exact number as far as its written form needs it: money (written
+    // with 2 digits, reckoned as decimal(19,4) beside a decimal), an integer type, or a decimal
+    // of its precision and fraction digits.
     struct Scale {
         int digits = 0;
         bool money = false;
+        int precision = 38;
+        bool integer = false; // of an integer type: a quotient of two is an integer
     };
 
     // The scale of the MS SQL number type (lower case); none for float and real.
     static std::optional<Scale> ScaleOfType(const std::string& type) {
-        if (type.starts_with("money") || type.starts_with("smallmoney"))
-            return Scale{0, true};
+        if (type.starts_with("money"))
+            return Scale{4, true, 19};
+        if (type.starts_with("smallmoney"))
+            return Scale{4, true, 10};
         if (type.starts_with("decimal") || type.starts_with("numeric")) {
+            const size_t open = type.find('(');
             const size_t comma = type.find(',');
-            return Scale{comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1)};
+            return Scale{comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1),
+                         false,
+                         open == std::string::npos ? 18 : std::atoi(type.c_str() + open + 1)};
         }
-        if (IsOneOf(TypeName(type), {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"}))
-            return Scale{};
+        const std::string_view name = TypeName(type);
+        if (IsOneOf(name, {"INT", "INTEGER"}))
+            return Scale{0, false, 10, true};
+        if (IsOneOf(name, {"BIGINT"}))
+            return Scale{0, false, 19, true};
+        if (IsOneOf(name, {"SMALLINT"}))
+            return Scale{0, false, 5, true};
+        if (IsOneOf(name, {"TINYINT"}))
+            return Scale{0, false, 3, true};
+        if (IsOneOf(name, {"BIT"}))
+            return Scale{0, false, 1, true};
         return std::nullopt;
+    }
+
+    // The type of a number literal: an int within its range, else a decimal of its digits.
+    static std::optional<Scale> ScaleOfLiteral(std::string_view text) {
+        if (text.find_first_of("eE") != std::string_view::npos)
+            return std::nullopt;
+        const size_t point = text.find('.');
+        const std::string_view whole = text.substr(0, point);
+        const size_t lead = std::min(whole.find_first_not_of('0'), whole.size());
+        const int digits =
+            point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+        const int precision = std::max(static_cast<int>(whole.size() - lead) + digits, 1);
+        if (point == std::string_view::npos &&
+            (whole.size() - lead < 10 ||
+             (whole.size() - lead == 10 && whole.substr(lead) <= "2147483647")))
+            return Scale{0, false, 10, true};
+        return Scale{digits, false, std::min(precision, 38)};
+    }
+
+    // A decimal result of more than 38 digits: 38, the fraction cut so the whole part stays,
+    // but to no fewer than 6 digits where the whole part is long.
+    static Scale Capped(int precision, int digits) {
+        if (precision > 38) {
+            const int whole = precision - digits;
+            digits = whole < 32 ? std::min(digits, 38 - whole) : std::min(digits, 6);
+            precision = 38;
+        }
+        return Scale{digits, false, precision};
+    }
+
+    // The type of a product or quotient: of two integer types an integer, of money and money
+    // or an integer money, else a decimal of the server's precision and scale.
+    static Scale Multiplied(const Scale& a, const Scale& b, bool quotient) {
+        if (a.integer && b.integer)
+            return Scale{0, false, std::max(a.precision, b.precision), true};
+        if ((a.money || b.money) && (a.money || a.integer) && (b.money || b.integer))
+            return Scale{4, true, 19};
+        if (!quotient)
+            return Capped(a.precision + b.precision + 1, a.digits + b.digits);
+        const int digits = std::max(6, a.digits + b.precision + 1);
+        return Capped(a.precision - a.digits + b.digits + digits, digits);
+    }
+
+    // The type of a sum or difference: the larger fraction (money over decimals).
+    static Scale Added(const Scale& a, const Scale& b) {
+        const int digits = std::max(a.digits, b.digits);
+        return Scale{
+            digits, a.money || b.money,
+            std::min(38, digits + std::max(a.precision - a.digits, b.precision - b.digits) + 1),
+            a.integer && b.integer};
     }
 
     // The scale of the exact number [begin, end) as MS SQL types it: of a column its type's, of
     // a literal its fraction digits, kept by a sign, parentheses, ABS, ISNULL, SUM, MIN and MAX,
-    // of a sum or difference the larger of its terms' (money over decimals); none for a value
-    // whose scale the statement does not show here (a product, a quotient, a subquery, a text).
+    // of a subquery its column's, of a sum or difference the larger of its terms' (money over
+    // decimals), of a product or quotient the server's result scale; none for a value whose
+    // scale the statement does not show here (a float, a text, another function).
     std::optional<Scale> WrittenScale(size_t begin, size_t end) const {
         if (begin >= end)
             return std::nullopt;
         if (const auto declared = ColumnDeclared(begin, end))
             return ScaleOfType(LowerCase1252(*declared));
         const Token& first = At(begin);
-        if (end == begin + 1 && first.kind == TokenKind::Number) {
-            if (first.text.find_first_of("eE") != std::string_view::npos)
-                return std::nullopt;
-            const size_t point = first.text.find('.');
-            return Scale{point == std::string_view::npos
-                             ? 0
-                             : static_cast<int>(first.text.size() - point - 1)};
+        if (end == begin + 1 && first.kind == TokenKind::Number)
+            return ScaleOfLiteral(first.text);
+        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1) {
+            if (!m_items.IsWord(begin + 1, end, "SELECT"))
+                return WrittenScale(begin + 1, end - 1);
+            const auto [column, column_end] = SelectedColumn(begin + 1, end - 1);
+            return column == kNoItem ? std::nullopt : WrittenScale(column, column_end);
         }
-        if (m_items.IsSymbol(begin, end, "(") && m_items.Match(begin) == end - 1)
-            return m_items.IsWord(begin + 1, end, "SELECT") ? std::nullopt
-                                                            : WrittenScale(begin + 1, end - 1);
         if (first.kind == TokenKind::Word && m_items.IsSymbol(begin + 1, end, "(") &&
             m_items.Match(begin + 1) == end - 1) {
             if (!IsOneOf(first.text, {"ABS", "ISNULL", "SUM", "MIN", "MAX"}))
@@ -541,38 +616,39 @@ private:
                 ++argument;
             return WrittenScale(argument, args[0].second);
         }
-        // Terms joined by + and -, each with its signs.
-        std::optional<Scale> result;
-        for (size_t term = begin; term < end;) {
-            size_t k = term;
+        // Factors joined by *, / and terms joined by + and -, each factor with its signs.
+        const auto next = [&](size_t i) {
+            return m_items.IsWord(i, end, "CASE") ? m_items.CaseEnd(i, end) + 1 : m_items.Skip(i);
+        };
+        std::optional<Scale> sum, product;
+        std::string_view op; // before the factor: "*", "/" or none
+        for (size_t k = begin;;) {
             while (m_items.IsSymbol(k, end, "-") || m_items.IsSymbol(k, end, "+"))
                 ++k;
             if (k >= end)
                 return std::nullopt;
-            const size_t term_begin = k;
-            const auto next = [&](size_t i) {
-                return m_items.IsWord(i, end, "CASE") ? m_items.CaseEnd(i, end) + 1
-                                                      : m_items.Skip(i);
-            };
+            const size_t factor_begin = k;
             k = next(k);
-            while (k < end && !m_items.IsSymbol(k, end, "+") && !m_items.IsSymbol(k, end, "-")) {
-                if (IsArithmetic(At(k)))
-                    return std::nullopt;
+            while (k < end && !IsArithmetic(At(k)))
                 k = next(k);
-            }
-            if (term == begin && term_begin == begin && k == end)
-                return std::nullopt; // no term of a chain
-            const std::optional<Scale> scale = WrittenScale(term_begin, k);
+            if (factor_begin == begin && k >= end)
+                return std::nullopt; // no chain
+            const std::optional<Scale> scale = WrittenScale(factor_begin, std::min(k, end));
             if (!scale)
                 return std::nullopt;
-            if (result)
-                result =
-                    Scale{std::max(result->digits, scale->digits), result->money || scale->money};
-            else
-                result = scale;
-            term = k + 1;
+            product = op.empty() ? *scale : Multiplied(*product, *scale, op == "/");
+            if (k >= end)
+                break;
+            op = At(k).text;
+            if (op == "+" || op == "-") {
+                sum = sum ? Added(*sum, *product) : *product;
+                op = {};
+            } else if (op != "*" && op != "/") {
+                return std::nullopt;
+            }
+            ++k;
         }
-        return result;
+        return sum ? Added(*sum, *product) : *product;
     }
 
     // SET column = value: a text value of a number or time column converts to the column's type.

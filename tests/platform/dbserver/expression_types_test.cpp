@@ -462,6 +462,9 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
                 "NULL, NULL, NULL), (8, CAST('20231215 00:59' AS datetime), NULL, NULL, NULL, "
                 "NULL, NULL, NULL)");
         Execute("INSERT INTO E (ID, NAME, V) SELECT 9, M, M FROM M WHERE ID = 2");
+        Execute("INSERT INTO E (ID, NAME, V, W) SELECT 10, -D, -D * 2, (SELECT K FROM E WHERE "
+                "ID = 2) FROM E WHERE ID = 1");
+        Execute("INSERT INTO E (ID, NAME, V, W) VALUES (11, -2.50, 2.50 * 1.5, -(1.5))");
         answers = {
             {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 5",
              "Oct  1 2023 12:00AM|5.00|150.00000"},
@@ -470,6 +473,8 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
             {"SELECT NAME FROM E WHERE ID = 7", "Jan  5 2023 12:05PM"},
             {"SELECT NAME FROM E WHERE ID = 8", "Dec 15 2023 12:59AM"},
             {"SELECT NAME + '|' + V FROM E WHERE ID = 9", "-0.50|-0.50"},
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 10", "-5.00|-10.00|151.00000"},
+            {"SELECT NAME + '|' + V + '|' + W FROM E WHERE ID = 11", "-2.50|3.750|-1.5"},
             {"SELECT CAST(DT AS varchar(20)) + '|' + CAST(D AS varchar(10)) + '|' + "
              "CONVERT(varchar(10), D) + '|' + CONVERT(varchar(30), DT) FROM E WHERE ID = 1",
              "Oct  1 2023 12:00AM|5.00|5.00|Oct  1 2023 12:00AM"},
@@ -495,6 +500,30 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
             {"SELECT CAST(M + 1 AS varchar(10)) + '|' + CAST(M + D AS varchar(10)) FROM M, E "
              "WHERE M.ID = 1 AND E.ID = 2",
              "6.00|7.50"},
+            // A sign keeps the scale; a product has the scales' sum, a quotient the server's
+            // result scale (beyond 38 digits cut to keep the whole part); money beside money or
+            // an int stays money; a subquery's column keeps its scale.
+            {"SELECT CAST(-D AS varchar(10)) + '|' + CONVERT(varchar(10), -D) + '|' + CAST(+D AS "
+             "varchar(10)) + '|' + CAST(-D * 2 AS varchar(10)) FROM E WHERE ID = 1",
+             "-5.00|-5.00|5.00|-10.00"},
+            {"SELECT CAST(D * 2 AS varchar(10)) + '|' + CAST(D * D AS varchar(10)) + '|' + "
+             "CAST(D * 1.5 AS varchar(10)) + '|' + CAST(D * -ID AS varchar(10)) FROM E WHERE ID = "
+             "1",
+             "10.00|25.0000|7.500|-5.00"},
+            {"SELECT CAST(D / 2 AS varchar(20)) + '|' + CAST(D / 0.5 AS varchar(20)) + '|' + "
+             "CAST(K / D AS varchar(30)) + '|' + CAST(K / K AS varchar(30)) FROM E WHERE ID = 1",
+             "2.5000000000000|10.000000|30.00000000000|1.00000000000000000000"},
+            {"SELECT CAST(M * 2 AS varchar(10)) + '|' + CAST(M / 2 AS varchar(10)) + '|' + "
+             "CAST(M * 1.5 AS varchar(10)) FROM M WHERE ID = 1",
+             "10.00|2.50|7.50000"},
+            {"SELECT CAST((SELECT D FROM E WHERE ID = 1) AS varchar(10)) + '|' + CAST((SELECT "
+             "MAX(K) FROM E) AS varchar(10)) + '|' + CAST(ID / 2 AS varchar(10)) FROM M WHERE "
+             "ID = 2",
+             "5.00|151.00000|1"},
+            // A number in place of a sized character column takes its type.
+            {"SELECT ISNULL(S, 12345) + '|' + ISNULL(S, 5) + '|' + ISNULL(S, 0.5) FROM M WHERE "
+             "ID = 1",
+             "*|5|0.5"},
         };
     }
     for (const Answer& answer : answers) {
@@ -502,9 +531,10 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
         EXPECT_EQ(Run(answer.query), answer.value);
     }
     // A decimal is never cut to a shorter character type: the server fails the statement.
-    ExpectEachKeepsTheRows(Rows(),
-                           {{Oracle() ? "" : "UPDATE E SET V = CAST(D AS varchar(3))", 8115},
-                            {Oracle() ? "" : "UPDATE E SET V = CONVERT(char(4), K + 1)", 8115}});
+    ExpectEachKeepsTheRows(
+        Rows(), {{Oracle() ? "" : "UPDATE E SET V = CAST(D AS varchar(3))", 8115},
+                 {Oracle() ? "" : "UPDATE E SET V = CONVERT(char(4), K + 1)", 8115},
+                 {Oracle() ? "" : "UPDATE E SET V = CAST(-D * 100 AS varchar(6))", 8115}});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPersonalities, ExpressionTypesTest, ::testing::Bool(),
