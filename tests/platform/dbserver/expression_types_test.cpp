@@ -69,11 +69,13 @@ protected:
 
     struct Case {
         const char* statement; // "" where the personality has no such statement
-        int native;            // the server's error; 0 where the statement runs
+        int native; // the server's error; 0 where the statement runs; kRefused where it is refused
     };
+    // A case's statement is refused for an operand whose type cannot be known.
+    static constexpr int kRefused = -1;
 
-    // Runs each statement of the cases on the personality: it fails with the server's error or
-    // runs, and the rows stay as they are.
+    // Runs each statement of the cases on the personality: it fails with the server's error, is
+    // refused or runs, and the rows stay as they are.
     void ExpectEachKeepsTheRows(const std::string& rows, const std::vector<Case>& cases) {
         for (const Case& c : cases) {
             if (!*c.statement)
@@ -81,10 +83,14 @@ protected:
             SCOPED_TRACE(c.statement);
             if (c.native == 0) {
                 EXPECT_NO_THROW(Execute(c.statement));
-            } else {
-                const Failure failure = FailureOf([&] { Execute(c.statement); });
-                EXPECT_EQ(failure.native, c.native) << failure.description;
+                continue;
             }
+            const Failure failure = FailureOf([&] { Execute(c.statement); });
+            if (c.native == kRefused)
+                EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
+                    << failure.description;
+            else
+                EXPECT_EQ(failure.native, c.native) << failure.description;
         }
         EXPECT_EQ(Rows(), rows);
     }
@@ -146,7 +152,6 @@ TEST_P(ExpressionTypesTest, AnOperandOfUnknownTypeIsRefusedOrTyped) {
     // A function the personality does not serve has no type to compare, assign or reckon by:
     // the statement is refused and changes nothing. A subquery's one column is typed whatever
     // DISTINCT or TOP it has.
-    const int kRefused = -1;
     const int kNoNumber = Oracle() ? 1722 : 245;
     const std::vector<Case> kCases = {
         {"DELETE FROM E WHERE hex(RIGHTS) <> '1048583'", kRefused},
@@ -157,23 +162,7 @@ TEST_P(ExpressionTypesTest, AnOperandOfUnknownTypeIsRefusedOrTyped) {
         {Oracle() ? "" : "DELETE FROM E WHERE ID NOT IN (SELECT TOP 5 V FROM E)", kNoNumber},
         {"SELECT ID FROM E WHERE ID IN (SELECT DISTINCT ID FROM E WHERE ID < 3)", 0},
     };
-    const std::string rows = Rows();
-    for (const Case& c : kCases) {
-        if (!*c.statement)
-            continue;
-        SCOPED_TRACE(c.statement);
-        if (c.native == 0) {
-            EXPECT_NO_THROW(Execute(c.statement));
-            continue;
-        }
-        const Failure failure = FailureOf([&] { Execute(c.statement); });
-        if (c.native == kRefused)
-            EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
-                << failure.description;
-        else
-            EXPECT_EQ(failure.native, c.native) << failure.description;
-    }
-    EXPECT_EQ(Rows(), rows);
+    ExpectEachKeepsTheRows(Rows(), kCases);
 }
 
 TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
@@ -181,7 +170,6 @@ TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
     // server's types; a name of no column fails as on the server; a variable, a mix of types the
     // server refuses and a subquery's column of no type are refused. A comparison with NULL needs
     // no type.
-    const int kRefused = -1;
     const int kNoNumber = Oracle() ? 1722 : 245;
     Execute("CREATE VIEW EV AS SELECT ID, NAME, V FROM E");
     const std::vector<Case> kCases = {
@@ -208,21 +196,7 @@ TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
         {"DELETE FROM E WHERE ID IN (SELECT Y FROM (SELECT hex(V) AS Y FROM E) D)", kRefused},
         {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", 0},
     };
-    const std::string rows = Rows();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.statement);
-        if (c.native == 0) {
-            EXPECT_NO_THROW(Execute(c.statement));
-            continue;
-        }
-        const Failure failure = FailureOf([&] { Execute(c.statement); });
-        if (c.native == kRefused)
-            EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
-                << failure.description;
-        else
-            EXPECT_EQ(failure.native, c.native) << failure.description;
-    }
-    EXPECT_EQ(Rows(), rows);
+    ExpectEachKeepsTheRows(Rows(), kCases);
 }
 
 TEST_P(ExpressionTypesTest, DatesCompareAsDates) {
