@@ -1,8 +1,12 @@
 // Expanding a 200-character text with ten "$(VAR:fmt)" references against a dictionary of 500
 // variables, beside a plain find-and-replace of the same ten references by their values and the
 // cost of the dictionary's reader lock that every expansion takes once. The wall and CPU ratios to
-// the find-and-replace are printed at the end.
+// the find-and-replace are printed at the end. Beside them, texts full of groups, N unclosed
+// "$(U:-" and N closed "$(-" ... ")", for N and four times as many: their expansion grows about
+// linearly, so the ratio of each larger text to its smaller one stays well below the square's 16
+// (goal: at most 6). ENV_EXPAND_GROUPS sets N (default 5,000).
 #include "base/swmrg.h"
+#include "bench/bench_support.h"
 #include "bench/ratio_report.h"
 #include "script/format_letters.h"
 #include "script/qelenv.h"
@@ -91,8 +95,46 @@ void BM_DictionaryReaderLock(benchmark::State& state) {
 }
 BENCHMARK(BM_DictionaryReaderLock);
 
+// A text of the given number of groups, unclosed ("$(U:-$(U:-...") or closed ("$(-$(-...))").
+std::string GroupsText(bool closed, int groups) {
+    std::string text;
+    for (int i = 0; i < groups; ++i)
+        text += closed ? "$(-" : "$(U:-";
+    if (closed)
+        text += std::string(static_cast<size_t>(groups), ')');
+    return text;
+}
+
+void ExpandGroups(benchmark::State& state, bool closed, int groups) {
+    QELENV env;
+    const std::string text = GroupsText(closed, groups);
+    for (auto _ : state) {
+        std::string out = env.expand(text.c_str());
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * groups);
+}
+
+std::string GroupsName(bool closed, int groups) {
+    return std::string(closed ? "BM_ClosedGroups/" : "BM_UnclosedGroups/") + std::to_string(groups);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"BM_QelenvExpand", "BM_FindAndReplaceFloor", 2.0}});
+    const int small = bench::CountFromEnv("ENV_EXPAND_GROUPS", 5000);
+    const int large = 4 * small;
+    for (const bool closed : {false, true}) {
+        for (const int groups : {small, large})
+            benchmark::RegisterBenchmark(
+                GroupsName(closed, groups).c_str(),
+                [closed, groups](benchmark::State& state) { ExpandGroups(state, closed, groups); })
+                ->Unit(benchmark::kMillisecond);
+    }
+    const std::string unclosed[2] = {GroupsName(false, large), GroupsName(false, small)};
+    const std::string closed[2] = {GroupsName(true, large), GroupsName(true, small)};
+    return bench::RunWithRatios(argc, argv,
+                                {{"BM_QelenvExpand", "BM_FindAndReplaceFloor", 2.0},
+                                 {unclosed[0].c_str(), unclosed[1].c_str(), 6.0},
+                                 {closed[0].c_str(), closed[1].c_str(), 6.0}});
 }

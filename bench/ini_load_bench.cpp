@@ -1,10 +1,10 @@
-// Loading ini files whose size grows: one section of N entries, N sections of one entry each,
-// and a menu file of N items (two entries each) read by a menu module, for N lines and for four
-// times as many. Loading grows about linearly, so the ratio of each larger load to its smaller
-// one, printed at the end, stays well below the square's 16 (goal: at most 6). Beside them, the
-// floor for both sizes: the lines of the one-section file read and split at "=" into a plain
-// std::map, whose own ratio shows what the larger memory alone costs. INI_LOAD_LINES sets N
-// (default 20,000).
+// Loading ini files whose size grows: one section of N entries, N sections of one entry each
+// (each file ending with a repeated name in another spelling), and a menu file of N items (two
+// entries each) read by a menu module, for N lines and for four times as many. Loading grows about
+// linearly, so the ratio of each larger load to its smaller one, printed at the end, stays well
+// below the square's 16 (goal: at most 6). Beside them, the floor for both sizes: the lines of the
+// one-section file read and split at "=" into a plain std::map, whose own ratio shows what the
+// larger memory alone costs. INI_LOAD_LINES sets N (default 20,000).
 #include "base/ini_file.h"
 #include "bench/bench_support.h"
 #include "bench/ratio_report.h"
@@ -48,12 +48,16 @@ std::string FileText(Shape shape, int lines) {
             std::snprintf(line, sizeof line, "Key%06d = value of entry %d\n", i, i);
             text += line;
         }
+        // A repeated key in another spelling keeps its first place.
+        text += "KEY000000 = first again\n";
         break;
     case Shape::kManySections:
         for (int i = 0; i < lines / 2; ++i) {
             std::snprintf(line, sizeof line, "[Section%06d]\nKey=value %d\n", i, i);
             text += line;
         }
+        // A repeated section in another spelling adds to the first.
+        text += "[SECTION000007]\nKey=seven\n";
         break;
     case Shape::kMenu:
         text = "[MAIN]\n";

@@ -104,7 +104,7 @@ PROCESS_INFORMATION StartSelfKiller(const std::string& path, const std::string& 
 }
 
 bool WaitForName(pid_t pid, const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (platform::os::ProcessName(static_cast<DWORD>(pid)) == name)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

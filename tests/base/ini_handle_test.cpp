@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -429,17 +428,9 @@ std::string Walked(IniHandle* ini) {
     return text;
 }
 
-double SecondsToLoad(const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    Ini ini(path);
-    EXPECT_NE(nullptr, ini.handle);
-    EXPECT_EQ(0, ini_lasterror());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(IniHandleTest, LargeFilesLoadInTimeThatGrowsWithTheirSize) {
-    // 40,000 lines of one section and 40,000 sections: a load that walked the records before
-    // each new one took many seconds for either; one that grows with the lines takes a few ms.
+TEST(IniHandleTest, LargeFilesLoadWholeWithRepeatedNamesInTheirFirstPlaces) {
+    // 40,000 lines of one section and 40,000 sections (how their load time grows with their
+    // size is measured by bench/ini_load_bench).
     constexpr int kLines = 40000;
     struct Case {
         const char* what;
@@ -462,8 +453,9 @@ TEST(IniHandleTest, LargeFilesLoadInTimeThatGrowsWithTheirSize) {
     many.saved.replace(many.saved.find("key=7\n"), 6, "key=seven\n");
     for (const Case& c : {one, many}) {
         testsupport::WriteFile("large.ini", c.file);
-        EXPECT_LT(SecondsToLoad("large.ini"), 2.0) << c.what;
         Ini ini("large.ini");
+        ASSERT_NE(nullptr, ini.handle) << c.what;
+        EXPECT_EQ(0, ini_lasterror()) << c.what;
         EXPECT_EQ(c.saved, Walked(ini.handle)) << c.what;
     }
 }

@@ -23,12 +23,6 @@ std::string Var(const QELENV& env, const char* name) {
     return env.get(name).value_or("<unset>");
 }
 
-long ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - since)
-                                 .count());
-}
-
 TEST(LastCreatedProcess, PublishesTheStartedProcess) {
     QELENV env;
     LastCreatedProcess record(&env);
@@ -133,7 +127,6 @@ TEST(LastCreatedProcess, KillFromAnotherThreadEndsAWait) {
     const PROCESS_INFORMATION info = testhelper::StartSleeper(helper, 60000);
     record.Set(info.hProcess, info.dwProcessId, info.hThread, info.dwThreadId, "job");
 
-    const auto started = std::chrono::steady_clock::now();
     auto waiter =
         std::async(std::launch::async, [&] { return record.WaitWhileRunning(30000, false); });
     // The waiting session thread holds no lock the watchdog needs, and the record may even be
@@ -141,8 +134,8 @@ TEST(LastCreatedProcess, KillFromAnotherThreadEndsAWait) {
     ASSERT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     EXPECT_EQ(record.Kill(), 0);
     record.Clear();
+    // 0: the program ended within the wait (a wait that ran out of time answers 1).
     EXPECT_EQ(waiter.get(), 0);
-    EXPECT_LT(ElapsedMs(started), 10000);
 }
 
 } // namespace

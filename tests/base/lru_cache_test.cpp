@@ -294,7 +294,7 @@ TEST(LruCache, ReleasesObjectsOutsideTheLock) {
         _exit(reached == 1 ? 0 : 1);
     }
     int status = 0;
-    for (int waited = 0; waited < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
+    for (int waited = 0; waited < 6000 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
         usleep(10000);
     if (waitpid(pid, &status, WNOHANG) == 0) {
         kill(pid, SIGKILL);

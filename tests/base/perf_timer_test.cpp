@@ -33,10 +33,14 @@ TEST(PerfTimer, ReportsTheElapsedTimeOrRunning) {
     StartAndSleep(timer, 0);
     EXPECT_TRUE(std::regex_match(ReportOf(timer), std::regex(kTime + ": running    query\n")))
         << ReportOf(timer);
+    const auto before = std::chrono::steady_clock::now();
     StartAndSleep(timer, 15);
     const DWORD elapsed = timer.Stop();
+    const auto around =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     EXPECT_GE(elapsed, 15u);
-    EXPECT_LT(elapsed, 5000u);
+    // At most the time that passed around start and stop, whole milliseconds each.
+    EXPECT_LE(elapsed, static_cast<DWORD>(around.count()) + 1);
     char expected[64];
     std::snprintf(expected, sizeof expected, ": %7ld ms step\n", static_cast<long>(elapsed));
     timer.SetName("step");

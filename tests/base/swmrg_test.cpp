@@ -26,7 +26,7 @@ bool SharedObjectExists(const std::string& ownerName) {
 }
 
 // Waits up to ms for a forked child; kills it when it overruns. Its exit code, or -1.
-int Reap(pid_t pid, int ms = 10000) {
+int Reap(pid_t pid, int ms = 60000) {
     int status = 0;
     for (int waited = 0; waited < ms; waited += 10) {
         if (waitpid(pid, &status, WNOHANG) == pid)

@@ -32,6 +32,7 @@ TEST(TimeTrace, DisabledTraceWritesNothing) {
 }
 
 TEST(TimeTrace, StartMarkAndEndLinesWithElapsedMilliseconds) {
+    const auto before = std::chrono::steady_clock::now();
     {
         TimeTrace trace(2019, "Selection::DoUpdate", "query", 0x1000, 0x1001);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -40,6 +41,8 @@ TEST(TimeTrace, StartMarkAndEndLinesWithElapsedMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         trace.SetText("sort");
     }
+    const auto around =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     const auto lines = EntryLines();
     ASSERT_EQ(lines.size(), 3u);
     std::smatch start, mark, end;
@@ -60,7 +63,8 @@ TEST(TimeTrace, StartMarkAndEndLinesWithElapsedMilliseconds) {
     const long marked = std::stol(mark[2]), ended = std::stol(end[2]);
     EXPECT_GE(marked, 29);
     EXPECT_GE(ended, marked + 29);
-    EXPECT_LT(ended, 5000);
+    // At most the time that passed around the trace, whole milliseconds each.
+    EXPECT_LE(ended, around.count() + 1);
 }
 
 } // namespace

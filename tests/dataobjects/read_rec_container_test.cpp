@@ -73,10 +73,11 @@ TEST_P(SelectionReaderTest, APositionNeverReachedWakesAtTheEnd) {
     ASSERT_EQ(selection->DoUpdate(), S_OK);
     added.get();
     EXPECT_EQ(Count(selection), 20);
-    const Clock::time_point start = Clock::now();
+    // A wait that ran out of time fails (E_FAIL); one woken at the end finds no such position.
+    CComBSTR value;
+    EXPECT_EQ(selection->GetSortValueAt(22, &value), E_INVALIDARG);
     LONG id = 0;
     EXPECT_EQ(selection->GetRecId(22, &id), E_INVALIDARG);
-    EXPECT_LT(MillisecondsSince(start), 15000);
     EXPECT_EQ(selection->GetEntries().size(), 20u);
     EXPECT_EQ(Count(selection), 20) << "a read to the end gives the number read";
 }
@@ -86,15 +87,16 @@ TEST_P(SelectionReaderTest, BreakUpdateKeepsTheRowsReadAndWakesTheWaiters) {
     dataobjects::SetSelectionReadSettings(30000, 10, 20);
     CComPtr<CVantrelSelection> selection = Selection();
     ASSERT_EQ(selection->DoUpdate(), S_OK);
-    const Clock::time_point start = Clock::now();
+    // A wait that ran out of time fails (E_FAIL); one woken by the break finds no such position.
     auto waiter = std::async(std::launch::async, [&] {
-        LONG id = 0;
-        return selection->GetRecId(150, &id);
+        CComBSTR value;
+        return selection->GetSortValueAt(150, &value);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(selection->BreakUpdate(), S_OK);
     EXPECT_EQ(waiter.get(), E_INVALIDARG);
-    EXPECT_LT(MillisecondsSince(start), 15000);
+    LONG past = 0;
+    EXPECT_EQ(selection->GetRecId(150, &past), E_INVALIDARG);
     const size_t kept = selection->GetEntries().size();
     EXPECT_GE(kept, 10u);
     EXPECT_LT(kept, 150u);

@@ -150,7 +150,6 @@ INSTANTIATE_TEST_SUITE_P(Personalities, SelectionCacheReads, testing::Values(fal
 // Rows added after the read began are neither read nor counted; the read ends complete and is
 // cached at its end, not after a wait's time-out.
 TEST_P(SelectionCacheReads, RowsAddedDuringTheReadLeaveTheResultCachedAtOnce) {
-    using Clock = std::chrono::steady_clock;
     Fill(20);
     dataobjects::SetSelectionReadSettings(30000, 5, 50);
     m_session->GetEnvironment().put("_DB_TRACE_=4");
@@ -161,14 +160,14 @@ TEST_P(SelectionCacheReads, RowsAddedDuringTheReadLeaveTheResultCachedAtOnce) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Fill(other, 1000, 1005);
     });
-    const Clock::time_point start = Clock::now();
     ASSERT_EQ(first->DoUpdate(), S_OK);
     added.get();
     ASSERT_EQ(Count(first), 20);
+    // A wait that ran out of time fails (E_FAIL); one woken at the end finds no such position.
+    CComBSTR value;
+    EXPECT_EQ(first->GetSortValueAt(24, &value), E_INVALIDARG) << "woken by the reader's end";
     LONG id = 0;
-    EXPECT_EQ(first->GetRecId(24, &id), E_INVALIDARG) << "woken by the reader's end";
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-              15000);
+    EXPECT_EQ(first->GetRecId(24, &id), E_INVALIDARG);
     const int sent = Executed();
     CComPtr<CVantrelSelection> second = Selection();
     ASSERT_EQ(second->DoUpdate(), S_OK);

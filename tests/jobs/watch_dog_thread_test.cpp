@@ -284,16 +284,16 @@ TEST_F(WatchDogTest, TheThreadTicksOnItsOwnAndStopsAtOnce) {
         watchDog.Stop();
         EXPECT_FALSE(watchDog.IsRunning());
     }
-    // A second an hour long: Stop wakes the waiting thread instead of waiting for its tick.
+    // A second an hour long: Stop wakes the waiting thread instead of waiting for its tick (a
+    // Stop that waited would hold the test for an hour, past any limit of the test run).
     platform::os::SetJobSecondLength(std::chrono::hours(1));
-    const auto start = std::chrono::steady_clock::now();
     {
         CWatchDogThread watchDog(m_session.p);
         StartJob(watchDog, 1200);
         watchDog.Stop();
+        EXPECT_FALSE(watchDog.IsRunning());
         watchDog.Stop();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 } // namespace

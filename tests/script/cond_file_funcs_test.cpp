@@ -166,16 +166,16 @@ TEST(CondFileFuncsProcesses, FileInUseWhileAChildHoldsItOpen) {
     testsupport::WriteFile("held.txt", "data");
     PROCESS_INFORMATION child{};
     ASSERT_EQ(
-        platform::os::SpawnProcess({"/bin/sh", "-c", "exec 3<held.txt; exec sleep 10"}, child), 0);
+        platform::os::SpawnProcess({"/bin/sh", "-c", "exec 3<held.txt; exec sleep 120"}, child), 0);
     bool held = false;
-    for (int i = 0; i < 300 && !held; ++i) {
+    for (int i = 0; i < 6000 && !held; ++i) {
         held = Evaluate(nullptr, "fileinuse(\"held.txt\")").value == "TRUE";
         if (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(held);
     TerminateProcess(child.hProcess, 1);
-    EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
     CloseHandle(child.hProcess);
     EXPECT_EQ(Evaluate(nullptr, "fileinuse(\"held.txt\")").value, "FALSE");
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,11 +231,8 @@ TEST_F(DollarExpansion, ProgramAndShortPathLetters) {
 TEST_F(DollarExpansion, SelfReferringTextsEnd) {
     env.put("SELF=$(($(SELF)))");
     env.put("GROW=$GROW$GROW$GROW$GROW");
-    const auto started = std::chrono::steady_clock::now();
     env.expand("$(($(SELF)))");
     const std::string grown = env.expand("$(($GROW))");
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(20));
     EXPECT_LE(grown.size(), size_t{1} << 27);
     EXPECT_NE(testsupport::ReadFile("errlog.err").find("nested too deeply or too long"),
               std::string::npos);
@@ -251,8 +247,7 @@ TEST_F(DollarExpansion, BadInputNeverCrashes) {
         SCOPED_TRACE(text);
         env.expand(text);
     }
-    // Texts full of groups cost linear time, closed or not.
-    const auto started = std::chrono::steady_clock::now();
+    // Texts full of groups, closed or not (their cost is measured by bench/env_expand_bench).
     std::string unclosed;
     for (int i = 0; i < 20000; ++i)
         unclosed += "$(U:-";
@@ -262,7 +257,6 @@ TEST_F(DollarExpansion, BadInputNeverCrashes) {
         closed += "$(-";
     closed += std::string(20000, ')');
     EXPECT_EQ(env.expand(closed.c_str()).size(), 60000u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(DollarExpansion, NestedDefaultsStopAtTheirLimit) {
@@ -317,10 +311,8 @@ TEST_F(DollarExpansion, FormatLettersStopAtTheBudget) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 30));
         const int before = logged(4713);
-        const auto started = std::chrono::steady_clock::now();
         std::string out = "(thrown)";
         EXPECT_NO_THROW(out = env.expand(text.c_str()));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_LE(out.size(), size_t{2});
         EXPECT_EQ(logged(4713) - before, 1);
         std::string ref;

@@ -1,25 +1,16 @@
-// Reading menu files: a large menu is read in time that grows with its size, its items in order.
+// Reading menu files: a large menu is read whole, its items in order (how its read time grows
+// with its size is measured by bench/ini_load_bench).
 #include "support/temp_dir.h"
 #include "types/module_mnu.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 namespace {
 
-// The processor time this thread has used, in seconds: unlike the wall clock, other processes of
-// a loaded machine do not add to it.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-TEST(MenuFileReadTest, ALargeMenuIsReadInTimeThatGrowsWithItsSize) {
-    // 40,000 items of two entries each: a reader that looked for each new id among all items
-    // before it took seconds; one that finds it by its id takes a few milliseconds.
+TEST(MenuFileReadTest, ALargeMenuIsReadWholeInItsOrder) {
+    // 40,000 items of two entries each.
     constexpr int kItems = 40000;
     std::string file = "[Main]\n";
     for (int i = 0; i < kItems; ++i) {
@@ -30,11 +21,8 @@ TEST(MenuFileReadTest, ALargeMenuIsReadInTimeThatGrowsWithItsSize) {
     file += "TOOLTIP_7=seven\n";
     testsupport::WriteFile("large.mnu", file);
 
-    const double start = ThreadSeconds();
     CModuleMnu module(nullptr);
     ASSERT_EQ(module.OpenMenuFile("large.mnu"), 0);
-    const double seconds = ThreadSeconds() - start;
-    EXPECT_LT(seconds, 2.0);
 
     const auto menu = module.GetMenus().find("MAIN");
     ASSERT_NE(menu, module.GetMenus().end());

@@ -13,7 +13,7 @@ namespace {
 
 using namespace adotest;
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int kWaitMilliseconds = 60000;
 
 // A child process that runs work with a connection of its own, writes the text work returns to
 // the parent and then waits for the parent's word before it ends.

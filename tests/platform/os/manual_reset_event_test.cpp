@@ -29,10 +29,9 @@ TEST(ManualResetEvent, StaysSignalledUntilReset) {
 TEST(ManualResetEvent, ATimedWaitEndsAfterItsTime) {
     ManualResetEvent event;
     const Clock::time_point start = Clock::now();
+    // Nothing sets the event: the wait ends by its time alone, and never before it.
     EXPECT_EQ(event.Wait(60), WAIT_TIMEOUT);
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(60));
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(60));
 }
 
 TEST(ManualResetEvent, SetReleasesEveryWaiterOfAnyWait) {

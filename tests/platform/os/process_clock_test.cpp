@@ -14,12 +14,16 @@ std::int64_t TestNow() {
 }
 
 TEST(ProcessClockTest, CountsMillisecondsForwardFromTheStart) {
+    const auto before = std::chrono::steady_clock::now();
     const std::int64_t first = platform::os::ProcessMilliseconds();
     EXPECT_GE(first, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::int64_t second = platform::os::ProcessMilliseconds();
+    const auto around =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     EXPECT_GE(second - first, 20);
-    EXPECT_LT(second - first, 5000);
+    // At most the time that passed around the two readings, whole milliseconds each.
+    EXPECT_LE(second - first, around.count() + 1);
 }
 
 TEST(ProcessClockTest, AReplacedSourceAnswersUntilItIsTakenBack) {

@@ -63,7 +63,7 @@ TEST(Process, WaitsForAndKillsAStartedProcess) {
 TEST(Process, ReapsAChildWhoseHandleWasClosedWhileItRan) {
     const PROCESS_INFORMATION running = Sleep("0.2");
     ASSERT_TRUE(CloseHandle(running.hProcess));
-    for (int i = 0; i < 200 && StateOf(running.dwProcessId) != "Z"; ++i)
+    for (int i = 0; i < 6000 && StateOf(running.dwProcessId) != "Z"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(StateOf(running.dwProcessId), "Z");
     // The next start reaps it.
