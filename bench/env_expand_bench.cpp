@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,14 +107,25 @@ std::string GroupsText(bool closed, int groups) {
     return text;
 }
 
+// An unclosed group is logged at each expansion: the error log goes to a folder of its own,
+// removed at the end.
 void ExpandGroups(benchmark::State& state, bool closed, int groups) {
-    QELENV env;
-    const std::string text = GroupsText(closed, groups);
-    for (auto _ : state) {
-        std::string out = env.expand(text.c_str());
-        benchmark::DoNotOptimize(out);
+    char pattern[] = "/tmp/vantrel-expand-bench-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    {
+        QELENV env;
+        const std::string text = GroupsText(closed, groups);
+        for (auto _ : state) {
+            std::string out = env.expand(text.c_str());
+            benchmark::DoNotOptimize(out);
+        }
     }
     state.SetItemsProcessed(state.iterations() * groups);
+    std::filesystem::current_path(before);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 std::string GroupsName(bool closed, int groups) {

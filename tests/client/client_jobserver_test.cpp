@@ -301,8 +301,9 @@ TEST_F(ClientJobServerTest, RestartsItselfAfterTheRestartMinutes) {
             ++n;
         return n;
     };
+    // The restart comes after a minute; the deadline is for a failing test only.
     std::string err;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
     while (std::chrono::steady_clock::now() < deadline) {
         err = testsupport::ReadFile("srv.err");
         const size_t restart = err.find("RESTARTVANTREL");

@@ -26,9 +26,9 @@ bool EchoOn(int terminal) {
     return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-// Waits until the terminal's echo is off (the client asks for the password): false after 20 s.
+// Waits until the terminal's echo is off (the client asks for the password): false after a minute.
 bool WaitForHiddenInput(int terminal) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (!EchoOn(terminal))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

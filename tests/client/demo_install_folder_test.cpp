@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,11 @@ struct Installation {
     const char* program;
     const char* work;
 };
+
+// A test's name shows the program's folder.
+void PrintTo(const Installation& installation, std::ostream* out) {
+    *out << installation.program;
+}
 const Installation kInstallations[] = {
     {"MiXed/Build", "MiXed/Work"},
     {"Neuer Ordner/Pr\xC3\xBC"
@@ -90,43 +96,51 @@ private:
     fs::path m_program;
 };
 
-TEST(DemoInstallFolder, TheDemonstrationRunsFromFoldersWithCapitalsAndLettersOfTheCodePage) {
-    for (const Installation& installation : kInstallations) {
-        const InWorkFolder here(installation);
-        const ClientRun run = clienttest::RunClient(FromFolder(here.Program(), {"demo"}));
-        ASSERT_EQ(run.status, 0) << installation.program << "\n" << Describe(run);
-        // A text id shows a dictionary that was not found: "#Tx...", "?Tx... file not found",
-        // a list's "|Tx...", a bare "GUI..." as a text or a title.
-        for (const char* id : {"#Tx", "?Tx", "|Tx", "): GUI", "] GUI"})
-            EXPECT_EQ(run.out.find(id), std::string::npos)
-                << installation.program << ": " << id << "\n"
-                << run.out;
-        const std::string plugins = clienttest::DemoSection(run.out, "Plug-ins");
-        EXPECT_NE(plugins.find("NetSampleLength(\"$(USERID)\") gives 4\n"), std::string::npos)
-            << installation.program << "\n"
-            << plugins;
-        const std::string exchange = clienttest::DemoSection(run.out, "Export and import");
-        EXPECT_NE(exchange.find("___ExportExecute EXP -> 0\n"), std::string::npos)
-            << installation.program << "\n"
-            << exchange;
-        // The dropped mail message is saved with its companion in the demonstration's folder.
-        std::vector<std::string> messages;
-        for (const fs::directory_entry& entry : fs::directory_iterator("demo-dragdrop/messages"))
-            messages.push_back(entry.path().extension().string());
-        std::sort(messages.begin(), messages.end());
-        EXPECT_EQ(messages, (std::vector<std::string>{".env", ".msg"})) << installation.program;
-        // The demonstration's sessions log into the working directory, naming the program as
-        // the system does.
-        const std::string log = testsupport::ReadFile("errlog.err");
-        EXPECT_NE(log.find(platform::com::Utf8ToAnsi(installation.program) + "/client/vantrel"),
-                  std::string::npos)
-            << installation.program << "\n"
+// One demonstration for each installation, a test each: a whole demonstration takes a minute
+// under the sanitizers on a busy machine.
+class DemoInstallFolderRun : public testing::TestWithParam<Installation> {};
+
+INSTANTIATE_TEST_SUITE_P(Installations, DemoInstallFolderRun, testing::ValuesIn(kInstallations),
+                         [](const testing::TestParamInfo<Installation>& info) {
+                             return info.index == 0 ? std::string("Capitals")
+                                                    : std::string("LettersOfTheCodePage");
+                         });
+
+TEST_P(DemoInstallFolderRun, TheDemonstrationRunsFromFoldersWithCapitalsAndLettersOfTheCodePage) {
+    const Installation& installation = GetParam();
+    const InWorkFolder here(installation);
+    const ClientRun run = clienttest::RunClient(FromFolder(here.Program(), {"demo"}));
+    ASSERT_EQ(run.status, 0) << installation.program << "\n" << Describe(run);
+    // A text id shows a dictionary that was not found: "#Tx...", "?Tx... file not found",
+    // a list's "|Tx...", a bare "GUI..." as a text or a title.
+    for (const char* id : {"#Tx", "?Tx", "|Tx", "): GUI", "] GUI"})
+        EXPECT_EQ(run.out.find(id), std::string::npos) << installation.program << ": " << id << "\n"
+                                                       << run.out;
+    const std::string plugins = clienttest::DemoSection(run.out, "Plug-ins");
+    EXPECT_NE(plugins.find("NetSampleLength(\"$(USERID)\") gives 4\n"), std::string::npos)
+        << installation.program << "\n"
+        << plugins;
+    const std::string exchange = clienttest::DemoSection(run.out, "Export and import");
+    EXPECT_NE(exchange.find("___ExportExecute EXP -> 0\n"), std::string::npos)
+        << installation.program << "\n"
+        << exchange;
+    // The dropped mail message is saved with its companion in the demonstration's folder.
+    std::vector<std::string> messages;
+    for (const fs::directory_entry& entry : fs::directory_iterator("demo-dragdrop/messages"))
+        messages.push_back(entry.path().extension().string());
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{".env", ".msg"})) << installation.program;
+    // The demonstration's sessions log into the working directory, naming the program as
+    // the system does.
+    const std::string log = testsupport::ReadFile("errlog.err");
+    EXPECT_NE(log.find(platform::com::Utf8ToAnsi(installation.program) + "/client/vantrel"),
+              std::string::npos)
+        << installation.program << "\n"
+        << log;
+    for (const char* fault : {"no MenuFile", "DBQ-7", "Public not found: \"OnLogin\""})
+        EXPECT_EQ(log.find(fault), std::string::npos)
+            << installation.program << ": " << fault << "\n"
             << log;
-        for (const char* fault : {"no MenuFile", "DBQ-7", "Public not found: \"OnLogin\""})
-            EXPECT_EQ(log.find(fault), std::string::npos)
-                << installation.program << ": " << fault << "\n"
-                << log;
-    }
 }
 
 TEST(DemoInstallFolder, ALoginAForcedUnlockAndTheRegisteredModuleLeaveTheErrorLogEmpty) {

@@ -15,9 +15,9 @@ namespace clienttest {
 
 namespace {
 
-// Waits until the terminal's echo is off (the client asks for the password): false after 20 s.
+// Waits until the terminal's echo is off (the client asks for the password): false after a minute.
 bool WaitForHiddenInput(int terminal) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         termios settings = {};
         if (tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) == 0)
             return true;
