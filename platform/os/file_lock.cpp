@@ -13,13 +13,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Waits for the exclusive lock of the descriptor: true when it is held, false when the file
-// system keeps no locks (the caller then goes on without one).
-bool LockDescriptor(int fd) {
+// The exclusive lock of the descriptor, waited for or not: 0 when it is held, EWOULDBLOCK when
+// another holds it (without waiting), else the file system keeps no locks (the caller then goes
+// on without one).
+int LockDescriptor(int fd, bool wait = true) {
     int locked;
-    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    while ((locked = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    return locked == 0;
+    return locked == 0 ? 0 : errno == EWOULDBLOCK ? EWOULDBLOCK : ENOLCK;
 }
 
 // The files (and folders) whose lock this thread holds, with the number of its objects that hold
@@ -67,7 +68,7 @@ int FileLock::Lock(const std::string& path) {
     Unlock();
     m_name = path;
     m_follow = true;
-    return Take(true);
+    return Take(true, true);
 }
 
 int FileLock::LockAt(int folder, const std::string& name) {
@@ -77,7 +78,21 @@ int FileLock::LockAt(int folder, const std::string& name) {
         return errno;
     m_name = name;
     m_follow = false;
-    return Take(false);
+    return Take(false, true);
+}
+
+int FileLock::TryLockAt(int folder, const std::string& name) {
+    Unlock();
+    m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (m_folder < 0)
+        return errno;
+    m_name = name;
+    m_follow = false;
+    return Take(false, false);
+}
+
+bool FileLock::ThreadHoldsALock() {
+    return !t_held.empty();
 }
 
 void FileLock::Unlock() {
@@ -98,7 +113,7 @@ int FileLock::Look(struct stat& status, bool follow) const {
                                                                                          : errno;
 }
 
-int FileLock::Take(bool follow) {
+int FileLock::Take(bool follow, bool wait) {
     const int base = m_folder >= 0 ? m_folder : AT_FDCWD;
     const int noFollow = follow ? 0 : O_NOFOLLOW;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -141,7 +156,12 @@ int FileLock::Take(bool follow) {
         }
         // A file or folder the process may not open, or a file system without locks: nothing to
         // wait for. One this thread holds already is not waited for either.
-        if (fd < 0 || (HeldHere(locked) == nullptr && !LockDescriptor(fd))) {
+        const int taken = fd < 0 || HeldHere(locked) != nullptr ? 0 : LockDescriptor(fd, wait);
+        if (taken == EWOULDBLOCK) {
+            close(fd);
+            return EWOULDBLOCK;
+        }
+        if (fd < 0 || taken != 0) {
             if (fd >= 0)
                 close(fd);
             m_exists = exists;
@@ -184,7 +204,7 @@ OpenFileLock::OpenFileLock(int fd) : m_fd(fd) {
     if (fstat(m_fd, &m_file) != 0)
         return;
     m_nested = HeldHere(m_file) != nullptr;
-    m_held = m_nested || LockDescriptor(m_fd);
+    m_held = m_nested || LockDescriptor(m_fd) == 0;
     if (m_held)
         NoteHeld(m_file);
 }

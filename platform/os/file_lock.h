@@ -38,6 +38,11 @@ public:
     // Locks the entry name of the open folder (a descriptor the caller keeps), no link followed:
     // an entry that is a symbolic link is no plain file (EINVAL).
     [[nodiscard]] int LockAt(int folder, const std::string& name);
+    // As LockAt, but without waiting: EWOULDBLOCK, and nothing held, when another holds it.
+    [[nodiscard]] int TryLockAt(int folder, const std::string& name);
+    // Whether the calling thread holds the lock of any file (a caller that would wait for a
+    // second lock while it holds one could wait for a process that waits for it).
+    static bool ThreadHoldsALock();
     // Gives the lock back.
     void Unlock();
 
@@ -56,7 +61,7 @@ public:
     [[nodiscard]] int Remove() const;
 
 private:
-    int Take(bool follow);
+    int Take(bool follow, bool wait);
     // The name's status now: 0, or the errno value of the look (ENOENT: no entry).
     int Look(struct stat& status, bool follow) const;
 

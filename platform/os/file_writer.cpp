@@ -355,12 +355,16 @@ int ReplacingFile::Place() {
     // The rename under the file's lock (file_lock.h): a caller that holds it has the name still
     // stand for the file it locked, else the replace is refused, as it would undo a change it
     // never read; any other waits for whoever holds it (a best effort: a target whose lock cannot
-    // be had, a link that is replaced itself, is renamed over all the same).
+    // be had, a link that is replaced itself, is renamed over all the same). A thread that holds
+    // another file's lock (a move holds its source's) does not wait, as two such moves in
+    // opposite directions would wait for each other for ever; the holder of the target's lock
+    // then finds its name changed.
     FileLock own;
     if (m_error == 0 && m_lock != nullptr && !m_lock->StillNamed())
         Fail(EAGAIN);
     if (m_error == 0 && m_lock == nullptr)
-        (void)own.LockAt(m_folder, m_name);
+        (void)(FileLock::ThreadHoldsALock() ? own.TryLockAt(m_folder, m_name)
+                                            : own.LockAt(m_folder, m_name));
     if (m_error == 0)
         if (const int error = platform::os::Place(m_folder, m_temporary, m_name, m_existing))
             Fail(error);
