@@ -157,8 +157,8 @@ int CopyOrMoveAll(const char* source, const char* target, bool move, std::FILE* 
     };
     int result = 0;
     for (const base::PlannedTransfer& file : set) {
-        if ((result = base::SizeCheckedCopy(file.source.c_str(), file.target, transfer, checks)) !=
-            0)
+        if ((result = base::SizeCheckedCopy(file.source.c_str(), file.target, transfer, checks,
+                                            move)) != 0)
             break;
     }
     return result;

@@ -6,6 +6,7 @@
 #include "platform/os/disk_files.h"
 #include "platform/os/disk_path.h"
 #include "platform/os/file_copy.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
@@ -154,6 +155,77 @@ int CopyFile(const char* source, const char* target, platform::os::Link link) {
     return FinishCopy(to, existed);
 }
 
+// Whether the two names are two entries (hard links) of one plain file, not one entry named in two
+// ways ("a" and "./a", or through a linked folder).
+bool TwoLinksOfOneFile(const std::string& from, const std::string& to) {
+    struct stat source {};
+    struct stat target {};
+    if (platform::os::FileStat(from.c_str(), source, false) != 0 ||
+        platform::os::FileStat(to.c_str(), target, false) != 0 || !S_ISREG(source.st_mode) ||
+        !SameFile(source, target) || source.st_nlink < 2)
+        return false;
+    // The folders by the names given, the entries by the names the disk gives them.
+    const auto folderOf = [](const std::string& name) {
+        const std::string folder(name.c_str(), platform::os::FileNamePart(name.c_str()));
+        return folder.empty() ? std::string(".") : folder;
+    };
+    struct stat a {};
+    struct stat b {};
+    if (platform::os::FileStat(folderOf(from).c_str(), a) != 0 ||
+        platform::os::FileStat(folderOf(to).c_str(), b) != 0)
+        return false;
+    const std::string sourceOnDisk = platform::os::DiskPath(from.c_str());
+    const std::string targetOnDisk = platform::os::DiskPath(to.c_str());
+    return !SameFile(a, b) || std::strcmp(platform::os::FileNamePart(sourceOnDisk.c_str()),
+                                          platform::os::FileNamePart(targetOnDisk.c_str())) != 0;
+}
+
+// The move of a name onto another hard link of its file: the source's name goes (the file stays
+// under the target's). 0, or -5 with the lines of a source that stays.
+int RemoveMovedLink(const std::string& from, const std::string& to) {
+    if (platform::os::UnlinkFile(from.c_str()) == 0)
+        return 0;
+    errplog(8909, "f_move(): %s -> %s fehlgeschlagen", from.c_str(), to.c_str());
+    return -5;
+}
+
+// A move that the file system cannot rename (another file system): the source is copied and then
+// removed, under the source's lock (platform/os/file_lock.h) from before the copy until after the
+// removal, so that no append comes between the copy and the removal, and the file removed is the
+// one copied. Whenever the move cannot be sure of that, the source stays (-4: the copy is not the
+// whole source; -5: both files stay). 0, or f_move's result.
+int MoveByCopy(const char* source, const char* target, const std::string& from,
+               const std::string& to) {
+    platform::os::FileLock lock;
+    if (const int refused = lock.Lock(platform::os::DiskPath(from.c_str())))
+        return refused;
+    if (!lock.Exists())
+        return -1;
+    // A move replaces the name it is given, on one file system or two: a link of the name is
+    // replaced, never the file it points to.
+    if (const int copied = CopyFile(source, target, platform::os::Link::Replace))
+        return copied;
+    struct stat after {};
+    if (platform::os::FileStat(to.c_str(), after) != 0)
+        return -1;
+    if (after.st_size != lock.File().st_size) {
+        errplog(8909, "f_move() \"%s\"(%ld),\"%s\"(%ld)", from.c_str(),
+                static_cast<long>(lock.File().st_size), to.c_str(),
+                static_cast<long>(after.st_size));
+        return -4;
+    }
+    if (lock.Remove() != 0) {
+        // Both files now exist: the move did not happen, whatever the copy achieved.
+        errplog(8909,
+                "f_move(): nach %s erfolgreich kopiert; %s konnte nicht gel\xf6"
+                "scht werden (bleibt erhalten)",
+                to.c_str(), from.c_str());
+        errplog(8909, "f_move(): %s -> %s fehlgeschlagen", from.c_str(), to.c_str());
+        return -5;
+    }
+    return 0;
+}
+
 } // namespace
 
 int f_copy(const char* source, const char* target) {
@@ -190,34 +262,20 @@ int f_move(const char* source, const char* target) {
     std::string renamed = to;
     const bool existed = platform::os::FileStat(to.c_str(), after) == 0;
     if (existed && SameFile(before, after)) {
-        // The same file: nothing to do, unless the name changes its case.
+        // The same file: nothing to do, unless the name changes its case, or the target is
+        // another hard link of it, where the move leaves the target's name alone.
         renamed = CaseChangeOf(from, to);
         if (renamed.empty())
-            return 0;
+            return TwoLinksOfOneFile(from, to) ? RemoveMovedLink(from, to) : 0;
     } else if (existed && MadeUnderAnotherName("f_move()", from, to)) {
         return EEXIST;
     }
+    // A rename moves the file itself, with whatever was appended to it: nothing to compare.
     if (platform::os::RenameFile(from.c_str(), renamed.c_str()) != 0) {
-        // A move replaces the name it is given, on one file system or two: a link of the name is
-        // replaced, never the file it points to.
-        if (const int copied = CopyFile(source, target, platform::os::Link::Replace))
-            return copied;
-        if (platform::os::RemoveFile(from.c_str()) != 0) {
-            // Both files now exist: the move did not happen, whatever the copy achieved.
-            errplog(8909,
-                    "f_move(): nach %s erfolgreich kopiert; %s konnte nicht gel\xf6"
-                    "scht werden (bleibt erhalten)",
-                    to.c_str(), from.c_str());
-            errplog(8909, "f_move(): %s -> %s fehlgeschlagen", from.c_str(), to.c_str());
-            return -5;
-        }
-    }
-    if (platform::os::FileStat(to.c_str(), after) != 0)
+        if (const int moved = MoveByCopy(source, target, from, to))
+            return moved;
+    } else if (platform::os::FileStat(to.c_str(), after) != 0) {
         return -1;
-    if (after.st_size != before.st_size) {
-        errplog(8909, "f_move() \"%s\"(%ld),\"%s\"(%ld)", from.c_str(),
-                static_cast<long>(before.st_size), to.c_str(), static_cast<long>(after.st_size));
-        return -4;
     }
     if (!existed)
         base::NoteMadeFile(to.c_str());

@@ -2,6 +2,11 @@
 
 IniFile::IniFile(const char* path) : IniFile(path, 0) {}
 
+IniFile::IniFile(const char* path, NotRead) : m_ini(ini_new(path)) {
+    const char* section = ini_firstsection(m_ini, &m_sectionCursor);
+    ini_firstentry(m_ini, &m_entryCursor, section);
+}
+
 IniFile::IniFile(const char* path, int readonly) : m_ini(ini_open(path, readonly)) {
     // The walks keep the error code of the load (2010 for a file that could not be read).
     const char* section = ini_firstsection(m_ini, &m_sectionCursor);

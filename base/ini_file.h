@@ -11,6 +11,10 @@ class IniIterator;
 class IniFile {
 public:
     explicit IniFile(const char* path);
+    // An ini without sections for the file at the path, the file not read (ini_new): saved, it
+    // replaces the file whole.
+    struct NotRead {};
+    IniFile(const char* path, NotRead);
     // Loads the file (an empty ini when it cannot be read) and sets the cursors on the first
     // section and its first entry.
     IniFile(const char* path, int readonly);

@@ -4,17 +4,23 @@
 #include "base/path_text.h"
 #include "base/text_compare.h"
 #include "base/text_scan.h"
+#include "platform/os/disk_files.h"
 #include "platform/os/disk_path.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/file_writer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -30,6 +36,25 @@ struct RecordIndex {
     bool built = false;
 };
 
+// Which version of a file an ini was read from: none when there was no file.
+struct ReadFileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static ReadFileIdentity Of(const struct stat& status) {
+        return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    }
+    bool operator==(const ReadFileIdentity& other) const {
+        return exists == other.exists &&
+               (!exists || (device == other.device && inode == other.inode && size == other.size &&
+                            modified.tv_sec == other.modified.tv_sec &&
+                            modified.tv_nsec == other.modified.tv_nsec));
+    }
+};
+
 } // namespace
 
 // The handle: the tag ".ini", the sections, the file's name and the indexes of the sections and
@@ -43,6 +68,10 @@ struct IniHandle {
     RecordIndex sectionIndex;
     // By the offset of the section record, which keeps its place: sections are never removed.
     std::unordered_map<std::uint32_t, RecordIndex> entryIndexes;
+    // The file the sections were read from (ini_open) or last written to: a write replaces it
+    // only while its name still stands for that file, so that a change another process wrote
+    // meanwhile is never undone by one made from the older text. None for ini_new.
+    std::optional<ReadFileIdentity> read;
 };
 
 namespace {
@@ -508,20 +537,38 @@ IniHandle* ini_open(const char* path, int readonly) {
     std::unique_ptr<IniHandle> ini = empty_ini(path, readonly);
     if (!ini)
         return nullptr;
-    std::ifstream file(platform::os::DiskPath(ini->path.c_str()), std::ios::binary);
-    if (!file) {
+    // Without waiting: a pipe or a device is no ini file and reads as none.
+    const int fd = platform::os::OpenFileToRead(ini->path.c_str());
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        if (fd >= 0)
+            close(fd);
+        else if (errno == ENOENT)
+            ini->read = ReadFileIdentity{};
         set_error(2010);
         return ini.release();
     }
+    ini->read = ReadFileIdentity::Of(status);
     std::string section;
     std::string line;
     try {
-        while (std::getline(file, line))
+        std::string text;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                text.append(buffer, static_cast<size_t>(got));
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            line.assign(text, at, end - at);
             load_line(ini.get(), line.data(), section);
+            at = end + 1;
+        }
     } catch (const std::bad_alloc&) {
-        // A line too long for memory ends the load; what was read stays.
+        // A text too long for memory ends the load; what was read stays.
         set_error(-1);
     }
+    close(fd);
     ini->flags &= ~kModified;
     return ini.release();
 }
@@ -544,8 +591,25 @@ int ini_write(IniHandle* ini) {
     if (ini->flags & kReadOnly)
         return set_error(2005);
     try {
-        if (platform::os::ReplaceFileContents(ini->path.c_str(), file_text(ini)) != 0)
+        // Under the file's lock (platform/os/file_lock.h), and only over the file it was read
+        // from: a file another writer changed since is kept, and the write refused.
+        platform::os::FileLock lock;
+        if (lock.Lock(platform::os::DiskPath(ini->path.c_str())) != 0)
             return set_error(2010);
+        const ReadFileIdentity now =
+            lock.Exists() ? ReadFileIdentity::Of(lock.File()) : ReadFileIdentity{};
+        if (ini->read && !(*ini->read == now)) {
+            errplog(2010, "ini_write(\"%s\"): the file was changed since it was read; it is kept",
+                    ini->path.c_str());
+            return set_error(2010);
+        }
+        platform::os::ReplacingFile file;
+        file.WithLock(lock);
+        struct stat written {};
+        if (file.Open(ini->path.c_str()) != 0 || file.Write(file_text(ini)) != 0 ||
+            fstat(file.Descriptor(), &written) != 0 || file.Commit() != 0)
+            return set_error(2010);
+        ini->read = ReadFileIdentity::Of(written);
     } catch (const std::bad_alloc&) {
         return set_error(-1);
     }

@@ -25,7 +25,7 @@ using IniCursor = BagCursor;
 // Null with 2000 for an empty path, with 2010 for a name longer than the system takes (PATH_MAX)
 // and with -1
 // when memory runs out; a file that cannot be read gives an empty ini with 2010 that can still
-// be filled and saved.
+// be filled and saved. A pipe or a device is not read (no wait for its other end).
 IniHandle* ini_open(const char* path, int readonly);
 // An ini without sections for the file at the path, named as ini_open names it, the file not
 // read: written, it replaces the file whole, so none of the file's old sections stays. Null as
@@ -35,8 +35,11 @@ IniHandle* ini_new(const char* path);
 // Returns the error code (of the write).
 int ini_close(IniHandle* ini, int write);
 // Writes the whole file: a temporary file beside it, renamed over it, keeping its mode and owner,
-// so that a failed save leaves the old file whole. 2005 when read-only, 2010 when it cannot be
-// written (the ini stays modified).
+// so that a failed save leaves the old file whole. The write holds the file's lock
+// (platform/os/file_lock.h) and replaces only the file the ini was read from (ini_open) or last
+// wrote (or the lack of one): a file another writer changed since is kept, and the write refused
+// (2010, logged), so no change is undone by one made from an older text. 2005 when read-only,
+// 2010 when it cannot be written (the ini stays modified).
 int ini_write(IniHandle* ini);
 // 1 for a valid handle (error 0); 0 with 2001 for null or 2002 for anything else.
 int ini_check(IniHandle* ini);

@@ -2,13 +2,16 @@
 
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/file_info.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/native_path.h"
 
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 SemaphoreFile::SemaphoreFile(const char* path, const char* content)
@@ -38,8 +41,15 @@ bool SemaphoreFile::Lock() {
         return true;
     if (Create())
         return true;
-    if (!IsStale() || platform::os::UnlinkFile(m_path.c_str()) != 0)
-        return false;
+    // A stale file is judged and removed under its lock (platform/os/file_lock.h), and only while
+    // its name still stands for it: two processes that both found it stale never remove the
+    // file the first of them made meanwhile.
+    {
+        platform::os::FileLock lock;
+        if (lock.Lock(platform::os::DiskPath(m_path.c_str())) != 0 || !lock.Exists() ||
+            !IsStale() || lock.Remove() != 0)
+            return false;
+    }
     return Create();
 }
 
@@ -47,7 +57,17 @@ bool SemaphoreFile::Release() {
     if (!m_held)
         return false;
     m_held = false;
-    return platform::os::UnlinkFile(m_path.c_str()) == 0;
+    // Only the file this object made: one that took its place after a take-over stays.
+    platform::os::FileLock lock;
+    // By device and inode, and by the time of its last change, as a file made after this one
+    // was removed may get its inode again.
+    const struct stat& now = lock.File();
+    if (lock.Lock(platform::os::DiskPath(m_path.c_str())) != 0 || !lock.Exists() ||
+        now.st_dev != m_made.st_dev || now.st_ino != m_made.st_ino ||
+        now.st_ctim.tv_sec != m_made.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != m_made.st_ctim.tv_nsec)
+        return false;
+    return lock.Remove() == 0;
 }
 
 bool SemaphoreFile::Create() {
@@ -61,6 +81,8 @@ bool SemaphoreFile::Create() {
     // The file itself is the lock: a short write leaves it held all the same.
     const ssize_t written = write(fd, text.data(), text.size());
     (void)written;
+    if (fstat(fd, &m_made) != 0)
+        m_made = {};
     close(fd);
     m_lastError = 0;
     m_held = true;

@@ -1,10 +1,13 @@
 #pragma once
 // SemaphoreFile: a lock file that serialises work between processes and threads through the file
 // system. Creating the file exclusively is the atomic step; a file older than the time-out counts
-// as left behind by a holder that died and is taken over. One object belongs to one thread.
+// as left behind by a holder that died and is taken over (judged and removed under the file's lock,
+// platform/os/file_lock.h, so two that take over at once never both hold it), and a release removes
+// only the file this object made. One object belongs to one thread.
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 class SemaphoreFile {
 public:
@@ -33,6 +36,7 @@ private:
     bool IsStale() const;
 
     std::string m_path;
+    struct stat m_made {}; // the file this object made, as it was made
     std::string m_content;
     int m_lastError = 0;
     bool m_held = false;

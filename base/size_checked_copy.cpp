@@ -118,7 +118,7 @@ int RefuseSharedTargets(const std::vector<PlannedTransfer>& set, bool move,
 
 int SizeCheckedCopy(const char* source, const std::string& target,
                     const std::function<int(const char*, const char*)>& transfer,
-                    const CheckedCopyLog& log) {
+                    const CheckedCopyLog& log, bool move) {
     struct stat before {};
     if (platform::os::FileStat(source, before) != 0) {
         errplog(log.firstCode, log.sourceStat, log.name, source, -1);
@@ -134,7 +134,7 @@ int SizeCheckedCopy(const char* source, const std::string& target,
         errplog(log.firstCode + 2, log.targetStat, log.name, target.c_str(), -1);
         return -1;
     }
-    if (after.st_size != before.st_size) {
+    if (!move && after.st_size != before.st_size) {
         errplog(log.firstCode + 3, log.size, log.name, source, static_cast<long>(before.st_size),
                 target.c_str(), static_cast<long>(after.st_size));
         return -4;

@@ -59,9 +59,11 @@ int RefuseSharedTargets(const std::vector<PlannedTransfer>& set, bool move,
 
 // Copies or moves (transfer) source to target, an empty one too, and checks that the target has
 // the source's size: 0, -1 when a file cannot be read, transfer's failure, or -4 for a size that
-// differs; each failure is logged.
+// differs; each failure is logged. A move (f_move) checks its own copy, under the source's lock,
+// before it removes the source: its target is not compared with a size taken before, which an
+// append in between would make a move that happened look failed.
 int SizeCheckedCopy(const char* source, const std::string& target,
                     const std::function<int(const char*, const char*)>& transfer,
-                    const CheckedCopyLog& log);
+                    const CheckedCopyLog& log, bool move = false);
 
 } // namespace base

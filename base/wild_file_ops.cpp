@@ -5,7 +5,9 @@
 #include "base/size_checked_copy.h"
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/disk_path.h"
 #include "platform/os/file_info.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/file_writer.h"
 #include "platform/os/native_path.h"
 
@@ -147,7 +149,7 @@ int CopyOrMoveWild(const char* name, const char* pattern, const char* target) {
         return -1;
     int result = move ? 0 : CopySet(set, checks);
     for (size_t i = 0; move && result == 0 && i < set.size(); ++i)
-        result = base::SizeCheckedCopy(set[i].source.c_str(), set[i].target, f_move, checks);
+        result = base::SizeCheckedCopy(set[i].source.c_str(), set[i].target, f_move, checks, true);
     return result == 0 && passedOver ? -1 : result;
 }
 
@@ -189,6 +191,9 @@ int f_rmold(const char* directory, const char* pattern, int days) {
     while (!path.empty() && path.back() == '/')
         path.pop_back();
     base::MatchingFiles scan(path + '/' + pattern);
+    const auto old = [cutoff](const platform::os::FileData& data) {
+        return data.attributes == 0 && data.lastWriteTime.tv_sec <= cutoff;
+    };
     while (const char* file = scan.Next()) {
         platform::os::FileData data;
         if (!platform::os::GetFileData(file, data)) {
@@ -196,9 +201,16 @@ int f_rmold(const char* directory, const char* pattern, int days) {
             errplog(8919, "could not examine file: %s (%s)", file, std::strerror(errno));
             continue;
         }
-        if (data.attributes != 0 || data.lastWriteTime.tv_sec > cutoff)
+        if (!old(data))
             continue;
-        if (platform::os::RemoveFile(file) != 0)
+        // Judged again under the file's lock, and removed while the name still stands for the
+        // file judged: a writer that replaced it meanwhile (every writer replaces by a rename,
+        // under that lock) keeps its new file.
+        platform::os::FileLock lock;
+        if (lock.Lock(platform::os::DiskPath(file)) != 0 || !lock.Exists() ||
+            !platform::os::GetFileData(file, data) || !old(data))
+            continue;
+        if (const int error = lock.Remove(); error != 0 && error != ESTALE)
             errplog(8919, "could not remove old file: %s", file);
     }
     return 0;

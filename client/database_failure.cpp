@@ -51,12 +51,15 @@ std::optional<std::string> RefusedDatabaseLogin(const std::string& error) {
     platform::crypto::InstallationKeys keys;
     if (!platform::crypto::read_key_file(keyFile, keys)) {
         const int error = errno;
-        const std::uintmax_t size = std::filesystem::file_size(keyFile, ignored);
-        return "the key file " + keyFile +
-               (error == EINVAL ? " is no key file (" + std::to_string(size) + " bytes, not " +
-                                      std::to_string(platform::crypto::kKeyFileSize) + ")"
-                                : " cannot be read (" + std::string(std::strerror(error)) + ")") +
-               ", so the password of the database user " + user + " in vantrel.ini cannot be read";
+        std::error_code noSize;
+        const std::uintmax_t size = std::filesystem::file_size(keyFile, noSize);
+        const std::string why =
+            error != EINVAL ? " cannot be read (" + std::string(std::strerror(error)) + ")"
+            : noSize        ? std::string(" is no key file (no plain file)")
+                            : " is no key file (" + std::to_string(size) + " bytes, not " +
+                           std::to_string(platform::crypto::kKeyFileSize) + ")";
+        return "the key file " + keyFile + why + ", so the password of the database user " + user +
+               " in vantrel.ini cannot be read";
     }
     return "the database refused the login of its user " + std::string(user) +
            " (vantrel.ini [_VTLUSR_], its password read with the key file " + keyFile +

@@ -10,11 +10,12 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 file(GLOB vtlzip_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/*.cpp)
 # The names in the argument texts and in archives are converted with the system's code page; the
 # names of files, folders and archives are found on disk as the module finds them; extracted files
-# and archives are written as the module writes every file.
+# and archives are written as the module writes every file, under the file lock every writer keeps.
 list(APPEND vtlzip_sources ${CMAKE_SOURCE_DIR}/platform/com/code_page.cpp
      ${CMAKE_SOURCE_DIR}/platform/com/bstr.cpp ${CMAKE_SOURCE_DIR}/platform/os/disk_path.cpp
      ${CMAKE_SOURCE_DIR}/platform/os/path_case.cpp ${CMAKE_SOURCE_DIR}/platform/os/folder_names.cpp
-     ${CMAKE_SOURCE_DIR}/platform/os/native_path.cpp ${CMAKE_SOURCE_DIR}/platform/os/file_writer.cpp)
+     ${CMAKE_SOURCE_DIR}/platform/os/native_path.cpp ${CMAKE_SOURCE_DIR}/platform/os/file_writer.cpp
+     ${CMAKE_SOURCE_DIR}/platform/os/file_lock.cpp)
 list(REMOVE_ITEM vtlzip_sources ${CMAKE_SOURCE_DIR}/platform/vtlzip/library/vtlzip_entries.cpp)
 add_library(vtlzip_code STATIC ${vtlzip_sources})
 target_include_directories(vtlzip_code PUBLIC ${CMAKE_SOURCE_DIR})

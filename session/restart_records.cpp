@@ -4,11 +4,12 @@
 #include "platform/crypto/key_file.h"
 #include "platform/crypto/sha256.h"
 #include "platform/os/disk_files.h"
+#include "platform/os/file_lock.h"
+#include "platform/os/file_writer.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,38 +39,38 @@ bool IsFresh(const RestartRecord& record, std::int64_t now, std::int64_t window)
     return record.time <= now && now - record.time <= window;
 }
 
-// The record file opened for reading and writing and locked for this process alone; the lock goes
-// with the descriptor.
+// The record file under its lock (platform/os/file_lock.h), the one every writer of the system
+// takes for a file it changes from its old content: read, and replaced whole by a new file (never
+// emptied first, so a failure or a crash leaves the old records), while the lock is held. A link in
+// its place is refused, and no entry but a plain file is opened.
 class LockedFile {
 public:
-    LockedFile(const std::string& path, bool create) {
-        const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-        m_fd = platform::os::OpenFileDescriptor(path.c_str(), flags, S_IRUSR | S_IWUSR);
-        if (m_fd < 0)
-            return;
-        int locked;
-        do
-            locked = flock(m_fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
+    explicit LockedFile(const std::string& path) {
+        const std::filesystem::path file(path);
+        const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+        m_name = file.filename().string();
+        m_folder =
+            platform::os::OpenFileDescriptor(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_locked = m_folder >= 0 && m_lock.LockAt(m_folder, m_name) == 0 && m_lock.Held();
     }
     ~LockedFile() {
-        if (m_fd >= 0)
-            close(m_fd);
+        m_lock.Unlock();
+        if (m_folder >= 0)
+            close(m_folder);
     }
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    // Whether the lock is held, and the file is there unless it may be made.
+    bool IsOpen(bool create) const { return m_locked && (create || m_lock.Exists()); }
 
-    // Whether the file is a regular one that only its owner may read; a file others may read is
-    // logged once per call.
+    // Whether the file is a regular one that only its owner may read (or none yet, which is made
+    // so); a file others may read is logged once per call.
     bool IsPrivate(const std::string& path) const {
-        struct stat status;
-        if (fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
+        if (!m_lock.Exists())
+            return true;
+        const struct stat& status = m_lock.File();
+        if (!S_ISREG(status.st_mode))
             return false;
         if ((status.st_mode & (S_IRGRP | S_IROTH)) == 0)
             return true;
@@ -80,9 +81,12 @@ public:
 
     bool ReadAll(std::string& text) const {
         text.clear();
+        const int fd = m_lock.Descriptor();
+        if (fd < 0)
+            return !m_lock.Exists();
         char buffer[4096];
         for (off_t at = 0; text.size() < kMaxFileSize;) {
-            const ssize_t got = pread(m_fd, buffer, sizeof buffer, at);
+            const ssize_t got = pread(fd, buffer, sizeof buffer, at);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -96,22 +100,18 @@ public:
     }
 
     bool WriteAll(const std::string& text) const {
-        if (ftruncate(m_fd, 0) != 0)
-            return false;
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t put =
-                pwrite(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += static_cast<std::size_t>(put);
-        }
-        return fsync(m_fd) == 0;
+        platform::os::ReplacingFile file;
+        file.WithLock(m_lock);
+        return file.OpenAt(m_folder, m_name.c_str(), platform::os::Existing::Replace,
+                           S_IRUSR | S_IWUSR) == 0 &&
+               file.Write(text) == 0 && file.Commit(platform::os::Flush::ToDisk) == 0;
     }
 
 private:
-    int m_fd = -1;
+    int m_folder = -1;
+    std::string m_name;
+    platform::os::FileLock m_lock;
+    bool m_locked = false;
 };
 
 std::string TextOf(const std::vector<RestartRecord>& records) {
@@ -170,9 +170,9 @@ std::string RestartRecordPath() {
 bool RecordRestartToken(std::string_view token, std::int64_t now, std::int64_t window) {
     const std::string digest = platform::crypto::Sha256Hex(token);
     const std::string path = RestartRecordPath();
-    const LockedFile file(path, true);
+    const LockedFile file(path);
     std::vector<RestartRecord> records;
-    if (digest.empty() || !file.IsOpen() || !file.IsPrivate(path) ||
+    if (digest.empty() || !file.IsOpen(true) || !file.IsPrivate(path) ||
         !ReadFresh(file, now, window, records))
         return false;
     records.push_back({digest, now});
@@ -182,9 +182,9 @@ bool RecordRestartToken(std::string_view token, std::int64_t now, std::int64_t w
 bool RedeemRestartToken(std::string_view token, std::int64_t now, std::int64_t window) {
     const std::string digest = platform::crypto::Sha256Hex(token);
     const std::string path = RestartRecordPath();
-    const LockedFile file(path, false);
+    const LockedFile file(path);
     std::vector<RestartRecord> records;
-    if (digest.empty() || !file.IsOpen() || !file.IsPrivate(path) ||
+    if (digest.empty() || !file.IsOpen(false) || !file.IsPrivate(path) ||
         !ReadFresh(file, now, window, records))
         return false;
     for (auto record = records.begin(); record != records.end(); ++record) {

@@ -2,9 +2,9 @@
 // The restart tokens this installation issued, kept in the file "vantrel.restart" beside the key
 // file, so that a restart token is accepted only where it was issued, and only once. One line per
 // token: the SHA-256 digest of the token in hexadecimal, a blank and the token's time (seconds
-// since 1970); the file never holds a token. It has mode 0600 and is read and written whole while
-// an exclusive lock on it (flock) is held, so the processes of an installation take turns. Any
-// thread; nothing is thrown.
+// since 1970); the file never holds a token. It has mode 0600 and is read, and replaced whole by a
+// new file, while its lock (platform/os/file_lock.h) is held, so the processes of an installation
+// take turns, and a failed write leaves the old records. Any thread; nothing is thrown.
 
 #include <cstdint>
 #include <string>

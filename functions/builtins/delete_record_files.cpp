@@ -58,6 +58,7 @@ RecordDocFiles CollectRecordDocFiles(VTL_DB_WD& context, CDTY_VTL& docTypes) {
     if (!fileType || !fileName)
         return collected;
     collected.fileName = *fileName;
+    collected.fileType = *fileType;
     // The type as the document types read it: "*" for a blank one.
     const std::string type = context.getFileType();
     const bool withLinked = DeletesLinkedFile(docTypes, type.c_str());
@@ -101,31 +102,50 @@ RecordDocFiles CollectRecordDocFiles(VTL_DB_WD& context, CDTY_VTL& docTypes) {
     return collected;
 }
 
-bool FileNameShared(ISession& session, VTL_DB_WD& context, const std::string& fileName) {
+NameSharing FileNameShared(ISession& session, VTL_DB_WD& context, const RecordDocFiles& files) {
     try {
         CVantrelFolder* folder = CVantrelFolder::FromInterface(context.getIFolder());
         CComBSTR view;
         if (folder == nullptr || FAILED(folder->get_DBViewName(&view)) || view.Length() == 0)
-            return true;
-        const CComBSTR literal =
-            CDBObjDefBasetable::ReplaceSingleQuotes(CComBSTR(std::string_view(fileName)));
-        const std::string query = "SELECT COUNT(*) FROM " + view.ToAnsi() +
-                                  " WHERE UPPER(LTRIM(RTRIM(FILE_NAME))) = UPPER('" +
-                                  literal.ToAnsi() + "')";
+            return NameSharing::Name;
+        const auto literal = [](const std::string& text) {
+            return "UPPER('" +
+                   CDBObjDefBasetable::ReplaceSingleQuotes(CComBSTR(std::string_view(text)))
+                       .ToAnsi() +
+                   "')";
+        };
+        const std::string query =
+            "SELECT COUNT(*), SUM(CASE WHEN UPPER(LTRIM(RTRIM(FILE_TYPE))) = " +
+            literal(files.fileType) + " THEN 1 ELSE 0 END) FROM " + view.ToAnsi() +
+            " WHERE UPPER(LTRIM(RTRIM(FILE_NAME))) = " + literal(files.fileName);
         CVantrelConnection connection(&session, folder->GetConnectionHandle());
         _RecordsetPtr rows = connection.GetADOConnection()->Execute(
             CComBSTR(std::string_view(query)), nullptr, adCmdText);
-        CComVariant count = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
-        return FAILED(count.ChangeType(VT_I4)) || count.lVal != 0;
+        CComVariant names = rows->GetFields()->GetItem(CComVariant(0L))->GetValue();
+        if (FAILED(names.ChangeType(VT_I4)))
+            return NameSharing::Name;
+        if (names.lVal == 0)
+            return NameSharing::None;
+        CComVariant documents = rows->GetFields()->GetItem(CComVariant(1L))->GetValue();
+        return SUCCEEDED(documents.ChangeType(VT_I4)) && documents.lVal != 0 ? NameSharing::Document
+                                                                             : NameSharing::Name;
     } catch (...) {
-        return true;
+        return NameSharing::Name;
     }
 }
 
 RemovedDocFiles RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
-                                     const RecordDocFiles& files, bool shared) {
+                                     const RecordDocFiles& files, NameSharing sharing) {
     RemovedDocFiles removed;
+    const bool shared = sharing != NameSharing::None;
     for (const RecordDocFile& file : files.files) {
+        if (!file.linked && sharing == NameSharing::Document) {
+            LogCallLine(kLeftInPlace, &session, &context,
+                        "___DeleteRecord: document file \"%s\" left in place: another record "
+                        "names it",
+                        file.path.c_str());
+            continue;
+        }
         if (!file.linked && !file.plain) {
             LogCallLine(kLeftInPlace, &session, &context,
                         "___DeleteRecord: document file \"%s\" left in place: its name is no "

@@ -58,9 +58,9 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     }
     bool ambiguous = false;
     if (!files.files.empty()) {
-        const bool shared = builtins::FileNameShared(*session, *wd, files.fileName);
+        const builtins::NameSharing sharing = builtins::FileNameShared(*session, *wd, files);
         const builtins::RemovedDocFiles removed =
-            builtins::RemoveRecordDocFiles(*session, *wd, files, shared);
+            builtins::RemoveRecordDocFiles(*session, *wd, files, sharing);
         ambiguous = removed.ambiguous;
         if ((session->GetTestMask() & kTraceFiles) != 0 && !removed.paths.empty()) {
             std::string list;

@@ -116,16 +116,19 @@ int WriteUtexDump(const std::string& path, bool all) {
 int WriteMergedIni(ISession& session, const std::string& path) {
     IniFile* ini = session.GetIniFile();
     const std::string target = platform::os::NativePath(path.c_str());
-    // A file of that name in the way is replaced, not merged into.
     if (ini == nullptr)
         return -1;
-    if (const int error =
-            platform::os::ReplaceFileContents(target.c_str(), "", platform::os::Flush::No))
-        return NotWritten(path, error);
-    IniFile merged(target.c_str());
-    if (!merged.IsValid() || merged.MergeOverwrite(*ini) != 0)
+    // A file of that name in the way is replaced, not merged into, and kept whole until the new
+    // one is written.
+    IniFile merged(target.c_str(), IniFile::NotRead{});
+    const bool whole = merged.IsValid() && merged.MergeOverwrite(*ini) == 0;
+    const int saved = whole ? merged.Save() : -1;
+    // A merge or a save that failed is not written again when the ini is freed.
+    if (saved != 0)
+        merged.SetReadonly(true);
+    if (!whole)
         return -1;
-    if (merged.Save() != 0)
+    if (saved != 0)
         return NotWritten(path);
     return 0;
 }

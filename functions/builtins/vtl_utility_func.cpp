@@ -84,8 +84,10 @@ int SetObjectModelTrace(ISession& session, const std::string& word) {
 int WriteVantrelIni(ISession& session, VTL_DB_WD* context, const std::string& rest) {
     const std::string given = TrimmedOr(rest, "");
     const std::string file = given.empty() ? "vtl_ini.tmp" : given;
-    if (given.empty() || f_access(platform::os::NativePath(file.c_str()).c_str(), 0) != 0)
-        builtins::WriteMergedIni(session, file);
+    // A file that cannot be written is answered (-1, logged), and not opened.
+    if ((given.empty() || f_access(platform::os::NativePath(file.c_str()).c_str(), 0) != 0) &&
+        builtins::WriteMergedIni(session, file) != 0)
+        return -1;
     builtins::OpenInEditor(session, context, file);
     return 0;
 }

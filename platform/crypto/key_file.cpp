@@ -72,9 +72,18 @@ bool read_key_file(InstallationKeys& keys) {
 bool read_key_file(const std::string& path, InstallationKeys& keys) {
     keys.keyBlock.fill(0);
     keys.passPhrase.fill(0);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting, and only a plain file: a pipe would wait for a writer for ever, a device
+    // (/dev/zero) gives bytes that are no key.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISREG(status.st_mode) ? errno : EINVAL;
+        close(fd);
+        errno = error;
+        return false;
+    }
     // One byte more than the format holds tells a longer file from an exact one.
     std::uint8_t buffer[kKeyFileSize + 1];
     std::size_t filled = 0;

@@ -22,8 +22,8 @@ private:
     int m_fd;
 };
 
-// Writes the copy into out, with the source's times, and its mode where the target is new; out
-// is then committed or staged.
+// Writes the copy into out, with the source's times, and its mode (set-id bits dropped) as the
+// mode a new target is made with; out is then committed or staged.
 int WriteCopy(const char* source, const char* target, ReplacingFile& out, Link link) {
     if (!source || !target)
         return EINVAL;
@@ -49,10 +49,9 @@ int WriteCopy(const char* source, const char* target, ReplacingFile& out, Link l
         if (const int error = out.Write(buffer, static_cast<size_t>(got)))
             return error;
     }
-    // A new file gets the source's mode whatever the umask; a file replaced keeps its own, and
-    // its access control list, as every replaced file does.
-    if (!out.ReplacesAFile() && fchmod(out.Descriptor(), mode) != 0)
-        return errno;
+    // A new file was made with the source's mode, less the umask and as the folder's default
+    // access control list allows; a file replaced keeps its own mode, and its access control
+    // list, as every replaced file does.
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.Descriptor(), times) != 0)
         return errno;

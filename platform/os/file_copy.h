@@ -1,7 +1,9 @@
 #pragma once
 // Copying one file's contents in the manner of the Windows file copy: the target is created or
-// replaced and gets the source's modification time; a new target gets the source's permission
-// bits, a replaced one keeps its own (and its attributes, its access control list among them).
+// replaced and gets the source's modification time; a new target is made with the source's
+// permission bits as its creation mode (so the umask and the folder's default access control list
+// apply, and set-id bits are dropped), a replaced one keeps its own (and its attributes, its
+// access control list among them).
 // The copy is written as
 // every replaced file is (file_writer.h): a target is replaced only by the whole copy, so a failed
 // write, a full disk or a kill leave it as it was. Both are the system's names (disk_path.h). Any

@@ -1,6 +1,7 @@
 #include "platform/os/file_writer.h"
 
 #include "platform/os/disk_path.h"
+#include "platform/os/file_lock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <new>
+#include <pwd.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -147,31 +149,47 @@ int CopyAttributes(int folder, const std::string& name, int to) {
     return 0;
 }
 
-// The appenders' lock of a file (AppendingFile): each piece of an append and the taking back of
-// a failed one are done under it, so that no other appender's text comes between the look at the
-// file's end and the cut. Held while the object lives, when the file system has locks.
-class AppendLock {
-public:
-    explicit AppendLock(int fd) : m_fd(fd) {
-        int locked;
-        while ((locked = flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        m_held = locked == 0;
+// Whether the user is a member of the group: its primary group, or one that lists it.
+bool InGroup(uid_t user, gid_t group) {
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return false;
+    if (found->pw_gid == group)
+        return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
+            return false;
     }
-    ~AppendLock() { Release(); }
-    void Release() {
-        if (m_held)
-            flock(m_fd, LOCK_UN);
-        m_held = false;
-    }
-    AppendLock(const AppendLock&) = delete;
-    AppendLock& operator=(const AppendLock&) = delete;
-    bool Held() const { return m_held; }
+    return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
 
-private:
-    int m_fd;
-    bool m_held = false;
-};
+// Whether the new file (made: its owner and group as the process could set them, the old one's
+// mode) takes from the old file's owner or group an access the old file gave them: the owner, when
+// it is no longer the owner, keeps what others have and, where the old file has no access control
+// list (whose entries the mode's group bits do not show) and it belongs to the group that is kept,
+// the group's access; the group, when it is no longer the group, keeps what others have.
+bool TakesAccess(const struct stat& old, const struct stat& made, int folder,
+                 const std::string& name) {
+    const mode_t owner = (old.st_mode >> 6) & 07;
+    const mode_t group = (old.st_mode >> 3) & 07;
+    const mode_t others = old.st_mode & 07;
+    if (made.st_gid != old.st_gid && (group & ~others) != 0)
+        return true;
+    if (made.st_uid == old.st_uid || old.st_uid == 0) // nothing is taken from the superuser
+        return false;
+    mode_t kept = others;
+    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    const bool acl = lgetxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+    if (!acl && made.st_gid == old.st_gid && InGroup(old.st_uid, old.st_gid))
+        kept |= group;
+    return (owner & ~kept) != 0;
+}
 
 } // namespace
 
@@ -253,17 +271,13 @@ int ReplacingFile::Start(Existing existing, mode_t newMode, Link link) {
         if (fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
             return Fail(errno);
     }
-    // A file that would be the writer's and its group's alone, where the old one gave its owner or
-    // group an access that everyone else does not have, would lock them out: refused (a user who
-    // may write the file through its access control list, but may neither give it away nor set
-    // its group).
+    // A new file that would take from the old one's owner or group an access they had is refused
+    // (a user who may write the file through its access control list or its group, but may not
+    // give it away): it would lock them out of their file.
     struct stat made {};
     if (fstat(m_fd, &made) != 0)
         return Fail(errno);
-    const mode_t others = old.st_mode & 07;
-    const bool takesAccess =
-        (((old.st_mode >> 6) & 07) & ~others) != 0 || (((old.st_mode >> 3) & 07) & ~others) != 0;
-    if (made.st_uid != old.st_uid && made.st_gid != old.st_gid && takesAccess)
+    if (TakesAccess(old, made, m_folder, m_name))
         return Fail(EPERM);
     // The mode (after the owner, which may clear its set-id bits) and the attributes before any
     // contents, so that a private file never shows its new text to others.
@@ -338,9 +352,23 @@ int ReplacingFile::Place() {
     }
     if (m_error == 0 && (m_folder < 0 || m_temporary.empty()))
         Fail(EBADF);
+    // The rename under the file's lock (file_lock.h): a caller that holds it has the name still
+    // stand for the file it locked, else the replace is refused, as it would undo a change it
+    // never read; any other waits for whoever holds it (a best effort: a target whose lock cannot
+    // be had, a link that is replaced itself, is renamed over all the same). A thread that holds
+    // another file's lock (a move holds its source's) does not wait, as two such moves in
+    // opposite directions would wait for each other for ever; the holder of the target's lock
+    // then finds its name changed.
+    FileLock own;
+    if (m_error == 0 && m_lock != nullptr && !m_lock->StillNamed())
+        Fail(EAGAIN);
+    if (m_error == 0 && m_lock == nullptr)
+        (void)(FileLock::ThreadHoldsALock() ? own.TryLockAt(m_folder, m_name)
+                                            : own.LockAt(m_folder, m_name));
     if (m_error == 0)
         if (const int error = platform::os::Place(m_folder, m_temporary, m_name, m_existing))
             Fail(error);
+    own.Unlock();
     if (m_error != 0) {
         const int error = m_error;
         Abandon();
@@ -457,9 +485,16 @@ int AppendingFile::Open(const char* target, mode_t newMode) {
     m_interleaved = false;
     if (target == nullptr || *target == '\0')
         return m_error = ENOENT;
-    const std::string path = DiskPath(target);
+    std::string path = DiskPath(target);
     if (path.empty())
         return m_error = errno != 0 ? errno : ENOENT;
+    // Absolute, so that the file of the name is found again whatever folder is current then.
+    if (path[0] != '/') {
+        char current[PATH_MAX];
+        if (getcwd(current, sizeof current) == nullptr)
+            return m_error = errno;
+        path = std::string(current) + "/" + path;
+    }
     return OpenOnDisk(path);
 }
 
@@ -501,11 +536,22 @@ int AppendingFile::OpenOnDisk(const std::string& path) {
 // Writes the data at the end of the file, noting where this append's bytes lie, under the
 // appenders' lock of the file.
 int AppendingFile::WriteOut(const char* data, size_t size) {
-    AppendLock lock(m_fd);
-    // A file this append found but has not written to yet was removed meanwhile by a failed
-    // append that had made it: append to the file of the name again.
+    OpenFileLock lock(m_fd);
+    // The file this append found is no longer the file of its name: removed meanwhile (by a
+    // failed append that had made it, or a move that took its text along), or replaced. Under
+    // the lock no writer of the system changes the name, so the look holds until the write.
+    // An append that has not written yet appends to the file of the name again; one whose text
+    // went partly with the old file fails rather than leave the rest where nobody finds it.
     struct stat status {};
-    if (m_start < 0 && fstat(m_fd, &status) == 0 && status.st_nlink == 0) {
+    struct stat named {};
+    const bool moved = fstat(m_fd, &status) == 0 &&
+                       (status.st_nlink == 0 ||
+                        (stat(m_path.c_str(), &named) != 0
+                             ? errno == ENOENT
+                             : named.st_dev != status.st_dev || named.st_ino != status.st_ino));
+    if (moved && m_start >= 0)
+        return Fail(ESTALE);
+    if (moved) {
         lock.Release();
         close(m_fd);
         m_fd = -1;
@@ -592,7 +638,7 @@ void AppendingFile::Abandon() {
         // Only this append's own bytes, and only while they are still the file's end: what
         // another appender put after them, or between them, stays. The appenders' lock keeps any
         // other from appending between the look at the end and the cut.
-        const AppendLock lock(m_fd);
+        const OpenFileLock lock(m_fd);
         struct stat status {};
         if (lock.Held() && !m_interleaved && fstat(m_fd, &status) == 0) {
             if (m_start >= 0 && status.st_size == m_end && ftruncate(m_fd, m_start) == 0)

@@ -10,11 +10,13 @@
 //
 // What a replace keeps of the file it replaces: its mode, its extended attributes (its access
 // control list among them), its owner where the process may give the file away and its group
-// where the process may set it. Where it may do neither and the old file gave its owner or group
-// an access others do not have, the replace is refused (EPERM), as it would lock them out of their
-// file. It is a new file: other hard links of the old one keep the old
-// text, and a folder the process may not write refuses it (EACCES), even for a file it may write.
-// Appends (AppendingFile) go on at the end of the file itself.
+// where the process may set it. Where the new file would take from the old one's owner or group
+// an access they had (an owner that is no longer the owner keeps only what others have, and the
+// group's access where it belongs to the group kept and the file has no access control list), the
+// replace is refused (EPERM), as it would lock them out of their file. It is a new file: other hard
+// links of the old one keep the old text, and a folder the process may not write refuses it
+// (EACCES), even for a file it may write. Appends (AppendingFile) go on at the end of the file
+// itself. Both keep to the file's lock (file_lock.h).
 
 #include <cstddef>
 #include <string>
@@ -23,6 +25,8 @@
 #include <vector>
 
 namespace platform::os {
+
+class FileLock;
 
 // Whether the new file is flushed to the disk before it takes the target's place: the user's
 // data is; a file the system can make again need not be.
@@ -60,6 +64,12 @@ public:
     // Appends to the new contents. After a failure every later write gives that failure again.
     [[nodiscard]] int Write(const void* data, size_t size);
     [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // The file's lock (file_lock.h) that the caller holds on the target's name for a change
+    // made from the target's old content: the commit then renames only while the name still
+    // stands for the file locked (else EAGAIN, the target as it was) and takes no lock of its
+    // own. Without it the commit waits for the target's lock just around its rename. The lock
+    // must outlive the commit.
+    void WithLock(const FileLock& lock) { m_lock = &lock; }
     // The open temporary file, for a caller that sets its mode or times before the commit;
     // -1 when none is open.
     int Descriptor() const { return m_fd; }
@@ -101,6 +111,7 @@ private:
     std::string m_temporary; // the named temporary file in the folder, empty while it has no name
     Existing m_existing = Existing::Replace;
     bool m_replaces = false;
+    const FileLock* m_lock = nullptr; // the caller's lock of the target, or none
 };
 
 // Commits staged files (ReplacingFile::Stage) with one flush to the disk of each file system they
@@ -122,8 +133,11 @@ private:
 // (made when missing, with newMode, 0666 unless given, less the umask). Only a file is appended to:
 // a folder is refused (EISDIR), and any other entry (a pipe, a device) at once, without waiting
 // (EINVAL or ENXIO). The text is held and written in pieces of up to kAppendPiece bytes, each in
-// one write under the appenders' lock of the file (an advisory lock every AppendingFile of any
-// process takes), so that appends side by side never mix within a piece. A failed append is undone
+// one write under the file's lock (file_lock.h), so that appends side by side never mix within a
+// piece, and no move, removal or replace of the file comes between. A piece finds the file of its
+// name again when the file it opened lost the name before its first piece (its text then goes to
+// the file the name stands for now, made when missing); an append whose earlier pieces went with
+// the old file fails (ESTALE). A failed append is undone
 // (its bytes taken back, under that lock) while nothing was appended after them; text another
 // appender appended meanwhile is never taken back, and a file the failed append made goes again
 // while nobody wrote to it. A process killed while it appends leaves what it wrote so far (a

@@ -1,5 +1,6 @@
 #include "platform/os/registry.h"
 
+#include "platform/os/file_lock.h"
 #include "platform/os/file_writer.h"
 #include "platform/os/registry_tree.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <mutex>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -98,7 +98,8 @@ Store& TheStore() {
 
 // Brings the cached tree up to the file as it is now; the caller holds the store's mutex.
 LSTATUS Refresh(Store& store, const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a registry that is a pipe or a device, no file, is refused at once.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT)
             return ERROR_REGISTRY_IO_FAILED;
@@ -108,7 +109,7 @@ LSTATUS Refresh(Store& store, const std::string& path) {
         return ERROR_SUCCESS;
     }
     struct stat status {};
-    if (fstat(fd, &status) != 0) {
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -136,7 +137,7 @@ LSTATUS Refresh(Store& store, const std::string& path) {
 // Writes the cached tree to the file (RegistryFile: never a link) as every file is replaced
 // (file_writer.h): a file shared by several users on purpose keeps its mode, owner, group and
 // attributes; a new one is private.
-LSTATUS Save(Store& store, const std::string& file) {
+LSTATUS Save(Store& store, const std::string& file, const platform::os::FileLock& lock) {
     const std::string text = platform::os::FormatRegistry(store.tree);
     struct stat status {};
     const std::size_t slash = file.find_last_of('/');
@@ -146,6 +147,7 @@ LSTATUS Save(Store& store, const std::string& file) {
     if (folder < 0)
         return ERROR_REGISTRY_IO_FAILED;
     platform::os::ReplacingFile out;
+    out.WithLock(lock);
     const int opened = out.OpenAt(folder, name.c_str(), platform::os::Existing::Replace, 0600);
     close(folder);
     if (opened != 0 || out.Write(text) != 0 || fstat(out.Descriptor(), &status) != 0 ||
@@ -155,27 +157,31 @@ LSTATUS Save(Store& store, const std::string& file) {
     return ERROR_SUCCESS;
 }
 
-// The exclusive lock of the writers, on a file beside the registry file (RegistryFile: the file
-// itself, not a link to it).
+// The writers' lock: the registry file's own lock (file_lock.h; RegistryFile: the file itself,
+// never a link to it), taken on a read-only descriptor so that every user who may read a registry
+// shared with them may wait for the others; a registry not made yet is locked through its folder.
+// No lock file is made: none can be planted as a link, and none keeps a second user out.
 class WriterLock {
 public:
     explicit WriterLock(const std::string& path) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-        m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~WriterLock() {
-        if (m_fd >= 0)
-            close(m_fd); // gives the lock back
+        const std::size_t slash = path.find_last_of('/');
+        const std::string folderPath = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const int folder = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_error = folder < 0 ? errno : m_lock.LockAt(folder, name);
+        if (folder >= 0)
+            close(folder);
     }
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_error == 0; }
+    const platform::os::FileLock& Lock() const { return m_lock; }
 
 private:
-    int m_fd = -1;
+    platform::os::FileLock m_lock;
+    int m_error = 0;
 };
 
 std::vector<std::string> SplitPath(const char* subKey) {
@@ -276,7 +282,9 @@ template <typename Operation> LSTATUS WithKey(HKEY key, bool writing, Operation&
         store.setChanged = true; // saved with the whole set
         return status;
     }
-    const LSTATUS saved = Save(store, path);
+    if (!writer)
+        return ERROR_REGISTRY_IO_FAILED; // a change that did not ask for the lock is not saved
+    const LSTATUS saved = Save(store, path, writer->Lock());
     if (saved != ERROR_SUCCESS) {
         store.cachedPath.clear(); // the tree holds a change the file does not: read it again
         return saved;
@@ -331,7 +339,7 @@ LSTATUS ApplyRegistryChanges(const std::function<LSTATUS()>& changes) {
     const LSTATUS status = changes();
     if (status != ERROR_SUCCESS || !store.setChanged)
         return status;
-    if (const LSTATUS saved = Save(store, path); saved != ERROR_SUCCESS)
+    if (const LSTATUS saved = Save(store, path, writer.Lock()); saved != ERROR_SUCCESS)
         return saved;
     set.Keep();
     return ERROR_SUCCESS;

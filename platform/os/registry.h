@@ -3,10 +3,10 @@
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, kept in one file (the path the environment variable
 // VANTREL_REGISTRY names, else ~/.vantrel/registry). Key and value names compare without regard
 // to ASCII case; "\" separates the keys of a path; subkeys enumerate in the order they were made.
-// Every call works on the file as it is now: writers take an exclusive lock on "<file>.lock" beside
-// the file itself (a name that is a symbolic link stands for the file it leads to, so writers
-// through several names wait for each other) and replace the file by an atomic rename, which
-// readers see whole; so several processes may share it.
+// Every call works on the file as it is now: writers take the file's own lock (file_lock.h; a name
+// that is a symbolic link stands for the file it leads to, so writers through several names wait
+// for each other) and replace the file by an atomic rename, which readers see whole; so several
+// processes, of several users too, may share it. A registry that is no plain file is refused.
 // Any thread; the open keys and the cached tree are guarded by one process-wide mutex.
 
 #include "platform/com/win_types.h"

@@ -122,6 +122,11 @@ TEST(FileOps, MoveReplacesTheTarget) {
 
     EXPECT_EQ(f_move("b", "./b"), 0);
     EXPECT_EQ(ReadFile("b"), "moved");
+    // Onto another hard link of its file: only the target's name is left.
+    ASSERT_EQ(link("b", "hard"), 0);
+    EXPECT_EQ(f_move("hard", "b"), 0);
+    EXPECT_FALSE(fs::exists("hard"));
+    EXPECT_EQ(ReadFile("b"), "moved");
     EXPECT_EQ(f_move("missing", "c"), -1);
     EXPECT_EQ(f_move("b", " "), -1);
     EXPECT_EQ(f_move("b", "nodir/c"), ENOENT);

@@ -7,8 +7,11 @@
 #include <climits>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -358,6 +361,62 @@ TEST(IniHandleTest, SaveReplacesTheFileWholeKeepingItsMode) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         files += entry.path().filename().string().rfind("dir.ini", 0) == 0 ? 1 : 0;
     EXPECT_EQ(1, files);
+}
+
+// Another process writes the file between this ini's reading and its write: the other's change
+// stays and this write is refused (2010, logged); read again, the ini writes its change on top.
+// The same for a file that was missing when it was read and is made meanwhile.
+TEST(IniHandleTest, AWriteNeverUndoesAChangeMadeSinceTheRead) {
+    const auto otherProcessSets = [](const char* path, const char* key) {
+        const pid_t child = fork();
+        if (child == 0) {
+            IniHandle* other = ini_open(path, 0);
+            _exit(other != nullptr && ini_put(other, "S", key, "other", -1) == 0 &&
+                          ini_close(other, 1) == 0
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "a file there" : "no file yet");
+        std::remove("shared.ini");
+        std::remove("errlog.err");
+        if (existed)
+            WriteFile("shared.ini", "[S]\nk=v\n");
+        IniHandle* mine = ini_open("shared.ini", 0);
+        ASSERT_NE(nullptr, mine);
+        ASSERT_EQ(0, ini_put(mine, "S", "mine", "1", -1));
+        ASSERT_TRUE(otherProcessSets("shared.ini", "theirs"));
+        EXPECT_EQ(2010, ini_write(mine));
+        EXPECT_EQ(1, LinesWithCode(2010));
+        EXPECT_EQ(0, ini_close(mine, 0));
+        EXPECT_NE(ReadFile("shared.ini").find("theirs=other"), std::string::npos);
+        EXPECT_EQ(ReadFile("shared.ini").find("mine"), std::string::npos);
+
+        mine = ini_open("shared.ini", 0);
+        ASSERT_EQ(0, ini_put(mine, "S", "mine", "1", -1));
+        EXPECT_EQ(0, ini_write(mine));
+        // Its own write is the file it replaces next.
+        ASSERT_EQ(0, ini_put(mine, "S", "mine", "2", -1));
+        EXPECT_EQ(0, ini_close(mine, 1));
+        EXPECT_NE(ReadFile("shared.ini").find("theirs=other"), std::string::npos);
+        EXPECT_NE(ReadFile("shared.ini").find("mine=2"), std::string::npos);
+    }
+}
+
+// A pipe in the ini's place is not waited for: it reads as no file (2010), and is not written.
+TEST(IniHandleTest, APipeIsNoIniFile) {
+    ASSERT_EQ(0, mkfifo("pipe.ini", 0600));
+    IniHandle* ini = ini_open("pipe.ini", 0);
+    ASSERT_NE(nullptr, ini);
+    EXPECT_EQ(2010, ini_lasterror());
+    ASSERT_EQ(0, ini_put(ini, "S", "k", "v", -1));
+    EXPECT_EQ(2010, ini_close(ini, 1));
+    struct stat status {};
+    ASSERT_EQ(0, lstat("pipe.ini", &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(IniHandleTest, ErrorCodeBelongsToTheCallingThread) {

@@ -1,11 +1,14 @@
 #include "base/semaphore_file.h"
 
+#include "support/fault_remove.h"
+#include "support/process_meeting.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -72,6 +75,50 @@ TEST(SemaphoreFile, TakesOverAStaleFile) {
     SemaphoreFile blocked("dir.lck/", "");
     blocked.SetTimeout(-100000);
     EXPECT_FALSE(blocked.Lock());
+}
+
+// A holder whose file was taken over as stale removes, on its release, only the file it made.
+TEST(SemaphoreFile, AReleaseRemovesOnlyItsOwnFile) {
+    SemaphoreFile first("held.lck", "first");
+    ASSERT_TRUE(first.Lock());
+    SemaphoreFile second("held.lck", "second");
+    second.SetTimeout(-1); // the first one's file counts as left behind
+    ASSERT_TRUE(second.Lock());
+    EXPECT_FALSE(first.Release());
+    EXPECT_EQ(ReadFile("held.lck"), "second");
+    EXPECT_TRUE(second.Release());
+    EXPECT_FALSE(std::filesystem::exists("held.lck"));
+}
+
+// Two processes find one file stale at once: the first is held just before it removes the file,
+// the second comes then. One of them holds the lock file afterwards, never both (each keeps its
+// file when it ends, as a holder that is still working would).
+TEST(SemaphoreFile, TwoTakeOversAtOnceLeaveOneHolder) {
+    constexpr int kTimeout = 2;
+    const auto start = std::chrono::system_clock::now();
+    WriteFile("stale.lck", "left behind");
+    // Older than the time-out (whole seconds of a file system's clock), where a file made now is
+    // not.
+    std::this_thread::sleep_until(start + std::chrono::seconds(kTimeout + 1));
+    const std::string path = std::filesystem::absolute("stale.lck").string();
+    const auto takeOver = [](const char* holder) {
+        auto* lock = new SemaphoreFile("stale.lck", holder); // never released
+        lock->SetTimeout(kTimeout);
+        return lock->Lock() ? 1 : 0;
+    };
+    testsupport::Meeting meeting;
+    const pid_t first = testsupport::ForkCall([&] {
+        testsupport::FaultRemove removals;
+        removals.CallBeforeOf(path, 1, [&] { meeting.Arrive(); });
+        return takeOver("first");
+    });
+    const auto [firstHeld, secondHeld] =
+        testsupport::MeetWhileHeld(meeting, first, [&] { return takeOver("second"); });
+    ASSERT_GE(firstHeld, 0);
+    ASSERT_GE(secondHeld, 0);
+    EXPECT_EQ(firstHeld + secondHeld, 1);
+    const std::string holder = ReadFile("stale.lck");
+    EXPECT_EQ(holder, firstHeld == 1 ? "first" : "second");
 }
 
 TEST(SemaphoreFile, ExcludesOtherThreads) {

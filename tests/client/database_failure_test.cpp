@@ -63,6 +63,9 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
         // database's own user cannot be read, or is read wrong and the server refuses it.
         const std::string damagedKey = Installation(made, named("damaged-key"), good);
         testsupport::WriteFile(damagedKey + "/vantrel.key", "garbage\n");
+        const std::string deviceKey = Installation(made, named("device-key"), good);
+        std::filesystem::remove(deviceKey + "/vantrel.key");
+        std::filesystem::create_symlink("/dev/zero", deviceKey + "/vantrel.key");
         const std::string otherKey = Installation(made, named("other-key"), good);
         testsupport::WriteFile(otherKey + "/vantrel.key", std::string(64, 'k'));
         const std::string database =
@@ -87,6 +90,11 @@ TEST(DatabaseFailureTest, ADatabaseThatCannotBeUsedIsNoRefusedLogin) {
             {"damaged key file", damagedKey, kDemoPassword, 3,
              database + "the key file " + damagedKey +
                  "/vantrel.key is no key file (8 bytes, not 64), so the password of the database "
+                 "user " +
+                 made.login + " in vantrel.ini"},
+            {"a device as key file", deviceKey, kDemoPassword, 3,
+             database + "the key file " + deviceKey +
+                 "/vantrel.key is no key file (no plain file), so the password of the database "
                  "user " +
                  made.login + " in vantrel.ini"},
             {"another installation's key file", otherKey, kDemoPassword, 3,

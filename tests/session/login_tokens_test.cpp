@@ -8,6 +8,7 @@
 #include "base/product_identity.h"
 #include "session/restart_records.h"
 #include "session/token_clock.h"
+#include "support/faulted_child.h"
 #include "support/log_lines.h"
 #include "support/scripted_client.h"
 #include "support/temp_dir.h"
@@ -269,6 +270,25 @@ TEST_F(LoginTokens, OnlyTheRestartTokensThisInstallationRecordedAreAccepted) {
     std::filesystem::remove(path);
     EXPECT_EQ(session->CheckRestartToken(second.c_str(), name), -4);
     EXPECT_FALSE(std::filesystem::exists(path)) << "a check makes no record file";
+}
+
+// A record file that cannot be written whole (a full disk) keeps the records it had.
+TEST(RestartRecords, AFailedWriteKeepsTheRecords) {
+    testsupport::TempDir dir;
+    const std::string keyFile = dir.file("vantrel.key");
+    setenv("VANTREL_KEYFILE", keyFile.c_str(), 1);
+    const std::string path = session::RestartRecordPath();
+    ASSERT_TRUE(session::RecordRestartToken("first token", 1000, 600));
+    const std::string before = ReadFile(path);
+    ASSERT_EQ(session::ParseRestartRecords(before).size(), 1u);
+    EXPECT_EQ(
+        testsupport::AnswerOnAFullDisk(
+            10, [] { return session::RecordRestartToken("second token", 1001, 600) ? 1 : 0; }),
+        0);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(session::RedeemRestartToken("first token", 1002, 600));
+    EXPECT_TRUE(session::ParseRestartRecords(ReadFile(path)).empty());
+    unsetenv("VANTREL_KEYFILE");
 }
 
 TEST(RestartRecords, OnlyWellFormedLinesAreRecords) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -31,10 +32,19 @@ struct Rule {
     int seen;
 };
 
+// A call made before the nth rename into a path.
+struct Call {
+    fs::path into;
+    int nth;
+    int seen;
+    std::function<void()> call;
+};
+
 // The rules of the living object; renames run on any thread.
 std::mutex g_mutex;
 bool g_active = false;
 std::vector<Rule> g_rules;
+std::vector<Call> g_calls;
 int g_failed = 0;
 
 fs::path Absolute(const char* path) {
@@ -53,8 +63,21 @@ std::string PathAt(int folder, const char* name) {
     return length > 0 ? std::string(buffer, static_cast<size_t>(length)) + "/" + name : name;
 }
 
-// Counts the rename into the path; true when a rule makes it fail.
+// Counts the rename into the path; true when a rule makes it fail. A call asked before it is
+// made first, outside the lock.
 bool Fails(const char* to) {
+    std::function<void()> before;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_active)
+            return false;
+        const fs::path target = Absolute(to);
+        for (Call& call : g_calls)
+            if (call.into == target && ++call.seen == call.nth)
+                before = call.call;
+    }
+    if (before)
+        before();
     const std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_active)
         return false;
@@ -78,6 +101,7 @@ FaultRename::FaultRename() {
         throw std::logic_error("one FaultRename at a time");
     g_active = true;
     g_rules.clear();
+    g_calls.clear();
     g_failed = 0;
 }
 
@@ -85,6 +109,13 @@ FaultRename::~FaultRename() {
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_active = false;
     g_rules.clear();
+    g_calls.clear();
+}
+
+void FaultRename::CallBeforeInto(const std::string& path, int nth, std::function<void()> call) {
+    const fs::path into = Absolute(path.c_str());
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls.push_back({into, nth, 0, std::move(call)});
 }
 
 void FaultRename::FailInto(const std::string& path, int nth) {

@@ -5,6 +5,7 @@
 // (std::filesystem and the file writer among them), so a rename deep inside a function under test
 // can be made to fail without any special rights. One object at a time; any thread.
 
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -19,6 +20,9 @@ public:
     // The nth rename from now on whose target is the path (from 1; 0: every one) fails. The path
     // is compared as an absolute path, so a relative one means the one below the current folder.
     void FailInto(const std::string& path, int nth = 0);
+    // The nth rename from now on into the path (from 1) first calls call (which may wait for
+    // another process) and then goes on, failing or not as the other rules say.
+    void CallBeforeInto(const std::string& path, int nth, std::function<void()> call);
     // The renames failed so far.
     int Failed() const;
 };

@@ -1,5 +1,6 @@
 #include "platform/vtlzip/library/archive_file.h"
 
+#include "platform/os/file_lock.h"
 #include "platform/os/file_writer.h"
 
 #include <cerrno>
@@ -22,6 +23,9 @@ struct ArchiveFile {
     zip_uint64_t size = 0;
     time_t modified = 0;
     zip_uint64_t offset = 0; // where reading goes on
+    // The archive's lock, held from before it is read until the source is freed, so that two
+    // processes that add to one archive do it one after the other, each from the other's result.
+    platform::os::FileLock lock;
     platform::os::ReplacingFile writing;
     zip_error_t error;
 
@@ -93,6 +97,7 @@ zip_int64_t BeginWrite(ArchiveFile& file) {
     const int folder = open(file.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return file.Fail(ZIP_ER_TMPOPEN, errno);
+    file.writing.WithLock(file.lock);
     const int error = file.writing.OpenAt(folder, file.name.c_str());
     close(folder);
     return error != 0 ? file.Fail(ZIP_ER_TMPOPEN, error) : 0;
@@ -145,9 +150,9 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
         file.writing.Abandon();
         return 0;
     case ZIP_SOURCE_REMOVE:
-        // An archive left without entries is no archive.
-        if (unlink(file.path.c_str()) != 0 && errno != ENOENT)
-            return file.Fail(ZIP_ER_REMOVE, errno);
+        // An archive left without entries is no archive: removed while it is still the one read.
+        if (const int error = file.lock.Remove(); error != 0 && error != ENOENT)
+            return file.Fail(ZIP_ER_REMOVE, error);
         return 0;
     case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_WRITABLE;
@@ -167,6 +172,10 @@ zip_source_t* ArchiveFileSource(const std::string& path, zip_error_t* error) {
                                               : file->path.substr(0, slash);
     file->name = slash == std::string::npos ? file->path : file->path.substr(slash + 1);
     // Without waiting: an archive that is a pipe or a device, no file, is refused at once.
+    if (const int refused = file->lock.Lock(file->path)) {
+        zip_error_set(error, ZIP_ER_OPEN, refused);
+        return nullptr;
+    }
     file->reading = open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat status {};
     if (file->reading >= 0 && (fstat(file->reading, &status) != 0 || !S_ISREG(status.st_mode))) {

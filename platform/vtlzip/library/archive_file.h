@@ -4,7 +4,9 @@
 // (platform/os/file_writer.h), into a file without a name beside it that takes the archive's
 // place only when libzip commits it whole. A failure, or an end of the process while it is
 // written, leaves the archive as it was and no temporary file. An archive that is a symbolic link
-// keeps the link: the file it points to is replaced. Any thread; one source per archive.
+// keeps the link: the file it points to is replaced. The archive's lock (platform/os/file_lock.h)
+// is held from the source's making until it is freed, so the archive read is the one replaced.
+// Any thread; one source per archive.
 
 #include <string>
 #include <zip.h>

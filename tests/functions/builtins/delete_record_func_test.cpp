@@ -202,6 +202,12 @@ TEST_P(DeleteRecord, TheDocumentFilesOfTheVault) {
          "vault/drawings/drawing.dwf vault/drawings/drawing.bak",
          0,
          nullptr},
+        {"a document another record names with the same type stays, and the delete says so",
+         {{11, "demo", "'DRW'", "'shaft'", "NULL"}, {12, "other", "'DRW'", "' SHAFT'", "NULL"}},
+         {"vault/pumps/shaft.drw", "vault/pumps/shaft.bak"},
+         "vault/pumps/shaft.drw vault/pumps/shaft.bak",
+         3263,
+         "shaft.drw\" left in place: another record names it"},
         {"a linked file goes alone",
          {{4, "demo", "'LINKED'", "'linked'", "'outside/linked.dwg'"}},
          {"outside/linked.dwg", "outside/linked.bak"},
@@ -368,10 +374,10 @@ TEST_P(DeleteRecord, EachFileIsFoundFromItsNameAsWritten) {
 
 TEST_P(DeleteRecord, AFileThatCannotBeRemovedIsLoggedAndTheResultStays) {
     m_session->GetEnvironment().exec("_QEL_TEST_=2");
-    // Another document of the name: the collected file alone is removed. A directory with
-    // content in its place cannot be removed as a file, whoever asks.
+    // Another document of the name, of another type: the collected file alone is removed. A
+    // directory with content in its place cannot be removed as a file, whoever asks.
     Doc(1, "demo", "'DRW'", "'pump'");
-    Doc(2, "other", "'DRW'", "'pump'");
+    Doc(2, "other", "'DWG'", "'pump'");
     fs::create_directories("vault/pumps/pump.drw/inside");
     EXPECT_EQ(Delete(1, "2"), 0);
     EXPECT_FALSE(Stored(1));

@@ -224,6 +224,12 @@ TEST_F(VtlUtilityTest, WriteVantrelIniKeepsAnExistingFile) {
     EXPECT_EQ(ReadFile("mine.ini"), "keep");
     EXPECT_EQ(Call("WriteVANTREL_INI new.ini"), 0);
     EXPECT_NE(ReadFile("new.ini").find("[_VTLUSR_]"), std::string::npos);
+
+    // The default file, written again over an old one on a full disk: answered, and the old one
+    // kept whole (it was emptied first).
+    WriteFile("vtl_ini.tmp", "old dump");
+    EXPECT_EQ(testsupport::AnswerOnAFullDisk(16, [this] { return Call("WriteVANTREL_INI"); }), -1);
+    EXPECT_EQ(ReadFile("vtl_ini.tmp"), "old dump");
 }
 
 TEST_F(VtlUtilityTest, EnvironmentDumpsHideThePasswordAndKeepTheVariable) {

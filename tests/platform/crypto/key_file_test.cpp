@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +77,17 @@ TEST(KeyFile, MissingShortOrLongFilesAreRefused) {
         EXPECT_EQ(errno, c.error);
         EXPECT_EQ(keys.keyBlock[0], 0) << "cleared";
     }
+    // A pipe (which would wait for a writer for ever) or a device is no key file, refused at once.
+    std::remove("vantrel.key");
+    ASSERT_EQ(mkfifo("vantrel.key", 0600), 0);
+    InstallationKeys keys;
+    EXPECT_FALSE(read_key_file(keys));
+    EXPECT_EQ(errno, EINVAL);
+    std::remove("vantrel.key");
+    ASSERT_EQ(symlink("/dev/zero", "vantrel.key"), 0);
+    EXPECT_FALSE(read_key_file(keys));
+    EXPECT_EQ(errno, EINVAL);
+    std::remove("vantrel.key");
 }
 
 TEST(KeyFile, WritesNewRandomKeysWithOwnerOnlyAccessAndNeverReplacesOne) {

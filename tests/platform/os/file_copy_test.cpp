@@ -102,8 +102,9 @@ TEST_F(FileCopyFaults, AKillAtEachWriteKeepsTheOldTarget) {
     }
 }
 
-// A new target gets the source's mode; a target there keeps its own mode and its access control
-// list, whatever the source's (a private file never becomes readable by others).
+// A new target is made with the source's mode, less the umask (as a new file of any other writer
+// is); a target there keeps its own mode and its access control list, whatever the source's (a
+// private file never becomes readable by others).
 TEST(FileCopy, ATargetThereKeepsItsModeAndAccessList) {
     testsupport::TempDir dir;
     const std::string source = dir.file("pub.txt");
@@ -120,12 +121,16 @@ TEST(FileCopy, ATargetThereKeepsItsModeAndAccessList) {
         const char* name;
         int targetMode; // -1: no target
         bool withAcl;
+        mode_t umask;
         mode_t want;
     };
-    const Case kCases[] = {{"new", -1, false, 0666},
-                           {"private", 0600, false, 0600},
-                           {"shared by a list", 0660, true, 0660}};
+    const Case kCases[] = {{"new", -1, false, 022, 0644},
+                           {"new under a private umask", -1, false, 077, 0600},
+                           {"private", 0600, false, 022, 0600},
+                           {"shared by a list", 0660, true, 077, 0660}};
+    const mode_t umaskBefore = umask(022);
     for (const Case& c : kCases) {
+        umask(c.umask);
         WriteFile(source, "public");
         ASSERT_EQ(chmod(source.c_str(), 0666), 0);
         fs::remove(target);
@@ -149,6 +154,7 @@ TEST(FileCopy, ATargetThereKeepsItsModeAndAccessList) {
                 << c.name;
         }
     }
+    umask(umaskBefore);
 }
 
 } // namespace

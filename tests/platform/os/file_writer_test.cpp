@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -365,23 +367,58 @@ TEST(FileWriterTest, AReplaceKeepsTheAttributesAndTheAccessList) {
 }
 
 // A user who may not give the file away still keeps its group, where it belongs to that group,
-// so that those who shared the file keep it.
+// so that those who shared the file keep it: the replace goes on where the owner, a member of that
+// group, keeps its access through the group; it is refused where the owner is no member of it, or
+// where an access control list gives the writer its access (the group bits then show the list's
+// mask, not what the owner would have).
 TEST(FileWriterTest, AReplaceByAnotherUserKeepsTheGroup) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs to become another user";
+    const passwd* daemon = getpwnam("daemon");
+    if (daemon == nullptr)
+        GTEST_SKIP() << "no user daemon to own the file";
     testsupport::TempDir dir;
     ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
     const std::string path = dir.file("plan.txt");
-    WriteFile(path, "old");
-    ASSERT_EQ(0, chown(path.c_str(), 1000, 1234));
-    ASSERT_EQ(0, chmod(path.c_str(), 0660));
-    EXPECT_EQ(0, testsupport::RunUnprivileged(
-                     [&] { return ReplaceFileContents(path.c_str(), "new"); }, {1234}));
-    struct stat status {};
-    ASSERT_EQ(0, stat(path.c_str(), &status));
-    EXPECT_EQ("new", ReadFile(path));
-    EXPECT_EQ(1234u, status.st_gid);
-    EXPECT_EQ(0660u, status.st_mode & 07777);
+    // user::rw- user:65534:rw- group::--- mask::rw- other::---
+    const std::string acl("\x02\0\0\0"
+                          "\x01\0\x06\0\xff\xff\xff\xff"
+                          "\x02\0\x06\0\xfe\xff\0\0"
+                          "\x04\0\0\0\xff\xff\xff\xff"
+                          "\x10\0\x06\0\xff\xff\xff\xff"
+                          "\x20\0\0\0\xff\xff\xff\xff",
+                          44);
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        bool withAcl;
+        int want;
+    };
+    const Case kCases[] = {
+        {"the owner is in the group", daemon->pw_uid, daemon->pw_gid, false, 0},
+        {"the owner is in no group of the file", 1000, 1234, false, EPERM},
+        {"the writer writes through the list", daemon->pw_uid, daemon->pw_gid, true, EPERM},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        WriteFile(path, "old");
+        ASSERT_EQ(0, chown(path.c_str(), c.owner, c.group));
+        ASSERT_EQ(0, chmod(path.c_str(), 0660));
+        if (c.withAcl &&
+            setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access control lists";
+        EXPECT_EQ(c.want, testsupport::RunUnprivileged(
+                              [&] { return ReplaceFileContents(path.c_str(), "new"); }, {c.group}));
+        struct stat status {};
+        ASSERT_EQ(0, stat(path.c_str(), &status));
+        EXPECT_EQ(c.want == 0 ? "new" : "old", ReadFile(path));
+        EXPECT_EQ(c.group, status.st_gid);
+        EXPECT_EQ(c.want == 0 ? 65534u : c.owner, status.st_uid);
+        EXPECT_EQ(0660u, status.st_mode & 07777);
+        EXPECT_EQ(1, FilesIn(dir.path()));
+    }
 }
 
 // A user who writes a file through its access control list, but may neither give it away nor set

@@ -2,6 +2,7 @@
 
 #include "support/fault_rename.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -234,9 +236,9 @@ TEST_F(Registry, ALinkedFileStaysALink) {
     const std::string text = ReadFile(shared);
     EXPECT_EQ(text.find("RegisteredBefore"), std::string::npos) << text;
     EXPECT_NE(text.find("RegisteredAfter"), std::string::npos) << text;
-    // The lock is the file's, beside it; the link's folder holds only the link.
-    const std::pair<const char*, std::vector<std::string>> kFolders[] = {
-        {"shared", {"registry", "registry.lock"}}, {"reg", {"registry"}}};
+    // The lock is the file's own: no lock file beside it, the link's folder holds only the link.
+    const std::pair<const char*, std::vector<std::string>> kFolders[] = {{"shared", {"registry"}},
+                                                                         {"reg", {"registry"}}};
     for (const auto& [folder, want] : kFolders) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -323,12 +325,71 @@ void WriteFromProcesses(const std::vector<std::string>& names) {
 TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
     Create(HKEY_LOCAL_MACHINE, "Shared");
     WriteFromProcesses({m_path});
-    // Only the file and its lock file remain: no half-written file is left behind.
+    // Only the file remains: no half-written file, and no lock file, is left behind.
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(fs::path(m_path).parent_path()))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"registry", "registry.lock"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"registry"}));
+}
+
+// The writers' lock is the registry file's own, so no file beside it is ever opened: a link
+// planted where a lock file could be leads no write anywhere. A registry that is a pipe is
+// refused at once, for reading and for writing.
+TEST_F(Registry, NoLockFileAndNoPipe) {
+    fs::create_directories("reg");
+    fs::create_symlink((fs::current_path() / "nologin").string(), m_path + ".lock");
+    Create(HKEY_CURRENT_USER, "Planted");
+    EXPECT_FALSE(fs::exists("nologin"));
+    EXPECT_NE(ReadFile(m_path).find("Planted"), std::string::npos);
+
+    fs::create_directories("pipe");
+    ASSERT_EQ(mkfifo("pipe/registry", 0600), 0);
+    setenv("VANTREL_REGISTRY", (fs::current_path() / "pipe" / "registry").c_str(), 1);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Planted", 0, KEY_READ, &key),
+              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Any", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_REGISTRY_IO_FAILED);
+    setenv("VANTREL_REGISTRY", m_path.c_str(), 1);
+}
+
+// A registry a group shares on purpose (its folder and file writable by the group) is written by
+// each member of it, not only by the first writer, and stays the group's.
+TEST_F(Registry, AGroupsRegistryIsWrittenByEachMember) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to become another user";
+    constexpr gid_t kGroup = 1234;
+    ASSERT_EQ(chmod(".", 0755), 0);
+    fs::create_directories("reg");
+    ASSERT_EQ(chown("reg", 0, kGroup), 0);
+    ASSERT_EQ(chmod("reg", 02775), 0);
+    Create(HKEY_CURRENT_USER, "ByTheFirst");
+    ASSERT_EQ(chown(m_path.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(m_path.c_str(), 0664), 0);
+    EXPECT_EQ(testsupport::RunUnprivileged(
+                  [] {
+                      HKEY key = nullptr;
+                      const LSTATUS status =
+                          RegCreateKeyExA(HKEY_CURRENT_USER, "ByAMember", 0, nullptr, 0,
+                                          KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                      if (status == ERROR_SUCCESS)
+                          RegCloseKey(key);
+                      return static_cast<int>(status);
+                  },
+                  {kGroup}),
+              ERROR_SUCCESS);
+    const std::string text = ReadFile(m_path);
+    EXPECT_NE(text.find("ByTheFirst"), std::string::npos) << text;
+    EXPECT_NE(text.find("ByAMember"), std::string::npos) << text;
+    struct stat status {};
+    ASSERT_EQ(stat(m_path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, kGroup);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    // The first writer writes after the member as before.
+    Create(HKEY_CURRENT_USER, "ByTheFirstAgain");
+    EXPECT_NE(ReadFile(m_path).find("ByAMember"), std::string::npos);
 }
 
 // Writers that reach one file through two symbolic links wait for each other as through one name.

@@ -8,7 +8,9 @@
 #include "platform/vtlzip/vtlzip.h"
 #include "platform/vtlzip/vtlzip_loader.h"
 #include "platform/vtlzip/zip_archive_maker.h"
+#include "support/fault_rename.h"
 #include "support/fault_write.h"
+#include "support/process_meeting.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,31 @@ TEST_F(VtlZipTest, AddsToAnExistingArchiveAndMakesItAnewWithO) {
 
     ASSERT_EQ(Zip("-o a.zip f2"), 0);
     EXPECT_EQ(Entries("a.zip"), (std::map<std::string, int>{{"f2", ZIP_CM_DEFLATE}}));
+}
+
+// Two processes that add to one archive at once: the first is held just before its new archive
+// takes the old one's place, the second starts then. The second waits for the first and adds to
+// its result, so the archive keeps both adds.
+TEST_F(VtlZipTest, TwoAddsAtOnceKeepBothAdds) {
+    fs::create_directory("t");
+    for (const char* name : {"t/a", "t/b", "t/c"})
+        WriteFile(name, name);
+    ASSERT_EQ(Zip("t/arch.zip t/a"), 0);
+    const std::string archive = fs::canonical("t/arch.zip").string();
+    testsupport::Meeting meeting;
+    const pid_t first = testsupport::ForkCall([&] {
+        testsupport::FaultRename renames;
+        renames.CallBeforeInto(archive, 1, [&] { meeting.Arrive(); });
+        return Zip("t/arch.zip t/b");
+    });
+    const auto [firstCode, secondCode] =
+        testsupport::MeetWhileHeld(meeting, first, [&] { return Zip("t/arch.zip t/c"); });
+    EXPECT_EQ(firstCode, 0);
+    EXPECT_EQ(secondCode, 0);
+    std::vector<std::string> names;
+    for (const auto& [name, method] : Entries("t/arch.zip"))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(VtlZipTest, TheDiagnosticsUtilitysCall) {
