@@ -4,6 +4,7 @@
 // profile, the text dictionary, the product texts and the record of the last process started.
 // Implemented by the session. Heap texts returned are the caller's to free.
 
+#include "interfaces/subst_line_kind.h"
 #include "platform/com/com_ptr.h"
 
 #include <string>
@@ -27,6 +28,10 @@ public:
     // text is null too when one of its calls failed (a read or write the call needed failed,
     // logged): a text with a call left unresolved is never used as if the call had no value.
     virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text) = 0;
+    // The same for a line of the kind that is then run: each inserted value enters it as data of
+    // its syntax, and a value it cannot carry makes the text null as a failed call does (logged
+    // 4714 with the reason).
+    virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) = 0;
     // Whether the last text run through SubstituteFunctions was null because a call failed.
     virtual bool LastSubstitutionFailed() const = 0;
     virtual char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) = 0;

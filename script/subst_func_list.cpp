@@ -15,6 +15,9 @@ namespace {
 
 // The warning about an unknown call shows at most this many characters from the sign on.
 constexpr std::size_t kWarnedCharacters = 20;
+// A value refused for a line that is then run, and how much of its call the log line shows.
+constexpr int kRefusedValue = 4714;
+constexpr std::size_t kLoggedCharacters = 200;
 
 // Two function names are the same when they are equally long and equal without regard to case,
 // "/" and "\" counting as equal.
@@ -108,6 +111,13 @@ SubstFuncList::SubstFuncList(ISession* user, bool quiet) : m_quiet(quiet), m_use
 SubstFuncList::~SubstFuncList() = default;
 
 std::optional<std::string> SubstFuncList::Substitute(void* context, const char* text) {
+    return Substitute(context, text, SubstLineKind::Text);
+}
+
+std::optional<std::string> SubstFuncList::Substitute(void* context, const char* text,
+                                                     SubstLineKind kind) {
+    SubstLineQuoting quoting(kind);
+    const bool asText = kind == SubstLineKind::Text;
     if (text == nullptr)
         return std::nullopt;
     const char* const end = text + std::strlen(text);
@@ -126,20 +136,37 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
         while (p < end) {
             const char c = *p;
             if (c == '$' && environment != nullptr) {
-                p = environment->expandRef(out, p + 1, m_readCache);
+                if (asText) {
+                    p = environment->expandRef(out, p + 1, m_readCache);
+                } else {
+                    std::string value;
+                    const char* const reference = p;
+                    p = environment->expandRef(value, p + 1, m_readCache);
+                    const std::string_view written(reference,
+                                                   static_cast<std::size_t>(p - reference));
+                    // A "$" that is no reference stays the configured text's own character.
+                    if (value == written) {
+                        out += value;
+                        quoting.Configured(value);
+                    } else {
+                        appendValue(out, value, written, quoting);
+                    }
+                }
             } else if (c == '#' || c == '@') {
                 m_readCache.release();
-                if (substituteCall(context, c, p + 1, end, p, out)) {
+                if (substituteCall(context, c, p + 1, end, p, out, quoting)) {
                     accepted = true;
                 } else {
                     warnUnknown(context, p, end);
                     out += c;
+                    quoting.Configured(std::string_view(&c, 1));
                     ++p;
                 }
             } else {
                 // The run stops at the next sign or at the text's terminating NUL.
                 const std::size_t run = 1 + std::strcspn(p + 1, "$#@");
                 out.append(p, run);
+                quoting.Configured(std::string_view(p, run));
                 p += run;
             }
         }
@@ -152,8 +179,25 @@ std::optional<std::string> SubstFuncList::Substitute(void* context, const char* 
     return out;
 }
 
+bool SubstFuncList::appendValue(std::string& out, std::string_view value, std::string_view written,
+                                const SubstLineQuoting& quoting) {
+    std::string reason;
+    if (std::optional<std::string> data = quoting.Value(value, &reason)) {
+        out += *data;
+        return true;
+    }
+    // The line is never used: the reference or call stays as written and counts as failed.
+    ++m_failedCalls;
+    // The value itself is not shown: it may hold the line breaks it was refused for.
+    errplog(kRefusedValue, "%.*s: its value %s: the line is not run",
+            static_cast<int>(std::min<std::size_t>(written.size(), kLoggedCharacters)),
+            written.data(), reason.c_str());
+    out += written;
+    return false;
+}
+
 bool SubstFuncList::substituteCall(void* context, char sign, const char* call, const char* end,
-                                   const char*& next, std::string& out) {
+                                   const char*& next, std::string& out, SubstLineQuoting& quoting) {
     const std::uint64_t callHead = head_word(call, 8, static_cast<std::size_t>(end - call));
     for (const std::uint32_t at : m_candidates[bucket_of(callHead)]) {
         if (!beginsWithPrefix(at, call, callHead))
@@ -180,7 +224,13 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
                 while (length > 0 && result.text[length - 1] == ' ')
                     --length;
             }
-            out.append(result.text, 0, length);
+            if (quoting.kind() == SubstLineKind::Text) {
+                out.append(result.text, 0, length);
+            } else {
+                appendValue(out, std::string_view(result.text).substr(0, length),
+                            std::string_view(call - 1, static_cast<std::size_t>(next - (call - 1))),
+                            quoting);
+            }
         }
         return true;
     }

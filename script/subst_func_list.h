@@ -9,6 +9,7 @@
 
 #include "script/env_read_cache.h"
 #include "script/subst_func.h"
+#include "script/subst_line_quote.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,11 @@ public:
     // and all, and is counted (failedCalls). Throws nothing: when memory runs out the text built
     // so far is the result.
     virtual std::optional<std::string> Substitute(void* context, const char* text);
+    // The same for a line of the kind that is then run: each value a reference or call inserts
+    // enters the line as data of its syntax (script/subst_line_quote.h). A value the line cannot
+    // carry is refused: error log 4714 with the reason, the call stays as written and counts as
+    // failed (failedCalls), so the line is never used.
+    std::optional<std::string> Substitute(void* context, const char* text, SubstLineKind kind);
     // Calls usage of every function in list order with the stream; with a null stream writes to
     // "substfun.tmp" in the current directory instead (-1 when it cannot be opened). 0.
     virtual int dumpUsage(FILE* stream);
@@ -61,7 +67,10 @@ public:
 private:
     // Offers the call behind the sign to the functions; false when all declined.
     bool substituteCall(void* context, char sign, const char* call, const char* end,
-                        const char*& next, std::string& out);
+                        const char*& next, std::string& out, SubstLineQuoting& quoting);
+    // Appends the value as data of the line; false (logged, counted) when it is refused.
+    bool appendValue(std::string& out, std::string_view value, std::string_view written,
+                     const SubstLineQuoting& quoting);
     // The warning about a call that no function accepts (not for a quiet list); it names the
     // folder of a working-data context.
     void warnUnknown(void* context, const char* sign, const char* end) const;

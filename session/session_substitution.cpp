@@ -4,6 +4,7 @@
 #include "session/vantrel_user.h"
 
 #include "base/heap_text.h"
+#include "interfaces/subst_line_kind.h"
 
 namespace {
 
@@ -26,8 +27,12 @@ char* CVANTRELUser::SubstituteEnv(const char* text) const {
 }
 
 char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text) {
+    return SubstituteFunctions(context, text, SubstLineKind::Text);
+}
+
+char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) {
     const std::uint64_t failedBefore = m_substFuncListNormal->failedCalls();
-    std::optional<std::string> substituted = m_substFuncListNormal->Substitute(context, text);
+    std::optional<std::string> substituted = m_substFuncListNormal->Substitute(context, text, kind);
     m_lastSubstitutionFailed = m_substFuncListNormal->failedCalls() != failedBefore;
     return m_lastSubstitutionFailed ? nullptr : HeapText(substituted);
 }

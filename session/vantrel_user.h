@@ -259,6 +259,7 @@ public:
     // the text run through the normal, the database-specific or the text-dictionary substitution
     // list for the working-data context.
     char* SubstituteFunctions(VTL_DB_WD* context, const char* text) override;
+    char* SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) override;
     bool LastSubstitutionFailed() const override;
     char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) override;
     char* SubstituteUtex(VTL_DB_WD* context, const char* text);

@@ -49,8 +49,10 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     const builtins::RecordDocFiles files = docTypes != nullptr
                                                ? builtins::CollectRecordDocFiles(*wd, *docTypes)
                                                : builtins::RecordDocFiles{};
-    const CAutoCharPtr command(args.command.empty() ? nullptr
-                                                    : Substitute(wd, args.command.c_str()));
+    // The command is a shell line: each value it takes in enters it as data.
+    const CAutoCharPtr command(
+        args.command.empty() ? nullptr
+                             : Substitute(wd, args.command.c_str(), SubstLineKind::ShellLine));
 
     if (record->Delete() != S_OK) {
         builtins::LogCallLine(3262, session, wd, "delete not successfull");

@@ -104,8 +104,4 @@ ChosenFile SplitChosenFile(const std::string& path) {
     return file;
 }
 
-bool IsSafeDocumentPath(const std::string& path) {
-    return path.find_first_of("';\n\r") == std::string::npos;
-}
-
 } // namespace builtins

@@ -50,9 +50,4 @@ struct ChosenFile {
 };
 ChosenFile SplitChosenFile(const std::string& path);
 
-// Whether a document path may stand in a command line between single quotes or in a configured
-// line: false when it holds a single quote, a ';' or a line break (LF or CR), any of which would
-// end the word or the command and let the rest run as commands of its own.
-bool IsSafeDocumentPath(const std::string& path);
-
 } // namespace builtins

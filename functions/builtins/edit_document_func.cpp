@@ -7,11 +7,12 @@
 #include "functions/builtins/builtin_log.h"
 #include "functions/builtins/edit_document_args.h"
 #include "functions/framework/public_func_list.h"
-#include "interfaces/script_literal.h"
 #include "interfaces/session.h"
+#include "script/subst_line_quote.h"
 #include "script/vtl_db_wd.h"
 #include "types/doc_type_definitions.h"
 #include "types/doc_type_support.h"
+#include "types/doc_type_text.h"
 
 #include <cstring>
 #include <new>
@@ -42,6 +43,41 @@ std::string Substituted(const CPublicFuncVTL& function, VTL_DB_WD* wd, const std
     return substituted.text();
 }
 
+// The shell line substituted with each value as data of the line; none when a value could not
+// be carried (logged by the substitution) or a call failed.
+std::optional<std::string> SubstitutedLine(CPublicFuncVTL& function, VTL_DB_WD* wd,
+                                           const std::string& text) {
+    const CAutoCharPtr substituted(function.Substitute(wd, text.c_str(), SubstLineKind::ShellLine));
+    ISession* session = function.GetUser();
+    if (substituted.get() == nullptr && session != nullptr && session->LastSubstitutionFailed()) {
+        builtins::LogCallLine(kLogCode, session, wd,
+                              "%s: the command \"%s\" was not made: nothing runs",
+                              function.GetName(), text.c_str());
+        return std::nullopt;
+    }
+    return std::string(substituted.text());
+}
+
+// Whether the record's file fields name a file in its document folder: a name, extension or type
+// holding "/", "\" or being "." or ".." would lead the document path out of it, as the delete
+// and the export refuse too.
+bool PlainDocumentFields(CPublicFuncVTL& function, VTL_DB_WD* wd) {
+    for (const char* name : {"FILE_NAME", "FILE_EXT", "FILE_TYPE"}) {
+        const int field = wd->getFieldNo(name);
+        if (field < 0)
+            continue;
+        const CAutoCharPtr value(wd->getFieldValueAt(field));
+        const std::string text = types::Trimmed(value.text());
+        if (text.empty() || types::single_path_component(text))
+            continue;
+        builtins::LogCallLine(kLogCode, function.GetUser(), wd,
+                              "%s: %s \"%s\" is no plain file name: nothing runs",
+                              function.GetName(), name, text.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Whether document n of the record exists: by the condition when there is one, else unless the
 // document type reports its file missing.
 bool DocumentExists(CDTY_VTL* dty, VTL_DB_WD* wd, int n,
@@ -56,8 +92,10 @@ bool DocumentExists(CDTY_VTL* dty, VTL_DB_WD* wd, int n,
 // substituted; none after a refused document path.
 std::optional<std::string> ChooseCommand(CPublicFuncVTL& function, VTL_DB_WD* wd, int n,
                                          bool exists, const std::string& given) {
+    if (!PlainDocumentFields(function, wd))
+        return std::nullopt;
     if (!empty(given.c_str()))
-        return Substituted(function, wd, given);
+        return SubstitutedLine(function, wd, given);
     CDTY_VTL* dty = function.GetDty();
     if (dty == nullptr)
         return std::string();
@@ -72,15 +110,7 @@ std::optional<std::string> ChooseCommand(CPublicFuncVTL& function, VTL_DB_WD* wd
     }
     if (empty(line.c_str()))
         return std::string();
-    const std::string path = dty->GetDocFileName(wd, fileType.c_str(), n);
-    if (!builtins::IsSafeDocumentPath(path)) {
-        builtins::LogCallLine(kLogCode, function.GetUser(), wd,
-                              "%s: document path \"%s\" holds a quote, a ';' or a line break: "
-                              "nothing runs",
-                              function.GetName(), path.c_str());
-        return std::nullopt;
-    }
-    return Substituted(function, wd, line);
+    return SubstitutedLine(function, wd, line);
 }
 
 // The steps of one "___xEditDocument" call.
@@ -141,18 +171,33 @@ public:
             return false;
         }
         chosen = builtins::SplitChosenFile(buffer);
-        if (!builtins::IsSafeDocumentPath(chosen.directory) ||
-            !builtins::IsSafeDocumentPath(chosen.name) ||
-            !builtins::IsSafeDocumentPath(chosen.extension)) {
-            builtins::LogCallLine(kLogCode, m_session, m_wd,
-                                  "___xEditDocument: chosen file \"%s\" holds a quote, a ';' or a "
-                                  "line break: nothing runs",
-                                  buffer);
-            Trace(15);
-            return false;
-        }
         Trace(16);
         return true;
+    }
+
+    // The command with the chosen file's words appended as data of the shell line; none when a
+    // word cannot be carried (logged, trace 15).
+    std::optional<std::string> CommandWithFile(const std::string& command,
+                                               const builtins::ChosenFile& chosen) const {
+        SubstLineQuoting quoting(SubstLineKind::ShellLine);
+        quoting.Configured(command);
+        std::string line = command;
+        for (const std::string* word : {&chosen.directory, &chosen.name, &chosen.extension}) {
+            std::string reason;
+            const std::optional<std::string> data = quoting.Value(*word, &reason);
+            if (!data) {
+                builtins::LogCallLine(kLogCode, m_session, m_wd,
+                                      "___xEditDocument: the chosen file's part \"%s\" %s: "
+                                      "nothing runs",
+                                      word->c_str(), reason.c_str());
+                Trace(15);
+                return std::nullopt;
+            }
+            // An empty word stays a word of its own.
+            line += ' ';
+            line += data->empty() ? std::string("\"\"") : *data;
+        }
+        return line;
     }
 
 private:
@@ -232,13 +277,11 @@ int CXEditDocument_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         call.Trace(44);
         return selects ? 0 : -1;
     }
-    // The chosen file's words are data for the command, which may substitute its argument: their
-    // markers are escaped (quotes and ';' were refused with the choice).
-    const std::string line = *command + " '" + subst_escape_markers(chosen.directory) + "' '" +
-                             subst_escape_markers(chosen.name) + "' '" +
-                             subst_escape_markers(chosen.extension) + "'";
+    const std::optional<std::string> line = call.CommandWithFile(*command, chosen);
+    if (!line)
+        return -1;
     call.Trace(18);
-    const int result = CallPublic(wd, "___ShellnoSubst", line.c_str(), nullptr);
+    const int result = CallPublic(wd, "___ShellnoSubst", line->c_str(), nullptr);
     call.Trace(19);
     CheckFiles(*this, m_checkExtensionFlags, wd);
     call.Trace(20);

@@ -71,7 +71,13 @@ int CExecuteSQL_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     }
     int result = 0;
     for (const std::string& statement : builtins::SplitSqlScript(script.get())) {
-        const CAutoCharPtr text(Substitute(wd, statement.c_str()));
+        // Each value a statement takes in enters it as an SQL literal; a statement with a value
+        // it cannot carry is not run.
+        const CAutoCharPtr text(Substitute(wd, statement.c_str(), SubstLineKind::SqlStatement));
+        if (text.get() == nullptr && session->LastSubstitutionFailed()) {
+            result = kStatementFailed;
+            continue;
+        }
         const std::string run = builtins::StatementText(text.text());
         if (run.empty())
             continue;

@@ -123,9 +123,9 @@ int CInstallOption_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
 
     environment.exec(("export INSTOPTCMD=" + builtins::OptionProgram(chosen)).c_str());
     ShellCommandNotFound = 0;
-    const CAutoCharPtr line(
-        session->SubstituteEnv("shellexecute(open '$(INSTOPTCMD)' instopt '$(WSPATH:|-)' )"));
-    CallPublic(wd, "___Shell", line.text(), nullptr);
+    // ___Shell substitutes the line itself, each value as data of the line.
+    CallPublic(wd, "___Shell", "shellexecute(open '$(INSTOPTCMD)' instopt '$(WSPATH:|-)' )",
+               nullptr);
     if (ShellCommandNotFound != 0)
         return kFailed;
     CallPublic(wd, "___CloseArchiv", argument, text);

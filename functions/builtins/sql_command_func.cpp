@@ -12,7 +12,11 @@ int CSQLCommand_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return -1;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
+    // Each value the statement takes in enters it as an SQL literal; a refused value leaves no
+    // statement.
+    const CAutoCharPtr substituted(Substitute(wd, argument, SubstLineKind::SqlStatement));
+    if (substituted.get() == nullptr && session->LastSubstitutionFailed())
+        return -1;
     const std::string statement = builtins::StatementText(substituted.text());
     return session->ExecuteSQLCommand(wd, statement.c_str());
 }

@@ -4,6 +4,9 @@
 #include "base/file_access.h"
 #include "base/heap_text.h"
 #include "interfaces/session.h"
+#include "script/subst_line_quote.h"
+
+#include <optional>
 
 namespace builtins {
 
@@ -27,15 +30,22 @@ int OpenInEditor(ISession& session, VTL_DB_WD* context, const std::string& fileN
     std::string name = Substituted(session, context, fileName);
     if (name.empty() && f_access(kDefaultFile, 0) == 0)
         name = kDefaultFile;
-    if (name.find_first_of("\";\r\n") != std::string::npos) {
-        errplog(5154, "___VtlUtility: editor not started for the file name \"%s\"", name.c_str());
-        return -1;
-    }
     std::string line = session.GetEnvString("VANTREL_EDITOR");
     if (line.find_first_not_of(" \t") == std::string::npos)
         line = kDefaultEditor;
-    if (!name.empty())
-        line += " \"" + name + "\"";
+    if (!name.empty()) {
+        // The file name is one word of the editor's shell line.
+        SubstLineQuoting quoting(SubstLineKind::ShellLine);
+        quoting.Configured(line);
+        std::string reason;
+        const std::optional<std::string> word = quoting.Value(name, &reason);
+        if (!word) {
+            errplog(5154, "___VtlUtility: editor not started for the file name \"%s\": it %s",
+                    name.c_str(), reason.c_str());
+            return -1;
+        }
+        line += " " + *word;
+    }
     return session.CallInternalFunction(context, "___ShellnoSubst", line.c_str(), nullptr);
 }
 

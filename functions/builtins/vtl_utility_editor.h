@@ -12,9 +12,9 @@ namespace builtins {
 
 // The file name passes the session's substitution functions first; an empty name opens
 // "syspar.h0" when that file exists, else the editor alone. The editor line's result (0 once
-// started; the shell's code and "not found" message when it cannot start). A name holding a
-// double quote, a ";" or a line break would split the line into further commands: -1 with a
-// 5154 line, nothing started.
+// started; the shell's code and "not found" message when it cannot start). The name is one word
+// of the shell line, as a substituted value is (script/subst_line_quote.h); a name the line
+// cannot carry (a ";", a line break): -1 with a 5154 line giving the reason, nothing started.
 int OpenInEditor(ISession& session, VTL_DB_WD* context, const std::string& fileName);
 
 } // namespace builtins

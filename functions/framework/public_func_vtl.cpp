@@ -132,6 +132,13 @@ char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text) const {
     return session->SubstituteFunctions(as_vtl_db_wd(context), text);
 }
 
+char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text, SubstLineKind kind) const {
+    ISession* session = GetUser();
+    if (session == nullptr || text == nullptr)
+        return nullptr;
+    return session->SubstituteFunctions(as_vtl_db_wd(context), text, kind);
+}
+
 NamedRecordBuffer* CPublicFuncVTL::GetNamedRecordBuffers() const {
     ISession* session = GetUser();
     return session ? session->GetNamedRecordBuffers() : nullptr;

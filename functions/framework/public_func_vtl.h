@@ -4,6 +4,8 @@
 // condition state that menus ask for, and the way to the owning table's session. A function
 // belongs to one table, which deletes it; it is used on the thread that calls into its session.
 
+#include "interfaces/subst_line_kind.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -111,6 +113,9 @@ public:
     // context substitutes without one). Null for a null text, without a session, or when the
     // substitution gives nothing.
     char* Substitute(VTL_DB_WD* context, const char* text) const;
+    // The same for a line of the kind that is then run (interfaces/subst_line_kind.h): each
+    // inserted value enters it as data, and a value the line cannot carry gives null (logged).
+    char* Substitute(VTL_DB_WD* context, const char* text, SubstLineKind kind) const;
     // The session's named record buffers and named selections; null without a session.
     NamedRecordBuffer* GetNamedRecordBuffers() const;
     NamedSelection* GetNamedSelections() const;

@@ -29,8 +29,9 @@ private:
 class CXExecute_PubFunc : public CPublicFuncVTL {
 public:
     using CPublicFuncVTL::CPublicFuncVTL;
-    // Substitutes the argument for the context and runs it through ___ShellnoSubst (the text is
-    // not handed on): its result; -1 for a blank argument or a blank substitution (log 3510).
+    // Substitutes the argument for the context as a shell line (each inserted value enters it as
+    // data) and runs it through ___ShellnoSubst (the text is not handed on): its result; -1 for a
+    // blank argument, a blank substitution or a refused value (log 3510).
     int Execute(VTL_DB_WD* context, const char* argument, const char* text) override;
 
 private:

@@ -135,10 +135,6 @@ TEST(DocumentArgs, ChosenFileWordsAndSafePaths) {
         EXPECT_EQ(file.name, c.name) << c.path;
         EXPECT_EQ(file.extension, c.extension) << c.path;
     }
-    for (const char* safe : {"", "/a/b c.txt", "documents\\x.txt", "a\"b", "$(X)#(Y)"})
-        EXPECT_TRUE(builtins::IsSafeDocumentPath(safe)) << safe;
-    for (const char* unsafe : {"a'b", "x; rm y", "a\nb", "a\rb", "'"})
-        EXPECT_FALSE(builtins::IsSafeDocumentPath(unsafe)) << unsafe;
 }
 
 TEST(DocumentArgs, CheckExtensionWordsByTheirFirstCharacters) {

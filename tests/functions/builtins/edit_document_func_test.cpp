@@ -108,7 +108,7 @@ TEST_P(EditDocument, AFileWhoseNameDiffersInCaseIsOpened) {
 }
 
 TEST_P(EditDocument, ADocumentPathThatWouldAddCommandsRunsNoLine) {
-    for (const char* name : {"a';b", "a;b", "it's"}) {
+    for (const char* name : {"a';b", "a;b", "x) Ran y", "a(b"}) {
         SCOPED_TRACE(name);
         Run("DELETE FROM DEMO_DOCUMENT");
         std::string literal;
@@ -117,16 +117,40 @@ TEST_P(EditDocument, ADocumentPathThatWouldAddCommandsRunsNoLine) {
         Doc("DEMO_DOCUMENT", 1, "'DOC'", "'" + literal + "'");
         std::remove("errlog.err");
         EXPECT_EQ(Edit("___EditDocument", 1, "0"), -1);
-        EXPECT_EQ(Edit("___xEditDocument", 1, "0;;;0 -chk=1==1"), -1);
         EXPECT_EQ(Ran(), Texts{});
         const auto lines = testsupport::LogMessages(3430);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NE(lines[0].find(std::string("\"docs\\") + name + ".txt\""), std::string::npos)
-            << lines[0];
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("nothing runs"), std::string::npos) << lines[0];
+        // The substitution names the call whose value the line could not carry, and why.
+        const auto refused = testsupport::LogMessages(4714);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0].find("the line is not run"), std::string::npos) << refused[0];
     }
+    // A quote is data of the line: the name is one word of it.
+    Run("DELETE FROM DEMO_DOCUMENT");
+    Doc("DEMO_DOCUMENT", 1, "'DOC'", "'it''s'");
+    EXPECT_EQ(Edit("___EditDocument", 1, "0"), 0);
+    EXPECT_EQ(Ran(), Texts{"new"});
     // The argument's own command is the caller's: it runs.
     EXPECT_EQ(Edit("___EditDocument", 1, "0 Ran mine"), 0);
-    EXPECT_EQ(Ran(), Texts{"mine"});
+    EXPECT_EQ(Ran(), (Texts{"new", "mine"}));
+}
+
+TEST_P(EditDocument, AFileNameLeavingTheDocumentFolderRunsNoLine) {
+    for (const char* name : {"../../../outside4", "/tmp/outside4", "..", "a\\b"}) {
+        SCOPED_TRACE(name);
+        Run("DELETE FROM DEMO_DOCUMENT");
+        Doc("DEMO_DOCUMENT", 1, "'DOC'", std::string("'") + name + "'");
+        std::remove("errlog.err");
+        EXPECT_EQ(Edit("___EditDocument", 1, "0"), -1);
+        EXPECT_EQ(Ran(), Texts{});
+        const auto lines = testsupport::LogMessages(3430);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("FILE_NAME \"") + name + "\" is no plain file name"),
+                  std::string::npos)
+            << lines[0];
+    }
+    EXPECT_FALSE(fs::exists("../outside4.txt"));
 }
 
 TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
@@ -145,9 +169,9 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
         int dialogs;
     };
     const Case kCases[] = {
-        {"mode 0, existing: no dialog", 1, "0;Sure?;;0;Ran cmd", {}, 0, {"cmd '!' '!' '!'"}, 0, 0},
-        {"mode 0, existing, the type's line", 1, "0", {}, 0, {"open '!' '!' '!'"}, 0, 0},
-        {"mode 0, existing, no command", 1, "0;q;;0 -chk=1==1;", {}, 0, {"open '!' '!' '!'"}, 0, 0},
+        {"mode 0, existing: no dialog", 1, "0;Sure?;;0;Ran cmd", {}, 0, {"cmd ! ! !"}, 0, 0},
+        {"mode 0, existing, the type's line", 1, "0", {}, 0, {"open ! ! !"}, 0, 0},
+        {"mode 0, existing, no command", 1, "0;q;;0 -chk=1==1;", {}, 0, {"open ! ! !"}, 0, 0},
         {"mode 1: Yes, a cancelled dialog, then No",
          1,
          "1;Choose?;/start/*.*;0;Ran cmd",
@@ -155,7 +179,7 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
           {"FileDialog", Reply(S_OK)},
           {"AskQuestion", Reply(S_OK, 1)}},
          0,
-         {"cmd '!' '!' '!'"},
+         {"cmd ! ! !"},
          2,
          1},
         {"mode 1: a chosen file",
@@ -164,7 +188,7 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
          {{"AskQuestion", Reply(S_OK, 0)},
           {"FileDialog", Reply(S_OK, std::nullopt, std::string(" /d/dir.x/plan.v2.dwg "))}},
          0,
-         {"cmd '/d/dir.x/' 'plan.v2' 'dwg'"},
+         {"cmd /d/dir.x/ plan.v2 dwg"},
          1,
          1},
         {"mode 1: a file without a dot",
@@ -173,7 +197,7 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
          {{"AskQuestion", Reply(S_OK, 0)},
           {"FileDialog", Reply(S_OK, std::nullopt, std::string("README"))}},
          0,
-         {"cmd '' 'README' ''"},
+         {"cmd \"\" README \"\""},
          1,
          1},
         {"mode 1: no answer", 2, "1;Choose?;;0;Ran cmd", {}, -1, {}, 1, 0},
@@ -207,15 +231,15 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
          {{"AskQuestion", Reply(S_OK, 0)},
           {"FileDialog", Reply(S_OK, std::nullopt, std::string("/e/f.g"))}},
          0,
-         {"cmd '/e/' 'f' 'g'"},
+         {"cmd /e/ f g"},
          1,
          1},
         {"a chosen file with a quote",
          2,
          "2;;;0;Ran cmd",
          {{"FileDialog", Reply(S_OK, std::nullopt, std::string("/x/a'b.txt"))}},
-         -1,
-         {},
+         0,
+         {"cmd /x/ \"a'b\" txt"},
          0,
          1},
         {"a chosen file with a ';'",
@@ -235,7 +259,7 @@ TEST_P(EditDocument, XEditModesQuestionsAndDialogs) {
          1,
          0},
         {"mode 3", 1, "3;q", {}, -1, {}, 0, 0},
-        {"mode x counts as 0", 1, "x;q;;0;Ran cmd", {}, 0, {"cmd '!' '!' '!'"}, 0, 0},
+        {"mode x counts as 0", 1, "x;q;;0;Ran cmd", {}, 0, {"cmd ! ! !"}, 0, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
