@@ -12,8 +12,9 @@ namespace testsupport {
 
 class FaultWrite {
 public:
-    // Counts the writes into files whose path on disk begins with the folder's absolute path.
-    explicit FaultWrite(const std::string& folder);
+    // Counts the writes into files whose path on disk begins with the folder's absolute path,
+    // but for those below the folder except (none for "").
+    explicit FaultWrite(const std::string& folder, const std::string& except = "");
     ~FaultWrite();
     FaultWrite(const FaultWrite&) = delete;
     FaultWrite& operator=(const FaultWrite&) = delete;
