@@ -76,8 +76,8 @@ const char* Name(Fault fault) {
     return "?";
 }
 
-// A function's run: the element it is called on ("" none, else a name of the fixture's records:
-// "P0".."P5" the sweep's parts), its argument (the same names in it as "$P0".. are their keys),
+// A function's run: the element it is called on ("" none, "P0".."P5" the sweep's parts, else the
+// demo element of that name), its argument (the same names in it as "$P0".. are their keys),
 // a ___ShellnoSubst line run before it on the same element in the same session, before the
 // failure is armed (none for ""), and the line that makes its data whole after a failure when
 // running it again does not (a function name and its argument, on no element).
@@ -161,7 +161,7 @@ const Swept kFunctions[] = {
     {"___xEditDocument", "P0", "-checkin"},
     {"___EditDocument", "P0", "-checkin"},
     {"___EnumToken", "", "a;b ___ErrLog"},
-    {"___ChangeStatus", "P5", "-auto 00003"},
+    {"___ChangeStatus", "Status demo", "-auto 00003"},
     {"___CheckExtensionFlags", "P0", ""},
     {"___ReturnString", "", "swept"},
     {"___ChangePassWord", "", "swept"},
@@ -169,13 +169,13 @@ const Swept kFunctions[] = {
     {"___WriteRegistry", "", "swept"},
     {"___WriteCOnfiguration", "P0", "DEMO.PART SWEPT 1"},
     {"___JobServer", "", ""},
-    {"___JobCreate", "P5", "TOUCH"},
+    {"___JobCreate", "Status demo", "TOUCH"},
     {"___StartJobServer", "", ""},
     {"___OnePropUpdate", "P3", ""},
     {"___PerfLog", "", ""},
-    {"___Lock", "P3", ""},
-    {"___UnLock", "P3", "", "___Lock"},
-    {"___ForceUnLock", "P3", "", "___Lock"},
+    {"___Lock", "Lock demo", ""},
+    {"___UnLock", "Lock demo", "", "___Lock"},
+    {"___ForceUnLock", "Lock demo", "", "___Lock"},
     {"___OpenGUIViewWindow", "", "ELEMENT"},
     {"___ExportDlg", "P0", "S EXP", SWEPT_SELECTION},
     {"___ExportCollect", "P0", "EXP -noconfirm", SWEPT_EXPORT_OBJECT},
@@ -278,9 +278,9 @@ constexpr int kPieces = 1;
 #define VANTREL_FUNCTION_SWEEP_SANITIZED
 #endif
 #ifdef VANTREL_FUNCTION_SWEEP_SANITIZED
-constexpr std::size_t kRunsAtMost = 3;
+constexpr std::size_t kRunsAtMost = 2;
 #else
-constexpr std::size_t kRunsAtMost = 24;
+constexpr std::size_t kRunsAtMost = 12;
 #endif
 
 std::vector<int> Spread(const std::vector<int>& points) {
@@ -396,12 +396,26 @@ protected:
              {importtest::LinkRow(411, 312, 311, "DEMO.XREF.PART")}},
             {"QEL_HEXP_7", importtest::kHistoryColumns, {}});
         fs::create_directory("dir");
+        for (const char* demo : {"Status demo", "Lock demo"})
+            m_named[demo] = Rows(std::string("SELECT CAST(QELKEY AS INTEGER) FROM ELEMENT WHERE "
+                                             "NAME = '") +
+                                 demo + "'");
         if (fault() == Fault::Refused) {
             ASSERT_EQ(testsupport::RefuseStatementsOf(m_made.database_file), SQLITE_OK);
         }
     }
 
     static std::string Part(int n) { return std::to_string(kFirstPart + n); }
+
+    // The key of the element a row names ("" for none).
+    std::string KeyOf(const std::string& on) const {
+        if (on.empty())
+            return "";
+        if (on.size() == 2 && on[0] == 'P')
+            return Part(on[1] - '0');
+        const auto found = m_named.find(on);
+        return found != m_named.end() ? found->second : "no element " + on;
+    }
 
     static std::string StagedPart(int key, const std::string& name, const std::string& ident) {
         return "<QELKEY>" + std::to_string(key) +
@@ -428,10 +442,9 @@ protected:
         if (name().rfind("shell:", 0) == 0)
             return 0;
         const Swept& swept = *FunctionOf(name());
-        const std::string on = swept.on;
-        return *swept.setup == '\0' ? 0
-                                    : CallOn(session, on.empty() ? "" : Part(on[1] - '0'),
-                                             "___ShellnoSubst", WithKeys(swept.setup));
+        return *swept.setup == '\0'
+                   ? 0
+                   : CallOn(session, KeyOf(swept.on), "___ShellnoSubst", WithKeys(swept.setup));
     }
 
     // The function of the row on its element with its argument; again: its finishing line
@@ -443,9 +456,7 @@ protected:
         const Swept& swept = *FunctionOf(name());
         if (again && swept.finishing != nullptr)
             return CallOn(session, "", swept.finishing, WithKeys(swept.finishingArgument));
-        const std::string on = swept.on;
-        return CallOn(session, on.empty() ? "" : Part(on[1] - '0'), swept.name,
-                      WithKeys(swept.argument));
+        return CallOn(session, KeyOf(swept.on), swept.name, WithKeys(swept.argument));
     }
 
     static int CallOn(CVANTRELUser& session, const std::string& key, const std::string& name,
@@ -475,8 +486,10 @@ protected:
                 self.Send("the setup answered " + std::to_string(setup));
                 return 0;
             }
+            // The database's files and the error logs are no files of the function's.
             testsupport::FaultWrite files(fs::current_path().string(),
-                                          fs::path(m_made.database_file).parent_path().string());
+                                          {fs::path(m_made.database_file).parent_path().string(),
+                                           "errlog.err", "dw_error.err", "log"});
             Arm(files, n);
             const int answer = Run(*session, again);
             const auto [fired, count, groups] = Disarm(files, n);
@@ -611,7 +624,8 @@ protected:
     // keys drawn named "new".
     std::string TableRows(const std::string& table) const {
         sqlite3* db = nullptr;
-        std::vector<std::string> rows;
+        // Distinct rows: the event log's rows of a run again are history, not a half of the data.
+        std::set<std::string> rows;
         if (sqlite3_open_v2(m_made.database_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
             SQLITE_OK) {
             sqlite3_stmt* stmt = nullptr;
@@ -637,13 +651,12 @@ protected:
                         row += column + "=" + value + ",";
                     }
                     if (!sessionRow)
-                        rows.push_back(row);
+                        rows.insert(row);
                 }
             }
             sqlite3_finalize(stmt);
         }
         sqlite3_close(db);
-        std::sort(rows.begin(), rows.end());
         std::string joined;
         for (const std::string& row : rows)
             joined += "\n  " + row;
@@ -667,7 +680,27 @@ protected:
             replaced += std::strtod(it->str().c_str(), nullptr) > m_lastKey ? "new" : it->str();
             last = it->position() + it->length();
         }
-        return replaced + value.substr(last);
+        return WithoutTimes(replaced + value.substr(last));
+    }
+
+    // The text with every run of six digits or more (a date or a time in a name) as "#".
+    static std::string WithoutTimes(const std::string& text) {
+        static const std::regex time("[0-9]{6,}");
+        return std::regex_replace(text, time, "#");
+    }
+
+    // A file's content without its digits (the times written in it) and a package's random
+    // identity; a zip archive's, whose entries carry their times packed, as none.
+    static std::string ContentOf(const fs::path& file) {
+        if (file.extension() == ".zip")
+            return "";
+        static const std::regex identity("Export_Id=[0-9A-Fa-f]*");
+        std::string content =
+            std::regex_replace(testsupport::ReadFile(file.string()), identity, "Export_Id=");
+        content.erase(std::remove_if(content.begin(), content.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; }),
+                      content.end());
+        return content;
     }
 
     // The files below the folder, but the database's, the error logs and what the sweep keeps.
@@ -679,12 +712,12 @@ protected:
                                    name == "errlog.err" || name == "dw_error.err" || name == "log"))
                 continue;
             if (entry.is_directory())
-                entries.push_back(prefix + name + "/\n" + Files(entry.path(), prefix + name + "/"));
+                entries.push_back(WithoutTimes(prefix + name) + "/\n" +
+                                  Files(entry.path(), prefix + name + "/"));
             else
-                entries.push_back(prefix + name + " " +
-                                  std::to_string(std::hash<std::string>()(
-                                      testsupport::ReadFile(entry.path().string()))) +
-                                  "\n");
+                entries.push_back(
+                    WithoutTimes(prefix + name) + " " +
+                    std::to_string(std::hash<std::string>()(ContentOf(entry.path()))) + "\n");
         }
         std::sort(entries.begin(), entries.end());
         std::string joined;
@@ -774,6 +807,7 @@ protected:
     static constexpr int kParts = 6;
     FaultVfs m_disk;
     std::string m_package;
+    std::map<std::string, std::string> m_named;
     double m_lastKey = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,7 +21,7 @@ using WriteFunction = ssize_t (*)(int, const void*, size_t);
 std::mutex g_mutex;
 bool g_active = false;
 std::string g_folder;
-std::string g_except;
+std::vector<std::string> g_except;
 int g_seen = 0;
 int g_nth = 0;
 int g_error = 0;
@@ -38,9 +39,11 @@ std::string PathOf(int fd) {
 int Fault(int fd) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     const std::string path = PathOf(fd);
-    if (!g_active || path.rfind(g_folder, 0) != 0 ||
-        (!g_except.empty() && path.rfind(g_except, 0) == 0))
+    if (!g_active || path.rfind(g_folder, 0) != 0)
         return 0;
+    for (const std::string& except : g_except)
+        if (path == except || path.rfind(except + "/", 0) == 0)
+            return 0;
     ++g_seen;
     if (g_nth == 0 || g_seen < g_nth)
         return 0;
@@ -63,13 +66,15 @@ std::string FolderPath(const std::string& folder) {
 
 } // namespace
 
-FaultWrite::FaultWrite(const std::string& folder, const std::string& except) {
+FaultWrite::FaultWrite(const std::string& folder, const std::vector<std::string>& except) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     if (g_active)
         throw std::logic_error("one FaultWrite at a time");
     g_active = true;
     g_folder = FolderPath(folder);
-    g_except = except.empty() ? std::string() : FolderPath(except);
+    g_except.clear();
+    for (const std::string& name : except)
+        g_except.push_back(std::filesystem::absolute(name).lexically_normal().string());
     g_seen = g_nth = g_error = 0;
     g_exitCode = -1;
 }
