@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,6 +21,7 @@ using WriteFunction = ssize_t (*)(int, const void*, size_t);
 std::mutex g_mutex;
 bool g_active = false;
 std::string g_folder;
+std::vector<std::string> g_except;
 int g_seen = 0;
 int g_nth = 0;
 int g_error = 0;
@@ -36,8 +38,12 @@ std::string PathOf(int fd) {
 // Counts a write into the folder: the errno it fails with, or 0; ends the process when asked.
 int Fault(int fd) {
     const std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_active || PathOf(fd).rfind(g_folder, 0) != 0)
+    const std::string path = PathOf(fd);
+    if (!g_active || path.rfind(g_folder, 0) != 0)
         return 0;
+    for (const std::string& except : g_except)
+        if (path == except || path.rfind(except + "/", 0) == 0)
+            return 0;
     ++g_seen;
     if (g_nth == 0 || g_seen < g_nth)
         return 0;
@@ -48,14 +54,27 @@ int Fault(int fd) {
 
 } // namespace
 
-FaultWrite::FaultWrite(const std::string& folder) {
+namespace {
+
+// The folder's absolute path with a final separator.
+std::string FolderPath(const std::string& folder) {
+    std::string path = std::filesystem::absolute(folder).lexically_normal().string();
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+FaultWrite::FaultWrite(const std::string& folder, const std::vector<std::string>& except) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     if (g_active)
         throw std::logic_error("one FaultWrite at a time");
     g_active = true;
-    g_folder = std::filesystem::absolute(folder).lexically_normal().string();
-    if (!g_folder.empty() && g_folder.back() != '/')
-        g_folder += '/';
+    g_folder = FolderPath(folder);
+    g_except.clear();
+    for (const std::string& name : except)
+        g_except.push_back(std::filesystem::absolute(name).lexically_normal().string());
     g_seen = g_nth = g_error = 0;
     g_exitCode = -1;
 }

@@ -7,13 +7,15 @@
 // fail without any special rights. One object at a time; any thread.
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class FaultWrite {
 public:
-    // Counts the writes into files whose path on disk begins with the folder's absolute path.
-    explicit FaultWrite(const std::string& folder);
+    // Counts the writes into files whose path on disk begins with the folder's absolute path,
+    // but for the files and the files below the folders named in except.
+    explicit FaultWrite(const std::string& folder, const std::vector<std::string>& except = {});
     ~FaultWrite();
     FaultWrite(const FaultWrite&) = delete;
     FaultWrite& operator=(const FaultWrite&) = delete;
