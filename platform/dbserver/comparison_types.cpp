@@ -129,6 +129,14 @@ public:
                 SizedReplacement(k);
                 continue;
             }
+            if (m_items.IsWord(k, m_end, "LIKE")) {
+                Like(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "NULLIF") && m_items.IsSymbol(k + 1, m_end, "(")) {
+                NullIf(k);
+                continue;
+            }
             if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
                 m_items.IsSymbol(k + 1, m_end, "(")) {
                 Aggregate(k);
@@ -269,6 +277,23 @@ private:
         RefuseUntyped(left, k, a.kind == Kind::Binary ? Untyped() : a);
         RefuseUntyped(right, right_end, b.kind == Kind::Binary ? Untyped() : b);
         const bool mssql = m_dialect == NumberDialect::MSSql;
+        // A quotient divides as integers only where both terms are of integer types: by the
+        // precedence of the types, a float, decimal or money term keeps its fraction.
+        const auto fraction = [](const OperandType& type) {
+            return type.kind == Kind::Number && !type.number.empty() &&
+                   !IsOneOf(TypeName(type.number), {"int", "bigint", "smallint", "tinyint", "bit"});
+        };
+        if (mssql && At(k).Is("/") && (fraction(a) || fraction(b)))
+            Mark(k, k + 1, std::string(kFractionQuotient));
+        // A sum, difference or product of exact types (a decimal, numeric or money term beside
+        // another or an integer) is reckoned in decimal, as the server does: 0.10 * 3 is 0.3.
+        const auto exact = [](const OperandType& type) {
+            return type.kind == Kind::Number && !type.number.empty() &&
+                   !IsOneOf(TypeName(type.number), {"float", "real"});
+        };
+        if (mssql && !At(k).Is("/") && !At(k).Is("%") && exact(a) && exact(b) &&
+            (fraction(a) || fraction(b)))
+            Mark(k, k + 1, std::string(kDecimalArithmetic));
         if (a.kind == Kind::Text && b.kind == Kind::Number)
             Mark(left, k, mssql ? b.number : "number");
         else if (a.kind == Kind::Number && b.kind == Kind::Text)
@@ -297,6 +322,54 @@ private:
                 values.emplace_back(w + 1, RightOperandEnd(w + 1));
         }
         Decide(k + 1, operand_end, values);
+    }
+
+    // x [NOT] LIKE pattern at item k: a number or a time is matched as the server converts it
+    // to characters (MS SQL: a datetime in the style 0, a decimal with the digits of its scale;
+    // Oracle: a number as TO_CHAR writes it). Oracle would convert a DATE by the session's date
+    // format, which the personality does not keep: refused.
+    void Like(size_t k) {
+        const size_t stop = m_items.IsWord(k - 1, m_end, "NOT") ? k - 1 : k;
+        const size_t left = LeftOperand(stop);
+        const size_t right_end = RightOperandEnd(k + 1);
+        for (const auto& [begin, end] : {std::pair{left, stop}, std::pair{k + 1, right_end}}) {
+            if (begin == kNoItem || end <= begin)
+                continue;
+            const OperandType type = TypeOf(begin, end);
+            if (m_dialect == NumberDialect::Oracle && type.kind == OperandType::Kind::Time)
+                throw ServerError(ErrorKind::NotSupported,
+                                  "not served by this personality: LIKE over a DATE (" +
+                                      m_items.Original(begin, end) + ")");
+            if (type.kind == OperandType::Kind::Time || type.kind == OperandType::Kind::Number)
+                TextAssigned(begin, end);
+        }
+    }
+
+    // NULLIF(a, b) at item k: a compared with b as = compares them (MS SQL converts the text
+    // to the other's number or time type); Oracle compares only values of one type family
+    // (ORA-00932 for a text beside a number or a date).
+    void NullIf(size_t k) {
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.size() != 2)
+            return;
+        if (m_dialect == NumberDialect::Oracle) {
+            using Kind = OperandType::Kind;
+            const OperandType a = TypeOf(args[0].first, args[0].second);
+            const OperandType b = TypeOf(args[1].first, args[1].second);
+            const auto family = [](Kind kind) {
+                return kind == Kind::Number || kind == Kind::Text || kind == Kind::Time;
+            };
+            if (!a.null && !b.null && family(a.kind) && family(b.kind) && a.kind != b.kind) {
+                const auto name = [](Kind kind) {
+                    return kind == Kind::Number ? "NUMBER" : kind == Kind::Text ? "CHAR" : "DATE";
+                };
+                throw ServerError(ErrorKind::Conversion,
+                                  std::string("ORA-00932: inconsistent datatypes: expected ") +
+                                      name(a.kind) + " got " + name(b.kind),
+                                  932);
+            }
+        }
+        Decide(args[0].first, args[0].second, {args[1]}, false);
     }
 
     // SUM(x) or AVG(x) at item k: a text MS SQL refuses, Oracle converts to a number.
@@ -347,26 +420,42 @@ private:
             name += 2;
         const std::vector<std::string> table{m_stored_name(name)};
         size_t next = name + 1;
-        std::vector<bool> texts; // per column written: of a character type
+        std::vector<OperandType> columns; // per column written: its type
         if (m_items.IsSymbol(next, m_end, "(") && !m_items.IsWord(next + 1, m_end, "SELECT")) {
             const size_t close = m_items.Match(next);
             for (const auto& [begin, end] : ListItems(next + 1, close)) {
                 const auto declared = end == begin + 1
                                           ? m_types.DeclaredType(table, m_stored_name(begin))
                                           : std::nullopt;
-                texts.push_back(declared && IsCharacterTypeName(*declared));
+                columns.push_back(declared ? OfDeclared(*declared) : OperandType());
             }
             next = close + 1;
         } else {
             for (const std::string& declared : m_types.DeclaredTypes(table.front()))
-                texts.push_back(IsCharacterTypeName(declared));
+                columns.push_back(OfDeclared(declared));
         }
+        // Each value as an assignment of it writes it: a text into a number or a time converts
+        // as the server converts it, in every row of VALUES and of a query alike.
         const auto assign = [&](const std::vector<std::pair<size_t, size_t>>& values) {
-            if (values.size() != texts.size())
+            if (values.size() != columns.size())
                 return;
             for (size_t n = 0; n < values.size(); ++n) {
-                if (texts[n] && values[n].second > values[n].first)
-                    TextAssigned(values[n].first, values[n].second);
+                const auto [begin, end] = values[n];
+                if (end <= begin)
+                    continue;
+                if (columns[n].kind == OperandType::Kind::Text) {
+                    TextAssigned(begin, end);
+                    continue;
+                }
+                if (columns[n].kind != OperandType::Kind::Time &&
+                    columns[n].kind != OperandType::Kind::Number)
+                    continue;
+                if (TypeOf(begin, end).kind != OperandType::Kind::Text)
+                    continue;
+                Mark(begin, end,
+                     columns[n].kind == OperandType::Kind::Time ? std::string(kTimeConversion)
+                     : m_dialect == NumberDialect::MSSql        ? columns[n].number
+                                                                : std::string("number"));
             }
         };
         if (m_items.IsWord(next, m_end, "VALUES")) {
@@ -762,8 +851,10 @@ private:
 
     // The comparison of the operand [left, left_end) with the others: the text side of a text
     // and a number converts to the number's type.
-    void Decide(size_t left, size_t left_end,
-                const std::vector<std::pair<size_t, size_t>>& others) {
+    // literals_read: a text literal beside a column is read as the column's type by the MS SQL
+    // translator's typed literals (not so in a function's arguments).
+    void Decide(size_t left, size_t left_end, const std::vector<std::pair<size_t, size_t>>& others,
+                bool literals_read = true) {
         using Kind = OperandType::Kind;
         const OperandType left_type = TypeOf(left, left_end);
         std::vector<OperandType> types;
@@ -792,6 +883,7 @@ private:
         if (binary)
             return;
         const bool mssql = m_dialect == NumberDialect::MSSql;
+        TimeAgainstNumber(left, left_end, left_type, others, types);
         if (!mssql && left_type.kind == Kind::Text)
             Unpad(left, left_end, left_type, others, types);
         if (left_type.kind == Kind::Text) {
@@ -813,7 +905,7 @@ private:
                 numbers ? (mssql ? number : "number") : std::string(kTimeConversion);
             // A text literal that meets columns is read as their type by the typed literals of
             // the MS SQL translator.
-            if (!(mssql && left_type.text_literal && columns))
+            if (!(mssql && left_type.text_literal && columns && literals_read))
                 Mark(left, left_end, target);
             for (size_t k = 0; k < others.size(); ++k) {
                 if (types[k].kind == Kind::Text)
@@ -829,7 +921,7 @@ private:
                 if (types[k].kind != Kind::Text)
                     continue;
                 texts = true;
-                if (!(mssql && types[k].text_literal && left_type.column))
+                if (!(mssql && types[k].text_literal && left_type.column && literals_read))
                     Mark(others[k].first, others[k].second, std::string(kTimeConversion));
             }
             // A time that no column holds, such as ISNULL(DT, '19000101'), is read as a time
@@ -843,8 +935,35 @@ private:
             return;
         for (size_t k = 0; k < others.size(); ++k) {
             if (types[k].kind == Kind::Text &&
-                !(mssql && types[k].text_literal && left_type.column))
+                !(mssql && types[k].text_literal && left_type.column && literals_read))
                 Mark(others[k].first, others[k].second, mssql ? left_type.number : "number");
+        }
+    }
+
+    // A time compared with a number: MS SQL converts the number to a datetime (days since 1
+    // January 1900, the fraction a part of the day); Oracle compares no DATE with a NUMBER
+    // (ORA-00932).
+    void TimeAgainstNumber(size_t left, size_t left_end, const OperandType& left_type,
+                           const std::vector<std::pair<size_t, size_t>>& others,
+                           const std::vector<OperandType>& types) {
+        using Kind = OperandType::Kind;
+        const bool left_time = left_type.kind == Kind::Time;
+        const bool left_number = left_type.kind == Kind::Number;
+        if (!left_time && !left_number)
+            return;
+        for (size_t k = 0; k < others.size(); ++k) {
+            const Kind other = types[k].kind;
+            if (!(left_time ? other == Kind::Number : other == Kind::Time))
+                continue;
+            if (m_dialect == NumberDialect::Oracle)
+                throw ServerError(ErrorKind::Conversion,
+                                  std::string("ORA-00932: inconsistent datatypes: expected ") +
+                                      (left_time ? "DATE got NUMBER" : "NUMBER got DATE"),
+                                  932);
+            if (left_time)
+                Mark(others[k].first, others[k].second, std::string(kTimeConversion));
+            else
+                Mark(left, left_end, std::string(kTimeConversion));
         }
     }
 

@@ -53,6 +53,14 @@ inline constexpr std::string_view kScaledText = "scaled text ";
 // cut to the type's length.
 inline constexpr std::string_view kCharacterType = "character ";
 
+// MS SQL's quotient of a float, decimal or money term (at the item of its "/"): divided with its
+// fraction, never as integers.
+inline constexpr std::string_view kFractionQuotient = "fraction quotient";
+
+// MS SQL's sum, difference or product of exact number types (at the item of its operator):
+// reckoned in decimal.
+inline constexpr std::string_view kDecimalArithmetic = "decimal arithmetic";
+
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for

@@ -144,6 +144,76 @@ Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
     return AsInteger(numerator / denominator, result);
 }
 
+std::optional<double> DecimalFloat(ExactOperation operation, const ArithmeticOperand& a,
+                                   const ArithmeticOperand& b) {
+    // Each operand as m * 10^p.
+    const auto decimal = [](const ArithmeticOperand& o, Wide& m, int& p) {
+        if (o.integer) {
+            m = o.whole;
+            p = 0;
+            return true;
+        }
+        std::int64_t digits = 0;
+        if (!DecimalOf(o.real, digits, p))
+            return false;
+        m = digits;
+        return true;
+    };
+    Wide ma = 0, mb = 0, m = 0;
+    int pa = 0, pb = 0, p = 0;
+    if (!decimal(a, ma, pa) || !decimal(b, mb, pb))
+        return std::nullopt;
+    switch (operation) {
+    case ExactOperation::Multiply:
+        if (__builtin_mul_overflow(ma, mb, &m))
+            return std::nullopt;
+        p = pa + pb;
+        break;
+    case ExactOperation::Add:
+    case ExactOperation::Subtract: {
+        // Both at the smaller power.
+        Wide shift = 1;
+        if (!PowerOfTen(pa > pb ? pa - pb : pb - pa, shift) ||
+            __builtin_mul_overflow(pa > pb ? ma : mb, shift, pa > pb ? &ma : &mb))
+            return std::nullopt;
+        p = pa < pb ? pa : pb;
+        if (operation == ExactOperation::Add ? __builtin_add_overflow(ma, mb, &m)
+                                             : __builtin_sub_overflow(ma, mb, &m))
+            return std::nullopt;
+        break;
+    }
+    case ExactOperation::Divide: {
+        if (mb == 0)
+            return std::nullopt;
+        // The dividend widened to 36 digits or more, the quotient truncated to its digits.
+        int widen = 0;
+        for (Wide magnitude = ma < 0 ? -ma : ma; magnitude != 0 && magnitude < Wide(1e36);
+             magnitude *= 10)
+            ++widen;
+        Wide shift = 1;
+        if (!PowerOfTen(widen, shift) || __builtin_mul_overflow(ma, shift, &ma))
+            return std::nullopt;
+        m = ma / mb;
+        p = pa - pb - widen;
+        break;
+    }
+    }
+    // The exact result as its decimal text, read as the float nearest to it.
+    const bool negative = m < 0;
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    *--at = '\0';
+    Wide magnitude = negative ? -m : m;
+    do {
+        *--at = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char text[80];
+    std::snprintf(text, sizeof text, "%s%se%d", negative ? "-" : "", at, p);
+    return std::strtod(text, nullptr);
+}
+
 ArithmeticOperand OperandOf(sqlite3_value* number) {
     ArithmeticOperand operand;
     operand.integer = sqlite3_value_numeric_type(number) == SQLITE_INTEGER;

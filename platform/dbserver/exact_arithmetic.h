@@ -8,6 +8,7 @@
 #include "platform/dbserver/server_error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct sqlite3_context;
@@ -38,6 +39,14 @@ Exactness ExactArithmetic(ExactOperation operation, const ArithmeticOperand& a,
 // another quotient of such an integer is Lost (more digits than a float keeps); Float otherwise.
 Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
                         std::int64_t& result);
+
+// a op b of two numbers of exact types (decimal, numeric, money; Oracle's NUMBER) as the servers
+// reckon them, in decimal: each float read as the decimal of its 15 significant digits (the
+// literal or column value it came from), the exact result (a quotient to 19 significant digits at
+// least) given as the float nearest to it, so that 151 * 0.1 is 15.1 and 0.10 * 3 is 0.3. None
+// where a float has no such decimal or the digits do not fit 16 bytes: float arithmetic serves.
+std::optional<double> DecimalFloat(ExactOperation operation, const ArithmeticOperand& a,
+                                   const ArithmeticOperand& b);
 
 // Sets the call's result to a op b when ExactArithmetic does not answer Float: the exact integer,
 // or the failure lost() when the digits would change. False, with nothing set, for Float.

@@ -1,6 +1,9 @@
 #include "platform/dbserver/like_pattern.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/letter_order.h"
+
+#include <string>
 
 #include <utility>
 #include <vector>
@@ -16,7 +19,36 @@ struct Element {
     std::vector<std::pair<char32_t, char32_t>> ranges; // of a set, inclusive
 };
 
-bool Matches(const Element& element, char32_t c) {
+// The character as UTF-8.
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Whether c is within [low, high]: by the collation's order where there is one.
+bool InRange(char32_t low, char32_t high, char32_t c, const LetterOrder* order) {
+    if (!order || low == high || c > 0x10FFFF || low > 0x10FFFF || high > 0x10FFFF)
+        return c >= low && c <= high;
+    const std::string text = Utf8Of(c);
+    return order->Compare(Utf8Of(low), text) <= 0 && order->Compare(text, Utf8Of(high)) <= 0;
+}
+
+bool Matches(const Element& element, char32_t c, const LetterOrder* order) {
     switch (element.kind) {
     case Element::Kind::One:
         return true;
@@ -24,7 +56,7 @@ bool Matches(const Element& element, char32_t c) {
         return element.plain == c;
     case Element::Kind::Set:
         for (const auto& [low, high] : element.ranges) {
-            if (c >= low && c <= high)
+            if (InRange(low, high, c, order))
                 return !element.negated;
         }
         return element.negated;
@@ -83,7 +115,7 @@ std::vector<Element> Compile(const std::u32string& pattern, std::optional<char32
 
 // True when the first length characters of the subject match the elements.
 bool MatchesElements(const std::vector<Element>& elements, const std::u32string& subject,
-                     size_t length) {
+                     size_t length, const LetterOrder* order) {
     // Matching with a return to the last % on a mismatch.
     size_t e = 0, t = 0;
     size_t star = elements.size(), mark = 0;
@@ -91,7 +123,7 @@ bool MatchesElements(const std::vector<Element>& elements, const std::u32string&
         if (e < elements.size() && elements[e].kind == Element::Kind::Any) {
             star = e++;
             mark = t;
-        } else if (e < elements.size() && Matches(elements[e], subject[t])) {
+        } else if (e < elements.size() && Matches(elements[e], subject[t], order)) {
             ++e;
             ++t;
         } else if (star < elements.size()) {
@@ -109,7 +141,7 @@ bool MatchesElements(const std::vector<Element>& elements, const std::u32string&
 } // namespace
 
 bool MatchesLike(std::string_view text, std::string_view pattern,
-                 std::optional<std::string_view> escape) {
+                 std::optional<std::string_view> escape, const LetterOrder* order) {
     std::optional<char32_t> escape_character;
     if (escape && !escape->empty())
         escape_character = FoldedCharacters(*escape)[0];
@@ -121,7 +153,7 @@ bool MatchesLike(std::string_view text, std::string_view pattern,
     while (trimmed > 0 && subject[trimmed - 1] == U' ')
         --trimmed;
     for (size_t length = subject.size();; --length) {
-        if (MatchesElements(elements, subject, length))
+        if (MatchesElements(elements, subject, length, order))
             return true;
         if (length == trimmed)
             return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -121,40 +122,53 @@ void ToDateTime(sqlite3_context* context, const TargetType& type, sqlite3_value*
     ResultText(context, FormatServerTime(*time));
 }
 
-void ToInteger(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
+// A bit: 1 for every number but 0; of a text the words TRUE and FALSE (case ignored) or an
+// integer, else 245.
+void ToBit(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return sqlite3_result_int64(context, sqlite3_value_int64(value));
+        return sqlite3_result_int(context, sqlite3_value_int64(value) != 0 ? 1 : 0);
     case SQLITE_FLOAT:
-        return sqlite3_result_int64(context,
-                                    static_cast<sqlite3_int64>(sqlite3_value_double(value)));
+        return sqlite3_result_int(context, sqlite3_value_double(value) != 0 ? 1 : 0);
     default: {
         const std::string text = Trimmed(ArgumentText(value));
+        if (strcasecmp(text.c_str(), "TRUE") == 0)
+            return sqlite3_result_int(context, 1);
+        if (strcasecmp(text.c_str(), "FALSE") == 0)
+            return sqlite3_result_int(context, 0);
         char* end = nullptr;
         errno = 0;
         const long long number = std::strtoll(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || errno == ERANGE)
-            return FailFunction(context, ServerError(ErrorKind::Conversion,
-                                                     "Conversion failed when converting a "
-                                                     "varchar value to data type " +
-                                                         type.name + ".",
-                                                     245));
-        sqlite3_result_int64(context, number);
+            return FailFunction(
+                context, ServerError(ErrorKind::Conversion,
+                                     "Conversion failed when converting the varchar value '" +
+                                         text + "' to data type " + type.name + ".",
+                                     245));
+        sqlite3_result_int(context, number != 0 ? 1 : 0);
     }
     }
 }
 
-void ToDecimal(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
-    if (sqlite3_value_type(value) == SQLITE_INTEGER || sqlite3_value_type(value) == SQLITE_FLOAT)
+// money and smallmoney: a number rounded to 4 decimals; a text that is no number fails with 235.
+void ToMoney(sqlite3_context* context, sqlite3_value* value) {
+    double number = 0;
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
         return sqlite3_result_value(context, value);
-    const std::string text = Trimmed(ArgumentText(value));
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0')
-        return FailFunction(
-            context, ServerError(ErrorKind::Conversion,
-                                 "Error converting data type varchar to " + type.name + ".", 8114));
-    sqlite3_result_double(context, number);
+    if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+        number = sqlite3_value_double(value);
+    } else {
+        const std::string text = Trimmed(ArgumentText(value));
+        char* end = nullptr;
+        number = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(number))
+            return FailFunction(context,
+                                ServerError(ErrorKind::Conversion,
+                                            "Cannot convert a char value to money. The char value "
+                                            "has incorrect syntax.",
+                                            235));
+    }
+    sqlite3_result_double(context, std::round(number * 10000) / 10000);
 }
 
 // vtl_convert('type', value [, style])
@@ -176,9 +190,9 @@ void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (const auto number = MSSqlNumberTypeOf(type_text))
         return ResultAsNumberType(context, *number, argv[1]);
     if (type.name == "bit")
-        return ToInteger(context, type, argv[1]);
+        return ToBit(context, type, argv[1]);
     if (IsOneOf(type.name, {"money", "smallmoney"}))
-        return ToDecimal(context, type, argv[1]);
+        return ToMoney(context, argv[1]);
     FailFunction(context, ServerError(ErrorKind::Syntax,
                                       "Type " + type_text + " is not a defined system type.", 243));
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sqlite3.h>
 
 namespace platform::dbserver {
@@ -107,8 +108,31 @@ bool ExactResult(sqlite3_context* context, ExactOperation operation, const Opera
                          [] { return MSSqlDigitsLost(); });
 }
 
-// Numbers a + sign * b.
-void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, int sign) {
+// The float result of a op b, in decimal where the operands are of exact types (decimal).
+double FloatResult(ExactOperation operation, const Operand& a, const Operand& b, bool decimal) {
+    if (decimal) {
+        const auto operand = [](const Operand& o) {
+            return ArithmeticOperand{o.kind == Operand::Kind::Integer, o.integer, o.real};
+        };
+        if (const std::optional<double> result = DecimalFloat(operation, operand(a), operand(b)))
+            return *result;
+    }
+    switch (operation) {
+    case ExactOperation::Add:
+        return a.AsReal() + b.AsReal();
+    case ExactOperation::Subtract:
+        return a.AsReal() - b.AsReal();
+    case ExactOperation::Multiply:
+        return a.AsReal() * b.AsReal();
+    case ExactOperation::Divide:
+        break;
+    }
+    return a.AsReal() / b.AsReal();
+}
+
+// Numbers a + sign * b (decimal: of exact types, reckoned in decimal).
+void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, int sign,
+                bool decimal) {
     if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer) {
         sqlite3_int64 result = 0;
         const bool overflow = sign > 0 ? __builtin_add_overflow(a.integer, b.integer, &result)
@@ -117,9 +141,10 @@ void Arithmetic(sqlite3_context* context, const Operand& a, const Operand& b, in
             return FailFunction(context, Overflow());
         return sqlite3_result_int64(context, result);
     }
-    if (ExactResult(context, sign > 0 ? ExactOperation::Add : ExactOperation::Subtract, a, b))
+    const ExactOperation operation = sign > 0 ? ExactOperation::Add : ExactOperation::Subtract;
+    if (ExactResult(context, operation, a, b))
         return;
-    sqlite3_result_double(context, a.AsReal() + sign * b.AsReal());
+    sqlite3_result_double(context, FloatResult(operation, a, b, decimal));
 }
 
 // A text operand taken as a number beside a number; false after failing the call.
@@ -137,7 +162,9 @@ void TimeArithmetic(sqlite3_context* context, ServerTime time, const Operand& va
     ResultText(context, FormatServerTime(time + sign * offset));
 }
 
-void AddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// vtl_add(a, b [, 1]): a + b, a text's concatenation, a time's days; with 1 two numbers of
+// exact types in decimal.
+void AddFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Operand a = Classify(argv[0]);
     Operand b = Classify(argv[1]);
     using Kind = Operand::Kind;
@@ -155,10 +182,10 @@ void AddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return;
     if (b.kind == Kind::Text && !TextAsNumber(context, b, a))
         return;
-    Arithmetic(context, a, b, 1);
+    Arithmetic(context, a, b, 1, argc == 3);
 }
 
-void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+void SubtractFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Operand a = Classify(argv[0]);
     Operand b = Classify(argv[1]);
     using Kind = Operand::Kind;
@@ -178,7 +205,7 @@ void SubtractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return;
     if (!b.IsNumber() && !TextAsNumber(context, b, a))
         return;
-    Arithmetic(context, a, b, -1);
+    Arithmetic(context, a, b, -1, argc == 3);
 }
 
 // vtl_int(x): x, a result of the server's int arithmetic, which fails beyond the int range.
@@ -210,8 +237,9 @@ bool NumberOperands(sqlite3_context* context, sqlite3_value** argv, Operand& a, 
 }
 
 // a * b of numbers (a text converted as for +), exact where an integer beyond a float's meets a
-// float; integers beyond 8 bytes overflow.
-void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// float; integers beyond 8 bytes overflow. vtl_multiply(a, b, 1) multiplies numbers of exact
+// types in decimal.
+void MultiplyFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Operand a;
     Operand b;
     if (!NumberOperands(context, argv, a, b))
@@ -225,7 +253,7 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     if (ExactResult(context, ExactOperation::Multiply, a, b))
         return;
-    sqlite3_result_double(context, a.AsReal() * b.AsReal());
+    sqlite3_result_double(context, FloatResult(ExactOperation::Multiply, a, b, argc == 3));
 }
 
 // a / b of numbers (a text converted as for +): integers divide as integers, an integer beyond a
@@ -246,7 +274,7 @@ void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         case Exactness::Lost:
             return FailFunction(context, MSSqlDigitsLost());
         case Exactness::Float:
-            return sqlite3_result_double(context, a.AsReal() / b.AsReal());
+            return sqlite3_result_double(context, FloatResult(ExactOperation::Divide, a, b, true));
         }
     }
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
@@ -257,13 +285,15 @@ void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     if (ExactResult(context, ExactOperation::Divide, a, b))
         return;
-    sqlite3_result_double(context, a.AsReal() / b.AsReal());
+    sqlite3_result_double(context, FloatResult(ExactOperation::Divide, a, b, argc == 3));
 }
 
 constexpr SqlFunction kFunctions[] = {
     {"vtl_int", 1, true, IntFunction},           {"vtl_add", 2, true, AddFunction},
-    {"vtl_subtract", 2, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
-    {"vtl_divide", 2, true, DivideFunction},     {"vtl_divide", 3, true, DivideFunction},
+    {"vtl_add", 3, true, AddFunction},           {"vtl_subtract", 2, true, SubtractFunction},
+    {"vtl_subtract", 3, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
+    {"vtl_multiply", 3, true, MultiplyFunction}, {"vtl_divide", 2, true, DivideFunction},
+    {"vtl_divide", 3, true, DivideFunction},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/dbserver/mssql_top_functions.h"
 #include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/single_row.h"
 #include "platform/dbserver/sql_tokenizer.h"
 #include "platform/dbserver/sqlite_messages.h"
 #include "platform/dbserver/unique_index.h"
@@ -357,6 +358,7 @@ public:
         AttachMSSqlTopFunctions(connection);
         AttachMSSqlIdentityFunctions(connection);
         AttachMSSqlCatalogue(connection);
+        AttachSingleRowFunction(connection, NumberDialect::MSSql);
     }
 };
 

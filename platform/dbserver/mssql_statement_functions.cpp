@@ -120,7 +120,15 @@ void SetRowCountFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_null(context);
 }
 
+// vtl_set_xact_abort(on): SET XACT_ABORT ON | OFF, whether a statement that fails in a
+// transaction rolls the whole transaction back.
+void SetXactAbortFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    ConnectionOf(context).SetXactAbort(sqlite3_value_int64(argv[0]) != 0);
+    sqlite3_result_null(context);
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"vtl_set_xact_abort", 1, false, SetXactAbortFunction},
     {"vtl_exec", -1, false, ExecFunction},
     {"vtl_set_rowcount", 1, false, SetRowCountFunction},
     {"vtl_typed_literal", 3, true, TypedLiteralFunction},

@@ -3,6 +3,7 @@
 #include "platform/com/code_page.h"
 #include "platform/dbserver/case_functions.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/letter_order.h"
 #include "platform/dbserver/like_pattern.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -104,6 +106,35 @@ void SubstringFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, rest.substr(0, BytesOfCharacters(rest, static_cast<size_t>(stop - first))));
 }
 
+// LEFT(text, n) and RIGHT(text, n) (vtl_left, vtl_right): the first or last n characters, all of
+// a shorter text; 536 for a negative n, as the server fails it.
+void EndFunction(sqlite3_context* context, sqlite3_value** argv, bool left) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
+    if (count < 0)
+        return FailFunction(context, ServerError(ErrorKind::Conversion,
+                                                 std::string("Invalid length parameter passed to "
+                                                             "the ") +
+                                                     (left ? "left" : "right") + " function.",
+                                                 536));
+    const std::string text = ArgumentText(argv[0]);
+    const size_t characters = CharacterCount(text);
+    const size_t keep =
+        static_cast<size_t>(std::min<sqlite3_int64>(count, static_cast<sqlite3_int64>(characters)));
+    if (left)
+        return ResultText(context, text.substr(0, BytesOfCharacters(text, keep)));
+    ResultText(context, text.substr(BytesOfCharacters(text, characters - keep)));
+}
+
+void LeftFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    EndFunction(context, argv, true);
+}
+
+void RightFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    EndFunction(context, argv, false);
+}
+
 // REPLACE(text, find, replacement): every occurrence of find, as the default collation compares
 // (letters without case), replaced; an empty find changes nothing.
 void ReplaceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -134,6 +165,18 @@ void ReplaceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     ResultText(context, out);
 }
 
+// The default collation's order, which LIKE's ranges follow: one collator per thread, opened at
+// its first range.
+const LetterOrder* CollationOrder() {
+    thread_local const std::unique_ptr<LetterOrder> order = std::make_unique<LetterOrder>();
+    return order.get();
+}
+
+// Whether the pattern holds a set, whose ranges need the collation's order.
+bool HasSet(std::string_view pattern) {
+    return pattern.find('[') != std::string_view::npos;
+}
+
 // like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
 void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
@@ -149,9 +192,11 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                                                          "\" was specified in a LIKE predicate.",
                                                      506));
     }
-    sqlite3_result_int(
-        context, MatchesLike(ArgumentText(argv[1]), ArgumentText(argv[0]),
-                             escape ? std::optional<std::string_view>(*escape) : std::nullopt));
+    const std::string pattern = ArgumentText(argv[0]);
+    sqlite3_result_int(context,
+                       MatchesLike(ArgumentText(argv[1]), pattern,
+                                   escape ? std::optional<std::string_view>(*escape) : std::nullopt,
+                                   HasSet(pattern) ? CollationOrder() : nullptr));
 }
 
 // ASCII(text): the code page 1252 code of the first character; NULL for an empty text.
@@ -282,9 +327,10 @@ void PatIndexFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         pattern.remove_prefix(1);
     if (anywhere && pattern.empty())
         return sqlite3_result_int(context, text.empty() ? 0 : 1);
+    const LetterOrder* order = HasSet(pattern) ? CollationOrder() : nullptr;
     std::string_view rest = text;
     for (sqlite3_int64 position = 1;; ++position) {
-        if (MatchesLike(rest, pattern, std::nullopt))
+        if (MatchesLike(rest, pattern, std::nullopt, order))
             return sqlite3_result_int64(context, position);
         if (!anywhere || rest.empty())
             return sqlite3_result_int(context, 0);
@@ -306,6 +352,8 @@ constexpr SqlFunction kFunctions[] = {
     {"datalength", 1, true, DataLengthFunction},
     {"datalength", 2, true, DataLengthFunction},
     {"substring", 3, true, SubstringFunction},
+    {"vtl_left", 2, true, LeftFunction},
+    {"vtl_right", 2, true, RightFunction},
     {"replace", 3, true, ReplaceFunction},
     {"like", 2, true, LikeFunction},
     {"like", 3, true, LikeFunction},

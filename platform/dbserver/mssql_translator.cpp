@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_translator.h"
 
+#include "platform/dbserver/mssql_set_options.h"
 #include "platform/dbserver/mssql_translator_internal.h"
 
 #include "platform/com/code_page.h"
@@ -241,6 +242,8 @@ Translation Translator::Run() {
             return index;
         if (std::string index = DropIndex(i, end); !index.empty())
             return index;
+        if (std::optional<std::string> option = MSSqlSetOption(*this, i, end))
+            return *option;
         if (IsWord(i, end, "SET") && IsWord(i + 1, end, "ROWCOUNT") && i + 2 < end)
             return Lead(i) + "SELECT vtl_set_rowcount(" + Range(i + 2, end) + ")";
         if (m_row_count > 0 && IsWord(i, end, "SELECT") && !IsWord(i + 1, end, "TOP") &&

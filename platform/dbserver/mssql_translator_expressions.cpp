@@ -12,6 +12,7 @@
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/single_row.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
 #include "platform/dbserver/statement_limits.h"
@@ -62,7 +63,9 @@ Operand Translator::Combine(std::vector<Operand> terms,
                                                    [](const Operand& t) { return t.int_typed; });
     const bool int_column = ints && std::any_of(terms.begin(), terms.end(),
                                                 [](const Operand& t) { return t.int_column; });
-    if (only_bitwise || only_numbers) {
+    const bool decimal =
+        std::any_of(operators.begin(), operators.end(), [this](size_t op) { return Decimal(op); });
+    if (only_bitwise || (only_numbers && !decimal)) {
         // SQLite reads these as the server does: the text stays as it was written.
         Operand chain = std::move(terms[0]);
         for (size_t k = 0; k < operators.size(); ++k) {
@@ -84,11 +87,15 @@ Operand Translator::Combine(std::vector<Operand> terms,
     }
     Operand chain = std::move(terms[0]);
     for (size_t k = 0; k < operators.size(); ++k)
-        chain = Apply(chain, At(operators[k]), terms[k + 1]);
+        chain = Apply(chain, At(operators[k]), terms[k + 1], Decimal(operators[k]));
     return chain;
 }
 
-Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b) {
+bool Translator::Decimal(size_t op) const {
+    return m_types && m_typing.ConversionOf(op, op + 1) == kDecimalArithmetic;
+}
+
+Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, bool decimal) {
     Operand r;
     r.lead = a.lead;
     const auto texts = [](Type x, Type y) {
@@ -110,7 +117,8 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b) {
         call("vtl_date_add", a, b, op.Is("+") ? ", 1" : ", -1", Type::Datetime);
     } else if (op.Is("+") && b.type == Type::Datetime) {
         call("vtl_date_add", b, a, ", 1", Type::Datetime);
-    } else if (a.type == Type::Number && b.type == Type::Number && !a.decimal && !b.decimal) {
+    } else if (a.type == Type::Number && b.type == Type::Number && !a.decimal && !b.decimal &&
+               !decimal) {
         // A decimal literal goes to vtl_add, exact beside an integer beyond a float's digits.
         r.body = Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b);
         r.type = Type::Number;
@@ -122,7 +130,8 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b) {
             r.composite = false;
         }
     } else {
-        call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, "", Type::Unknown);
+        call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, decimal ? ", 1" : "",
+             decimal ? Type::Number : Type::Unknown);
     }
     return r;
 }
@@ -149,6 +158,13 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         // A product or quotient of ints is an int on the server, which fails beyond its range.
         const bool ints = result.int_typed && right.int_typed;
         const bool int_column = ints && (result.int_column || right.int_column);
+        if (At(op).Is("*") && Decimal(op)) {
+            // Exact types multiply in decimal, as the server reckons them.
+            WrapInCall("vtl_multiply", right,
+                       Lead(op) + std::string(right.lead) + right.body + ", 1", false, false,
+                       result);
+            continue;
+        }
         if (At(op).Is("*") && !result.small && !right.small) {
             // A product is exact on the server where an integer beyond a float's digits
             // meets a decimal; a small integer literal keeps SQLite's product exact.
@@ -158,8 +174,11 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
                 result.body = IntChecked(result.body);
             continue;
         }
-        if (At(op).Is("/") && (result.exact || right.exact)) {
-            // A decimal the engine holds as an integer divides with its fraction.
+        if (At(op).Is("/") &&
+            (result.exact || right.exact ||
+             (m_types && m_typing.ConversionOf(op, op + 1) == kFractionQuotient))) {
+            // A decimal the engine holds as an integer divides with its fraction, and so does
+            // any quotient of a float, decimal or money term.
             const bool checked = !(i == op + 2 && At(op + 1).kind == TokenKind::Number &&
                                    IsNonZeroNumberLiteral(At(op + 1).text));
             result.body = "vtl_divide(" + result.body + "," + Lead(op) + std::string(right.lead) +
@@ -307,6 +326,10 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
             result.int_typed = inner.int_typed;
             result.int_column = inner.int_column;
             result.exact = inner.exact;
+        } else if (IsWord(i + 1, item.match, "SELECT") &&
+                   StandsForOneValue(*this, i, [this](size_t k) { return Keyword(k); })) {
+            result.body += SingleRowQuery(Range(i + 1, item.match));
+            result.exact = SelectsExact(i + 1, item.match);
         } else {
             AppendRange(i + 1, item.match, result.body);
             result.exact = IsWord(i + 1, item.match, "SELECT") && SelectsExact(i + 1, item.match);
@@ -398,9 +421,9 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
                 "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
                 StringLiteral(*DecimalLiteralText(open + 1, as, TypeText(as + 1, close))) +
                 close_text;
-        else if (IsOneOf(type,
-                         {"int", "integer", "bigint", "smallint", "tinyint", "decimal", "numeric",
-                          "float", "real", "char", "varchar", "nchar", "nvarchar"}))
+        else if (IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint", "decimal",
+                                "numeric", "float", "real", "char", "varchar", "nchar", "nvarchar",
+                                "money", "smallmoney", "bit"}))
             // Converted as the server converts, not as SQLite reads a number's beginning or
             // keeps a text longer than the type.
             result.body = "vtl_convert(" + StringLiteral(TypeText(as + 1, close)) + "," +
@@ -474,7 +497,7 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         return result;
     }
     if (IsOneOf(function_name, {"LEFT", "RIGHT"})) {
-        // The first or last n characters (all of a shorter text).
+        // The first or last n characters (all of a shorter text); 536 for a negative n.
         const auto args = Split(open + 1, close);
         if (args.size() != 2)
             throw ServerError(ErrorKind::Syntax,
@@ -484,10 +507,8 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string text = arg(args[0]);
         const std::string count = arg(args[1]);
         result.type = Type::Text;
-        result.body = SameName(function_name, "LEFT")
-                          ? "substr(" + text + ", 1, " + count + close_text
-                          : "substr(" + text + ", max(length(" + text + ") - (" + count +
-                                ") + 1, 1)" + close_text;
+        result.body = std::string(SameName(function_name, "LEFT") ? "vtl_left(" : "vtl_right(") +
+                      text + ", " + count + close_text;
         return result;
     }
     if (IsOneOf(function_name, {"YEAR", "MONTH", "DAY"})) {

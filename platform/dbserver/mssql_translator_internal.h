@@ -223,7 +223,11 @@ private:
     // The terms joined by the operators between them (at least one).
     Operand Combine(std::vector<Operand> terms, const std::vector<size_t>& operators) const;
 
-    static Operand Apply(const Operand& a, const Token& op, const Operand& b);
+    // a op b of + or -; decimal: of exact number types, reckoned in decimal.
+    static Operand Apply(const Operand& a, const Token& op, const Operand& b, bool decimal);
+
+    // The operator at item op is reckoned in decimal (kDecimalArithmetic).
+    bool Decimal(size_t op) const;
 
     // result as the first argument of a call of the function and right as the second, written as
     // second (with the blanks before it): a number where both are numbers, of the server's int

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
@@ -44,6 +45,16 @@ void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_double(context, n == 0 ? m : std::fmod(m, n));
 }
 
+// a op b of two NUMBER values, reckoned in decimal as Oracle does (0.1 * 3 is 0.3); in floats
+// where a value is no decimal of 15 significant digits.
+void DecimalResult(sqlite3_context* context, ExactOperation operation, sqlite3_value** argv) {
+    if (const std::optional<double> result =
+            DecimalFloat(operation, OperandOf(argv[0]), OperandOf(argv[1])))
+        return sqlite3_result_double(context, *result);
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    sqlite3_result_double(context, operation == ExactOperation::Multiply ? a * b : a / b);
+}
+
 // vtl_ora_multiply(a, b): a * b, exact where an integer beyond a float's meets a float.
 void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (!Numbers(context, argv))
@@ -58,7 +69,7 @@ void MultiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (ResultExactly(context, ExactOperation::Multiply, OperandOf(argv[0]), OperandOf(argv[1]),
                       OracleDigitsLost))
         return;
-    sqlite3_result_double(context, sqlite3_value_double(argv[0]) * sqlite3_value_double(argv[1]));
+    DecimalResult(context, ExactOperation::Multiply, argv);
 }
 
 // vtl_ora_divide(a, b): a / b as Oracle divides, no integer division (7 / 2 is 3.5), exact where
@@ -69,7 +80,7 @@ void DivideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (ResultExactly(context, ExactOperation::Divide, OperandOf(argv[0]), OperandOf(argv[1]),
                       OracleDigitsLost))
         return;
-    sqlite3_result_double(context, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+    DecimalResult(context, ExactOperation::Divide, argv);
 }
 
 void BitandFunction(sqlite3_context* context, int, sqlite3_value** argv) {

@@ -16,6 +16,7 @@
 #include "platform/dbserver/oracle_text_functions.h"
 #include "platform/dbserver/oracle_translator.h"
 #include "platform/dbserver/server_connection.h"
+#include "platform/dbserver/single_row.h"
 #include "platform/dbserver/sql_tokenizer.h"
 #include "platform/dbserver/sqlite_messages.h"
 
@@ -261,6 +262,7 @@ public:
         AttachOracleCheckedMath(connection);
         AttachOracleStatementFunctions(connection);
         AttachOracleCatalogue(connection);
+        AttachSingleRowFunction(connection, NumberDialect::Oracle);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/oracle_outer_joins.h"
 #include "platform/dbserver/server_error.h"
+#include "platform/dbserver/single_row.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
 #include "platform/dbserver/statement_limits.h"
@@ -47,9 +48,10 @@ namespace platform::dbserver {
 //   integer literal of up to 15 digits, exact where an integer beyond a float's digits is
 //   divided), its divisor as vtl_divisor(x) unless it is a number literal other than zero
 //   (Oracle fails a division by zero);
-// - * as vtl_ora_multiply(a, b) unless a factor is an integer literal of up to 15 digits, exact
-//   where an integer beyond a float's digits takes part; + and - of a literal with a point or an
-//   exponent as vtl_ora_add / vtl_ora_subtract;
+// - * as vtl_ora_multiply(a, b) unless both factors are integer literals of up to 15 digits, in
+//   decimal as NUMBER reckons (0.1 * 3 is 0.3), exact where an integer beyond a float's digits
+//   takes part; + and - of a literal with a point or an exponent, or of two numbers neither of
+//   which is an integer literal of up to 15 digits, as vtl_ora_add / vtl_ora_subtract;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
 //   them blank-padded; with the connected database's column types, the text side of a
 //   comparison of a text with a number (a literal, a column, an expression, a bound value) as
@@ -975,9 +977,10 @@ private:
                 combined.body = "vtl_ora_concat(" + result.body + ", " + right.body + ")";
                 combined.type = Type::Text;
             } else if (result.type == Type::Number && right.type == Type::Number &&
-                       !result.fraction && !right.fraction) {
+                       !result.fraction && !right.fraction && (result.small || right.small)) {
                 // A literal with a fraction goes to vtl_ora_add, exact beside an integer beyond a
-                // float's digits.
+                // float's digits, and so do two values that may have fractions, which Oracle adds
+                // in decimal; a small integer literal keeps SQLite's sum the decimal one.
                 combined.body =
                     result.body + op_lead + (plus ? "+" : "-") + right.lead + right.body;
                 combined.type = Type::Number;
@@ -1021,9 +1024,9 @@ private:
             const size_t first = i + 1;
             const size_t left_end = i;
             i = Unary(first, end, right);
-            if (!divide && !result.small && !right.small) {
-                // A product is exact in Oracle where an integer beyond a float's digits meets a
-                // fraction; a small integer literal keeps SQLite's product exact.
+            if (!divide && !(result.small && right.small)) {
+                // A product is decimal in Oracle (0.1 * 3 is 0.3), exact where an integer beyond
+                // a float's digits meets a fraction; two small integer literals keep SQLite's.
                 WrapInCall("vtl_ora_multiply", right, Lead(left_end) + right.lead + right.body,
                            result);
                 continue;
@@ -1101,6 +1104,9 @@ private:
                 ConvertCompared(i + 1, item.match, inner); // the one value of an IN list
                 result.body = "(" + inner.lead + inner.body + close;
                 result.type = inner.type;
+            } else if (IsWord(i + 1, item.match, "SELECT") &&
+                       StandsForOneValue(*this, i, [this](size_t k) { return IsKeyword(At(k)); })) {
+                result.body = "(" + SingleRowQuery(Query(i + 1, item.match)) + close;
             } else {
                 result.body = "(" + Query(i + 1, item.match) + close;
             }
@@ -1226,6 +1232,22 @@ private:
                           Range(args[2].first, args[2].second) + " END)";
             return result;
         }
+        if (name.Is("SUBSTR")) {
+            // SUBSTR(text, position [, length]): position 0 counts as 1 and a length below 1
+            // gives NULL, as Oracle answers (the engine would count back from the position).
+            const auto args = Split(open + 1, close);
+            if (args.size() < 2 || args.size() > 3)
+                throw ServerError(ErrorKind::Syntax, "ORA-00909: invalid number of arguments", 909);
+            const std::string position = "(" + Range(args[1].first, args[1].second) + ")";
+            result.body = "nullif(substr(" + Range(args[0].first, args[0].second) + ", CASE WHEN " +
+                          position + " = 0 THEN 1 ELSE " + position + " END";
+            if (args.size() == 3) {
+                const std::string length = "(" + Range(args[2].first, args[2].second) + ")";
+                result.body += ", CASE WHEN " + length + " >= 1 THEN " + length + " END";
+            }
+            result.body += Lead(close) + "), '')";
+            return result;
+        }
         if (name.Is("EXTRACT")) { // EXTRACT(unit FROM date)
             if (!IsWord(open + 2, close, "FROM") || At(open + 1).kind != TokenKind::Word)
                 throw ServerError(ErrorKind::Syntax, "ORA-00907: missing right parenthesis", 907);
@@ -1245,7 +1267,7 @@ private:
                 result.type = Type::Number;
         }
         result.body = function + Lead(open) + "(" + arguments + Lead(close) + ")";
-        if (IsOneOf(name.text, {"SUBSTR", "LTRIM", "RTRIM", "TRIM"}))
+        if (IsOneOf(name.text, {"LTRIM", "RTRIM", "TRIM"}))
             result.body = "nullif(" + result.body + ", '')";
         return result;
     }

@@ -195,6 +195,17 @@ void ServerConnection::RollbackTransaction() {
     --m_transaction_level;
 }
 
+void ServerConnection::AbortTransaction() noexcept {
+    try {
+        while (m_transaction_level > 0 && !sqlite3_get_autocommit(m_db))
+            RollbackTransaction();
+    } catch (...) {
+        // A rollback that fails ends the transaction all the same.
+    }
+    if (sqlite3_get_autocommit(m_db))
+        m_transaction_level = 0;
+}
+
 void ServerConnection::RunTransactionStep(TransactionStep step) {
     if (m_transaction_level > 0 && sqlite3_get_autocommit(m_db))
         m_transaction_level = 0;

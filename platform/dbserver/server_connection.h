@@ -142,6 +142,11 @@ public:
     // that run alone.
     long long row_count() const { return m_row_count; }
     void SetRowCount(long long rows) { m_row_count = rows; }
+    // SET XACT_ABORT: a statement that fails inside a transaction rolls back all its levels.
+    bool xact_abort() const { return m_xact_abort; }
+    void SetXactAbort(bool on) { m_xact_abort = on; }
+    // Rolls back every level of the open transaction (XACT_ABORT); quiet when none is open.
+    void AbortTransaction() noexcept;
     void CheckIn(const BatchLease& lease);
 
     // Runs DDL that makes a connection-local (TEMP) object of the server's own, which a reuse of
@@ -185,6 +190,7 @@ private:
     std::vector<ServerError> m_procedure_messages;
     int m_transaction_level = 0;
     long long m_row_count = 0;
+    bool m_xact_abort = false;
     // The version of the connection-local schema as the server made it.
     int m_temp_schema = 0;
     // The connection's count of changed rows when Suspend last emptied its connection-local

@@ -198,6 +198,11 @@ std::optional<ServerTime> ParseServerTime(std::string_view text) {
         return FinishWithTime(r, p);
     }
     r.Reset(0);
+    if (r.Digits(4, 4, p.year) && r.AtEnd()) { // YYYY: 1 January of that year
+        p.month = p.day = 1;
+        return TimeOfParts(p);
+    }
+    r.Reset(0);
     if (r.Digits(4, 4, p.year) && r.Take('-') && r.Digits(2, 2, p.month) && r.Take('-') &&
         r.Digits(2, 2, p.day))
         return FinishWithTime(r, p);

@@ -96,6 +96,8 @@ StatementRun::StatementRun(ServerConnection& connection, std::string_view text,
         batch.Reset();
         if (own)
             connection.RollbackUnit(kSavepoint, *own);
+        if (connection.xact_abort())
+            connection.AbortTransaction();
         connection.CheckIn(m_lease);
         throw;
     }

@@ -1,0 +1,253 @@
+// Shapes of Transact-SQL whose engine meaning differs from the server's, run against the MS SQL
+// personality: each answers as the server does or fails with its error, and a statement that
+// writes leaves every row the server would keep.
+#include "server_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace servertest;
+
+class MSSqlServedShapesTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        m_connection = Open();
+        Run(*m_connection, "CREATE TABLE P (ID int PRIMARY KEY, GRP varchar(5), AMT int, "
+                           "V varchar(10), DT datetime)");
+        Run(*m_connection, "INSERT INTO P VALUES (1, 'x', 10, 'abc', '20000101')");
+        Run(*m_connection, "INSERT INTO P VALUES (2, 'x', 20, '12abc', '20230930 10:00')");
+        Run(*m_connection, "INSERT INTO P VALUES (3, 'y', 30, 'a-b', '20231005')");
+        Run(*m_connection, "INSERT INTO P VALUES (5, 'z', 50, '-b', NULL)");
+    }
+
+    std::string Rows() { return Single(*m_connection, "SELECT COUNT(*) FROM P"); }
+
+    std::unique_ptr<ServerConnection> m_connection;
+};
+
+TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
+    struct Case {
+        const char* statement;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        // A subquery that stands for one value: its one row, NULL for none.
+        {"SELECT (SELECT AMT FROM P WHERE GRP = 'y')", "30"},
+        {"SELECT ISNULL((SELECT AMT FROM P WHERE GRP = 'q'), -1)", "-1"},
+        {"SELECT COUNT(*) FROM P a WHERE a.AMT = (SELECT b.AMT FROM P b WHERE b.ID = a.ID)", "4"},
+        {"SELECT MAX(ID) FROM P WHERE AMT > (SELECT MIN(AMT) FROM P) + 15", "5"},
+        {"SELECT CASE WHEN 1 = 1 THEN (SELECT GRP FROM P WHERE ID = 3) END", "y"},
+        // Queries of several rows where a list or a table is asked for.
+        {"SELECT COUNT(*) FROM P WHERE ID IN (SELECT ID FROM P WHERE GRP = 'x')", "2"},
+        {"SELECT COUNT(*) FROM P a WHERE EXISTS (SELECT ID FROM P b WHERE b.GRP = a.GRP)", "4"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P) d", "4"},
+        {"SELECT COUNT(*) FROM P a JOIN (SELECT ID FROM P WHERE GRP = 'x') d ON d.ID = a.ID", "2"},
+        // LEFT and RIGHT: all of a shorter text, none for 0.
+        {"SELECT LEFT('abc', 2)", "ab"},
+        {"SELECT RIGHT('abc', 2)", "bc"},
+        {"SELECT LEFT('abc', 5) + '|'", "abc|"},
+        {"SELECT RIGHT('abc', 0) + '|'", "|"},
+        // money, smallmoney and bit of a text that holds one.
+        {"SELECT CAST('12.5' AS money)", "12.5"},
+        {"SELECT CAST(' 3.14159 ' AS smallmoney)", "3.1416"},
+        {"SELECT CAST('true' AS bit)", "1"},
+        {"SELECT CAST('FALSE' AS bit)", "0"},
+        {"SELECT CAST(5 AS bit)", "1"},
+        {"SELECT CAST('0' AS bit)", "0"},
+        // NULLIF compares as = compares: a text beside a number converts to it.
+        {"SELECT NULLIF(AMT, '10') FROM P WHERE ID = 1", "(null)"},
+        {"SELECT NULLIF(AMT, '10') FROM P WHERE ID = 2", "20"},
+        // A datetime against a number: the number is days since 1 January 1900.
+        {"SELECT COUNT(*) FROM P WHERE DT > 45199", "1"},
+        {"SELECT COUNT(*) FROM P WHERE 45199.5 < DT", "1"},
+        {"SELECT COUNT(*) FROM P WHERE DT BETWEEN 36524 AND 36525", "1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+    }
+}
+
+TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
+    struct Case {
+        const char* statement;
+        int native;
+    };
+    const Case kCases[] = {
+        // A subquery of several rows where one value stands.
+        {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 512},
+        {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 512},
+        {"DELETE FROM P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 512},
+        {"SELECT ISNULL((SELECT AMT FROM P), 0)", 512},
+        // LEFT and RIGHT of a negative length.
+        {"DELETE FROM P WHERE LEFT(V, ID - 3) = ''", 536},
+        {"UPDATE P SET V = RIGHT(V, CHARINDEX('-', V) - 1)", 536},
+        // A text that holds no money or bit.
+        {"DELETE FROM P WHERE CAST(V AS money) = 0", 235},
+        {"DELETE FROM P WHERE CAST(V AS smallmoney) = 12", 235},
+        {"DELETE FROM P WHERE CAST(V AS bit) = 0", 245},
+        // NULLIF of a text and a number: the text converts to the number.
+        {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        const ServerError error = FailureOf([&] { Run(*m_connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+        EXPECT_EQ(Rows(), "4");
+        EXPECT_EQ(Single(*m_connection, "SELECT AMT FROM P WHERE ID = 5"), "50");
+        EXPECT_EQ(Single(*m_connection, "SELECT V FROM P WHERE ID = 3"), "a-b");
+    }
+    // A datetime against a number deletes only the later rows.
+    Run(*m_connection, "DELETE FROM P WHERE DT > 45199");
+    EXPECT_EQ(Rows(), "3");
+}
+
+TEST_F(MSSqlServedShapesTest, QuotientsDivideAsIntegersOnlyBetweenIntegerTypes) {
+    Run(*m_connection, "CREATE TABLE Q (ID int, D decimal(10,2), F float, M money)");
+    Run(*m_connection, "INSERT INTO Q VALUES (1, 5.00, 5, 5)");
+    for (const char* quotient :
+         {"CAST(ID AS float) / 2 = 0.5", "CAST(5 AS decimal(10,2)) / 2 = 2.5", "(D) / 2 = 2.5",
+          "-D / 2 = -2.5", "ISNULL(D, 0) / 2 = 2.5", "COALESCE(D, 0) / 2 = 2.5",
+          "(SELECT D FROM Q) / 2 = 2.5", "ROUND(D, 0) / 2 = 2.5", "CEILING(F) / 2 = 2.5",
+          "M / 2 = 2.5", "F / 2 = 2.5", "ID / 2 = 0", "5 / 2 = 2", "(ID + 4) / 2 = 2"}) {
+        SCOPED_TRACE(quotient);
+        std::string rows;
+        EXPECT_NO_THROW(
+            rows = Single(*m_connection, std::string("SELECT COUNT(*) FROM Q WHERE ") + quotient));
+        EXPECT_EQ(rows, "1");
+    }
+    EXPECT_EQ(Single(*m_connection, "SELECT MAX(D) / 2 FROM Q"), "2.5");
+    EXPECT_EQ(Single(*m_connection, "SELECT x / 2 FROM (SELECT D AS x FROM Q) d"), "2.5");
+    Run(*m_connection, "DELETE FROM Q WHERE CAST(ID AS float) / 2 = 0");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM Q"), "1");
+}
+
+TEST_F(MSSqlServedShapesTest, ExactTypesAreReckonedInDecimal) {
+    Run(*m_connection, "CREATE TABLE X (ID int, K decimal(18,5), M money, F float)");
+    Run(*m_connection, "INSERT INTO X VALUES (1, 151, 0.10, 151)");
+    struct Case {
+        const char* condition;
+        const char* rows;
+    };
+    const Case kCases[] = {
+        {"K * 0.1 = 15.1", "1"},
+        {"K * 0.1 > 15.1", "0"},
+        {"M * 3 = 0.3", "1"},
+        {"M * 3 <> 0.3", "0"},
+        {"M + 0.2 = 0.3", "1"},
+        {"M + M + M = 0.3", "1"},
+        {"0.3 - M - M = M", "1"},
+        {"K * M = 15.1", "1"},
+        {"ID * 0.1 = 0.1", "1"},
+        // A float is reckoned as a float: 151 * 0.1 is not 15.1 there.
+        {"F * 0.1 = 15.1", "0"},
+        // LIKE matches a number as the server writes it into a text.
+        {"K LIKE '151.00000'", "1"},
+        {"M LIKE '%.10'", "1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(Single(*m_connection, std::string("SELECT COUNT(*) FROM X WHERE ") + c.condition),
+                  c.rows);
+    }
+    Run(*m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM X"), "1");
+}
+
+TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
+    // A text written into a number or datetime column converts as the server converts it.
+    EXPECT_EQ(
+        FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 12, '1.5'"); }).native(),
+        245);
+    // '40000' is no time (the engine would take it for a number of days).
+    FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 13, '40000'"); });
+    EXPECT_EQ(Rows(), "4");
+    Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 14, '2023'");
+    Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 15, ' 7 ' UNION ALL SELECT 16, '8'");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM P WHERE DT = '20230101'"), "1");
+    EXPECT_EQ(Single(*m_connection, "SELECT SUM(AMT) FROM P WHERE ID > 14"), "15");
+}
+
+TEST_F(MSSqlServedShapesTest, LikeRangesFollowTheCollation) {
+    Run(*m_connection, "UPDATE P SET V = 'Äpfel' WHERE ID = 1");
+    struct Case {
+        const char* condition;
+        const char* rows;
+    };
+    const Case kCases[] = {
+        {"V LIKE '[a-c]%'", "2"}, // Äpfel beside the a, and a-b
+        {"V LIKE '[^a-c]%' AND V LIKE '%pfel'", "0"},
+        {"V LIKE '[b-z]pfel'", "0"},
+        {"V LIKE '[A]pfel'", "0"}, // a set of one character is that character
+        {"V LIKE '[1-9]%'", "1"},
+        {"PATINDEX('%[a-c]pfel', V) = 1", "1"},
+        // A datetime is matched as the server writes it into a text (style 0).
+        {"DT LIKE '2023-10%'", "0"},
+        {"DT LIKE 'Oct  5 2023%'", "1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(Single(*m_connection, std::string("SELECT COUNT(*) FROM P WHERE ") + c.condition),
+                  c.rows);
+    }
+    Run(*m_connection, "DELETE FROM P WHERE V LIKE '[^a-c]%' AND V LIKE '%pfel'");
+    Run(*m_connection, "DELETE FROM P WHERE DT LIKE '2023-10%'");
+    EXPECT_EQ(Rows(), "4");
+}
+
+TEST_F(MSSqlServedShapesTest, SetOptionsAreServedOrRefuseTheirWholeText) {
+    // Options whose setting is what the personality does are taken and change nothing.
+    for (const char* text :
+         {"SET NOCOUNT ON", "SET NOCOUNT OFF", "SET ANSI_NULLS, QUOTED_IDENTIFIER ON",
+          "SET ARITHABORT OFF", "SET DATEFORMAT mdy", "SET LANGUAGE us_english",
+          "SET TRANSACTION ISOLATION LEVEL READ COMMITTED", "SET XACT_ABORT OFF"}) {
+        SCOPED_TRACE(text);
+        Run(*m_connection, text);
+    }
+    Run(*m_connection, "SET NOCOUNT ON; INSERT INTO P (ID, GRP) VALUES (6, 'w')");
+    EXPECT_EQ(Rows(), "5");
+    // Any other is refused, and so is every statement of its text.
+    for (const char* text :
+         {"SET DATEFORMAT dmy; INSERT INTO P (ID, DT) VALUES (7, '01/10/2023')",
+          "SET ANSI_NULLS OFF", "SET IMPLICIT_TRANSACTIONS ON", "SET LANGUAGE Deutsch",
+          "SET NOCOUNT, CONCAT_NULL_YIELDS_NULL OFF", "SET TEXTSIZE 10"}) {
+        SCOPED_TRACE(text);
+        const ServerError error = FailureOf([&] { Run(*m_connection, text); });
+        EXPECT_EQ(error.kind(), ErrorKind::NotSupported) << error.what();
+        EXPECT_NE(std::string(error.what()).find("not served by this personality"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_EQ(Rows(), "5");
+    }
+}
+
+TEST_F(MSSqlServedShapesTest, XactAbortRollsTheTransactionBackAtAFailure) {
+    // By default a failing statement is undone alone and the transaction goes on.
+    Run(*m_connection, "BEGIN TRANSACTION");
+    Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (7, 'a')");
+    EXPECT_EQ(
+        FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (1, 'b')"); }).native(),
+        2627);
+    Run(*m_connection, "COMMIT");
+    EXPECT_EQ(Rows(), "5");
+    // Under XACT_ABORT ON the failure rolls the whole transaction back.
+    Run(*m_connection, "SET XACT_ABORT ON");
+    Run(*m_connection, "BEGIN TRANSACTION");
+    Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (8, 'a')");
+    EXPECT_EQ(
+        FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (1, 'b')"); }).native(),
+        2627);
+    EXPECT_EQ(m_connection->transaction_level(), 0);
+    EXPECT_EQ(FailureOf([&] { Run(*m_connection, "COMMIT"); }).native(), 3902);
+    EXPECT_EQ(Rows(), "5");
+    Run(*m_connection, "SET XACT_ABORT OFF");
+    Run(*m_connection, "BEGIN TRANSACTION");
+    Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (9, 'a')");
+    FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (1, 'b')"); });
+    Run(*m_connection, "COMMIT");
+    EXPECT_EQ(Rows(), "6");
+}
+
+} // namespace

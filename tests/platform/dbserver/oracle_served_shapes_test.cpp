@@ -1,0 +1,122 @@
+// Shapes of Oracle SQL whose engine meaning differs from the server's, run against the Oracle
+// personality: each answers as Oracle does or fails with its error, and a statement that writes
+// leaves every row Oracle would keep.
+#include "oracle_test_support.h"
+
+namespace {
+
+using namespace oracletest;
+
+class OracleServedShapesTest : public OracleTest {
+protected:
+    void SetUp() override {
+        OracleTest::SetUp();
+        m_connection = Connect();
+        Run(m_connection, "CREATE TABLE P (ID NUMBER(10) PRIMARY KEY, GRP VARCHAR2(5), "
+                          "AMT NUMBER(10), V VARCHAR2(10), DT DATE)");
+        Run(m_connection, "INSERT INTO P VALUES (1, 'x', 10, 'abc', DATE '2000-01-01')");
+        Run(m_connection, "INSERT INTO P VALUES (2, 'x', 20, '12abc', DATE '2023-09-30')");
+        Run(m_connection, "INSERT INTO P VALUES (3, 'y', 30, 'a-b', DATE '2023-10-05')");
+        Run(m_connection, "INSERT INTO P VALUES (5, 'z', 50, '-b', NULL)");
+    }
+
+    std::string First(const std::string& statement) {
+        const std::vector<std::string> rows = Column(m_connection, statement);
+        return rows.empty() ? "(no row)" : rows.front();
+    }
+
+    _ConnectionPtr m_connection;
+};
+
+TEST_F(OracleServedShapesTest, ValuesAnswerAsOracle) {
+    struct Case {
+        const char* statement;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        // A subquery that stands for one value: its one row, NULL for none.
+        {"SELECT (SELECT AMT FROM P WHERE GRP = 'y') FROM DUAL", "30"},
+        {"SELECT NVL((SELECT AMT FROM P WHERE GRP = 'q'), -1) FROM DUAL", "-1"},
+        {"SELECT COUNT(*) FROM P a WHERE a.AMT = (SELECT b.AMT FROM P b WHERE b.ID = a.ID)", "4"},
+        {"SELECT MAX(ID) FROM P WHERE AMT > (SELECT MIN(AMT) FROM P) + 15", "5"},
+        // Queries of several rows where a list or a table is asked for.
+        {"SELECT COUNT(*) FROM P WHERE ID IN (SELECT ID FROM P WHERE GRP = 'x')", "2"},
+        {"SELECT COUNT(*) FROM P a WHERE EXISTS (SELECT ID FROM P b WHERE b.GRP = a.GRP)", "4"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P) d", "4"},
+        // SUBSTR: position 0 counts as 1; a length below 1 gives NULL.
+        {"SELECT SUBSTR('abc', 0, 2) FROM DUAL", "ab"},
+        {"SELECT SUBSTR('abc', 2) FROM DUAL", "bc"},
+        {"SELECT SUBSTR('abc', -2, 1) FROM DUAL", "b"},
+        {"SELECT NVL(SUBSTR('abc', 2, 0), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', 3, -1), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', 2, 0.5), 'null') FROM DUAL", "null"},
+        {"SELECT COUNT(*) FROM P WHERE SUBSTR(V, 2, INSTR(V, '-') - 1) IS NULL", "3"},
+        // NULLIF of one type family.
+        {"SELECT NVL(NULLIF(AMT, 10), -1) FROM P WHERE ID = 1", "-1"},
+        {"SELECT NULLIF(GRP, 'q') FROM P WHERE ID = 1", "x"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(First(c.statement), c.answer);
+    }
+}
+
+TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
+    Run(m_connection, "CREATE TABLE X (ID NUMBER(10), K NUMBER(18,5), M NUMBER(10,2))");
+    Run(m_connection, "INSERT INTO X VALUES (1, 151, 0.10)");
+    for (const char* condition :
+         {"K * 0.1 = 15.1", "M * 3 = 0.3", "M + 0.2 = 0.3", "M + M + M = 0.3", "0.3 - M - M = M",
+          "K * M = 15.1", "3 * M = 0.3"}) {
+        SCOPED_TRACE(condition);
+        EXPECT_EQ(First(std::string("SELECT COUNT(*) FROM X WHERE ") + condition), "1");
+    }
+    // LIKE matches a number as TO_CHAR writes it.
+    EXPECT_EQ(First("SELECT COUNT(*) FROM X WHERE M LIKE '.1'"), "1");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM X WHERE M LIKE '0%'"), "0");
+    const Failure failure =
+        FailureOf([&] { Column(m_connection, "SELECT ID FROM P WHERE DT LIKE '2023%'"); });
+    EXPECT_NE(failure.description.find("not served by this personality"), std::string::npos)
+        << failure.description;
+    Run(m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM X"), "1");
+}
+
+TEST_F(OracleServedShapesTest, EveryWriteIntoADateStoresTheDate) {
+    Run(m_connection, "INSERT INTO P (ID, DT) VALUES (6, '2023-9-30')");
+    Run(m_connection, "INSERT INTO P (ID, DT) SELECT 7, '2023-9-30' FROM DUAL");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "3");
+    Run(m_connection, "DELETE FROM P WHERE DT > DATE '2023-09-30'");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "5");
+    const Failure failure =
+        FailureOf([&] { Run(m_connection, "INSERT INTO P (ID, AMT) VALUES (8, 'x1')"); });
+    EXPECT_EQ(failure.native, 1722) << failure.description;
+}
+
+TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
+    struct Case {
+        const char* statement;
+        LONG native;
+    };
+    const Case kCases[] = {
+        // A subquery of several rows where one value stands.
+        {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 1427},
+        {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 1427},
+        {"DELETE P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 1427},
+        // A DATE against a number, NULLIF of a text and a number.
+        {"DELETE FROM P WHERE DT > 45199", 932},
+        {"DELETE FROM P WHERE 45199 <= DT", 932},
+        {"DELETE FROM P WHERE NULLIF(V, 5) = 'abc'", 932},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        const Failure failure = FailureOf([&] { Run(m_connection, c.statement); });
+        EXPECT_EQ(failure.native, c.native) << failure.description;
+        EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "4");
+        EXPECT_EQ(First("SELECT AMT FROM P WHERE ID = 5"), "50");
+    }
+    // SUBSTR of a length below 1 is NULL, and so matches no row.
+    Run(m_connection, "DELETE FROM P WHERE SUBSTR(V, 2, INSTR(V, '-') - 1) = 'a'");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "4");
+}
+
+} // namespace
