@@ -12,6 +12,7 @@
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/current_error.h"
 #include "platform/com/com_variant.h"
 
 namespace {
@@ -38,7 +39,9 @@ HRESULT CDBObjDefBasetable::SetRecordKey(CVantrelConnection& connection, IRecord
         }
         CComBSTR generated;
         if (GetQELKEY(connection, generated) == -1) {
-            errplog(2043, "fatal error: could not generate QELKEY ");
+            const std::string reason = platform::com::CurrentErrorDescription();
+            errplog(2043, "fatal error: could not generate QELKEY: %s",
+                    reason.empty() ? "the database gave no reason" : reason.c_str());
             return kNoKey;
         }
         key.assign(generated.m_str, generated.Length());

@@ -14,6 +14,9 @@
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
 #include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "platform/com/current_error.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 
 using database::CloseIfOpen;
@@ -150,8 +153,19 @@ double CMSSqlConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
         if (TraceMask(caller->GetUser()) & kTraceStatements)
             DBTrace("get new QELKEY:" + platform::com::BstrToAnsi(Converted(key, VT_BSTR).bstrVal));
         return Converted(key, VT_R8).dblVal;
+    } catch (const _com_error& error) {
+        // The server's reason stays the thread's current error, for the caller to tell.
+        const CComBSTR text = error.Description();
+        const std::u16string description(text.m_str != nullptr ? text.m_str : u"", text.Length());
+        errplog(2004, "No new QELKEY can be drawn: %s",
+                description.empty() ? "the server gave no reason"
+                                    : platform::com::WideToAnsi(description).c_str());
+        if (!description.empty())
+            SetErrorInfo(0, platform::com::ErrorInfoOf(description));
     } catch (...) {
-        errplog(2004, "Unhandled Exception in CConnectionBase::GetNewQELKEY()");
+        const std::string reason = platform::com::CurrentErrorDescription();
+        errplog(2004, "No new QELKEY can be drawn: %s",
+                reason.empty() ? "the server gave no reason" : reason.c_str());
     }
     return -2.0;
 }

@@ -16,6 +16,7 @@
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
 #include "platform/com/code_page.h"
+#include "platform/com/error_info.h"
 #include "platform/os/computer_name.h"
 #include "platform/os/module_path.h"
 #include "script/qelenv.h"
@@ -210,6 +211,11 @@ double COracleConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
     } catch (const _com_error& e) {
         if (session)
             session->ReportComError(e, 2007, this);
+        // The server's reason stays the thread's current error, for the caller to tell.
+        const CComBSTR description = e.Description();
+        if (description.Length() > 0)
+            SetErrorInfo(0, platform::com::ErrorInfoOf(
+                                std::u16string(description.m_str, description.Length())));
     } catch (long) {
         if (session)
             session->ReportErrorInfo(2007);

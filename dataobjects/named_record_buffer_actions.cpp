@@ -5,6 +5,7 @@
 
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "dataobjects/export_file_rows.h"
 #include "dataobjects/folder_by_name.h"
 #include "interfaces/session.h"
 #include "interfaces/type_model.h"
@@ -199,8 +200,9 @@ int NamedRecordBuffer::ExportFiles(const char* name, const char* destination) {
     HoldRecord(context, m_session, entry->GetCurrent());
     const std::string fileType = context.getFileType();
     const int copied = docTypes->CopyDocFilesToDir(&context, fileType.c_str(), destination);
-    // The files are copied whatever becomes of the log row; a refused row is in the error log.
-    (void)m_session->WriteLog(&context, LogEvent::kExportFile, destination);
+    // Within an export the row is written with the export's end, or not at all; outside one the
+    // files are copied whatever becomes of the row, a refused row is in the error log.
+    (void)CExportFileRows::Write(*m_session, entry->GetCurrent(), destination);
     return copied;
 }
 

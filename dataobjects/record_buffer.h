@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ public:
     void RefreshRights();
     // Forgets the kept rights word, so that the next question computes it again.
     void DiscardRights();
+    // A RIGHTS word that the rights computation of this record object takes in place of its
+    // RIGHTS field while one is held (nullopt: the field again): a call that acts on the record
+    // with rights opened for it holds them here, in memory, and never writes them, so no other
+    // user or session sees them and nothing is left to restore. Forgets the kept rights word.
+    void HoldRightsWord(std::optional<std::uint32_t> word);
     // The rights record of the record's entity type as fetched by the last computation
     // (borrowed from the session's object model, never to be freed), or null before the first
     // computation or when it failed before the record was fetched.
@@ -138,13 +144,14 @@ public:
     // or session; else the connection's mapping of the failure (a system error number, or -1
     // logged with its native number). Insert first sets the entity type's defaults for a new
     // record, marks the record as stored and reads it back; after an exception its QELKEY is
-    // empty. Each success writes its log event and drops the record from the folder's record
-    // cache (Insert, and a write whose key field was changed, clear the whole cache). After a
-    // successful Insert or Update the values are the original values and no field is modified,
-    // so the next Update fails (301) only on another client's change. The PASSWORD of a record of
-    // the user table is written as its cipher text, which the record then holds; a password
-    // without one (a character outside code page 1252, more than 31 characters) refuses the write
-    // with E_INVALIDARG, told to the user, nothing written.
+    // empty. Each write and its log event are one unit: a log row the database refuses takes
+    // the write back and fails it (an Insert's record is then new again, its QELKEY empty). Each
+    // success drops the record from the folder's record cache (Insert, and a write whose key field
+    // was changed, clear the whole cache). After a successful Insert or Update the values are the
+    // original values and no field is modified, so the next Update fails (301) only on another
+    // client's change. The PASSWORD of a record of the user table is written as its cipher text,
+    // which the record then holds; a password without one (a character outside code page 1252, more
+    // than 31 characters) refuses the write with E_INVALIDARG, told to the user, nothing written.
     [[nodiscard]] HRESULT Insert() override;
     [[nodiscard]] HRESULT Update() override;
     [[nodiscard]] HRESULT Delete() override;
@@ -193,6 +200,7 @@ private:
     // The record rights object: kept until a field the rights depend on changes.
     std::unique_ptr<CObjectRights> m_rights;
     const CObjectRights* m_entityTypeRights = nullptr; // borrowed from the object model
+    std::optional<std::uint32_t> m_heldRightsWord;     // m_valuesLock; see HoldRightsWord
     FieldsPtr m_fieldCollection;
     std::unique_ptr<std::map<std::u16string, std::u16string>> m_symbols; // m_symbolsLock
     LONG m_fieldCount = -1;

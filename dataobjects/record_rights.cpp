@@ -67,6 +67,12 @@ void CRecordBuffer::DiscardRights() {
     m_rights.reset();
 }
 
+void CRecordBuffer::HoldRightsWord(std::optional<std::uint32_t> word) {
+    CritSecGuard values(&m_valuesLock);
+    m_heldRightsWord = word;
+    m_rights.reset();
+}
+
 std::uint32_t CRecordBuffer::GetRights() {
     CritSecGuard values(&m_valuesLock);
     const ISession* session = Session();
@@ -137,9 +143,10 @@ void CRecordBuffer::RefreshRights() {
         const std::string worldGroup = FieldText(*this, u"WORLD_GROUP");
         pos = 26;
         CComVariant rightsValue;
-        const std::uint32_t recordRights = SUCCEEDED(GetValue(CComVariant(u"RIGHTS"), &rightsValue))
-                                               ? RightsNumber(rightsValue)
-                                               : 0;
+        const std::uint32_t recordRights =
+            m_heldRightsWord                                            ? *m_heldRightsWord
+            : SUCCEEDED(GetValue(CComVariant(u"RIGHTS"), &rightsValue)) ? RightsNumber(rightsValue)
+                                                                        : 0;
         pos = 28;
         if (trace)
             errplog(13330,

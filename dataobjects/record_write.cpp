@@ -301,23 +301,30 @@ HRESULT CRecordBuffer::Insert() {
         result = folder->GenerateInsert(this, list);
         if (FAILED(result))
             return connection.MapNativeError(result);
-        result = connection.Reconnect() ? RunList(connection, list) : E_FAIL;
+        // The row and its log row are written together or not at all.
+        COperationUnit unit(session, folder->GetConnectionHandle(), 2014);
+        result = unit.IsOpen() && connection.Reconnect() ? RunList(connection, list) : E_FAIL;
         if (result != S_OK)
             return connection.MapNativeError(result);
-        SetStored();
-        password.Keep();
+        // Flushed before the log row's own write starts a queue of its own.
         session->FlushDeferredDBDataSync(EntityTypeOf(*this));
-        result = ReReadInserted(*this, *folder, connection, local);
-        // A row read back left its fields unmodified already; one that was not found leaves the
-        // values written.
-        if (result == S_OK)
-            KeepValuesAsOriginal();
-        // The inserted row stays whatever becomes of its log row; a refused row is in the error
-        // log.
-        (void)WriteEvent(*session, *folder, LogEvent::kDbInsert, this, list);
-        local = 24;
-        folder->InvalidateCacheAtRecId(nullptr, -1);
-        return connection.MapNativeError(result);
+        // The log row takes the record's key and type as the statements gave them. A row the
+        // database refused, or a commit that failed, leaves no record (the reason is in the error
+        // log): the record is new again, without the key it was never stored under.
+        local = 15;
+        if (WriteEvent(*session, *folder, LogEvent::kDbInsert, this, list) && unit.Commit()) {
+            SetStored();
+            password.Keep();
+            result = ReReadInserted(*this, *folder, connection, local);
+            // A row read back left its fields unmodified already; one that was not found leaves
+            // the values written.
+            if (result == S_OK)
+                KeepValuesAsOriginal();
+            local = 24;
+            folder->InvalidateCacheAtRecId(nullptr, -1);
+            return connection.MapNativeError(result);
+        }
+        result = E_FAIL;
     } catch (long) {
         TraceCaught(*folder, "HRESULT", local);
         session->ReportErrorInfo(2014);

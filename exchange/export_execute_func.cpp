@@ -6,6 +6,7 @@
 #include "base/ini_file.h"
 #include "base/new_folder.h"
 #include "base/text_scan.h"
+#include "dataobjects/export_file_rows.h"
 #include "exchange/export_args.h"
 #include "exchange/export_log_entry.h"
 #include "exchange/export_step.h"
@@ -13,11 +14,13 @@
 #include "interfaces/named_maps.h"
 #include "interfaces/script_literal.h"
 #include "interfaces/session.h"
+#include "platform/com/current_error.h"
 #include "platform/crypto/random_hex.h"
 #include "platform/os/disk_files.h"
 #include "script/locale_dates.h"
 #include "script/vtl_db_wd.h"
 
+#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -25,6 +28,7 @@ namespace {
 constexpr int kMissing = 3;
 constexpr int kEmpty = 2;
 constexpr int kNoFunction = 99;
+constexpr int kRowsRefused = -2;
 constexpr const char* kSection = "VANTREL_Export";
 
 // A value of the data object; empty when it has none.
@@ -132,8 +136,14 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     char* key = session.ExecStoredProcedure(wd, "qel_generate_qelkey(0.0)");
     const std::string suffix = exchange::StagingTableSuffix(key != nullptr ? key : "");
     str_free(&key);
-    if (suffix.empty())
+    if (suffix.empty()) {
+        // The key table refused the key, or another program held the database's lock too long.
+        const std::string reason = platform::com::CurrentErrorDescription();
+        TellRefusal(session, wd, 7203,
+                    "No package folder is made: no key for its staging tables can be drawn: " +
+                        (reason.empty() ? std::string("the database gave no key") : reason));
         return kMissing;
+    }
 
     const bool noPack = exchange::IsNoPackOption(call->rest);
     int result = kEmpty;
@@ -170,6 +180,8 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     // tables are named.
     ini.Set(kSection, "Export_Id", platform::crypto::RandomHex(16).c_str());
 
+    // The log rows of the document files copied into the package are written with its end.
+    CExportFileRows fileRows(session);
     PackageWriter writer(*this, wd, text, folder, suffix, ini);
     if (HasEntries(*maps, elements))
         result = writer.Write({"AllElements", "ExportXMLRecord", "QEL_EXP_",
@@ -197,16 +209,28 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         result = kMissing;
     }
 
-    log.infoText = ValueOf(*maps, object, "infoText");
-    log.elementCount = ValueOf(*maps, object, "exportElementCount");
-    log.filesCount = ValueOf(*maps, object, "exportFilesCount");
-    exchange::AppendExportLog(session, log);
-
+    bool packed = false;
     if (result == 0 && !noPack) {
         const std::string pack = exchange::NextCallArgument(object, call->rest);
         result = CallPublic(wd, "___ExportPack", pack.c_str(), text);
+        packed = result == 0;
         if (result == kNoFunction)
             result = 0;
+    }
+    if (result == 0 && !fileRows.WriteAll()) {
+        TellRefusal(session, wd, 7205,
+                    "The export's log rows of its document files cannot be written: " + folder);
+        result = kRowsRefused;
+        // The archive made of the folder goes with it.
+        if (packed)
+            std::remove((made.path + ".zip").c_str());
+    }
+    // Only a whole export has its entry in the export log.
+    if (result == 0) {
+        log.infoText = ValueOf(*maps, object, "infoText");
+        log.elementCount = ValueOf(*maps, object, "exportElementCount");
+        log.filesCount = ValueOf(*maps, object, "exportFilesCount");
+        (void)exchange::AppendExportLog(session, log);
     }
     // A failed export leaves no package folder that an import could take: the folder it claimed
     // goes, with whatever it holds. The ini is written only once every data file is, so an

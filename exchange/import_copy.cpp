@@ -36,8 +36,12 @@ bool Copy(CVantrelConnection& connection, const ImportCopy& copy) {
     }
     if (!copy.history.empty() && !Run(connection, "qel_import_history('" + copy.history + "',3)"))
         return false;
+    // A row the copy left out as a conflict was not copied.
+    const std::string conflict =
+        connection.GetBitAndExpression("QEL_IMP_STATUS", "1", "= 1 AND QEL_IMP_STATUS > 0");
     return Run(connection, "UPDATE " + copy.elements + " SET " + StepsSet(connection, kStepCopied) +
-                               " WHERE QEL_MARK_FLAG = 1");
+                               " WHERE QEL_MARK_FLAG = 1 AND (QEL_IMP_STATUS IS NULL OR NOT (" +
+                               conflict + "))");
 }
 
 } // namespace

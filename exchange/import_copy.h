@@ -3,9 +3,10 @@
 // default connection: the marked staged elements (qel_import_element), then the staged links of
 // those elements whose both ends now exist in ELEMENT, marked and copied (qel_import_xref), then
 // the marked history rows (qel_import_history), and the step "copied" set among the marked
-// elements' steps done (QEL_IMP_DONE). A failure of any step undoes them all, so an import cut
-// short leaves the elements with their links and history wholly imported, and known as copied,
-// or not at all. Used on the session's calling thread.
+// elements' steps done (QEL_IMP_DONE), but for those the copy left out as conflicts (a row that
+// names a table that is no element table: conflict bit 1 of QEL_IMP_STATUS). A failure of any step
+// undoes them all, so an import cut short leaves the elements with their links and history wholly
+// imported, and known as copied, or not at all. Used on the session's calling thread.
 
 #include "exchange/marked_element_keys.h"
 

@@ -172,7 +172,9 @@ public:
                 exchange::CopyImportedRows(m_session, {m_elements, linksTakePart ? m_links : "",
                                                        copied, *history ? m_history : ""});
             if (result != 0)
-                return result;
+                return WriteFailed("#TxIMP1133", m_key);
+            if (const int refused = LeaveOutRefusedCopies(copied); refused != 0)
+                return refused;
             for (const std::string& key : copied)
                 m_done[key] |= exchange::kStepCopied;
             // The history rows the copy left out (another element's or revision's row here
@@ -330,6 +332,30 @@ private:
         m_leftOut += description;
     }
 
+    // The staged elements the copy left out as conflicts (a row naming a table that is no element
+    // table) leave the import as the conflicts the check found do: told with their reasons,
+    // unmarked, so that no later step (ImportElement, the log rows, the statuses, the steps done)
+    // takes them for imported. 0; the import's failure when they cannot be read or unmarked.
+    [[nodiscard]] int LeaveOutRefusedCopies(exchange::KeySet& copied) {
+        const std::optional<exchange::ConflictsByKey> refused =
+            m_progress->ElementConflicts(copied);
+        if (!refused)
+            return Failed();
+        exchange::KeySet keys;
+        for (const auto& [key, description] : *refused) {
+            LeaveOut(description);
+            m_done.erase(key);
+            m_staged.erase(key);
+            copied.erase(key);
+            keys.insert(key);
+        }
+        for (const std::string& list : exchange::ListsOf(keys))
+            if (Statement("UPDATE " + m_elements + " SET QEL_MARK_FLAG = 0 WHERE QELKEY IN (" +
+                          list + ")") != 0)
+                return StatementFailed();
+        return 0;
+    }
+
     // The marks of the staged elements cleared where set: false when the statement failed.
     [[nodiscard]] bool ClearMarks() {
         return Statement("UPDATE " + m_elements +
@@ -358,7 +384,7 @@ private:
         int result =
             exchange::CopyImportedRows(m_session, {m_elements, "", {}, *history ? m_history : ""});
         if (result != 0)
-            return result;
+            return WriteFailed("#TxIMP1133", m_key);
         const std::string call = "'db=#DBNAME' \"QEL_MARK_FLAG=1\" ImportElement" +
                                  std::string(m_args.silent ? " -silent" : "");
         result = m_function.CallPublic(m_wd, "___ForAllRela", call.c_str(), m_text);

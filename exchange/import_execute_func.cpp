@@ -15,6 +15,7 @@
 #include "exchange/import_lock.h"
 #include "exchange/import_log_entry.h"
 #include "exchange/import_package.h"
+#include "exchange/import_progress.h"
 #include "exchange/import_refusal.h"
 #include "exchange/load_staging_table.h"
 #include "exchange/staging_table_claims.h"
@@ -37,6 +38,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -237,10 +239,44 @@ private:
             earlier.setIRecordBuffer(record);
             earlier.setISelection(nullptr);
         }
+        // A package staged whole whose elements are not all imported yet (an element import that
+        // failed) is no package imported before: the element import of its line brings the rest.
+        if (const long unfinished = UnfinishedElements(); unfinished > 0) {
+            exchange::TellImportRefusal(m_function, &earlier,
+                                        Substituted(&earlier, "#TxIMP1138 #OWNER") + ": " +
+                                            std::to_string(unfinished) + " " +
+                                            Substituted(&earlier, "#TxIMP1139"),
+                                        m_args.silent);
+            return kNotImported;
+        }
         exchange::TellImportRefusal(m_function, &earlier,
                                     Substituted(&earlier, "#TxIMP1103 #OWNER #TxIMP1104"),
                                     m_args.silent);
         return kNotImported;
+    }
+
+    // The staged elements of the package that have not done every step of their import and are
+    // no conflict; 0 when there are none or they cannot be counted (a staging table gone, or
+    // staged before the steps were kept), which leaves the package imported before.
+    long UnfinishedElements() {
+        if (m_elements.empty())
+            return 0;
+        try {
+            CVantrelConnection connection(&m_session, database::kDefaultConnectionName);
+            if (!connection.IsConnected() && !connection.Reconnect())
+                return 0;
+            const std::string done = connection.GetBitAndExpression(
+                "QEL_IMP_DONE", std::to_string(exchange::kStepDone), " > 0");
+            const std::string conflict =
+                connection.GetBitAndExpression("QEL_IMP_STATUS", "1", "= 1 AND QEL_IMP_STATUS > 0");
+            const auto rows = database::RowTexts(
+                connection.GetADOConnection(),
+                "SELECT COUNT(*) FROM " + m_elements + " WHERE (QEL_IMP_DONE IS NULL OR NOT (" +
+                    done + ")) AND (QEL_IMP_STATUS IS NULL OR NOT (" + conflict + "))");
+            return rows.empty() || rows[0].empty() ? 0 : std::atol(rows[0][0].c_str());
+        } catch (...) {
+            return 0;
+        }
     }
 
     // 2 with the reason when a staging table the package names holds another package's import,

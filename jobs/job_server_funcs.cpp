@@ -45,6 +45,14 @@ constexpr int kNotJobServer = -10;
 // The last second for which an ident was made, shared by every session of the process.
 std::atomic<std::int64_t> g_lastSecond{0};
 
+// Whether a refused job insert clashed with a unique value: the system's numbers of a taken key
+// on either server (the only unique value of a new job is its ident).
+bool IdentTaken(HRESULT refusal) {
+    constexpr HRESULT kUniqueIndex = 103;
+    constexpr HRESULT kUniqueKey = 104;
+    return refusal == kUniqueIndex || refusal == kUniqueKey;
+}
+
 CComVariant V(const std::string& text) {
     return CComVariant(std::string_view(text));
 }
@@ -333,7 +341,10 @@ int CJobCreate_PubFunc::CreateJob(Call& call) {
         // A refused write answers a system error number, which is no failure HRESULT.
         if (inserted == S_OK)
             return 0;
-        if (attempt == kInsertAttempts) {
+        // Only an ident another job took meanwhile is tried again, with a new one: any other
+        // refusal (a trigger, a lock not given up in time, a full disk) would refuse the next try
+        // as well, and is answered at once.
+        if (attempt == kInsertAttempts || !IdentTaken(inserted)) {
             call.writeRefusal = platform::com::CurrentErrorDescription();
             if (call.writeRefusal.empty())
                 call.writeRefusal = "the database refused the write";

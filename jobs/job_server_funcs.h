@@ -5,7 +5,10 @@
 //   words). Results: 0 made (with -seleonly: chosen); -2 no context; -1 the type's record cannot
 //   be copied; 10 no job type applies; 11 the context holds no record; 12 cancelled; 13 the list
 //   of job types cannot be read or is empty; 14 a choice is needed but the call is silent; any
-//   other value is the create hook's or the create command's, or the last failing insert's.
+//   other value is the create hook's or the create command's, or the refused insert's (the
+//   system's error number, or -1), logged with the reason (3813). A job whose ident another job
+//   took meanwhile is tried again with a new ident, at most 100 times in all; any other refusal
+//   of the insert is answered at once.
 // - "___StartJobServer": the argument substituted; empty stops the session's job server, else
 //   starts it for that job-type key list: the session's answer.
 // - "___JobServer": the client's job-server dialog in the job-server role; else a message and

@@ -14,6 +14,8 @@
 #include "functions/builtins/internal_public_func.h"
 #include "jobs/replication_info.h"
 #include "platform/com/code_page.h"
+#include "platform/com/com_error.h"
+#include "platform/com/current_error.h"
 #include "session/application_role.h"
 #include "types/menu_commands.h"
 #include "types/object_model.h"
@@ -108,8 +110,7 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
         m_lastCreatedProcess.reset();
     }
     pos = 2;
-    if (m_configuration)
-        m_configuration->Save();
+    SaveConfigurationAtEnd();
     pos = 3;
     m_userInteraction.Release();
     pos = 4;
@@ -151,6 +152,32 @@ void CVANTRELUser::RunDestructorSteps(int& pos) {
     m_replicationInfo.reset();
     pos = 17;
     m_menuCommands.reset();
+}
+
+void CVANTRELUser::SaveConfigurationAtEnd() {
+    if (!m_configuration)
+        return;
+    std::string reason;
+    try {
+        if (m_configuration->Save())
+            return;
+        reason = "the configuration table cannot be written";
+    } catch (const _com_error& error) {
+        reason = error.Description().ToAnsi();
+        if (reason.empty())
+            reason = platform::com::CurrentErrorDescription();
+    } catch (...) {
+        reason = platform::com::CurrentErrorDescription();
+    }
+    if (reason.empty())
+        reason = "an unexpected failure";
+    // The changes stay unsaved; the rest of the session's end goes on.
+    errplog(2128,
+            "The configuration changes of the session cannot be saved at its end and are "
+            "lost: %s",
+            reason.c_str());
+    ErrorMessageF("The configuration changes of this session cannot be saved and are lost: %s",
+                  reason.c_str());
 }
 
 void CVANTRELUser::ReleaseFolders(int& pos) {

@@ -659,6 +659,9 @@ private:
     ~CVANTRELUser() override;
     // The destructor's steps, with the step that is running in pos.
     void RunDestructorSteps(int& pos);
+    // Saves the configuration changes the session kept for its end. One that cannot be saved is
+    // lost: told to the user and logged with the reason (2128), and the end goes on.
+    void SaveConfigurationAtEnd();
     void ReleaseFolders(int& pos);
     // Takes the next session number from the process's login counter.
     void DrawSessionNumber();

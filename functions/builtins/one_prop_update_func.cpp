@@ -30,114 +30,40 @@ constexpr std::uint32_t kWrite = 0x2;
 constexpr std::uint32_t kLock = 0x80;
 // R, W and D in the owner, group and default fields.
 constexpr std::uint32_t kOpened = 0x7u | (0x7u << 10) | (0x7u << 20);
-constexpr const char* kRightsField = "RIGHTS";
 constexpr const char16_t* kRightsName = u"RIGHTS";
 
 bool ReadsAndWrites(std::uint32_t rights) {
     return (rights & (kRead | kWrite)) == (kRead | kWrite);
 }
 
-// One of the three 10-bit fields of a rights word: 0 owner, 1 group, 2 default.
-int Field(std::uint32_t rights, int index) {
-    return static_cast<int>((rights >> (10 * index)) & 0x3FF);
-}
-
-// The record's rights opened up for one call and restored when the object goes.
+// The record's rights opened up for one call, held in memory by the record object alone and
+// dropped when the object goes: nothing is written, so no other user ever has them and no
+// failure can leave them stored.
 class RightsOpening {
 public:
-    RightsOpening(ISession* session, VTL_DB_WD* wd) : m_session(session), m_wd(wd) {
+    RightsOpening(ISession* session, VTL_DB_WD* wd) {
         if (ReadsAndWrites(static_cast<std::uint32_t>(wd->getElementRights())))
             return;
         IRecordBuffer* record = wd->getIRecordBuffer();
         const KernelRights kernel(session->GetKernelRightsCounter());
         CComVariant old;
-        if (record->Load(nullptr) != S_OK ||
-            FAILED(record->GetValue(CComVariant(kRightsName), &old)))
-            return;
-        const std::uint32_t opened = CRecordBuffer::RightsNumber(old) | kOpened;
-        if (opened == CRecordBuffer::RightsNumber(old))
-            return;
-        if (FAILED(record->SetValue(CComVariant(kRightsName),
-                                    CComVariant(static_cast<LONG>(opened)))) ||
-            record->Update() != S_OK) {
-            builtins::LogCallLine(kOpening, m_session, m_wd,
-                                  "___OnePropUpdate: could not set rights to  0x%X", opened);
-            // Drops the refused change from the buffer; the record was not written.
-            (void)record->Load(nullptr);
-            return;
-        }
-        // The rights are written; a buffer that cannot be read again keeps the values it wrote,
-        // and the restore's read, which must succeed, logs the failure.
-        (void)record->Load(nullptr);
-        m_changed = true;
-        m_old = old;
-        m_written = opened;
+        void* object = nullptr;
+        if (FAILED(record->GetValue(CComVariant(kRightsName), &old)) ||
+            FAILED(record->QueryInterface(IID_NULL, &object)) || object == nullptr)
+            return; // the rights stay as they are; the call below is refused for them
+
+        m_record = static_cast<CRecordBuffer*>(object);
+        m_record->HoldRightsWord(CRecordBuffer::RightsNumber(old) | kOpened);
     }
     RightsOpening(const RightsOpening&) = delete;
     RightsOpening& operator=(const RightsOpening&) = delete;
     ~RightsOpening() {
-        try {
-            Restore();
-        } catch (...) {
-            builtins::LogCallLine(
-                kOpening, m_session, m_wd,
-                "___OnePropUpdate: cannot reset Element-Rights (unknown Exception)");
-        }
+        if (m_record != nullptr)
+            m_record->HoldRightsWord(std::nullopt);
     }
 
 private:
-    void Restore() {
-        if (!m_changed)
-            return;
-        IRecordBuffer* record = m_wd->getIRecordBuffer();
-        const KernelRights kernel(m_session->GetKernelRightsCounter());
-        const std::uint32_t old = CRecordBuffer::RightsNumber(m_old);
-        CComVariant now;
-        if (record->Load(nullptr) != S_OK) {
-            builtins::LogCallLine(kOpening, m_session, m_wd,
-                                  "___OnePropUpdate:1: S_OK != pRecBuf->Load(NULL)");
-            return;
-        }
-        if (SUCCEEDED(record->GetValue(CComVariant(kRightsName), &now)) &&
-            CRecordBuffer::RightsNumber(now) == m_written) {
-            // A null value comes back as null, any other as its rights word.
-            const CComVariant restored = m_old.vt == VT_NULL || m_old.vt == VT_EMPTY
-                                             ? m_old
-                                             : CComVariant(static_cast<LONG>(old));
-            if (FAILED(record->SetValue(CComVariant(kRightsName), restored))) {
-                builtins::LogCallLine(kOpening, m_session, m_wd,
-                                      "___OnePropUpdate: S_OK != pRecBuf->SetValue(\"%s\", %d)",
-                                      kRightsField, static_cast<int>(old));
-                // Drops the refused change from the buffer; the failure is logged above.
-                (void)record->Load(nullptr);
-                return;
-            }
-            if (record->Update() == S_OK) {
-                if (record->Load(nullptr) != S_OK)
-                    builtins::LogCallLine(kOpening, m_session, m_wd,
-                                          "___OnePropUpdate:2: S_OK != pRecBuf->Load(NULL)  ");
-                return;
-            }
-            // Another session wrote the record meanwhile: what it holds now is kept, and the log
-            // line below names it as far as it could be read.
-            (void)record->Load(nullptr);
-            now.Clear();
-            record->GetValue(CComVariant(kRightsName), &now);
-        }
-        const std::uint32_t kept = CRecordBuffer::RightsNumber(now);
-        builtins::LogCallLine(
-            kOpening, m_session, m_wd,
-            "___OnePropUpdate: cannot reset Element-Rights to o:%d g:%d d:%d !!! keeping: o:%d "
-            "g:%d d:%d ",
-            Field(old, 0), Field(old, 1), Field(old, 2), Field(kept, 0), Field(kept, 1),
-            Field(kept, 2));
-    }
-
-    ISession* m_session;
-    VTL_DB_WD* m_wd;
-    bool m_changed = false;
-    CComVariant m_old;
-    std::uint32_t m_written = 0;
+    CRecordBuffer* m_record = nullptr; // the context's record, held by the context
 };
 
 // The read-only attribute of the container file cleared for one call and set again when the

@@ -5,8 +5,9 @@
 //   is inserted into its target table, or updated there when its QELKEY exists. The targets come
 //   from the row's QEL_EXP_TABLES (names joined by ","): ELEMENT for elements, XREF_ELEMENT for
 //   links (either also when the list is empty), an existing HISTORY_ table with QELKEY and IDENT
-//   for history rows. A row whose list names any other table is left out, the reason written to
-//   its QEL_CONFLICT_DESC, so that a package cannot write into another table of the system; so is
+//   for history rows. A row whose list names any other table is left out as a conflict (the
+//   conflict bit 1 set in its QEL_IMP_STATUS), the reason written to its QEL_CONFLICT_DESC, so
+//   that a package cannot write into another table of the system; so is
 //   a history row whose key is another history row here: of another IDENT, without an IDENT on
 //   either side, or of another REVISION where both tables hold one. Only
 //   the columns that staging table and target share are copied, never the staging columns. The
@@ -176,9 +177,13 @@ int Import(ProcedureCall& call, const char* procedure, Kind kind) {
         }
         if (!refused.empty()) {
             const std::string reason = "not imported: QEL_EXP_TABLES names " + refused;
+            // A conflict like a key another record bears here: the import leaves the row out
+            // and tells the reason, and no later step of the import takes it for copied.
             Run(connection,
-                "UPDATE " + table + " AS s SET QEL_CONFLICT_DESC = ?2" + kSelected +
-                    " AND s.QEL_EXP_TABLES IS ?1",
+                "UPDATE " + table +
+                    " AS s SET QEL_CONFLICT_DESC = ?2, QEL_IMP_STATUS = "
+                    "coalesce(s.QEL_IMP_STATUS, 0) | 1" +
+                    kSelected + " AND s.QEL_EXP_TABLES IS ?1",
                 {list, reason.substr(0, 255)});
             continue;
         }

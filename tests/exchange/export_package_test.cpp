@@ -13,11 +13,14 @@
 #include "platform/os/own_module.h"
 #include "script/vtl_db_wd.h"
 #include "support/log_lines.h"
+#include "support/query_rows.h"
+#include "support/refusing_trigger.h"
 #include "support/shipped_texts_here.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -51,6 +54,10 @@ public:
         arguments.push_back(argument != nullptr ? argument : "(null)");
         if (step)
             step(arguments.back());
+        // The record's document files, as the demo's record function copies them (the test's
+        // records have none).
+        if (exportFiles)
+            (void)CallPublic(context, "___RecordBuffer", "ExportFiles __CURRENT__ files", nullptr);
         const std::string line =
             std::string("writeXml __CURRENT__ \"FLAG=") + std::string(1, argument[0]) + "\"";
         const int written = CallPublic(context, "___RecordBuffer", line.c_str(), nullptr);
@@ -59,12 +66,13 @@ public:
 
     std::vector<std::string> arguments;
     int answer = 0;
+    bool exportFiles = false;
     std::function<void(const std::string& argument)> step;
 };
 
 class ExportPackage : public exporttest::ExportOnDatabase {
 protected:
-    ExportPackage() : ExportOnDatabase(false) {}
+    explicit ExportPackage(bool oracle = false) : ExportOnDatabase(oracle) {}
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -248,8 +256,9 @@ TEST_F(ExportPackage, AllThreeDataFilesWithTheirSchemasAndSections) {
 }
 
 // A failed export leaves no package folder an import could take: the folder it claimed goes
-// whatever failed (a writer, an empty element list, the packer); the log entry stays.
-TEST_F(ExportPackage, AFailedExportRemovesItsFolderAndKeepsTheLogEntry) {
+// whatever failed (a writer, an empty element list, the packer), and the export log holds no
+// entry of it.
+TEST_F(ExportPackage, AFailedExportRemovesItsFolderAndWritesNoLogEntry) {
     struct Case {
         const char* what;
         int others;   // the link writer's answer
@@ -268,7 +277,7 @@ TEST_F(ExportPackage, AFailedExportRemovesItsFolderAndKeepsTheLogEntry) {
         EXPECT_EQ(Call("___ExportExecute", std::string("EXP ") + c.rest), c.want) << c.what;
         EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty()) << c.what;
     }
-    EXPECT_NE(ReadFile("logs/log/export.log").find("2 Elements"), std::string::npos);
+    EXPECT_EQ(ReadFile("logs/log/export.log"), "");
 }
 
 // A package without its ini cannot be imported: an export whose VANTREL_Export.ini cannot be
@@ -333,12 +342,117 @@ TEST_F(ExportPackage, AnArchiveThatExistsIsNotReplaced) {
     EXPECT_NE(lines[0].find(archive + " exists"), std::string::npos) << lines[0];
 }
 
-TEST_F(ExportPackage, AnEmptyElementListGivesTwoAfterTheLogEntryAndLeavesNoFolder) {
+TEST_F(ExportPackage, AnEmptyElementListGivesTwoAndLeavesNoFolderAndNoLogEntry) {
     MakeObject(false, false);
     Call("___Map", "create ELEMENTS");
     EXPECT_EQ(Call("___ExportExecute", "EXP"), 2);
     EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
-    EXPECT_NE(ReadFile("logs/log/export.log").find("two rows of the test"), std::string::npos);
+    EXPECT_EQ(ReadFile("logs/log/export.log"), "");
+}
+
+class ExportOnBoth : public ExportPackage, public testing::WithParamInterface<bool> {
+protected:
+    ExportOnBoth() : ExportPackage(GetParam()) {}
+    std::string FileRows() {
+        return testsupport::QueryRows(
+            Admin(), "SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_EXPORT_FILE'");
+    }
+    // The export log's entries of the test's object.
+    static std::size_t LogEntries() {
+        const std::string log = ReadFile("logs/log/export.log");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("two rows of the test"); at != std::string::npos;
+             at = log.find("two rows of the test", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Personalities, ExportOnBoth, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Oracle" : "MSSQL";
+                         });
+
+// The log rows of the document files an export copies are written with its end, or not at all:
+// an export that fails after the files of its first element were copied (its second element's
+// writer, the packer, a log row the database refuses) leaves no row, no package, no archive and
+// no entry in the export log; a whole export leaves a row per element and its entry.
+TEST_P(ExportOnBoth, FileRowsAreWrittenWithTheExportsEndOrNotAtAll) {
+    m_session->GetLogEventFilter().SetEnabled("VTL_EXPORT_FILE", true);
+    m_elements->exportFiles = true;
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        int want;
+        std::function<void()> after;
+    };
+    const Case kCases[] = {
+        {"the second element's writer fails",
+         [this] {
+             m_elements->step = [this](const std::string& argument) {
+                 m_elements->answer = argument[0] == '0' ? 7 : 0;
+             };
+         },
+         7,
+         [this] {
+             m_elements->step = nullptr;
+             m_elements->answer = 0;
+         }},
+        {"the packer is missing",
+         [this] {
+             Env("VTLDLLPath=no/such/folder");
+             Env("PATH=");
+         },
+         -1,
+         [this] {
+             Env("VTLDLLPath=" + fs::path(platform::os::OwnModuleFile()).parent_path().string());
+         }},
+        {"the second row is refused",
+         [this] {
+             ASSERT_EQ(testsupport::MakeRefusingTrigger(
+                           m_made.database_file, "refuse_row",
+                           "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE = 'VTL_EXPORT_FILE' AND "
+                           "EXISTS (SELECT 1 FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_EXPORT_FILE')"),
+                       SQLITE_OK);
+         },
+         -2,
+         [this] {
+             ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse_row"),
+                       SQLITE_OK);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("out");
+        MakeObject(false, false);
+        c.before();
+        EXPECT_EQ(Call("___ExportExecute", "EXP"), c.want);
+        c.after();
+        EXPECT_EQ(FileRows(), "0");
+        EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
+        EXPECT_EQ(LogEntries(), 0u);
+    }
+    MakeObject(false, false);
+    EXPECT_EQ(Call("___ExportExecute", "EXP"), 0);
+    EXPECT_EQ(FileRows(), "2");
+    EXPECT_EQ(LogEntries(), 1u);
+}
+
+// An export that cannot draw the key of its staging tables (the key table refuses it, as a lock
+// another program holds would) makes no package and says why.
+TEST_P(ExportOnBoth, AKeyThatCannotBeDrawnIsToldWithItsReason) {
+    MakeObject(false, false);
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_key",
+                                               "BEFORE UPDATE ON QELKEY"),
+              SQLITE_OK);
+    std::remove("errlog.err");
+    EXPECT_EQ(Call("___ExportExecute", "EXP"), 3);
+    EXPECT_TRUE(!fs::exists("out") || FilesIn("out").empty());
+    const std::vector<std::string> lines = LogMessages(7203);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile("errlog.err");
+    EXPECT_NE(lines[0].find("no key for its staging tables can be drawn"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("refused by the test"), std::string::npos) << lines[0];
 }
 
 TEST_F(ExportPackage, NoPackHoldsOnlyAsTheWordAlone) {

@@ -477,6 +477,40 @@ TEST_P(ImportElement, AnImportTheKeyRangeCannotHoldIsRefusedWhole) {
               "311,demo,7,00001;312,demo,7,00001");
 }
 
+// A copy the database refuses (a trigger on one of the parts) brings nothing of the structure and
+// is told on the status line with the database's reason; the package's import again says that
+// its elements are not imported yet, not that it was imported before. Once the database takes
+// the copy, the line brings everything, and then the package was imported before.
+TEST_P(ImportElement, ARefusedCopyIsToldOnTheStatusLine) {
+    m_context.setCU(m_session.p);
+    StageMasters();
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_part",
+                                               "BEFORE INSERT ON ELEMENT WHEN NEW.QELKEY = 312"),
+              0);
+    m_client->ClearCalls();
+    EXPECT_EQ(ImportMasters(), -1);
+    EXPECT_EQ(Masters(), "  ");
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("An element cannot be written"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("refused by the test"), std::string::npos) << lines.back();
+    // The package again is not "imported before" while none of its elements is here.
+    const auto again = [this] {
+        m_client->ClearCalls();
+        EXPECT_EQ(Call(&m_context, "___ImportExecute", "IMP -silent"), 2);
+        const std::vector<std::string> told = StatusLines();
+        return told.empty() ? std::string() : told.back();
+    };
+    std::string told = again();
+    EXPECT_EQ(told.find("imported before"), std::string::npos) << told;
+    EXPECT_NE(told.find("2 of its elements are not imported yet"), std::string::npos) << told;
+    ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse_part"), 0);
+    EXPECT_EQ(ImportMasters(), 0);
+    EXPECT_EQ(Masters(), "311,Part 1;312,Part 2 411,312,311 511,P-11,A;512,P-12,A");
+    told = again();
+    EXPECT_NE(told.find("imported before"), std::string::npos) << told;
+}
+
 // Staging tables made before the steps of each element's import were kept (an import cut short,
 // then finished after an upgrade): the finishing line gives the elements staging table the
 // column and imports the parts; a run of it again, and of the execution again as after a stop
@@ -538,16 +572,42 @@ TEST_P(ImportElement, StepsThatCannotBeReadFailTheImportWithTheirReason) {
     ExpectFailedImport(302, "");
 }
 
-TEST_P(ImportElement, ARowNamingAnotherTableIsLeftOut) {
+// A staged row naming a table that is no element table is a conflict: nothing of it arrives, the
+// import answers -1 with the reason on the status line, and no later step takes it for imported
+// (ImportElement, its log row, its steps done), so the finishing line still brings it once the
+// package names its table; the other elements arrive.
+TEST_P(ImportElement, ARowNamingAnotherTableIsAConflict) {
     m_context.setCU(m_session.p);
+    m_session->GetLogEventFilter().SetEnabled("VTL_IMPORT", true);
+    const char* kNamed[] = {"ELEMENT,VTL_USER", "NOSUCHTABLE", "JOBSERVER",
+                            "ELEMENT; DROP TABLE HISTORY_PART"};
     Stage("<QELKEY>305</QELKEY><ENTITY_TYPE>DEMO.PART</ENTITY_TYPE><NAME>Odd</NAME><OWNER>demo</"
-          "OWNER><RIGHTS>3</RIGHTS>"
-          "<QEL_EXP_TABLES>ELEMENT,VTL_USER</QEL_EXP_TABLES>");
+          "OWNER><RIGHTS>3</RIGHTS><QEL_EXP_TABLES>ELEMENT</QEL_EXP_TABLES>");
+    for (const char* named : kNamed) {
+        SCOPED_TRACE(named);
+        Run(std::string("UPDATE QEL_EXP_3 SET QEL_EXP_TABLES = '") + named +
+            "', QEL_IMP_STATUS = 0, QEL_CONFLICT_DESC = NULL WHERE QELKEY = 305");
+        OnRow(305);
+        m_client->ClearCalls();
+        EXPECT_EQ(Import("-silent"), -1);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM ELEMENT WHERE QELKEY = 305"), "0");
+        const std::string reason =
+            std::string("QEL_EXP_TABLES names ") +
+            (std::string(named).starts_with("ELEMENT,") ? "VTL_USER" : named);
+        EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_3 WHERE QELKEY = 305"),
+                  "not imported: " + reason);
+        const std::vector<std::string> lines = StatusLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(reason), std::string::npos) << lines.back();
+        EXPECT_EQ(testsupport::ReadFile("imported.txt").find("imported 305"), std::string::npos);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_IMPORT'"), "0");
+        EXPECT_EQ(Rows("SELECT coalesce(QEL_IMP_DONE, 0) FROM QEL_EXP_3 WHERE QELKEY = 305"), "0");
+    }
+    // The package corrected, the element arrives.
+    Run("UPDATE QEL_EXP_3 SET QEL_EXP_TABLES = 'ELEMENT' WHERE QELKEY = 305");
     OnRow(305);
-    Import("-silent");
-    EXPECT_EQ(Parts(), "");
-    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_3 WHERE QELKEY = 305"),
-              "not imported: QEL_EXP_TABLES names VTL_USER");
+    EXPECT_EQ(Import("-silent"), 0);
+    EXPECT_EQ(Rows("SELECT NAME FROM ELEMENT WHERE QELKEY = 305"), "Odd");
 }
 
 TEST_P(ImportElement, ANewElementEntersItsStagedStatusAsAnImport) {

@@ -80,14 +80,19 @@ protected:
     VTL_DB_WD m_context;
 };
 
-// The same package again, from another folder, is imported before; another package of the same
-// staging tables' names is refused, its rows never staged: the finished import's tables hold it.
+// The same package again, from another folder, is refused as staged before; another package of the
+// same staging tables' names is refused, its rows never staged: the finished import's tables hold
+// it.
 TEST_P(ImportPackageIdentity, TheSamePackageIsImportedBeforeAnotherIsRefusedByItsTables) {
     const std::string first = WritePackage("pkg1", "5_0", "1a2b3c", "Valve");
     ASSERT_EQ(Import(first), 0);
     fs::copy("pkg1", "again");
     EXPECT_EQ(Import("again/VANTREL_Export.ini"), 2);
-    EXPECT_NE(Told().find("This package was imported before by demo"), std::string::npos) << Told();
+    // Its elements are staged, not yet imported: the refusal says so.
+    EXPECT_NE(Told().find("This package was staged before by demo: 2 of its elements are not "
+                          "imported yet"),
+              std::string::npos)
+        << Told();
 
     const std::string other = WritePackage("pkg2", "5_0", "4d5e6f", "Gate");
     EXPECT_EQ(Import(other), 2);
@@ -109,12 +114,12 @@ TEST_P(ImportPackageIdentity, TheSamePackageIsImportedBeforeAnotherIsRefusedByIt
     ASSERT_EQ(Import(plain), 0);
     fs::copy("pkg3", "plain");
     EXPECT_EQ(Import("plain/VANTREL_Export.ini"), 2);
-    EXPECT_NE(Told().find("imported before"), std::string::npos) << Told();
+    EXPECT_NE(Told().find("staged before"), std::string::npos) << Told();
 }
 
 // An import cut short before its import folder record leaves its staging tables: another package
 // of the same names is refused with the line that imports the first package again, which then
-// goes on with its tables and makes its record; afterwards it is imported before.
+// goes on with its tables and makes its record; afterwards it is refused as staged before.
 TEST_P(ImportPackageIdentity, AnImportCutShortBeforeItsRecordHoldsItsTablesUntilItIsFinished) {
     const std::string first = WritePackage("pkg1", "5_0", "1a2b3c", "Valve");
     ASSERT_EQ(Import(first), 0);
@@ -138,7 +143,7 @@ TEST_P(ImportPackageIdentity, AnImportCutShortBeforeItsRecordHoldsItsTablesUntil
     EXPECT_EQ(ImportFolders(), "QEL_EXP_5_0 QEL_XEXP_5_0 _IMPORT_NO_HISTORY_ 'pkg1/'");
     EXPECT_EQ(Staged("QEL_EXP_5_0"), "Pump;Valve");
     EXPECT_EQ(Import(first), 2);
-    EXPECT_NE(Told().find("imported before"), std::string::npos) << Told();
+    EXPECT_NE(Told().find("staged before"), std::string::npos) << Told();
 }
 
 // A staging table no import claimed (made by hand), named by a package for its elements or its

@@ -7,8 +7,8 @@
 #include "job_server_fixture.h"
 #include "script/qelenv.h"
 #include "support/log_lines.h"
-#include "support/unreadable_row.h"
 #include "support/refusing_trigger.h"
+#include "support/unreadable_row.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -206,12 +206,33 @@ TEST_P(JobCreate, ARefusedJobWriteSaysWhy) {
     ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse",
                                                "BEFORE INSERT ON JOBSERVER"),
               SQLITE_OK);
+    const std::string keysBefore = Query("SELECT QELKEY FROM QELKEY");
     EXPECT_NE(Create(session, "TOUCH"), 0);
     EXPECT_EQ(Jobs(), "0");
+    // A refusal that is no taken ident is answered at once, not tried again with new keys.
+    EXPECT_LE(std::stod(Query("SELECT QELKEY FROM QELKEY")) - std::stod(keysBefore), 2.0);
+    EXPECT_EQ(testsupport::LogMessages(3813).size(), 1u);
     const std::vector<std::string> shown = Messages("MessageBox");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().find("out of memory"), std::string::npos) << shown.back();
     EXPECT_NE(shown.back().find("refused by the test"), std::string::npos) << shown.back();
+}
+
+// The job row and its log row are one write: a log row the database refuses leaves no job, and
+// the call answers the refusal.
+TEST_P(JobCreate, AJobWhoseLogRowIsRefusedIsNoJob) {
+    CVANTRELUser& session = LogIn("");
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_log",
+                                               "BEFORE INSERT ON VTL_LOG WHEN NEW.LOG_SOURCE = "
+                                               "'VTL_DB_INSERT'"),
+              SQLITE_OK);
+    EXPECT_NE(Create(session, "TOUCH"), 0);
+    EXPECT_EQ(Jobs(), "0");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_DB_INSERT'"), "0");
+    ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse_log"), SQLITE_OK);
+    EXPECT_EQ(Create(session, "TOUCH"), 0);
+    EXPECT_EQ(Jobs(), "1");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_DB_INSERT'"), "1");
 }
 
 TEST_P(JobCreate, IdentsCountWithinASecondAndAClashIsRetried) {

@@ -216,6 +216,35 @@ TEST_P(BuiltinsOnDatabase, WriteConfigurationWritesAndPublishes) {
     EXPECT_EQ(published, "dark blue");
 }
 
+// A change written without "-publish" is saved at the session's end: when the table refuses it
+// then, the change is lost but told to the user and in the error log with the database's reason,
+// and the rest of the session's end runs (no step is skipped by an exception).
+TEST_P(BuiltinsOnDatabase, AConfigurationChangeTheEndCannotSaveIsToldWithItsReason) {
+    EXPECT_EQ(Call("___WriteCOnfiguration", "ELEMENT COLOR green"), 0);
+    for (const char* what : {"INSERT", "UPDATE"})
+        ASSERT_EQ(
+            testsupport::MakeRefusingTrigger(m_made.database_file, std::string("refuse_") + what,
+                                             std::string("BEFORE ") + what + " ON CONFIGURATION2"),
+            SQLITE_OK);
+    m_client->ClearCalls();
+    std::remove("errlog.err");
+    m_session.Release();
+    const std::string log = testsupport::ReadFile("errlog.err");
+    EXPECT_EQ(log.find("Unhandled Exception"), std::string::npos) << log;
+    const std::vector<std::string> lines = LogMessages(2128);
+    ASSERT_EQ(lines.size(), 1u) << log;
+    EXPECT_NE(lines[0].find("cannot be saved"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("refused by the test"), std::string::npos) << lines[0];
+    const auto shown = m_client->CallsOf("MessageBox");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].args[0].find("refused by the test"), std::string::npos) << shown[0].args[0];
+    // The session ended whole: a new one logs in and finds the change not there.
+    LogIn(m_made.ini_file);
+    std::string color;
+    EXPECT_FALSE(m_session->GetObjectModel()->GetTypeSymbol("ELEMENT", "COLOR", color) &&
+                 color == "green");
+}
+
 TEST_P(BuiltinsOnDatabase, DatabasePasswordAsksWhileOthersWork) {
     LogIn(UsePasswordFile());
     // Nobody else connected: no question, the client's dialog.

@@ -9,6 +9,7 @@
 #include "platform/os/file_info.h"
 #include "support/log_lines.h"
 #include "support/record_object.h"
+#include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <latch>
 #include <linux/fs.h>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
@@ -34,20 +36,27 @@ using doctest::DocumentFuncsOnDatabase;
 // R, W and D in the three fields of RIGHTS.
 constexpr long kOpened = 7 | (7 << 10) | (7 << 20);
 
+using Body = std::function<int(VTL_DB_WD*, const char*, const char*)>;
+
 // "OnePropUpdate": the body's answer.
 class OnePropUpdateDouble : public CPublicFuncVTL {
 public:
-    OnePropUpdateDouble(CPublicFuncList* table, std::function<int(const char*, const char*)> body)
+    OnePropUpdateDouble(CPublicFuncList* table, Body body)
         : CPublicFuncVTL(table, "OnePropUpdate", 0), m_body(std::move(body)) {}
-    int Execute(VTL_DB_WD*, const char* argument, const char* text) override {
-        return m_body(argument, text);
+    int Execute(VTL_DB_WD* context, const char* argument, const char* text) override {
+        return m_body(context, argument, text);
     }
 
 private:
-    std::function<int(const char*, const char*)> m_body;
+    Body m_body;
 };
 
-void AddOnePropUpdate(CVANTRELUser& session, std::function<int(const char*, const char*)> body) {
+// What the call may do with the record of its context: "RW" when it reads and writes it.
+std::string RightsOfTheCall(VTL_DB_WD* context) {
+    return (context->getElementRights() & 3) == 3 ? "RW" : "--";
+}
+
+void AddOnePropUpdate(CVANTRELUser& session, Body body) {
     auto function =
         std::make_unique<OnePropUpdateDouble>(session.GetInternalFunctions(), std::move(body));
     ASSERT_EQ(session.GetInternalFunctions()->add(function.get()), 0);
@@ -67,15 +76,17 @@ protected:
         // A user who may only read the documents' type: the record's rights decide.
         m_reader = DocumentSession("demo", "GR");
         ASSERT_NE(m_reader.p, nullptr);
-        AddOnePropUpdate(*m_reader, [this](const char* argument, const char* text) {
-            m_seen = Columns(m_table, m_key, "RIGHTS") + (ReadOnly(m_file) ? " read-only" : "") +
-                     " " + (argument ? argument : "-") + "/" + (text ? text : "-");
-            if (m_during)
-                m_during();
-            if (m_throws)
-                throw std::runtime_error("OnePropUpdate failed");
-            return 7;
-        });
+        AddOnePropUpdate(
+            *m_reader, [this](VTL_DB_WD* context, const char* argument, const char* text) {
+                m_seen = Columns(m_table, m_key, "RIGHTS") + " " + RightsOfTheCall(context) +
+                         (ReadOnly(m_file) ? " read-only" : "") + " " +
+                         (argument ? argument : "-") + "/" + (text ? text : "-");
+                if (m_during)
+                    m_during();
+                if (m_throws)
+                    throw std::runtime_error("OnePropUpdate failed");
+                return 7;
+            });
     }
     void TearDown() override {
         m_reader.Release();
@@ -97,8 +108,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Personalities, OnePropUpdate, testing::Bool(), doctest::PersonalityName);
 
+// The stored RIGHTS never change: the call alone has the opened rights, and only while it runs.
 TEST_P(OnePropUpdate, RightsAndAttributeAreOpenedForTheCallAndRestored) {
-    const std::string opened = std::to_string(1048577 | kOpened);
     struct Case {
         const char* what;
         const char* owner;
@@ -107,24 +118,24 @@ TEST_P(OnePropUpdate, RightsAndAttributeAreOpenedForTheCallAndRestored) {
         mode_t mode;
         bool throws;
         int result;
-        std::string during; // RIGHTS as "OnePropUpdate" saw it, and its texts; empty: not called
+        std::string during; // RIGHTS stored during the call, the call's R and W, and its texts;
+                            // empty: not called
         std::string after;  // RIGHTS afterwards
     };
     const Case kCases[] = {
         {"reads and writes, read-only file", "'demo'", "1048583", nullptr, 0444, false, 7,
-         "1048583 arg/txt", "1048583"},
+         "1048583 RW arg/txt", "1048583"},
         {"reads and writes, writable file", "'demo'", "1048583", nullptr, 0644, false, 7,
-         "1048583 arg/txt", "1048583"},
-        {"reads only", "'other'", "1048577", nullptr, 0444, false, 7, opened + " arg/txt",
+         "1048583 RW arg/txt", "1048583"},
+        {"reads only", "'other'", "1048577", nullptr, 0444, false, 7, "1048577 RW arg/txt",
          "1048577"},
-        {"RIGHTS null", "'other'", "NULL", nullptr, 0644, false, 7,
-         std::to_string(kOpened) + " arg/txt", "-"},
-        {"the call throws", "'other'", "1048577", nullptr, 0444, true, -10000, opened + " arg/txt",
+        {"RIGHTS null", "'other'", "NULL", nullptr, 0644, false, 7, "- RW arg/txt", "-"},
+        {"the call throws", "'other'", "1048577", nullptr, 0444, true, -10000, "1048577 RW arg/txt",
          "1048577"},
         {"rights stay limited at another site", "'other'", "1048577", "FILE_ORIG_AT = 'THERE'",
          0444, false, -5, "", "1048577"},
         {"RIGHTS open already", "'other'", std::to_string(kOpened), nullptr, 0644, false, 7,
-         std::to_string(kOpened) + " arg/txt", std::to_string(kOpened)},
+         std::to_string(kOpened) + " RW arg/txt", std::to_string(kOpened)},
     };
     int key = 0;
     for (const Case& c : kCases) {
@@ -201,22 +212,50 @@ TEST_P(OnePropUpdate, WithoutAnInstalledFunctionTheCallAnswers99) {
     EXPECT_EQ(Columns("DEMO_DOCUMENT", 1, "RIGHTS"), "1048577");
 }
 
-// Another client changes RIGHTS while the call runs: its value stays.
-TEST_P(OnePropUpdate, AChangeMadeMeanwhileIsKept) {
+// The opened rights are never stored, so nothing can leave them stored: a change another
+// client makes meanwhile stays without a word, a store that refuses every rights value but the
+// opened one (the write-back of a restore) changes nothing, and another user reading the record
+// during the call finds its stored rights and has no more right on it than before.
+TEST_P(OnePropUpdate, TheOpenedRightsAreNeverStored) {
     m_table = "DEMO_DOCUMENT";
-    m_key = 1;
     m_file = "docs/p.txt";
     testsupport::WriteFile(m_file, "x");
-    Doc(m_table, 1, "'DOC'", "'p'", "'other'", "1048577");
-    m_during = [this] { Set(m_table, 1, "RIGHTS = 3"); };
-    std::remove("errlog.err");
-    EXPECT_EQ(Update(m_table, 1, *m_reader), 7);
-    EXPECT_EQ(Columns(m_table, 1, "RIGHTS"), "3");
-    const auto lines = testsupport::LogMessages(3705);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("cannot reset Element-Rights to o:1 g:0 d:1 !!! keeping: o:3 g:0 d:0"),
-              std::string::npos)
-        << lines[0];
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_restore",
+                                               "BEFORE UPDATE OF RIGHTS ON DEMO_DOCUMENT WHEN "
+                                               "NEW.RIGHTS = 1048577"),
+              SQLITE_OK);
+    AddOtherUser();
+    CComPtr<CVANTRELUser> other = DocumentSession("other", "GR");
+    ASSERT_NE(other.p, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> during;
+        const char* after;
+    };
+    std::string othersRights;
+    const Case kCases[] = {
+        {"nothing else happens", nullptr, "1048577"},
+        {"another client writes RIGHTS", [this] { Set(m_table, m_key, "RIGHTS = 3"); }, "3"},
+        {"another user looks at the record",
+         [&] {
+             const std::unique_ptr<VTL_DB_WD> context = On(m_table, m_key, other);
+             othersRights = RightsOfTheCall(context.get());
+         },
+         "1048577"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_key++;
+        Doc(m_table, m_key, "'DOC'", "'p'", "'nobody'", "1048577");
+        m_during = c.during;
+        m_seen.clear();
+        std::remove("errlog.err");
+        EXPECT_EQ(Update(m_table, m_key, *m_reader), 7);
+        EXPECT_EQ(m_seen, "1048577 RW arg/txt");
+        EXPECT_EQ(Columns(m_table, m_key, "RIGHTS"), c.after);
+        EXPECT_TRUE(testsupport::LogMessages(3705).empty());
+    }
+    EXPECT_EQ(othersRights, "--");
 }
 
 // A file whose attribute even its owner cannot change (immutable): the line, and the call runs.
@@ -242,7 +281,7 @@ TEST_P(OnePropUpdate, AFileWhoseAttributeCannotChange) {
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
     close(fd);
     EXPECT_EQ(result, 7);
-    EXPECT_EQ(m_seen, "1048583 read-only arg/txt");
+    EXPECT_EQ(m_seen, "1048583 RW read-only arg/txt");
     const auto lines = testsupport::LogMessages(3705);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot set FileStatus for file docs/fixed.txt"), std::string::npos)
@@ -250,8 +289,8 @@ TEST_P(OnePropUpdate, AFileWhoseAttributeCannotChange) {
     EXPECT_TRUE(ReadOnly(m_file));
 }
 
-// Two users without W at once, each call held until both are inside: the rights are opened once
-// and end as they were.
+// Two users without W at once, each call held until both are inside: each call has the rights
+// opened, none is stored, and they end as they were.
 TEST_P(OnePropUpdate, TwoSessionsAtOnceLeaveTheRightsAsTheyWere) {
     AddOtherUser();
     testsupport::WriteFile("docs/both.txt", "x");
@@ -262,9 +301,9 @@ TEST_P(OnePropUpdate, TwoSessionsAtOnceLeaveTheRightsAsTheyWere) {
     std::latch bothInside(2);
     std::string seen[2];
     for (int i = 0; i < 2; ++i)
-        AddOnePropUpdate(*sessions[i], [&, i](const char*, const char*) {
+        AddOnePropUpdate(*sessions[i], [&, i](VTL_DB_WD* context, const char*, const char*) {
             bothInside.arrive_and_wait();
-            seen[i] = Columns("DEMO_DOCUMENT", 1, "RIGHTS");
+            seen[i] = Columns("DEMO_DOCUMENT", 1, "RIGHTS") + " " + RightsOfTheCall(context);
             return 0;
         });
     std::unique_ptr<VTL_DB_WD> contexts[] = {On("DEMO_DOCUMENT", 1, sessions[0]),
@@ -280,14 +319,13 @@ TEST_P(OnePropUpdate, TwoSessionsAtOnceLeaveTheRightsAsTheyWere) {
         thread.join();
     EXPECT_EQ(results[0], 0);
     EXPECT_EQ(results[1], 0);
-    const std::string opened = std::to_string(1048577 | kOpened);
-    EXPECT_TRUE(seen[0] == opened || seen[1] == opened) << seen[0] << " / " << seen[1];
+    EXPECT_EQ(seen[0], "1048577 RW");
+    EXPECT_EQ(seen[1], "1048577 RW");
     EXPECT_EQ(Columns("DEMO_DOCUMENT", 1, "RIGHTS"), "1048577");
 }
 
-// RIGHTS in a 16-bit column: the word as the column gives it, opened and brought back. MS SQL's
-// smallint cannot hold the opened word, so there the rights cannot be opened (Oracle's SMALLINT
-// has 38 digits).
+// RIGHTS in a 16-bit column: the word as the column gives it, opened in memory, so also where
+// the column could not hold the opened word (MS SQL's smallint), and stored as it was.
 TEST_P(OnePropUpdate, ASixteenBitRightsWord) {
     Run("CREATE TABLE SMALL_DOC (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE "
         "VARCHAR(40), OWNER VARCHAR(30), RIGHTS SMALLINT, FILE_TYPE VARCHAR(40), FILE_NAME "
@@ -301,10 +339,7 @@ TEST_P(OnePropUpdate, ASixteenBitRightsWord) {
         int result;
         std::string during;
     };
-    const bool oracle = GetParam();
-    const Case kCases[] = {
-        {1, "'demo'", 7, "7 arg/txt"},
-        {2, "'other'", oracle ? 7 : -5, oracle ? std::to_string(7 | kOpened) + " arg/txt" : ""}};
+    const Case kCases[] = {{1, "'demo'", 7, "7 RW arg/txt"}, {2, "'other'", 7, "7 RW arg/txt"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.owner);
         m_key = c.key;
@@ -316,8 +351,8 @@ TEST_P(OnePropUpdate, ASixteenBitRightsWord) {
     }
 }
 
-// RIGHTS as a text: a number beyond 32 bits holds no rights, so the rights are opened from none
-// and come back as none, never as the rights of its low bits.
+// RIGHTS as a text: a number beyond 32 bits holds no rights, so the rights are opened from none,
+// never from the rights of its low bits; the stored text stays as it is.
 TEST_P(OnePropUpdate, ARightsText) {
     Run("CREATE TABLE TEXT_DOC (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE "
         "VARCHAR(40), OWNER VARCHAR(30), RIGHTS VARCHAR(30), FILE_TYPE VARCHAR(40), FILE_NAME "
@@ -331,9 +366,9 @@ TEST_P(OnePropUpdate, ARightsText) {
         const char* after;
     };
     const Case kCases[] = {
-        {"4294967297", std::to_string(kOpened) + " arg/txt", "0"},
-        {"-4294967295", std::to_string(kOpened) + " arg/txt", "0"},
-        {"1048577", std::to_string(1048577 | kOpened) + " arg/txt", "1048577"},
+        {"4294967297", "4294967297 RW arg/txt", "4294967297"},
+        {"-4294967295", "-4294967295 RW arg/txt", "-4294967295"},
+        {"1048577", "1048577 RW arg/txt", "1048577"},
     };
     int key = 0;
     for (const Case& c : kCases) {
