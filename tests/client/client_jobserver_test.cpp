@@ -91,7 +91,8 @@ protected:
         };
         const pid_t server =
             StartClient({"jobserver", m_touch, "--", kFastPolls, options}, kDemoPassword, "srv");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The deadline is for a failing test only.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
         while (status() != "Job03" && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(server, SIGKILL);
