@@ -1,5 +1,6 @@
 #include "base/error_log.h"
 
+#include "base/log_text.h"
 #include "base/product_identity.h"
 #include "base/secret_mask.h"
 #include "platform/os/file_writer.h"
@@ -144,7 +145,7 @@ int errplog(int code, const char* format, ...) {
     va_list args;
     va_start(args, format);
     // A secret held on this thread never reaches the log (base/secret_mask.h).
-    line += MaskSecrets(base::FormatText(format, args));
+    line += MaskSecrets(base::FormatLogText(format, args));
     va_end(args);
     line += base::FormatTextF(", errno=%d\n", saved_errno);
 
@@ -174,7 +175,7 @@ int dw_errplog(int code, const char* format, ...) {
     if (format) {
         va_list args;
         va_start(args, format);
-        line += base::FormatText(format, args);
+        line += base::FormatLogText(format, args);
         va_end(args);
     } else {
         line += "Unspecified error!";

@@ -1,6 +1,7 @@
 #pragma once
 // The error log "errlog.err" and the database error log "dw_error.err", both appended to in the
-// current directory, one line per call, and their shared helpers. Any thread: errplog runs whole
+// current directory, one line per call (the control characters of the values formatted into it
+// written as escapes, base/log_text.h), and their shared helpers. Any thread: errplog runs whole
 // under one process-wide mutex; every line is one append write. The logs never fail a caller.
 
 #include <cstdarg>

@@ -1,6 +1,7 @@
 #include "client/console_interaction.h"
 
 #include "base/path_text.h"
+#include "client/cancel_answer.h"
 #include "client/export_dialogs.h"
 #include "client/import_dialog.h"
 #include "client/record_listing.h"
@@ -222,6 +223,14 @@ void ConsoleInteraction::Print(const std::string& ansi) {
 }
 
 std::string ConsoleInteraction::Ask(const std::string& question, const std::string& defaultText) {
+    std::string line = AskText(question, defaultText);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    return line;
+}
+
+std::string ConsoleInteraction::AskText(const std::string& question,
+                                        const std::string& defaultText) {
     if (m_in == nullptr) {
         Print(question + " (default: " + defaultText + ")");
         return {};
@@ -230,8 +239,11 @@ std::string ConsoleInteraction::Ask(const std::string& question, const std::stri
     std::string line;
     if (!std::getline(*m_in, line))
         return {};
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+    if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (std::all_of(line.begin(), line.end(),
+                    [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }))
+        return {};
     return platform::com::Utf8ToAnsi(line);
 }
 
@@ -315,10 +327,14 @@ HRESULT ConsoleInteraction::StringPromptX(BSTR message, BSTR Title, BSTR labelOk
         return E_POINTER;
     std::lock_guard lock(m_mutex);
     const std::string previous = BstrToAnsi(*retval);
+    const std::string cancel = BstrToAnsi(labelCancel);
     const std::string answer =
-        Ask("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) + " [" +
-                BstrToAnsi(labelOk) + "/" + BstrToAnsi(labelCancel) + "]",
-            previous);
+        AskText("[client] " + BstrToAnsi(Title) + ": " + BstrToAnsi(message) + " [" +
+                    BstrToAnsi(labelOk) + "/" + cancel + "]",
+                previous);
+    // The cancel button's word, or "cancel", typed alone cancels: the text stays as it was.
+    if (client::IsCancelAnswer(answer) || client::IsCancelAnswer(answer, cancel))
+        return S_FALSE;
     if (!answer.empty()) {
         SysFreeString(*retval);
         *retval = AnsiToBstr(answer);
@@ -375,7 +391,7 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
     // start entry, or "cancel"; anything else is asked again with the choices it has.
     long number = 0;
     const auto understood = [&] {
-        return answer.empty() || strcasecmp(answer.c_str(), "cancel") == 0 ||
+        return answer.empty() || client::IsCancelAnswer(answer) ||
                (ParseNumber(answer, number) && inList(static_cast<LONG>(number)));
     };
     const std::string choices =
@@ -393,7 +409,7 @@ HRESULT ConsoleInteraction::Choice(BSTR list, BSTR Title, BSTR question, LONG st
         *retval = byDefault;
     else if (answer.empty())
         *retval = onEmpty;
-    else if (strcasecmp(answer.c_str(), "cancel") == 0)
+    else if (client::IsCancelAnswer(answer))
         *retval = -1;
     else
         *retval = static_cast<LONG>(number);
@@ -419,9 +435,9 @@ HRESULT ConsoleInteraction::FileDialog(BSTR path, BSTR Name, BSTR ext, BSTR Msg,
             defaultPath += "." + extension;
     }
     std::string answer =
-        Ask("[client] file dialog " + std::to_string(flags) + ": " + BstrToAnsi(Msg) + " [" +
-                directory + " | " + name + " | " + extension + "]",
-            defaultPath.empty() ? "no answer" : defaultPath);
+        AskText("[client] file dialog " + std::to_string(flags) + ": " + BstrToAnsi(Msg) + " [" +
+                    directory + " | " + name + " | " + extension + "]",
+                defaultPath.empty() ? "no answer" : defaultPath);
     if (answer.empty())
         answer = defaultPath;
     if (!answer.empty()) {
@@ -451,7 +467,7 @@ HRESULT ConsoleInteraction::Command(IVantrelFolder* pIFolder, IVantrelSelection*
     }
     const client::ShowLine show = [&](const std::string& line) { Print(line); };
     const client::AskLine ask = [&](const std::string& question, const std::string& fallback) {
-        return Ask(question, fallback);
+        return AskText(question, fallback);
     };
     if (command == "ExportLinkDlg") {
         *retval = client::ExportLinkDialog(pIFolder, argument, show, ask);

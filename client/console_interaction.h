@@ -103,7 +103,11 @@ private:
     void PrintReportData(IRecordBuffer* record, IVantrelSelection* selection);
     // Prints the question line; interactive: reads the answer line (empty at the end of input),
     // else adds "(default: ...)" to the line and gives an empty answer.
+    // The answer without the blanks it ends with, for answers that name a choice.
     std::string Ask(const std::string& question, const std::string& defaultText);
+    // The answer as typed (only the line end taken off; a line of blanks alone is empty), for
+    // answers that are texts: a name or folder typed with a blank at its end keeps it.
+    std::string AskText(const std::string& question, const std::string& defaultText);
 
     std::mutex m_mutex; // one call at a time, whichever thread makes it
     std::ostream& m_out;

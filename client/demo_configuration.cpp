@@ -26,7 +26,7 @@ CComBSTR Wide(const std::string& text) {
 // options); null, with the reason printed, when the login fails.
 CComPtr<CVANTRELUser> LogIn(const tools::DatabaseSetupResult& made) {
     CComPtr<CVANTRELUser> session = NewClientSession();
-    session->SetStartOptions(("-DVTLETC='" + DemoInstallationFolder(made) + "'").c_str());
+    session->SetStartOptions(DemoInstallationOption(made).c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     const HRESULT result = LoginClientSession(*session, Wide(made.demo_password));
     if (result != 0 || session->GetConfigurationTree() == nullptr) {

@@ -15,7 +15,7 @@ namespace {
 // (named by its folder in the start options): its result code.
 HRESULT LogIn(CVANTRELUser& session, const tools::DatabaseSetupResult& made,
               const std::string& password) {
-    session.SetStartOptions(("-DVTLETC='" + DemoInstallationFolder(made) + "'").c_str());
+    session.SetStartOptions(DemoInstallationOption(made).c_str());
     session.SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     return LoginClientSession(session, CComBSTR(std::string_view(password)));
 }

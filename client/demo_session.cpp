@@ -72,11 +72,21 @@ std::string DemoInstallationFolder(const tools::DatabaseSetupResult& made) {
     return platform::com::Utf8ToAnsi(std::filesystem::path(made.ini_file).parent_path().string());
 }
 
+std::string DemoInstallationOption(const tools::DatabaseSetupResult& made) {
+    std::string folder;
+    for (const char c : DemoInstallationFolder(made)) {
+        folder += c;
+        if (c == '$')
+            folder += '$';
+    }
+    const char quote = folder.find('\'') == std::string::npos ? '\'' : '"';
+    return "-DVTLETC=" + (quote + folder + quote);
+}
+
 CComPtr<CVANTRELUser> LogInDemoUser(const tools::DatabaseSetupResult& made,
                                     const std::string& options) {
     CComPtr<CVANTRELUser> session = NewClientSession();
-    session->SetStartOptions(
-        ("-DVTLETC='" + DemoInstallationFolder(made) + "' " + options).c_str());
+    session->SetStartOptions((DemoInstallationOption(made) + " " + options).c_str());
     session->SetName(platform::com::AnsiToWide(made.demo_user).c_str());
     if (LoginClientSession(*session, CComBSTR(std::string_view(made.demo_password))) != S_OK) {
         PrintDemoFailure("the demo user cannot log in");

@@ -30,6 +30,10 @@ std::optional<tools::DatabaseSetupResult> MakeDemoDatabase(const std::string& fo
 // The folder of the database's ini file as the system names it (code page 1252): the
 // installation folder that the demo's sessions are given (VTLETC).
 std::string DemoInstallationFolder(const tools::DatabaseSetupResult& made);
+// The start option that gives the sessions that folder (-DVTLETC=...): the folder as data, its
+// "$" doubled, as the environment expands the references of a statement it sets, in single
+// quotes, or in double quotes when it holds a single one.
+std::string DemoInstallationOption(const tools::DatabaseSetupResult& made);
 
 // A new client session of the database's demo user, logged in on its ini file (named by its
 // folder in the start options, followed by the further options); null, with the failure printed,

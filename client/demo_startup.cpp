@@ -16,8 +16,7 @@ void ShowStartupAndRole() {
         return;
     const tools::DatabaseSetupResult& made = *found;
     // The session finds the demo database's vantrel.ini through the folder VTLETC names.
-    const std::string options =
-        "-office -DDEMO_OPTION='set by -D' -DVTLETC='" + DemoInstallationFolder(made) + "'";
+    const std::string options = "-office -DDEMO_OPTION='set by -D' " + DemoInstallationOption(made);
     PrintLine("start options: " + options);
     const CComPtr<CVANTRELUser> session = NewClientSession();
     session->SetStartOptions(options.c_str());

@@ -1,6 +1,7 @@
 // The console client's export dialogs.
 #include "client/export_dialogs.h"
 
+#include "client/cancel_answer.h"
 #include "exchange/export_args.h"
 #include "interfaces/script_literal.h"
 #include "platform/com/code_page.h"
@@ -41,10 +42,6 @@ int SetInMap(IVantrelFolder* folder, const std::string& map, const std::string& 
     return result;
 }
 
-bool IsCancel(const std::string& answer) {
-    return strcasecmp(answer.c_str(), "cancel") == 0;
-}
-
 } // namespace
 
 LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const ShowLine& show,
@@ -68,7 +65,7 @@ LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const S
         show("  " + type + (value == "1" ? " (with its structures)" : ""));
     const std::string answer =
         ask("[client] Types to follow, separated by blanks, or cancel", "all");
-    if (IsCancel(answer))
+    if (IsCancelAnswer(answer))
         return 1;
     std::vector<std::pair<std::string, std::string>> chosen;
     const std::vector<std::string> words = exchange::WordsOf(answer);
@@ -103,13 +100,13 @@ LONG ExportConfirmDialog(IVantrelFolder* folder, const std::string& object, cons
     const std::string here =
         platform::com::Utf8ToAnsi(std::filesystem::current_path(error).string());
     std::string directory = ask("[client] Output folder, or cancel", here);
-    if (IsCancel(directory))
+    if (IsCancelAnswer(directory))
         return 1;
     std::string name = ask("[client] Export name, or cancel", "export");
-    if (IsCancel(name))
+    if (IsCancelAnswer(name))
         return 1;
     const std::string description = ask("[client] Description, or cancel", "");
-    if (IsCancel(description))
+    if (IsCancelAnswer(description))
         return 1;
     SetInMap(folder, object, "outputDirectory", directory.empty() ? here : directory);
     SetInMap(folder, object, "outputFileName", name.empty() ? "export" : name);

@@ -1,6 +1,7 @@
 // The console client's import dialog.
 #include "client/import_dialog.h"
 
+#include "client/cancel_answer.h"
 #include "interfaces/script_literal.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_bstr.h"
@@ -59,7 +60,7 @@ LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine
     std::string package = ask("[client] Package to import (zip file or VANTREL_Export.ini), "
                               "or cancel",
                               fallback);
-    if (strcasecmp(package.c_str(), "cancel") == 0)
+    if (IsCancelAnswer(package))
         return 1;
     if (package.empty())
         package = fallback;

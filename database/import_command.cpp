@@ -11,8 +11,10 @@
 #include "script/vtl_db_wd.h"
 
 std::string CImportCommand::CommandText() const {
+    // The files' names are data as the connect string is: a folder named with the language's
+    // signs runs nothing when the argument is substituted.
     return m_script + " IMPORTXML '" + subst_escape_markers(m_connectString) + "' \"" +
-           m_schemaFile + "\" \"" + m_dataFile + "\"";
+           subst_escape_markers(m_schemaFile) + "\" \"" + subst_escape_markers(m_dataFile) + "\"";
 }
 
 int CImportCommand::Execute(ISession* session) const {

@@ -22,7 +22,8 @@ public:
 
     // The command text: the script, " IMPORTXML '", the connect string (its "$", "#" and "@"
     // escaped as "#($)", "#(#)" and "#(@)", which the argument's substitution turns back, so any
-    // password arrives as written), "' ", the schema and the data file in double quotes.
+    // password arrives as written), "' ", the schema and the data file in double quotes, escaped
+    // alike.
     std::string CommandText() const;
     // Calls "QYF_CALL" with the command text in a fresh context on the session's folder
     // "Folder_Root" (none when it cannot be opened), whose type declares the function: its

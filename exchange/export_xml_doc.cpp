@@ -39,6 +39,15 @@ std::string EntityType(IRecordBuffer* record) {
     return SUCCEEDED(record->get_EntityType(&type)) ? type.ToAnsi() : "";
 }
 
+// The record as the log names it: "the element <QELKEY> of the type <type>".
+std::string RowName(IRecordBuffer* record) {
+    CComBSTR key;
+    const std::string keyText =
+        record->Substitute(CComBSTR(u"#(QELKEY)"), &key) == S_OK ? key.ToAnsi() : "";
+    return "the element " + (keyText.empty() ? std::string("without a key") : keyText) +
+           " of the type " + EntityType(record);
+}
+
 } // namespace
 
 CExportXmlDoc::CExportXmlDoc(const char* fileName, ISession* session)
@@ -79,6 +88,15 @@ bool CExportXmlDoc::AddRecordBufferBase(IRecordBuffer* record, const ExtraFields
 bool CExportXmlDoc::Close() {
     if (!m_open)
         return false;
+    if (!m_unwritable.empty()) {
+        // A value the document cannot hold would arrive changed: no document, and the export
+        // fails.
+        m_open = false;
+        m_file.Abandon();
+        errplog(kLogCode, "CExportXmlDoc %s is not written: %s", m_fileName.c_str(),
+                m_unwritable.c_str());
+        return false;
+    }
     m_pending += "</DATA>\r\n</VANTREL>\r\n</QEL_SYSTEMS>";
     if (Finish())
         return true;
@@ -106,6 +124,7 @@ bool CExportXmlDoc::AddRow(IRecordBuffer* record, const ExtraFields& extra, Form
     }
     if (!m_open)
         return false;
+    m_row = record;
     WriteRowStart(record, form);
     for (const auto& [name, value] : extra)
         WriteExtraField(name, value);
@@ -146,6 +165,7 @@ bool CExportXmlDoc::AddRow(IRecordBuffer* record, const ExtraFields& extra, Form
         }
     }
     m_pending += "</ROW>\r\n";
+    m_row = nullptr;
     Spill(false);
     return true;
 }
@@ -172,9 +192,15 @@ void CExportXmlDoc::WriteRowStart(IRecordBuffer* record, Form form) {
 
 void CExportXmlDoc::WriteValue(std::string_view value, std::string_view what) {
     try {
-        if (!AppendXmlValue(m_pending, value))
-            errplog(kLogCode, "CExportXmlDoc::WriteValue %.*s: bytes that XML cannot hold left out",
-                    static_cast<int>(what.size()), what.data());
+        if (!AppendXmlValue(m_pending, value)) {
+            const std::string unwritable =
+                "the field " + std::string(what) + " of " +
+                (m_row == nullptr ? "the document's head" : RowName(m_row)) +
+                " holds bytes that XML cannot hold";
+            errplog(kLogCode, "CExportXmlDoc::WriteValue %s", unwritable.c_str());
+            if (m_unwritable.empty())
+                m_unwritable = unwritable;
+        }
     } catch (...) {
         errplog(kLogCode, "CExportXmlDoc::WriteValue unhandled exception");
     }

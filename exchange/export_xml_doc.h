@@ -5,7 +5,9 @@
 // tables in QEL_EXP_TABLES); Close writes the closing tags. Lines end in CR LF; texts are code
 // page 1252 as the declared ISO-8859-1. Every value, name and attribute text written keeps the
 // document well-formed: what cannot be written so is left out with a line in the error log
-// (1011). A document belongs to one session and is used on its calling thread; it takes no lock.
+// (1011), and a value holding bytes XML cannot hold (control characters) makes Close fail
+// without a document, the element and field named, as the value would arrive changed. A
+// document belongs to one session and is used on its calling thread; it takes no lock.
 
 #include "interfaces/export_xml_doc.h"
 #include "platform/os/file_writer.h"
@@ -59,5 +61,7 @@ private:
     std::string m_pending;           // bytes not yet handed to the file
     int m_writeError = 0;            // errno of the first failed write, 0 while none failed
     std::set<std::string> m_written; // the element names of the current ROW
+    IRecordBuffer* m_row = nullptr;  // the record of the current ROW (not owned), while written
+    std::string m_unwritable;        // the first value XML cannot hold; empty while none
     ISession* m_session;             // not owned
 };

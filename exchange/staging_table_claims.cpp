@@ -4,6 +4,7 @@
 #include "database/connection_base.h"
 #include "database/text_query.h"
 #include "database/vantrel_connection.h"
+#include "interfaces/script_literal.h"
 #include "platform/com/com_error.h"
 #include "platform/dbserver/staging_table_name.h"
 
@@ -79,8 +80,13 @@ std::string FinishingLine(CVantrelConnection& connection, const TakenStagingTabl
         " \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent)";
     if (recorded)
         return "___ForAllRela(db=" + elements + elementImport;
-    return "___ImportDlg(" + map + " -silent \"" + taken.file + "\"); ___ForAllRela(db=#(Map get " +
-           map + " ALLELEMENTS_Table)" + elementImport;
+    // The map and the file enter the line as data: their marks run nothing when the line is run,
+    // and a quote in the file's name stays in the one word that names the package. A name that
+    // holds both kinds of quote is no word of the line: the import then asks for the package.
+    const std::string mapWord = subst_escape_markers(map);
+    const std::optional<std::string> file = subst_quoted_word(taken.file);
+    return "___ImportDlg(" + mapWord + " -silent" + (file ? " " + *file : "") +
+           "); ___ForAllRela(db=#(Map get " + mapWord + " ALLELEMENTS_Table)" + elementImport;
 }
 
 } // namespace exchange

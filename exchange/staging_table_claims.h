@@ -31,7 +31,9 @@ void ClaimStagingTables(CVantrelConnection& connection, const std::vector<std::s
                         const std::string& package, const std::string& file);
 // The shell line that finishes the import that holds the taken table: its element import over its
 // elements staging table once that import made its import folder record (and when no import
-// claimed the table), else that package's import line again under the map's name.
+// claimed the table), else that package's import line again under the map's name, the map and
+// the package's file in it as data (a file named with both kinds of quote is left out: the
+// import asks for it).
 std::string FinishingLine(CVantrelConnection& connection, const TakenStagingTable& taken,
                           const std::string& map);
 

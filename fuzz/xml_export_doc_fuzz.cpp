@@ -3,8 +3,9 @@
 // NOTE, then name/value pairs of extra elements; its first byte chooses the operation. The
 // document written must read back with pugixml, its ROW holding exactly the elements expected:
 // the extra pairs whose names are XML names, the non-empty fields an extra pair does not
-// override, and QEL_EXP_TABLES, each value as its bytes less those XML cannot hold. An attribute
-// text that the writer would take must read back as a start tag's attributes.
+// override, and QEL_EXP_TABLES, each value as its bytes; a value written that holds bytes XML
+// cannot hold must fail the document's close and leave no document. An attribute text that the
+// writer would take must read back as a start tag's attributes.
 #include "exchange/export_xml_doc.h"
 #include "exchange/xml_names.h"
 #include "fuzz_session.h"
@@ -54,13 +55,12 @@ void Check(bool holds) {
         std::abort();
 }
 
-// The value as the document must give it back: without the bytes XML cannot hold.
-std::string Kept(const std::string& value) {
-    std::string kept;
+// Whether the value holds a byte XML cannot hold.
+bool Unholdable(const std::string& value) {
     for (const char c : value)
-        if (static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n' || c == '\r')
-            kept += c;
-    return kept;
+        if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r')
+            return true;
+    return false;
 }
 
 std::vector<std::string> Pieces(const uint8_t* data, size_t size) {
@@ -106,23 +106,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(SUCCEEDED(setting.folder->CreateBuffer(&record)));
     record->SetValue(CComVariant(u"NAME"), CComVariant(std::string_view(name)));
     record->SetValue(CComVariant(u"NOTE"), CComVariant(std::string_view(note)));
-    {
-        CExportXmlDoc document("fuzz.xml", setting.session);
-        Check(base ? document.AddRecordBufferBase(record, extra)
-                   : document.AddrecordBuffer(record, extra));
-        Check(document.Close());
-    }
-
     // The elements the ROW must hold, in order.
     std::vector<std::pair<std::string, std::string>> want;
     for (const auto& [key, value] : extra)
         if (IsXmlName(key))
-            want.emplace_back(key, Kept(value));
+            want.emplace_back(key, value);
     for (const auto& [field, value] :
          {std::pair<const char*, const std::string&>{"NAME", name}, {"NOTE", note}})
         if (!value.empty() && !extra.contains(field))
-            want.emplace_back(field, Kept(value));
+            want.emplace_back(field, value);
     want.emplace_back("QEL_EXP_TABLES", "FUZZ_ROWS");
+    bool unholdable = false;
+    for (const auto& element : want)
+        unholdable = unholdable || Unholdable(element.second);
+
+    std::filesystem::remove("fuzz.xml");
+    {
+        CExportXmlDoc document("fuzz.xml", setting.session);
+        Check(base ? document.AddRecordBufferBase(record, extra)
+                   : document.AddrecordBuffer(record, extra));
+        Check(document.Close() != unholdable);
+    }
+    if (unholdable) {
+        Check(!std::filesystem::exists("fuzz.xml"));
+        return 0;
+    }
 
     pugi::xml_document document;
     Check(document.load_file("fuzz.xml"));

@@ -9,15 +9,29 @@
 #include <string_view>
 
 // The text with "$", "#" and "@" written as the substitution language's escapes "#($)", "#(#)"
-// and "#(@)": read back through the language it gives the text itself and runs nothing. This is
-// the form of a value that stands last in an argument and is taken to its end ("key=<value>");
-// quotes, back slashes and semicolons stay as they are, as the language gives them no meaning
-// there.
+// and "#(@)", and the blanks and control characters it ends with as "@(\x20)" and the like (a
+// line's trailing blanks are no part of its last value, and a "#" call's result loses the blanks
+// it ends with, an "@" call's keeps them): read back through the language it gives the text
+// itself and runs nothing. This is the form of a value that stands last in an argument and is
+// taken to its end ("key=<value>"); quotes, back slashes and semicolons stay as they are, as the
+// language gives them no meaning there.
 inline std::string subst_escape_markers(std::string_view text) {
+    std::size_t kept = text.size();
+    while (kept > 0 && static_cast<unsigned char>(text[kept - 1]) >= 1 &&
+           static_cast<unsigned char>(text[kept - 1]) <= 32)
+        --kept;
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
-        if (c == '$' || c == '#' || c == '@') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i >= kept) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            escaped += "@(\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 15];
+            escaped += ')';
+        } else if (c == '$' || c == '#' || c == '@') {
             escaped += "#(";
             escaped += c;
             escaped += ')';

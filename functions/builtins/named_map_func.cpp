@@ -68,7 +68,11 @@ int CNamedMap_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
         return kNoArgument;
     }
     VTL_DB_WD* wd = as_vtl_db_wd(context);
-    char* substituted = Substitute(wd, argument);
+    // The blanks the written line ends with are no part of its last value; a value that a
+    // substitution gives (a name, a folder typed with a blank at its end) is kept as it is.
+    std::string written = argument;
+    rtrim(written.data(), written.c_str());
+    char* substituted = Substitute(wd, written.c_str());
     std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     if (empty(line.c_str())) {

@@ -46,9 +46,7 @@ MapSetting ReadMapSetting(const char* text) {
         return setting;
     }
     setting.key = first_word(std::string(start, equals));
-    std::string value = equals + 1;
-    rtrim(value.data(), value.c_str());
-    setting.value = value.c_str();
+    setting.value = equals + 1;
     return setting;
 }
 

@@ -14,8 +14,9 @@ std::string MapName(const char* word);
 
 // The key and value of the text after the map name of "set": after leading blanks a quoted
 // piece is skipped; the first "=" after that ends the key, which is the first word before it
-// (quotes removed); the value is the text after the "=" without its trailing blanks and control
-// characters. Without "=" the key is the text's first word and the value is empty.
+// (quotes removed); the value is the text after the "=" as it is, its blanks kept ("___Map" drops
+// those its written line ends with before it substitutes the line). Without "=" the key is the
+// text's first word and the value is empty.
 struct MapSetting {
     std::string key;
     std::string value;

@@ -4,15 +4,18 @@
 //   QEL_IMP_CHANGED is 1 gets QEL_IMP_STATUS 0 (no ELEMENT row of its QELKEY), 2 (it exists)
 //   plus 4 (every staged column that ELEMENT holds is equal, dates by the day), or 1 with
 //   QEL_CONFLICT_DESC saying why: the key is another record here, an element of another
-//   ENTITY_TYPE or, where both tables hold an IDENT, of another identifier (blanks at the end and
-//   case aside) or without one on either side (an empty identifier identifies nothing). Type and
-//   identifier are what an edit leaves as they are, so an element changed in another installation
-//   and sent back is the same record changed, while a record that only shares its key (two
-//   installations that drew one key range) is never taken for it;
+//   ENTITY_TYPE, of another identifier (blanks at the end and case aside) or without one on
+//   either side (an empty identifier identifies nothing, and a staged table without the column
+//   IDENT holds none; where ELEMENT has no IDENT the type decides). Type and identifier are what an
+//   edit leaves as they are, so an element changed in another installation and sent back is the
+//   same record changed, while a record that only shares its key (two installations that drew one
+//   key range) is never taken for it;
 // - qel_check_import_xref(table, mode): the link rows get 0, 2 (plus 4), or 1 when the key is a
-//   link of other ends or another relationship, or when an end is a staged element that is a
-//   conflict (another record here bears its key); with mode 1 only the rows naming an element of
-//   the matching elements staging table whose QEL_IMP_CHANGED is 1.
+//   link of other ends or another relationship, when it is new but a link here of another key
+//   links its ends by that relationship already (two elements are linked once), or when an end is
+//   a staged element that is a conflict (another record here bears its key); with mode 1 only
+//   the rows naming an element of the matching elements staging table whose QEL_IMP_CHANGED
+//   is 1.
 // Both take only staging-table names (staging_table_name.h) of tables that exist; the name
 // enters the statements as the catalogue spells it, quoted. Each call is one unit of work: a
 // failure undoes it and fails the call with the server's error; success returns 0.
@@ -66,14 +69,18 @@ std::string EqualColumns(const std::vector<Column>& staged, const std::vector<Co
     return condition;
 }
 
-// "1" or the comparison of the identifiers of e (ELEMENT) and s (the staged row) when both
-// tables hold an IDENT. An empty identifier on either side identifies nothing: the comparison
-// is then never true, so two records without one are never taken for one record.
+// "1" when ELEMENT holds no IDENT (a configuration without identifiers: the type decides), else
+// the comparison of the identifiers of e (ELEMENT) and s (the staged row). An empty identifier
+// on either side identifies nothing: the comparison is then never true, so two records without
+// one are never taken for one record. A staged table without the column IDENT (a package of
+// another configuration's element table, or one edited) has an empty identifier on every row.
 std::string SameIdent(const std::vector<Column>& staged, const std::vector<Column>& target) {
     const Column* stagedIdent = FindColumn(staged, "IDENT");
     const Column* ident = FindColumn(target, "IDENT");
-    if (stagedIdent == nullptr || ident == nullptr)
+    if (ident == nullptr)
         return "1";
+    if (stagedIdent == nullptr)
+        return "0";
     return "nullif(rtrim(e." + QuotedName(ident->name) + "), '') = nullif(rtrim(s." +
            QuotedName(stagedIdent->name) + "), '') COLLATE NOCASE";
 }
@@ -83,8 +90,11 @@ std::string OtherRecordText(const std::vector<Column>& staged, const std::vector
     const Column* stagedIdent = FindColumn(staged, "IDENT");
     const Column* ident = FindColumn(target, "IDENT");
     const std::string type = "' of the type ' || e.ENTITY_TYPE";
-    if (stagedIdent == nullptr || ident == nullptr)
+    if (ident == nullptr)
         return "'QELKEY ' || s.QELKEY || ' is an element' || " + type;
+    if (stagedIdent == nullptr)
+        return "'QELKEY ' || s.QELKEY || ' is a record here; the package has no identifier column "
+               "IDENT in its element table, so the staged record is not taken for it'";
     const std::string e = "e." + QuotedName(ident->name);
     const std::string s = "s." + QuotedName(stagedIdent->name);
     return "CASE WHEN e.ENTITY_TYPE = s.ENTITY_TYPE AND (nullif(rtrim(" + e +
@@ -149,6 +159,19 @@ int CheckImportXref(ProcedureCall& call) {
                              "s.CHILD_QELKEY AND e.RELATIONSHIP_ID = s.RELATIONSHIP_ID";
     Run(connection, "UPDATE " + t + " AS s SET QEL_IMP_STATUS = 0, QEL_CONFLICT_DESC = NULL" +
                         scope + "NOT EXISTS (" + link + ")");
+    // Two elements are linked once by a relationship: a new link whose ends and relationship a
+    // link here of another key has would be a second one.
+    const std::string linkedHere =
+        "main.XREF_ELEMENT e WHERE e.PARENT_QELKEY = s.PARENT_QELKEY AND "
+        "e.CHILD_QELKEY = s.CHILD_QELKEY AND e.RELATIONSHIP_ID = "
+        "s.RELATIONSHIP_ID AND e.QELKEY <> s.QELKEY";
+    Run(connection, "UPDATE " + t +
+                        " AS s SET QEL_IMP_STATUS = 1, QEL_CONFLICT_DESC = substr('QELKEY ' || "
+                        "s.QELKEY || ' links two elements that the link ' || (SELECT "
+                        "min(e.QELKEY) FROM " +
+                        linkedHere + ") || ' links here with the same relationship', 1, 255)" +
+                        scope + "NOT EXISTS (" + link + ") AND EXISTS (SELECT 1 FROM " +
+                        linkedHere + ")");
     Run(connection, "UPDATE " + t +
                         " AS s SET QEL_IMP_STATUS = 1, QEL_CONFLICT_DESC = substr('QELKEY ' || "
                         "s.QELKEY || ' is a link of other elements or another relationship', 1, "

@@ -114,6 +114,48 @@ TEST_F(ClientExportTest, TheDemoPartsExportedLinkedWithTheirHistory) {
     EXPECT_TRUE(logged);
 }
 
+// A value that XML cannot hold (a control character in a part's name, or its description) would
+// arrive changed: the README's export line fails, the error log names the element and the field,
+// and no package is left. A value XML holds (a tab, a line break) is exported as it is.
+TEST_F(ClientExportTest, AValueXmlCannotHoldFailsTheExportNamingTheElementAndField) {
+    const std::string key = clienttest::DemoElementKey("Export demo 1", kDemoPassword);
+    ASSERT_FALSE(key.empty());
+    struct Case {
+        const char* field;
+        const char* value;
+        bool exported;
+    } const kCases[] = {
+        {"NAME",
+         "Export\x01"
+         "demo",
+         false},
+        {"DESCRIPTION", "bell\x07", false},
+        {"DESCRIPTION", "tab\tand\nline", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value);
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path().filename().string().rfind("export_", 0) == 0)
+                fs::remove_all(entry.path());
+        fs::remove(m_dir + "/errlog.err");
+        ClientRun run =
+            AsDemo({"--key", key, "call", "___ChangeField", std::string(c.field) + "=" + c.value});
+        ASSERT_NE(run.out.find("___ChangeField -> 0\n"), std::string::npos) << Describe(run);
+        run = AsDemo({"--key", key, "call", "___ShellnoSubst",
+                      "___Selection(Crea S); ___Selection(Add S); ___ExportDlg(S EXP)"});
+        EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n") != std::string::npos, c.exported)
+            << Describe(run);
+        const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+        const std::string named = "the field " + std::string(c.field) + " of the element " + key;
+        EXPECT_EQ(log.find(named) != std::string::npos, !c.exported) << named << "\n" << log;
+        int packages = 0;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            packages += entry.path().filename().string().rfind("export_", 0) == 0;
+        EXPECT_EQ(packages, c.exported ? 2 : 0) << Describe(run);
+        AsDemo({"--key", key, "call", "___ChangeField", std::string(c.field) + "=x"});
+    }
+}
+
 // An installation folder whose path is 240 characters long: the package folder and its ini lie
 // beyond 259 characters. The export either packs the ini, in the folder and in the archive, or
 // fails with its reason; it never answers 0 for a package without it.
@@ -177,46 +219,51 @@ TEST(ClientExportLongFolderTest, APackageBelowAFolderOf240CharactersHasItsIni) {
     EXPECT_TRUE(fs::is_regular_file(unpacked + "/VANTREL_Export.ini"));
 }
 
-// An installation folder whose name holds the script language's marks: the set-up tool makes
-// it, and the README's export line run in it calls nothing the name spells and writes the package
-// into that folder.
+// An installation folder whose name holds the script language's marks, or ends in a blank: the
+// set-up tool makes it, and the README's export line run in it calls nothing the name spells and
+// writes the package into that folder, its name as it is (never a new folder beside it).
 TEST(ClientExportMarkedFolderTest, TheFolderNameIsDataAndThePackageGoesIntoIt) {
-    const std::string folder =
-        (fs::current_path() / "inj #(Call ___ErrLog injected) $(USERID)").string();
     const fs::path setUpTool =
         fs::path(clienttest::ClientProgram()).parent_path().parent_path() / "tools" / "vantrel-db";
     if (!fs::exists(setUpTool))
         GTEST_SKIP() << "this build has no set-up tool";
-    setenv("VANTREL_DEMO_PASSWORD", kDemoPassword, 1);
-    const int made =
-        std::system(("'" + setUpTool.string() + "' init '" + folder + "' >init.txt 2>&1").c_str());
-    unsetenv("VANTREL_DEMO_PASSWORD");
-    ASSERT_EQ(made, 0) << testsupport::ReadFile("init.txt");
-    const auto asDemo = [&folder](const std::vector<std::string>& args) {
-        std::vector<std::string> words{"--dir", folder, "--user", "demo", "--password-stdin"};
-        words.insert(words.end(), args.begin(), args.end());
-        return clienttest::RunClient(
-            clienttest::ClientCall(words, std::string(kDemoPassword) + "\n"));
-    };
-    const ClientRun key =
-        asDemo({"subst", "--folder", "ELEMENT", "--where", "NAME = 'Export demo 1'", "#(QELKEY)"});
-    ASSERT_EQ(key.status, 0) << Describe(key);
-    const ClientRun run =
-        asDemo({"--key", key.out.substr(0, key.out.find('\n')), "call", "___ShellnoSubst",
-                "___Selection(Crea S); ___Selection(Add S); ___ExportDlg(S EXP)"});
-    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    EXPECT_EQ(testsupport::ReadFile(folder + "/errlog.err").find("injected"), std::string::npos);
-    int packages = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        packages += entry.is_directory() &&
-                    entry.path().filename().string().rfind("export_", 0) == 0 &&
-                    fs::is_regular_file(entry.path() / "AllElements.xml");
-    EXPECT_EQ(packages, 1) << Describe(run);
-    // No folder named after what the marks would have given beside it.
-    for (const auto& entry : fs::directory_iterator(fs::current_path()))
-        EXPECT_TRUE(entry.path().filename().string().rfind("inj", 0) != 0 ||
-                    entry.path() == fs::path(folder))
-            << entry.path();
+    for (const char* name :
+         {"inj #(Call ___ErrLog injected) $(USERID)", "blank-ended ", "two blanks  ", "tab\t"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = (fs::current_path() / name).string();
+        setenv("VANTREL_DEMO_PASSWORD", kDemoPassword, 1);
+        const int made = std::system(
+            ("'" + setUpTool.string() + "' init '" + folder + "' >init.txt 2>&1").c_str());
+        unsetenv("VANTREL_DEMO_PASSWORD");
+        ASSERT_EQ(made, 0) << testsupport::ReadFile("init.txt");
+        const auto asDemo = [&folder](const std::vector<std::string>& args) {
+            std::vector<std::string> words{"--dir", folder, "--user", "demo", "--password-stdin"};
+            words.insert(words.end(), args.begin(), args.end());
+            return clienttest::RunClient(
+                clienttest::ClientCall(words, std::string(kDemoPassword) + "\n"));
+        };
+        const ClientRun key = asDemo(
+            {"subst", "--folder", "ELEMENT", "--where", "NAME = 'Export demo 1'", "#(QELKEY)"});
+        ASSERT_EQ(key.status, 0) << Describe(key);
+        const ClientRun run =
+            asDemo({"--key", key.out.substr(0, key.out.find('\n')), "call", "___ShellnoSubst",
+                    "___Selection(Crea S); ___Selection(Add S); ___ExportDlg(S EXP)"});
+        EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+        EXPECT_EQ(testsupport::ReadFile(folder + "/errlog.err").find("injected"),
+                  std::string::npos);
+        int packages = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            packages += entry.is_directory() &&
+                        entry.path().filename().string().rfind("export_", 0) == 0 &&
+                        fs::is_regular_file(entry.path() / "AllElements.xml");
+        EXPECT_EQ(packages, 1) << Describe(run);
+        // No folder named after what the marks or a lost blank would have given beside it.
+        const std::string stem = std::string(name).substr(0, 3);
+        for (const auto& entry : fs::directory_iterator(fs::current_path()))
+            EXPECT_TRUE(entry.path().filename().string().rfind(stem, 0) != 0 ||
+                        entry.path() == fs::path(folder))
+                << entry.path();
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Two installations made by the set-up and given the same steps (the README's export line: the
 // demo parts linked and exported) each hand out keys of their own, so their packages share no
 // staging table and no link key: a third installation, which linked two of its own drawings
-// first, imports both packages, in either order, with no key moved by hand; each package's link
-// arrives and its own link stays as it was. Run as the client program, on each personality.
+// first, imports both packages, in either order, with no key moved by hand; the parts are linked
+// once, by the first package's link (the second package's link of the same parts is a conflict),
+// and its own link stays as it was. Run as the client program, on each personality.
 #include "client_program.h"
 
 #include "platform/ado/recordset.h"
@@ -123,7 +124,8 @@ TEST_P(ClientTwoInstallations, EachPackageImportsIntoAThirdInEitherOrder) {
         const std::string own = third.LinkKey(d1, d2);
         ASSERT_FALSE(own.empty());
 
-        for (const int package : firstFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+        const std::vector<int> order = firstFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0};
+        for (const int package : order) {
             const std::string name = package == 0 ? "first.zip" : "second.zip";
             fs::copy_file(archives[package], third.DatabaseFolder() / name);
             run = third.AsDemo({"call", "___ShellnoSubst",
@@ -131,18 +133,26 @@ TEST_P(ClientTwoInstallations, EachPackageImportsIntoAThirdInEitherOrder) {
                                     "); ___ForAllRela(db=#(Map get IMP ALLELEMENTS_Table) "
                                     "\"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct "
                                     "-silent)"});
-            EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << name << "\n"
-                                                                                 << Describe(run);
             EXPECT_EQ(run.err.find("Import refused"), std::string::npos) << name << "\n"
                                                                          << Describe(run);
+            // The parts arrive with the first package's link; the second package's link of the
+            // same parts and relationship would be a second one: a conflict, told as such.
+            const bool second = package == order[1];
+            EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n") == std::string::npos, second)
+                << name << "\n"
+                << Describe(run);
+            EXPECT_EQ(run.err.find("links two elements that the link " + links[order[0]] +
+                                   " links here") != std::string::npos,
+                      second)
+                << name << "\n"
+                << Describe(run);
         }
-        // Both packages' links between the parts, the own link as it was, two import records.
-        EXPECT_EQ(Rows(third.made(), "SELECT QELKEY FROM XREF_ELEMENT WHERE QELKEY IN (" +
-                                         links[0] + ", " + links[1] + ") AND PARENT_QELKEY IN (" +
+        // One link between the parts, the first package's; the own link as it was, two import
+        // records.
+        EXPECT_EQ(Rows(third.made(), "SELECT QELKEY FROM XREF_ELEMENT WHERE PARENT_QELKEY IN (" +
                                          k1 + ", " + k2 + ") AND CHILD_QELKEY IN (" + k1 + ", " +
                                          k2 + ") ORDER BY QELKEY"),
-                  std::stod(links[0]) < std::stod(links[1]) ? links[0] + ";" + links[1]
-                                                            : links[1] + ";" + links[0]);
+                  links[order[0]]);
         EXPECT_EQ(third.LinkKey(d1, d2), own);
         EXPECT_EQ(Rows(third.made(),
                        "SELECT COUNT(*) FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'"),

@@ -151,6 +151,39 @@ TEST(ConsoleInteraction, AnAnswerThatMeansNothingIsAskedAgain) {
     }
 }
 
+// At a terminal a text prompt is cancelled by "cancel" or its cancel button's word typed alone
+// (case and blanks around it aside): the text stays as it was. Any other answer is the text as
+// typed, its blanks kept; a line of blanks alone takes the text offered.
+TEST(ConsoleInteraction, ATextPromptIsCancelledByItsWordAndKeepsTheBlanksTyped) {
+    struct Case {
+        const char* input;
+        HRESULT want;
+        const char* text;
+    } const kCases[] = {
+        {"cancel\n", S_FALSE, "previous"},
+        {"Abbrechen\n", S_FALSE, "previous"},
+        {" ABBRECHEN \n", S_FALSE, "previous"},
+        {"CANCEL\r\n", S_FALSE, "previous"},
+        {"sub2 \n", S_OK, "sub2 "},
+        {"cancelled\n", S_OK, "cancelled"},
+        {"OK\n", S_OK, "OK"},
+        {"  \n", S_OK, "previous"},
+        {" lead\tand tab\t\n", S_OK, " lead\tand tab\t"},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream out;
+        std::istringstream in(c.input);
+        const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, &in, "5.7");
+        BSTR text = B("previous").Detach();
+        EXPECT_EQ(client->StringPromptX(B("m"), B("t"), B("OK"), B("Abbrechen"), &text), c.want)
+            << c.input;
+        EXPECT_EQ(platform::com::BstrToAnsi(text), c.text) << c.input;
+        SysFreeString(text);
+        EXPECT_NE(out.str().find("[OK/Abbrechen] (empty: previous)"), std::string::npos)
+            << out.str();
+    }
+}
+
 TEST(ConsoleInteraction, CommandsAndNoticesPrintALineAndSucceed) {
     std::ostringstream out;
     const CComPtr<ConsoleInteraction> client = ConsoleInteraction::Create(out, nullptr, "5.7");

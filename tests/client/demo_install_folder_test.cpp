@@ -10,6 +10,7 @@
 
 #include "platform/com/code_page.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,24 @@ TEST_P(DemoInstallFolderRun, TheDemonstrationRunsFromFoldersWithCapitalsAndLette
         EXPECT_EQ(log.find(fault), std::string::npos)
             << installation.program << ": " << fault << "\n"
             << log;
+}
+
+// A working folder whose name holds the marks of the script language and of the environment: the
+// demonstration passes, its sessions given the folder as it is, and nothing its name spells runs.
+TEST(DemoInstallFolder, TheDemonstrationInAMarkedFolderRunsNothingItsNameSpells) {
+    for (const char* folder : {"demo #(Call ___ErrLog demo-inj)",
+                               "demo $(USERID) #(Call ___ErrLog demo-inj) @(USERID)"}) {
+        const fs::path home = fs::current_path();
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        const ClientRun run = clienttest::RunClient({{"demo"}});
+        EXPECT_EQ(run.status, 0) << folder << "\n" << Describe(run);
+        for (const std::string& line : testsupport::Lines(testsupport::ReadFile("errlog.err")))
+            EXPECT_TRUE(line.find("(99999)") == std::string::npos ||
+                        line.find(") demo-inj, errno") == std::string::npos)
+                << folder << ": " << line;
+        fs::current_path(home);
+    }
 }
 
 TEST(DemoInstallFolder, ALoginAForcedUnlockAndTheRegisteredModuleLeaveTheErrorLogEmpty) {

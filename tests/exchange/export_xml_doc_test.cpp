@@ -238,20 +238,33 @@ TEST_F(ExportXmlDoc, ADocumentAsExpectedAndReadBack) {
     EXPECT_EQ(ReadBack("rows.xml", "NAME"), "Pump \x80 \xE4");
 }
 
-TEST_F(ExportXmlDoc, EveryByteOfAValueComesBackButThoseXmlCannotHold) {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes += static_cast<char>(b);
-    const CComPtr<IRecordBuffer> record = NewRecord("EXPORT_ROWS", {{"NOTE", Text(bytes)}});
-    Rows(record, {}, false);
+// Every byte XML holds comes back as it was. A value with a byte XML cannot hold (a control
+// character) would come back changed: the document is not written (one of that name stays as it
+// was), and the log names the element and the field.
+TEST_F(ExportXmlDoc, EveryByteOfAValueComesBackOrTheDocumentIsNotWritten) {
     std::string kept;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n' || c == '\r')
-            kept += c;
+    for (int b = 1; b < 256; ++b)
+        if (b >= 32 || b == '\t' || b == '\n' || b == '\r')
+            kept += static_cast<char>(b);
+    Rows(NewRecord("EXPORT_ROWS", {{"NOTE", Text(kept)}}), {}, false);
     EXPECT_EQ(ReadBack("doc.xml", "NOTE"), kept);
-    const std::vector<std::string> lines = LogMessages(1011);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("NOTE"), std::string::npos) << lines[0];
+    EXPECT_EQ(LogMessages(1011).size(), 0u);
+    const std::string before = ReadFile("doc.xml");
+    for (const char byte : {'\x01', '\x08', '\x0B', '\x1F'}) {
+        std::remove("errlog.err");
+        const CComPtr<IRecordBuffer> record =
+            NewRecord("EXPORT_ROWS", {{"NOTE", Text(std::string("a") + byte + "b")}});
+        {
+            CExportXmlDoc document("doc.xml", m_session);
+            EXPECT_TRUE(document.AddrecordBuffer(record, {}));
+            EXPECT_FALSE(document.Close()) << static_cast<int>(byte);
+        }
+        EXPECT_EQ(ReadFile("doc.xml"), before) << static_cast<int>(byte);
+        const std::vector<std::string> lines = LogMessages(1011);
+        ASSERT_EQ(lines.size(), 2u) << static_cast<int>(byte);
+        EXPECT_NE(lines[0].find("the field NOTE of the element "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("doc.xml is not written"), std::string::npos) << lines[1];
+    }
 
     // A long text passes whole.
     const std::string longText(2000, 'x');

@@ -58,7 +58,8 @@ TEST_P(ImportCheck, PackageModeComparesEveryStagedRow) {
     Call(&m_context, "___ImportCheck", "IMP -silent");
     EXPECT_EQ(Elements(), "10,6,1,0;11,2,1,0;12,1,1,0;13,0,1,0");
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_1_0 WHERE QELKEY = 12"),
-              "QELKEY 12 is an element of the type OTHER.TYPE");
+              "QELKEY 12 is another record here: ID-12 of the type OTHER.TYPE, not ID-12 of the "
+              "type D.DOC");
     EXPECT_EQ(Links(), "20,6;21,0;22,1;23,1");
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_XEXP_1_0 WHERE QELKEY = 23"),
               "QELKEY 23 links an element whose key is another record here");
@@ -99,6 +100,39 @@ TEST_P(ImportCheck, AnEmptyIdentifierOnEitherSideIdentifiesNothing) {
     EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_2_0 WHERE QELKEY = 32"),
               "QELKEY 32 is a record here; an empty identifier identifies nothing, so the staged "
               "record is not taken for it");
+}
+
+// A package whose element table has no identifier column (another configuration's, or one
+// edited) has an empty identifier on every row: a record of its key here is a conflict, told as
+// such, never "the same record" replaced by it.
+TEST_P(ImportCheck, AStagedTableWithoutAnIdentifierColumnIdentifiesNothing) {
+    Run("CREATE TABLE QEL_EXP_3_0 (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE "
+        "varchar(80), NAME varchar(80), " +
+        StagingColumns() + ")");
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (40, 'D.DOC', 'Here', "
+        "'P-40')");
+    Run("INSERT INTO QEL_EXP_3_0 (QELKEY, ENTITY_TYPE, NAME, QEL_IMP_CHANGED, QEL_MARK_FLAG) "
+        "VALUES (40, 'D.DOC', 'Staged', 0, 1), (41, 'D.DOC', 'New', 0, 1)");
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_3_0"}});
+    Call(&m_context, "___ImportCheck", "IMP -silent");
+    EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_3_0 ORDER BY QELKEY"), "40,1;41,0");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_EXP_3_0 WHERE QELKEY = 40"),
+              "QELKEY 40 is a record here; the package has no identifier column IDENT in its "
+              "element table, so the staged record is not taken for it");
+}
+
+// Two elements are linked once by a relationship: a new staged link of ends and relationship that
+// a link here of another key has is a conflict, and the import brings no second link.
+TEST_P(ImportCheck, ANewLinkOfElementsLinkedAlreadyIsAConflict) {
+    StageLink("QEL_XEXP_1_0", 24, 10, 11, "R1"); // 20 links them here
+    StageLink("QEL_XEXP_1_0", 25, 10, 11, "R2"); // another relationship: new
+    StageLink("QEL_XEXP_1_0", 26, 11, 10, "R1"); // the other way: new
+    Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_1_0"}, {"ALLXREFS_Table", "QEL_XEXP_1_0"}});
+    Call(&m_context, "___ImportCheck", "IMP -silent");
+    EXPECT_EQ(Links(), "20,6;21,0;22,1;23,1;24,1;25,0;26,0");
+    EXPECT_EQ(Rows("SELECT QEL_CONFLICT_DESC FROM QEL_XEXP_1_0 WHERE QELKEY = 24"),
+              "QELKEY 24 links two elements that the link 20 links here with the same "
+              "relationship");
 }
 
 TEST_P(ImportCheck, PackageModeWithoutALinkTableChecksTheElements) {

@@ -64,6 +64,20 @@ TEST_P(ImportCommand, TheCommandTextEscapesExpandingSigns) {
                                      "\"s.xml\" \"d.xml\"");
 }
 
+// The package's files in a folder named with the language's signs are loaded from that folder:
+// its name runs nothing.
+TEST_P(ImportCommand, AFolderNamedWithTheSignsIsLoadedFrom) {
+    const std::string folder = "pkg #(Call ___ErrLog CANARY) $(USERID) @(USERID)";
+    std::filesystem::create_directory(folder);
+    std::filesystem::rename("s.xml", folder + "/s.xml");
+    std::filesystem::rename("d.xml", folder + "/d.xml");
+    std::remove("errlog.err");
+    EXPECT_EQ(m_session->RunImportCommand((folder + "/d.xml").c_str(), (folder + "/s.xml").c_str()),
+              0);
+    EXPECT_EQ(Rows("SELECT QELKEY, NAME FROM QEL_EXP_7"), "1,Pump");
+    EXPECT_EQ(testsupport::LogMessages(99999).size(), 0u);
+}
+
 TEST_P(ImportCommand, OtherCommandsAreRefused) {
     VTL_DB_WD context;
     context.setCU(m_session.p);

@@ -35,12 +35,12 @@ protected:
         return "QEL_EXP_TABLES varchar(255), QEL_IMP_STATUS int, QEL_IMP_CHANGED int, "
                "QEL_MARK_FLAG int, QEL_MASTER_ELEMENT int, QEL_CONFLICT_DESC varchar(255)";
     }
-    // The elements staging table (QELKEY, ENTITY_TYPE, NAME and the staging columns), keyed by
-    // QELKEY: a folder opens only on a table with a primary key.
+    // The elements staging table (QELKEY, ENTITY_TYPE, NAME, IDENT and the staging columns),
+    // keyed by QELKEY: a folder opens only on a table with a primary key.
     void MakeElementsTable(const std::string& table) {
         Run("CREATE TABLE " + table +
             " (QELKEY numeric(18,5) NOT NULL PRIMARY KEY, ENTITY_TYPE varchar(80), NAME "
-            "varchar(80), " +
+            "varchar(80), IDENT varchar(40), " +
             StagingColumns() + ")");
     }
     // The link staging table (QELKEY, both ends, RELATIONSHIP_ID and the staging columns).
@@ -51,11 +51,13 @@ protected:
             "RELATIONSHIP_ID varchar(80), " +
             StagingColumns() + ")");
     }
+    // The identifier the stored and the staged element of the key share.
+    static std::string Ident(int key) { return "'ID-" + std::to_string(key) + "'"; }
     void StageElement(const std::string& table, int key, const std::string& type,
                       const std::string& name) {
-        Run("INSERT INTO " + table + " (QELKEY, ENTITY_TYPE, NAME, QEL_IMP_CHANGED, " +
-            "QEL_MARK_FLAG) VALUES (" + std::to_string(key) + ", '" + type + "', '" + name +
-            "', 0, 1)");
+        Run("INSERT INTO " + table + " (QELKEY, ENTITY_TYPE, NAME, IDENT, QEL_IMP_CHANGED, " +
+            "QEL_MARK_FLAG) VALUES (" + std::to_string(key) + ", '" + type + "', '" + name + "', " +
+            Ident(key) + ", 0, 1)");
     }
     void StageLink(const std::string& table, int key, int parent, int child,
                    const std::string& relationship) {
@@ -65,8 +67,8 @@ protected:
             ", '" + relationship + "', 0)");
     }
     void StoreElement(int key, const std::string& type, const std::string& name) {
-        Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES (" + std::to_string(key) +
-            ", '" + type + "', '" + name + "')");
+        Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (" +
+            std::to_string(key) + ", '" + type + "', '" + name + "', " + Ident(key) + ")");
     }
     void StoreLink(int key, int parent, int child, const std::string& relationship) {
         Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) "

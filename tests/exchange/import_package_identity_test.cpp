@@ -146,6 +146,36 @@ TEST_P(ImportPackageIdentity, AnImportCutShortBeforeItsRecordHoldsItsTablesUntil
     EXPECT_NE(Told().find("staged before"), std::string::npos) << Told();
 }
 
+// The line that finishes an import cut short names its package's file as data: a folder whose
+// name holds the marks of the substitution, or a quote, is named as it is and runs nothing. The
+// line's import dialog, told not to go on, leaves the map naming that very file.
+TEST_P(ImportPackageIdentity, TheFinishingLineNamesAMarkedFolderAsData) {
+    const char* kFolders[] = {"inj #(Call ___ErrLog CANARY) $(USERID)",
+                              "single ' and #(#) @(USERID) #(Map size IMP)"};
+    int number = 0;
+    for (const char* folder : kFolders) {
+        SCOPED_TRACE(folder);
+        const std::string key = std::to_string(5 + number++);
+        const std::string first = WritePackage(folder, key, "1a2b3c" + key, "Valve");
+        ASSERT_EQ(Import(first), 0);
+        Run("DELETE FROM ELEMENT WHERE ENTITY_TYPE = 'QEL.FOLDER.IMPORT'");
+        const std::string other = WritePackage("other" + key, key, "4d5e6f" + key, "Gate");
+        EXPECT_EQ(Import(other), 2);
+        const std::string told = Told();
+        const std::string lead = "Finish that import first: ___ImportDlg(IMP ";
+        const std::size_t at = told.find(lead);
+        const std::size_t end = told.find("); ___ForAllRela(db=#(Map get IMP ", at);
+        ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << told;
+        const std::string rest = told.substr(at + lead.size(), end - at - lead.size());
+        std::remove("errlog.err");
+        m_session->GetNamedMaps()->SetValue("IMP", "ImportPackageFile", "");
+        Call(&m_context, "___ImportDlg", ("IMP -nounpack -noexec " + rest).c_str());
+        EXPECT_EQ(testsupport::LogMessages(99999).size(), 0u) << rest; // ___ErrLog not called
+        const char* named = m_session->GetNamedMaps()->GetValue("IMP", "ImportPackageFile");
+        EXPECT_EQ(named != nullptr ? std::string(named) : "", first) << rest;
+    }
+}
+
 // A staging table no import claimed (made by hand), named by a package for its elements or its
 // links, is neither loaded into nor imported from.
 TEST_P(ImportPackageIdentity, AStagingTableOfNoKnownPackageIsNotTaken) {
