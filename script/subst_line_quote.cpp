@@ -1,6 +1,5 @@
 #include "script/subst_line_quote.h"
 
-#include "interfaces/script_literal.h"
 #include "script/subst_scan.h"
 
 namespace {
@@ -25,6 +24,30 @@ bool balanced_parentheses(std::string_view text) {
             return false;
     }
     return depth == 0;
+}
+
+// The value with each sign that starts a reference or call within it ("$(", "$NAME", "#(",
+// "@(") written as the language's escape, so that a function of the line that substitutes its
+// argument again gets the value back; a sign that starts nothing stays as it is (a folder named
+// "a$" stays that folder for a command that takes it as it is).
+std::string escape_calls(std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        const bool name =
+            (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == '_';
+        const bool starts = next == '(' || (c == '$' && (name || next == '{'));
+        if ((c == '$' || c == '#' || c == '@') && starts) {
+            escaped += "#(";
+            escaped += c;
+            escaped += ')';
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
 }
 
 } // namespace
@@ -81,17 +104,24 @@ std::optional<std::string> SubstLineQuoting::WordValue(std::string_view value, b
     if (m_open != 0) {
         if (value.find(m_open) != std::string_view::npos)
             return refuse("holds the quote that encloses it in the line");
-        return subst_escape_markers(value);
+        return escape_calls(value);
     }
     bool needsQuotes = false;
     for (const char c : value)
         needsQuotes = needsQuotes || is_white(c) || c == '"' || c == '\'';
     if (!needsQuotes)
-        return subst_escape_markers(value);
-    std::optional<std::string> word = subst_quoted_word(value);
-    if (!word)
+        return escape_calls(value);
+    if (shell) {
+        // An outside program's words are split at white space outside double quotes alone: a
+        // double quote cannot stand in one.
+        if (value.find('"') != std::string_view::npos)
+            return refuse("holds a double quote, which a word of a shell line cannot carry");
+        return '"' + escape_calls(value) + '"';
+    }
+    const char quote = value.find('"') != std::string_view::npos ? '\'' : '"';
+    if (quote == '\'' && value.find('\'') != std::string_view::npos)
         return refuse("holds both a double and a single quote");
-    return word;
+    return quote + escape_calls(value) + quote;
 }
 
 std::optional<std::string> SubstLineQuoting::SqlValue(std::string_view value) const {

@@ -21,12 +21,14 @@ public:
     // *reason, when the line's syntax has no form that carries it.
     //  - Text: the value itself.
     //  - ShellLine: a line break or other control character, a ";" (which ends a command even
-    //    between quotes) and a "(" or ")" without its match are refused; "$", "#" and "@" are
-    //    written as the escapes "#($)", "#(#)" and "#(@)" (a command that calls a function
-    //    substitutes its argument); a value that holds white space or a quote is put in double
-    //    quotes (single ones when it holds a double quote; refused when it holds both); between
-    //    the configured text's own quotes a value holding that quote is refused.
-    //  - ProcedureCall: as a shell line, but ";" and control characters are data there.
+    //    between quotes) and a "(" or ")" without its match are refused; a "$", "#" or "@" that
+    //    starts a reference or call in the value is written as the escape "#($)", "#(#)" or
+    //    "#(@)" (a function the line calls substitutes its argument again); a value that holds
+    //    white space or a single quote is put in double quotes, one that holds a double quote is
+    //    refused (an outside program's words know no other quote); between the configured
+    //    text's own quotes a value holding that quote is refused.
+    //  - ProcedureCall: as a shell line, but ";" and control characters are data there, and a
+    //    value holding a double quote is put in single quotes (refused when it holds both).
     //  - SqlStatement: between the configured text's single quotes each quote doubled;
     //    elsewhere a decimal number written
     //    plainly (digits, a sign, a point) as it is and anything else as a text literal in single

@@ -57,9 +57,10 @@ TEST_F(ClientDocumentsTest, TheDocumentIsMadeThenOpenedAndFlagged) {
     ClientRun run = CallOn("Document demo", {"___EditDocument", "0"});
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "___EditDocument -> 0") << Describe(run);
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(testsupport::ReadFile(file), "Document Document demo\r\n");
+    // The name is one word of the line that made it.
+    EXPECT_EQ(testsupport::ReadFile(file), "Document \"Document demo\"\r\n");
     EXPECT_EQ(Field("Document demo", "FILE_EXT"), "txt");
-    EXPECT_EQ(Field("Document demo", "FILE_SIZE"), "24");
+    EXPECT_EQ(Field("Document demo", "FILE_SIZE"), "26");
     EXPECT_NE(Field("Document demo", "FILE_UTC"), "");
 
     run = CallOn("Document demo", {"___EditDocument", "0"});
@@ -89,7 +90,7 @@ TEST_F(ClientDocumentsTest, AFileNameThatWouldAddCommandsRunsNeitherLine) {
     EXPECT_FALSE(fs::exists(m_dir + "/hacked"));
     const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
     EXPECT_NE(log.find("(03430)"), std::string::npos) << log;
-    EXPECT_NE(log.find("documents\\originals\\x';touch hacked.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("(04714)#(DOCNAME0): its value holds a ';'"), std::string::npos) << log;
 }
 
 TEST_F(ClientDocumentsTest, ThePartStructureIsListedByTheTerminal) {

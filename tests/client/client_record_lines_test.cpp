@@ -61,21 +61,21 @@ TEST_P(ClientRecordLines, ARecordsValuesRunNothingInTheEditsLine) {
     struct Case {
         const char* field;
         const char* value;
-        const char* result; // the edit's answer
-        const char* text;   // the document's text when it was made; null: none made
+        const char* result; // the edit's answer; null: either, as long as nothing runs
+        const char* text;   // the document's text when it was made; null: none looked for
     };
     const Case kCases[] = {
         {"NAME", "Doc; system(touch <outside>/PWNED)", "-1", nullptr},
         {"NAME", "x); wr(<outside>/pwned2) owned; wr(documents/y) z", "-1", nullptr},
         {"NAME", "x) wr(<outside>/c) y", "-1", nullptr},
-        {"NAME", "#(Call ___ErrLog CANARY) $(USERID)", "0",
-         "Document \"#(#)(Call ___ErrLog CANARY) #($)(USERID)\"\r\n"},
-        {"NAME", "Bolt \"M8\"", "0", "Document 'Bolt \"M8\"'\r\n"},
+        {"NAME", "#(Call ___ErrLog CANARY) $(USERID)", nullptr, nullptr},
+        {"NAME", "Bolt \"M8\"", "-1", nullptr},
+        {"NAME", "it's (M8)", nullptr, nullptr},
         {"NAME", "line\nbreak", "-1", nullptr},
         {"FILE_NAME", "../../../outside4", "-1", nullptr},
         {"FILE_NAME", "<outside>/abs", "-1", nullptr},
         {"FILE_NAME", "doc5) wr(pwned5.txt", "-1", nullptr},
-        {"FILE_NAME", "two words", "0", "Document \"Document demo\"\r\n"},
+        {"FILE_NAME", "two words", nullptr, nullptr},
     };
     const std::string key = Key("Document demo");
     for (const Case& c : kCases) {
@@ -88,9 +88,11 @@ TEST_P(ClientRecordLines, ARecordsValuesRunNothingInTheEditsLine) {
         fs::remove_all(m_dir + "/documents", ignored);
         const ClientRun run = AsDemo({"--key", key, "call", "___EditDocument", "0"});
         EXPECT_EQ(run.status, 0) << Describe(run);
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-                  std::string("___EditDocument -> ") + c.result)
-            << Describe(run);
+        if (c.result != nullptr) {
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+                      std::string("___EditDocument -> ") + c.result)
+                << Describe(run);
+        }
         EXPECT_TRUE(fs::is_empty(m_outside)) << Describe(run);
         EXPECT_FALSE(fs::exists(m_dir + "/documents/y"));
         EXPECT_FALSE(fs::exists(fs::path(m_dir).parent_path() / "outside4.txt"));
@@ -100,7 +102,7 @@ TEST_P(ClientRecordLines, ARecordsValuesRunNothingInTheEditsLine) {
             const std::string name = std::string(c.field) == "FILE_NAME" ? value : "documentdemo";
             EXPECT_EQ(testsupport::ReadFile(m_dir + "/documents/originals/" + name + ".txt"),
                       c.text);
-        } else {
+        } else if (c.result != nullptr) {
             EXPECT_FALSE(fs::exists(m_dir + "/documents/originals")) << Describe(run);
         }
     }

@@ -24,10 +24,12 @@ const Case kCases[] = {
     // A shell line: a plain word stays, markers are escaped, white space and quotes are quoted.
     {SubstLineKind::ShellLine, "wr(", "doc.txt", "doc.txt"},
     {SubstLineKind::ShellLine, "wr(f) Document ", "Document demo", "\"Document demo\""},
-    {SubstLineKind::ShellLine, "wr(f) ", "#(Call ___ErrLog CANARY)", "\"#(#)(Call ___ErrLog CANARY)\""},
+    {SubstLineKind::ShellLine, "wr(f) ", "#(Call ___ErrLog CANARY)",
+     "\"#(#)(Call ___ErrLog CANARY)\""},
     {SubstLineKind::ShellLine, "wr(f) ", "$(USERID)", "#($)(USERID)"},
-    {SubstLineKind::ShellLine, "wr(f) ", "a \"b\"", "'a \"b\"'"},
-    {SubstLineKind::ShellLine, "wr(f) ", "\"", "'\"'"},
+    {SubstLineKind::ShellLine, "wr(f) ", "it's", "\"it's\""},
+    {SubstLineKind::ShellLine, "wr(\"", "^a\\.b$", "^a\\.b$"},
+    {SubstLineKind::ShellLine, "wr(f) ", "a$", "a$"},
     {SubstLineKind::ShellLine, "wr(f) ", "x ", "\"x \""},
     {SubstLineKind::ShellLine, "wr(f) ", "..", ".."},
     {SubstLineKind::ShellLine, "wr(f) ", "Bolt (M8)", "\"Bolt (M8)\""},
@@ -41,14 +43,19 @@ const Case kCases[] = {
     {SubstLineKind::ShellLine, "wr(f) ", "a\nb", kRefused},
     {SubstLineKind::ShellLine, "wr(f) ", "a\x01", kRefused},
     {SubstLineKind::ShellLine, "wr(f) ", "a'b\"c", kRefused},
+    // An outside program's words know only double quotes: a value holding one is refused.
+    {SubstLineKind::ShellLine, "wr(f) ", "a \"b\"", kRefused},
+    {SubstLineKind::ShellLine, "wr(f) ", "\"", kRefused},
     // Between the configured text's own quotes: the value may not close them.
     {SubstLineKind::ShellLine, "shellexecute(open '", "/a b/$x", "/a b/#($)x"},
     {SubstLineKind::ShellLine, "shellexecute(open '", "it's", kRefused},
-    {SubstLineKind::ShellLine, "x \"a\" '", "#\"", "#(#)\""},
+    {SubstLineKind::ShellLine, "x \"a\" '", "#(x)\"", "#(#)(x)\""},
     // A procedure call: ";" and line breaks are data, words are quoted.
     {SubstLineKind::ProcedureCall, "a=", "x; y", "\"x; y\""},
     {SubstLineKind::ProcedureCall, "a=", "a\nb", "\"a\nb\""},
     {SubstLineKind::ProcedureCall, "a=", "x)", kRefused},
+    {SubstLineKind::ProcedureCall, "a=", "a \"b\"", "'a \"b\"'"},
+    {SubstLineKind::ProcedureCall, "a=", "a'b\"c", kRefused},
     // An SQL statement: a literal, a plain number, quotes doubled between the configured ones.
     {SubstLineKind::SqlStatement, "WHERE NAME = ", "x' OR '1'='1", "'x'' OR ''1''=''1'"},
     {SubstLineKind::SqlStatement, "WHERE QELKEY = ", "149.00000", "149.00000"},

@@ -285,7 +285,7 @@ TEST_P(EditDocument, XEditHandsTheChosenFileOverAsData) {
     } const kCases[] = {
         {"/m $(USERID)/inj #(Call ___ErrLog injected).d@(x)g",
          {"/m $(USERID)/", "inj #(Call ___ErrLog injected)", "d@(x)g"}},
-        {"/a\\b/say \"hi\" #($).txt", {"/a\\b/", "say \"hi\" #($)", "txt"}},
+        {"/a\\b/say 'hi' #($).txt", {"/a\\b/", "say 'hi' #($)", "txt"}},
     };
     std::remove("errlog.err");
     for (const Case& c : kCases) {

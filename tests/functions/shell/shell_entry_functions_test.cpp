@@ -228,11 +228,12 @@ TEST_F(ShellEntryTest, TheDebugWordTracesTheLinesOfShell) {
                                                             "vtl_sh_call()[0]:'___One b' -> 1"}));
 }
 
-// A line that calls ___Shell again for ever ends at the call-depth limit.
-TEST_F(ShellEntryTest, ALineThatCallsItselfEndsAtTheCallDepthLimit) {
+// A line held by a variable is a value of the line it is taken into: one word, which calls
+// nothing of itself (here no program of that name is found), so it cannot call itself either.
+TEST_F(ShellEntryTest, ALineHeldByAVariableIsOneWordOfTheLine) {
     m_session->GetEnvironment().put("AGAIN=___Shell $(AGAIN)");
-    EXPECT_EQ(Call("___Shell", "$(AGAIN)"), CPublicFuncList::kRefusedDepth);
-    EXPECT_EQ(LogMessages(5154).size(), 1u);
+    EXPECT_EQ(Call("___Shell", "$(AGAIN)"), 2);
+    EXPECT_EQ(LogMessages(5154).size(), 0u);
     EXPECT_EQ(m_session->GetCallDepth(), 0);
 }
 
