@@ -20,7 +20,6 @@
 #include "script/locale_dates.h"
 #include "script/vtl_db_wd.h"
 
-#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -223,7 +222,7 @@ int CExportExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         result = kRowsRefused;
         // The archive made of the folder goes with it.
         if (packed)
-            std::remove((made.path + ".zip").c_str());
+            (void)platform::os::RemoveFile((made.path + ".zip").c_str());
     }
     // Only a whole export has its entry in the export log.
     if (result == 0) {

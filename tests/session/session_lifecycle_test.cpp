@@ -200,7 +200,9 @@ TEST_F(SessionLoginLifecycle, ASessionWhoseLoginFailedEndsWithoutConfiguration) 
     EXPECT_EQ(testsupport::LinesWithCode("errlog.err", 2128), 0);
 }
 
-TEST_F(SessionLoginLifecycle, ASaveThatFailsAtTheEndIsLoggedWithItsStep) {
+// A configuration change the session's end cannot save is lost, told with the database's reason,
+// and the rest of the end runs: no exception skips it.
+TEST_F(SessionLoginLifecycle, ASaveThatFailsAtTheEndIsToldWithItsReason) {
     CComPtr<CVANTRELUser> session = LoggedIn();
     Configuration* configuration = session->GetConfigurationTree();
     ASSERT_NE(configuration, nullptr);
@@ -208,7 +210,14 @@ TEST_F(SessionLoginLifecycle, ASaveThatFailsAtTheEndIsLoggedWithItsStep) {
     ASSERT_NE(configuration->GetRoot()->CreateAttribute("Note", "unsaved", true, 0), nullptr);
     Run("DROP TABLE CONFIGURATION2");
     session.Release();
-    EXPECT_EQ(LogLinesWith("Unhandled Exception in CVANTRELUser::~CVANTRELUser(...) (pos=2)"), 1);
+    EXPECT_EQ(LogLinesWith("Unhandled Exception in CVANTRELUser::~CVANTRELUser"), 0);
+    const std::vector<std::string> lines = testsupport::LogMessages(2128);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("The configuration changes of the session cannot be saved at its end "
+                            "and are lost: "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("CONFIGURATION2"), std::string::npos) << lines[0];
 }
 
 } // namespace
