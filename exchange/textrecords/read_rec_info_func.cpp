@@ -136,7 +136,8 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     if (wd == nullptr || session == nullptr)
         return kRefused;
     wd->setCU(session);
-    char* substituted = wd->substitute(argument != nullptr ? argument : "");
+    char* substituted =
+        heap_text_failure_as_none(wd->substitute(argument != nullptr ? argument : ""));
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     if (line.empty())

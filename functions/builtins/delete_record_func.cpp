@@ -1,5 +1,6 @@
 // "___DeleteRecord": the context's record with its document files.
 #include "functions/builtins/delete_record_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "functions/builtins/builtin_log.h"
@@ -49,8 +50,9 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     const builtins::RecordDocFiles files = docTypes != nullptr
                                                ? builtins::CollectRecordDocFiles(*wd, *docTypes)
                                                : builtins::RecordDocFiles{};
-    const CAutoCharPtr command(args.command.empty() ? nullptr
-                                                    : Substitute(wd, args.command.c_str()));
+    const CAutoCharPtr command(
+        args.command.empty() ? nullptr
+                             : heap_text_failure_as_none(Substitute(wd, args.command.c_str())));
 
     if (record->Delete() != S_OK) {
         builtins::LogCallLine(3262, session, wd, "delete not successfull");

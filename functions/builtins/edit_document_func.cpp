@@ -1,5 +1,6 @@
 // "___EditDocument" and "___xEditDocument": a record's document file opened or made by a command.
 #include "functions/builtins/edit_document_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -38,7 +39,8 @@ void CheckFiles(CPublicFuncVTL& function, CPublicFuncVTL*& checkFunction, VTL_DB
 }
 
 std::string Substituted(const CPublicFuncVTL& function, VTL_DB_WD* wd, const std::string& text) {
-    const CAutoCharPtr substituted(function.Substitute(wd, text.c_str()));
+    const CAutoCharPtr substituted(
+        heap_text_failure_as_none(function.Substitute(wd, text.c_str())));
     return substituted.text();
 }
 

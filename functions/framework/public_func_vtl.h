@@ -4,6 +4,8 @@
 // condition state that menus ask for, and the way to the owning table's session. A function
 // belongs to one table, which deletes it; it is used on the thread that calls into its session.
 
+#include "interfaces/substitution_result.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -106,11 +108,11 @@ public:
     CDTY_VTL* GetDty() const;
     // The message text of an id from the session's text dictionaries; the id without a session.
     std::string GetText(const char* id) const;
-    // A new heap text (str_free): the text with the session's environment references,
-    // substitution functions and record fields expanded for the context (a null or untagged
-    // context substitutes without one). Null for a null text, without a session, or when the
-    // substitution gives nothing.
-    char* Substitute(VTL_DB_WD* context, const char* text) const;
+    // The text with the session's environment references, substitution functions and record
+    // fields expanded for the context (a null or untagged context substitutes without one); no
+    // text for a null text, without a session, or when the substitution gives nothing; failed
+    // when a call in it failed (logged).
+    SubstitutionResult Substitute(VTL_DB_WD* context, const char* text) const;
     // The session's named record buffers and named selections; null without a session.
     NamedRecordBuffer* GetNamedRecordBuffers() const;
     NamedSelection* GetNamedSelections() const;

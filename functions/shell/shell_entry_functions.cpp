@@ -70,7 +70,8 @@ int CShell_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char
 int CXExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     if (empty(argument))
         return -1;
-    const std::unique_ptr<char, void (*)(void*)> line(Substitute(context, argument), mem_free);
+    const std::unique_ptr<char, void (*)(void*)> line(
+        heap_text_failure_as_none(Substitute(context, argument)), mem_free);
     if (empty(line.get())) {
         errplog(3510, "___xExecute: Argument is empty");
         return -1;
