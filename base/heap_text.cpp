@@ -1,5 +1,7 @@
 #include "base/heap_text.h"
 
+#include "interfaces/substitution_result.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -72,4 +74,12 @@ char* str_append(char** p, const char* text, int n) {
     memcpy(*p + len, text, add);
     (*p)[len + add] = '\0';
     return *p;
+}
+
+char* heap_text_failure_as_none(const SubstitutionResult& substituted) {
+    const std::optional<std::string> text = substituted.textOr(std::nullopt);
+    char* copy = nullptr;
+    if (text)
+        str_append(&copy, text->c_str());
+    return copy;
 }

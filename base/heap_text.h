@@ -16,3 +16,8 @@ void mem_free(void* p);
 // moved) text. *p is returned unchanged for a null text, for an empty text with n > 0 and when
 // memory runs out.
 char* str_append(char** p, const char* text, int n = -1);
+
+class SubstitutionResult;
+// A new heap text of a substitution's text, an empty one included; null for no text and, as the
+// name says, for a failed substitution: for callers where a failure ends as no text does.
+char* heap_text_failure_as_none(const SubstitutionResult& substituted);

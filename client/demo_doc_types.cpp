@@ -44,7 +44,7 @@ CComPtr<CRecordBuffer> DemoDocument(CVANTRELUser& session, CVantrelFolder* folde
 }
 
 std::string Substituted(VTL_DB_WD& context, const char* text) {
-    char* value = context.substitute(text);
+    char* value = heap_text_failure_as_none(context.substitute(text));
     const std::string result = value != nullptr ? value : "";
     str_free(&value);
     return result;

@@ -19,7 +19,7 @@ namespace {
 std::string Substituted(CVANTRELUser& session, const char* text) {
     VTL_DB_WD context;
     context.setCU(&session);
-    char* result = session.SubstituteFunctions(&context, text);
+    char* result = heap_text_failure_as_none(session.SubstituteFunctions(&context, text));
     const std::string out = result != nullptr ? result : "";
     str_free(&result);
     return out;

@@ -2,6 +2,7 @@
 // folder's connection, every other text runs through the session's substitution lists.
 #include "dataobjects/vantrel_folder.h"
 
+#include "base/error_log.h"
 #include "base/heap_text.h"
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
@@ -56,12 +57,16 @@ HRESULT CVantrelFolder::SubstituteThroughList(const std::string& text, bool data
         return S_OK;
     VTL_DB_WD context;
     context.setIFolder(this);
-    char* result = databaseSpecific ? m_session->SubstituteDBSpec(&context, text.c_str())
-                                    : m_session->SubstituteFunctions(&context, text.c_str());
-    const bool failed = !databaseSpecific && m_session->LastSubstitutionFailed();
-    out = CComBSTR(std::string_view(failed ? text.c_str() : result != nullptr ? result : ""));
-    str_free(&result);
-    return failed ? E_FAIL : S_OK;
+    if (databaseSpecific) {
+        char* result = m_session->SubstituteDBSpec(&context, text.c_str());
+        out = CComBSTR(std::string_view(result != nullptr ? result : ""));
+        str_free(&result);
+        return S_OK;
+    }
+    // A call that failed leaves the text as it came and fails the substitution.
+    const SubstitutionResult result = m_session->SubstituteFunctions(&context, text.c_str());
+    out = CComBSTR(std::string_view(result.textOr(text).value_or("")));
+    return result.failed() ? E_FAIL : S_OK;
 }
 
 HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
@@ -102,6 +107,10 @@ HRESULT CVantrelFolder::Substitute(BSTR InputString, BSTR* pVal) {
         const HRESULT copied = result.CopyTo(pVal);
         return FAILED(copied) ? copied : substituted;
     } catch (...) {
-        return CComBSTR(u"").CopyTo(pVal);
+        // Whatever broke the substitution, its text is not an empty one: the input as it came,
+        // and the failure.
+        const HRESULT copied = CComBSTR(InputString).CopyTo(pVal);
+        errplog(3651, "CVantrelFolder::Substitute: the substitution failed");
+        return FAILED(copied) ? copied : E_FAIL;
     }
 }

@@ -1,6 +1,7 @@
 // The named record buffers' work with the session: the insert with its start status, the
 // client's edit, the key generation by entity type, calls of functions, and the copies of the
 // record's document files.
+#include "base/heap_text.h"
 #include "dataobjects/named_record_buffer.h"
 
 #include "base/error_log.h"
@@ -40,7 +41,7 @@ bool HasField(IRecordBuffer* record, const char* name) {
 }
 
 std::string Substituted(VTL_DB_WD& context, const char* text) {
-    return take_heap_text(context.substitute(text)).value_or("");
+    return take_heap_text(heap_text_failure_as_none(context.substitute(text))).value_or("");
 }
 
 std::string FolderName(IVantrelFolder* folder) {
@@ -154,7 +155,8 @@ int NamedRecordBuffer::KeyGen(const char* name, const char* type) {
         if (equals == nullptr)
             continue;
         *equals = '\0';
-        const std::optional<std::string> value = take_heap_text(context.substitute(equals + 1));
+        const std::optional<std::string> value =
+            take_heap_text(heap_text_failure_as_none(context.substitute(equals + 1)));
         std::optional<std::string> held = entry->GetValueText(m_session, item);
         if (!value || !held)
             continue;

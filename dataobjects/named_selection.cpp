@@ -270,7 +270,7 @@ char* NamedSelection::Selection_Info(const char* name, const char* text) {
         VTL_DB_WD context;
         context.setCU(m_session);
         context.setIRecordBuffer(first);
-        return m_session->SubstituteFunctions(&context, text);
+        return heap_text_failure_as_none(m_session->SubstituteFunctions(&context, text));
     }
     CComPtr<IVantrelFolder> folder;
     if (FAILED(selection->get_Folder(&folder)) || folder == nullptr) {

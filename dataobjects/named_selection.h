@@ -91,8 +91,10 @@ public:
     int Push(const char* name, IVantrelSelection* selection);
     int Pop(const char* name);
     // Calls the callback for the records of the current selection, which the walk holds until
-    // its end (the callback may delete or replace the entry).
-    int EnumSelection(const char* name, IRecBufFunction* function);
+    // its end (the callback may delete or replace the entry): the selection's answer (S_OK, or a
+    // failure when a record could not be read, the others still walked); -1 for an unknown name
+    // or no callback.
+    [[nodiscard]] int EnumSelection(const char* name, IRecBufFunction* function);
     // A new heap text (str_free): the text substituted in the context of the first record of the
     // named selection, or through its folder when it has no record; null for an unknown name, a
     // failure (logged, 3651) or an empty result.

@@ -22,16 +22,11 @@ HRESULT CRecordBuffer::Substitute(BSTR TextIn, BSTR* pTextOut) {
         context.setIRecordBuffer(this);
         context.setIFolder(m_folder);
         const std::optional<std::string> input = dataobjects::AnsiOrNull(TextIn);
-        char* result = context.substitute(dataobjects::TextOrNull(input));
         // A call that failed leaves the text as it came and fails the substitution.
-        ISession* session = Session();
-        const bool failed =
-            result == nullptr && session != nullptr && input && session->LastSubstitutionFailed();
+        const SubstitutionResult result = context.substitute(dataobjects::TextOrNull(input));
+        const bool failed = result.failed();
         const std::u16string wide =
-            platform::com::AnsiToWide(failed              ? std::string_view(*input)
-                                      : result != nullptr ? std::string_view(result)
-                                                          : std::string_view());
-        str_free(&result);
+            platform::com::AnsiToWide(result.textOr(input).value_or(std::string()));
         // A caller may pass one variable in and out: the old text goes, whichever it is.
         if (*pTextOut != nullptr && *pTextOut == TextIn)
             SysFreeString(*pTextOut);

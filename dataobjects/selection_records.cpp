@@ -96,16 +96,24 @@ HRESULT CVantrelSelection::EnumSelection(IRecBufFunction* pRecBufFunc) {
             const CritSecGuard guard(&m_entriesLock);
             count = m_entries.size();
         }
+        // A record that cannot be read is told and the others still walked: the walk fails.
+        HRESULT result = S_OK;
         for (size_t position = 0; position < count; ++position) {
             CComPtr<IRecordBuffer> record;
-            if (FAILED(GetRecordAt(static_cast<LONG>(position), &record)) || record == nullptr)
+            if (FAILED(GetRecordAt(static_cast<LONG>(position), &record)) || record == nullptr) {
+                errplog(2004, "CVantrelSelection::EnumSelection: the record at %d cannot be read",
+                        static_cast<int>(position));
+                result = E_FAIL;
                 continue;
+            }
             LONG stop = 0;
-            pRecBufFunc->Execute(record, &stop);
+            const HRESULT called = pRecBufFunc->Execute(record, &stop);
+            if (FAILED(called) && SUCCEEDED(result))
+                result = called;
             if (stop != 0)
                 break;
         }
-        return S_OK;
+        return result;
     } catch (...) {
         errplog(2004, "Unhandled Exception in CVantrelSelection::EnumSelection");
         return E_FAIL;

@@ -76,12 +76,10 @@ ExportCollectHelper::~ExportCollectHelper() = default;
 std::string ExportCollectHelper::SubstituteFor(IRecordBuffer* record, const char* text) {
     VTL_DB_WD context(m_context);
     context.setIRecordBuffer(record);
-    char* substituted = m_session->SubstituteFunctions(&context, text);
-    if (substituted == nullptr && m_session->LastSubstitutionFailed())
+    const SubstitutionResult substituted = m_session->SubstituteFunctions(&context, text);
+    if (substituted.failed())
         ReadFailed(text);
-    std::string result = substituted != nullptr ? substituted : "";
-    str_free(&substituted);
-    return result;
+    return substituted.textOr("").value_or("");
 }
 
 void ExportCollectHelper::ReadFailed(const std::string& what) {
@@ -405,14 +403,14 @@ CComPtr<IRecordBuffer> ExportCollectHelper::GetIdentityRecord(const std::string&
         return nullptr;
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + qelkey + "\" #(ETYPE IdentityFolder) #(RECID))";
-    char* substituted = m_session->SubstituteFunctions(&m_context, where.c_str());
-    if (substituted == nullptr && m_session->LastSubstitutionFailed()) {
+    const SubstitutionResult substituted =
+        m_session->SubstituteFunctions(&m_context, where.c_str());
+    if (substituted.failed()) {
         ReadFailed("the identity record of the element " + qelkey);
         return nullptr;
     }
     const std::vector<std::string> words =
-        exchange::WordsOf(substituted != nullptr ? substituted : "");
-    str_free(&substituted);
+        exchange::WordsOf(substituted.textOr(std::nullopt).value_or(""));
     if (words.size() < 2) {
         char* type = m_context.getEntityType();
         builtins::LogCallLine(7110, m_session, &m_context,

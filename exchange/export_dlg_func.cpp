@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kMarkSelection = "EXPORTSELECTION";
 
 std::string SubstitutedText(ISession& session, VTL_DB_WD* context, const std::string& text) {
-    char* substituted = session.SubstituteFunctions(context, text.c_str());
+    char* substituted =
+        heap_text_failure_as_none(session.SubstituteFunctions(context, text.c_str()));
     std::string result = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     return result;

@@ -9,10 +9,9 @@ namespace exchange {
 
 std::string SubstitutedText(const CPublicFuncVTL& function, VTL_DB_WD* context,
                             const std::string& text) {
-    char* substituted = function.Substitute(context, text.c_str());
-    std::string result = substituted != nullptr ? substituted : "";
-    str_free(&substituted);
-    return result;
+    // Texts of messages and names read through here: a value that could not be read (logged)
+    // shows as empty.
+    return function.Substitute(context, text.c_str()).textOr("").value_or("");
 }
 
 std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& function,
@@ -20,11 +19,10 @@ std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& functio
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     if (wd == nullptr || function.GetUser() == nullptr || empty(argument))
         return std::nullopt;
-    char* substituted = function.Substitute(wd, argument);
-    std::optional<std::string> line;
-    if (substituted != nullptr && !empty(substituted))
-        line = substituted;
-    str_free(&substituted);
+    // An argument whose values could not be read is refused as one that gives nothing.
+    std::optional<std::string> line = function.Substitute(wd, argument).textOr(std::nullopt);
+    if (line && line->empty())
+        return std::nullopt;
     return line;
 }
 

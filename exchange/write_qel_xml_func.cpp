@@ -89,7 +89,7 @@ int CWriteQelXml_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     }
     if (empty(argument))
         return kBadArgument;
-    char* substituted = Substitute(wd, argument);
+    char* substituted = heap_text_failure_as_none(Substitute(wd, argument));
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     const std::optional<exchange::WriteQelXmlArgs> args = exchange::ReadWriteQelXmlArgs(line);

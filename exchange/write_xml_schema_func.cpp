@@ -55,7 +55,7 @@ int CWriteXmlSchema_PubFunc::Execute(VTL_DB_WD* context, const char* argument, c
         return kNoContext;
     if (empty(argument))
         return kBadArgument;
-    char* substituted = Substitute(wd, argument);
+    char* substituted = heap_text_failure_as_none(Substitute(wd, argument));
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     const std::optional<exchange::WriteXmlSchemaArgs> args = exchange::ReadWriteXmlSchemaArgs(line);

@@ -5,6 +5,7 @@
 // Implemented by the session. Heap texts returned are the caller's to free.
 
 #include "interfaces/subst_line_kind.h"
+#include "interfaces/substitution_result.h"
 #include "platform/com/com_ptr.h"
 
 #include <string>
@@ -23,17 +24,18 @@ public:
     virtual std::string GetEnvString(const char* name) const = 0;
     // A new heap text: the text with its "$" references expanded by the environment.
     virtual char* SubstituteEnv(const char* text) const = 0;
-    // New heap texts, or null when the list gives no text: the text run through the normal or
-    // the database-specific substitution list for the working-data context. The normal list's
-    // text is null too when one of its calls failed (a read or write the call needed failed,
-    // logged): a text with a call left unresolved is never used as if the call had no value.
-    virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text) = 0;
+    // The text run through the normal substitution list for the working-data context: no text
+    // for a null text, failed when one of its calls failed (a read or write the call needed
+    // failed, logged): a text with a call left unresolved is never used as if the call had no
+    // value.
+    virtual SubstitutionResult SubstituteFunctions(VTL_DB_WD* context, const char* text) = 0;
     // The same for a line of the kind that is then run: each inserted value enters it as data of
-    // its syntax, and a value it cannot carry makes the text null as a failed call does (logged
-    // 4714 with the reason).
-    virtual char* SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) = 0;
-    // Whether the last text run through SubstituteFunctions was null because a call failed.
-    virtual bool LastSubstitutionFailed() const = 0;
+    // its syntax, and a value it cannot carry fails the text as a failed call does (logged 4714
+    // with the reason).
+    virtual SubstitutionResult SubstituteFunctions(VTL_DB_WD* context, const char* text,
+                                                   SubstLineKind kind) = 0;
+    // A new heap text, or null when the list gives no text: the text run through the
+    // database-specific substitution list for the working-data context.
     virtual char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) = 0;
     // The session's ini file, or null.
     virtual IniFile* GetIniFile() const = 0;

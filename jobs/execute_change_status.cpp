@@ -192,7 +192,7 @@ int Execute_ChangeStatus::Execute() {
             str_free(&user);
         }
         if (m_context->getFieldNo("STATUS_CHG_DATE") >= 0) {
-            char* date = m_context->substitute("#SYSDATE");
+            char* date = heap_text_failure_as_none(m_context->substitute("#SYSDATE"));
             m_context->setFieldValue("STATUS_CHG_DATE", date != nullptr ? date : "");
             str_free(&date);
         }

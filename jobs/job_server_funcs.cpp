@@ -1,5 +1,6 @@
 // The job server's built-in functions: job creation, the start and stop, and the dialog.
 #include "jobs/job_server_funcs.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/date_text.h"
@@ -154,13 +155,13 @@ int CJobCreate_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
         return kNoContext;
     }
     call.context->rereadRecord();
-    const CAutoCharPtr substituted(
-        Substitute(call.context, argument != nullptr && *argument != '\0' ? argument : " "));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(
+        Substitute(call.context, argument != nullptr && *argument != '\0' ? argument : " ")));
     call.args = jobs::ParseJobCreateArgs(substituted.get());
     if (!call.args.selectedVariable.empty())
         call.session->GetEnvironment().put((call.args.selectedVariable + "=").c_str());
     if (text != nullptr && *text != '\0') {
-        const CAutoCharPtr question(Substitute(call.context, text));
+        const CAutoCharPtr question(heap_text_failure_as_none(Substitute(call.context, text)));
         call.question = question.get() != nullptr ? question.get() : "";
     }
     int result = 0;
@@ -256,7 +257,8 @@ int CJobCreate_PubFunc::AskForJobType(Call& call) {
         items.push_back(entry.c_str());
     std::string question = call.question;
     if (question.empty()) {
-        const CAutoCharPtr text(Substitute(call.context, GetText("JOBS500").c_str()));
+        const CAutoCharPtr text(
+            heap_text_failure_as_none(Substitute(call.context, GetText("JOBS500").c_str())));
         question = text.get() != nullptr ? text.get() : "";
     }
     const LONG chosen = call.session->UIChoice(items.data(), static_cast<int>(items.size()),
@@ -372,7 +374,8 @@ int CStartJobServer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, c
     ISession* session = GetUser();
     if (session == nullptr)
         return -1;
-    const CAutoCharPtr keys(Substitute(as_vtl_db_wd(context), argument != nullptr ? argument : ""));
+    const CAutoCharPtr keys(heap_text_failure_as_none(
+        Substitute(as_vtl_db_wd(context), argument != nullptr ? argument : "")));
     const std::string list = base::TrimmedText(keys.get() != nullptr ? keys.get() : "");
     if (list.empty())
         return session->StopJobServer();

@@ -1,6 +1,7 @@
 #include "jobs/link_element_func.h"
 
 #include "base/auto_char_ptr.h"
+#include "base/heap_text.h"
 #include "base/text_scan.h"
 #include "dataobjects/named_record_buffer.h"
 #include "functions/framework/builtin_log.h"
@@ -59,7 +60,7 @@ int CLinkElement_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     };
     const std::optional<jobs::LinkElementArgs> args =
         jobs::ParseLinkElementArgs(argument, [&](const std::string& word) {
-            const CAutoCharPtr substituted(Substitute(wd, word.c_str()));
+            const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, word.c_str())));
             return std::string(substituted.text());
         });
     if (!args || empty(args->record.c_str()))

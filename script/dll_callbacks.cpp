@@ -148,7 +148,7 @@ char* substitute(void* context, const char* text) {
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     if (empty(text) || wd == nullptr)
         return heap_copy(text);
-    return wd->substitute(text);
+    return heap_text_failure_as_none(wd->substitute(text));
 }
 
 int free_text(void*, char* text) {

@@ -174,7 +174,8 @@ char* evalstate_stringvalue(EvalState* state, const ExprNode* node) {
     if (text == nullptr || *text == '\0')
         return nullptr;
     VTL_DB_WD* context = state != nullptr ? as_vtl_db_wd(state->block.context) : nullptr;
-    return context != nullptr ? context->substitute(text) : str_dup(text);
+    return context != nullptr ? heap_text_failure_as_none(context->substitute(text))
+                              : str_dup(text);
 }
 
 void evalstate_stringfree(EvalState*, char* text) {

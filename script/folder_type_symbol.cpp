@@ -13,7 +13,7 @@ std::optional<std::string> getFolderTypeSymbol(VTL_DB_WD* context, const char* a
     if (*folder == '\0' || objectModel == nullptr ||
         !objectModel->GetTypeSymbol(folder, attribute, value))
         return std::nullopt;
-    char* substituted = context->substitute(value.c_str());
+    char* substituted = heap_text_failure_as_none(context->substitute(value.c_str()));
     if (substituted == nullptr)
         return std::nullopt;
     std::string result = substituted;

@@ -120,10 +120,6 @@ std::optional<std::string> attribute_value(SubstFuncList& list, VTL_DB_WD& wd, I
     return std::nullopt;
 }
 
-std::string heap_result(char* text) {
-    return take_heap_text(text).value_or("");
-}
-
 } // namespace
 
 SubstResult SubstCFGAttribute::Substitute(void* context, const char* text, int* consumed) {
@@ -215,12 +211,20 @@ SubstResult SubstCFGAttributeMap::Substitute(void* context, const char* text, in
     if (model == nullptr || !model->GetPropertiesBeginningWith(wd, prefix.c_str(), properties))
         return call->fail(kMapCode, "error in ObjectModel::GetPropertiesBeginningWith: #%*.*s");
     const std::string create = "#(Map create " + std::to_string(properties.size()) + ")";
-    const std::string map = heap_result(wd->substitute(create.c_str()));
+    // A value that could not be read fails the call (logged by the call that failed).
+    const SubstitutionResult made = wd->substitute(create.c_str());
+    if (made.failed())
+        return SubstResult::failed();
+    const std::string map = made.textOr(std::nullopt).value_or("");
     ISession* session = getUser();
     INamedMaps* maps = session != nullptr ? session->GetNamedMaps() : nullptr;
     if (maps == nullptr || maps->FindMap(map) == nullptr)
         return call->fail(kMapCode, "unknown Error substituting #%*.*s");
-    for (const auto& [name, value] : properties)
-        maps->SetValue(map, name, heap_result(wd->substitute(value.c_str())));
+    for (const auto& [name, value] : properties) {
+        const SubstitutionResult substituted = wd->substitute(value.c_str());
+        if (substituted.failed())
+            return SubstResult::failed();
+        maps->SetValue(map, name, substituted.textOr(std::nullopt).value_or(""));
+    }
     return SubstResult::replaced(map);
 }

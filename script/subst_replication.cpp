@@ -133,9 +133,10 @@ SubstResult SubstReplNextRelaySite::Substitute(void* context, const char* text, 
         return SubstResult::declined();
     }
     const char* after = text + 1 + kKeyword.size();
-    const std::optional<std::string> substituted =
-        take_heap_text(wd->substitute(std::string(after, close).c_str()));
-    std::string arguments = substituted.value_or("");
+    const SubstitutionResult substituted = wd->substitute(std::string(after, close).c_str());
+    if (substituted.failed())
+        return SubstResult::failed();
+    std::string arguments = substituted.textOr(std::nullopt).value_or("");
     char* cursor = skipspace(arguments.data());
     if (*cursor == ':')
         ++cursor;

@@ -6,6 +6,7 @@
 // context at a time (no lock; the reference count is plain). Heap texts handed out are the
 // caller's to free with str_free; the interface members hold one COM reference each.
 
+#include "interfaces/substitution_result.h"
 #include "script/vtl_db_wd_tag.h"
 
 #include <cstdint>
@@ -132,10 +133,11 @@ struct VTL_DB_WD {
     int hasElementRights(const char* letters);
 
     int checkCondition(const char* text);
-    // Heap texts: the session's dollar expansion and its normal substitution list over the text
-    // (without a session a plain copy).
+    // A heap text: the session's dollar expansion over the text (without a session a copy).
     char* expandVars(const char* text);
-    char* substitute(const char* text);
+    // The session's normal substitution list over the text (without a session the text as it
+    // is; no text for a null text).
+    SubstitutionResult substitute(const char* text);
 
     // Defined lengths above this are not padded: long texts report 2147483647.
     static constexpr int kFieldPaddingLimit = 8000;

@@ -369,11 +369,11 @@ char* VTL_DB_WD::expandVars(const char* text) {
     return str_dup(user->GetEnvironment().expand(text).c_str());
 }
 
-char* VTL_DB_WD::substitute(const char* text) {
+SubstitutionResult VTL_DB_WD::substitute(const char* text) {
     if (text == nullptr)
-        return nullptr;
+        return SubstitutionResult::Of(std::nullopt);
     if (user == nullptr)
-        return str_dup(text);
+        return SubstitutionResult::Of(std::string(text));
     return user->SubstituteFunctions(this, text);
 }
 

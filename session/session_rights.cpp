@@ -34,8 +34,8 @@ bool Given(const char* text) {
 // when it holds nothing to substitute. Empty (logged) when a text with "$", "#" or "@" comes out
 // empty, so the field is left.
 std::string NameValue(VTL_DB_WD& context, const char* text, const char* what) {
-    const std::unique_ptr<char, void (*)(char*)> substituted(context.substitute(text),
-                                                             [](char* p) { str_free(&p); });
+    const std::unique_ptr<char, void (*)(char*)> substituted(
+        heap_text_failure_as_none(context.substitute(text)), [](char* p) { str_free(&p); });
     if (substituted && *substituted.get() != '\0')
         return substituted.get();
     if (std::strpbrk(text, "$#@") == nullptr)

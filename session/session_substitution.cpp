@@ -26,19 +26,17 @@ char* CVANTRELUser::SubstituteEnv(const char* text) const {
     return HeapText(m_environment.expand(text));
 }
 
-char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text) {
+SubstitutionResult CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text) {
     return SubstituteFunctions(context, text, SubstLineKind::Text);
 }
 
-char* CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) {
+SubstitutionResult CVANTRELUser::SubstituteFunctions(VTL_DB_WD* context, const char* text,
+                                                     SubstLineKind kind) {
     const std::uint64_t failedBefore = m_substFuncListNormal->failedCalls();
     std::optional<std::string> substituted = m_substFuncListNormal->Substitute(context, text, kind);
-    m_lastSubstitutionFailed = m_substFuncListNormal->failedCalls() != failedBefore;
-    return m_lastSubstitutionFailed ? nullptr : HeapText(substituted);
-}
-
-bool CVANTRELUser::LastSubstitutionFailed() const {
-    return m_lastSubstitutionFailed;
+    if (m_substFuncListNormal->failedCalls() != failedBefore)
+        return SubstitutionResult::Failed();
+    return SubstitutionResult::Of(std::move(substituted));
 }
 
 char* CVANTRELUser::SubstituteDBSpec(VTL_DB_WD* context, const char* text) {

@@ -255,12 +255,13 @@ public:
     // A new heap text (the caller frees it): the text with its "$" references expanded by the
     // environment.
     char* SubstituteEnv(const char* text) const override;
-    // New heap texts (the caller frees them), or null when the list gives no text (a null text):
-    // the text run through the normal, the database-specific or the text-dictionary substitution
-    // list for the working-data context.
-    char* SubstituteFunctions(VTL_DB_WD* context, const char* text) override;
-    char* SubstituteFunctions(VTL_DB_WD* context, const char* text, SubstLineKind kind) override;
-    bool LastSubstitutionFailed() const override;
+    // The text run through the normal substitution list (failed when a call in it failed), also
+    // for a line of the kind that is then run; new heap texts (the caller frees them), or null
+    // when the list gives no text (a null text): the text run through the database-specific or
+    // the text-dictionary substitution list for the working-data context.
+    SubstitutionResult SubstituteFunctions(VTL_DB_WD* context, const char* text) override;
+    SubstitutionResult SubstituteFunctions(VTL_DB_WD* context, const char* text,
+                                           SubstLineKind kind) override;
     char* SubstituteDBSpec(VTL_DB_WD* context, const char* text) override;
     char* SubstituteUtex(VTL_DB_WD* context, const char* text);
     // The session's substitution lists (owned by the session, made with it): the normal list,
@@ -704,8 +705,6 @@ private:
     std::unique_ptr<SubstFuncListNormal> m_substFuncListNormal;
     std::unique_ptr<SubstFuncListDBSpec> m_substFuncListDBSpec;
     std::unique_ptr<SubstFuncListUTex> m_substFuncListUTex;
-    // Whether the last SubstituteFunctions met a failed call.
-    bool m_lastSubstitutionFailed = false;
     // Made after the substitution lists and gone before them.
     std::unique_ptr<CInternalPublicFunc> m_internalFunctions;
     // Made after the built-in functions, in this order, and gone before them.

@@ -156,12 +156,10 @@ HRESULT CVANTRELUser::Substitute(BSTR inStr, BSTR* outStr) {
     VTL_DB_WD context;
     context.setCU(this);
     const std::string text = platform::com::BstrToAnsi(inStr);
-    char* substituted = SubstituteFunctions(&context, text.c_str());
     // A call that failed leaves the text as it came and fails the substitution.
-    const bool failed = LastSubstitutionFailed();
-    const HRESULT result = OutText(failed ? text.c_str() : substituted ? substituted : "", outStr);
-    str_free(&substituted);
-    return failed && SUCCEEDED(result) ? E_FAIL : result;
+    const SubstitutionResult substituted = SubstituteFunctions(&context, text.c_str());
+    const HRESULT result = OutText(substituted.textOr(text).value_or("").c_str(), outStr);
+    return substituted.failed() && SUCCEEDED(result) ? E_FAIL : result;
 }
 
 HRESULT CVANTRELUser::Trace(LONG Category, BSTR Name, BSTR Msg) {

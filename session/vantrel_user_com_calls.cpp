@@ -36,11 +36,10 @@ ElementLookup CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
         return ElementLookup::None;
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
-    char* folderName = SubstituteFunctions(context, where.c_str());
-    if (folderName == nullptr && LastSubstitutionFailed())
+    const SubstitutionResult folderName = SubstituteFunctions(context, where.c_str());
+    if (folderName.failed())
         return ElementLookup::ReadFailed;
-    std::string name = folderName != nullptr ? folderName : "";
-    str_free(&folderName);
+    std::string name = folderName.textOr(std::nullopt).value_or("");
     trim(name.data(), name.c_str());
     name.resize(std::strlen(name.c_str()));
     CComPtr<IVantrelFolder> folder;

@@ -2,6 +2,7 @@
 // <directory>\<document type>\<file number>\<file name>.<extension>.
 #include "types/doc_type_definitions.h"
 
+#include "base/calls_answer.h"
 #include "base/error_log.h"
 #include "base/file_ops.h"
 #include "base/path_text.h"
@@ -58,10 +59,16 @@ std::string numbered_file(const std::string& base, int n, const std::string& nam
     return path;
 }
 
-int copy_file(const std::string& source, const std::string& target) {
+// The copy of one document file: 0, or the copy's failure, logged with both names.
+int copy_file(VTL_DB_WD* context, const char* fileType, const std::string& source,
+              const std::string& target) {
     // A folder that cannot be made fails the copy, which answers for it.
     (void)f_mkpath(target.c_str());
-    return f_copy(source.c_str(), target.c_str());
+    const int copied = f_copy(source.c_str(), target.c_str());
+    if (copied != 0)
+        errplog(kRefused, "(%s)DocType:\"%s\", document file \"%s\" not copied to \"%s\" (%d)",
+                types::folder_name(context), fileType, source.c_str(), target.c_str(), copied);
+    return copied;
 }
 
 } // namespace
@@ -78,21 +85,21 @@ int CDTY_VTL::CopyDocFilesToDir(VTL_DB_WD* context, const char* fileType, const 
     if (!plain_names(context, fileType, {&type, &*name}))
         return kNoFileName;
 
+    // Every file is copied whatever the others did; the first failure answers.
     const std::string base = type_directory(directory, type);
-    int result = 0;
-    bool refused = false;
+    CallsAnswer result;
     for (int n = 0; LooksAt(fileType, n); ++n) {
         const std::optional<std::string> file = GetExistingDocFile(context, fileType, n);
         if (!file)
             continue;
         const std::string extension = file_ext(file->c_str());
         if (!plain_names(context, fileType, {&extension})) {
-            refused = true;
+            result.Add(kNoFileName);
             continue;
         }
-        result = copy_file(*file, numbered_file(base, n, *name, extension));
+        result.Add(copy_file(context, fileType, *file, numbered_file(base, n, *name, extension)));
     }
-    return refused ? kNoFileName : result;
+    return result.Answer();
 }
 
 int CDTY_VTL::CopyDocFilesFromDir(VTL_DB_WD* context, const char* fileType, const char* directory,
@@ -111,15 +118,15 @@ int CDTY_VTL::CopyDocFilesFromDir(VTL_DB_WD* context, const char* fileType, cons
     if (!plain_names(context, fileType, {&*name, &type, &source}))
         return kNoFileName;
 
+    // Every file is copied whatever the others did; the first failure answers.
     const std::string base = type_directory(directory, type);
-    int result = 0;
-    bool refused = false;
+    CallsAnswer result;
     for (int n = 0; LooksAt(fileType, n); ++n) {
         if (empty(GetPathN(fileType, n)))
             continue;
         const std::string extension = Trimmed(BuildExt(context, fileType, n).value_or(""));
         if (!plain_names(context, fileType, {&extension})) {
-            refused = true;
+            result.Add(kNoFileName);
             continue;
         }
         const std::string target = GetDocFileName(context, fileType, n);
@@ -128,7 +135,7 @@ int CDTY_VTL::CopyDocFilesFromDir(VTL_DB_WD* context, const char* fileType, cons
         // A file the export did not hold is left as it is: no directories are made for it.
         if (!from)
             continue;
-        result = copy_file(*from, target);
+        result.Add(copy_file(context, fileType, *from, target));
     }
-    return refused ? kNoFileName : result;
+    return result.Answer();
 }

@@ -1,6 +1,7 @@
 // The document-type definitions' recursion guards and the builders of a record's directories,
 // extensions, link names and backup paths.
 #include "types/doc_type_definitions.h"
+#include "base/heap_text.h"
 
 #include "base/error_log.h"
 #include "base/text_scan.h"
@@ -43,7 +44,8 @@ std::optional<std::string> CDTY_VTL::SubstituteText(VTL_DB_WD* context, const st
         return std::string();
     if (m_session == nullptr)
         return std::nullopt;
-    return take_heap_text(m_session->SubstituteFunctions(context, text.c_str()));
+    return take_heap_text(
+        heap_text_failure_as_none(m_session->SubstituteFunctions(context, text.c_str())));
 }
 
 std::optional<std::string> CDTY_VTL::SubstituteGuarded(Guard guard, VTL_DB_WD* context,

@@ -79,7 +79,7 @@ std::optional<std::string> SubstituteOnce(VTL_DB_WD& context, const std::string&
         SysFreeString(in);
         return TakeBstr(hr, out);
     }
-    return TakeHeapText(context.substitute(text.c_str()));
+    return TakeHeapText(heap_text_failure_as_none(context.substitute(text.c_str())));
 }
 
 bool HoldsSubstitution(const std::string& text) {
@@ -195,9 +195,11 @@ bool CMenuImpl::SubstituteText(VTL_DB_WD& context, std::u16string& wide) const {
         return true;
     std::string text = platform::com::WideToAnsi(wide);
     if (m_commandId >= 1) {
-        const std::optional<std::string> once = TakeHeapText(context.substitute(text.c_str()));
+        const std::optional<std::string> once =
+            TakeHeapText(heap_text_failure_as_none(context.substitute(text.c_str())));
         const std::optional<std::string> twice =
-            once ? TakeHeapText(context.substitute(once->c_str())) : std::nullopt;
+            once ? TakeHeapText(heap_text_failure_as_none(context.substitute(once->c_str())))
+                 : std::nullopt;
         wide = platform::com::AnsiToWide(twice.value_or(std::string()));
         return true;
     }

@@ -85,7 +85,7 @@ bool CModuleMnu::HasValidFile() {
 }
 
 std::string CModuleMnu::MenuKey(VTL_DB_WD& context, const char* name) {
-    char* substituted = context.substitute(name);
+    char* substituted = heap_text_failure_as_none(context.substitute(name));
     if (substituted == nullptr)
         return {};
     trim(substituted, substituted);

@@ -36,7 +36,8 @@ std::string SubstituteInfo(ISession* session, const std::string& info) {
         return info;
     VTL_DB_WD context;
     context.setCU(session);
-    char* substituted = session->SubstituteFunctions(&context, info.c_str());
+    char* substituted =
+        heap_text_failure_as_none(session->SubstituteFunctions(&context, info.c_str()));
     if (substituted == nullptr)
         return info;
     std::string result(substituted);

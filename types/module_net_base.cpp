@@ -55,11 +55,12 @@ int CModuleNetBase::Substitute(const char* text, std::string& out) {
     out.clear();
     if (m_context == nullptr)
         return -1;
-    char* expanded = m_context->substitute(text != nullptr ? text : "");
-    if (expanded == nullptr)
+    // A text whose values could not be read is no text.
+    const std::optional<std::string> expanded =
+        m_context->substitute(text != nullptr ? text : "").textOr(std::nullopt);
+    if (!expanded)
         return -1;
-    out = expanded;
-    str_free(&expanded);
+    out = *expanded;
     return 0;
 }
 
@@ -67,15 +68,16 @@ int CModuleNetBase::CallFunction(const char* name, const char* argument) {
     CObjectModel* objectModel = m_session != nullptr ? m_session->GetObjectModel() : nullptr;
     if (m_context == nullptr || objectModel == nullptr)
         return -1;
-    char* substituted = nullptr;
-    const char* passed = argument;
-    if (argument != nullptr && *argument != '\0') {
-        substituted = m_session->SubstituteFunctions(m_context, argument);
-        passed = substituted != nullptr ? substituted : "";
+    std::string passed = argument != nullptr ? argument : "";
+    if (!passed.empty()) {
+        const SubstitutionResult substituted = m_session->SubstituteFunctions(m_context, argument);
+        // An argument whose values could not be read (logged) is never passed as empty: the
+        // function is not called.
+        if (substituted.failed())
+            return -1;
+        passed = substituted.textOr(std::nullopt).value_or("");
     }
-    const int result = objectModel->CallFunction(m_context, name, passed, "");
-    str_free(&substituted);
-    return result;
+    return objectModel->CallFunction(m_context, name, passed.c_str(), "");
 }
 
 CModuleNetBase* CModuleNetBase::CallInProgress(std::int64_t number) {

@@ -18,7 +18,8 @@ bool ReadModuleName(IConfigurationComponent* component, ISession* session, std::
     }
     VTL_DB_WD context;
     context.setCU(session);
-    char* substituted = session->SubstituteFunctions(&context, value.c_str());
+    char* substituted =
+        heap_text_failure_as_none(session->SubstituteFunctions(&context, value.c_str()));
     name = substituted ? substituted : "";
     str_free(&substituted);
     return true;

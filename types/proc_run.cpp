@@ -62,7 +62,7 @@ private:
 // The number at the start of the text after its "@", "#" and "$" references were substituted
 // through the context. A substitution that produces nothing gives no text: the number 0.
 int SubstitutedNumber(VTL_DB_WD* context, const char* value) {
-    char* substituted = context->substitute(value);
+    char* substituted = heap_text_failure_as_none(context->substitute(value));
     const int number = substituted != nullptr ? bounded_atoi(substituted) : 0;
     mem_free(substituted);
     return number;

@@ -138,8 +138,8 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     wd->setCU(session);
     // The argument's items are separated by ";" and its first is a shell line: each value it
     // takes in enters it as data of a shell line, so no value adds an item or a command.
-    char* substituted = session->SubstituteFunctions(wd, argument != nullptr ? argument : "",
-                                                     SubstLineKind::ShellLine);
+    char* substituted = heap_text_failure_as_none(session->SubstituteFunctions(
+        wd, argument != nullptr ? argument : "", SubstLineKind::ShellLine));
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     if (line.empty())

@@ -180,7 +180,8 @@ int WriteTextRecords(CPublicFuncVTL& function, VTL_DB_WD* context, const char* a
         wd->setCU(session);
     if (wd->getIFolder() == nullptr)
         return kRefused;
-    char* substituted = wd->substitute(argument != nullptr ? argument : "");
+    char* substituted =
+        heap_text_failure_as_none(wd->substitute(argument != nullptr ? argument : ""));
     const std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     const textrecords::WriteOptions options = textrecords::ParseWriteOptions(line, kind);

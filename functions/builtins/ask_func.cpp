@@ -1,5 +1,6 @@
 // "___Ask": a yes/no/cancel question with the script's own results.
 #include "functions/builtins/ask_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
@@ -7,7 +8,7 @@
 #include "interfaces/session.h"
 
 int CAsk_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
-    const CAutoCharPtr substituted(Substitute(context, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, argument)));
     builtins::AskArgs args = builtins::ParseAskArgs(substituted.get());
     if (empty(substituted.get()))
         args.question = "___Ask: no Text!";

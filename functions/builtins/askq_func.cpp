@@ -26,7 +26,7 @@ int CAskQ_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*
         const char* next = getnextarg(&cursor);
         if (next == nullptr)
             break;
-        char* substituted = Substitute(context, next);
+        char* substituted = heap_text_failure_as_none(Substitute(context, next));
         if (substituted != nullptr) {
             trim(substituted, substituted);
             word = substituted;

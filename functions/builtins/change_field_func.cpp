@@ -30,13 +30,11 @@ int CApp1Feld_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     if (wd == nullptr || empty(argument))
         return kNothingSet;
-    char* substituted = Substitute(wd, argument);
+    const SubstitutionResult substituted = Substitute(wd, argument);
     // A value that could not be had (its read failed, logged) is never written as empty.
-    ISession* user = GetUser();
-    if (substituted == nullptr && user != nullptr && user->LastSubstitutionFailed())
+    if (substituted.failed())
         return kNothingSet;
-    const std::string line = substituted != nullptr ? substituted : "";
-    str_free(&substituted);
+    const std::string line = substituted.textOr(std::nullopt).value_or("");
     const builtins::ChangeFieldArgument read = builtins::ReadChangeFieldArgument(line.c_str());
     for (const char option : read.unknownOptions) {
         const char written[2] = {option, '\0'};

@@ -23,7 +23,7 @@ std::int32_t NumberOf(const std::optional<std::string>& text) {
 
 // The text substituted for the context.
 std::string Substituted(VTL_DB_WD* context, const std::string& text) {
-    char* substituted = context->substitute(text.c_str());
+    char* substituted = heap_text_failure_as_none(context->substitute(text.c_str()));
     std::string result = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     return result;

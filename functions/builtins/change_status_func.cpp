@@ -65,7 +65,7 @@ int CChangeStatus_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     if (const int refused = CheckLock(wd); refused != 0)
         return refused;
     wd->rereadRecord();
-    char* substituted = Substitute(wd, empty(argument) ? " " : argument);
+    char* substituted = heap_text_failure_as_none(Substitute(wd, empty(argument) ? " " : argument));
     const std::string words = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     wd->setCU(session);

@@ -57,7 +57,9 @@ bool TraceOn(ISession& session, VTL_DB_WD* context, std::string& file, int& leve
         const char* name = ini != nullptr ? ini->Get("misc", "StatusTraceFile") : nullptr;
         const char* levelText = ini != nullptr ? ini->Get("misc", "StatusTraceLevel") : nullptr;
         if (!empty(name)) {
-            char* substituted = context != nullptr ? context->substitute(name) : str_dup(name);
+            char* substituted = context != nullptr
+                                    ? heap_text_failure_as_none(context->substitute(name))
+                                    : str_dup(name);
             settings.file = Trimmed(substituted != nullptr ? substituted : "", kLongestFileName);
             str_free(&substituted);
         }

@@ -1,5 +1,6 @@
 // "___ChkCondition": a script's condition expression.
 #include "functions/builtins/chk_condition_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -29,7 +30,7 @@ struct Trees {
 int CChkCondition_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     if (empty(argument))
         return 0;
-    const CAutoCharPtr substituted(Substitute(context, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, argument)));
     if (empty(substituted.get()))
         return 0;
     const char* condition = substituted.get();

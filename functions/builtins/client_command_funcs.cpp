@@ -1,5 +1,6 @@
 // Built-in functions that are one client command each.
 #include "functions/builtins/client_command_funcs.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
@@ -18,7 +19,7 @@ int ContextCommand(CPublicFuncVTL& function, VTL_DB_WD* context, const char* arg
     ISession* session = function.GetUser();
     if (wd == nullptr || session == nullptr)
         return kRefused;
-    const CAutoCharPtr text(function.Substitute(wd, argument));
+    const CAutoCharPtr text(heap_text_failure_as_none(function.Substitute(wd, argument)));
     if (empty(text.get()))
         return kRefused;
     const int result = session->UICommand(wd->getIFolder(), wd->getISelection(),

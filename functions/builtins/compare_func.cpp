@@ -1,5 +1,6 @@
 // "___Compare": a script's comparison of two texts.
 #include "functions/builtins/compare_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -12,8 +13,10 @@ int CCompare_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const ch
         return -1;
     }
     // A substitution that gives nothing is an empty text.
-    const CAutoCharPtr text1(Substitute(context, args.text1.c_str()));
+    const CAutoCharPtr text1(heap_text_failure_as_none(Substitute(context, args.text1.c_str())));
     const CAutoCharPtr text2(
-        builtins::ComparesBothTexts(args.type) ? Substitute(context, args.text2.c_str()) : nullptr);
+        builtins::ComparesBothTexts(args.type)
+            ? heap_text_failure_as_none(Substitute(context, args.text2.c_str()))
+            : nullptr);
     return builtins::CompareTexts(args.type, text1.text(), text2.text());
 }

@@ -172,7 +172,7 @@ int CDBUtils_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const ch
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return kRefused;
-    char* substituted = Substitute(wd, argument);
+    char* substituted = heap_text_failure_as_none(Substitute(wd, argument));
     std::string line = substituted != nullptr ? substituted : "";
     str_free(&substituted);
     trim(line.data(), line.c_str());

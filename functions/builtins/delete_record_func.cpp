@@ -1,5 +1,6 @@
 // "___DeleteRecord": the context's record with its document files.
 #include "functions/builtins/delete_record_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "functions/builtins/builtin_log.h"
@@ -50,9 +51,10 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
                                                ? builtins::CollectRecordDocFiles(*wd, *docTypes)
                                                : builtins::RecordDocFiles{};
     // The command is a shell line: each value it takes in enters it as data.
-    const CAutoCharPtr command(
-        args.command.empty() ? nullptr
-                             : Substitute(wd, args.command.c_str(), SubstLineKind::ShellLine));
+    const CAutoCharPtr command(args.command.empty()
+                                   ? nullptr
+                                   : heap_text_failure_as_none(Substitute(
+                                         wd, args.command.c_str(), SubstLineKind::ShellLine)));
 
     if (record->Delete() != S_OK) {
         builtins::LogCallLine(3262, session, wd, "delete not successfull");

@@ -64,7 +64,7 @@ int CDwfUpdateSync_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     if (wd == nullptr || wd->getIRecordBuffer() == nullptr || session == nullptr)
         return result;
     // The document type's container file for automatic DWF files.
-    char* container = Substitute(wd, "#(DTY:ContainerAutoDWF)");
+    char* container = heap_text_failure_as_none(Substitute(wd, "#(DTY:ContainerAutoDWF)"));
     if (empty(container)) {
         str_free(&container);
         return result;

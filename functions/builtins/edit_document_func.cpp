@@ -1,5 +1,6 @@
 // "___EditDocument" and "___xEditDocument": a record's document file opened or made by a command.
 #include "functions/builtins/edit_document_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -39,7 +40,8 @@ void CheckFiles(CPublicFuncVTL& function, CPublicFuncVTL*& checkFunction, VTL_DB
 }
 
 std::string Substituted(const CPublicFuncVTL& function, VTL_DB_WD* wd, const std::string& text) {
-    const CAutoCharPtr substituted(function.Substitute(wd, text.c_str()));
+    const CAutoCharPtr substituted(
+        heap_text_failure_as_none(function.Substitute(wd, text.c_str())));
     return substituted.text();
 }
 
@@ -47,15 +49,15 @@ std::string Substituted(const CPublicFuncVTL& function, VTL_DB_WD* wd, const std
 // be carried (logged by the substitution) or a call failed.
 std::optional<std::string> SubstitutedLine(CPublicFuncVTL& function, VTL_DB_WD* wd,
                                            const std::string& text) {
-    const CAutoCharPtr substituted(function.Substitute(wd, text.c_str(), SubstLineKind::ShellLine));
-    ISession* session = function.GetUser();
-    if (substituted.get() == nullptr && session != nullptr && session->LastSubstitutionFailed()) {
-        builtins::LogCallLine(kLogCode, session, wd,
+    const SubstitutionResult substituted =
+        function.Substitute(wd, text.c_str(), SubstLineKind::ShellLine);
+    if (substituted.failed()) {
+        builtins::LogCallLine(kLogCode, function.GetUser(), wd,
                               "%s: the command \"%s\" was not made: nothing runs",
                               function.GetName(), text.c_str());
         return std::nullopt;
     }
-    return std::string(substituted.text());
+    return substituted.textOr(std::nullopt).value_or("");
 }
 
 // Whether the record's file fields name a file in its document folder: a name, extension or type

@@ -44,7 +44,8 @@ int CExtendedSearch_PubFunc::Execute(VTL_DB_WD* context, const char* argument, c
     if (session == nullptr)
         return -1;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
-    CAutoCharPtr words(wd != nullptr ? Substitute(wd, argument) : str_dup(argument));
+    CAutoCharPtr words(wd != nullptr ? heap_text_failure_as_none(Substitute(wd, argument))
+                                     : str_dup(argument));
     std::string dialog = "ExtendedSearch";
     bool keepKey = false;
     char* cursor = words.get();

@@ -19,7 +19,7 @@ int CEnumToken_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     std::string line;
     if (wd != nullptr && std::strpbrk(argument, "#@") != nullptr) {
-        char* substituted = Substitute(wd, argument);
+        char* substituted = heap_text_failure_as_none(Substitute(wd, argument));
         if (substituted == nullptr)
             return kNothingPrepared;
         line = substituted;

@@ -1,5 +1,6 @@
 // "___Environment": environment statements and environment files.
 #include "functions/builtins/environment_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -76,7 +77,7 @@ int CEnvironment_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
         std::string statements = argument;
         char* cursor = statements.data();
         for (const char* statement; (statement = getnexttoken(&cursor, ";")) != nullptr;) {
-            CAutoCharPtr substituted(Substitute(context, statement));
+            CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, statement)));
             char* text = skipspace(substituted.text());
             if (*text == '\0')
                 continue;

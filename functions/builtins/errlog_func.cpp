@@ -11,7 +11,7 @@ int CErrLog_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const cha
     if (empty(argument))
         return 1;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
-    char* text = Substitute(wd, argument);
+    char* text = heap_text_failure_as_none(Substitute(wd, argument));
     // A substitution that gives nothing but blanks (an empty column, say) writes no line either.
     if (empty(text)) {
         str_free(&text);

@@ -1,7 +1,6 @@
 // "___ExecuteSQL": an SQL script file on the default connection.
 #include "functions/builtins/execute_sql_func.h"
 
-#include "base/auto_char_ptr.h"
 #include "base/file_ops.h"
 #include "base/heap_text.h"
 #include "database/connection_factory.h"
@@ -33,8 +32,13 @@ int CExecuteSQL_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     if (session == nullptr)
         return kReadError;
     const std::string title = GetText("VTL4980");
-    const CAutoCharPtr substituted(argument != nullptr ? Substitute(wd, argument) : nullptr);
-    std::string start = substituted.text();
+    const SubstitutionResult substituted = Substitute(wd, argument);
+    if (substituted.failed()) {
+        // The script to run is not known: nothing is run.
+        builtins::LogCallLine(kLogCode, session, wd, "___ExecuteSQL:ReadError\"%s\"", argument);
+        return kReadError;
+    }
+    std::string start = substituted.textOr(std::nullopt).value_or("");
     if (start.empty()) {
         start = session->GetEnvString("PRGPATH");
         if (!start.empty())
@@ -71,14 +75,16 @@ int CExecuteSQL_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     }
     int result = 0;
     for (const std::string& statement : builtins::SplitSqlScript(script.get())) {
-        // Each value a statement takes in enters it as an SQL literal; a statement with a value
-        // it cannot carry is not run.
-        const CAutoCharPtr text(Substitute(wd, statement.c_str(), SubstLineKind::SqlStatement));
-        if (text.get() == nullptr && session->LastSubstitutionFailed()) {
+        // Each value a statement takes in enters it as an SQL literal. A statement whose values
+        // could not be read or carried is never run in part: it fails, and the script goes on
+        // with the next.
+        const SubstitutionResult text =
+            Substitute(wd, statement.c_str(), SubstLineKind::SqlStatement);
+        if (text.failed()) {
             result = kStatementFailed;
             continue;
         }
-        const std::string run = builtins::StatementText(text.text());
+        const std::string run = builtins::StatementText(text.textOr(std::nullopt).value_or(""));
         if (run.empty())
             continue;
         if (connection.ExecuteSQLCommand(CComBSTR(std::string_view(run))) != S_OK)

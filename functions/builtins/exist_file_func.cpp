@@ -1,5 +1,6 @@
 // "___Exist": whether a file or directory exists.
 #include "functions/builtins/exist_file_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
@@ -10,7 +11,7 @@
 
 int CExistFile_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     constexpr int kMissing = -1;
-    CAutoCharPtr path(Substitute(context, argument));
+    CAutoCharPtr path(heap_text_failure_as_none(Substitute(context, argument)));
     if (empty(path.get()))
         return kMissing;
     trim(path.get(), path.get());

@@ -1,5 +1,6 @@
 // "___SetFilePropsDirty" and "___SetNewerVersionExists": the flag fields of a document record.
 #include "functions/builtins/file_flag_funcs.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/kernel_rights.h"
@@ -22,7 +23,7 @@ int SetFlagField(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
     ISession* session = function.GetUser();
     if (wd == nullptr || session == nullptr)
         return kFailed;
-    const CAutoCharPtr substituted(function.Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(function.Substitute(wd, argument)));
     if (empty(substituted.get()))
         return kFailed;
     std::string value = substituted.get();

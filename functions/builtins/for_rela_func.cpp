@@ -1,6 +1,7 @@
 // The relation loops "___ForRela", "___ForAllRela", "___ForRelaH" and "___ForAllRelaH".
 #include "functions/builtins/for_rela_func.h"
 
+#include "base/calls_answer.h"
 #include "base/error_log.h"
 #include "base/heap_text.h"
 #include "base/text_scan.h"
@@ -74,7 +75,7 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
         const int read = ForRela_ParseArgs(
             argument,
             [&function, wd](const char* word) {
-                char* substituted = function.Substitute(wd, word);
+                char* substituted = heap_text_failure_as_none(function.Substitute(wd, word));
                 const std::string result = substituted != nullptr ? substituted : "";
                 str_free(&substituted);
                 return result;
@@ -124,15 +125,14 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
         const LONG walked = firstOnly ? 1 : count;
 
         // Every record is walked; the loop answers the first failure of its calls.
-        int result = 0;
+        CallsAnswer result;
         session->SetBreakEnum(0);
         for (LONG position = 0; position < walked && session->GetBreakEnum() == 0; ++position) {
             CComPtr<IRecordBuffer> record;
             if (FAILED(matched->GetRecordAt(position, &record)) || record == nullptr) {
                 errplog(3670, "(%s)___ForRela() record %d of \"%s\" cannot be read", caller.c_str(),
                         static_cast<int>(position), argument);
-                if (result == 0)
-                    result = kFailed;
+                result.Add(kFailed);
                 continue;
             }
             VTL_DB_WD child(wd);
@@ -144,13 +144,11 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
                 child.setIView(FirstOnlyView(wd, count));
                 child.setISelection(matched);
             }
-            const int called =
-                session->DispatchFunction(&child, args.function.c_str(), args.rest.c_str(), text);
-            if (result == 0)
-                result = called;
+            result.Add(
+                session->DispatchFunction(&child, args.function.c_str(), args.rest.c_str(), text));
         }
         session->SetBreakEnum(0);
-        return result;
+        return result.Answer();
     } catch (const std::bad_alloc&) {
         errplog(3670, "Out of Memory");
         return kFailed;

@@ -36,7 +36,7 @@ int CForTable_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
         const int read = ForTable_ParseArgs(
             argument, wd != nullptr ? wd->getFolderName() : nullptr,
             [this, wd](const char* word) {
-                char* substituted = Substitute(wd, word);
+                char* substituted = heap_text_failure_as_none(Substitute(wd, word));
                 const std::string result = substituted != nullptr ? substituted : "";
                 str_free(&substituted);
                 return result;

@@ -104,7 +104,7 @@ int CInstallOption_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
         builtins::LogCallLine(3631, session, wd, "___InstallOption:ReadError\"%s\"", chosen);
         return kFailed;
     }
-    const CAutoCharPtr substituted(Substitute(wd, content.get()));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, content.get())));
     if (empty(substituted.get())) {
         builtins::LogCallLine(3632, session, wd, "___InstallOption: %s empty or out of memory",
                               chosen);

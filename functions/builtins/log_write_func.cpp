@@ -1,5 +1,6 @@
 // "___LogWrite": a script's own event-log entry.
 #include "functions/builtins/log_write_func.h"
+#include "base/heap_text.h"
 
 #include "base/ansi_case.h"
 #include "base/auto_char_ptr.h"
@@ -17,7 +18,7 @@ int CLogWrite_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return kRefused;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     if (empty(substituted.get()))
         return kRefused;
     const char* start = skipspace(substituted.get());

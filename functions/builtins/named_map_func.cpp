@@ -72,9 +72,13 @@ int CNamedMap_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     // substitution gives (a name, a folder typed with a blank at its end) is kept as it is.
     std::string written = argument;
     rtrim(written.data(), written.c_str());
-    char* substituted = Substitute(wd, written.c_str());
-    std::string line = substituted != nullptr ? substituted : "";
-    str_free(&substituted);
+    const SubstitutionResult substituted = Substitute(wd, written.c_str());
+    if (substituted.failed()) {
+        // A value of the line could not be read: the map is left as it is.
+        errplog(11000, "___Map(%s): a value of the argument could not be read", argument);
+        return kNoArgument;
+    }
+    std::string line = substituted.textOr(std::nullopt).value_or("");
     if (empty(line.c_str())) {
         errplog(11000, "___Map() needs argument ('%s' substitutes to '')", argument);
         return kNoArgument;
@@ -200,9 +204,13 @@ char* CNamedMap_PubFunc::ExecuteStr(VTL_DB_WD* context, const char* text, int* c
     if (close == nullptr)
         return nullptr;
     const std::string call(text, close + 1);
-    char* substituted = Substitute(wd, std::string(text + 1, close).c_str());
-    const builtins::MapCall words = builtins::ReadMapCall(substituted);
-    str_free(&substituted);
+    const SubstitutionResult substituted = Substitute(wd, std::string(text + 1, close).c_str());
+    // A value of the call that could not be read (counted as the text's failure already) never
+    // acts on a map as an empty one.
+    if (substituted.failed())
+        return nullptr;
+    const std::optional<std::string> line = substituted.textOr(std::nullopt);
+    const builtins::MapCall words = builtins::ReadMapCall(line ? line->c_str() : nullptr);
     const builtins::MapCallAction action = builtins::ClassifyMapAction(words.action);
     char* result = nullptr;
     switch (action.kind) {

@@ -1,5 +1,6 @@
 // "___OnePropUpdate": the installation's "OnePropUpdate" with rights and attribute opened up.
 #include "functions/builtins/one_prop_update_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/kernel_rights.h"
@@ -139,7 +140,8 @@ int COnePropUpdate_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
             return -1;
         }
         position = 2;
-        const CAutoCharPtr container(Substitute(wd, "#(DTY:CONTAINER0)"));
+        const CAutoCharPtr container(
+            heap_text_failure_as_none(Substitute(wd, "#(DTY:CONTAINER0)")));
         if (empty(container.get())) {
             builtins::LogCallLine(kNoFile, session, wd, "___OnePropUpdate: no file name specified");
             return -3;

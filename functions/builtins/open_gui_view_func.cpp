@@ -15,7 +15,7 @@ int COpenGUIViewWindow_PubFunc::Execute(VTL_DB_WD* context, const char* argument
     ISession* session = GetUser();
     if (empty(argument) || wd == nullptr || wd->getIRecordBuffer() == nullptr || session == nullptr)
         return kFailed;
-    char* substituted = Substitute(wd, argument);
+    char* substituted = heap_text_failure_as_none(Substitute(wd, argument));
     if (empty(substituted)) {
         str_free(&substituted);
         return kFailed;

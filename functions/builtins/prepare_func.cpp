@@ -1,5 +1,6 @@
 // "___Prepare": a substituted copy of a file or of a text.
 #include "functions/builtins/prepare_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/code_page_437.h"
@@ -53,7 +54,7 @@ std::string AsTextLines(const std::string& text) {
 
 int CPrepare_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
     const char* name = GetName();
-    const CAutoCharPtr substituted(Substitute(context, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, argument)));
     if (empty(substituted.get())) {
         errplog(3530, "%s: Arguments missing", name);
         return 0;
@@ -84,7 +85,7 @@ int CPrepare_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const ch
     for (std::size_t start = 0;;) {
         const std::size_t end = input->find('\0', start);
         const std::string part = input->substr(start, end - start);
-        const CAutoCharPtr expanded(Substitute(context, part.c_str()));
+        const CAutoCharPtr expanded(heap_text_failure_as_none(Substitute(context, part.c_str())));
         content += expanded.text();
         if (end == std::string::npos)
             break;

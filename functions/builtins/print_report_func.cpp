@@ -1,5 +1,6 @@
 // "___Print": the client's reports.
 #include "functions/builtins/print_report_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -18,7 +19,7 @@ int CPrintReport_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     if (wd == nullptr || session == nullptr)
         return -1;
     VTL_DB_WD copy(*wd);
-    const CAutoCharPtr substituted(Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     const builtins::PrintArgs args = builtins::ParsePrintArgs(substituted.get());
     if (args.mode < 0)
         return 0;

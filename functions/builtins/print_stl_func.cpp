@@ -55,7 +55,8 @@ public:
 
     // Mode 0: the rows of the part's child links.
     int Children(const builtins::PrintStlArgs& args) {
-        const CAutoCharPtr condition(m_function.Substitute(m_wd, "X_PARENT_QELKEY=@(QELKEY)"));
+        const CAutoCharPtr condition(
+            heap_text_failure_as_none(m_function.Substitute(m_wd, "X_PARENT_QELKEY=@(QELKEY)")));
         if (empty(condition.get()))
             return -1;
         return Print(args, "VIEW_XREF_CHILD_PART", condition.get());
@@ -71,7 +72,8 @@ public:
         if (!empty(paddedKey.c_str())) {
             const std::string call = "#(YRQSFKT:" + std::string(procedure) + "(," + paddedKey +
                                      ", " + std::to_string(level) + "))";
-            const CAutoCharPtr answer(m_function.Substitute(m_wd, call.c_str()));
+            const CAutoCharPtr answer(
+                heap_text_failure_as_none(m_function.Substitute(m_wd, call.c_str())));
             if (!empty(answer.get())) {
                 m_tempId = answer.get();
                 trim(m_tempId.data(), m_tempId.c_str());
@@ -164,7 +166,7 @@ int CPrintSTL_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return -1;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     const builtins::PrintStlArgs args = builtins::ParsePrintStlArgs(substituted.get());
     if (args.result == 3)
         builtins::LogCallLine(kArgumentError, session, wd,

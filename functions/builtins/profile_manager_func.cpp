@@ -1,6 +1,7 @@
 // "___ProfileManager" and "___StartConfigurator": the installation's profile script and
 // configuration tool.
 #include "functions/builtins/profile_manager_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/connect_string_password.h"
@@ -38,7 +39,7 @@ int RunProfileScript(CPublicFuncVTL& function, ISession& session, VTL_DB_WD* wd,
                      const char* argument) {
     if (!session.IsAdministrator())
         return kNoAdministrator;
-    const CAutoCharPtr substituted(function.Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(function.Substitute(wd, argument)));
     builtins::ProfileCallParts parts;
     builtins::SplitProfileArgument(substituted.text(), parts.mode, parts.rest);
     if (parts.mode.empty())

@@ -43,12 +43,13 @@ HRESULT CRecBufFunction::Execute(IRecordBuffer* pRecord, LONG* pStop) {
         if (session != nullptr) {
             m_context->setIRecordBuffer(pRecord);
             m_context->SetActElement(nullptr);
-            session->DispatchFunction(m_context, m_function.c_str(), Text(m_argument),
-                                      Text(m_text));
+            m_answer.Add(session->DispatchFunction(m_context, m_function.c_str(), Text(m_argument),
+                                                   Text(m_text)));
             m_stop = session->GetBreakEnum();
         }
     } catch (...) {
         errplog(3689, "Unhandled Exception in CRecBufFunction::Execute");
+        m_answer.Add(-1);
     }
     if (pStop != nullptr)
         *pStop = m_stop;

@@ -5,6 +5,7 @@
 // the session's break flag as the stop value. The reference count is atomic; one enumeration
 // calls it on its own thread. The context is the caller's and must outlive the object.
 
+#include "base/calls_answer.h"
 #include "interfaces/rec_buf_function_interface.h"
 #include "platform/com/com_object.h"
 
@@ -25,6 +26,9 @@ public:
     HRESULT Execute(IRecordBuffer* pRecord, LONG* pStop) override;
     // The stop value of the last record: 1 when a break was asked for, else 0.
     LONG GetStop() const { return m_stop; }
+    // The first non-zero answer of the function over the records so far (-1 for a call that
+    // threw, logged); 0 when every call answered 0.
+    int GetAnswer() const { return m_answer.Answer(); }
 
 private:
     CRecBufFunction(VTL_DB_WD* context, const char* function, const char* argument,
@@ -35,4 +39,5 @@ private:
     std::optional<std::string> m_argument;
     std::optional<std::string> m_text;
     LONG m_stop = 0;
+    CallsAnswer m_answer;
 };

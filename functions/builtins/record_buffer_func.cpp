@@ -40,24 +40,33 @@ public:
         : m_function(function), m_context(context), m_line(line, line + std::strlen(line) + 1),
           m_cursor(m_line.data()) {}
 
-    // The next word; none when the line is used up.
+    // The next word; none when the line is used up, and from a word whose substitution failed
+    // on (Failed).
     std::optional<std::string> Next() {
+        if (m_failed)
+            return std::nullopt;
         const char* word = getnextarg(&m_cursor);
         if (word == nullptr)
             return std::nullopt;
         if (std::strlen(word) <= 1)
             return std::string(word);
-        char* substituted = m_function.Substitute(m_context, word);
-        std::string text = substituted != nullptr ? substituted : "";
-        str_free(&substituted);
-        return text;
+        const SubstitutionResult substituted = m_function.Substitute(m_context, word);
+        if (substituted.failed()) {
+            m_failed = true;
+            return std::nullopt;
+        }
+        return substituted.textOr(std::nullopt).value_or("");
     }
+    // Whether a word's value could not be read (logged by the call that failed): the action
+    // must not run with the words it has.
+    bool Failed() const { return m_failed; }
     // The rest of the line after the words read, unchanged; null when nothing is left.
     const char* Rest() const { return m_cursor; }
 
 private:
     const CPublicFuncVTL& m_function;
     VTL_DB_WD* m_context;
+    bool m_failed = false;
     std::vector<char> m_line;
     char* m_cursor;
 };
@@ -150,6 +159,13 @@ std::string ViewHandleText(IViewBase* view) {
     return text;
 }
 
+// A word of the line whose value could not be read: nothing is done.
+int ReadFailed(const char* module, const char* argument) {
+    errplog(3650, "%s:___RecordBuffer(): a value of \"%s\" could not be read, nothing done", module,
+            argument);
+    return kNoAction;
+}
+
 } // namespace
 
 int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char* text) {
@@ -166,6 +182,8 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         return kNoAction;
     }
     const std::optional<std::string> name = words.Next();
+    if (words.Failed())
+        return ReadFailed(module, argument);
     if (!name) {
         errplog(3650, "%s:___RecordBuffer(): No RecordBufferName \"%s\" ", module, argument);
         return kNoAction;
@@ -202,6 +220,8 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         return isSpecial ? kNoAction : named->Destroy(target);
     case RecordBufferAction::Call: {
         const std::optional<std::string> function = words.Next();
+        if (words.Failed())
+            return ReadFailed(module, argument);
         if (!function) {
             errplog(3656, "%s:___RecordBuffer(): No Public Functionname \"%s\" ", module, argument);
             return kNoAction;
@@ -223,7 +243,7 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
             }
             result = named->Set(target, assignment->field.c_str(), assignment->value.c_str());
         }
-        return result;
+        return words.Failed() ? ReadFailed(module, argument) : result;
     }
     case RecordBufferAction::Load:
     case RecordBufferAction::Merge:
@@ -246,6 +266,8 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     case RecordBufferAction::Edit:
     case RecordBufferAction::ModalEdit: {
         const std::string configuration = words.Next().value_or("");
+        if (words.Failed())
+            return ReadFailed(module, argument);
         if (wd != nullptr && wd->getIView() != nullptr) {
             const std::string view = ViewHandleText(wd->getIView());
             if (!view.empty())
@@ -255,6 +277,8 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     }
     case RecordBufferAction::KeyGen: {
         const std::optional<std::string> type = words.Next();
+        if (words.Failed())
+            return ReadFailed(module, argument);
         if (!type) {
             errplog(3657, "___RecordBuffer(%s)#: Type not specified", argument);
             return kNoAction;
@@ -266,11 +290,15 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         IExportXmlDoc::ExtraFields extra;
         while (const std::optional<std::string> word = words.Next())
             builtins::AddExtraPair(extra, word->c_str());
+        if (words.Failed())
+            return ReadFailed(module, argument);
         return action == RecordBufferAction::WriteXml ? named->WriteXml(target, extra)
                                                       : named->WriteXmlBase(target, extra);
     }
     case RecordBufferAction::ExportFiles: {
         const std::string destination = PathWord(words.Next());
+        if (words.Failed())
+            return ReadFailed(module, argument);
         if (destination.empty())
             errplog(3657, "___RecordBuffer(%s): DestinationPath is empty!", argument);
         return named->ExportFiles(target, destination.c_str());
@@ -279,6 +307,8 @@ int CRecordBuffer_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         const std::string source = PathWord(words.Next());
         const std::string docType = words.Next().value_or("");
         const std::string fileName = words.Next().value_or("");
+        if (words.Failed())
+            return ReadFailed(module, argument);
         if (source.empty())
             errplog(3657, "___RecordBuffer(%s): SourcePath is empty!", argument);
         return named->ImportFiles(target, source.c_str(), docType.c_str(), fileName.c_str());
@@ -303,9 +333,12 @@ char* CRecordBuffer_PubFunc::ExecuteStr(VTL_DB_WD* context, const char* text, in
     ISession* session = GetUser();
     std::string name = call->name;
     if (session != nullptr) {
-        char* substituted = session->SubstituteFunctions(wd, name.c_str());
-        name = substituted != nullptr ? substituted : "";
-        str_free(&substituted);
+        const SubstitutionResult substituted = session->SubstituteFunctions(wd, name.c_str());
+        // A name that could not be read (counted as the text's failure already) is never taken
+        // for another buffer's.
+        if (substituted.failed())
+            return nullptr;
+        name = substituted.textOr(std::nullopt).value_or("");
     }
     IRecordBuffer* record = nullptr;
     if (builtins::SpecialRecordBufferName(name.c_str()) == RecordBufferSpecial::Current) {

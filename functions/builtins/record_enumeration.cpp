@@ -33,9 +33,18 @@ int call_pub_func_for_Selection(VTL_DB_WD* context, const char* name, const char
     const CComPtr<CRecBufFunction> callback(object);
 
     session->SetBreakEnum(0);
-    session->GetNamedSelectionRegistry()->EnumSelection(name, callback);
+    const int walked = session->GetNamedSelectionRegistry()->EnumSelection(name, callback);
     session->SetBreakEnum(0);
-    const int result = callback->GetStop();
+    // The first failure of the calls; else a walk that could not read a record fails; else the
+    // stop value.
+    int result = callback->GetAnswer();
+    if (result == 0 && walked != -1 && FAILED(walked)) {
+        errplog(3689, "call_pub_func_for_Selection(): a record of the selection %s cannot be read",
+                name);
+        result = kRefused;
+    }
+    if (result == 0)
+        result = callback->GetStop();
     if (result != 0 && (session->GetTestMask() & kTraceBits) == kTraceBits)
         errplog(3689, "call_pub_func_for_Selection(): Selection_Enum() -> %d. SelectionId=%s",
                 result, name);

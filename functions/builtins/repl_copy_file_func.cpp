@@ -1,5 +1,6 @@
 // "___ReplicatorCopyFile": the replicator's file copy with a deciphered password.
 #include "functions/builtins/repl_copy_file_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/secret_mask.h"
@@ -18,7 +19,7 @@ int CReplCopyFile_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     if (empty(argument))
         return -2;
     try {
-        const CAutoCharPtr substituted(Substitute(wd, argument));
+        const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
         if (empty(substituted.get()))
             return -3;
         const builtins::ReplCopyLine call = builtins::RebuildReplCopyLine(substituted.get());

@@ -1,5 +1,6 @@
 // "___ResetFolder": a base table's folders read anew.
 #include "functions/builtins/reset_folder_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
@@ -28,7 +29,7 @@ int CResetFolder_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     ISession* session = GetUser();
     if (as_vtl_db_wd(context) == nullptr || argument == nullptr || session == nullptr)
         return 1;
-    const CAutoCharPtr substituted(Substitute(context, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, argument)));
     if (empty(substituted.get()))
         return 2;
     const char* start = skipspace(substituted.get());

@@ -144,7 +144,7 @@ int CSelection_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
         const std::string line = skipspace(argument);
         const Call call{*wd, *registry, line, module};
         SelectionWords words(line.c_str(), [this, wd](const char* word) {
-            char* substituted = Substitute(wd, word);
+            char* substituted = heap_text_failure_as_none(Substitute(wd, word));
             const std::string result = substituted != nullptr ? substituted : "";
             str_free(&substituted);
             return result;

@@ -1,5 +1,6 @@
 // "___SetRights": owner, groups and rights bits of the context's record from keyword arguments.
 #include "functions/builtins/set_rights_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/rights_letters.h"
@@ -26,7 +27,7 @@ int CSetRights_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return 0;
-    const CAutoCharPtr substituted(Substitute(wd, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     if (empty(substituted.get()))
         return 1;
     RightArgs rights;

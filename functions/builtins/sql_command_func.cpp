@@ -12,11 +12,12 @@ int CSQLCommand_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const
     ISession* session = GetUser();
     if (wd == nullptr || session == nullptr || empty(argument))
         return -1;
-    // Each value the statement takes in enters it as an SQL literal; a refused value leaves no
-    // statement.
-    const CAutoCharPtr substituted(Substitute(wd, argument, SubstLineKind::SqlStatement));
-    if (substituted.get() == nullptr && session->LastSubstitutionFailed())
+    // Each value the statement takes in enters it as an SQL literal; a value that cannot be read
+    // or carried leaves no statement.
+    const SubstitutionResult substituted = Substitute(wd, argument, SubstLineKind::SqlStatement);
+    if (substituted.failed())
         return -1;
-    const std::string statement = builtins::StatementText(substituted.text());
+    const std::string statement =
+        builtins::StatementText(substituted.textOr(std::nullopt).value_or(""));
     return session->ExecuteSQLCommand(wd, statement.c_str());
 }

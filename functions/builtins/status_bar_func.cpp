@@ -1,5 +1,6 @@
 // "___StatusBar": the client's status line.
 #include "functions/builtins/status_bar_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/text_scan.h"
@@ -23,7 +24,7 @@ int CStatusBar_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
     const bool stateDigit = status[0] >= '0' && status[0] <= '3' && status[1] == '\0';
     if (stateDigit)
         return session->UISetStatusBar(status, nullptr, nullptr, true);
-    CAutoCharPtr substituted(Substitute(as_vtl_db_wd(context), status));
+    CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(as_vtl_db_wd(context), status)));
     char none[] = "";
     char* shown = substituted.get() != nullptr ? substituted.get() : none;
     return session->UISetStatusBar(unquote(shown), nullptr, nullptr, true);

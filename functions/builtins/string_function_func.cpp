@@ -8,7 +8,7 @@
 #include "script/format_letters.h"
 
 int CStringFunction_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const char*) {
-    const CAutoCharPtr substituted(Substitute(context, argument));
+    const CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(context, argument)));
     m_returnString = substituted.text();
     return 0;
 }

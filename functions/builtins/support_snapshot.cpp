@@ -91,7 +91,8 @@ private:
 std::string Snapshot::ListFiles(const std::string& pattern, bool recursive) {
     const std::string call =
         std::string("#(ListFiles ") + (recursive ? "-r " : "") + "\"" + pattern + "\")";
-    return Substituted(m_session.SubstituteFunctions(m_context, call.c_str()));
+    return Substituted(
+        heap_text_failure_as_none(m_session.SubstituteFunctions(m_context, call.c_str())));
 }
 
 void Snapshot::WriteDumps() {

@@ -18,7 +18,8 @@ constexpr const char* kDefaultFile = "syspar.h0";
 std::string Substituted(ISession& session, VTL_DB_WD* context, const std::string& text) {
     if (text.empty())
         return text;
-    char* substituted = session.SubstituteFunctions(context, text.c_str());
+    char* substituted =
+        heap_text_failure_as_none(session.SubstituteFunctions(context, text.c_str()));
     std::string result = substituted != nullptr ? substituted : text;
     str_free(&substituted);
     return result;

@@ -43,7 +43,8 @@ std::string FirstWordOr(ISession& session, VTL_DB_WD* context, const std::string
                         const char* fallback) {
     std::string text = rest;
     if (!text.empty()) {
-        char* substituted = session.SubstituteFunctions(context, text.c_str());
+        char* substituted =
+            heap_text_failure_as_none(session.SubstituteFunctions(context, text.c_str()));
         if (substituted != nullptr)
             text = substituted;
         str_free(&substituted);

@@ -1,5 +1,6 @@
 // "___WriteCOnfiguration": an attribute of a configured type, written and published.
 #include "functions/builtins/write_configuration_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -38,7 +39,7 @@ int CWriteConfiguration_PubFunc::Execute(VTL_DB_WD* context, const char* argumen
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     if (wd == nullptr || empty(argument))
         return kBadArgument;
-    CAutoCharPtr substituted(Substitute(wd, argument));
+    CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     if (empty(substituted.get())) {
         errplog(kLogCode, "Empty Argument in ___WriteConfiguration(%s)", argument);
         return kBadArgument;

@@ -1,5 +1,6 @@
 // "___WriteRegistry": one value of an existing registry key.
 #include "functions/builtins/write_registry_func.h"
+#include "base/heap_text.h"
 
 #include "base/auto_char_ptr.h"
 #include "base/error_log.h"
@@ -57,7 +58,7 @@ int CWriteRegistry_PubFunc::Execute(VTL_DB_WD* context, const char* argument, co
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     if (wd == nullptr || empty(argument))
         return kBadArgument;
-    CAutoCharPtr substituted(Substitute(wd, argument));
+    CAutoCharPtr substituted(heap_text_failure_as_none(Substitute(wd, argument)));
     if (empty(substituted.get())) {
         errplog(kLogCode, "Empty in ___WriteRegistry");
         return kBadArgument;

@@ -34,7 +34,7 @@ int CPublicFuncDLL::Execute(VTL_DB_WD* context, const char* argument, const char
         char* substituted = nullptr;
         const char* passed = nullptr;
         if (!empty(argument)) {
-            substituted = Substitute(context, argument);
+            substituted = heap_text_failure_as_none(Substitute(context, argument));
             passed = substituted != nullptr ? substituted : argument;
         }
         try {

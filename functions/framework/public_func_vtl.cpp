@@ -125,17 +125,18 @@ std::string CPublicFuncVTL::GetText(const char* id) const {
     return m_owner->GetText(id);
 }
 
-char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text) const {
+SubstitutionResult CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text) const {
     ISession* session = GetUser();
     if (session == nullptr || text == nullptr)
-        return nullptr;
+        return SubstitutionResult::Of(std::nullopt);
     return session->SubstituteFunctions(as_vtl_db_wd(context), text);
 }
 
-char* CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text, SubstLineKind kind) const {
+SubstitutionResult CPublicFuncVTL::Substitute(VTL_DB_WD* context, const char* text,
+                                              SubstLineKind kind) const {
     ISession* session = GetUser();
     if (session == nullptr || text == nullptr)
-        return nullptr;
+        return SubstitutionResult::Of(std::nullopt);
     return session->SubstituteFunctions(as_vtl_db_wd(context), text, kind);
 }
 

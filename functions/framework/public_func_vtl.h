@@ -5,6 +5,7 @@
 // belongs to one table, which deletes it; it is used on the thread that calls into its session.
 
 #include "interfaces/subst_line_kind.h"
+#include "interfaces/substitution_result.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -108,14 +109,14 @@ public:
     CDTY_VTL* GetDty() const;
     // The message text of an id from the session's text dictionaries; the id without a session.
     std::string GetText(const char* id) const;
-    // A new heap text (str_free): the text with the session's environment references,
-    // substitution functions and record fields expanded for the context (a null or untagged
-    // context substitutes without one). Null for a null text, without a session, or when the
-    // substitution gives nothing.
-    char* Substitute(VTL_DB_WD* context, const char* text) const;
+    // The text with the session's environment references, substitution functions and record
+    // fields expanded for the context (a null or untagged context substitutes without one); no
+    // text for a null text, without a session, or when the substitution gives nothing; failed
+    // when a call in it failed (logged).
+    SubstitutionResult Substitute(VTL_DB_WD* context, const char* text) const;
     // The same for a line of the kind that is then run (interfaces/subst_line_kind.h): each
-    // inserted value enters it as data, and a value the line cannot carry gives null (logged).
-    char* Substitute(VTL_DB_WD* context, const char* text, SubstLineKind kind) const;
+    // inserted value enters it as data, and a value the line cannot carry fails it (logged).
+    SubstitutionResult Substitute(VTL_DB_WD* context, const char* text, SubstLineKind kind) const;
     // The session's named record buffers and named selections; null without a session.
     NamedRecordBuffer* GetNamedRecordBuffers() const;
     NamedSelection* GetNamedSelections() const;

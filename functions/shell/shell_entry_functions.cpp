@@ -73,7 +73,8 @@ int CXExecute_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const c
     // Each value the line takes in enters it as data of a shell line; a value it cannot carry
     // leaves no line (logged by the substitution) and nothing runs.
     const std::unique_ptr<char, void (*)(void*)> line(
-        Substitute(context, argument, SubstLineKind::ShellLine), mem_free);
+        heap_text_failure_as_none(Substitute(context, argument, SubstLineKind::ShellLine)),
+        mem_free);
     if (empty(line.get())) {
         errplog(3510, "___xExecute: Argument is empty");
         return -1;

@@ -65,7 +65,7 @@ protected:
     std::string Normal(const char* text) {
         VTL_DB_WD context;
         context.setIFolder(m_folder);
-        char* result = m_session->SubstituteFunctions(&context, text);
+        char* result = heap_text_failure_as_none(m_session->SubstituteFunctions(&context, text));
         const std::string out = result ? result : "";
         str_free(&result);
         return out;

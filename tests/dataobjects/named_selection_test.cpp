@@ -80,7 +80,7 @@ protected:
     std::string Substituted(const char* text) {
         VTL_DB_WD context;
         context.setCU(m_session.p);
-        char* result = m_session->SubstituteFunctions(&context, text);
+        char* result = heap_text_failure_as_none(m_session->SubstituteFunctions(&context, text));
         const std::string out = result != nullptr ? result : "(null)";
         str_free(&result);
         return out;

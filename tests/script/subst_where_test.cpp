@@ -150,9 +150,9 @@ TEST_P(WhereCalls, AFunctionCalledWithAnElementsKeyGetsItsRecordFromTheBaseFolde
         frameworktest::AddProbe(*m_session->GetInternalFunctions(), "___Probe", 0, 7);
     std::vector<std::string> seen;
     probe.body = [&](frameworktest::ProbeFunc&, VTL_DB_WD* context, const char*, const char*) {
-        char* text = context->substitute("#(DBNAME:t)/#(TITLE)/#(recid)");
-        seen.push_back(text != nullptr ? text : "(none)");
-        str_free(&text);
+        seen.push_back(context->substitute("#(DBNAME:t)/#(TITLE)/#(recid)")
+                           .textOr("(failed)")
+                           .value_or("(none)"));
         return 7;
     };
     // Key 1 is the document A1; key 3 has no record in the base folder, key 2 no element.

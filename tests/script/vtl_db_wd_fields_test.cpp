@@ -3,6 +3,7 @@
 // the four rights columns OWNER, OWNER_GROUP, WORLD_GROUP, RIGHTS, then ENTITY_TYPE, the
 // replication columns FILE_ORIG_AT, FILE_ORIG_TO, and the document columns FILE_TYPE,
 // FILE_NAME).
+#include "base/heap_text.h"
 #include "script/vtl_db_wd.h"
 
 #include "base/kernel_rights.h"
@@ -219,14 +220,14 @@ TEST_F(ContextOnDatabase, ChkrefWithoutAUserCannotMakeItsSelection) {
 TEST_F(ContextOnDatabase, UnknownCallsNameTheFolder) {
     m_context.setIFolder(m_folder);
     std::remove("errlog.err");
-    std::free(m_session->SubstituteFunctions(&m_context, "#NOPE and a much longer tail"));
-    std::free(m_session->SubstituteFunctions(&m_context, "#NOPE short"));
+    (void)m_session->SubstituteFunctions(&m_context, "#NOPE and a much longer tail");
+    (void)m_session->SubstituteFunctions(&m_context, "#NOPE short");
     const std::string log = testsupport::ReadFile("errlog.err");
     EXPECT_NE(log.find("(DEMO_DOCUMENT)#NOPE and a much lon... ??"), std::string::npos) << log;
     EXPECT_NE(log.find("(DEMO_DOCUMENT)#NOPE shor ??"), std::string::npos) << log;
     VTL_DB_WD folderless;
     std::remove("errlog.err");
-    std::free(m_session->SubstituteFunctions(&folderless, "#NOPE"));
+    (void)m_session->SubstituteFunctions(&folderless, "#NOPE");
     EXPECT_EQ(dbtest::LinesWithCode("errlog.err", 4712), 0); // test level 0: no warning
 }
 

@@ -28,7 +28,6 @@ TEST(SessionSubstitution, EachFormGivesWhatItsListGivesAsAHeapText) {
         SubstFuncList& list;
     };
     const List kLists[] = {
-        {"functions", &CVANTRELUser::SubstituteFunctions, session->GetSubstFuncListNormal()},
         {"database", &CVANTRELUser::SubstituteDBSpec, session->GetSubstFuncListDBSpec()},
         {"texts", &CVANTRELUser::SubstituteUtex, session->GetSubstFuncListUTex()},
     };
@@ -38,6 +37,13 @@ TEST(SessionSubstitution, EachFormGivesWhatItsListGivesAsAHeapText) {
             SCOPED_TRACE(std::string(l.name) + ": " + (text ? text : "(null)"));
             EXPECT_EQ(Taken((session.p->*l.form)(nullptr, text)), l.list.Substitute(nullptr, text));
         }
+    }
+    for (const char* text : kTexts) {
+        SCOPED_TRACE(std::string("functions: ") + (text ? text : "(null)"));
+        const SubstitutionResult result = session->SubstituteFunctions(nullptr, text);
+        EXPECT_FALSE(result.failed());
+        EXPECT_EQ(result.textOr(std::nullopt),
+                  session->GetSubstFuncListNormal().Substitute(nullptr, text));
     }
 }
 

@@ -388,6 +388,27 @@ TEST_F(DocTypeDefinitions, CopiesToAnExportTreeAndBack) {
         EXPECT_EQ(r.got, r.want) << r.what;
 }
 
+// A file that cannot be copied fails the copies even when a later one succeeds; the others are
+// still copied, and the failure is logged with its names.
+TEST_F(DocTypeDefinitions, AFailedCopyIsAnsweredWhateverTheLaterOnesDo) {
+    VTL_DB_WD* source = Document(1, "'DT_COPY'", "'doc'");
+    WriteDocument("tree/store/p0/doc.txt", "text");
+    WriteDocument("tree/store/p1/doc.pdf", "preview");
+    fs::create_directories("tree/bad/DT_COPY");
+    WriteFile("tree/bad/DT_COPY/0", "a file where the first file's directory would go");
+    EXPECT_EQ(m_dty->CopyDocFilesToDir(source, "DT_COPY", "tree/bad"), ENOTDIR);
+    EXPECT_EQ(ReadFile("tree/bad/DT_COPY/1/doc.pdf"), "preview");
+    EXPECT_EQ(LogMessages(4718).size(), 1u);
+
+    WriteDocument("tree/export/DT_COPY/0/doc.txt", "new text");
+    WriteDocument("tree/export/DT_COPY/1/doc.pdf", "new preview");
+    VTL_DB_WD* target = Document(2, "'DT_COPY'", "'kept'");
+    fs::create_directories("tree/store/p0/kept.txt");
+    EXPECT_NE(m_dty->CopyDocFilesFromDir(target, "DT_COPY", "tree/export", "", "doc"), 0);
+    EXPECT_EQ(ReadFile("tree/store/p1/kept.pdf"), "new preview");
+    EXPECT_EQ(LogMessages(4718).size(), 2u);
+}
+
 TEST_F(DocTypeDefinitions, RecordDataThatWouldLeaveTheTreeIsRefused) {
     VTL_DB_WD* up = Document(1, "'DT_COPY'", "'../x'");
     VTL_DB_WD* slashed = Document(2, "'DT_COPY'", "'doc'", "NULL", "'a/b'");

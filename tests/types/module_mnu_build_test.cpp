@@ -156,7 +156,7 @@ TEST_F(MenuBuildTest, CommandIdsComeFromTheSessionsTableByGroupFuncAndArgument) 
 TEST_F(MenuBuildTest, TextsOfCommandsAreSubstitutedTwiceAndFlagsFollowTheEntries) {
     m_session->GetEnvironment().set("MNU_INNER=inner");
     m_session->GetEnvironment().set("MNU_OUTER=$(MNU_INNER)");
-    char* once = m_context.substitute("$(MNU_OUTER)");
+    char* once = heap_text_failure_as_none(m_context.substitute("$(MNU_OUTER)"));
     ASSERT_NE(once, nullptr);
     EXPECT_STREQ(once, "$(MNU_INNER)") << "one pass must leave a reference to substitute";
     str_free(&once);

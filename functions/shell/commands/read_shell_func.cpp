@@ -17,7 +17,8 @@ int read_ShellFunc::Execute(const char* command) {
     if (session == nullptr)
         return -1;
     const std::unique_ptr<char, void (*)(void*)> substituted(
-        session->SubstituteFunctions(nullptr, skipspace(rest)), mem_free);
+        heap_text_failure_as_none(session->SubstituteFunctions(nullptr, skipspace(rest))),
+        mem_free);
     const std::string prompt =
         substituted == nullptr || *substituted == '\0' ? "   " : substituted.get();
     const std::string variable = shell::WordText(shell::ArgumentWords(arguments, 1), 0);

@@ -109,7 +109,7 @@ void ShowVerbMessage(ISession& session, const Request& request) {
     if (text.empty() || text == kVerbMessageId)
         text = kVerbMessage;
     const std::unique_ptr<char, void (*)(void*)> substituted(
-        session.SubstituteFunctions(nullptr, text.c_str()), mem_free);
+        heap_text_failure_as_none(session.SubstituteFunctions(nullptr, text.c_str())), mem_free);
     if (substituted != nullptr)
         text = substituted.get();
     session.ErrorMessageF(

@@ -62,7 +62,7 @@ protected:
                                                nullptr);
     }
     std::string Substituted(const char* text) {
-        char* result = m_session->SubstituteFunctions(&m_context, text);
+        char* result = heap_text_failure_as_none(m_session->SubstituteFunctions(&m_context, text));
         const std::string value = result ? result : "(none)";
         str_free(&result);
         return value;

@@ -2,6 +2,7 @@
 // dialog, the result variables and the session variables of a running change, the nesting
 // counter, the messages of a failing change, the refusals with their texts, the unknown option
 // words and the status trace.
+#include "base/heap_text.h"
 #include "change_status_support.h"
 #include "jobs/status.h"
 #include "jobs/status_record_double.h"
@@ -237,7 +238,8 @@ TEST_F(ChangeStatusFunc, RecordsThatMayNotChangeStatusHere) {
     VTL_DB_WD onChecked;
     onChecked.setCU(m_session.p);
     onChecked.setIRecordBuffer(checked);
-    char* expected = onChecked.substitute(m_session->GetUtexText("QELS302").c_str());
+    char* expected =
+        heap_text_failure_as_none(onChecked.substitute(m_session->GetUtexText("QELS302").c_str()));
     EXPECT_EQ(Messages()[0], expected != nullptr ? expected : "(none)");
     std::free(expected);
 

@@ -107,7 +107,8 @@ TEST_F(DwfUpdateSyncTest, TheContainersPathReachesCreateDwfAsNamed) {
         const char* word = getnextarg(&cursor);
         ASSERT_NE(word, nullptr);
         EXPECT_EQ(cursor, nullptr) << "one word: " << m_createDwf->seen[0].argument;
-        char* substituted = m_session->SubstituteFunctions(&m_context, word);
+        char* substituted =
+            heap_text_failure_as_none(m_session->SubstituteFunctions(&m_context, word));
         EXPECT_STREQ(substituted, path);
         mem_free(substituted);
     }

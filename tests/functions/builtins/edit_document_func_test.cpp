@@ -300,7 +300,8 @@ TEST_P(EditDocument, XEditHandsTheChosenFileOverAsData) {
         ASSERT_STREQ(getnextarg(&cursor), "cmd");
         Texts words;
         while (const char* word = getnextarg(&cursor)) {
-            char* substituted = m_session->SubstituteFunctions(nullptr, word);
+            char* substituted =
+                heap_text_failure_as_none(m_session->SubstituteFunctions(nullptr, word));
             words.emplace_back(substituted != nullptr ? substituted : "(none)");
             mem_free(substituted);
         }

@@ -41,7 +41,8 @@ protected:
     }
     // The text as the session's normal list substitutes it in the context; "(null)" for none.
     std::string Subst(const std::string& text, VTL_DB_WD* context = nullptr) {
-        char* out = m_session->SubstituteFunctions(context ? context : &m_context, text.c_str());
+        char* out = heap_text_failure_as_none(
+            m_session->SubstituteFunctions(context ? context : &m_context, text.c_str()));
         const std::string result = out != nullptr ? out : "(null)";
         str_free(&out);
         return result;

@@ -47,7 +47,7 @@ protected:
         return lines;
     }
     std::string Subst(VTL_DB_WD* context, const char* text) {
-        char* result = m_session->SubstituteFunctions(context, text);
+        char* result = heap_text_failure_as_none(m_session->SubstituteFunctions(context, text));
         std::string out = result != nullptr ? result : "(null)";
         str_free(&result);
         return out;

@@ -132,10 +132,10 @@ TEST_P(RecordEnumeration, AJobServerBreaksWithoutAskingUnlessOnlyClosing) {
 
 TEST_P(RecordEnumeration, EveryRecordIsCalledWhateverItsFunctionAnswers) {
     // The argument line after the function name reaches every call as written; the call's text
-    // is their text.
+    // is their text. The walk answers the first failure of its calls.
     m_answer = 9;
     Next();
-    EXPECT_EQ(Enum("Enum S ___Each $(USERID) #(RECID) a", "PopUpMenu"), 0);
+    EXPECT_EQ(Enum("Enum S ___Each $(USERID) #(RECID) a", "PopUpMenu"), 9);
     EXPECT_EQ(Calls(), kAllThree);
     for (const Visit& visit : Visits()) {
         EXPECT_EQ(visit.argument, "$(USERID) #(RECID) a");
@@ -148,6 +148,12 @@ TEST_P(RecordEnumeration, EveryRecordIsCalledWhateverItsFunctionAnswers) {
     Next();
     EXPECT_EQ(Enum("Enumerate S ___Each"), 0);
     EXPECT_EQ(Calls(), kAllThree);
+    // A failure in the middle: the walk goes on, and answers it, not the later one.
+    m_also = [](const Visit& visit) { return visit.key == 3 ? 7 : visit.key == 5 ? 5 : 0; };
+    Next();
+    EXPECT_EQ(Enum(), 7);
+    EXPECT_EQ(Calls(), kAllThree);
+    m_also = nullptr;
     // No such named selection: nothing is called.
     Next();
     EXPECT_EQ(Enum("Enum Nope ___Each"), 0);

@@ -151,6 +151,28 @@ TEST_P(SqlFuncs, AScriptChosenThroughTheFileDialog) {
     EXPECT_EQ(asked[0].args[3], m_session->GetUtexText("VTL4980"));
 }
 
+// A statement whose values could not be read is not run as if they were empty: it fails the
+// script, and the statements after it still run; a script name that cannot be read runs nothing.
+TEST_P(SqlFuncs, AStatementWhoseValueCannotBeReadFailsAndTheScriptGoesOn) {
+    // A read of a column the table lacks fails.
+    const std::string failingRead = "#(Where \"db=DEMO_DOCUMENT\" \"NO_SUCH_COLUMN=1\" #(TITLE))";
+    testsupport::WriteFile("script.sql",
+                           "UPDATE DEMO_DOCUMENT SET TITLE = 'one' WHERE QELKEY = 1\r\n"
+                           "GO\r\n"
+                           "UPDATE DEMO_DOCUMENT SET TITLE = '" +
+                               failingRead +
+                               "' WHERE QELKEY = 2\r\n"
+                               "go\r\n"
+                               "UPDATE DEMO_DOCUMENT SET TITLE = 'three' WHERE QELKEY = 3");
+    m_client->ScriptText("FileDialog", "script.sql");
+    const std::unique_ptr<VTL_DB_WD> context = Context(nullptr);
+    EXPECT_EQ(Call(context.get(), "___ExecuteSQL", nullptr), -3);
+    EXPECT_EQ(Titles(), "one;Valve;three;Gear;-");
+    m_client->ClearCalls();
+    EXPECT_EQ(Call(context.get(), "___ExecuteSQL", failingRead.c_str()), -1);
+    EXPECT_TRUE(m_client->CallsOf("FileDialog").empty());
+}
+
 TEST_P(SqlFuncs, ScriptsThatCannotRun) {
     testsupport::WriteFile("empty.sql", "");
     testsupport::WriteFile("fine.sql", "UPDATE DEMO_DOCUMENT SET TITLE = 'x'\ngo\n");

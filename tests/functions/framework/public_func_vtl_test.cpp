@@ -73,7 +73,7 @@ TEST(PublicFuncVTL, DefaultSlotsWithoutATable) {
     EXPECT_EQ(f.GetNamedSelections(), nullptr);
     EXPECT_EQ(f.GetApplicationRole(), nullptr);
     EXPECT_EQ(f.GetText("TX1"), "TX1");
-    EXPECT_EQ(f.Substitute(nullptr, "abc"), nullptr);
+    EXPECT_EQ(f.Substitute(nullptr, "abc").textOr("failed"), std::nullopt);
 
     std::vector<std::string> names;
     EXPECT_EQ(f.AddNameTo(names), 0);
