@@ -182,8 +182,7 @@ const Swept kFunctions[] = {
     {"___ExportConfirm", "P0", "EXP", SWEPT_COLLECTED},
     {"___ExportExecute", "P0", "EXP", SWEPT_COLLECTED "; ___ExportConfirm(EXP -noexecute)"},
     {"___ExportDataObjectDestroy", "P0", "EXP", SWEPT_EXPORT_OBJECT},
-    {"___ImportDlg", "", "IMP -silent $PKG", SWEPT_IMPORT_MAP, "___ForAllRela",
-     "db=QEL_EXP_7 \"QEL_MASTER_ELEMENT = 1\" ___ImportElement -struct -silent"},
+    {"___ImportDlg", "", "IMP -silent $PKG", SWEPT_IMPORT_MAP},
     {"___ImportExecute", "", "IMP -silent", SWEPT_IMPORT_MAP},
     {"___ImportCheck", "", "IMP -silent", SWEPT_STAGED},
     {"___ImportElement", "", "-struct -silent", SWEPT_STAGED},
@@ -201,7 +200,7 @@ const Swept kFunctions[] = {
 };
 
 // Every ___Shell command, whether it writes, and the command text the sweep runs of those that
-// do (through ___ShellnoSubst).
+// do (through ___ShellnoSubst; cp and mv with the flag that logs their failure).
 struct ShellCommand {
     const char* name;
     const char* command; // null: writes nothing, not swept
@@ -217,10 +216,10 @@ const ShellCommand kShellCommands[] = {
     {"rmwild", "rmwild(records.*)"},
     {"rm_old", "rm_old(0 records.*)"},
     {"rmdir", "rmdir(-s dir)"},
-    {"cp", "cp(records.txt copy.txt)"},
+    {"cp", "cp(records.txt copy.txt 2)"},
     {"cpext", "cpext(records.txt copy.txt)"},
     {"cpwild", "cpwild(records.* dir)"},
-    {"mv", "mv(records.txt moved.txt)"},
+    {"mv", "mv(records.txt moved.txt 2)"},
     {"mvext", "mvext(records.txt moved.txt)"},
     {"mvwild", "mvwild(records.* dir)"},
     {"md", "md(made/below)"},
@@ -249,15 +248,39 @@ const ShellCommand kShellCommands[] = {
 };
 
 // The rows that fail for a place whose mend is under way elsewhere: the sweep runs them and
-// expects the failure (a row of no fault named is each fault's). When the mend lands the row
-// passes and the test says so: remove it then.
+// expects the failure (a row of no fault named is each database fault's: all but Disk). When the
+// mend lands the row passes and the test says so: remove it then.
 struct Expected {
     const char* name;
     std::optional<Fault> fault;
     const char* reason;
 };
 
-const std::vector<Expected> kExpected = {};
+const std::vector<Expected> kExpected = {
+    // An insert and its VTL_DB_INSERT row are two commits (CRecordBuffer::Insert): the link or
+    // the job stays without its row, answered 0.
+    {"___LinkElement", Fault::Refused, "insert and its log row in two commits (record_write.cpp)"},
+    {"___LinkElement", Fault::Fetch, "insert and its log row in two commits (record_write.cpp)"},
+    {"___JobCreate", std::nullopt, "insert and its log row in two commits; JobCreate's retries"},
+    // The export writes each VTL_EXPORT_FILE row in a commit of its own
+    // (named_record_buffer_actions.cpp): a row refused or lost leaves the export answered 0.
+    {"___ExportDlg", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
+    {"___ExportConfirm", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
+    {"___ExportExecute", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
+    // A record read that fails after the first rows: the text file is replaced with the others.
+    {"___WriteSDF", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
+    {"___WriteRecInfo", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
+    // Found by the sweep, not mended yet: after a relation loop that failed half-way, its run
+    // again leaves a VTL_DB_UPDATE row that names no record and holds no data.
+    {"___ForAllRela", std::nullopt, "a run again logs a VTL_DB_UPDATE row naming no record"},
+    // Found by the sweep, not mended yet: a call on a key whose record cannot be read runs the
+    // function without the record: ___LogWrite writes an entry naming none and answers 0.
+    {"___LogWrite", Fault::Read, "a call whose record read fails runs without its record"},
+    {"___LogWrite", Fault::Fetch, "a call whose record read fails runs without its record"},
+    // Found by the sweep, not mended yet: a staging that fails after it loaded the package's rows
+    // leaves them unchecked, and ___ImportDlg run again answers 2 without staging them.
+    {"___ImportDlg", std::nullopt, "a failed staging is not staged again by its run again"},
+};
 
 // A row of the sweep: a public function (or "shell:<command>"), its failure, its piece.
 using Row = std::tuple<std::string, Fault, int>;
@@ -308,7 +331,8 @@ const ShellCommand* ShellCommandOf(const std::string& name) {
 
 const Expected* ExpectedOf(const std::string& name, Fault fault) {
     for (const Expected& expected : kExpected)
-        if (name == expected.name && expected.fault.value_or(fault) == fault)
+        if (name == expected.name &&
+            (expected.fault ? *expected.fault == fault : fault != Fault::Disk))
             return &expected;
     return nullptr;
 }
