@@ -14,6 +14,9 @@ namespace base {
 
 namespace {
 
+// Where the mark " :(" stands in the first line of every entry, after its time.
+constexpr std::size_t kEntryMarkAt = 24;
+
 bool IsControl(unsigned char c) {
     return (c >= 1 && c < 32) || c == 127;
 }
@@ -80,20 +83,31 @@ void AppendNumber(std::string& out, const std::string& spec, const std::string& 
 
 } // namespace
 
+namespace {
+
+bool ReadsAsAnEntry(std::string_view line) {
+    // Every entry begins with its 24 characters of time and " :(": a value's line break that
+    // begins such a line would forge an entry of its own.
+    return line.size() >= kEntryMarkAt + 3 && line.substr(kEntryMarkAt, 3) == " :(";
+}
+
+} // namespace
+
 std::string EscapeLogValue(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(value.size());
-    for (const char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (!IsControl(byte)) {
+        if (!IsControl(byte) || c == '\t') {
             escaped += c;
         } else if (c == '\n') {
-            escaped += "\\n";
+            // The system's own messages span lines; a line break stays unless the line it
+            // begins would read as another entry.
+            escaped += ReadsAsAnEntry(value.substr(i + 1)) ? "\\n" : "\n";
         } else if (c == '\r') {
             escaped += "\\r";
-        } else if (c == '\t') {
-            escaped += "\\t";
         } else {
             escaped += "\\x";
             escaped += kHex[byte >> 4];

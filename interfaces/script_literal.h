@@ -24,7 +24,9 @@ inline std::string subst_escape_markers(std::string_view text) {
     escaped.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (i >= kept) {
+        if (i >= kept && c == '\n') {
+            escaped += "@(\\n)";
+        } else if (i >= kept) {
             static constexpr char kHex[] = "0123456789ABCDEF";
             const auto byte = static_cast<unsigned char>(c);
             escaped += "@(\\x";

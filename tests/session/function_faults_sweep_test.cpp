@@ -257,16 +257,6 @@ struct Expected {
 };
 
 const std::vector<Expected> kExpected = {
-    // An insert and its VTL_DB_INSERT row are two commits (CRecordBuffer::Insert): the link or
-    // the job stays without its row, answered 0.
-    {"___LinkElement", Fault::Refused, "insert and its log row in two commits (record_write.cpp)"},
-    {"___LinkElement", Fault::Fetch, "insert and its log row in two commits (record_write.cpp)"},
-    {"___JobCreate", std::nullopt, "insert and its log row in two commits; JobCreate's retries"},
-    // The export writes each VTL_EXPORT_FILE row in a commit of its own
-    // (named_record_buffer_actions.cpp): a row refused or lost leaves the export answered 0.
-    {"___ExportDlg", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
-    {"___ExportConfirm", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
-    {"___ExportExecute", std::nullopt, "export rows one commit each (named_record_buffer_actions)"},
     // A record read that fails after the first rows: the text file is replaced with the others.
     {"___WriteSDF", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
     {"___WriteRecInfo", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
@@ -279,7 +269,11 @@ const std::vector<Expected> kExpected = {
     {"___LogWrite", Fault::Fetch, "a call whose record read fails runs without its record"},
     // Found by the sweep, not mended yet: a staging that fails after it loaded the package's rows
     // leaves them unchecked, and ___ImportDlg run again answers 2 without staging them.
-    {"___ImportDlg", std::nullopt, "a failed staging is not staged again by its run again"},
+    {"___ImportDlg", Fault::Read, "a failed staging is not staged again by its run again"},
+    {"___ImportDlg", Fault::Fetch, "a failed staging is not staged again by its run again"},
+    {"___ImportDlg", Fault::HeldLock, "a failed staging is not staged again by its run again"},
+    {"___ImportDlg", Fault::Write, "a failed staging is not staged again by its run again"},
+    {"___ImportDlg", Fault::Sync, "a failed staging is not staged again by its run again"},
 };
 
 // A row of the sweep: a public function (or "shell:<command>"), its failure, its piece.

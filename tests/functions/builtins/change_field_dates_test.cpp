@@ -27,8 +27,11 @@ TEST_P(ChangeFieldDatesTest, ADateBefore1753IsStoredWhereTheServerHasIt) {
     ASSERT_NE(record, nullptr);
     std::unique_ptr<VTL_DB_WD> context = Context(record);
     EXPECT_EQ(Call(context.get(), "___ChangeField", "RELEASED=1700-06-01"), oracle ? 0 : -1);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DEMO_DOCUMENT WHERE QELKEY = 1 AND "
-                   "RELEASED LIKE '1700-06-01%'"),
+    // Oracle matches no DATE by a pattern, as it would convert it by the session's format.
+    EXPECT_EQ(Rows(oracle ? "SELECT COUNT(*) FROM DEMO_DOCUMENT WHERE QELKEY = 1 AND "
+                            "RELEASED = DATE '1700-06-01'"
+                          : "SELECT COUNT(*) FROM DEMO_DOCUMENT WHERE QELKEY = 1 AND "
+                            "RELEASED < '1753-01-01'"),
               oracle ? "1" : "0");
 }
 

@@ -178,9 +178,12 @@ TEST_F(RecordsetTest, ColumnsAreDescribedAsEachRunOfAStatementFindsThem) {
 
     const char* kExpression = "SELECT MAX(ONLY_ONE) AS M FROM R";
     EXPECT_EQ(described(kExpression), "M:" + std::to_string(adInteger) + " ");
+    // The values an INSERT writes are converted to the column types the table has when the text
+    // begins to run: the table made anew is filled by a text of its own.
     m_connection->Execute(B("DROP TABLE R; CREATE TABLE R (QELKEY DECIMAL(18,5), ONLY_ONE "
-                            "VARCHAR(10)); INSERT INTO R VALUES (1.5, 'text')"),
+                            "VARCHAR(10))"),
                           nullptr, adCmdText);
+    m_connection->Execute(B("INSERT INTO R VALUES (1.5, 'text')"), nullptr, adCmdText);
     EXPECT_EQ(described(kExpression), "M:" + std::to_string(adVarWChar) + " ");
 }
 
