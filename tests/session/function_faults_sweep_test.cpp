@@ -456,7 +456,7 @@ protected:
     }
 
     // The row's setup line on its element (0 for none).
-    int Setup(CVANTRELUser& session) const {
+    int RunSetupLine(CVANTRELUser& session) const {
         if (name().rfind("shell:", 0) == 0)
             return 0;
         const Swept& swept = *FunctionOf(name());
@@ -500,7 +500,7 @@ protected:
                 ("VTLDLLPath=" + fs::path(platform::os::OwnModuleFile()).parent_path().string())
                     .c_str());
             AnswerDialogs(*session);
-            if (const int setup = Setup(*session); setup != 0 && !again) {
+            if (const int setup = RunSetupLine(*session); setup != 0 && !again) {
                 self.Send("the setup answered " + std::to_string(setup));
                 return 0;
             }
