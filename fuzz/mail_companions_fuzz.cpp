@@ -23,6 +23,11 @@ void CheckValue(const std::string& value, const std::string& text) {
         if (escaped.compare(at, 5, "@(\\n)") == 0) {
             back += '\n';
             at += 5;
+        } else if (escaped.compare(at, 4, "@(\\x") == 0 && at + 6 < escaped.size() &&
+                   escaped[at + 6] == ')') {
+            // A blank or control character the value ends with, by its two hexadecimal digits.
+            back += static_cast<char>(std::stoi(escaped.substr(at + 4, 2), nullptr, 16));
+            at += 7;
         } else if (escaped.compare(at, 2, "#(") == 0 && at + 3 < escaped.size() &&
                    escaped[at + 3] == ')' && std::strchr("$#@", escaped[at + 2]) != nullptr) {
             back += escaped[at + 2];

@@ -46,7 +46,7 @@ void change_field(const std::string& text) {
 void map_setting(const std::string& text) {
     const builtins::MapSetting setting = builtins::ReadMapSetting(text.c_str());
     check(setting.key.size() <= text.size() && setting.value.size() <= text.size());
-    check(setting.value.empty() || static_cast<unsigned char>(setting.value.back()) > ' ');
+    // A value given as data keeps the blanks it ends with: nothing more is promised of it.
 }
 
 void map_call(const std::string& text) {

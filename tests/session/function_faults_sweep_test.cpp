@@ -296,8 +296,10 @@ constexpr int kPieces = 1;
 #endif
 #ifdef VANTREL_FUNCTION_SWEEP_SANITIZED
 constexpr std::size_t kRunsAtMost = 2;
+constexpr bool kFewPointsRun = true;
 #else
 constexpr std::size_t kRunsAtMost = 12;
+constexpr bool kFewPointsRun = false;
 #endif
 
 std::vector<int> Spread(const std::vector<int>& points) {
@@ -946,7 +948,9 @@ TEST_P(FunctionFaultsSweep, EachRunAnswersAsTheCleanRunOrFailsWithAReasonAndLeav
     for (const std::string& finding : findings)
         found += "\n  " + finding;
     if (const Expected* expected = ExpectedOf(name(), fault())) {
-        EXPECT_FALSE(findings.empty())
+        // The sanitizers' builds run only a few of a row's failure points, which may miss the
+        // place that fails: there a row expected to fail may pass.
+        EXPECT_TRUE(kFewPointsRun || !findings.empty())
             << name() << " under " << Name(fault()) << " passes: remove its expected failure ("
             << expected->reason << ")";
         return;
