@@ -1,16 +1,14 @@
 #include "platform/os/disk_files.h"
 
 #include "platform/os/disk_path.h"
+#include "platform/os/tree_removal.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <unistd.h>
 
 namespace platform::os {
@@ -83,15 +81,10 @@ int RemoveDirectory(const char* name) {
 }
 
 int RemoveFolderTree(const char* name) {
-    return OnDisk(name, -1, [](const char* path) {
-        std::error_code error;
-        const std::uintmax_t removed = std::filesystem::remove_all(path, error);
-        if (error || removed == 0) {
-            errno = error ? error.value() : ENOENT;
-            return -1;
-        }
-        return 0;
-    });
+    struct stat status {};
+    if (FileStat(name, status, false) == 0 && !S_ISDIR(status.st_mode))
+        return UnlinkFile(name);
+    return RemoveFolderAndEntries(name);
 }
 
 int MakeDirectory(const char* name, mode_t mode) {

@@ -33,9 +33,9 @@ int RemoveFile(const char* name);
 int UnlinkFile(const char* name);
 // rmdir(2): 0 or -1.
 int RemoveDirectory(const char* name);
-// Removes the file or folder, a folder with everything in it by the names the disk gives (an
-// entry that the system cannot name goes too); a link is removed, never followed: 0, or -1 (errno
-// set) with what could be removed gone.
+// Removes the file or folder, a folder with everything in it (RemoveFolderAndEntries,
+// tree_removal.h: an entry that the system cannot name goes too); a link is removed, never
+// followed: 0, or -1 (errno set) with what could be removed gone.
 int RemoveFolderTree(const char* name);
 // mkdir(2): 0 or -1 (EEXIST also for an entry that equals the name without regard to case).
 int MakeDirectory(const char* name, mode_t mode);

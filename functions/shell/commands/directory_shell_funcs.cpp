@@ -5,6 +5,7 @@
 #include "base/text_scan.h"
 #include "platform/os/disk_files.h"
 #include "platform/os/native_path.h"
+#include "platform/os/tree_removal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,34 +20,29 @@ namespace {
 
 constexpr int kLogCode = 4720;
 
-// Logs why the path could not be removed (errno) and gives -1.
-int NotRemoved(const std::string& path) {
-    errplog(kLogCode, "rmdir(-s ...): \"%s\" not removed: %s", path.c_str(), std::strerror(errno));
-    return -1;
-}
-
-// Removes everything in the directory, then the directory: 0 or -1 for the directory itself.
-// What cannot be removed is logged and stays, an entry whose name the system cannot name (its
-// form holds "?") with that reason; the directory then stays too.
+// Removes everything in the directory, then the directory: 0 or -1. What cannot be removed is
+// logged and stays, an entry whose name the system cannot name (its form holds "?") with that
+// reason, and an entry that changed while it was removed with that one; the folders above it
+// then stay too. Nothing is followed out of the tree (tree_removal.h).
 int RemoveTree(const std::string& directory) {
-    std::vector<std::string> entries;
-    platform::os::FolderEntries(directory.c_str(), entries);
-    for (const std::string& entry : entries) {
-        const std::string path = directory + "/" + entry;
-        if (entry.find('?') != std::string::npos) {
-            errplog(kLogCode,
-                    "rmdir(-s ...): \"%s\" not removed: the system cannot name it (a character "
-                    "outside code page 1252, \"?\" or \"\\\")",
-                    path.c_str());
-            continue;
-        }
-        struct stat status {};
-        if (platform::os::FileStat(path.c_str(), status, false) == 0 && S_ISDIR(status.st_mode))
-            RemoveTree(path);
-        else if (platform::os::UnlinkFile(path.c_str()) != 0)
-            NotRemoved(path);
-    }
-    return platform::os::RemoveDirectory(directory.c_str()) == 0 ? 0 : NotRemoved(directory);
+    platform::os::TreeRemoval how;
+    how.keepUnnamed = true;
+    bool told = false;
+    how.stays = [&told](const std::string& path, int error) {
+        told = true;
+        const char* reason = error == EILSEQ   ? "the system cannot name it (a character outside "
+                                                 "code page 1252, \"?\" or \"\\\")"
+                             : error == ESTALE ? "it changed while the tree was removed"
+                                               : std::strerror(error);
+        errplog(kLogCode, "rmdir(-s ...): \"%s\" not removed: %s", path.c_str(), reason);
+    };
+    if (platform::os::RemoveFolderAndEntries(directory.c_str(), how) == 0)
+        return 0;
+    // The directory was replaced by a link or a file since it was judged: nothing went.
+    if (!told)
+        errplog(kLogCode, "rmdir(-s ...): \"%s\" not removed: %s", directory.c_str(),
+                std::strerror(errno));
+    return -1;
 }
 
 // Whether the path goes through "..", or ends in ".": a tree named so is not the folder its
