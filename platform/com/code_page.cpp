@@ -1,5 +1,7 @@
 #include "platform/com/code_page.h"
 
+#include "platform/com/utf8_char.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -36,19 +38,6 @@ bool AnsiForm(char32_t code, char& byte) {
 char ToAnsi(char32_t code) {
     char byte = '?';
     return AnsiForm(code, byte) ? byte : '?';
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 bool IsContinuation(unsigned char byte) {

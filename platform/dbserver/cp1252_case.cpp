@@ -1,5 +1,7 @@
 #include "platform/dbserver/cp1252_case.h"
 
+#include "platform/com/utf8_char.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -63,24 +65,6 @@ char32_t Upper(char32_t c) {
     }
 }
 
-void Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The text with each character mapped. The ASCII characters before the first other one, the
 // whole of most texts, are mapped byte by byte in place.
 template <typename MapCharacter> std::string Map(std::string_view text, MapCharacter map) {
@@ -98,7 +82,7 @@ template <typename MapCharacter> std::string Map(std::string_view text, MapChara
         if (mapped == c)
             out.append(text.substr(start, i - start)); // unchanged, malformed bytes included
         else
-            Append(out, mapped);
+            com::AppendUtf8(out, mapped);
     }
     return out;
 }

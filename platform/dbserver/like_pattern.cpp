@@ -1,5 +1,6 @@
 #include "platform/dbserver/like_pattern.h"
 
+#include "platform/com/utf8_char.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/letter_order.h"
 
@@ -22,21 +23,7 @@ struct Element {
 // The character as UTF-8.
 std::string Utf8Of(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    com::AppendUtf8(out, c);
     return out;
 }
 
