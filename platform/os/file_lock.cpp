@@ -71,24 +71,14 @@ int FileLock::Lock(const std::string& path) {
     return Take(true, true);
 }
 
-int FileLock::LockAt(int folder, const std::string& name) {
+int FileLock::LockAt(int folder, const std::string& name, bool wait) {
     Unlock();
     m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (m_folder < 0)
         return errno;
     m_name = name;
     m_follow = false;
-    return Take(false, true);
-}
-
-int FileLock::TryLockAt(int folder, const std::string& name) {
-    Unlock();
-    m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (m_folder < 0)
-        return errno;
-    m_name = name;
-    m_follow = false;
-    return Take(false, false);
+    return Take(false, wait);
 }
 
 bool FileLock::ThreadHoldsALock() {

@@ -36,10 +36,9 @@ public:
     // (0, Held() false): its writers cannot be waited for.
     [[nodiscard]] int Lock(const std::string& path);
     // Locks the entry name of the open folder (a descriptor the caller keeps), no link followed:
-    // an entry that is a symbolic link is no plain file (EINVAL).
-    [[nodiscard]] int LockAt(int folder, const std::string& name);
-    // As LockAt, but without waiting: EWOULDBLOCK, and nothing held, when another holds it.
-    [[nodiscard]] int TryLockAt(int folder, const std::string& name);
+    // an entry that is a symbolic link is no plain file (EINVAL). Without wait it does not wait
+    // for another holder: EWOULDBLOCK, and nothing held, when another holds it.
+    [[nodiscard]] int LockAt(int folder, const std::string& name, bool wait = true);
     // Whether the calling thread holds the lock of any file (a caller that would wait for a
     // second lock while it holds one could wait for a process that waits for it).
     static bool ThreadHoldsALock();

@@ -363,8 +363,7 @@ int ReplacingFile::Place() {
     if (m_error == 0 && m_lock != nullptr && !m_lock->StillNamed())
         Fail(EAGAIN);
     if (m_error == 0 && m_lock == nullptr)
-        (void)(FileLock::ThreadHoldsALock() ? own.TryLockAt(m_folder, m_name)
-                                            : own.LockAt(m_folder, m_name));
+        (void)own.LockAt(m_folder, m_name, !FileLock::ThreadHoldsALock());
     if (m_error == 0)
         if (const int error = platform::os::Place(m_folder, m_temporary, m_name, m_existing))
             Fail(error);
