@@ -265,9 +265,31 @@ TEST_P(DeleteRecord, TheDocumentFilesOfTheVault) {
     }
 }
 
+// The working folder for a test's lifetime, restored at its end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& path) : m_before(fs::current_path()) {
+        fs::current_path(path);
+    }
+    ~WorkingFolder() { fs::current_path(m_before); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path m_before;
+};
+
 // The document's name is a name, never a pattern: only its own files and those that share its
 // base name exactly go. Sentinels beside the document's folder and outside the vault stay.
 TEST_P(DeleteRecord, TheDocumentsNameIsNoPattern) {
+    // A document type without a folder finds a name through ".." beside the working folder: the
+    // test works one folder below a temporary folder of its own, so that nothing of the machine's
+    // temporary folder answers such a name.
+    const testsupport::TempDir own;
+    fs::create_directory(own.path() / "work");
+    const WorkingFolder work(own.path() / "work");
+    for (const char* folder : {"vault/pumps", "vault/drawings", "outside"})
+        fs::create_directories(folder);
     const std::vector<std::string> sentinels = {"vault/drawings/keep.drw", "outside/keep.txt"};
     const struct {
         const char* name; // FILE_NAME as stored (code page 1252)
