@@ -1,6 +1,8 @@
 // The removals of the C library, with the calls a test put before them.
 #include "support/fault_remove.h"
 
+#include "support/interposed_path.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -29,22 +31,6 @@ std::mutex g_mutex;
 bool g_active = false;
 std::vector<Call> g_calls;
 
-fs::path Absolute(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return error ? fs::path(path) : absolute.lexically_normal();
-}
-
-// The path of a name below an open folder.
-std::string PathAt(int folder, const char* name) {
-    if (folder == AT_FDCWD || name[0] == '/')
-        return name;
-    char buffer[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) + "/" + name : name;
-}
-
 // Makes the call a rule puts before the removal of the path, outside the lock.
 void Before(const std::string& path) {
     std::function<void()> before;
@@ -52,7 +38,7 @@ void Before(const std::string& path) {
         const std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_active)
             return;
-        const fs::path target = Absolute(path);
+        const fs::path target = AbsolutePath(path);
         for (Call& call : g_calls)
             if (call.of == target && ++call.seen == call.nth)
                 before = call.call;
@@ -82,7 +68,7 @@ FaultRemove::~FaultRemove() {
 }
 
 void FaultRemove::CallBeforeOf(const std::string& path, int nth, std::function<void()> call) {
-    const fs::path of = Absolute(path);
+    const fs::path of = AbsolutePath(path);
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.push_back({of, nth, 0, std::move(call)});
 }
@@ -98,7 +84,7 @@ extern "C" int unlink(const char* path) noexcept {
 
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
     static const auto real = testsupport::Real<int (*)(int, const char*, int)>("unlinkat");
-    testsupport::Before(testsupport::PathAt(folder, path));
+    testsupport::Before(testsupport::PathBelow(folder, path));
     return real(folder, path, flags);
 }
 

@@ -1,6 +1,8 @@
 // The rename of the C library, with the failures a test chose.
 #include "support/fault_rename.h"
 
+#include "support/interposed_path.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -47,22 +49,6 @@ std::vector<Rule> g_rules;
 std::vector<Call> g_calls;
 int g_failed = 0;
 
-fs::path Absolute(const char* path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return error ? fs::path(path) : absolute.lexically_normal();
-}
-
-// The path of a name below an open folder, for the renames that name their target so.
-std::string PathAt(int folder, const char* name) {
-    if (folder == AT_FDCWD || name[0] == '/')
-        return name;
-    char buffer[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) + "/" + name : name;
-}
-
 // Counts the rename into the path; true when a rule makes it fail. A call asked before it is
 // made first, outside the lock.
 bool Fails(const char* to) {
@@ -71,7 +57,7 @@ bool Fails(const char* to) {
         const std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_active)
             return false;
-        const fs::path target = Absolute(to);
+        const fs::path target = AbsolutePath(to);
         for (Call& call : g_calls)
             if (call.into == target && ++call.seen == call.nth)
                 before = call.call;
@@ -81,7 +67,7 @@ bool Fails(const char* to) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_active)
         return false;
-    const fs::path target = Absolute(to);
+    const fs::path target = AbsolutePath(to);
     bool fails = false;
     for (Rule& rule : g_rules) {
         if (rule.into != target)
@@ -113,13 +99,13 @@ FaultRename::~FaultRename() {
 }
 
 void FaultRename::CallBeforeInto(const std::string& path, int nth, std::function<void()> call) {
-    const fs::path into = Absolute(path.c_str());
+    const fs::path into = AbsolutePath(path.c_str());
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.push_back({into, nth, 0, std::move(call)});
 }
 
 void FaultRename::FailInto(const std::string& path, int nth) {
-    const fs::path into = Absolute(path.c_str());
+    const fs::path into = AbsolutePath(path.c_str());
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_rules.push_back({into, nth, 0});
 }
@@ -160,12 +146,12 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
     return testsupport::RenameUnlessFailed<testsupport::RenameAtFunction>(
-        "renameat", testsupport::PathAt(toFolder, to).c_str(), fromFolder, from, toFolder, to);
+        "renameat", testsupport::PathBelow(toFolder, to).c_str(), fromFolder, from, toFolder, to);
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned flags) noexcept {
     return testsupport::RenameUnlessFailed<testsupport::RenameAt2Function>(
-        "renameat2", testsupport::PathAt(toFolder, to).c_str(), fromFolder, from, toFolder, to,
+        "renameat2", testsupport::PathBelow(toFolder, to).c_str(), fromFolder, from, toFolder, to,
         flags);
 }

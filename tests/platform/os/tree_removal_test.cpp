@@ -2,6 +2,7 @@
 // also when another process swaps a folder of the tree for one while the walk is inside it.
 #include "platform/os/disk_files.h"
 #include "platform/os/tree_removal.h"
+#include "support/fault_look.h"
 #include "support/fault_remove.h"
 #include "support/temp_dir.h"
 
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,32 +88,42 @@ TEST_F(TreeRemovalTest, EntriesTheSystemCannotNameStayWhenAskedAndAreReported) {
     EXPECT_TRUE(Exists("tree/sub/\xff.txt"));
 }
 
-// Another process swaps a folder of the tree for a link to a folder outside while the walk is
-// inside it: the walk goes on in the folder it entered, and what the link points to stays.
+// Another process swaps a folder of the tree for a link to a folder outside, once the walk judged
+// it or while the walk is inside it: the walk does not enter the link, or goes on in the folder it
+// entered, and what the link points to stays.
 TEST_F(TreeRemovalTest, AFolderSwappedForALinkIsNotFollowed) {
     for (const bool byFolderTree : {false, true}) {
-        SCOPED_TRACE(byFolderTree ? "RemoveFolderTree" : "RemoveFolderAndEntries");
-        Write("tree/d/f.txt", "x");
-        Write("outside/f.txt", "kept");
-        testsupport::FaultRemove removals;
-        bool swapped = false;
-        removals.CallBeforeOf("tree/d/f.txt", 1, [&swapped] {
-            std::error_code error;
-            fs::rename("tree/d", "aside", error);
-            if (!error)
-                fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
-            swapped = !error;
-        });
-        errno = 0;
-        EXPECT_EQ(byFolderTree ? os::RemoveFolderTree("tree") : os::RemoveFolderAndEntries("tree"),
-                  -1);
-        EXPECT_EQ(errno, ESTALE);
-        ASSERT_TRUE(swapped);
-        EXPECT_EQ(testsupport::ReadFile("outside/f.txt"), "kept");
-        EXPECT_TRUE(fs::is_symlink("tree/d"));
-        EXPECT_FALSE(Exists("aside/f.txt"));
-        fs::remove_all("tree");
-        fs::remove_all("aside");
+        for (const bool inside : {false, true}) {
+            SCOPED_TRACE(byFolderTree ? "RemoveFolderTree" : "RemoveFolderAndEntries");
+            SCOPED_TRACE(inside ? "swapped while the walk is inside" : "swapped once judged");
+            Write("tree/d/f.txt", "x");
+            Write("outside/f.txt", "kept");
+            bool swapped = false;
+            const auto swap = [&swapped] {
+                std::error_code error;
+                fs::rename("tree/d", "aside", error);
+                if (!error)
+                    fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
+                swapped = !error;
+            };
+            std::optional<testsupport::FaultLook> looks;
+            std::optional<testsupport::FaultRemove> removals;
+            if (inside)
+                removals.emplace().CallBeforeOf("tree/d/f.txt", 1, swap);
+            else
+                looks.emplace().CallAfterLookAt("tree/d", 1, swap);
+            errno = 0;
+            EXPECT_EQ(byFolderTree ? os::RemoveFolderTree("tree")
+                                   : os::RemoveFolderAndEntries("tree"),
+                      -1);
+            EXPECT_EQ(errno, ESTALE);
+            ASSERT_TRUE(swapped);
+            EXPECT_EQ(testsupport::ReadFile("outside/f.txt"), "kept");
+            EXPECT_TRUE(fs::is_symlink("tree/d"));
+            EXPECT_EQ(Exists("aside/f.txt"), !inside);
+            fs::remove_all("tree");
+            fs::remove_all("aside");
+        }
     }
 }
 

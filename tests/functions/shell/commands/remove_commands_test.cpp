@@ -1,11 +1,13 @@
 // The shell commands that delete and create: rm, rmext, rmwild, rm_old, rmdir and md.
 #include "command_test.h"
+#include "support/fault_look.h"
 #include "support/fault_remove.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <utime.h>
 
 namespace {
@@ -169,29 +171,39 @@ TEST_F(RemoveTest, RmdirAndMd) {
     EXPECT_FALSE(fs::exists("dots/sub"));
 }
 
-// Another process that swaps a folder of the tree for a link to a folder outside, while the walk
-// is inside it, makes it remove nothing through the link: the walk goes on in the folder it
-// entered and leaves the link, and says so.
+// Another process that swaps a folder of the tree for a link to a folder outside, once the walk
+// judged it or while the walk is inside it, makes it remove nothing through the link: the walk
+// does not enter the link, or goes on in the folder it entered, leaves the link, and says so.
 TEST_F(RemoveTest, RmdirTreeFollowsNoFolderSwappedForALink) {
-    Write("tree/d/f.txt", "x");
-    Write("outside/f.txt", "kept");
-    testsupport::FaultRemove removals;
-    bool swapped = false;
-    removals.CallBeforeOf("tree/d/f.txt", 1, [&swapped] {
-        std::error_code error;
-        fs::rename("tree/d", "aside", error);
-        if (!error)
-            fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
-        swapped = !error;
-    });
-    EXPECT_EQ(Run("rmdir(-s tree)"), -1);
-    ASSERT_TRUE(swapped);
-    EXPECT_EQ(Read("outside/f.txt"), "kept");
-    EXPECT_TRUE(fs::is_symlink("tree/d"));
-    EXPECT_FALSE(Exists("aside/f.txt"));
-    EXPECT_EQ(Log(4720),
-              (Lines{"rmdir(-s ...): \"tree/d\" not removed: it changed while the tree was removed",
-                     "rmdir(-s ...): \"tree\" not removed: Directory not empty"}));
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "swapped while the walk is inside" : "swapped once judged");
+        Write("tree/d/f.txt", "x");
+        Write("outside/f.txt", "kept");
+        bool swapped = false;
+        const auto swap = [&swapped] {
+            std::error_code error;
+            fs::rename("tree/d", "aside", error);
+            if (!error)
+                fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
+            swapped = !error;
+        };
+        std::optional<testsupport::FaultLook> looks;
+        std::optional<testsupport::FaultRemove> removals;
+        if (inside)
+            removals.emplace().CallBeforeOf("tree/d/f.txt", 1, swap);
+        else
+            looks.emplace().CallAfterLookAt("tree/d", 1, swap);
+        EXPECT_EQ(Run("rmdir(-s tree)"), -1);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(Read("outside/f.txt"), "kept");
+        EXPECT_TRUE(fs::is_symlink("tree/d"));
+        EXPECT_EQ(Exists("aside/f.txt"), !inside);
+        EXPECT_EQ(Log(4720), (Lines{"rmdir(-s ...): \"tree/d\" not removed: it changed while "
+                                    "the tree was removed",
+                                    "rmdir(-s ...): \"tree\" not removed: Directory not empty"}));
+        fs::remove_all("tree");
+        fs::remove_all("aside");
+    }
 }
 
 } // namespace
