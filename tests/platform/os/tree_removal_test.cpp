@@ -2,15 +2,13 @@
 // also when another process swaps a folder of the tree for one while the walk is inside it.
 #include "platform/os/disk_files.h"
 #include "platform/os/tree_removal.h"
-#include "support/fault_look.h"
-#include "support/fault_remove.h"
+#include "support/folder_swap.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,32 +90,22 @@ TEST_F(TreeRemovalTest, EntriesTheSystemCannotNameStayWhenAskedAndAreReported) {
 // it or while the walk is inside it: the walk does not enter the link, or goes on in the folder it
 // entered, and what the link points to stays.
 TEST_F(TreeRemovalTest, AFolderSwappedForALinkIsNotFollowed) {
+    using testsupport::FolderSwap;
     for (const bool byFolderTree : {false, true}) {
-        for (const bool inside : {false, true}) {
+        for (const FolderSwap::When when :
+             {FolderSwap::When::OnceLookedAt, FolderSwap::When::WhileInside}) {
+            const bool inside = when == FolderSwap::When::WhileInside;
             SCOPED_TRACE(byFolderTree ? "RemoveFolderTree" : "RemoveFolderAndEntries");
             SCOPED_TRACE(inside ? "swapped while the walk is inside" : "swapped once judged");
             Write("tree/d/f.txt", "x");
             Write("outside/f.txt", "kept");
-            bool swapped = false;
-            const auto swap = [&swapped] {
-                std::error_code error;
-                fs::rename("tree/d", "aside", error);
-                if (!error)
-                    fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
-                swapped = !error;
-            };
-            std::optional<testsupport::FaultLook> looks;
-            std::optional<testsupport::FaultRemove> removals;
-            if (inside)
-                removals.emplace().CallBeforeOf("tree/d/f.txt", 1, swap);
-            else
-                looks.emplace().CallAfterLookAt("tree/d", 1, swap);
+            const FolderSwap swap(when, "tree/d", "aside", "outside", "f.txt");
             errno = 0;
             EXPECT_EQ(byFolderTree ? os::RemoveFolderTree("tree")
                                    : os::RemoveFolderAndEntries("tree"),
                       -1);
             EXPECT_EQ(errno, ESTALE);
-            ASSERT_TRUE(swapped);
+            ASSERT_TRUE(swap.Swapped());
             EXPECT_EQ(testsupport::ReadFile("outside/f.txt"), "kept");
             EXPECT_TRUE(fs::is_symlink("tree/d"));
             EXPECT_EQ(Exists("aside/f.txt"), !inside);

@@ -1,13 +1,11 @@
 // The shell commands that delete and create: rm, rmext, rmwild, rm_old, rmdir and md.
 #include "command_test.h"
-#include "support/fault_look.h"
-#include "support/fault_remove.h"
+#include "support/folder_swap.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <utime.h>
 
 namespace {
@@ -175,26 +173,16 @@ TEST_F(RemoveTest, RmdirAndMd) {
 // judged it or while the walk is inside it, makes it remove nothing through the link: the walk
 // does not enter the link, or goes on in the folder it entered, leaves the link, and says so.
 TEST_F(RemoveTest, RmdirTreeFollowsNoFolderSwappedForALink) {
-    for (const bool inside : {false, true}) {
+    using testsupport::FolderSwap;
+    for (const FolderSwap::When when :
+         {FolderSwap::When::OnceLookedAt, FolderSwap::When::WhileInside}) {
+        const bool inside = when == FolderSwap::When::WhileInside;
         SCOPED_TRACE(inside ? "swapped while the walk is inside" : "swapped once judged");
         Write("tree/d/f.txt", "x");
         Write("outside/f.txt", "kept");
-        bool swapped = false;
-        const auto swap = [&swapped] {
-            std::error_code error;
-            fs::rename("tree/d", "aside", error);
-            if (!error)
-                fs::create_directory_symlink(fs::absolute("outside"), "tree/d", error);
-            swapped = !error;
-        };
-        std::optional<testsupport::FaultLook> looks;
-        std::optional<testsupport::FaultRemove> removals;
-        if (inside)
-            removals.emplace().CallBeforeOf("tree/d/f.txt", 1, swap);
-        else
-            looks.emplace().CallAfterLookAt("tree/d", 1, swap);
+        const FolderSwap swap(when, "tree/d", "aside", "outside", "f.txt");
         EXPECT_EQ(Run("rmdir(-s tree)"), -1);
-        ASSERT_TRUE(swapped);
+        ASSERT_TRUE(swap.Swapped());
         EXPECT_EQ(Read("outside/f.txt"), "kept");
         EXPECT_TRUE(fs::is_symlink("tree/d"));
         EXPECT_EQ(Exists("aside/f.txt"), !inside);
