@@ -32,10 +32,10 @@ public:
             close(folder);
             return Stays(path, ESTALE);
         }
-        const bool emptied = Empty(folder, path);
+        const int notEmptied = Empty(folder, path);
         close(folder);
-        if (!emptied)
-            return Stays(path, ENOTEMPTY);
+        if (notEmptied != 0)
+            return Stays(path, notEmptied);
         if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
             return true;
         // The name stands for a link or a file now: it is no longer the folder that was emptied.
@@ -55,11 +55,12 @@ private:
         return false;
     }
 
-    // Removes every entry of the open folder: whether none stayed.
-    bool Empty(int folder, const std::string& path) {
+    // Removes every entry of the open folder: 0 when none stayed, else why the folder stays
+    // (ENOTEMPTY, or the errno value of reading it).
+    int Empty(int folder, const std::string& path) {
         std::vector<std::string> names;
         if (!ReadNames(folder, names))
-            return Stays(path, errno);
+            return errno != 0 ? errno : EIO;
         bool emptied = true;
         for (const std::string& name : names) {
             const std::string systemName = SystemName(name);
@@ -82,7 +83,7 @@ private:
                 emptied = Stays(entryPath, errno == EISDIR ? ESTALE : errno);
             }
         }
-        return emptied;
+        return emptied ? 0 : ENOTEMPTY;
     }
 
     // The names of the open folder's entries but "." and "..", as the disk gives them.
