@@ -99,13 +99,13 @@ FaultRename::~FaultRename() {
 }
 
 void FaultRename::CallBeforeInto(const std::string& path, int nth, std::function<void()> call) {
-    const fs::path into = AbsolutePath(path.c_str());
+    const fs::path into = AbsolutePath(path);
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.push_back({into, nth, 0, std::move(call)});
 }
 
 void FaultRename::FailInto(const std::string& path, int nth) {
-    const fs::path into = AbsolutePath(path.c_str());
+    const fs::path into = AbsolutePath(path);
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_rules.push_back({into, nth, 0});
 }
