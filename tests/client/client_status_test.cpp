@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,36 @@ TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
     EXPECT_NE(errors.find("could not write the log row, the change is taken back"),
               std::string::npos)
         << errors;
+}
+
+// Under another program's write lock (a second connection holds it) the change, the login's and
+// the logout's log rows and their keys fail after the ini's short lock wait; each error-log line
+// says why, with the server's reason, and the drawing keeps its status.
+TEST_F(ClientStatusTest, AChangeUnderAnotherProgramsLockIsToldWithTheServersReason) {
+    const std::string ini = testsupport::ReadFile(m_made.ini_file);
+    const std::size_t section = ini.find("[CONNECT]\n");
+    ASSERT_NE(section, std::string::npos) << ini;
+    testsupport::WriteFile(m_made.ini_file, ini.substr(0, section) +
+                                                "[CONNECT]\nCOMMANDTIMEOUT=1\n" +
+                                                ini.substr(section + 10));
+    std::remove((m_dir + "/errlog.err").c_str());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ClientRun run = AsDemo({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"});
+    sqlite3_close(other);
+    EXPECT_EQ(Lines(run.out).at(0), "___ChangeStatus -> -23") << Describe(run);
+    const std::string reason = "Lock request time out period exceeded.";
+    const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
+    for (const std::string& line :
+         {"could not Update Recordbuffer in DataBase: " + reason,
+          "the row of VTL_LOGIN cannot be written to VTL_LOG: " + reason,
+          "the row of VTL_LOGOUT cannot be written to VTL_LOG: " + reason,
+          "No new QELKEY can be drawn: " + reason, "could not generate QELKEY: " + reason})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+    EXPECT_EQ(errors.find("Unhandled Exception"), std::string::npos) << errors;
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
 }
 
 TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndChoosesNoneForTheUser) {
