@@ -8,11 +8,13 @@
 #include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,40 @@ TEST_F(ClientStatusTest, AChangeUnderAnotherProgramsLockIsToldWithTheServersReas
           "No new QELKEY can be drawn: " + reason, "could not generate QELKEY: " + reason})
         EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
     EXPECT_EQ(errors.find("Unhandled Exception"), std::string::npos) << errors;
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
+}
+
+// On a database file the user may only read, the change's write is refused: the error-log line
+// says why with the server's reason, and the drawing keeps its status.
+TEST_F(ClientStatusTest, AChangeOnAReadOnlyDatabaseIsToldWithTheServersReason) {
+    namespace fs = std::filesystem;
+    // The earlier runs' files are root's; the unprivileged run makes its own.
+    for (const std::string& file :
+         {m_dir + "/errlog.err", m_dir + "/dw_error.err", std::string("client.in"),
+          std::string("client.out"), std::string("client.err")})
+        std::remove(file.c_str());
+    fs::permissions(fs::current_path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+        fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_write,
+                        fs::perm_options::add);
+    fs::permissions(m_made.database_file,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string key = m_key;
+    const int status = testsupport::RunUnprivileged([&key] {
+        const ClientRun run = clienttest::RunAsDemo(
+            {"--key", key, "call", "___ChangeStatus", "-auto 00003"}, kDemoPassword);
+        testsupport::WriteFile("change.out", run.out);
+        return run.status;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Lines(testsupport::ReadFile("change.out")).at(0), "___ChangeStatus -> -1");
+    const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(errors.find("could not Update Recordbuffer in DataBase: Failed to update the "
+                          "database because it is read-only."),
+              std::string::npos)
+        << errors;
     const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
     EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
 }
