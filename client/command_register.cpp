@@ -9,10 +9,11 @@ int RunRegister(const ClientOptions& options, bool unregister) {
     if (const int status = LoadServerModule(options, module); status != kExitDone)
         return status;
     const HRESULT hr = unregister ? module->UnregisterServer() : module->RegisterServer();
+    // The module tells why in the error log and as the thread's error, which is shown too.
     if (FAILED(hr))
-        return Fail(kExitOther,
-                    std::string(unregister ? "DllUnregisterServer" : "DllRegisterServer") +
-                        " failed (" + HexCode(hr) + ")");
+        return FailCall(
+            kExitOther,
+            std::string(unregister ? "DllUnregisterServer" : "DllRegisterServer") + " failed", hr);
     PrintLine(unregister ? "the module's registration is removed" : "the module is registered");
     return kExitDone;
 }

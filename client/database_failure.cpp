@@ -90,6 +90,17 @@ std::optional<std::string> LoginDatabaseLocked() {
     return std::nullopt;
 }
 
+std::optional<std::string> LoginLeftError() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return std::nullopt;
+    CComBSTR description;
+    info->GetDescription(&description);
+    if (description.Length() == 0)
+        return std::nullopt;
+    return description.ToAnsi();
+}
+
 void ForgetErrorBeforeLogin() {
     SetErrorInfo(0, nullptr);
 }

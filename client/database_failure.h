@@ -24,3 +24,7 @@ std::optional<std::string> LoginDatabaseFailure(HRESULT login);
 // wait ran out): "the database is locked by another program: <the server's reason>", taking the
 // thread's error information. Nothing otherwise, the thread's error information left as it was.
 std::optional<std::string> LoginDatabaseLocked();
+
+// The text of the error a failed login left on the calling thread (a refused write of the data
+// layer, say, that kept the configuration from being made), taking it; nothing when it left none.
+std::optional<std::string> LoginLeftError();

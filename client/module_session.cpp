@@ -163,8 +163,14 @@ int LogIn(const ClientOptions& options, LoginCredentials& credentials, ModuleSes
         for (const LoginFailure& failure : kLoginFailures) {
             if (static_cast<unsigned>(hr) != failure.code)
                 continue;
-            const std::string text =
+            std::string text =
                 failure.status == kExitNoDatabase ? NoDatabaseReason() : failure.text;
+            // A configuration the database would not let the login make (a read-only database,
+            // a used-up key range) is told with the database's reason.
+            if (failure.text == kNoConfiguration) {
+                if (const std::optional<std::string> reason = LoginLeftError())
+                    text += ": " + *reason;
+            }
             return Fail(failure.status, text + " (" + HexCode(hr) + ")");
         }
         return FailCall(kExitOther, "the login failed", hr);

@@ -4,6 +4,7 @@
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
 #include "platform/com/com_error.h"
+#include "platform/com/error_info.h"
 
 #include <algorithm>
 #include <vector>
@@ -101,6 +102,11 @@ void COperationUnit::ReportFailure(const char* step) {
         else
             errplog(m_logCode, "The transaction cannot %s: %s", step,
                     error.Description().ToAnsi().c_str());
+        // The server's reason stays the thread's current error, for the caller to tell.
+        const CComBSTR description = error.Description();
+        if (description.Length() > 0)
+            SetErrorInfo(0, platform::com::ErrorInfoOf(
+                                std::u16string(description.m_str, description.Length())));
     } catch (...) {
         errplog(m_logCode, "The transaction cannot %s", step);
     }

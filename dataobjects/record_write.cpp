@@ -22,6 +22,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/code_page.h"
 #include "platform/com/com_error.h"
+#include "platform/com/error_info.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 #include "types/object_rights.h"
@@ -271,6 +272,19 @@ private:
     CComVariant m_given;
 };
 
+// Reports a write's database error with the code and leaves its description the thread's current
+// error, for the caller to tell: the write's first native error, or E_FAIL.
+HRESULT ReportWriteError(ISession& session, CVantrelConnection& connection, const _com_error& error,
+                         int code) {
+    session.ReportComError(error, code);
+    const CComBSTR description = error.Description();
+    if (description.Length() > 0)
+        SetErrorInfo(0, platform::com::ErrorInfoOf(
+                            std::u16string_view(description.m_str, description.Length())));
+    const LONG native = GetFirstNativeError(connection.GetADOConnection());
+    return native != 0 ? native : E_FAIL;
+}
+
 } // namespace
 
 HRESULT CRecordBuffer::Insert() {
@@ -331,9 +345,7 @@ HRESULT CRecordBuffer::Insert() {
         result = E_FAIL;
     } catch (const _com_error& e) {
         TraceCaught(*folder, "com_error", local);
-        session->ReportComError(e, 2014);
-        const LONG native = GetFirstNativeError(connection.GetADOConnection());
-        result = native != 0 ? native : E_FAIL;
+        result = ReportWriteError(*session, connection, e, 2014);
     } catch (int thrown) {
         result = thrown;
     } catch (...) {
@@ -392,9 +404,7 @@ HRESULT CRecordBuffer::Update() {
         session->ReportErrorInfo(2015);
         result = E_FAIL;
     } catch (const _com_error& e) {
-        session->ReportComError(e, 2015);
-        const LONG native = GetFirstNativeError(connection.GetADOConnection());
-        result = native != 0 ? native : E_FAIL;
+        result = ReportWriteError(*session, connection, e, 2015);
     } catch (int thrown) {
         session->ReportErrorInfo(2015);
         result = thrown;
@@ -444,9 +454,7 @@ HRESULT CRecordBuffer::Delete() {
         session->ReportErrorInfo(2016);
         result = E_FAIL;
     } catch (const _com_error& e) {
-        session->ReportComError(e, 2016);
-        const LONG native = GetFirstNativeError(connection.GetADOConnection());
-        result = native != 0 ? native : E_FAIL;
+        result = ReportWriteError(*session, connection, e, 2016);
     } catch (...) {
         // The statement generation of a delete throws no numbers: an int is unexpected here.
         errplog(2016, "Unhandled Exception in CRecordBuffer::Delete");

@@ -11,6 +11,7 @@
 #include "jobs/status_config.h"
 #include "jobs/status_record.h"
 #include "platform/com/com_variant.h"
+#include "platform/com/current_error.h"
 #include "script/qelenv.h"
 #include "script/vtl_db_wd.h"
 
@@ -40,7 +41,7 @@ constexpr ReportFormat kReports[] = {
     {-11, "___ChangeStatus \"%s\"->\"%s\": could not set OnChangeRights"},
     {-21, "___ChangeStatus \"%s\"->\"%s\": could not set StatusFields in Recordbuffer"},
     {-22, "___ChangeStatus \"%s\"->\"%s\": Command \"%s\" returned nonzero value"},
-    {-23, "___ChangeStatus \"%s\"->\"%s\": could not Update Recordbuffer in DataBase"},
+    {-23, "___ChangeStatus \"%s\"->\"%s\": could not Update Recordbuffer in DataBase: %s"},
     {-24, "___ChangeStatus \"%s\"->\"%s\": ignored: OnEnter \"%s\" returned nonzero value"},
     {-25, "___ChangeStatus \"%s\"->\"%s\": could not set SetRights, the change is taken back"},
     {-26, "___ChangeStatus \"%s\"->\"%s\": ignored: StatusUnlock \"%s\" returned nonzero value"},
@@ -55,6 +56,12 @@ constexpr int kLogNotWritten = -1;
 
 constexpr const char* kUnlockCheck = "StatusUnLockApplInstalled";
 constexpr const char* kUnlock = "StatusUnLock";
+
+// Why the database refused a write: the server's reason the thread's current error holds.
+std::string DatabaseReason() {
+    const std::string reason = platform::com::CurrentErrorDescription();
+    return reason.empty() ? "the database gave no reason" : reason;
+}
 
 std::string Trimmed(std::string text) {
     trim(text.data(), text.c_str());
@@ -219,7 +226,7 @@ int Execute_ChangeStatus::Execute() {
     // 8.-12. The record, its rights and its log row are written in one transaction: a write
     // that fails, or a commit that does, leaves the record as it was and no log row.
     COperationUnit unit(m_session, 0, kReportCode);
-    const int written = unit.IsOpen() ? WriteChange() : Report(-23);
+    const int written = unit.IsOpen() ? WriteChange() : Report(-23, DatabaseReason().c_str());
     if (written != 0) {
         unit.Rollback();
         Rollback();
@@ -236,7 +243,7 @@ int Execute_ChangeStatus::WriteChange() {
     std::atomic<int>* kernelRights = m_session->GetKernelRightsCounter();
     // 8. The record written.
     if (const int result = Update(); result != 0) {
-        Report(-23);
+        Report(-23, m_writeFailure.c_str());
         return result;
     }
 
@@ -275,8 +282,10 @@ int Execute_ChangeStatus::Update() {
     if (!m_target->GetKeepLock() && m_context->getFieldNo("RIGHTS") >= 0)
         m_session->setRights(m_context, nullptr, nullptr, nullptr, 0, kLockRight);
     IRecordBuffer* record = m_context->getIRecordBuffer();
-    if (record == nullptr)
+    if (record == nullptr) {
+        m_writeFailure = "the context holds no record";
         return -1;
+    }
     const HRESULT written = record->Update();
     if (written == S_OK) {
         // The change is written; a buffer that cannot be read again keeps the values written.
@@ -285,9 +294,12 @@ int Execute_ChangeStatus::Update() {
     }
     // Another session wrote the record since it was read: its user learns why nothing changed.
     if (written == kRecordChangedMeanwhile) {
+        m_writeFailure = "another session changed the record since it was read";
         const std::string statement =
             std::string("Errortext=") + m_session->GetUtexText(kChangedMeanwhileText);
         m_session->GetEnvironment().put(statement.c_str());
+    } else {
+        m_writeFailure = DatabaseReason();
     }
     return -1;
 }

@@ -43,7 +43,7 @@ private:
     // Takes the record buffer back to what it held and reads the record again.
     void Rollback();
     // Clears the lock right L unless the target status keeps it, then writes and reloads the
-    // record: 0, or -1 when the write fails.
+    // record: 0, or -1 when the write fails, with the reason in m_writeFailure.
     [[nodiscard]] int Update();
     // The writes of the change inside its transaction (the record, the unlock, OnEnter, the
     // target's rights, the log row): 0, or the failure's code after its report.
@@ -67,5 +67,6 @@ private:
     std::optional<std::string> m_worldGroup;
     std::optional<std::string> m_rights;
     bool m_unlock = false;
+    std::string m_writeFailure; // why the last Update failed
     CComPtr<IRecordBuffer> m_duplicate;
 };

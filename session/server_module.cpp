@@ -3,15 +3,20 @@
 // factories of VantrelApplication and VantrelHelper, and the exports.
 #include "session/server_module.h"
 
+#include "base/error_log.h"
 #include "platform/com/class_factory.h"
+#include "platform/com/code_page.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/error_info.h"
 #include "platform/com/module_lock.h"
 #include "platform/com/unknown_handles.h"
 #include "platform/os/own_module.h"
+#include "platform/os/registry.h"
 #include "session/server_registration.h"
 #include "session/vantrel_application.h"
 #include "session/vantrel_helper.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -68,6 +73,24 @@ private:
 // Made when the library is loaded, ended when it is unloaded.
 CVantrelServerApp theApp;
 
+constexpr int kRegistrationLogCode = 2132;
+
+// Tells a failed registration or removal (what: "registered" or "unregistered") in the error log
+// and as the thread's current error, with the registry file and the system's reason where the
+// file was the cause: the answer.
+HRESULT Told(HRESULT answer, const char* what, const std::string& reason) {
+    if (SUCCEEDED(answer))
+        return answer;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(answer));
+    const std::string text = "the module cannot be " + std::string(what) + ": " +
+                             (reason.empty() ? std::string("the registry answered ") + code
+                                             : platform::com::Utf8ToAnsi(reason));
+    errplog(kRegistrationLogCode, "%s", text.c_str());
+    SetErrorInfo(0, platform::com::ErrorInfoOf(platform::com::AnsiToWide(text)));
+    return answer;
+}
+
 } // namespace
 
 extern "C" {
@@ -89,19 +112,21 @@ HRESULT DllCanUnloadNow() {
 HRESULT DllRegisterServer() {
     const std::string module = platform::os::OwnModuleFile();
     if (module.empty())
-        return E_FAIL;
+        return Told(E_FAIL, "registered", "the module's own file cannot be found");
     try {
-        return session::RegisterServer(module);
+        const HRESULT answer = session::RegisterServer(module);
+        return Told(answer, "registered", platform::os::RegistryFailureReason());
     } catch (...) {
-        return E_FAIL;
+        return Told(E_FAIL, "registered", "");
     }
 }
 
 HRESULT DllUnregisterServer() {
     try {
-        return session::UnregisterServer();
+        const HRESULT answer = session::UnregisterServer();
+        return Told(answer, "unregistered", platform::os::RegistryFailureReason());
     } catch (...) {
-        return E_FAIL;
+        return Told(E_FAIL, "unregistered", "");
     }
 }
 

@@ -65,6 +65,11 @@ std::string CDTY_VTL::GetDocFileName(VTL_DB_WD* context, const char* fileType, i
 
 std::optional<std::string> CDTY_VTL::GetExistingDocFile(VTL_DB_WD* context, const char* fileType,
                                                         int n) {
+    // A record whose file name is empty has no document file but a linked one: no name is built
+    // for it, which would be told as a file name missing.
+    const std::optional<std::string> name = GetFileNameField(context);
+    if (name && blank(name) && (n != 0 || blank(GetFileLinkName(context, fileType))))
+        return std::nullopt;
     return platform::os::FindPathIgnoringCase(GetDocFileName(context, fileType, n));
 }
 

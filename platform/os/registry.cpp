@@ -34,6 +34,16 @@ using platform::os::RegistryValue;
 constexpr REGSAM kAllRights =
     KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS;
 
+// Why this thread's last set of changes failed on the registry file itself.
+thread_local std::string t_failure;
+
+// Notes why the file cannot be used ("<file> <what>: <the system's reason>"): the answer.
+LSTATUS FileFailure(LSTATUS status, const std::string& file, const char* what, int error) {
+    t_failure = "the registry " + file + " " + what + (error != 0 ? ": " : "") +
+                (error != 0 ? std::strerror(error) : "");
+    return status;
+}
+
 // The registry file; empty when the user has no home directory to keep it in.
 std::string RegistryPath() {
     if (const char* path = std::getenv("VANTREL_REGISTRY"); path && *path)
@@ -102,7 +112,7 @@ LSTATUS Refresh(Store& store, const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT)
-            return ERROR_REGISTRY_IO_FAILED;
+            return FileFailure(ERROR_REGISTRY_IO_FAILED, path, "cannot be read", errno);
         store.cachedPath = path;
         store.read.reset();
         store.tree = RegistryTree();
@@ -110,8 +120,10 @@ LSTATUS Refresh(Store& store, const std::string& path) {
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISREG(status.st_mode) || status.st_mode == 0 ? errno : 0;
         close(fd);
-        return ERROR_REGISTRY_IO_FAILED;
+        return FileFailure(ERROR_REGISTRY_IO_FAILED, path,
+                           error != 0 ? "cannot be read" : "is no plain file", error);
     }
     if (store.cachedPath == path && store.read && *store.read == IdentityOf(status)) {
         close(fd);
@@ -122,12 +134,13 @@ LSTATUS Refresh(Store& store, const std::string& path) {
     ssize_t n = 0;
     while ((n = read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(n));
+    const int error = errno;
     close(fd);
     if (n < 0)
-        return ERROR_REGISTRY_IO_FAILED;
+        return FileFailure(ERROR_REGISTRY_IO_FAILED, path, "cannot be read", error);
     std::optional<RegistryTree> tree = platform::os::ParseRegistry(text);
     if (!tree)
-        return ERROR_REGISTRY_CORRUPT;
+        return FileFailure(ERROR_REGISTRY_CORRUPT, path, "is no registry file", 0);
     store.cachedPath = path;
     store.read = IdentityOf(status);
     store.tree = std::move(*tree);
@@ -145,14 +158,19 @@ LSTATUS Save(Store& store, const std::string& file, const platform::os::FileLock
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     const int folder = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return ERROR_REGISTRY_IO_FAILED;
+        return FileFailure(ERROR_REGISTRY_IO_FAILED, file, "cannot be written", errno);
     platform::os::ReplacingFile out;
     out.WithLock(lock);
-    const int opened = out.OpenAt(folder, name.c_str(), platform::os::Existing::Replace, 0600);
+    int error = out.OpenAt(folder, name.c_str(), platform::os::Existing::Replace, 0600);
     close(folder);
-    if (opened != 0 || out.Write(text) != 0 || fstat(out.Descriptor(), &status) != 0 ||
-        out.Commit() != 0)
-        return ERROR_REGISTRY_IO_FAILED;
+    if (error == 0)
+        error = out.Write(text);
+    if (error == 0 && fstat(out.Descriptor(), &status) != 0)
+        error = errno;
+    if (error == 0)
+        error = out.Commit();
+    if (error != 0)
+        return FileFailure(ERROR_REGISTRY_IO_FAILED, file, "cannot be written", error);
     store.read = IdentityOf(status);
     return ERROR_SUCCESS;
 }
@@ -177,6 +195,7 @@ public:
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
     bool Held() const { return m_error == 0; }
+    int Error() const { return m_error; }
     const platform::os::FileLock& Lock() const { return m_lock; }
 
 private:
@@ -321,18 +340,25 @@ private:
 
 namespace platform::os {
 
+std::string RegistryFailureReason() {
+    return t_failure;
+}
+
 LSTATUS ApplyRegistryChanges(const std::function<LSTATUS()>& changes) {
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     if (store.inSet)
         return changes(); // a part of the set already open
+    t_failure.clear();
     const std::string name = RegistryPath();
-    if (name.empty())
+    if (name.empty()) {
+        t_failure = "no registry file: the user has no home folder and VANTREL_REGISTRY names none";
         return ERROR_REGISTRY_IO_FAILED;
+    }
     const std::string path = RegistryFile(name);
     WriterLock writer(path);
     if (!writer.Held())
-        return ERROR_REGISTRY_IO_FAILED;
+        return FileFailure(ERROR_REGISTRY_IO_FAILED, path, "cannot be locked", writer.Error());
     if (const LSTATUS status = Refresh(store, path); status != ERROR_SUCCESS)
         return status;
     OpenSet set(store, path);

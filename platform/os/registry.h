@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -113,5 +114,9 @@ namespace platform::os {
 // process wait for the set, the writers of other processes for its lock. A set run inside a set is
 // a part of it.
 LSTATUS ApplyRegistryChanges(const std::function<LSTATUS()>& changes);
+// Why this thread's last ApplyRegistryChanges could not use the registry file: "the registry
+// <file> cannot be written: <the system's reason>", say; empty when it failed for another
+// reason (an answer of the changes) or did not fail.
+std::string RegistryFailureReason();
 
 } // namespace platform::os

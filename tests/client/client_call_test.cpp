@@ -66,6 +66,7 @@ TEST_F(ClientCallTest, CallShowsTheResultAndErrorlevel) {
 // A key that names no element is told on standard error and in the error log; the call is made
 // without an element, as the session makes it.
 TEST_F(ClientCallTest, AKeyThatNamesNoElementIsTold) {
+    const std::string tooLong(400, '9');
     struct Case {
         const char* key;
         const char* function;
@@ -76,6 +77,9 @@ TEST_F(ClientCallTest, AKeyThatNamesNoElementIsTold) {
         {"999", "___DeleteRecord", "___DeleteRecord -> -4"},
         {"abc", "___Lock", "___Lock -> -1"},
         {"1 OR 1=1", "___Lock", "___Lock -> -1"},
+        // Beyond the key type: no element has it, and no read is tried.
+        {tooLong.c_str(), "___Lock", "___Lock -> -1"},
+        {"1.000001", "___Lock", "___Lock -> -1"},
     };
     for (const Case& c : kCases) {
         const ClientRun run = AsDemo({"--key", c.key, "call", c.function});

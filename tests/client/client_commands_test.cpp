@@ -8,11 +8,13 @@
 #include "support/disk_names.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
+#include "support/unprivileged.h"
 #include "tools/server_connection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -357,6 +359,69 @@ TEST_F(ClientCommandsTest, RegisterWritesTheModuleThatLaterRunsLoad) {
     ASSERT_EQ(removed.status, 0) << Describe(removed);
     EXPECT_EQ(RegisteredValue(kClassKey), "(missing)");
     EXPECT_EQ(AsDemo({"login"}).status, 0) << "the module beside the client";
+}
+
+// A registration or its removal that cannot use the registry file says which file and why, on
+// standard error and in the error log, and leaves the file as it was.
+TEST(ClientRegistryTest, ARegistryThatCannotBeUsedIsToldWithItsFileAndReason) {
+    namespace fs = std::filesystem;
+    const std::string here = fs::current_path().string();
+    testsupport::WriteFile("plain", "a file, no folder");
+    fs::create_directory("folder");
+    testsupport::WriteFile("garbled", "no registry\n");
+    fs::create_directory("kept");
+    testsupport::WriteFile("kept/registry", "");
+    fs::permissions(here, fs::perms::all, fs::perm_options::add);
+    // Its folder refuses a new file to anyone but root, whom the case's run gives up.
+    fs::permissions("kept", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    struct Case {
+        std::string registry;
+        bool unprivileged; // run by a user who may read the file only
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {here + "/plain/registry", false, "cannot be locked: Not a directory"},
+        {here + "/folder", false, "cannot be locked: Is a directory"},
+        {here + "/garbled", false, "is no registry file"},
+        {here + "/kept/registry", true, "cannot be written: Permission denied"},
+    };
+    for (const Case& c : kCases) {
+        for (const char* command : {"register", "unregister"}) {
+            SCOPED_TRACE(c.registry + " " + command);
+            std::remove("errlog.err");
+            const std::string before = testsupport::ReadFile(c.registry);
+            const ClientCall call({command}, "", {{"VANTREL_REGISTRY", c.registry}});
+            ClientRun run;
+            if (c.unprivileged) {
+                // The child tells its standard error through a file; the earlier runs' files
+                // of the program's input and output are root's.
+                for (const char* file : {"client.in", "client.out", "client.err"})
+                    std::remove(file);
+                run.status = testsupport::RunUnprivileged([&call] {
+                    const ClientRun child = RunClient(call);
+                    testsupport::WriteFile("child.err", child.err);
+                    return child.status;
+                });
+                run.err = testsupport::ReadFile("child.err");
+            } else {
+                run = RunClient(call);
+            }
+            // Nothing to remove from an empty registry is no failure.
+            if (c.unprivileged && std::string(command) == "unregister") {
+                EXPECT_EQ(run.status, 0) << Describe(run);
+                continue;
+            }
+            const std::string told = "the module cannot be " + std::string(command) +
+                                     "ed: the registry " + c.registry + " " + c.reason;
+            EXPECT_EQ(run.status, 8) << Describe(run);
+            EXPECT_NE(run.err.find(told + "\n"), std::string::npos) << Describe(run);
+            EXPECT_NE(testsupport::ReadFile("errlog.err").find(told), std::string::npos);
+            EXPECT_EQ(testsupport::ReadFile(c.registry), before);
+        }
+    }
+    fs::permissions("kept", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(ClientCommandLineTest, HelpAndUsageErrors) {

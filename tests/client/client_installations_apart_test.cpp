@@ -198,7 +198,15 @@ TEST(ClientKeyRange, AFirstLoginInAUsedUpRangeSaysWhy) {
     tools::OpenServerConnection(made)->Execute(
         CComBSTR(std::string_view("UPDATE QELKEY SET QELKEY = 59999999")), nullptr, adCmdText);
     const ClientRun login = InFolder("db", {"login"});
-    EXPECT_NE(login.status, 0) << Describe(login);
+    EXPECT_EQ(login.status, 5) << Describe(login);
+    // The client tells the database's reason too.
+    EXPECT_NE(login.err.find("vantrel: the configuration cannot be initialised or read: "),
+              std::string::npos)
+        << Describe(login);
+    EXPECT_NE(login.err.find("key range 5 of this installation (keys 50,000,001 to 59,999,999) is "
+                             "used up"),
+              std::string::npos)
+        << Describe(login);
     const std::string log = testsupport::ReadFile("db/dw_error.err");
     EXPECT_NE(log.find("key range 5 of this installation (keys 50,000,001 to 59,999,999) is used "
                        "up"),

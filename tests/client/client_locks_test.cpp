@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,17 @@ TEST_F(ClientLocksTest, LockAndUnlockTheDemosDrawings) {
     EXPECT_EQ(CallOn("Locked demo", "___UnLock"), "___UnLock -> 1");
     EXPECT_EQ(CallOn("Locked demo", "___ForceUnLock"), "___ForceUnLock -> 2");
     EXPECT_EQ(OwnerAndRights("Locked demo"), "other," + locked);
+}
+
+// A record without a document is deleted with no word about document files.
+TEST_F(ClientLocksTest, ADeletedRecordWithoutADocumentTellsNothingOfFiles) {
+    const std::string key = Of("Text demo", "#(QELKEY)");
+    ASSERT_EQ(Of("Text demo", "#(FILE_NAME)"), "");
+    std::remove((m_dir + "/errlog.err").c_str());
+    const ClientRun run = AsDemo({"--key", key, "call", "___DeleteRecord", "2"});
+    EXPECT_EQ(run.out, "___DeleteRecord -> 0\nErrorlevel=0\n") << Describe(run);
+    const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_EQ(log.find("(04718)"), std::string::npos) << log;
 }
 
 TEST_F(ClientLocksTest, DeleteTheDemosDrawingWithItsFile) {

@@ -6,6 +6,7 @@
 #include "client_program.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,31 @@ TEST_F(ClientReasonsTest, TheExportsRefusalsAndAnEmptySelectionSayWhy) {
         const std::string log = testsupport::ReadFile(m_dir + "/errlog.err");
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
+}
+
+// A first login on a database file that cannot be written (the user has read permission only)
+// cannot make the user's configuration: the client says so with the database's reason.
+TEST_F(ClientReasonsTest, AFirstLoginOnAReadOnlyDatabaseSaysWhy) {
+    const auto open = fs::perms::all;
+    fs::permissions(fs::current_path(), open, fs::perm_options::add);
+    fs::permissions(m_dir, open, fs::perm_options::add);
+    fs::permissions(m_made.database_file,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir)) {
+        if (entry.path() != fs::path(m_made.database_file))
+            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_write,
+                            fs::perm_options::add);
+    }
+    const std::string err = m_dir + "/login.err";
+    const int status = testsupport::RunUnprivileged([&err] {
+        const ClientRun run = clienttest::RunAsDemo({"login"}, kDemoPassword);
+        testsupport::WriteFile(err, run.err);
+        return run.status;
+    });
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(testsupport::ReadFile(err),
+              "vantrel: the configuration cannot be initialised or read: Failed to update the "
+              "database because it is read-only. (0x50000004)\n");
 }
 
 // --dir is found as every name on disk is: a folder whose name differs only in the case of its

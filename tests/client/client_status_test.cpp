@@ -8,10 +8,13 @@
 #include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,70 @@ TEST_F(ClientStatusTest, AChangeWhoseLogRowIsRefusedIsTakenBack) {
     EXPECT_NE(errors.find("could not write the log row, the change is taken back"),
               std::string::npos)
         << errors;
+}
+
+// Under another program's write lock (a second connection holds it) the change, the login's and
+// the logout's log rows and their keys fail after the ini's short lock wait; each error-log line
+// says why, with the server's reason, and the drawing keeps its status.
+TEST_F(ClientStatusTest, AChangeUnderAnotherProgramsLockIsToldWithTheServersReason) {
+    const std::string ini = testsupport::ReadFile(m_made.ini_file);
+    const std::size_t section = ini.find("[CONNECT]\n");
+    ASSERT_NE(section, std::string::npos) << ini;
+    testsupport::WriteFile(m_made.ini_file, ini.substr(0, section) +
+                                                "[CONNECT]\nCOMMANDTIMEOUT=1\n" +
+                                                ini.substr(section + 10));
+    std::remove((m_dir + "/errlog.err").c_str());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ClientRun run = AsDemo({"--key", m_key, "call", "___ChangeStatus", "-auto 00003"});
+    sqlite3_close(other);
+    EXPECT_EQ(Lines(run.out).at(0), "___ChangeStatus -> -23") << Describe(run);
+    const std::string reason = "Lock request time out period exceeded.";
+    const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
+    for (const std::string& line :
+         {"could not Update Recordbuffer in DataBase: " + reason,
+          "the row of VTL_LOGIN cannot be written to VTL_LOG: " + reason,
+          "the row of VTL_LOGOUT cannot be written to VTL_LOG: " + reason,
+          "No new QELKEY can be drawn: " + reason, "could not generate QELKEY: " + reason})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+    EXPECT_EQ(errors.find("Unhandled Exception"), std::string::npos) << errors;
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
+}
+
+// On a database file the user may only read, the change's write is refused: the error-log line
+// says why with the server's reason, and the drawing keeps its status.
+TEST_F(ClientStatusTest, AChangeOnAReadOnlyDatabaseIsToldWithTheServersReason) {
+    namespace fs = std::filesystem;
+    // The earlier runs' files are root's; the unprivileged run makes its own.
+    for (const std::string& file :
+         {m_dir + "/errlog.err", m_dir + "/dw_error.err", std::string("client.in"),
+          std::string("client.out"), std::string("client.err")})
+        std::remove(file.c_str());
+    fs::permissions(fs::current_path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+        fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_write,
+                        fs::perm_options::add);
+    fs::permissions(m_made.database_file,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string key = m_key;
+    const int status = testsupport::RunUnprivileged([&key] {
+        const ClientRun run = clienttest::RunAsDemo(
+            {"--key", key, "call", "___ChangeStatus", "-auto 00003"}, kDemoPassword);
+        testsupport::WriteFile("change.out", run.out);
+        return run.status;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Lines(testsupport::ReadFile("change.out")).at(0), "___ChangeStatus -> -1");
+    const std::string errors = testsupport::ReadFile(m_dir + "/errlog.err");
+    EXPECT_NE(errors.find("could not Update Recordbuffer in DataBase: Failed to update the "
+                          "database because it is read-only."),
+              std::string::npos)
+        << errors;
+    const std::string element = Out({"select", "ELEMENT", "NAME='Status demo'"});
+    EXPECT_NE(element.find("\t00001\t"), std::string::npos) << "unchanged\n" << element;
 }
 
 TEST_F(ClientStatusTest, TheConsoleOffersTheTransitionsAndChoosesNoneForTheUser) {

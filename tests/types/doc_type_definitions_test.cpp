@@ -332,6 +332,11 @@ TEST_F(DocTypeDefinitions, ExistenceLinksAndNewNames) {
     EXPECT_EQ(m_dty->CollectDocFiles(linked, "DT_LINK", false, files), 1);
     EXPECT_EQ(files, std::vector<std::string>{"linked/file.txt"});
 
+    // A record without a file name has no file to find, and finding none builds no name.
+    EXPECT_FALSE(m_dty->GetExistingDocFile(noName, "DT_EDGE", 1).has_value());
+    files.clear();
+    EXPECT_EQ(m_dty->CollectDocFiles(noName, "DT_EDGE", false, files), 0);
+    EXPECT_TRUE(LogMessages(4718).empty());
     EXPECT_EQ(m_dty->GetDocFileName(noName, "DT_EDGE", 1), "");
     const std::vector<std::string> noFileName = LogMessages(4718);
     ASSERT_EQ(noFileName.size(), 1u);
