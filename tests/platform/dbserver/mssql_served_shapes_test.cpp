@@ -251,3 +251,34 @@ TEST_F(MSSqlServedShapesTest, XactAbortRollsTheTransactionBackAtAFailure) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MSSqlServedShapesTest, TextsOfTwoTablesCompareWithoutTrailingBlanks) {
+    // The server compares texts as if padded with blanks, whichever table holds them.
+    Run(*m_connection, "CREATE TABLE HN (V varchar(20))");
+    Run(*m_connection, "INSERT INTO HN VALUES ('ABC ')");
+    Run(*m_connection, "INSERT INTO HN VALUES ('y')");
+    struct Case {
+        const char* statement;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON h.V = p.V", "1"},
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON p.V = h.V", "1"},
+        {"SELECT COUNT(*) FROM P p, HN h WHERE h.V = p.V", "1"},
+        {"SELECT COUNT(*) FROM P a JOIN P b ON a.GRP = b.GRP", "6"},
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON h.V = p.GRP", "1"},
+        {"SELECT COUNT(*) FROM P WHERE ID NOT IN (SELECT p.ID FROM P p JOIN HN h ON h.V = p.V)",
+         "3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+    }
+    Run(*m_connection,
+        "DELETE FROM P WHERE ID = 1 AND ID NOT IN (SELECT p.ID FROM P p JOIN HN h ON h.V = p.V)");
+    EXPECT_EQ(Rows(), "4");
+}
+
+} // namespace
