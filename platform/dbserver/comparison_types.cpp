@@ -115,7 +115,12 @@ public:
                 continue;
             }
             if (m_items.IsWord(k, m_end, "CASE")) {
+                ResultsOfOneType(k);
                 SimpleCase(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "COALESCE") && m_items.IsSymbol(k + 1, m_end, "(")) {
+                ResultsOfOneType(k);
                 continue;
             }
             if ((m_items.IsWord(k, m_end, "CAST") ||
@@ -126,6 +131,7 @@ public:
             }
             if (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "ISNULL") &&
                 m_items.IsSymbol(k + 1, m_end, "(")) {
+                ResultsOfOneType(k);
                 SizedReplacement(k);
                 continue;
             }
@@ -135,6 +141,13 @@ public:
             }
             if (m_items.IsWord(k, m_end, "NULLIF") && m_items.IsSymbol(k + 1, m_end, "(")) {
                 NullIf(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "SELECT") && !IsSetOperator(k - 1) &&
+                !((m_items.IsWord(k - 1, m_end, "ALL") ||
+                   m_items.IsWord(k - 1, m_end, "DISTINCT")) &&
+                  IsSetOperator(k - 2))) {
+                Compound(k);
                 continue;
             }
             if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
@@ -294,7 +307,12 @@ private:
         if (mssql && !At(k).Is("/") && !At(k).Is("%") && exact(a) && exact(b) &&
             (fraction(a) || fraction(b)))
             Mark(k, k + 1, std::string(kDecimalArithmetic));
-        if (a.kind == Kind::Text && b.kind == Kind::Number)
+        // MS SQL ranks a datetime over a text: the text converts to a datetime (+ and - of days).
+        if (mssql && a.kind == Kind::Text && b.kind == Kind::Time)
+            Mark(left, k, std::string(kTimeConversion));
+        else if (mssql && a.kind == Kind::Time && b.kind == Kind::Text)
+            Mark(right, right_end, std::string(kTimeConversion));
+        else if (a.kind == Kind::Text && b.kind == Kind::Number)
             Mark(left, k, mssql ? b.number : "number");
         else if (a.kind == Kind::Number && b.kind == Kind::Text)
             Mark(right, right_end, mssql ? a.number : "number");
@@ -370,6 +388,131 @@ private:
             }
         }
         Decide(args[0].first, args[0].second, {args[1]}, false);
+    }
+
+    // Whether item i is the keyword UNION, EXCEPT, INTERSECT or MINUS.
+    bool IsSetOperator(size_t i) const {
+        return i >= m_begin && i < m_end && At(i).kind == TokenKind::Word && m_keyword(i) &&
+               IsOneOf(At(i).text, {"UNION", "EXCEPT", "INTERSECT", "MINUS"});
+    }
+
+    // SELECT ... UNION [ALL] SELECT ... (EXCEPT, INTERSECT and MINUS alike) at its first SELECT:
+    // the values at one place of the SELECTs make one column of one type. MS SQL converts each
+    // to the type of the highest precedence among them (a datetime over the numbers, the widest
+    // number over the texts); Oracle refuses values of different type families (ORA-01790).
+    void Compound(size_t select) {
+        std::vector<std::pair<size_t, size_t>> members; // each SELECT and the item behind it
+        size_t begin = select, k = select + 1;
+        for (; k < m_end && !m_items.IsSymbol(k, m_end, ")") && !m_items.IsSymbol(k, m_end, ";");
+             k = m_items.Skip(k)) {
+            if (!IsSetOperator(k))
+                continue;
+            members.emplace_back(begin, k);
+            size_t next = k + 1;
+            if (m_items.IsWord(next, m_end, "ALL") || m_items.IsWord(next, m_end, "DISTINCT"))
+                ++next;
+            if (!m_items.IsWord(next, m_end, "SELECT"))
+                return; // a query in parentheses: its values are not seen here
+            begin = next;
+            k = next;
+        }
+        if (members.empty())
+            return;
+        members.emplace_back(begin, std::min(k, m_end));
+        std::vector<std::vector<std::pair<size_t, size_t>>> values;
+        for (const auto& [member, member_end] : members) {
+            values.push_back(SelectedValues(member, member_end));
+            if (values.back().size() != values.front().size())
+                return;
+        }
+        using Kind = OperandType::Kind;
+        for (size_t column = 0; column < values.front().size(); ++column) {
+            std::vector<std::pair<size_t, size_t>> places;
+            bool texts = false, times = false, numbers = false;
+            for (const auto& member : values) {
+                places.push_back(member[column]);
+                const auto [begin_value, end_value] = member[column];
+                const OperandType type =
+                    end_value > begin_value ? TypeOf(begin_value, end_value) : OperandType();
+                texts = texts || (!type.null && type.kind == Kind::Text);
+                times = times || (!type.null && type.kind == Kind::Time);
+                numbers = numbers || (!type.null && type.kind == Kind::Number);
+            }
+            if (texts + times + numbers < 2)
+                continue;
+            if (m_dialect == NumberDialect::Oracle)
+                throw ServerError(ErrorKind::Conversion,
+                                  "ORA-01790: expression must have same datatype as "
+                                  "corresponding expression",
+                                  1790);
+            ConvertToHighest(places);
+        }
+    }
+
+    // The values [begin, end) that make one result on MS SQL (a column of a UNION, COALESCE's
+    // arguments, a CASE's results): each converts to the type of the highest precedence among
+    // them, a text and a number to a datetime beside one, a text to the widest number beside
+    // one. NULL and values of no type stay.
+    void ConvertToHighest(const std::vector<std::pair<size_t, size_t>>& values) {
+        using Kind = OperandType::Kind;
+        std::vector<Kind> kinds;
+        bool texts = false, times = false, numbers = false;
+        std::string number;
+        for (const auto& [begin, end] : values) {
+            const OperandType type = end > begin ? TypeOf(begin, end) : OperandType();
+            kinds.push_back(type.null ? Kind::Unknown : type.kind);
+            texts = texts || kinds.back() == Kind::Text;
+            times = times || kinds.back() == Kind::Time;
+            numbers = numbers || kinds.back() == Kind::Number;
+            if (kinds.back() == Kind::Number)
+                number = Wider(number, type.number);
+        }
+        if (texts + times + numbers < 2)
+            return;
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (times && (kinds[k] == Kind::Text || kinds[k] == Kind::Number))
+                Mark(values[k].first, values[k].second, std::string(kTimeConversion));
+            else if (!times && kinds[k] == Kind::Text)
+                Mark(values[k].first, values[k].second, number);
+        }
+    }
+
+    // On MS SQL, ISNULL(a, b) at item k is of a's type: b converts to a's number or time type;
+    // COALESCE(...) at item k and a CASE's results (THEN and ELSE) are of the highest type among
+    // them (ConvertToHighest).
+    void ResultsOfOneType(size_t k) {
+        if (m_dialect != NumberDialect::MSSql)
+            return;
+        if (m_items.IsWord(k, m_end, "CASE")) {
+            const size_t end = m_items.CaseEnd(k, m_end);
+            std::vector<std::pair<size_t, size_t>> results;
+            for (size_t w = k + 1; w < end; w = m_items.Skip(w)) {
+                if (m_items.IsWord(w, end, "CASE")) {
+                    w = m_items.CaseEnd(w, end);
+                    continue;
+                }
+                if (m_items.IsWord(w, end, "THEN") || m_items.IsWord(w, end, "ELSE"))
+                    results.emplace_back(w + 1, RightOperandEnd(w + 1));
+            }
+            ConvertToHighest(results);
+            return;
+        }
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (m_items.IsWord(k, m_end, "COALESCE")) {
+            ConvertToHighest(args);
+            return;
+        }
+        if (args.size() != 2)
+            return;
+        using Kind = OperandType::Kind;
+        const OperandType first = TypeOf(args[0].first, args[0].second);
+        const OperandType second = TypeOf(args[1].first, args[1].second);
+        if (first.null || second.null || second.kind != Kind::Text)
+            return;
+        if (first.kind == Kind::Number)
+            Mark(args[1].first, args[1].second, first.number);
+        else if (first.kind == Kind::Time)
+            Mark(args[1].first, args[1].second, std::string(kTimeConversion));
     }
 
     // SUM(x) or AVG(x) at item k: a text MS SQL refuses, Oracle converts to a number.

@@ -171,6 +171,20 @@ void ToMoney(sqlite3_context* context, sqlite3_value* value) {
     sqlite3_result_double(context, std::round(number * 10000) / 10000);
 }
 
+// The value converted to the number type (type_text read as type); false for another type.
+bool ResultAsNumber(sqlite3_context* context, const std::string& type_text, const TargetType& type,
+                    sqlite3_value* value) {
+    if (const auto number = MSSqlNumberTypeOf(type_text))
+        ResultAsNumberType(context, *number, value);
+    else if (type.name == "bit")
+        ToBit(context, type, value);
+    else if (IsOneOf(type.name, {"money", "smallmoney"}))
+        ToMoney(context, value);
+    else
+        return false;
+    return true;
+}
+
 // vtl_convert('type', value [, style])
 void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     TargetType type;
@@ -187,12 +201,8 @@ void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         return ToCharacters(context, type, argv[1], style);
     if (IsOneOf(type.name, {"datetime", "smalldatetime"}))
         return ToDateTime(context, type, argv[1], style);
-    if (const auto number = MSSqlNumberTypeOf(type_text))
-        return ResultAsNumberType(context, *number, argv[1]);
-    if (type.name == "bit")
-        return ToBit(context, type, argv[1]);
-    if (IsOneOf(type.name, {"money", "smallmoney"}))
-        return ToMoney(context, argv[1]);
+    if (ResultAsNumber(context, type_text, type, argv[1]))
+        return;
     FailFunction(context, ServerError(ErrorKind::Syntax,
                                       "Type " + type_text + " is not a defined system type.", 243));
 }
@@ -238,6 +248,12 @@ constexpr SqlFunction kFunctions[] = {
 };
 
 } // namespace
+
+bool ResultAsMSSqlNumber(sqlite3_context* context, std::string_view type, sqlite3_value* value) {
+    const std::string type_text(type);
+    TargetType target;
+    return ReadType(type_text, target) && ResultAsNumber(context, type_text, target, value);
+}
 
 void AttachMSSqlConvertFunction(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);

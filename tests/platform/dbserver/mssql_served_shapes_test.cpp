@@ -282,3 +282,70 @@ TEST_F(MSSqlServedShapesTest, TextsOfTwoTablesCompareWithoutTrailingBlanks) {
 }
 
 } // namespace
+
+namespace {
+
+// Values of different types that make one value (a UNION's column, ISNULL, COALESCE, a CASE's
+// results, a comparison, + and -) take the type of the highest precedence: a text converts to
+// the number or datetime beside it, failing where it holds none.
+TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
+    Run(*m_connection, "CREATE TABLE B (ID int, F bit, N int, M money)");
+    Run(*m_connection, "INSERT INTO B VALUES (1, 1, NULL, 2.5)");
+    struct Case {
+        const char* statement;
+        const char* answer; // nullptr where the server fails
+        int native;
+    };
+    const Case kCases[] = {
+        // A bit against the words true and false.
+        {"SELECT COUNT(*) FROM B WHERE F = 'true'", "1", 0},
+        {"SELECT COUNT(*) FROM B WHERE F = ' FALSE '", "0", 0},
+        {"SELECT COUNT(*) FROM B WHERE 'true' = F AND F IN ('false', 'true')", "1", 0},
+        {"SELECT COUNT(*) FROM B WHERE F = 'yes'", nullptr, 245},
+        {"SELECT COUNT(*) FROM B WHERE M = 'abc'", nullptr, 235},
+        {"SELECT COUNT(*) FROM B WHERE M = ' 2.5'", "1", 0},
+        // The columns of a UNION.
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT '1') d", "4", 0},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION ALL SELECT NULL) d", "5", 0},
+        {"SELECT COUNT(*) FROM P WHERE ID IN (SELECT AMT FROM P UNION SELECT ' 3 ')", "1", 0},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT V FROM P WHERE ID = 3) d", nullptr,
+         245},
+        {"SELECT 1, 'a' UNION SELECT 2, 1", nullptr, 245},
+        {"SELECT MAX(x) FROM (SELECT DT AS x FROM P UNION SELECT '20240101') d",
+         "2024-01-01 00:00:00", 0},
+        {"SELECT COUNT(*) FROM (SELECT DT FROM P UNION SELECT 'x') d", nullptr, 241},
+        // ISNULL takes its first argument's type, COALESCE and CASE the highest of theirs.
+        {"SELECT ISNULL(N, '') FROM B", "0", 0},
+        {"SELECT ISNULL(N, 'a') FROM B", nullptr, 245},
+        {"SELECT ISNULL(DT, 'x') FROM P WHERE ID = 5", nullptr, 241},
+        {"SELECT COALESCE(N, '7') + 1 FROM B", "8", 0},
+        {"SELECT COALESCE(N, 'a') FROM B", nullptr, 245},
+        {"SELECT CASE WHEN ID = 1 THEN '5' ELSE 2 END + 1 FROM B", "6", 0},
+        {"SELECT CASE ID WHEN 1 THEN 'a' ELSE 2 END FROM B", nullptr, 245},
+        {"SELECT COUNT(*) FROM P WHERE CASE WHEN ID = 1 THEN V ELSE AMT END = 10", nullptr, 245},
+        // A text beside a datetime in + converts to a datetime.
+        {"SELECT 'Date: ' + DT FROM P WHERE ID = 1", nullptr, 241},
+        {"SELECT '19000102' + DT FROM P WHERE ID = 1", "2000-01-02 00:00:00", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.answer) {
+            EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+            continue;
+        }
+        const ServerError error = FailureOf([&] { Single(*m_connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+    }
+    // A condition the server fails at the row of ID 5 (no DT, V no time) deletes nothing.
+    for (const char* statement :
+         {"DELETE FROM P WHERE ISNULL(DT, V) > '20000101'",
+          "DELETE FROM P WHERE COALESCE(DT, V, 0) > '20000101'",
+          "DELETE FROM P WHERE CASE WHEN ID < 5 THEN DT ELSE V END > '20000101'",
+          "DELETE FROM P WHERE ID IN (SELECT ID FROM P UNION SELECT V FROM P)"}) {
+        SCOPED_TRACE(statement);
+        FailureOf([&] { Run(*m_connection, statement); });
+        EXPECT_EQ(Rows(), "4");
+    }
+}
+
+} // namespace
