@@ -161,8 +161,19 @@ TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
     EXPECT_EQ(
         FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 12, '1.5'"); }).native(),
         245);
-    // '40000' is no time (the engine would take it for a number of days).
-    FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 13, '40000'"); });
+    // '40000' is no time (the engine would take it for a number of days); a time of a form
+    // the server reads whose month is out of range fails otherwise.
+    for (const auto& [statement, native] :
+         {std::pair{"INSERT INTO P (ID, DT) SELECT 13, '40000'", 241},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, ' 1234567 ')", 241},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, '20231301')", 242},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, '2023-13-01 10:00')", 242}}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), native);
+    }
+    EXPECT_EQ(
+        FailureOf([&] { Single(*m_connection, "SELECT CAST('40000' AS datetime)"); }).native(),
+        241);
     EXPECT_EQ(Rows(), "4");
     Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 14, '2023'");
     Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 15, ' 7 ' UNION ALL SELECT 16, '8'");
