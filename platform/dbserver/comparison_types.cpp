@@ -119,6 +119,18 @@ public:
                 SimpleCase(k);
                 continue;
             }
+            if (m_dialect == NumberDialect::MSSql &&
+                (m_items.IsWord(k, m_end, "FLOOR") || m_items.IsWord(k, m_end, "CEILING")) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                WholeOfExact(k);
+                continue;
+            }
+            if (m_dialect == NumberDialect::Oracle &&
+                (m_items.IsWord(k, m_end, "GREATEST") || m_items.IsWord(k, m_end, "LEAST")) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                OfFirstArgumentType(k);
+                continue;
+            }
             if (m_items.IsWord(k, m_end, "COALESCE") && m_items.IsSymbol(k + 1, m_end, "(")) {
                 ResultsOfOneType(k);
                 continue;
@@ -515,6 +527,47 @@ private:
             Mark(args[1].first, args[1].second, std::string(kTimeConversion));
     }
 
+    // Oracle's GREATEST(...) or LEAST(...) at item k: every argument converts to the first's
+    // type, a text to a number (ORA-01722 where it holds none) or a DATE, a number to its text
+    // as TO_CHAR writes it; a DATE beside a number is refused (ORA-00932).
+    void OfFirstArgumentType(size_t k) {
+        using Kind = OperandType::Kind;
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.size() < 2)
+            return;
+        const OperandType first = TypeOf(args[0].first, args[0].second);
+        if (first.null)
+            return;
+        for (size_t n = 1; n < args.size(); ++n) {
+            const auto [begin, end] = args[n];
+            const OperandType type = TypeOf(begin, end);
+            if (type.null)
+                continue;
+            if ((first.kind == Kind::Time && type.kind == Kind::Number) ||
+                (first.kind == Kind::Number && type.kind == Kind::Time))
+                throw ServerError(
+                    ErrorKind::Conversion,
+                    std::string("ORA-00932: inconsistent datatypes: expected ") +
+                        (first.kind == Kind::Time ? "DATE got NUMBER" : "NUMBER got DATE"),
+                    932);
+            if (first.kind == Kind::Number && type.kind == Kind::Text)
+                Mark(begin, end, "number");
+            else if (first.kind == Kind::Time && type.kind == Kind::Text)
+                Mark(begin, end, std::string(kTimeConversion));
+            else if (first.kind == Kind::Text && type.kind == Kind::Number)
+                Mark(begin, end, std::string(kNumberText));
+        }
+    }
+
+    // FLOOR(x) or CEILING(x) at item k on MS SQL: of a decimal or money x a whole number of x's
+    // type (-2 for FLOOR(-1.5)), not a float; of an integer or a float one of that type.
+    void WholeOfExact(size_t k) {
+        const size_t close = m_items.Match(k + 1);
+        const std::optional<Scale> scale = WrittenScale(k + 2, close);
+        if (scale && !scale->integer && m_typing.conversions[k].empty())
+            Mark(k, close + 1, "numeric(38,0)");
+    }
+
     // SUM(x) or AVG(x) at item k: a text MS SQL refuses, Oracle converts to a number.
     void Aggregate(size_t k) {
         const size_t close = m_items.Match(k + 1);
@@ -711,13 +764,18 @@ private:
     // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
     // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5'), MS SQL a datetime in
     // the style 0 ('Oct  1 2023 10:20AM') and a decimal or money value with the digits of its
-    // scale, failing beyond the target's length.
+    // scale, a float with at most 6 significant digits, failing beyond the target's length.
     void TextAssigned(size_t begin, size_t end, std::string_view target = {}) {
         const OperandType value = TypeOf(begin, end);
         if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
             Mark(begin, end, std::string(kNumberText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
+                 IsOneOf(TypeName(value.number), {"float", "real"}))
+            Mark(begin, end,
+                 std::string(kFloatText) +
+                     (target.empty() ? std::string() : " " + std::string(target)));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number) {
             // A decimal or money value keeps the digits of its scale ('5.00').
             const std::optional<Scale> scale = WrittenScale(begin, end);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <strings.h>
@@ -240,7 +241,44 @@ void ScaledTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv
     ResultText(context, text);
 }
 
+// The float as the server writes it in the style 0: at most 6 significant digits, with an
+// exponent of at least 3 digits where the number is below 0.0001 or of more than 6 digits
+// before its point ('1.23457e+006', '1e-005', '0.333333').
+std::string FloatText(double number) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", number);
+    std::string written = text;
+    const size_t exponent = written.find('e');
+    if (exponent != std::string::npos && exponent + 2 < written.size()) {
+        const size_t digits = written.size() - exponent - 2;
+        if (digits < 3)
+            written.insert(exponent + 2, 3 - digits, '0');
+    }
+    return written;
+}
+
+// vtl_float_text(value [, 'type']): a float value as the server writes it into a character type
+// (FloatText); a text stays as it is. Beyond the length of the type it fails (8115).
+void FloatTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const int kind = sqlite3_value_type(argv[0]);
+    if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
+        return sqlite3_result_value(context, argv[0]);
+    const std::string text = FloatText(sqlite3_value_double(argv[0]));
+    TargetType type;
+    if (argc > 1 && ReadType(ArgumentText(argv[1]), type) && type.length != kMaxLength &&
+        text.size() > static_cast<size_t>(type.length))
+        return FailFunction(context,
+                            ServerError(ErrorKind::Overflow,
+                                        "Arithmetic overflow error converting float to data "
+                                        "type " +
+                                            type.name + ".",
+                                        8115));
+    ResultText(context, text);
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"vtl_float_text", 1, true, FloatTextFunction},
+    {"vtl_float_text", 2, true, FloatTextFunction},
     {"vtl_convert", 2, true, ConvertFunction},
     {"vtl_convert", 3, true, ConvertFunction},
     {"vtl_scaled_text", 2, true, ScaledTextFunction},

@@ -579,6 +579,18 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         operand.converted = true;
         return;
     }
+    if (type.starts_with(kFloatText)) {
+        // "float text" or "float text varchar(10)": the character type.
+        const std::string target = type.substr(kFloatText.size());
+        operand.body = "vtl_float_text(" + operand.body +
+                       (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
+                       ")";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.exact = false;
+        operand.converted = true;
+        return;
+    }
     if (type.starts_with(kCharacterType)) {
         operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
                        operand.body + ")";

@@ -360,3 +360,42 @@ TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
 }
 
 } // namespace
+
+namespace {
+
+// A float is written into a text in the style 0 (at most 6 significant digits); FLOOR and
+// CEILING of a decimal are whole numbers of the decimal's type, not floats.
+TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
+    Run(*m_connection, "CREATE TABLE F (ID int, FL float, D decimal(10,2), T varchar(20))");
+    Run(*m_connection, "INSERT INTO F VALUES (1, 1234567, 2.5, NULL)");
+    struct Case {
+        const char* statement;
+        const char* answer; // nullptr where the server fails
+    };
+    const Case kCases[] = {
+        {"SELECT CAST(FL AS varchar(30)) FROM F", "1.23457e+006"},
+        {"SELECT CONVERT(varchar(30), FL) FROM F", "1.23457e+006"},
+        {"SELECT 'x' + CAST(FL / 10 AS varchar) FROM F", "x123457"},
+        {"SELECT CAST(0.00001e0 AS varchar(30))", "1e-005"},
+        {"SELECT CAST(1e0 / 3 AS varchar(30))", "0.333333"},
+        {"SELECT CAST(CAST(2 AS float) AS varchar(10))", "2"},
+        {"SELECT COUNT(*) FROM F WHERE FL LIKE '1.2%e+006'", "1"},
+        {"SELECT CAST(FL AS varchar(5)) FROM F", nullptr},
+        {"SELECT FLOOR(-1.5)", "-2"},
+        {"SELECT CEILING(-1.5)", "-1"},
+        {"SELECT FLOOR(D) FROM F", "2"},
+        {"SELECT CEILING(D) + 1 FROM F", "4"},
+        {"SELECT FLOOR(-3) / 2", "-1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.answer)
+            EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+        else
+            EXPECT_EQ(FailureOf([&] { Single(*m_connection, c.statement); }).native(), 8115);
+    }
+    Run(*m_connection, "UPDATE F SET T = FL * 2");
+    EXPECT_EQ(Single(*m_connection, "SELECT T FROM F"), "2.46913e+006");
+}
+
+} // namespace
