@@ -126,7 +126,8 @@ public:
                 continue;
             }
             if (m_dialect == NumberDialect::Oracle &&
-                (m_items.IsWord(k, m_end, "GREATEST") || m_items.IsWord(k, m_end, "LEAST")) &&
+                (m_items.IsWord(k, m_end, "GREATEST") || m_items.IsWord(k, m_end, "LEAST") ||
+                 m_items.IsWord(k, m_end, "NVL")) &&
                 m_items.IsSymbol(k + 1, m_end, "(")) {
                 OfFirstArgumentType(k);
                 continue;
@@ -461,10 +462,11 @@ private:
         }
     }
 
-    // The values [begin, end) that make one result on MS SQL (a column of a UNION, COALESCE's
-    // arguments, a CASE's results): each converts to the type of the highest precedence among
+    // The values [begin, end) that make one result (a column of a UNION, COALESCE's arguments,
+    // a CASE's results): on MS SQL each converts to the type of the highest precedence among
     // them, a text and a number to a datetime beside one, a text to the widest number beside
-    // one. NULL and values of no type stay.
+    // one; Oracle refuses values of different type families (ORA-00932). NULL and values of no
+    // type stay.
     void ConvertToHighest(const std::vector<std::pair<size_t, size_t>>& values) {
         using Kind = OperandType::Kind;
         std::vector<Kind> kinds;
@@ -481,6 +483,23 @@ private:
         }
         if (texts + times + numbers < 2)
             return;
+        if (m_dialect == NumberDialect::Oracle) {
+            const auto name = [](Kind kind) {
+                return kind == Kind::Number ? "NUMBER" : kind == Kind::Text ? "CHAR" : "DATE";
+            };
+            Kind first = Kind::Unknown;
+            for (const Kind kind : kinds) {
+                if (kind != Kind::Number && kind != Kind::Text && kind != Kind::Time)
+                    continue;
+                if (first == Kind::Unknown)
+                    first = kind;
+                else if (kind != first)
+                    throw ServerError(ErrorKind::Conversion,
+                                      std::string("ORA-00932: inconsistent datatypes: expected ") +
+                                          name(first) + " got " + name(kind),
+                                      932);
+            }
+        }
         for (size_t k = 0; k < values.size(); ++k) {
             if (times && (kinds[k] == Kind::Text || kinds[k] == Kind::Number))
                 Mark(values[k].first, values[k].second, std::string(kTimeConversion));
@@ -489,12 +508,10 @@ private:
         }
     }
 
-    // On MS SQL, ISNULL(a, b) at item k is of a's type: b converts to a's number or time type;
+    // On MS SQL, ISNULL(a, b) at item k is of a's type: b converts to a's number or time type.
     // COALESCE(...) at item k and a CASE's results (THEN and ELSE) are of the highest type among
-    // them (ConvertToHighest).
+    // them on MS SQL, of one type family on Oracle (ConvertToHighest).
     void ResultsOfOneType(size_t k) {
-        if (m_dialect != NumberDialect::MSSql)
-            return;
         if (m_items.IsWord(k, m_end, "CASE")) {
             const size_t end = m_items.CaseEnd(k, m_end);
             std::vector<std::pair<size_t, size_t>> results;
@@ -514,7 +531,7 @@ private:
             ConvertToHighest(args);
             return;
         }
-        if (args.size() != 2)
+        if (args.size() != 2 || m_dialect != NumberDialect::MSSql)
             return;
         using Kind = OperandType::Kind;
         const OperandType first = TypeOf(args[0].first, args[0].second);
@@ -527,9 +544,9 @@ private:
             Mark(args[1].first, args[1].second, std::string(kTimeConversion));
     }
 
-    // Oracle's GREATEST(...) or LEAST(...) at item k: every argument converts to the first's
-    // type, a text to a number (ORA-01722 where it holds none) or a DATE, a number to its text
-    // as TO_CHAR writes it; a DATE beside a number is refused (ORA-00932).
+    // Oracle's GREATEST(...), LEAST(...) or NVL(a, b) at item k: every argument converts to the
+    // first's type, a text to a number (ORA-01722 where it holds none) or a DATE, a number to
+    // its text as TO_CHAR writes it; a DATE beside a number is refused (ORA-00932).
     void OfFirstArgumentType(size_t k) {
         using Kind = OperandType::Kind;
         const auto args = m_items.Split(k + 2, m_items.Match(k + 1));

@@ -190,9 +190,9 @@ TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
         {"DELETE FROM E WHERE NAME IN (SELECT Y FROM (SELECT RIGHTS AS Y FROM E) D)", kNoNumber},
         // A select list's alias is no column of the statement's tables.
         {"DELETE FROM E WHERE ID IN (SELECT ID AS X FROM E WHERE X = 1)", Oracle() ? 904 : 207},
-        {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1"
-                  : "DELETE FROM E WHERE ID = @x",
-         kRefused},
+        {Oracle() ? "" : "DELETE FROM E WHERE ID = @x", kRefused},
+        // Oracle takes a CASE's results of one type family only.
+        {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1" : "", 932},
         {"DELETE FROM E WHERE ID IN (SELECT Y FROM (SELECT hex(V) AS Y FROM E) D)", kRefused},
         {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", 0},
     };

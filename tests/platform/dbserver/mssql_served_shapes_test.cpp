@@ -163,13 +163,13 @@ TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
         245);
     // '40000' is no time (the engine would take it for a number of days); a time of a form
     // the server reads whose month is out of range fails otherwise.
-    for (const auto& [statement, native] :
+    for (const auto& c :
          {std::pair{"INSERT INTO P (ID, DT) SELECT 13, '40000'", 241},
           std::pair{"INSERT INTO P (ID, DT) VALUES (13, ' 1234567 ')", 241},
           std::pair{"INSERT INTO P (ID, DT) VALUES (13, '20231301')", 242},
           std::pair{"INSERT INTO P (ID, DT) VALUES (13, '2023-13-01 10:00')", 242}}) {
-        SCOPED_TRACE(statement);
-        EXPECT_EQ(FailureOf([&] { Run(*m_connection, statement); }).native(), native);
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.first); }).native(), c.second);
     }
     EXPECT_EQ(
         FailureOf([&] { Single(*m_connection, "SELECT CAST('40000' AS datetime)"); }).native(),

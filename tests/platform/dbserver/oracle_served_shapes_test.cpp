@@ -139,6 +139,13 @@ TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
         {"SELECT LEAST('10', 9) FROM DUAL", "10", 0},
         {"SELECT GREATEST(AMT, 'x') FROM P WHERE ID = 1", nullptr, 1722},
         {"SELECT GREATEST(DT, 5) FROM P WHERE ID = 1", nullptr, 932},
+        // NVL converts its second argument to the first's type; COALESCE and CASE take values
+        // of one type family only.
+        {"SELECT NVL((SELECT AMT FROM P WHERE ID = 9), '7') + 1 FROM DUAL", "8", 0},
+        {"SELECT NVL((SELECT AMT FROM P WHERE ID = 9), 'x') FROM DUAL", nullptr, 1722},
+        {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), NULL, 3) FROM DUAL", "3", 0},
+        {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), '7') FROM DUAL", nullptr, 932},
+        {"SELECT CASE WHEN ID = 1 THEN 'a' ELSE 2 END FROM P WHERE ID = 1", nullptr, 932},
         {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT NULL FROM DUAL) d", "5", 0},
         {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT V FROM P) d", nullptr, 1790},
         {"SELECT 1, 'a' FROM DUAL UNION SELECT 2, 1 FROM DUAL", nullptr, 1790},
@@ -166,6 +173,7 @@ TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
         << refused.description;
     for (const char* statement :
          {"DELETE FROM P WHERE GREATEST(AMT, V) = 10",
+          "DELETE FROM P WHERE NVL(DT, V) > DATE '2000-01-01'",
           "DELETE FROM P WHERE ID IN (SELECT ID FROM P UNION SELECT V FROM P)",
           "DELETE FROM P WHERE ID = TO_NUMBER(V, '9,999')"}) {
         SCOPED_TRACE(statement);
