@@ -751,6 +751,24 @@ private:
             IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
             TextAssigned(args[1].first, args[1].second,
                          m_items.Original(args[0].first, args[0].second));
+        // A float in the style 0, 1 (8 digits, an exponent always) or 2 (16 digits); another
+        // style of a float is not served.
+        if (args.size() == 3 &&
+            IsCharacterTypeName(m_items.Original(args[0].first, args[0].second))) {
+            const auto [begin, end] = args[1];
+            const OperandType value = TypeOf(begin, end);
+            if (value.kind != OperandType::Kind::Number ||
+                !IsOneOf(TypeName(value.number), {"float", "real"}))
+                return;
+            const std::string style = m_items.Original(args[2].first, args[2].second);
+            if (!IsOneOf(style, {"0", "1", "2"}))
+                throw ServerError(ErrorKind::NotSupported,
+                                  "not served by this personality: the style " + style +
+                                      " of a float (" + m_items.Original(k, close + 1) + ")");
+            Mark(begin, end,
+                 std::string(kFloatText) + style + " " +
+                     m_items.Original(args[0].first, args[0].second));
+        }
     }
 
     // ISNULL(column, x) on MS SQL: x takes the type of the sized character column, a text cut
@@ -791,7 +809,7 @@ private:
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
                  IsOneOf(TypeName(value.number), {"float", "real"}))
             Mark(begin, end,
-                 std::string(kFloatText) +
+                 std::string(kFloatText) + "0" +
                      (target.empty() ? std::string() : " " + std::string(target)));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number) {
             // A decimal or money value keeps the digits of its scale ('5.00').

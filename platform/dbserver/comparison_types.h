@@ -49,9 +49,10 @@ inline constexpr std::string_view kTimeText = "time text";
 // digits of its scale, which follows this prefix, and for a CAST or CONVERT the type, whose
 // length it must fit ("scaled text 2", "scaled text 2 varchar(10)").
 inline constexpr std::string_view kScaledText = "scaled text ";
-// MS SQL's writing of a float value into a character type (style 0): at most 6 significant
-// digits, an exponent where the number needs one ('1.23457e+006'); for a CAST or CONVERT the
-// type follows behind a blank ("float text varchar(10)").
+// MS SQL's writing of a float value into a character type: this prefix, the style (0: at most
+// 6 significant digits, an exponent where the number needs one, '1.23457e+006'; 1: 8 digits and
+// an exponent; 2: 16 digits and an exponent) and for a CAST or CONVERT the type behind a blank
+// ("float text0", "float text1 varchar(20)").
 inline constexpr std::string_view kFloatText = "float text";
 // MS SQL's conversion of a text to a sized character type ("character varchar(3)"): the text
 // cut to the type's length.

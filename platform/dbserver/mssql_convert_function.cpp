@@ -241,12 +241,13 @@ void ScaledTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv
     ResultText(context, text);
 }
 
-// The float as the server writes it in the style 0: at most 6 significant digits, with an
-// exponent of at least 3 digits where the number is below 0.0001 or of more than 6 digits
-// before its point ('1.23457e+006', '1e-005', '0.333333').
-std::string FloatText(double number) {
+// The float as the server writes it in a style: 0 at most 6 significant digits, with an
+// exponent where the number is below 0.0001 or of more than 6 digits before its point
+// ('1.23457e+006', '1e-005', '0.333333'); 1 and 2 always with an exponent, of 8 and of 16
+// digits ('1.2345670e+006'). An exponent has at least 3 digits.
+std::string FloatText(double number, int style) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", number);
+    std::snprintf(text, sizeof text, style == 1 ? "%.7e" : style == 2 ? "%.15e" : "%.6g", number);
     std::string written = text;
     const size_t exponent = written.find('e');
     if (exponent != std::string::npos && exponent + 2 < written.size()) {
@@ -257,15 +258,16 @@ std::string FloatText(double number) {
     return written;
 }
 
-// vtl_float_text(value [, 'type']): a float value as the server writes it into a character type
-// (FloatText); a text stays as it is. Beyond the length of the type it fails (8115).
+// vtl_float_text(value, style [, 'type']): a float value as the server writes it into a
+// character type (FloatText); a text stays as it is. Beyond the length of the type it fails
+// (8115).
 void FloatTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const int kind = sqlite3_value_type(argv[0]);
     if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
         return sqlite3_result_value(context, argv[0]);
-    const std::string text = FloatText(sqlite3_value_double(argv[0]));
+    const std::string text = FloatText(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1]));
     TargetType type;
-    if (argc > 1 && ReadType(ArgumentText(argv[1]), type) && type.length != kMaxLength &&
+    if (argc > 2 && ReadType(ArgumentText(argv[2]), type) && type.length != kMaxLength &&
         text.size() > static_cast<size_t>(type.length))
         return FailFunction(context,
                             ServerError(ErrorKind::Overflow,
@@ -277,8 +279,8 @@ void FloatTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_float_text", 1, true, FloatTextFunction},
     {"vtl_float_text", 2, true, FloatTextFunction},
+    {"vtl_float_text", 3, true, FloatTextFunction},
     {"vtl_convert", 2, true, ConvertFunction},
     {"vtl_convert", 3, true, ConvertFunction},
     {"vtl_scaled_text", 2, true, ScaledTextFunction},

@@ -580,9 +580,10 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         return;
     }
     if (type.starts_with(kFloatText)) {
-        // "float text" or "float text varchar(10)": the character type.
-        const std::string target = type.substr(kFloatText.size());
-        operand.body = "vtl_float_text(" + operand.body +
+        // "float text0" or "float text1 varchar(10)": the style, the character type.
+        const std::string style = type.substr(kFloatText.size(), 1);
+        const std::string target = type.substr(kFloatText.size() + 1);
+        operand.body = "vtl_float_text(" + operand.body + ", " + style +
                        (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
                        ")";
         operand.type = Type::Text;

@@ -380,6 +380,9 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         {"SELECT CAST(1e0 / 3 AS varchar(30))", "0.333333"},
         {"SELECT CAST(CAST(2 AS float) AS varchar(10))", "2"},
         {"SELECT COUNT(*) FROM F WHERE FL LIKE '1.2%e+006'", "1"},
+        {"SELECT CONVERT(varchar(30), FL, 0) FROM F", "1.23457e+006"},
+        {"SELECT CONVERT(varchar(30), FL, 1) FROM F", "1.2345670e+006"},
+        {"SELECT CONVERT(varchar(30), -FL / 1000, 2) FROM F", "-1.234567000000000e+003"},
         {"SELECT CAST(FL AS varchar(5)) FROM F", nullptr},
         {"SELECT FLOOR(-1.5)", "-2"},
         {"SELECT CEILING(-1.5)", "-1"},
@@ -394,6 +397,9 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         else
             EXPECT_EQ(FailureOf([&] { Single(*m_connection, c.statement); }).native(), 8115);
     }
+    const ServerError refused =
+        FailureOf([&] { Single(*m_connection, "SELECT CONVERT(varchar(30), FL, 3) FROM F"); });
+    EXPECT_EQ(refused.kind(), ErrorKind::NotSupported) << refused.what();
     Run(*m_connection, "UPDATE F SET T = FL * 2");
     EXPECT_EQ(Single(*m_connection, "SELECT T FROM F"), "2.46913e+006");
 }
