@@ -352,6 +352,12 @@ private:
             if (m_items.IsWord(w, end, "WHEN"))
                 values.emplace_back(w + 1, RightOperandEnd(w + 1));
         }
+        // Oracle compares the operand only with values of its type family (ORA-00932).
+        if (m_dialect == NumberDialect::Oracle) {
+            std::vector<std::pair<size_t, size_t>> all{{k + 1, operand_end}};
+            all.insert(all.end(), values.begin(), values.end());
+            ConvertToHighest(all);
+        }
         Decide(k + 1, operand_end, values);
     }
 
@@ -510,7 +516,8 @@ private:
 
     // On MS SQL, ISNULL(a, b) at item k is of a's type: b converts to a's number or time type.
     // COALESCE(...) at item k and a CASE's results (THEN and ELSE) are of the highest type among
-    // them on MS SQL, of one type family on Oracle (ConvertToHighest).
+    // them on MS SQL, of one type family on Oracle (ConvertToHighest); MS SQL refuses COALESCE
+    // of NULL constants alone (4127).
     void ResultsOfOneType(size_t k) {
         if (m_items.IsWord(k, m_end, "CASE")) {
             const size_t end = m_items.CaseEnd(k, m_end);
@@ -528,6 +535,14 @@ private:
         }
         const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
         if (m_items.IsWord(k, m_end, "COALESCE")) {
+            const bool all_null = std::all_of(args.begin(), args.end(), [&](const auto& arg) {
+                return arg.second == arg.first + 1 && At(arg.first).Is("NULL");
+            });
+            if (all_null && m_dialect == NumberDialect::MSSql)
+                throw ServerError(ErrorKind::Syntax,
+                                  "At least one of the arguments to COALESCE must be an "
+                                  "expression that is not the NULL constant.",
+                                  4127);
             ConvertToHighest(args);
             return;
         }

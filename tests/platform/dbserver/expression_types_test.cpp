@@ -136,7 +136,8 @@ TEST_P(ExpressionTypesTest, ATextThatMeetsANumberConvertsOrFails) {
     const std::vector<Case> kCases = {
         {"DELETE FROM E WHERE NAME IN (5, 'Delete demo')", kNoNumber},
         {"DELETE FROM E WHERE ID NOT IN (SELECT V FROM E)", kNoNumber},
-        {"DELETE FROM E WHERE CASE V WHEN 7 THEN 1 ELSE 0 END = 1", kNoNumber},
+        // Oracle compares a simple CASE's operand only with values of its type family.
+        {"DELETE FROM E WHERE CASE V WHEN 7 THEN 1 ELSE 0 END = 1", Oracle() ? 932 : kNoNumber},
         {"DELETE FROM E WHERE V * 1 = 0", kNoNumber},
         {"DELETE FROM E WHERE V / 1 = 0", kNoNumber},
         {Oracle() ? "DELETE FROM E WHERE (SELECT SUM(V) FROM E) = 0"

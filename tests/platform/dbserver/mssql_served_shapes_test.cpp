@@ -331,6 +331,7 @@ TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
         {"SELECT ISNULL(DT, 'x') FROM P WHERE ID = 5", nullptr, 241},
         {"SELECT COALESCE(N, '7') + 1 FROM B", "8", 0},
         {"SELECT COALESCE(N, 'a') FROM B", nullptr, 245},
+        {"SELECT COALESCE(NULL, NULL)", nullptr, 4127},
         {"SELECT CASE WHEN ID = 1 THEN '5' ELSE 2 END + 1 FROM B", "6", 0},
         {"SELECT CASE ID WHEN 1 THEN 'a' ELSE 2 END FROM B", nullptr, 245},
         {"SELECT COUNT(*) FROM P WHERE CASE WHEN ID = 1 THEN V ELSE AMT END = 10", nullptr, 245},

@@ -146,6 +146,8 @@ TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
         {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), NULL, 3) FROM DUAL", "3", 0},
         {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), '7') FROM DUAL", nullptr, 932},
         {"SELECT CASE WHEN ID = 1 THEN 'a' ELSE 2 END FROM P WHERE ID = 1", nullptr, 932},
+        {"SELECT CASE V WHEN 'abc' THEN 1 END FROM P WHERE ID = 1", "1", 0},
+        {"SELECT CASE V WHEN 7 THEN 1 END FROM P WHERE ID = 1", nullptr, 932},
         {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT NULL FROM DUAL) d", "5", 0},
         {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT V FROM P) d", nullptr, 1790},
         {"SELECT 1, 'a' FROM DUAL UNION SELECT 2, 1 FROM DUAL", nullptr, 1790},
