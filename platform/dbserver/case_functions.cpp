@@ -15,6 +15,10 @@ namespace platform::dbserver {
 
 namespace {
 
+// The engine's optimisation flag of the Bloom filter of a join (SQLITE_BloomFilter, which
+// sqlite3.h does not export).
+constexpr int kBloomFilter = 0x00080000;
+
 // The argument's text (as SQLite holds it, not copied) changed by the case mapping.
 void CaseFunction(sqlite3_context* context, sqlite3_value* argument,
                   std::string (*map)(std::string_view)) {
@@ -96,6 +100,10 @@ Failure BringIndexesToOrder(sqlite3* db, int version) {
 // database's indexes to it.
 Failure Attach(sqlite3* db, CaseBlindOrder order) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    // NOCASE finds texts of different lengths equal ('abc' and 'ABC '), but the engine's Bloom
+    // filter of a join hashes a text by its length and would pass over such a pair: a join of two
+    // text columns would miss the rows a comparison of one finds. The filter only saves time.
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     if (sqlite3_create_function_v2(db, "upper", 1, kFlags, nullptr, UpperFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "lower", 1, kFlags, nullptr, LowerFunction, nullptr, nullptr,

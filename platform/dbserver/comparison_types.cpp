@@ -115,7 +115,25 @@ public:
                 continue;
             }
             if (m_items.IsWord(k, m_end, "CASE")) {
+                ResultsOfOneType(k);
                 SimpleCase(k);
+                continue;
+            }
+            if (m_dialect == NumberDialect::MSSql &&
+                (m_items.IsWord(k, m_end, "FLOOR") || m_items.IsWord(k, m_end, "CEILING")) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                WholeOfExact(k);
+                continue;
+            }
+            if (m_dialect == NumberDialect::Oracle &&
+                (m_items.IsWord(k, m_end, "GREATEST") || m_items.IsWord(k, m_end, "LEAST") ||
+                 m_items.IsWord(k, m_end, "NVL")) &&
+                m_items.IsSymbol(k + 1, m_end, "(")) {
+                OfFirstArgumentType(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "COALESCE") && m_items.IsSymbol(k + 1, m_end, "(")) {
+                ResultsOfOneType(k);
                 continue;
             }
             if ((m_items.IsWord(k, m_end, "CAST") ||
@@ -126,6 +144,7 @@ public:
             }
             if (m_dialect == NumberDialect::MSSql && m_items.IsWord(k, m_end, "ISNULL") &&
                 m_items.IsSymbol(k + 1, m_end, "(")) {
+                ResultsOfOneType(k);
                 SizedReplacement(k);
                 continue;
             }
@@ -135,6 +154,13 @@ public:
             }
             if (m_items.IsWord(k, m_end, "NULLIF") && m_items.IsSymbol(k + 1, m_end, "(")) {
                 NullIf(k);
+                continue;
+            }
+            if (m_items.IsWord(k, m_end, "SELECT") && !IsSetOperator(k - 1) &&
+                !((m_items.IsWord(k - 1, m_end, "ALL") ||
+                   m_items.IsWord(k - 1, m_end, "DISTINCT")) &&
+                  IsSetOperator(k - 2))) {
+                Compound(k);
                 continue;
             }
             if ((m_items.IsWord(k, m_end, "SUM") || m_items.IsWord(k, m_end, "AVG")) &&
@@ -294,7 +320,12 @@ private:
         if (mssql && !At(k).Is("/") && !At(k).Is("%") && exact(a) && exact(b) &&
             (fraction(a) || fraction(b)))
             Mark(k, k + 1, std::string(kDecimalArithmetic));
-        if (a.kind == Kind::Text && b.kind == Kind::Number)
+        // MS SQL ranks a datetime over a text: the text converts to a datetime (+ and - of days).
+        if (mssql && a.kind == Kind::Text && b.kind == Kind::Time)
+            Mark(left, k, std::string(kTimeConversion));
+        else if (mssql && a.kind == Kind::Time && b.kind == Kind::Text)
+            Mark(right, right_end, std::string(kTimeConversion));
+        else if (a.kind == Kind::Text && b.kind == Kind::Number)
             Mark(left, k, mssql ? b.number : "number");
         else if (a.kind == Kind::Number && b.kind == Kind::Text)
             Mark(right, right_end, mssql ? a.number : "number");
@@ -320,6 +351,12 @@ private:
             }
             if (m_items.IsWord(w, end, "WHEN"))
                 values.emplace_back(w + 1, RightOperandEnd(w + 1));
+        }
+        // Oracle compares the operand only with values of its type family (ORA-00932).
+        if (m_dialect == NumberDialect::Oracle) {
+            std::vector<std::pair<size_t, size_t>> all{{k + 1, operand_end}};
+            all.insert(all.end(), values.begin(), values.end());
+            ConvertToHighest(all);
         }
         Decide(k + 1, operand_end, values);
     }
@@ -370,6 +407,197 @@ private:
             }
         }
         Decide(args[0].first, args[0].second, {args[1]}, false);
+    }
+
+    // Whether item i is the keyword UNION, EXCEPT, INTERSECT or MINUS.
+    bool IsSetOperator(size_t i) const {
+        return i >= m_begin && i < m_end && At(i).kind == TokenKind::Word && m_keyword(i) &&
+               IsOneOf(At(i).text, {"UNION", "EXCEPT", "INTERSECT", "MINUS"});
+    }
+
+    // SELECT ... UNION [ALL] SELECT ... (EXCEPT, INTERSECT and MINUS alike) at its first SELECT:
+    // the values at one place of the SELECTs make one column of one type. MS SQL converts each
+    // to the type of the highest precedence among them (a datetime over the numbers, the widest
+    // number over the texts); Oracle refuses values of different type families (ORA-01790).
+    void Compound(size_t select) {
+        std::vector<std::pair<size_t, size_t>> members; // each SELECT and the item behind it
+        size_t begin = select, k = select + 1;
+        for (; k < m_end && !m_items.IsSymbol(k, m_end, ")") && !m_items.IsSymbol(k, m_end, ";");
+             k = m_items.Skip(k)) {
+            if (!IsSetOperator(k))
+                continue;
+            members.emplace_back(begin, k);
+            size_t next = k + 1;
+            if (m_items.IsWord(next, m_end, "ALL") || m_items.IsWord(next, m_end, "DISTINCT"))
+                ++next;
+            if (!m_items.IsWord(next, m_end, "SELECT"))
+                return; // a query in parentheses: its values are not seen here
+            begin = next;
+            k = next;
+        }
+        if (members.empty())
+            return;
+        members.emplace_back(begin, std::min(k, m_end));
+        std::vector<std::vector<std::pair<size_t, size_t>>> values;
+        for (const auto& [member, member_end] : members) {
+            values.push_back(SelectedValues(member, member_end));
+            if (values.back().size() != values.front().size())
+                return;
+        }
+        using Kind = OperandType::Kind;
+        for (size_t column = 0; column < values.front().size(); ++column) {
+            std::vector<std::pair<size_t, size_t>> places;
+            bool texts = false, times = false, numbers = false;
+            for (const auto& member : values) {
+                places.push_back(member[column]);
+                const auto [begin_value, end_value] = member[column];
+                const OperandType type =
+                    end_value > begin_value ? TypeOf(begin_value, end_value) : OperandType();
+                texts = texts || (!type.null && type.kind == Kind::Text);
+                times = times || (!type.null && type.kind == Kind::Time);
+                numbers = numbers || (!type.null && type.kind == Kind::Number);
+            }
+            if (texts + times + numbers < 2)
+                continue;
+            if (m_dialect == NumberDialect::Oracle)
+                throw ServerError(ErrorKind::Conversion,
+                                  "ORA-01790: expression must have same datatype as "
+                                  "corresponding expression",
+                                  1790);
+            ConvertToHighest(places);
+        }
+    }
+
+    // The values [begin, end) that make one result (a column of a UNION, COALESCE's arguments,
+    // a CASE's results): on MS SQL each converts to the type of the highest precedence among
+    // them, a text and a number to a datetime beside one, a text to the widest number beside
+    // one; Oracle refuses values of different type families (ORA-00932). NULL and values of no
+    // type stay.
+    void ConvertToHighest(const std::vector<std::pair<size_t, size_t>>& values) {
+        using Kind = OperandType::Kind;
+        std::vector<Kind> kinds;
+        bool texts = false, times = false, numbers = false;
+        std::string number;
+        for (const auto& [begin, end] : values) {
+            const OperandType type = end > begin ? TypeOf(begin, end) : OperandType();
+            kinds.push_back(type.null ? Kind::Unknown : type.kind);
+            texts = texts || kinds.back() == Kind::Text;
+            times = times || kinds.back() == Kind::Time;
+            numbers = numbers || kinds.back() == Kind::Number;
+            if (kinds.back() == Kind::Number)
+                number = Wider(number, type.number);
+        }
+        if (texts + times + numbers < 2)
+            return;
+        if (m_dialect == NumberDialect::Oracle) {
+            const auto name = [](Kind kind) {
+                return kind == Kind::Number ? "NUMBER" : kind == Kind::Text ? "CHAR" : "DATE";
+            };
+            Kind first = Kind::Unknown;
+            for (const Kind kind : kinds) {
+                if (kind != Kind::Number && kind != Kind::Text && kind != Kind::Time)
+                    continue;
+                if (first == Kind::Unknown)
+                    first = kind;
+                else if (kind != first)
+                    throw ServerError(ErrorKind::Conversion,
+                                      std::string("ORA-00932: inconsistent datatypes: expected ") +
+                                          name(first) + " got " + name(kind),
+                                      932);
+            }
+        }
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (times && (kinds[k] == Kind::Text || kinds[k] == Kind::Number))
+                Mark(values[k].first, values[k].second, std::string(kTimeConversion));
+            else if (!times && kinds[k] == Kind::Text)
+                Mark(values[k].first, values[k].second, number);
+        }
+    }
+
+    // On MS SQL, ISNULL(a, b) at item k is of a's type: b converts to a's number or time type.
+    // COALESCE(...) at item k and a CASE's results (THEN and ELSE) are of the highest type among
+    // them on MS SQL, of one type family on Oracle (ConvertToHighest); MS SQL refuses COALESCE
+    // of NULL constants alone (4127).
+    void ResultsOfOneType(size_t k) {
+        if (m_items.IsWord(k, m_end, "CASE")) {
+            const size_t end = m_items.CaseEnd(k, m_end);
+            std::vector<std::pair<size_t, size_t>> results;
+            for (size_t w = k + 1; w < end; w = m_items.Skip(w)) {
+                if (m_items.IsWord(w, end, "CASE")) {
+                    w = m_items.CaseEnd(w, end);
+                    continue;
+                }
+                if (m_items.IsWord(w, end, "THEN") || m_items.IsWord(w, end, "ELSE"))
+                    results.emplace_back(w + 1, RightOperandEnd(w + 1));
+            }
+            ConvertToHighest(results);
+            return;
+        }
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (m_items.IsWord(k, m_end, "COALESCE")) {
+            const bool all_null = std::all_of(args.begin(), args.end(), [&](const auto& arg) {
+                return arg.second == arg.first + 1 && At(arg.first).Is("NULL");
+            });
+            if (all_null && m_dialect == NumberDialect::MSSql)
+                throw ServerError(ErrorKind::Syntax,
+                                  "At least one of the arguments to COALESCE must be an "
+                                  "expression that is not the NULL constant.",
+                                  4127);
+            ConvertToHighest(args);
+            return;
+        }
+        if (args.size() != 2 || m_dialect != NumberDialect::MSSql)
+            return;
+        using Kind = OperandType::Kind;
+        const OperandType first = TypeOf(args[0].first, args[0].second);
+        const OperandType second = TypeOf(args[1].first, args[1].second);
+        if (first.null || second.null || second.kind != Kind::Text)
+            return;
+        if (first.kind == Kind::Number)
+            Mark(args[1].first, args[1].second, first.number);
+        else if (first.kind == Kind::Time)
+            Mark(args[1].first, args[1].second, std::string(kTimeConversion));
+    }
+
+    // Oracle's GREATEST(...), LEAST(...) or NVL(a, b) at item k: every argument converts to the
+    // first's type, a text to a number (ORA-01722 where it holds none) or a DATE, a number to
+    // its text as TO_CHAR writes it; a DATE beside a number is refused (ORA-00932).
+    void OfFirstArgumentType(size_t k) {
+        using Kind = OperandType::Kind;
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.size() < 2)
+            return;
+        const OperandType first = TypeOf(args[0].first, args[0].second);
+        if (first.null)
+            return;
+        for (size_t n = 1; n < args.size(); ++n) {
+            const auto [begin, end] = args[n];
+            const OperandType type = TypeOf(begin, end);
+            if (type.null)
+                continue;
+            if ((first.kind == Kind::Time && type.kind == Kind::Number) ||
+                (first.kind == Kind::Number && type.kind == Kind::Time))
+                throw ServerError(
+                    ErrorKind::Conversion,
+                    std::string("ORA-00932: inconsistent datatypes: expected ") +
+                        (first.kind == Kind::Time ? "DATE got NUMBER" : "NUMBER got DATE"),
+                    932);
+            if (first.kind == Kind::Number && type.kind == Kind::Text)
+                Mark(begin, end, "number");
+            else if (first.kind == Kind::Time && type.kind == Kind::Text)
+                Mark(begin, end, std::string(kTimeConversion));
+            else if (first.kind == Kind::Text && type.kind == Kind::Number)
+                Mark(begin, end, std::string(kNumberText));
+        }
+    }
+
+    // FLOOR(x) or CEILING(x) at item k on MS SQL: of a decimal or money x a whole number of x's
+    // type (-2 for FLOOR(-1.5)), not a float; of an integer or a float one of that type.
+    void WholeOfExact(size_t k) {
+        const size_t close = m_items.Match(k + 1);
+        const std::optional<Scale> scale = WrittenScale(k + 2, close);
+        if (scale && !scale->integer && m_typing.conversions[k].empty())
+            Mark(k, close + 1, "numeric(38,0)");
     }
 
     // SUM(x) or AVG(x) at item k: a text MS SQL refuses, Oracle converts to a number.
@@ -538,6 +766,24 @@ private:
             IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
             TextAssigned(args[1].first, args[1].second,
                          m_items.Original(args[0].first, args[0].second));
+        // A float in the style 0, 1 (8 digits, an exponent always) or 2 (16 digits); another
+        // style of a float is not served.
+        if (args.size() == 3 &&
+            IsCharacterTypeName(m_items.Original(args[0].first, args[0].second))) {
+            const auto [begin, end] = args[1];
+            const OperandType value = TypeOf(begin, end);
+            if (value.kind != OperandType::Kind::Number ||
+                !IsOneOf(TypeName(value.number), {"float", "real"}))
+                return;
+            const std::string style = m_items.Original(args[2].first, args[2].second);
+            if (!IsOneOf(style, {"0", "1", "2"}))
+                throw ServerError(ErrorKind::NotSupported,
+                                  "not served by this personality: the style " + style +
+                                      " of a float (" + m_items.Original(k, close + 1) + ")");
+            Mark(begin, end,
+                 std::string(kFloatText) + style + " " +
+                     m_items.Original(args[0].first, args[0].second));
+        }
     }
 
     // ISNULL(column, x) on MS SQL: x takes the type of the sized character column, a text cut
@@ -568,13 +814,18 @@ private:
     // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
     // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5'), MS SQL a datetime in
     // the style 0 ('Oct  1 2023 10:20AM') and a decimal or money value with the digits of its
-    // scale, failing beyond the target's length.
+    // scale, a float with at most 6 significant digits, failing beyond the target's length.
     void TextAssigned(size_t begin, size_t end, std::string_view target = {}) {
         const OperandType value = TypeOf(begin, end);
         if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
             Mark(begin, end, std::string(kNumberText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
+                 IsOneOf(TypeName(value.number), {"float", "real"}))
+            Mark(begin, end,
+                 std::string(kFloatText) + "0" +
+                     (target.empty() ? std::string() : " " + std::string(target)));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number) {
             // A decimal or money value keeps the digits of its scale ('5.00').
             const std::optional<Scale> scale = WrittenScale(begin, end);

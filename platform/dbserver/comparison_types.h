@@ -11,14 +11,14 @@
 // A value written into a character type (UPDATE's SET, INSERT's values or query, with or without
 // a column list, CAST and MS SQL's CONVERT without a style) is marked to take the server's text
 // (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it, on MS
-// SQL a datetime in the style 0 and a decimal or money column's value with the digits of its
-// scale; MS SQL's ISNULL cuts a text replacement to the length of its sized character column.
-// An operand's type is that of its column (of a table, a view or the personality's catalogue,
-// column_types.h; of a derived table's query), literal or marker, of its function's result as
-// expression_types.h declares it, of a CASE's results or of a subquery's column, of a time's
-// arithmetic, or of a value of the server's own (the time, ROWNUM, a sequence's NEXTVAL, @@
-// variables). An operand of no such type (a function that has no entry there, a column of no
-// table of the statement, a variable, a mix of types the server refuses) is refused (not
+// SQL a datetime in the style 0, a float in the style 0 and a decimal or money column's value
+// with the digits of its scale; MS SQL's ISNULL cuts a text replacement to the length of its sized
+// character column. An operand's type is that of its column (of a table, a view or the
+// personality's catalogue, column_types.h; of a derived table's query), literal or marker, of its
+// function's result as expression_types.h declares it, of a CASE's results or of a subquery's
+// column, of a time's arithmetic, or of a value of the server's own (the time, ROWNUM, a sequence's
+// NEXTVAL, @@ variables). An operand of no such type (a function that has no entry there, a column
+// of no table of the statement, a variable, a mix of types the server refuses) is refused (not
 // supported), never compared as stored; a comparison with NULL and one of two binary values need
 // no type, and a column declared without a type (a table made outside the personalities) compares
 // as stored. MS SQL refuses a sum or average of a character column (8117). The columns' types are
@@ -49,6 +49,11 @@ inline constexpr std::string_view kTimeText = "time text";
 // digits of its scale, which follows this prefix, and for a CAST or CONVERT the type, whose
 // length it must fit ("scaled text 2", "scaled text 2 varchar(10)").
 inline constexpr std::string_view kScaledText = "scaled text ";
+// MS SQL's writing of a float value into a character type: this prefix, the style (0: at most
+// 6 significant digits, an exponent where the number needs one, '1.23457e+006'; 1: 8 digits and
+// an exponent; 2: 16 digits and an exponent) and for a CAST or CONVERT the type behind a blank
+// ("float text0", "float text1 varchar(20)").
+inline constexpr std::string_view kFloatText = "float text";
 // MS SQL's conversion of a text to a sized character type ("character varchar(3)"): the text
 // cut to the type's length.
 inline constexpr std::string_view kCharacterType = "character ";
@@ -64,8 +69,8 @@ inline constexpr std::string_view kDecimalArithmetic = "decimal arithmetic";
 struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
-    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText, kScaledText and the scale or
-    // kCharacterType and the type; else empty.
+    // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText, kScaledText and the scale,
+    // kFloatText or kCharacterType and the type; else empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <strings.h>
@@ -171,6 +172,20 @@ void ToMoney(sqlite3_context* context, sqlite3_value* value) {
     sqlite3_result_double(context, std::round(number * 10000) / 10000);
 }
 
+// The value converted to the number type (type_text read as type); false for another type.
+bool ResultAsNumber(sqlite3_context* context, const std::string& type_text, const TargetType& type,
+                    sqlite3_value* value) {
+    if (const auto number = MSSqlNumberTypeOf(type_text))
+        ResultAsNumberType(context, *number, value);
+    else if (type.name == "bit")
+        ToBit(context, type, value);
+    else if (IsOneOf(type.name, {"money", "smallmoney"}))
+        ToMoney(context, value);
+    else
+        return false;
+    return true;
+}
+
 // vtl_convert('type', value [, style])
 void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     TargetType type;
@@ -187,12 +202,8 @@ void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         return ToCharacters(context, type, argv[1], style);
     if (IsOneOf(type.name, {"datetime", "smalldatetime"}))
         return ToDateTime(context, type, argv[1], style);
-    if (const auto number = MSSqlNumberTypeOf(type_text))
-        return ResultAsNumberType(context, *number, argv[1]);
-    if (type.name == "bit")
-        return ToBit(context, type, argv[1]);
-    if (IsOneOf(type.name, {"money", "smallmoney"}))
-        return ToMoney(context, argv[1]);
+    if (ResultAsNumber(context, type_text, type, argv[1]))
+        return;
     FailFunction(context, ServerError(ErrorKind::Syntax,
                                       "Type " + type_text + " is not a defined system type.", 243));
 }
@@ -230,7 +241,46 @@ void ScaledTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv
     ResultText(context, text);
 }
 
+// The float as the server writes it in a style: 0 at most 6 significant digits, with an
+// exponent where the number is below 0.0001 or of more than 6 digits before its point
+// ('1.23457e+006', '1e-005', '0.333333'); 1 and 2 always with an exponent, of 8 and of 16
+// digits ('1.2345670e+006'). An exponent has at least 3 digits.
+std::string FloatText(double number, int style) {
+    char text[64];
+    std::snprintf(text, sizeof text, style == 1 ? "%.7e" : style == 2 ? "%.15e" : "%.6g", number);
+    std::string written = text;
+    const size_t exponent = written.find('e');
+    if (exponent != std::string::npos && exponent + 2 < written.size()) {
+        const size_t digits = written.size() - exponent - 2;
+        if (digits < 3)
+            written.insert(exponent + 2, 3 - digits, '0');
+    }
+    return written;
+}
+
+// vtl_float_text(value, style [, 'type']): a float value as the server writes it into a
+// character type (FloatText); a text stays as it is. Beyond the length of the type it fails
+// (8115).
+void FloatTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const int kind = sqlite3_value_type(argv[0]);
+    if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
+        return sqlite3_result_value(context, argv[0]);
+    const std::string text = FloatText(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1]));
+    TargetType type;
+    if (argc > 2 && ReadType(ArgumentText(argv[2]), type) && type.length != kMaxLength &&
+        text.size() > static_cast<size_t>(type.length))
+        return FailFunction(context,
+                            ServerError(ErrorKind::Overflow,
+                                        "Arithmetic overflow error converting float to data "
+                                        "type " +
+                                            type.name + ".",
+                                        8115));
+    ResultText(context, text);
+}
+
 constexpr SqlFunction kFunctions[] = {
+    {"vtl_float_text", 2, true, FloatTextFunction},
+    {"vtl_float_text", 3, true, FloatTextFunction},
     {"vtl_convert", 2, true, ConvertFunction},
     {"vtl_convert", 3, true, ConvertFunction},
     {"vtl_scaled_text", 2, true, ScaledTextFunction},
@@ -238,6 +288,12 @@ constexpr SqlFunction kFunctions[] = {
 };
 
 } // namespace
+
+bool ResultAsMSSqlNumber(sqlite3_context* context, std::string_view type, sqlite3_value* value) {
+    const std::string type_text(type);
+    TargetType target;
+    return ReadType(type_text, target) && ResultAsNumber(context, type_text, target, value);
+}
 
 void AttachMSSqlConvertFunction(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);

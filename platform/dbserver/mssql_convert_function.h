@@ -5,10 +5,21 @@
 // and nchar padded with blanks; a datetime in the date styles of server_datetime.h), to datetime
 // and smalldatetime, and to the integer and decimal types. Throws ServerError.
 
+#include <string_view>
+
+struct sqlite3_context;
+struct sqlite3_value;
+
 namespace platform::dbserver {
 
 class ServerConnection;
 
 void AttachMSSqlConvertFunction(ServerConnection& connection);
+
+// Sets the call's result to the value converted to the number type named (an integer or decimal
+// type, float, bit, money or smallmoney, case ignored) as CONVERT converts it without a style,
+// or fails the call with the server's error; false, the result left unset, for a type that is
+// no number type.
+bool ResultAsMSSqlNumber(sqlite3_context* context, std::string_view type, sqlite3_value* value);
 
 } // namespace platform::dbserver

@@ -3,6 +3,7 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -238,11 +239,19 @@ ServerError DateRangeError(ServerTimeType type) {
 
 ServerError DateConversionError(sqlite3_value* value) {
     // Digits and the separators of dates and times only: a time written in a form the server
-    // reads, whose fields are out of range (month 13, February 30, hour 25).
+    // reads, whose fields are out of range (month 13, February 30, hour 25). A date of digits
+    // alone is such a form only of 4 (a year), 6 or 8 digits: '40000' is no date at all.
     const std::string text = ArgumentText(value);
+    const size_t first = text.find_first_not_of(' ');
+    const size_t date_end = std::min(text.find_first_of(" T", first), text.size());
+    const std::string_view date = first == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(text).substr(first, date_end - first);
+    const bool digits_only = date.find_first_not_of("0123456789") == std::string_view::npos;
     const bool numeric = sqlite3_value_type(value) == SQLITE_TEXT &&
                          text.find_first_of("0123456789") != std::string::npos &&
-                         text.find_first_not_of("0123456789-./: T") == std::string::npos;
+                         text.find_first_not_of("0123456789-./: T") == std::string::npos &&
+                         (!digits_only || date.size() == 4 || date.size() == 6 || date.size() == 8);
     if (numeric)
         return ServerError(ErrorKind::Conversion,
                            "The conversion of a char data type to a datetime data type resulted "

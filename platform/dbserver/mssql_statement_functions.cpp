@@ -1,7 +1,7 @@
 #include "platform/dbserver/mssql_statement_functions.h"
 
+#include "platform/dbserver/mssql_convert_function.h"
 #include "platform/dbserver/mssql_date_functions.h"
-#include "platform/dbserver/mssql_number_conversion.h"
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
@@ -87,16 +87,16 @@ std::string DeclaredType(StatementCache& statements, const std::string& tables,
 
 // vtl_typed_literal('text', 'tables', column): a text literal that meets the column, read as
 // the column's type reads it: a time for a datetime column, a number as the server converts a
-// varchar for a number column.
+// varchar for a number column (of a bit column the words TRUE and FALSE too).
 void TypedLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_value(context, argv[0]);
     const std::string declared =
         DeclaredType(ConnectionOf(context).statements(), ArgumentText(argv[1]), argv[2]);
     if (!IsDateTimeType(declared.c_str())) {
-        if (const auto number = MSSqlNumberTypeOf(declared))
-            return ResultAsNumberType(context, *number, argv[0]);
-        return sqlite3_result_value(context, argv[0]);
+        if (!ResultAsMSSqlNumber(context, declared, argv[0]))
+            sqlite3_result_value(context, argv[0]);
+        return;
     }
     std::optional<ServerError> error;
     const auto time = KeptServerTimeOfValue(argv[0],

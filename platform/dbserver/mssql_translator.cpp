@@ -579,6 +579,19 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         operand.converted = true;
         return;
     }
+    if (type.starts_with(kFloatText)) {
+        // "float text0" or "float text1 varchar(10)": the style, the character type.
+        const std::string style = type.substr(kFloatText.size(), 1);
+        const std::string target = type.substr(kFloatText.size() + 1);
+        operand.body = "vtl_float_text(" + operand.body + ", " + style +
+                       (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
+                       ")";
+        operand.type = Type::Text;
+        operand.column = operand.composite = operand.concatenation = false;
+        operand.exact = false;
+        operand.converted = true;
+        return;
+    }
     if (type.starts_with(kCharacterType)) {
         operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
                        operand.body + ")";

@@ -4,6 +4,7 @@
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_datetime.h"
+#include "platform/dbserver/oracle_number_format.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -266,7 +267,7 @@ void ToCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     ResultText(context, *text);
 }
 
-// TO_NUMBER(text [, format]): a format lets "," group the digits.
+// TO_NUMBER(text [, format]): a format model read as oracle_number_format.h says.
 void ToNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
@@ -275,12 +276,25 @@ void ToNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
         return sqlite3_result_value(context, argv[0]);
     std::string text = ArgumentText(argv[0]);
     if (argc > 1) {
-        std::string plain;
-        for (const char c : text) {
-            if (c != ',')
-                plain += c;
+        const std::string format = ArgumentText(argv[1]);
+        FormattedNumber read = ReadFormattedNumber(text, format);
+        switch (read.outcome) {
+        case FormattedNumber::Outcome::Number:
+            text = std::move(read.plain);
+            break;
+        case FormattedNumber::Outcome::NotANumber:
+            return FailFunction(context, InvalidNumber());
+        case FormattedNumber::Outcome::NotServed:
+            return FailFunction(context,
+                                ServerError(ErrorKind::NotSupported,
+                                            "not served by this personality: the number format "
+                                            "model '" +
+                                                format + "' of TO_NUMBER"));
+        case FormattedNumber::Outcome::BadFormat:
+            return FailFunction(
+                context,
+                ServerError(ErrorKind::Syntax, "ORA-01481: invalid number format model", 1481));
         }
-        text = plain;
     }
     const std::optional<double> number = NumberOfText(text);
     if (!number)

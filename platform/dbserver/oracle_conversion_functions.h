@@ -3,10 +3,10 @@
 // Oracle writes it, or by a format of 9, 0, ".", "D", ",", "G" and "FM") and of a date (by a
 // format of YYYY, YY, MM, MON, MONTH, DD, DY, DAY, HH24, HH12, HH, MI, SS, AM and PM, quoted texts
 // and punctuation; "DD-MON-RR" without one), TO_NUMBER of a text (ORA-01722 for one that is no
-// number), DECODE (NULL matches NULL; a number search compares numbers), LPAD, RPAD, INITCAP,
-// TRANSLATE, INSTR with a
-// start and an occurrence (counted backwards from a negative start), ADD_MONTHS (the last day of
-// a month stays the last day). Throws ServerError.
+// number; with a format model as oracle_number_format.h reads it), DECODE (NULL matches NULL; a
+// number search compares numbers), LPAD, RPAD, INITCAP, TRANSLATE, INSTR with a start and an
+// occurrence (counted backwards from a negative start), ADD_MONTHS (the last day of a month stays
+// the last day). Throws ServerError.
 
 #include <string>
 

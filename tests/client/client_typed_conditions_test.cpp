@@ -117,3 +117,34 @@ TEST(ClientTypedConditionsTest, ALetterBeyondAsciiSortsBesideItsBaseLetter) {
 }
 
 } // namespace
+
+namespace {
+
+// MS SQL compares texts without their trailing blanks, also those of two tables in a join: a
+// loop over the records whose name no other table holds leaves the record whose name it holds
+// with a blank behind.
+TEST(ClientTypedConditionsTest, AJoinComparesTextsWithoutTrailingBlanks) {
+    std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+    const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kDemoPassword);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.database_file.c_str(), &db), SQLITE_OK);
+    platform::dbserver::AttachCaseFunctions(db);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE HN (V varchar(20) COLLATE NOCASE); "
+                           "INSERT INTO HN VALUES ('link demo 2 ')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const clienttest::ClientRun run = RunAsDemo(
+        {"call", "___ShellnoSubst",
+         "___ForAllRela(db=ELEMENT \"NAME = 'Link demo 2' AND QELKEY NOT IN (SELECT e.QELKEY "
+         "FROM ELEMENT e JOIN HN h ON h.V = e.NAME)\" ___DeleteRecord 2)"},
+        kDemoPassword);
+    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    const clienttest::ClientRun kept =
+        RunAsDemo({"select", "ELEMENT", "NAME = 'Link demo 2'"}, kDemoPassword);
+    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+}
+
+} // namespace

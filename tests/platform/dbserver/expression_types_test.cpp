@@ -136,7 +136,8 @@ TEST_P(ExpressionTypesTest, ATextThatMeetsANumberConvertsOrFails) {
     const std::vector<Case> kCases = {
         {"DELETE FROM E WHERE NAME IN (5, 'Delete demo')", kNoNumber},
         {"DELETE FROM E WHERE ID NOT IN (SELECT V FROM E)", kNoNumber},
-        {"DELETE FROM E WHERE CASE V WHEN 7 THEN 1 ELSE 0 END = 1", kNoNumber},
+        // Oracle compares a simple CASE's operand only with values of its type family.
+        {"DELETE FROM E WHERE CASE V WHEN 7 THEN 1 ELSE 0 END = 1", Oracle() ? 932 : kNoNumber},
         {"DELETE FROM E WHERE V * 1 = 0", kNoNumber},
         {"DELETE FROM E WHERE V / 1 = 0", kNoNumber},
         {Oracle() ? "DELETE FROM E WHERE (SELECT SUM(V) FROM E) = 0"
@@ -190,9 +191,9 @@ TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
         {"DELETE FROM E WHERE NAME IN (SELECT Y FROM (SELECT RIGHTS AS Y FROM E) D)", kNoNumber},
         // A select list's alias is no column of the statement's tables.
         {"DELETE FROM E WHERE ID IN (SELECT ID AS X FROM E WHERE X = 1)", Oracle() ? 904 : 207},
-        {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1"
-                  : "DELETE FROM E WHERE ID = @x",
-         kRefused},
+        {Oracle() ? "" : "DELETE FROM E WHERE ID = @x", kRefused},
+        // Oracle takes a CASE's results of one type family only.
+        {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1" : "", 932},
         {"DELETE FROM E WHERE ID IN (SELECT Y FROM (SELECT hex(V) AS Y FROM E) D)", kRefused},
         {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", 0},
     };

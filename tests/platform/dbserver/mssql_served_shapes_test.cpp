@@ -161,8 +161,19 @@ TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
     EXPECT_EQ(
         FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 12, '1.5'"); }).native(),
         245);
-    // '40000' is no time (the engine would take it for a number of days).
-    FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 13, '40000'"); });
+    // '40000' is no time (the engine would take it for a number of days); a time of a form
+    // the server reads whose month is out of range fails otherwise.
+    for (const auto& c :
+         {std::pair{"INSERT INTO P (ID, DT) SELECT 13, '40000'", 241},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, ' 1234567 ')", 241},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, '20231301')", 242},
+          std::pair{"INSERT INTO P (ID, DT) VALUES (13, '2023-13-01 10:00')", 242}}) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.first); }).native(), c.second);
+    }
+    EXPECT_EQ(
+        FailureOf([&] { Single(*m_connection, "SELECT CAST('40000' AS datetime)"); }).native(),
+        241);
     EXPECT_EQ(Rows(), "4");
     Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 14, '2023'");
     Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 15, ' 7 ' UNION ALL SELECT 16, '8'");
@@ -248,6 +259,150 @@ TEST_F(MSSqlServedShapesTest, XactAbortRollsTheTransactionBackAtAFailure) {
     FailureOf([&] { Run(*m_connection, "INSERT INTO P (ID, GRP) VALUES (1, 'b')"); });
     Run(*m_connection, "COMMIT");
     EXPECT_EQ(Rows(), "6");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MSSqlServedShapesTest, TextsOfTwoTablesCompareWithoutTrailingBlanks) {
+    // The server compares texts as if padded with blanks, whichever table holds them.
+    Run(*m_connection, "CREATE TABLE HN (V varchar(20))");
+    Run(*m_connection, "INSERT INTO HN VALUES ('ABC ')");
+    Run(*m_connection, "INSERT INTO HN VALUES ('y')");
+    struct Case {
+        const char* statement;
+        const char* answer;
+    };
+    const Case kCases[] = {
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON h.V = p.V", "1"},
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON p.V = h.V", "1"},
+        {"SELECT COUNT(*) FROM P p, HN h WHERE h.V = p.V", "1"},
+        {"SELECT COUNT(*) FROM P a JOIN P b ON a.GRP = b.GRP", "6"},
+        {"SELECT COUNT(*) FROM P p JOIN HN h ON h.V = p.GRP", "1"},
+        {"SELECT COUNT(*) FROM P WHERE ID NOT IN (SELECT p.ID FROM P p JOIN HN h ON h.V = p.V)",
+         "3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+    }
+    Run(*m_connection,
+        "DELETE FROM P WHERE ID = 1 AND ID NOT IN (SELECT p.ID FROM P p JOIN HN h ON h.V = p.V)");
+    EXPECT_EQ(Rows(), "4");
+}
+
+} // namespace
+
+namespace {
+
+// Values of different types that make one value (a UNION's column, ISNULL, COALESCE, a CASE's
+// results, a comparison, + and -) take the type of the highest precedence: a text converts to
+// the number or datetime beside it, failing where it holds none.
+TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
+    Run(*m_connection, "CREATE TABLE B (ID int, F bit, N int, M money)");
+    Run(*m_connection, "INSERT INTO B VALUES (1, 1, NULL, 2.5)");
+    struct Case {
+        const char* statement;
+        const char* answer; // nullptr where the server fails
+        int native;
+    };
+    const Case kCases[] = {
+        // A bit against the words true and false.
+        {"SELECT COUNT(*) FROM B WHERE F = 'true'", "1", 0},
+        {"SELECT COUNT(*) FROM B WHERE F = ' FALSE '", "0", 0},
+        {"SELECT COUNT(*) FROM B WHERE 'true' = F AND F IN ('false', 'true')", "1", 0},
+        {"SELECT COUNT(*) FROM B WHERE F = 'yes'", nullptr, 245},
+        {"SELECT COUNT(*) FROM B WHERE M = 'abc'", nullptr, 235},
+        {"SELECT COUNT(*) FROM B WHERE M = ' 2.5'", "1", 0},
+        // The columns of a UNION.
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT '1') d", "4", 0},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION ALL SELECT NULL) d", "5", 0},
+        {"SELECT COUNT(*) FROM P WHERE ID IN (SELECT AMT FROM P UNION SELECT ' 3 ')", "1", 0},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT V FROM P WHERE ID = 3) d", nullptr,
+         245},
+        {"SELECT 1, 'a' UNION SELECT 2, 1", nullptr, 245},
+        {"SELECT MAX(x) FROM (SELECT DT AS x FROM P UNION SELECT '20240101') d",
+         "2024-01-01 00:00:00", 0},
+        {"SELECT COUNT(*) FROM (SELECT DT FROM P UNION SELECT 'x') d", nullptr, 241},
+        // ISNULL takes its first argument's type, COALESCE and CASE the highest of theirs.
+        {"SELECT ISNULL(N, '') FROM B", "0", 0},
+        {"SELECT ISNULL(N, 'a') FROM B", nullptr, 245},
+        {"SELECT ISNULL(DT, 'x') FROM P WHERE ID = 5", nullptr, 241},
+        {"SELECT COALESCE(N, '7') + 1 FROM B", "8", 0},
+        {"SELECT COALESCE(N, 'a') FROM B", nullptr, 245},
+        {"SELECT COALESCE(NULL, NULL)", nullptr, 4127},
+        {"SELECT CASE WHEN ID = 1 THEN '5' ELSE 2 END + 1 FROM B", "6", 0},
+        {"SELECT CASE ID WHEN 1 THEN 'a' ELSE 2 END FROM B", nullptr, 245},
+        {"SELECT COUNT(*) FROM P WHERE CASE WHEN ID = 1 THEN V ELSE AMT END = 10", nullptr, 245},
+        // A text beside a datetime in + converts to a datetime.
+        {"SELECT 'Date: ' + DT FROM P WHERE ID = 1", nullptr, 241},
+        {"SELECT '19000102' + DT FROM P WHERE ID = 1", "2000-01-02 00:00:00", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.answer) {
+            EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+            continue;
+        }
+        const ServerError error = FailureOf([&] { Single(*m_connection, c.statement); });
+        EXPECT_EQ(error.native(), c.native) << error.what();
+    }
+    // A condition the server fails at the row of ID 5 (no DT, V no time) deletes nothing.
+    for (const char* statement :
+         {"DELETE FROM P WHERE ISNULL(DT, V) > '20000101'",
+          "DELETE FROM P WHERE COALESCE(DT, V, 0) > '20000101'",
+          "DELETE FROM P WHERE CASE WHEN ID < 5 THEN DT ELSE V END > '20000101'",
+          "DELETE FROM P WHERE ID IN (SELECT ID FROM P UNION SELECT V FROM P)"}) {
+        SCOPED_TRACE(statement);
+        FailureOf([&] { Run(*m_connection, statement); });
+        EXPECT_EQ(Rows(), "4");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A float is written into a text in the style 0 (at most 6 significant digits); FLOOR and
+// CEILING of a decimal are whole numbers of the decimal's type, not floats.
+TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
+    Run(*m_connection, "CREATE TABLE F (ID int, FL float, D decimal(10,2), T varchar(20))");
+    Run(*m_connection, "INSERT INTO F VALUES (1, 1234567, 2.5, NULL)");
+    struct Case {
+        const char* statement;
+        const char* answer; // nullptr where the server fails
+    };
+    const Case kCases[] = {
+        {"SELECT CAST(FL AS varchar(30)) FROM F", "1.23457e+006"},
+        {"SELECT CONVERT(varchar(30), FL) FROM F", "1.23457e+006"},
+        {"SELECT 'x' + CAST(FL / 10 AS varchar) FROM F", "x123457"},
+        {"SELECT CAST(0.00001e0 AS varchar(30))", "1e-005"},
+        {"SELECT CAST(1e0 / 3 AS varchar(30))", "0.333333"},
+        {"SELECT CAST(CAST(2 AS float) AS varchar(10))", "2"},
+        {"SELECT COUNT(*) FROM F WHERE FL LIKE '1.2%e+006'", "1"},
+        {"SELECT CONVERT(varchar(30), FL, 0) FROM F", "1.23457e+006"},
+        {"SELECT CONVERT(varchar(30), FL, 1) FROM F", "1.2345670e+006"},
+        {"SELECT CONVERT(varchar(30), -FL / 1000, 2) FROM F", "-1.234567000000000e+003"},
+        {"SELECT CAST(FL AS varchar(5)) FROM F", nullptr},
+        {"SELECT FLOOR(-1.5)", "-2"},
+        {"SELECT CEILING(-1.5)", "-1"},
+        {"SELECT FLOOR(D) FROM F", "2"},
+        {"SELECT CEILING(D) + 1 FROM F", "4"},
+        {"SELECT FLOOR(-3) / 2", "-1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.answer)
+            EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+        else
+            EXPECT_EQ(FailureOf([&] { Single(*m_connection, c.statement); }).native(), 8115);
+    }
+    const ServerError refused =
+        FailureOf([&] { Single(*m_connection, "SELECT CONVERT(varchar(30), FL, 3) FROM F"); });
+    EXPECT_EQ(refused.kind(), ErrorKind::NotSupported) << refused.what();
+    Run(*m_connection, "UPDATE F SET T = FL * 2");
+    EXPECT_EQ(Single(*m_connection, "SELECT T FROM F"), "2.46913e+006");
 }
 
 } // namespace

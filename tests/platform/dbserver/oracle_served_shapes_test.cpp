@@ -120,3 +120,68 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
 }
 
 } // namespace
+
+namespace {
+
+// GREATEST and LEAST convert every argument to the first one's type; the columns of a UNION
+// must be of one type family; TO_NUMBER reads a text by its format model.
+TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
+    struct Case {
+        const char* statement;
+        const char* answer; // nullptr where Oracle fails
+        LONG native;
+    };
+    const Case kCases[] = {
+        {"SELECT GREATEST(AMT, '5') FROM P WHERE ID = 1", "10", 0},
+        {"SELECT LEAST(AMT, ' 5') FROM P WHERE ID = 1", "5", 0},
+        {"SELECT COUNT(*) FROM P WHERE GREATEST(AMT, '5') = 10", "1", 0},
+        {"SELECT GREATEST('10', 9) FROM DUAL", "9", 0}, // compared as texts
+        {"SELECT LEAST('10', 9) FROM DUAL", "10", 0},
+        {"SELECT GREATEST(AMT, 'x') FROM P WHERE ID = 1", nullptr, 1722},
+        {"SELECT GREATEST(DT, 5) FROM P WHERE ID = 1", nullptr, 932},
+        // NVL converts its second argument to the first's type; COALESCE and CASE take values
+        // of one type family only.
+        {"SELECT NVL((SELECT AMT FROM P WHERE ID = 9), '7') + 1 FROM DUAL", "8", 0},
+        {"SELECT NVL((SELECT AMT FROM P WHERE ID = 9), 'x') FROM DUAL", nullptr, 1722},
+        {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), NULL, 3) FROM DUAL", "3", 0},
+        {"SELECT COALESCE((SELECT AMT FROM P WHERE ID = 9), '7') FROM DUAL", nullptr, 932},
+        {"SELECT CASE WHEN ID = 1 THEN 'a' ELSE 2 END FROM P WHERE ID = 1", nullptr, 932},
+        {"SELECT CASE V WHEN 'abc' THEN 1 END FROM P WHERE ID = 1", "1", 0},
+        {"SELECT CASE V WHEN 7 THEN 1 END FROM P WHERE ID = 1", nullptr, 932},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT NULL FROM DUAL) d", "5", 0},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM P UNION SELECT V FROM P) d", nullptr, 1790},
+        {"SELECT 1, 'a' FROM DUAL UNION SELECT 2, 1 FROM DUAL", nullptr, 1790},
+        {"SELECT TO_NUMBER('1,234.50', '9,999.99') FROM DUAL", "1234.5", 0},
+        {"SELECT TO_NUMBER(' 1,000 ', 'FM9G999D99') FROM DUAL", "1000", 0},
+        {"SELECT TO_NUMBER('$12.5', '$99.99') FROM DUAL", "12.5", 0},
+        {"SELECT TO_NUMBER('-12', 'S99') + TO_NUMBER('3-', '9S') FROM DUAL", "-15", 0},
+        {"SELECT TO_NUMBER('123', '99') FROM DUAL", nullptr, 1722},
+        {"SELECT TO_NUMBER('1234', '9,999') FROM DUAL", nullptr, 1722},
+        {"SELECT TO_NUMBER('1.234', '9.99') FROM DUAL", nullptr, 1722},
+        {"SELECT TO_NUMBER('12', '9,,.') FROM DUAL", nullptr, 1481},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.statement);
+        if (c.answer) {
+            EXPECT_EQ(First(c.statement), c.answer);
+            continue;
+        }
+        const Failure failure = FailureOf([&] { First(c.statement); });
+        EXPECT_EQ(failure.native, c.native) << failure.description;
+    }
+    // A format model of elements not served is refused, never read another way.
+    const Failure refused = FailureOf([&] { First("SELECT TO_NUMBER('1F', 'XX') FROM DUAL"); });
+    EXPECT_NE(refused.description.find("not served by this personality"), std::string::npos)
+        << refused.description;
+    for (const char* statement :
+         {"DELETE FROM P WHERE GREATEST(AMT, V) = 10",
+          "DELETE FROM P WHERE NVL(DT, V) > DATE '2000-01-01'",
+          "DELETE FROM P WHERE ID IN (SELECT ID FROM P UNION SELECT V FROM P)",
+          "DELETE FROM P WHERE ID = TO_NUMBER(V, '9,999')"}) {
+        SCOPED_TRACE(statement);
+        FailureOf([&] { Run(m_connection, statement); });
+        EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "4");
+    }
+}
+
+} // namespace
