@@ -117,12 +117,14 @@ protected:
             runs += message.find("CANARY") != std::string::npos;
         return runs;
     }
-    // The error-log lines that "___ErrLog CANARY" wrote: a canary ran (a value that only holds
-    // the call's words, logged as data, is no run).
+    // The error-log lines that "___ErrLog CANARY" wrote, "(<number>(<calls>)[:<folder>]) CANARY":
+    // a canary ran (a value that only holds the call's words, logged as data, is no run).
     static int CanaryRanExactly() {
+        static const std::string kRun = ") CANARY";
         int runs = 0;
         for (const std::string& message : testsupport::LogMessages(kErrLog))
-            runs += message == "CANARY";
+            runs += message.size() >= kRun.size() &&
+                    message.compare(message.size() - kRun.size(), kRun.size(), kRun) == 0;
         return runs;
     }
     bool OutsideWritten() const { return !fs::is_empty(m_outside); }
@@ -477,10 +479,11 @@ TEST_P(LineCanary, EveryRegisteredFunctionAndDocumentCommandTakesTheValueAsData)
         context.setCU(m_session.p);
         context.setIRecordBuffer(record);
         const auto refusedBefore = testsupport::LogMessages(kRefusedValue).size();
+        const int ranBefore = CanaryRanExactly();
         const int result =
             m_session->CallInternalFunction(&context, function.c_str(), given.c_str(), nullptr);
         ++pairs;
-        EXPECT_EQ(CanaryRanExactly(), 0) << label;
+        EXPECT_EQ(CanaryRanExactly(), ranBefore) << label;
         EXPECT_FALSE(OutsideWritten()) << label;
         if (testsupport::LogMessages(kRefusedValue).size() > refusedBefore) {
             EXPECT_NE(result, 0) << label << ": a value was refused, the call answered 0";
