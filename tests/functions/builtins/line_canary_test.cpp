@@ -299,7 +299,8 @@ const Called kFunctions[] = {
     {"___Shell", "wr(shell.txt) <V>"},
     {"___ShellnoSubst", "wr(shell.txt) <V>"},
     {"___xEditDocument", "-checkin"},
-    {"___EnumToken", "<V> ___ReturnString"},
+    // Each token of the value (a name, a sign, a quoted text) is one argument of the function.
+    {"___EnumToken", "<V> ___ChangeField"},
     {"___ChangeStatus", "-auto <V>"},
     {"___CheckExtensionFlags", "<V>"},
     {"___ReturnString", "<V>"},
