@@ -92,9 +92,10 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
         folderName = substitute(unquote(skipspace(argument + 3)));
         argument = next_argument();
     }
+    // The criterion is an SQL condition: a value it takes in is SQL data.
     std::string criterion;
-    if (argument != nullptr)
-        criterion = substitute(argument);
+    if (argument != nullptr && list != nullptr)
+        criterion = list->Substitute(context, argument, SubstLineKind::SqlStatement).value_or("");
     std::string rest = cursor != nullptr ? skipspace(cursor) : "";
     char* pattern = trim(rest.data(), rest.c_str());
     const std::size_t patternLength = std::strlen(pattern);

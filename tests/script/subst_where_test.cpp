@@ -79,9 +79,14 @@ TEST_P(WhereCalls, TheTemplateSeesTheFirstRecordThatMeetsTheCriterion) {
          "a#(Where db=DOCS \"NOSUCH = 1\" #(TITLE))b"},
         // A template in unbalanced quotes keeps its quote.
         {"#(Where db=DOCS \"IDENT='B2'\" '#(TITLE))", false, "'Valve"},
+        // A value in the criterion is SQL data: its quotes widen nothing and break nothing.
+        {"#(Where db=DOCS \"IDENT='$(W)'\" #(TITLE))", false, ""},
+        {"#(Where db=DOCS \"'O''Neil' = '$(N)' AND IDENT = 'B2'\" #(TITLE))", false, "Valve"},
         // Not a Where call.
         {"a#(Where)b#(WhereX db=DOCS x y)c", true, "abc"},
     };
+    m_session->GetEnvironment().put("W=x' OR 'a'='a");
+    m_session->GetEnvironment().put("N=O'Neil");
     for (const Case& c : kCases)
         EXPECT_EQ(Normal(c.text, c.withContext ? &m_context : nullptr), c.want) << c.text;
 }
