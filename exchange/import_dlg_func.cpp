@@ -21,14 +21,16 @@ int CImportDlg_PubFunc::Execute(VTL_DB_WD* context, const char* argument, const 
         return exchange::kStepRefused;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     ISession* session = GetUser();
-    const std::string create = "create " + args.map;
-    session->DispatchFunction(wd, "___Map", create.c_str(), text);
+    // The map is made by its name as given, which is the caller's data and no text of the script
+    // language (as "___Map create" would read it), under the upper-case name the maps use.
+    std::string name = args.map;
+    base::ansi_upper(name);
+    INamedMaps* maps = session->GetNamedMaps();
+    if (maps != nullptr)
+        maps->Create(name);
     // A package named in the argument is the dialog's choice to offer.
-    if (INamedMaps* maps = session->GetNamedMaps(); maps != nullptr && !args.package.empty()) {
-        std::string name = args.map;
-        base::ansi_upper(name);
+    if (maps != nullptr && !args.package.empty())
         maps->SetValue(name, "ImportPackageFile", args.package);
-    }
     if (const LONG chosen =
             session->UICommand(wd->getIFolder(), wd->getISelection(), wd->getIRecordBuffer(),
                                "ImportDlg", args.map.c_str());

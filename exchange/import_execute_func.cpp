@@ -88,13 +88,12 @@ public:
         : m_function(function), m_session(session), m_wd(wd), m_text(text), m_args(args) {}
 
     int Run() {
-        const std::string packagePath = "#(Map get " + m_args.map + " ImportPackageFile)";
-        std::string path = Substituted(m_wd, packagePath);
+        std::string path = PackagePath();
         if (path.empty())
             return Refuse(kRefused, "#TxIMP1111", m_args.map);
         if (IsZipPath(path)) {
             m_session.DispatchFunction(m_wd, "UnZipImportFile", m_args.map.c_str(), m_text);
-            path = Substituted(m_wd, packagePath);
+            path = PackagePath();
         }
         std::error_code error;
         if (!std::filesystem::is_regular_file(platform::os::DiskPath(path.c_str()), error))
@@ -170,6 +169,15 @@ public:
     }
 
 private:
+    // The package the map names: read from the map itself, as the map's name is the caller's
+    // data and no text of the script language.
+    std::string PackagePath() const {
+        const INamedMaps* maps = m_session.GetNamedMaps();
+        std::string name = m_args.map;
+        base::ansi_upper(name);
+        const char* path = maps != nullptr ? maps->GetValue(name, "ImportPackageFile") : nullptr;
+        return path != nullptr ? path : "";
+    }
     std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
         return exchange::SubstitutedText(m_function, context, text);
     }

@@ -167,7 +167,11 @@ SubstResult SubstDBSpec::Substitute(void* context, const char* text, int* consum
             date = trimmed(unquoted(trimmed(substituted.value_or(""))));
             date.resize(std::min(date.size(), kDateLength));
         }
-        if (date.empty() || date_check(date.c_str()) != 0)
+        // Eight digits alone: the date enters the statement bare, and the check reads signs.
+        const bool digits =
+            date.size() == kDateLength &&
+            std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || date_check(date.c_str()) != 0)
             return SubstResult::declined();
         result = ask(*folder, kDateLiteral, date + ")");
         break;

@@ -16,4 +16,7 @@ public:
         return "DBSpec_ISNULL, DBSpec_ToDay, DBSpec_YesterDay, DBSpec_Date, "
                "DBSpec_Exclusive_Lock, DBSpec_Len, DBSpec_Filename";
     }
+    // A fragment of the dialect around the configured text's field names, or a date literal of
+    // a checked date: SQL syntax, inserted bare into a statement.
+    bool resultIsSyntax() const override { return true; }
 };

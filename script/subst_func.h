@@ -54,6 +54,13 @@ public:
     // The texts every call it accepts begins with one of, for a function whose calls begin in
     // several ways; by default callPrefix alone. Read once, when the list takes the function.
     virtual std::vector<std::string_view> callPrefixes() const { return {callPrefix()}; }
+    // Whether the function's result is syntax of the line it enters (made from the configured
+    // text or the folder's database dialect: a condition, an SQL fragment), inserted bare into a
+    // line that is then run, or a value, as by default, which enters that line as data of its
+    // kind. A function whose result is syntax substitutes the values it takes into its result
+    // with the kind of that line (SubstFuncList::resultKind). Read once, when the list takes the
+    // function.
+    virtual bool resultIsSyntax() const { return false; }
     // Writes the function's usage text to the stream; 0. Most functions have none to write.
     virtual int usage(FILE* stream) const;
 

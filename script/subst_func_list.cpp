@@ -203,7 +203,19 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
         if (!beginsWithPrefix(at, call, callHead))
             continue;
         int consumed = 0;
-        SubstResult result = m_functions[at]->Substitute(context, call, &consumed);
+        const bool syntax = m_resultIsSyntax[at];
+        SubstResult result;
+        {
+            // The function substitutes the values of a syntax result for the line being made.
+            const SubstLineKind outer = m_resultKind;
+            m_resultKind = syntax ? quoting.kind() : SubstLineKind::Text;
+            struct Restore {
+                SubstLineKind& kind;
+                SubstLineKind outer;
+                ~Restore() { kind = outer; }
+            } restore{m_resultKind, outer};
+            result = m_functions[at]->Substitute(context, call, &consumed);
+        }
         if (result.outcome == SubstResult::Outcome::Declined)
             continue;
         // A count beyond the text would lead the walk past its end.
@@ -226,6 +238,12 @@ bool SubstFuncList::substituteCall(void* context, char sign, const char* call, c
             }
             if (quoting.kind() == SubstLineKind::Text) {
                 out.append(result.text, 0, length);
+            } else if (syntax) {
+                // Syntax of the line: its own quotes open and close data as the configured
+                // text's do.
+                const std::string_view text = std::string_view(result.text).substr(0, length);
+                out += text;
+                quoting.Configured(text);
             } else {
                 appendValue(out, std::string_view(result.text).substr(0, length),
                             std::string_view(call - 1, static_cast<std::size_t>(next - (call - 1))),
@@ -290,6 +308,8 @@ int SubstFuncList::add(std::unique_ptr<SubstFunc>& func) {
     m_prefixes.reserve(m_prefixes.size() + prefixes.size());
     m_prefixRanges.emplace_back(static_cast<std::uint32_t>(m_prefixes.size()),
                                 static_cast<std::uint32_t>(prefixes.size()));
+    m_resultIsSyntax.reserve(m_resultIsSyntax.size() + 1);
+    m_resultIsSyntax.push_back(func->resultIsSyntax());
     m_functions.push_back(std::move(func));
     // A prefix of two characters or more has one bucket; a shorter one is put into every bucket.
     for (Prefix& prefix : prefixes) {

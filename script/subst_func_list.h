@@ -59,6 +59,10 @@ public:
     int contains(const char* name) const;
 
     ISession* getUser() const { return m_user; }
+    // The kind of line that the result of the call being offered enters, for a function whose
+    // result is syntax (SubstFunc::resultIsSyntax), which substitutes the values of its result
+    // with it; Text for any other function and outside a call.
+    SubstLineKind resultKind() const { return m_resultKind; }
     // The calls of all texts substituted so far that a function failed, those in the arguments
     // of other calls included: a caller compares the count before and after a text to learn
     // whether the text may be used.
@@ -76,6 +80,9 @@ private:
     void warnUnknown(void* context, const char* sign, const char* end) const;
 
     std::vector<std::unique_ptr<SubstFunc>> m_functions;
+    // For each function in list order, whether its result is syntax of the line it enters.
+    std::vector<bool> m_resultIsSyntax;
+    SubstLineKind m_resultKind = SubstLineKind::Text;
     // A call prefix of a function, ASCII letters in lower case: its first eight characters
     // packed in one word (the first in the lowest byte) with the mask of the bytes they fill, and
     // the characters beyond them.

@@ -70,6 +70,7 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
     if (!subst_starts_nocase(keyword, "Where") || !is_white(keyword[5]))
         return SubstResult::declined();
     SubstFuncList* list = getList();
+    const SubstLineKind kind = list != nullptr ? list->resultKind() : SubstLineKind::Text;
     VTL_DB_WD* wd = as_vtl_db_wd(context);
     const auto substitute = [&](const char* argument) {
         return list != nullptr ? list->Substitute(context, argument).value_or("") : "";
@@ -91,9 +92,10 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
         folderName = substitute(unquote(skipspace(argument + 3)));
         argument = next_argument();
     }
+    // The criterion is an SQL condition: a value it takes in is SQL data.
     std::string criterion;
-    if (argument != nullptr)
-        criterion = substitute(argument);
+    if (argument != nullptr && list != nullptr)
+        criterion = list->Substitute(context, argument, SubstLineKind::SqlStatement).value_or("");
     std::string rest = cursor != nullptr ? skipspace(cursor) : "";
     char* pattern = trim(rest.data(), rest.c_str());
     const std::size_t patternLength = std::strlen(pattern);
@@ -159,7 +161,7 @@ SubstResult subst_Where::Substitute(void* context, const char* text, int* consum
         VTL_DB_WD found(wd);
         found.setIRecordBuffer(record);
         if (list != nullptr)
-            result = list->Substitute(&found, pattern).value_or("");
+            result = list->Substitute(&found, pattern, kind).value_or("");
     }
     if (consumed != nullptr)
         *consumed = static_cast<int>(close - text + 1);

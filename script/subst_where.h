@@ -19,6 +19,9 @@ public:
 
     SubstResult Substitute(void* context, const char* text, int* consumed) override;
     const char* name() const override { return "SubstWhere"; }
+    // The template is configured text (a condition, say): in a line that is run it enters as
+    // syntax, the values it takes from the record as data of that line.
+    bool resultIsSyntax() const override { return true; }
 
 private:
     // The cached record id for the folder and criterion, or -1.

@@ -72,15 +72,18 @@ int forrela_walk(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argum
         return kFailed;
     try {
         builtins::LoopArguments args;
-        const int read = ForRela_ParseArgs(
-            argument,
-            [&function, wd](const char* word) {
-                char* substituted = heap_text_failure_as_none(function.Substitute(wd, word));
+        const auto substituteAs = [&function, wd](SubstLineKind kind) {
+            return builtins::WordSubstitution([&function, wd, kind](const char* word) {
+                char* substituted = heap_text_failure_as_none(function.Substitute(wd, word, kind));
                 const std::string result = substituted != nullptr ? substituted : "";
                 str_free(&substituted);
                 return result;
-            },
-            args);
+            });
+        };
+        // The criterion is an SQL condition: a value it takes in is SQL data.
+        const builtins::WordSubstitution criterion = substituteAs(SubstLineKind::SqlStatement);
+        const int read =
+            ForRela_ParseArgs(argument, substituteAs(SubstLineKind::Text), args, &criterion);
         if (read != 0) {
             errplog(3670, "(%s)___ForRela() unknown ArgumentSyntax \"%s\"", caller.c_str(),
                     argument);

@@ -56,7 +56,8 @@ int ForTable_ParseArgs(const char* argument, const char* contextFolder,
 }
 
 int ForRela_ParseArgs(const char* argument, const builtins::WordSubstitution& substitute,
-                      builtins::LoopArguments& out) {
+                      builtins::LoopArguments& out,
+                      const builtins::WordSubstitution* substituteCriterion) {
     out = {};
     std::string line = argument != nullptr ? argument : "";
     char* cursor = skipspace(line.data());
@@ -67,7 +68,8 @@ int ForRela_ParseArgs(const char* argument, const builtins::WordSubstitution& su
         out.folder = substitute(word + 3);
     if ((word = getnextarg(&cursor)) == nullptr)
         return 0;
-    out.criterion = substitute(word);
+    out.criterion =
+        substituteCriterion != nullptr ? (*substituteCriterion)(word) : substitute(word);
     if ((word = getnextarg(&cursor)) == nullptr)
         return 0;
     out.function = substitute(word);

@@ -30,6 +30,8 @@ struct LoopArguments {
 int ForTable_ParseArgs(const char* argument, const char* contextFolder,
                        const builtins::WordSubstitution& substitute, builtins::LoopArguments& out);
 // 0, or -3 when the first word does not begin with "db=" (any case). A line that ends early
-// leaves the parts after it empty.
+// leaves the parts after it empty. The criterion, an SQL condition, is substituted by
+// substituteCriterion when one is given (each value then enters it as SQL data).
 int ForRela_ParseArgs(const char* argument, const builtins::WordSubstitution& substitute,
-                      builtins::LoopArguments& out);
+                      builtins::LoopArguments& out,
+                      const builtins::WordSubstitution* substituteCriterion = nullptr);

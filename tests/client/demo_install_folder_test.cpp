@@ -144,21 +144,43 @@ TEST_P(DemoInstallFolderRun, TheDemonstrationRunsFromFoldersWithCapitalsAndLette
             << log;
 }
 
-// A working folder whose name holds the marks of the script language and of the environment: the
-// demonstration passes, its sessions given the folder as it is, and nothing its name spells runs.
+// A working folder whose name holds the marks of the script language and of the environment, or
+// the signs of a command line (a ")" with a write after it, "..", a trailing blank): the
+// demonstration passes, its sessions given the folder as it is, and nothing its name spells runs
+// or is written. A name that a connect string cannot carry (a ";", a quote) is refused by each
+// step with that reason, and runs nothing either.
 TEST(DemoInstallFolder, TheDemonstrationInAMarkedFolderRunsNothingItsNameSpells) {
-    for (const char* folder : {"demo #(Call ___ErrLog demo-inj)",
-                               "demo $(USERID) #(Call ___ErrLog demo-inj) @(USERID)"}) {
+    struct Case {
+        const char* folder;
+        bool connectable;
+    };
+    const Case kCases[] = {
+        {"demo #(Call ___ErrLog demo-inj)", true},
+        {"demo $(USERID) #(Call ___ErrLog demo-inj) @(USERID)", true},
+        {"demo x) wr(demo-inj) y .. ", true},
+        {"demo x; ___ErrLog demo-inj", false},
+        {"demo \"q\" wr(demo-inj)", false},
+    };
+    for (const Case& c : kCases) {
         const fs::path home = fs::current_path();
-        fs::create_directory(folder);
-        fs::current_path(folder);
+        fs::create_directory(c.folder);
+        fs::current_path(c.folder);
         const ClientRun run = clienttest::RunClient({{"demo"}});
-        EXPECT_EQ(run.status, 0) << folder << "\n" << Describe(run);
+        if (c.connectable) {
+            EXPECT_EQ(run.status, 0) << c.folder << "\n" << Describe(run);
+        } else {
+            EXPECT_EQ(run.status, 8) << c.folder << "\n" << Describe(run);
+            EXPECT_NE(run.out.find("cannot be named in a connect string"), std::string::npos)
+                << c.folder << "\n"
+                << Describe(run);
+        }
         for (const std::string& line : testsupport::Lines(testsupport::ReadFile("errlog.err")))
             EXPECT_TRUE(line.find("(99999)") == std::string::npos ||
                         line.find(") demo-inj, errno") == std::string::npos)
-                << folder << ": " << line;
+                << c.folder << ": " << line;
         fs::current_path(home);
+        EXPECT_FALSE(fs::exists(home / "demo-inj") || fs::exists(home / c.folder / "demo-inj"))
+            << c.folder;
     }
 }
 

@@ -106,6 +106,9 @@ TEST_P(SubstDBSpecTest, TokensGiveTheFragmentsOfTheFoldersDialect) {
         {"#(DBSpec_Date 2024ab01)", ""},
         {"#(DBSpec_Date '2024'0131')", ""},
         {"#(DBSpec_Date '')", ""},
+        // Signs the date's check reads as numbers, and a quote after them.
+        {"#(DBSpec_Date +2+1+1'x)", ""},
+        {"#(DBSpec_Date 2024+1+1)", ""},
         {"#(DBSpec_Date)", ""},
     };
     for (const Case& c : kCases) {

@@ -79,11 +79,59 @@ TEST_P(WhereCalls, TheTemplateSeesTheFirstRecordThatMeetsTheCriterion) {
          "a#(Where db=DOCS \"NOSUCH = 1\" #(TITLE))b"},
         // A template in unbalanced quotes keeps its quote.
         {"#(Where db=DOCS \"IDENT='B2'\" '#(TITLE))", false, "'Valve"},
+        // A value in the criterion is SQL data: its quotes widen nothing and break nothing.
+        {"#(Where db=DOCS \"IDENT='$(W)'\" #(TITLE))", false, ""},
+        {"#(Where db=DOCS \"'O''Neil' = '$(N)' AND IDENT = 'B2'\" #(TITLE))", false, "Valve"},
         // Not a Where call.
         {"a#(Where)b#(WhereX db=DOCS x y)c", true, "abc"},
     };
+    m_session->GetEnvironment().put("W=x' OR 'a'='a");
+    m_session->GetEnvironment().put("N=O'Neil");
     for (const Case& c : kCases)
         EXPECT_EQ(Normal(c.text, c.withContext ? &m_context : nullptr), c.want) << c.text;
+}
+
+// In a line that is run the condition a Where call gives is syntax of the line, and the record's
+// values in it are data of that line; a field's own call stays a value. The database dialect's
+// fragments are syntax too.
+TEST_P(WhereCalls, InALineThatIsRunTheConditionIsSyntaxAndTheRecordsValuesInItAreData) {
+    Run("UPDATE DOCS SET TITLE = 'O''Neil valve' WHERE IDENT = 'B2'");
+    Run("INSERT INTO DOCS (QELKEY, IDENT, TITLE) VALUES (3, 'C3', 'x; ___ErrLog run')");
+    const std::string length = Normal("#(DBSpec_Len TITLE)", &m_context).value_or("(none)");
+    ASSERT_NE(length.find("TITLE"), std::string::npos) << length;
+    struct Case {
+        SubstLineKind kind;
+        const char* text;
+        std::string want; // empty: the value is refused and the line fails
+    };
+    const Case kCases[] = {
+        {SubstLineKind::SqlStatement,
+         "SELECT 1 FROM DOCS WHERE #(Where db=DOCS \"IDENT='B2'\" IDENT = '#(IDENT)')",
+         "SELECT 1 FROM DOCS WHERE IDENT = 'B2'"},
+        {SubstLineKind::SqlStatement, "WHERE #(Where db=DOCS \"IDENT='B2'\" TITLE = #(TITLE))",
+         "WHERE TITLE = 'O''Neil valve'"},
+        {SubstLineKind::SqlStatement, "WHERE #(Where db=DOCS \"IDENT='B2'\" TITLE = '#(TITLE)')",
+         "WHERE TITLE = 'O''Neil valve'"},
+        {SubstLineKind::SqlStatement, "WHERE TITLE = #(TITLE)", "WHERE TITLE = 'Pump'"},
+        {SubstLineKind::SqlStatement, "WHERE #(DBSpec_Len TITLE) > 2", "WHERE " + length + " > 2"},
+        {SubstLineKind::ShellLine, "wr(t.txt) #(Where db=DOCS \"IDENT='B2'\" #(TITLE) end)",
+         "wr(t.txt) \"O'Neil valve\" end"},
+        {SubstLineKind::ShellLine, "wr(t.txt) #(Where db=DOCS \"IDENT='B2'\" a; b)",
+         "wr(t.txt) a; b"},
+        // A value in the condition that the line cannot carry fails the line.
+        {SubstLineKind::ShellLine, "wr(t.txt) #(Where db=DOCS \"IDENT='C3'\" #(TITLE))", ""},
+    };
+    SubstFuncList& list = m_session->GetSubstFuncListNormal();
+    for (const Case& c : kCases) {
+        const std::uint64_t failedBefore = list.failedCalls();
+        const std::string line = list.Substitute(&m_context, c.text, c.kind).value_or("(none)");
+        if (c.want.empty()) {
+            EXPECT_GT(list.failedCalls(), failedBefore) << c.text << " gave " << line;
+        } else {
+            EXPECT_EQ(line, c.want) << c.text;
+            EXPECT_EQ(list.failedCalls(), failedBefore) << c.text;
+        }
+    }
 }
 
 TEST_P(WhereCalls, WithoutAFolderTheCallIsLoggedAndVanishes) {

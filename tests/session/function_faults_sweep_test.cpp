@@ -12,8 +12,6 @@
 // finishing line) makes whole.
 #include "base/ini_file.h"
 #include "exchange/import_package_files.h"
-#include "functions/builtins/internal_public_func.h"
-#include "functions/shell/shell_func_list.h"
 #include "interfaces/named_maps.h"
 #include "platform/os/own_module.h"
 #include "session/login_on_database.h"
@@ -22,6 +20,7 @@
 #include "support/fault_write.h"
 #include "support/kept_database.h"
 #include "support/refused_statements.h"
+#include "support/registered_functions.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -333,29 +332,8 @@ const Expected* ExpectedOf(const std::string& name, Fault fault) {
     return nullptr;
 }
 
-// The names of the registry: the session's public functions, and the ___Shell commands.
-std::vector<std::string> RegisteredFunctions() {
-    std::vector<std::string> names;
-    CInternalPublicFunc list(nullptr);
-    list.CollectNames(names);
-    return names;
-}
-
-std::vector<std::string> RegisteredShellCommands() {
-    const CShellFuncList list(nullptr);
-    const testsupport::TempDir dir;
-    const std::string dump = (fs::path(dir.path()) / "shell.txt").string();
-    std::vector<std::string> names;
-    if (list.DumpToFile(dump.c_str()) != 0)
-        return names;
-    std::istringstream lines(testsupport::ReadFile(dump));
-    for (std::string line; std::getline(lines, line);) {
-        const std::string name = line.substr(0, line.find_first_of("( "));
-        if (!name.empty() && line != "List of ___Shell - Functions")
-            names.push_back(name);
-    }
-    return names;
-}
+using testsupport::RegisteredFunctions;
+using testsupport::RegisteredShellCommands;
 
 TEST(FunctionFaultsSweepTable, NamesEveryRegisteredFunctionAndShellCommand) {
     const std::vector<std::string> functions = RegisteredFunctions();

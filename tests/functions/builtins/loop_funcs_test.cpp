@@ -89,9 +89,24 @@ TEST_P(LoopFuncs, TheRelationLoopsCallTheFunctionForTheirMatches) {
         {"___ForAllRela", "db= \"1=1\" ___Each", 0, 3, 0, {1, 3}},
         // The criterion and the folder are substituted, the rest of the line is not.
         {"___ForAllRela", "db=$(FOLDER) \"QELKEY = $(KEY)\" ___Each", 0, 0, 0, {5}},
+        // A value in the criterion is SQL data: its quotes widen nothing and break nothing.
+        {"___ForAllRela",
+         "db=DEMO_DOCUMENT \"QELKEY = 5 AND 'y' = '$(WORD)'\" ___Each",
+         0,
+         0,
+         0,
+         {}},
+        {"___ForAllRela",
+         "db=DEMO_DOCUMENT \"QELKEY IN (3, 5) AND 'O''Brien' = '$(NAME)'\" ___Each",
+         0,
+         0,
+         0,
+         {3, 5}},
     };
     m_session->GetEnvironment().put("FOLDER=DEMO_DOCUMENT");
     m_session->GetEnvironment().put("KEY=5");
+    m_session->GetEnvironment().put("WORD=x' OR 'a'='a");
+    m_session->GetEnvironment().put("NAME=O'Brien");
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.argument);
         m_failAt = c.failAt;
