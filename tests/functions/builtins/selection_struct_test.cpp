@@ -325,6 +325,37 @@ TEST_P(SelectionStruct, IsRecordInSelectionByRecordIdOrKey) {
     EXPECT_EQ(entries, 4);
 }
 
+// A selection that the database fails to read for the record is no selection without it: the
+// condition fails with a reason instead of answering false, in the record's own folder (by record
+// id) and in another (by key).
+TEST_P(SelectionStruct, ASelectionThatCannotBeReadDecidesNothing) {
+    NameSelection("ELEMENTS", "ELEMENT", {10, 11});
+    NameSelection("DOCS", "DEMO_DOCUMENT", {2});
+    AddElement(2, "T.PLAIN", "same key as document 2");
+    std::unique_ptr<VTL_DB_WD> inElements = Context("ELEMENT", 10);
+    std::unique_ptr<VTL_DB_WD> inDocs = Context("ELEMENT", 2);
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "ELEMENT", "10"), SQLITE_OK);
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "DEMO_DOCUMENT", "2"),
+              SQLITE_OK);
+    for (const char* folder : {"ELEMENT", "DEMO_DOCUMENT"})
+        m_session->GetFolderByName(folder)->InvalidateCacheAtRecId(nullptr, -1);
+    struct Case {
+        VTL_DB_WD* context;
+        const char* condition;
+    } const kCases[] = {
+        {inElements.get(), "isRecordInSelection(\"ELEMENTS\")"},
+        {inDocs.get(), "isRecordInSelection(\"DOCS\")"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        std::remove("errlog.err");
+        EXPECT_LT(wd_checkcond(c.context, c.condition), 0);
+        const std::vector<std::string> lines = testsupport::LogMessages(999);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Personalities, SelectionStruct, testing::Bool(),
                          selectiontest::PersonalityName);
 
