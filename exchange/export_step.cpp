@@ -7,11 +7,14 @@
 
 namespace exchange {
 
-std::string SubstitutedText(const CPublicFuncVTL& function, VTL_DB_WD* context,
-                            const std::string& text) {
-    // Texts of messages and names read through here: a value that could not be read (logged)
-    // shows as empty.
-    return function.Substitute(context, text.c_str()).textOr("").value_or("");
+SubstitutionResult SubstitutedText(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                                   const std::string& text) {
+    return function.Substitute(context, text.c_str());
+}
+
+std::string MessageText(const CPublicFuncVTL& function, VTL_DB_WD* context,
+                        const std::string& text) {
+    return SubstitutedText(function, context, text).textOr("").value_or("");
 }
 
 std::optional<std::string> SubstitutedStepArgument(const CPublicFuncVTL& function,

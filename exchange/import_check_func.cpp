@@ -76,8 +76,8 @@ public:
         IRecordBuffer* record = m_wd->getIRecordBuffer();
         if (record == nullptr)
             return kNotChecked;
-        m_elements = exchange::StagingTableNameOrEmpty(Substituted("#DBNAME"));
-        m_links = exchange::StagingTableNameOrEmpty(Substituted("QEL_X#(DBNAME:s4)"));
+        m_elements = exchange::StagingTableNameOrEmpty(ValueFailureAsEmpty("#DBNAME"));
+        m_links = exchange::StagingTableNameOrEmpty(ValueFailureAsEmpty("QEL_X#(DBNAME:s4)"));
         m_mode = 1;
         // Another folder's record is no staged row: nothing is sent to its table.
         if (m_elements.empty())
@@ -113,8 +113,10 @@ public:
     }
 
 private:
-    std::string Substituted(const char* text) {
-        return exchange::SubstitutedText(m_function, m_wd, text);
+    // A value the check goes on with: one that cannot be read (logged) is taken as empty, which
+    // names no staging table and no status.
+    std::string ValueFailureAsEmpty(const char* text) {
+        return exchange::SubstitutedText(m_function, m_wd, text).textOr("").value_or("");
     }
 
     // The statement run: 0, else non-zero with the server's reason logged.
@@ -171,7 +173,7 @@ private:
         if (IRecordBuffer* record = m_wd->getIRecordBuffer();
             record && FAILED(record->Load(nullptr)))
             return kFailed; // the failed read is in the error log
-        const std::string status = Substituted("#(QEL_IMP_STATUS)");
+        const std::string status = ValueFailureAsEmpty("#(QEL_IMP_STATUS)");
         const char* first = skipspace(status.c_str());
         if (first == nullptr || (*first != '1' && *first != '2'))
             return 0;

@@ -51,8 +51,8 @@ public:
         : m_function(function), m_session(session), m_wd(wd), m_text(text), m_args(args) {}
 
     int Run() {
-        m_elements = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "#DBNAME"));
-        m_key = exchange::CanonicalKey(Substituted(m_wd, "#QELKEY"));
+        m_elements = exchange::StagingTableNameOrEmpty(ValueFailureAsEmpty(m_wd, "#DBNAME"));
+        m_key = exchange::CanonicalKey(ValueFailureAsEmpty(m_wd, "#QELKEY"));
         // A structure that has arrived wholly costs a look at the element's own steps, in its
         // staged row as the caller read it or else in the table: an export of a selection makes
         // every element a master, and the import calls each.
@@ -74,8 +74,9 @@ public:
             if (m_lock == nullptr)
                 return Failed(exchange::RefusalReason(m_function, m_wd, "#TxIMP1136", m_elements));
         }
-        m_links = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_X#(DBNAME:s4)"));
-        m_history = exchange::StagingTableNameOrEmpty(Substituted(m_wd, "QEL_H#(DBNAME:s4)"));
+        m_links = exchange::StagingTableNameOrEmpty(ValueFailureAsEmpty(m_wd, "QEL_X#(DBNAME:s4)"));
+        m_history =
+            exchange::StagingTableNameOrEmpty(ValueFailureAsEmpty(m_wd, "QEL_H#(DBNAME:s4)"));
         // Links staged in a table that cannot be read are not left out: the import fails.
         const std::optional<bool> linksStaged = staged && exchange::IsDecimalNumber(m_key)
                                                     ? exchange::StagingTableOpens(m_wd, m_links)
@@ -223,8 +224,14 @@ private:
     // The error log's code of a transaction of the import that cannot begin or commit.
     static constexpr int kLogCode = 2071;
 
-    std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
-        return exchange::SubstitutedText(m_function, context, text);
+    // A text told to the user: a value that cannot be read shows as empty.
+    std::string Message(VTL_DB_WD* context, const std::string& text) const {
+        return exchange::MessageText(m_function, context, text);
+    }
+    // A value the import goes on with: one that cannot be read (logged) is taken as empty, which
+    // names no staging table, key, status or folder.
+    std::string ValueFailureAsEmpty(VTL_DB_WD* context, const std::string& text) const {
+        return exchange::SubstitutedText(m_function, context, text).textOr("").value_or("");
     }
 
     // The statement run: 0, else non-zero with the server's reason in CMD_ERROR_DESCRIPTION.
@@ -233,9 +240,9 @@ private:
     }
     // Failed for a statement on the staging tables that failed.
     int StatementFailed() {
-        return Failed(exchange::RefusalReason(
-            m_function, m_wd, "#TxIMP1131",
-            base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"))));
+        return Failed(
+            exchange::RefusalReason(m_function, m_wd, "#TxIMP1131",
+                                    base::TrimmedText(Message(m_wd, "$CMD_ERROR_DESCRIPTION"))));
     }
     // Failed for a write of the element of the key that the database refused, with the reason
     // it gave: the element's import ends there, and its step stays undone for the finishing line.
@@ -408,9 +415,9 @@ private:
             VTL_DB_WD row(*m_wd);
             row.setIRecordBuffer(element);
             row.setISelection(nullptr);
-            const std::string ident = Substituted(&row, "#IDENT");
+            const std::string ident = ValueFailureAsEmpty(&row, "#IDENT");
             const std::string isHistoryType =
-                Substituted(&row, "#(=isEtype(\"QEL.DOC\")||isEtype(\"QEL.PART\"))");
+                ValueFailureAsEmpty(&row, "#(=isEtype(\"QEL.DOC\")||isEtype(\"QEL.PART\"))");
             if (!base::TrimmedText(ident).empty() &&
                 ident.find_first_of("'\"") == std::string::npos &&
                 strncasecmp(isHistoryType.c_str(), "TRUE", 4) == 0)
@@ -487,9 +494,10 @@ private:
     // The target of the Import transition from the record's status; empty when there is none.
     std::string ImportTarget(VTL_DB_WD& context) {
         const std::string next =
-            base::TrimmedText(Substituted(&context, "#(StatusNextUid import)"));
-        return next.empty() ? ""
-                            : base::TrimmedText(Substituted(&context, "#(StatusUid " + next + ")"));
+            base::TrimmedText(ValueFailureAsEmpty(&context, "#(StatusNextUid import)"));
+        return next.empty()
+                   ? ""
+                   : base::TrimmedText(ValueFailureAsEmpty(&context, "#(StatusUid " + next + ")"));
     }
 
     // The status change to the target: its result.
@@ -514,8 +522,9 @@ private:
     bool Arrived(const std::string& key, VTL_DB_WD& context) {
         const std::string target = base::TrimmedText(m_progress->Target(key));
         return !target.empty() &&
-               strcasecmp(target.c_str(),
-                          base::TrimmedText(Substituted(&context, "#(status:id)")).c_str()) == 0;
+               strcasecmp(
+                   target.c_str(),
+                   base::TrimmedText(ValueFailureAsEmpty(&context, "#(status:id)")).c_str()) == 0;
     }
 
     // Existing elements to copy moved along their Import transitions before they are
@@ -665,8 +674,8 @@ private:
     // identity folder: false when the record could not be read (m_readFailed set) or the
     // status's rights not written.
     bool RunOnEnter(VTL_DB_WD& context) {
-        const std::string folderName = Substituted(&context, "#(ETYPE IdentityFolder)");
-        const std::string criterion = Substituted(&context, "QELKEY=#QELKEY");
+        const std::string folderName = ValueFailureAsEmpty(&context, "#(ETYPE IdentityFolder)");
+        const std::string criterion = ValueFailureAsEmpty(&context, "QELKEY=#QELKEY");
         if (base::TrimmedText(folderName).empty() || base::TrimmedText(criterion).empty())
             return true;
         CComPtr<IVantrelFolder> identity;

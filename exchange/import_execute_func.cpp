@@ -178,8 +178,14 @@ private:
         const char* path = maps != nullptr ? maps->GetValue(name, "ImportPackageFile") : nullptr;
         return path != nullptr ? path : "";
     }
-    std::string Substituted(VTL_DB_WD* context, const std::string& text) const {
-        return exchange::SubstitutedText(m_function, context, text);
+    // A text told to the user: a value that cannot be read shows as empty.
+    std::string Message(VTL_DB_WD* context, const std::string& text) const {
+        return exchange::MessageText(m_function, context, text);
+    }
+    // A value the import goes on with: one that cannot be read (logged) is taken as empty, which
+    // the caller refuses or writes as it is.
+    std::string ValueFailureAsEmpty(VTL_DB_WD* context, const std::string& text) const {
+        return exchange::SubstitutedText(m_function, context, text).textOr("").value_or("");
     }
 
     // The statement run: 0, else non-zero with the server's reason in CMD_ERROR_DESCRIPTION.
@@ -251,15 +257,14 @@ private:
         // failed) is no package imported before: the element import of its line brings the rest.
         if (const long unfinished = UnfinishedElements(); unfinished > 0) {
             exchange::TellImportRefusal(m_function, &earlier,
-                                        Substituted(&earlier, "#TxIMP1138 #OWNER") + ": " +
+                                        Message(&earlier, "#TxIMP1138 #OWNER") + ": " +
                                             std::to_string(unfinished) + " " +
-                                            Substituted(&earlier, "#TxIMP1139"),
+                                            Message(&earlier, "#TxIMP1139"),
                                         m_args.silent);
             return kNotImported;
         }
-        exchange::TellImportRefusal(m_function, &earlier,
-                                    Substituted(&earlier, "#TxIMP1103 #OWNER #TxIMP1104"),
-                                    m_args.silent);
+        exchange::TellImportRefusal(
+            m_function, &earlier, Message(&earlier, "#TxIMP1103 #OWNER #TxIMP1104"), m_args.silent);
         return kNotImported;
     }
 
@@ -315,9 +320,9 @@ private:
             CVantrelConnection connection(&m_session, database::kDefaultConnectionName);
             if (const auto taken = exchange::FirstTakenStagingTable(connection, {m_elements}, "");
                 taken && !taken->package.empty())
-                reason += ". " + Substituted(m_wd, "#TxIMP1112") + " " + taken->table + " " +
-                          Substituted(m_wd, "#TxIMP1113") + " " + taken->package + " (" +
-                          taken->file + ")";
+                reason += ". " + Message(m_wd, "#TxIMP1112") + " " + taken->table + " " +
+                          Message(m_wd, "#TxIMP1113") + " " + taken->package + " (" + taken->file +
+                          ")";
         } catch (const _com_error&) {
             // The other package stays unnamed; the refusal stands.
         }
@@ -328,11 +333,11 @@ private:
     // The refusal of a package whose staging table holds another package's import: the table, that
     // package and the line that finishes its import.
     int TakenRefusal(CVantrelConnection& connection, const exchange::TakenStagingTable& taken) {
-        std::string reason = Substituted(m_wd, "#TxIMP1112") + " " + taken.table + " ";
-        reason += taken.package.empty() ? Substituted(m_wd, "#TxIMP1114")
-                                        : Substituted(m_wd, "#TxIMP1113") + " " + taken.package +
-                                              " (" + taken.file + ")";
-        reason += ". " + Substituted(m_wd, "#TxIMP1115") + " " +
+        std::string reason = Message(m_wd, "#TxIMP1112") + " " + taken.table + " ";
+        reason += taken.package.empty()
+                      ? Message(m_wd, "#TxIMP1114")
+                      : Message(m_wd, "#TxIMP1113") + " " + taken.package + " (" + taken.file + ")";
+        reason += ". " + Message(m_wd, "#TxIMP1115") + " " +
                   exchange::FinishingLine(connection, taken, m_args.map);
         exchange::TellImportRefusal(m_function, m_wd, reason, m_args.silent);
         return kNotImported;
@@ -354,8 +359,7 @@ private:
                       subst_sql_literal(m_session.GetEnvString("LOCATION")) +
                       ", QEL_IMP_DONE = 0") == 0)
             return true;
-        failure =
-            m_elements + ": " + base::TrimmedText(Substituted(m_wd, "$CMD_ERROR_DESCRIPTION"));
+        failure = m_elements + ": " + base::TrimmedText(Message(m_wd, "$CMD_ERROR_DESCRIPTION"));
         return false;
     }
 
@@ -411,15 +415,15 @@ private:
             failure = "ELEMENT: no record can be made";
             return false;
         }
-        const std::string user = Substituted(m_wd, "$USERID");
-        const std::string shortDesc = Substituted(m_wd, Substituted(m_wd, "#TxEXP1100"));
+        const std::string user = ValueFailureAsEmpty(m_wd, "$USERID");
+        const std::string shortDesc = Message(m_wd, Message(m_wd, "#TxEXP1100"));
         const std::pair<const char*, std::string> fields[] = {
             {"SHORT_DESC", shortDesc},
             {"DESCRIPTION", m_package},
             {"LONG_DESC", ImportFolderText(ini, directory)},
             {"ENTITY_TYPE", "QEL.FOLDER.IMPORT"},
-            {"S_NOTE", Substituted(m_wd, Substituted(m_wd, "#TxEXP1101"))},
-            {"CREATE_DATE", Substituted(m_wd, "#(SYSDATE:D10)")},
+            {"S_NOTE", Message(m_wd, Message(m_wd, "#TxEXP1101"))},
+            {"CREATE_DATE", ValueFailureAsEmpty(m_wd, "#(SYSDATE:D10)")},
             {"CREATE_USER", user},
             {"OWNER", user},
         };
@@ -484,8 +488,8 @@ private:
             std::to_string(changed) + "\t #TxIMP1213\n" + std::to_string(unchanged) +
             "\t #TxIMP1215\n" + std::to_string(all - conflicts - changed - unchanged) +
             "\t #TxIMP1214";
-        m_session.UIMessageBox(Substituted(m_wd, summary).c_str(),
-                               Substituted(m_wd, "#TxIMP1210").c_str(), kInformationIcon);
+        m_session.UIMessageBox(Message(m_wd, summary).c_str(), Message(m_wd, "#TxIMP1210").c_str(),
+                               kInformationIcon);
     }
 
     void OpenImportFolder() {
@@ -498,7 +502,7 @@ private:
         const std::string open = "'db=Folder_FolderStructure' \"QELKEY=" + key.ToAnsi() +
                                  "\" ___OpenArchiv " +
                                  (web ? "$(RootView_Web:-RootView)" : "$(RootView_Win:-RootView)");
-        m_function.CallPublic(m_wd, "___ForRela", Substituted(m_wd, open).c_str(), m_text);
+        m_function.CallPublic(m_wd, "___ForRela", ValueFailureAsEmpty(m_wd, open).c_str(), m_text);
     }
 
     CPublicFuncVTL& m_function;

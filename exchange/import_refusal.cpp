@@ -19,12 +19,12 @@ constexpr LONG kStopIcon = 0x10;
 
 std::string RefusalReason(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* textId,
                           const std::string& detail) {
-    return SubstitutedText(function, context, textId) + " " + detail;
+    return MessageText(function, context, textId) + " " + detail;
 }
 
 void TellImportProblem(const CPublicFuncVTL& function, VTL_DB_WD* context, const char* titleId,
                        const std::string& reason, bool silent) {
-    const std::string title = SubstitutedText(function, context, titleId);
+    const std::string title = MessageText(function, context, titleId);
     errplog(kRefusalCode, "%s: %s", title.c_str(), reason.c_str());
     ISession* session = function.GetUser();
     if (session == nullptr)

@@ -4,6 +4,7 @@
 // event log, its cache of document keys by file path, and the current XML export data document.
 // Implemented by the session.
 
+#include "interfaces/read_result.h"
 #include "platform/com/bstr.h"
 
 #include <cstdint>
@@ -58,10 +59,13 @@ public:
     // as a new heap text (str_free); null for an empty call, no folder or connection, a failure or
     // an empty result.
     virtual char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) = 0;
-    // The same for a stored function named apart from its arguments, each bound to its parameter
-    // as it is, so that a comma, quote or parenthesis inside a value stays part of it.
-    virtual char* ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
-                                     const std::vector<std::string>& arguments) = 0;
+    // A stored function named apart from its arguments, each bound to its parameter as it is, so
+    // that a comma, quote or parenthesis inside a value stays part of it: its result text (empty
+    // for an empty result); failed for an empty name, no folder or connection, or a failure (the
+    // failure logged), which is no empty result.
+    virtual ReadResult<std::string>
+    ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
+                       const std::vector<std::string>& arguments) = 0;
     // One statement of a script on a temporary connection of the context's folder, or of the
     // default connection when the context names no folder: 0, or -1 for an empty statement, a
     // folder or connection that cannot be had, or a refused statement.

@@ -121,18 +121,24 @@ SubstResult SubstGetMaxKey::Substitute(void* context, const char* text, int* con
     fit_start(callText, arguments->start, offset, length, fieldLength);
 
     CComBSTR view;
-    if (FAILED(wd->getIFolder()->get_DBViewName(&view)))
-        return SubstResult::removed();
+    if (FAILED(wd->getIFolder()->get_DBViewName(&view))) {
+        errplog(4717, "#(GetMaxKey %s) error the folder's view cannot be named", callText);
+        return SubstResult::failed();
+    }
     // The values are bound to the function's parameters, never written into a call text, so a
     // start value holding a comma, a quote or a bracket reaches the function whole.
     ISession* session = wd->getCU();
     if (session == nullptr)
         return SubstResult::removed();
-    std::optional<std::string> result = take_heap_text(session->ExecStoredFunction(
+    ReadResult<std::string> highest = session->ExecStoredFunction(
         wd, "tlvr_get_maxkey",
         {arguments->start, platform::com::BstrToAnsi(view), arguments->field,
-         std::to_string(offset), std::to_string(length)}));
-    if (!result)
-        return SubstResult::removed();
-    return SubstResult::replaced(std::move(*result));
+         std::to_string(offset), std::to_string(length)});
+    // A read that fails is no "no key of that start": the call fails and the text it is in is
+    // not used (an empty result, no such key, inserts nothing).
+    if (highest.failed()) {
+        errplog(4717, "#(GetMaxKey %s) error the highest key cannot be read", callText);
+        return SubstResult::failed();
+    }
+    return SubstResult::replaced(std::move(highest).valueOr(""));
 }

@@ -4,7 +4,9 @@
 // share START's first OFFSET characters, compared by LENGTH characters from OFFSET, as the
 // database's stored function tlvr_get_maxkey computes it (called through "YRQSFKT:"). Offset and
 // length are fitted to the field's length, and START is padded or cut to it. Once the keyword
-// and its arguments are recognised a failure inserts nothing (logged 4717 where it says so).
+// and its arguments are recognised a wrong argument inserts nothing (logged 4717 where it says
+// so), as does a view without such a key; a read of the view that fails fails the call (logged
+// 4717), so the text it is in is not used.
 // Needs a working-data context with a folder; keeps nothing between calls.
 
 #include "script/subst_func.h"

@@ -87,24 +87,32 @@ bool read_request(std::string& call, bool number, PosRequest& request) {
     return true;
 }
 
-// The counters of the parent's links at or above the start, read as integers; false when the
-// folder, the field or the selection fails (4721 logged for a field the table lacks).
-bool read_counters(ISession* session, const PosRequest& request, std::set<std::int64_t>& used) {
+// What a read of the parent's counters gave.
+enum class CountersRead {
+    Read,    // the counters are in the set
+    Refused, // the counter field is not a field of the table (4721 logged)
+    Failed,  // the table or its selection cannot be had or read
+};
+
+// The counters of the parent's links at or above the start, read as integers. A counter that
+// cannot be read fails the read: left out, its number would be taken for a free one.
+CountersRead read_counters(ISession* session, const PosRequest& request,
+                           std::set<std::int64_t>& used) {
     CComPtr<IVantrelFolder> folder;
     if (session == nullptr || FAILED(session->GetFolder(bstr("XREF_ELEMENT"), &folder)) ||
         folder == nullptr)
-        return false;
+        return CountersRead::Failed;
     LONG fieldNo = -1;
     if (FAILED(folder->GetFieldNo(bstr(request.field), &fieldNo)))
-        return false;
+        return CountersRead::Failed;
     if (fieldNo < 0) {
         errplog(4721, "#(%s ...) FieldName '%s' unknown in Table 'XREF_ELEMENT'", request.keyword,
                 request.field.c_str());
-        return false;
+        return CountersRead::Refused;
     }
     CComPtr<IVantrelSelection> selection;
     if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr)
-        return false;
+        return CountersRead::Failed;
     // The counter is compared in memory, not in the criterion: a counter kept as text would
     // compare as text there ("100" below "25").
     const std::string criterion = "PARENT_QELKEY = " + request.parent + " AND RELATIONSHIP_ID = " +
@@ -114,16 +122,16 @@ bool read_counters(ISession* session, const PosRequest& request, std::set<std::i
     if (FAILED(selection->And(bstr(criterion))) ||
         FAILED(selection->SetSortFields(bstr(request.field), bstr("ASC"))) ||
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
-        return false;
+        return CountersRead::Failed;
     for (LONG i = 0; i < count; ++i) {
         CComBSTR value;
         if (FAILED(selection->GetSortValueAt(i, &value)))
-            continue;
+            return CountersRead::Failed;
         const std::int64_t counter = bounded_atoi(value.ToAnsi().c_str());
         if (counter >= request.start)
             used.insert(counter);
     }
-    return true;
+    return CountersRead::Read;
 }
 
 } // namespace
@@ -150,8 +158,22 @@ SubstResult SubstFuncNextPos::Substitute(void* context, const char* text, int* c
         list != nullptr ? list->Substitute(context, std::string(start, close).c_str())
                         : std::nullopt;
     std::set<std::int64_t> used;
-    if (!call || !read_request(*call, number, request) || !read_counters(getUser(), request, used))
+    if (!call || !read_request(*call, number, request))
         return SubstResult::declined();
+    switch (read_counters(getUser(), request, used)) {
+    case CountersRead::Refused:
+        return SubstResult::declined();
+    case CountersRead::Failed:
+        // A read that fails is no parent without links: the call fails and the text it is in
+        // is not used.
+        errplog(4717, "#(%s %s) the links of the parent cannot be read", request.keyword,
+                request.parent.c_str());
+        if (consumed != nullptr)
+            *consumed = static_cast<int>(close - text + 1);
+        return SubstResult::failed();
+    case CountersRead::Read:
+        break;
+    }
     std::int64_t next = request.start;
     if (!used.empty()) {
         next = multiple_at_or_above(*used.begin(), request.step);

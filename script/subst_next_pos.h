@@ -6,8 +6,9 @@
 // the relationship to "QEL.XREF.PART". The counters are compared as numbers, whatever the
 // column's type: counting begins at the lowest used multiple of STEP at or above START and takes
 // the first multiple above it that no link holds (START itself when none is used). A parent that
-// is no number, or a failing read, declines the call. Nothing is reserved: two sessions asking at
-// once get the same number. Keeps nothing between calls.
+// is no number, or a field the table lacks, declines the call; a read of the links that fails
+// fails it (logged 4717), so the text it is in is not used. Nothing is reserved: two sessions
+// asking at once get the same number. Keeps nothing between calls.
 
 #include "script/subst_func.h"
 

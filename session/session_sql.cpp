@@ -98,23 +98,29 @@ char* CVANTRELUser::ExecStoredProcedure(VTL_DB_WD* context, const char* callText
     }
 }
 
-char* CVANTRELUser::ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
-                                       const std::vector<std::string>& arguments) {
+ReadResult<std::string>
+CVANTRELUser::ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
+                                 const std::vector<std::string>& arguments) {
+    using Result = ReadResult<std::string>;
     try {
-        if (name.empty())
-            return nullptr;
-        return OnFolderConnection(*this, context, [&](CVantrelConnection& connection) {
-            std::vector<CComVariant> values;
-            std::string call = name + "(";
-            for (const std::string& argument : arguments) {
-                values.emplace_back(std::string_view(argument));
-                call += (values.size() > 1 ? "," : "") + argument;
-            }
-            call += ")";
-            CComBSTR result;
-            return ResultText(connection.ExecuteStoredProcWith(name, values, call, result), result);
-        });
+        CVantrelFolder* folder = name.empty() ? nullptr : ContextFolder(*this, context);
+        if (folder == nullptr)
+            return Result::Failed();
+        CVantrelConnection connection(this, folder->GetConnectionHandle());
+        if (!MakeLive(connection))
+            return Result::Failed();
+        std::vector<CComVariant> values;
+        std::string call = name + "(";
+        for (const std::string& argument : arguments) {
+            values.emplace_back(std::string_view(argument));
+            call += (values.size() > 1 ? "," : "") + argument;
+        }
+        call += ")";
+        CComBSTR result;
+        if (connection.ExecuteStoredProcWith(name, values, call, result) != S_OK)
+            return Result::Failed();
+        return Result::Of(platform::com::BstrToAnsi(result));
     } catch (...) {
-        return nullptr;
+        return Result::Failed();
     }
 }

@@ -581,13 +581,14 @@ public:
     // ExecStoredProcedure chooses the run by the call text's beginning (case counts) and gives
     // the result as a new heap text (str_free), "qel_generate_qelkey" the new key as "%f"; null
     // for an empty call, no folder or connection, a failure or an empty result. ExecStoredFunction
-    // runs the shared stored-procedure call with the arguments bound apart, with the same results.
+    // runs the shared stored-procedure call with the arguments bound apart: its result text (empty
+    // for an empty result), failed for an empty name, no folder or connection, or a failure.
     int ExecuteSQLCommand(VTL_DB_WD* context, const char* statement) override;
     // The bulk load of a package data file (session/session_import.cpp).
     int RunImportCommand(const char* dataFile, const char* schemaFile) override;
     char* ExecStoredProcedure(VTL_DB_WD* context, const char* callText) override;
-    char* ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
-                             const std::vector<std::string>& arguments) override;
+    ReadResult<std::string> ExecStoredFunction(VTL_DB_WD* context, const std::string& name,
+                                               const std::vector<std::string>& arguments) override;
 
     // Groups (session/session_groups.cpp), from the session variables ACTIVE_GROUP, ALL_GROUPS
     // and ADDITIONAL_GROUPS. The texts are the variables' values, empty when unset.

@@ -1,11 +1,13 @@
 // "___ReadRecInfo": text records read and inserted, updated, deleted or handed to commands.
 #include "exchange/textrecords/read_rec_info_func.h"
 
+#include "base/calls_answer.h"
 #include "base/heap_text.h"
 #include "base/ini_file.h"
 #include "exchange/textrecords/context_fields.h"
 #include "exchange/textrecords/read_rec_info_args.h"
 #include "exchange/textrecords/text_in.h"
+#include "interfaces/read_result.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
 #include "interfaces/vantrel_folder_interface.h"
@@ -16,6 +18,8 @@
 
 #include <strings.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kDone = 0;
@@ -23,6 +27,9 @@ constexpr int kNotAll = 30;
 constexpr int kRefused = -1;
 constexpr int kNoFolder = -8;
 constexpr int kNoReader = -2;
+// A record's results when its stored record cannot be read, or cannot be saved or deleted.
+constexpr int kNotSaved = 3;
+constexpr int kNotDeleted = 1;
 
 bool IsWhite(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -49,12 +56,16 @@ public:
                                   : kRefused;
     }
 
+    // 0 saved; -1 no stored record of the key; 2 more than one; 3 the stored record cannot be
+    // read or saved.
     int UpdateExistingRecord() {
-        LONG count = 0;
-        const CComPtr<IRecordBuffer> found = Existing(count);
-        if (count == 0 || found == nullptr)
+        const ReadResult<StoredRecords> existing = Existing();
+        if (existing.failed())
+            return kNotSaved;
+        const StoredRecords stored = existing.valueOr({});
+        if (stored.count == 0 || stored.first == nullptr)
             return -1;
-        if (count > 1)
+        if (stored.count > 1)
             return 2;
         IRecordBuffer* read = m_context.getIRecordBuffer();
         LONG fields = 0;
@@ -64,38 +75,50 @@ public:
             if (FAILED(read->GetValue(CComVariant(n), &value)) || value.vt == VT_EMPTY ||
                 value.vt == VT_NULL || (value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0))
                 continue;
-            found->SetValue(CComVariant(n), value);
+            stored.first->SetValue(CComVariant(n), value);
         }
-        return found->Update() == S_OK ? 0 : 3;
+        return stored.first->Update() == S_OK ? 0 : kNotSaved;
     }
 
+    // 0 deleted; -1 no stored record of the key; 2 more than one; 1 the stored record cannot be
+    // read or deleted.
     int DeleteExistingRecord() {
-        LONG count = 0;
-        const CComPtr<IRecordBuffer> found = Existing(count);
-        if (count == 0 || found == nullptr)
+        const ReadResult<StoredRecords> existing = Existing();
+        if (existing.failed())
+            return kNotDeleted;
+        const StoredRecords stored = existing.valueOr({});
+        if (stored.count == 0 || stored.first == nullptr)
             return -1;
-        if (count > 1)
+        if (stored.count > 1)
             return 2;
-        return found->Delete() == S_OK ? 0 : 1;
+        return stored.first->Delete() == S_OK ? 0 : kNotDeleted;
     }
 
-    int CountExistingRecords() {
-        LONG count = 0;
-        Existing(count);
-        return count <= 0 ? 0 : count == 1 ? 1 : 2;
+    // 0 for no stored record of the key, 1 for one, 2 for more; failed when they cannot be read.
+    ReadResult<int> CountExistingRecords() {
+        const ReadResult<StoredRecords> existing = Existing();
+        if (existing.failed())
+            return ReadResult<int>::Failed();
+        const LONG count = existing.valueOr({}).count;
+        return ReadResult<int>::Of(count <= 0 ? 0 : count == 1 ? 1 : 2);
     }
 
 private:
-    // The stored records with the read record's key: the first, and their number.
-    CComPtr<IRecordBuffer> Existing(LONG& count) {
-        count = 0;
-        CComPtr<IRecordBuffer> found;
+    struct StoredRecords {
+        CComPtr<IRecordBuffer> first;
+        LONG count = 0;
+    };
+
+    // The stored records with the read record's key: the first, and their number; failed when
+    // the folder cannot read them (logged by the folder), which is no "none stored".
+    ReadResult<StoredRecords> Existing() {
+        StoredRecords stored;
         IVantrelFolder* folder = m_context.getIFolder();
         IRecordBuffer* read = m_context.getIRecordBuffer();
         if (folder == nullptr || read == nullptr ||
-            FAILED(folder->GetRecordByKey(read, &found, &count)))
-            count = 0;
-        return found;
+            FAILED(folder->GetRecordByKey(read, &stored.first, &stored.count)))
+            return ReadResult<StoredRecords>::Failed();
+        return ReadResult<StoredRecords>::Of(std::move(stored));
     }
 
     // Whether every value of the record is blank (characters at or below the blank).
@@ -163,6 +186,7 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
     SetupCharConversion(*reader, *session);
 
     RecordActions actions(readerContext);
+    CallsAnswer answer;
     int read = 0;
     int inserted = 0;
     int updated = 0;
@@ -179,7 +203,12 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
             result = actions.DeleteExistingRecord();
             deleted += result == 0;
         } else if (args.updateFlag != 0 && args.insertFlag != 0) {
-            if (actions.CountExistingRecords() == 0) {
+            // A record whose stored one cannot be looked up is neither inserted nor updated: an
+            // insert would store it a second time.
+            const ReadResult<int> existing = actions.CountExistingRecords();
+            if (existing.failed()) {
+                result = kNotSaved;
+            } else if (existing.valueOr(0) == 0) {
                 result = actions.InsertCurrentRecord();
                 inserted += result == 0;
             } else {
@@ -199,11 +228,15 @@ int CReadRecInfo_PubFunc::Execute(VTL_DB_WD* context, const char* argument, cons
             PutNumber(*session, "Errorlevel", result);
             result = actions.CallFunction(args.post);
         }
+        answer.Add(result);
     }
     PutNumber(*session, "RecIn_Deleted", deleted);
     PutNumber(*session, "RecIn_Inserted", inserted);
     PutNumber(*session, "RecIn_Updated", updated);
     PutNumber(*session, "RecIn_RecCount", read);
+    // Every record was gone over: the first record that failed is answered.
+    if (answer.Failed())
+        return answer.Answer();
     if (args.deleteMode)
         return deleted == read ? kDone : kNotAll;
     return inserted + updated > 0 ? kDone : kNotAll;

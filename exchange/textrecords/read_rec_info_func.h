@@ -12,9 +12,12 @@ class CReadRecInfo_PubFunc : public CPublicFuncVTL {
 public:
     using CPublicFuncVTL::CPublicFuncVTL;
 
-    // 0 when a record was inserted or updated (delete mode: every record read was deleted);
-    // 30 when none was (not all); -1 for an empty argument or no working-data context; -8
-    // without a folder; -2 when the reader cannot be made. A record whose values are all blank
-    // is not inserted (its result -1).
+    // Every record read is gone over whatever the one before gave. The first non-zero result of
+    // a record (its action's, or its pre- or post-command's) is answered; when each gave 0: 0
+    // when a record was inserted or updated (delete mode: every record read was deleted), 30
+    // when none was. -1 for an empty argument or no working-data context; -8 without a folder;
+    // -2 when the reader cannot be made. A record whose values are all blank is not inserted
+    // (its result -1); one whose stored record cannot be looked up is neither inserted nor
+    // updated (3; deleted: 1).
     int Execute(VTL_DB_WD* context, const char* argument, const char* text) override;
 };

@@ -11,6 +11,8 @@ namespace textrecords {
 
 namespace {
 
+using Records = ReadResult<CComPtr<IVantrelSelection>>;
+
 CComPtr<IVantrelSelection> NewSelection(VTL_DB_WD& context) {
     CComPtr<IVantrelSelection> selection;
     IVantrelFolder* folder = context.getIFolder();
@@ -20,31 +22,31 @@ CComPtr<IVantrelSelection> NewSelection(VTL_DB_WD& context) {
     return selection;
 }
 
-CComPtr<IVantrelSelection> AllRecords(VTL_DB_WD& context) {
+Records AllRecords(VTL_DB_WD& context) {
     CComPtr<IVantrelSelection> selection = NewSelection(context);
-    // A read that fails gives no records rather than some of them.
-    if (selection != nullptr && FAILED(selection->DoUpdate()))
-        return nullptr;
-    return selection;
+    if (selection == nullptr || FAILED(selection->DoUpdate()))
+        return Records::Failed();
+    return Records::Of(selection);
 }
 
-CComPtr<IVantrelSelection> CurrentRecord(VTL_DB_WD& context) {
+Records CurrentRecord(VTL_DB_WD& context) {
     if (IRecordBuffer* record = context.getIRecordBuffer()) {
         CComPtr<IVantrelSelection> selection = NewSelection(context);
         LONG id = 0;
-        if (selection != nullptr && SUCCEEDED(record->get_RecID(&id)))
-            selection->PutRecId(-1, id);
-        return selection;
+        if (selection == nullptr || FAILED(record->get_RecID(&id)))
+            return Records::Failed();
+        selection->PutRecId(-1, id);
+        return Records::Of(selection);
     }
     CComPtr<IVantrelSelection> focus;
     if (IViewBase* view = context.getIView())
         view->get_Focus(view, &focus);
-    return focus;
+    return Records::Of(focus);
 }
 
 } // namespace
 
-CComPtr<IVantrelSelection> GetRecordsToWrite(VTL_DB_WD& context, RecordSource mode) {
+Records GetRecordsToWrite(VTL_DB_WD& context, RecordSource mode) {
     switch (mode) {
     case RecordSource::All:
         return AllRecords(context);
@@ -52,7 +54,7 @@ CComPtr<IVantrelSelection> GetRecordsToWrite(VTL_DB_WD& context, RecordSource mo
         return CurrentRecord(context);
     default:
         if (IVantrelSelection* selection = context.getISelection())
-            return CComPtr<IVantrelSelection>(selection);
+            return Records::Of(CComPtr<IVantrelSelection>(selection));
         return AllRecords(context);
     }
 }

@@ -2,13 +2,14 @@
 #include "exchange/textrecords/write_text_records_funcs.h"
 
 #include "base/error_log.h"
-#include "base/heap_text.h"
 #include "exchange/textrecords/context_fields.h"
 #include "exchange/textrecords/record_source.h"
 #include "exchange/textrecords/text_record_formats.h"
 #include "exchange/textrecords/text_record_lines.h"
+#include "interfaces/read_result.h"
 #include "interfaces/record_buffer_interface.h"
 #include "interfaces/session.h"
+#include "interfaces/substitution_result.h"
 #include "interfaces/vantrel_selection_interface.h"
 #include "platform/com/com_ptr.h"
 #include "platform/os/file_writer.h"
@@ -30,6 +31,8 @@ constexpr int kNameBufferSize = 256;
 constexpr int kRefused = -1;
 constexpr int kNameTooLong = -2;
 constexpr int kNotCreated = 2;
+// The SDF writer's answer when its records cannot be read: the input/output error of its source.
+constexpr int kRecordsUnread = EIO;
 
 // Where a writer's text goes. Replacing, a new file that takes the target's place only when it
 // is whole; appending, the text gathered and added to the file's end in one piece at the close,
@@ -76,31 +79,43 @@ int LogWriteError(int code, const char* path, int error) {
     return error;
 }
 
-// Calls the writer with a copy of the context holding each record of the source in turn.
-void ForEachRecord(VTL_DB_WD& context, IVantrelSelection* source,
-                   const std::function<void(ITextRecordFields&)>& write) {
+// Calls the writer with a copy of the context holding each record in turn; false, with a line
+// in the error log under the writer's code, when the records or one of them cannot be read: the
+// caller then leaves its file as it was, as the records written would be some of them only.
+[[nodiscard]] bool ForEachRecord(VTL_DB_WD& context,
+                                 const ReadResult<CComPtr<IVantrelSelection>>& records, int code,
+                                 const char* path,
+                                 const std::function<void(ITextRecordFields&)>& write) {
+    const CComPtr<IVantrelSelection> source = records.valueOr(nullptr);
     LONG count = 0;
-    if (source == nullptr || FAILED(source->get_Count(&count)))
-        return;
+    if (records.failed() || (source != nullptr && FAILED(source->get_Count(&count)))) {
+        errplog(code, "%s : the records to write cannot be read", path);
+        return false;
+    }
     for (LONG position = 0; position < count; ++position) {
         CComPtr<IRecordBuffer> record;
-        if (FAILED(source->GetRecordAt(position, &record)) || record == nullptr)
-            continue;
+        if (FAILED(source->GetRecordAt(position, &record)) || record == nullptr) {
+            errplog(code, "%s : the record at %ld cannot be read", path,
+                    static_cast<long>(position));
+            return false;
+        }
         VTL_DB_WD copy(context);
         copy.setIRecordBuffer(record);
         ContextFields fields(copy);
         write(fields);
     }
+    return true;
 }
 
-// The SDF file, always rewritten: 0 or the runtime's error number (logged 3170).
+// The SDF file, always rewritten: 0 or the runtime's error number (logged 3170), EIO when the
+// records cannot be read (the file as it was).
 int WriteSDFFile(VTL_DB_WD& context, const char* path, textrecords::RecordSource mode) {
     Output file;
     if (const int error = file.Open(path, false))
         return LogWriteError(3170, path, error);
-    const CComPtr<IVantrelSelection> source = textrecords::GetRecordsToWrite(context, mode);
-    ForEachRecord(context, source,
-                  [&](ITextRecordFields& fields) { file.Put(textrecords::SdfLine(fields)); });
+    if (!ForEachRecord(context, textrecords::GetRecordsToWrite(context, mode), 3170, path,
+                       [&](ITextRecordFields& fields) { file.Put(textrecords::SdfLine(fields)); }))
+        return kRecordsUnread;
     if (const int error = file.Close())
         return LogWriteError(3170, path, error);
     return 0;
@@ -118,8 +133,8 @@ int WriteSTDFile(VTL_DB_WD& context, const char* path) {
     return 0;
 }
 
-// The CDF or tab file: 0, or 2 when it cannot be opened (logged 3190 "open error") or written
-// (logged 3190 with the reason).
+// The CDF or tab file: 0, or 2 when it cannot be opened (logged 3190 "open error"), written
+// (logged 3190 with the reason) or its records cannot be read (the file as it was).
 int WriteDelimitedFile(VTL_DB_WD& context, const char* path,
                        const textrecords::WriteOptions& options) {
     ContextFields folderFields(context);
@@ -130,11 +145,12 @@ int WriteDelimitedFile(VTL_DB_WD& context, const char* path,
         return kNotCreated;
     }
     const bool cdf = options.format == TextFormat::Cdf;
-    const CComPtr<IVantrelSelection> source =
-        textrecords::GetRecordsToWrite(context, options.source);
-    ForEachRecord(context, source, [&](ITextRecordFields& fields) {
-        file.Put(textrecords::DelimitedLine(fields, list, cdf ? ',' : '\t', cdf ? '\'' : '\0'));
-    });
+    if (!ForEachRecord(context, textrecords::GetRecordsToWrite(context, options.source), 3190, path,
+                       [&](ITextRecordFields& fields) {
+                           file.Put(textrecords::DelimitedLine(fields, list, cdf ? ',' : '\t',
+                                                               cdf ? '\'' : '\0'));
+                       }))
+        return kNotCreated;
     if (const int error = file.Close()) {
         LogWriteError(3190, path, error);
         return kNotCreated;
@@ -148,20 +164,21 @@ int CloseRecInfoFile(Output& file) {
     return file.Close();
 }
 
-// The RecInfo file: 0, or 2 when it cannot be opened (logged 3190 with the name) or written
-// (logged 3190 with the reason).
+// The RecInfo file: 0, or 2 when it cannot be opened (logged 3190 with the name), written
+// (logged 3190 with the reason) or its records cannot be read (the file as it was).
 int WriteRecInfoFile(VTL_DB_WD& context, const char* path, textrecords::RecordSource mode) {
     Output file;
     if (file.Open(path, false) != 0) {
         errplog(3190, "%s", path);
         return kNotCreated;
     }
-    const CComPtr<IVantrelSelection> source = textrecords::GetRecordsToWrite(context, mode);
-    ForEachRecord(context, source, [&](ITextRecordFields& fields) {
-        std::string lines;
-        textrecords::WriteRecInfoRecord(lines, fields);
-        file.Put(lines);
-    });
+    if (!ForEachRecord(context, textrecords::GetRecordsToWrite(context, mode), 3190, path,
+                       [&](ITextRecordFields& fields) {
+                           std::string lines;
+                           textrecords::WriteRecInfoRecord(lines, fields);
+                           file.Put(lines);
+                       }))
+        return kNotCreated;
     if (const int error = CloseRecInfoFile(file)) {
         LogWriteError(3190, path, error);
         return kNotCreated;
@@ -180,10 +197,11 @@ int WriteTextRecords(CPublicFuncVTL& function, VTL_DB_WD* context, const char* a
         wd->setCU(session);
     if (wd->getIFolder() == nullptr)
         return kRefused;
-    char* substituted =
-        heap_text_failure_as_none(wd->substitute(argument != nullptr ? argument : ""));
-    const std::string line = substituted != nullptr ? substituted : "";
-    str_free(&substituted);
+    // An argument whose values cannot be read (logged) names no file and no options to go by.
+    const SubstitutionResult substituted = wd->substitute(argument != nullptr ? argument : "");
+    if (substituted.failed())
+        return kRefused;
+    const std::string line = substituted.textOr(std::nullopt).value_or("");
     const textrecords::WriteOptions options = textrecords::ParseWriteOptions(line, kind);
     if (options.fileName.size() >= static_cast<std::size_t>(kNameBufferSize))
         return kNameTooLong;

@@ -9,9 +9,11 @@
 #include "functions/framework/public_func_vtl.h"
 
 // The shared writer of the three functions: 0 done (also with nothing to write); -1 no
-// working-data context or folder, refused, or the file dialog cancelled or left empty; -2 a file
-// name over 255 characters (nothing written); 2 a CDF, tab or RecInfo file that cannot be
-// created; errno for an SDF or STD file that cannot be created.
+// working-data context or folder, refused, an argument whose values cannot be read, or the file
+// dialog cancelled or left empty; -2 a file name over 255 characters (nothing written); 2 a CDF,
+// tab or RecInfo file that cannot be created; errno for an SDF or STD file that cannot be
+// created, EIO for an SDF file whose records cannot be read. A file not created, or whose
+// records (any one of them) cannot be read, stays as it was.
 int WriteTextRecords(CPublicFuncVTL& function, VTL_DB_WD* context, const char* argument,
                      textrecords::WriterKind kind);
 

@@ -17,6 +17,7 @@
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,10 +43,21 @@ void LogElement(int result, IRecordBuffer* record) {
             result, KeyText(record).c_str());
 }
 
+// Logs a read of the walk that failed (3689) with the record it was made for; the walk's failure.
+// A read that fails is no "nothing there": taken so, the walk would pass over part of the
+// structure and answer as if it had gone through.
+int ReadFailed(const char* what, IRecordBuffer* record) {
+    errplog(3689,
+            "call_pub_func_for_each_selection_element(): Selection_EnumStruct(): %s cannot be "
+            "read. RecordQelkey=%s",
+            what, record != nullptr ? KeyText(record).c_str() : "");
+    return kFailed;
+}
+
 // A new selection of the folder with the records that match the criterion the text gives through
-// the record, and their count; null when a step fails.
-CComPtr<IVantrelSelection> Matching(IVantrelFolder* folder, IRecordBuffer* record,
-                                    const char16_t* text, LONG& count) {
+// the record, and their count; none when a step fails.
+std::optional<CComPtr<IVantrelSelection>> Matching(IVantrelFolder* folder, IRecordBuffer* record,
+                                                   const char16_t* text, LONG& count) {
     CComBSTR criterion;
     CComPtr<IVantrelSelection> selection;
     count = 0;
@@ -53,12 +65,14 @@ CComPtr<IVantrelSelection> Matching(IVantrelFolder* folder, IRecordBuffer* recor
         FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
         FAILED(selection->And(criterion)) || FAILED(selection->DoUpdate()) ||
         FAILED(selection->get_Count(&count)))
-        return {};
+        return std::nullopt;
     return selection;
 }
 
-// Walks the children of the context's element: 0 when they are done or none can be reached, 1
-// when one answered a break, any other result of a child as it came.
+// Walks the children of the context's element: 0 when they are done or it has none, 1 when one
+// answered a break, any other result of a child as it came; -1 (logged 3689) when its links, a
+// link or a linked child cannot be read. A link to no element is passed over. Without the link
+// folder the elements have no children.
 int WalkChildren(VTL_DB_WD& context, ISession& session, const char* function, const char* down,
                  const char* arguments, VisitedRecords& visited, int depth) {
     CComPtr<IVantrelFolder> descendFolder;
@@ -66,22 +80,29 @@ int WalkChildren(VTL_DB_WD& context, ISession& session, const char* function, co
         errplog(0, "Could not retrieve folder - not possible to descend");
         return 0;
     }
+    IRecordBuffer* element = context.getIRecordBuffer();
     CComPtr<IVantrelFolder> links;
+    if (FAILED(GetFolderA(&session, "XREF_ELEMENT", &links)) || links == nullptr)
+        return 0;
     LONG count = 0;
-    CComPtr<IVantrelSelection> rows;
-    if (SUCCEEDED(GetFolderA(&session, "XREF_ELEMENT", &links)) && links != nullptr)
-        rows = Matching(links, context.getIRecordBuffer(), u"PARENT_QELKEY=#QELKEY", count);
-    for (LONG row = 0; rows != nullptr && row < count; ++row) {
+    const std::optional<CComPtr<IVantrelSelection>> rows =
+        Matching(links, element, u"PARENT_QELKEY=#QELKEY", count);
+    if (!rows)
+        return ReadFailed("the links of the element", element);
+    for (LONG row = 0; row < count; ++row) {
         CComPtr<IRecordBuffer> link;
-        if (FAILED(rows->GetRecordAt(row, &link)) || link == nullptr)
-            continue;
+        if (FAILED((*rows)->GetRecordAt(row, &link)) || link == nullptr)
+            return ReadFailed("a link of the element", element);
         LONG found = 0;
-        const CComPtr<IVantrelSelection> children =
+        const std::optional<CComPtr<IVantrelSelection>> children =
             Matching(descendFolder, link, u"QELKEY=#CHILD_QELKEY", found);
-        CComPtr<IRecordBuffer> child;
-        if (children == nullptr || found == 0 || FAILED(children->GetRecordAt(0, &child)) ||
-            child == nullptr)
+        if (!children)
+            return ReadFailed("a linked element", element);
+        if (found == 0)
             continue;
+        CComPtr<IRecordBuffer> child;
+        if (FAILED((*children)->GetRecordAt(0, &child)) || child == nullptr)
+            return ReadFailed("a linked element", element);
         VTL_DB_WD childContext(context);
         childContext.setIRecordBuffer(child);
         const int result = call_pub_func_for_each_selection_element(&childContext, function, down,
@@ -159,8 +180,11 @@ int Selection_EnumStruct(VTL_DB_WD* context, const char* name, const char* funct
     for (LONG position = 0; last == 0 && position < count; ++position) {
         CComPtr<IRecordBuffer> record;
         if (FAILED(roots->GetRecordAt(position, &record)) || record == nullptr) {
+            // A root that cannot be read is not passed over: the walk would answer as if it had
+            // gone through.
             errplog(0, "Could not retrieve record %d of root selection", position);
-            continue;
+            last = kFailed;
+            break;
         }
         VTL_DB_WD root(*wd);
         root.setIRecordBuffer(record);

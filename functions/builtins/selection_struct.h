@@ -29,17 +29,19 @@ bool VisitOnce(VisitedRecords& visited, LONG recordId);
 // (the arguments as argument, an empty text); then each root in a child context holding it, until
 // an element answers other than 0; post, when given, once after, like pre. The break flag is
 // cleared before the roots and after. 0 when the walk went through, 1 when a break was asked
-// for, -1 when an element's function failed, and -1 (calling nothing) without a working-data
-// context with a session, for an empty name or function, a missing named selection (logged) or an
-// empty one.
+// for, -1 when an element's function failed or a root, the links of an element or a linked
+// element cannot be read (logged; the walk ends there), and -1 (calling nothing) without a
+// working-data context with a session, for an empty name or function, a missing named selection
+// (logged) or an empty one.
 int Selection_EnumStruct(VTL_DB_WD* context, const char* name, const char* function,
                          const char* pre, const char* down, const char* post,
                          const char* arguments);
 
 // Walks the element that is the context's record, depth levels below the roots: 0 handled (or
 // handled before), 1 a break was asked for (after the down function, or after an element
-// function that failed), -1 the element function failed, the element cannot be read, or it lies
-// deeper than kEnumStructMaxDepth (logged, 3689; nothing of that branch is called). An element
+// function that failed), -1 the element function failed, the element, its links or a linked
+// element cannot be read (logged 3689; its function is not called), or it lies deeper than
+// kEnumStructMaxDepth (logged, 3689; nothing of that branch is called). An element
 // function answering other than 0 is logged (3689) when the session's trace mask has all of 0x2C.
 int call_pub_func_for_each_selection_element(VTL_DB_WD* context, const char* function,
                                              const char* down, const char* arguments,

@@ -2,6 +2,7 @@
 // ten characters) compared from an offset over a length that the call fits to the field and to
 // the start value (with their 4717 lines), the calls that insert nothing with or without a line,
 // and start values holding a quote or a comma.
+#include "interfaces/substitution_result.h"
 #include "script/subst_max_key.h"
 #include "subst_record_fixture.h"
 #include "support/log_lines.h"
@@ -119,6 +120,30 @@ TEST_P(MaxKeyCalls, CallsThatInsertNothing) {
     }
     // Without a folder the call is not taken.
     EXPECT_EQ(InKeys("[#(GetMaxKey KEY10 = AB)]", false), "[]");
+}
+
+// A view that the database fails to read is no view without such a key: the call fails, the
+// text it is in is not used, and the reason is logged; a key of no such start still gives "".
+TEST_P(MaxKeyCalls, AReadThatFailsIsNoKeyMissing) {
+    VTL_DB_WD context;
+    context.setCU(m_session.p);
+    context.setIFolder(Folder("KEYS"));
+    SubstitutionResult none =
+        m_session->SubstituteFunctions(&context, "[#(GetMaxKey KEY10 = QQ 2)]");
+    EXPECT_FALSE(none.failed());
+    EXPECT_EQ(std::move(none).textOr("(failed)"), "[]");
+
+    Run("DROP TABLE KEYS");
+    const size_t before = testsupport::LogMessages(4717).size();
+    SubstitutionResult failed =
+        m_session->SubstituteFunctions(&context, "[#(GetMaxKey KEY10 = AB)]");
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(std::move(failed).textOr("(failed)"), "(failed)");
+    const std::vector<std::string> lines = testsupport::LogMessages(4717);
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_NE(lines.back().find("#(GetMaxKey KEY10 = AB) error the highest key cannot be read"),
+              std::string::npos)
+        << lines.back();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // personalities: steps and starts, gaps filled, counters compared as numbers although POSITION
 // is kept as text, other relationships and fields, arguments that count as their defaults, and
 // the calls that give nothing.
+#include "interfaces/substitution_result.h"
 #include "script/subst_next_pos.h"
 #include "subst_record_fixture.h"
 #include "support/log_lines.h"
@@ -106,6 +107,24 @@ TEST_P(NextPosCalls, CallsWithoutANumberGiveNothing) {
     EXPECT_EQ(testsupport::LogMessages(4721),
               std::vector<std::string>{
                   "#(NextNumber ...) FieldName 'NOSUCH' unknown in Table 'XREF_ELEMENT'"});
+}
+
+// Links that the database fails to read are no parent without links: the call fails, the text
+// it is in is not used, and the reason is logged.
+TEST_P(NextPosCalls, LinksThatCannotBeReadAreNoneFree) {
+    VTL_DB_WD context;
+    OnRecord(context, "DOCS", "QELKEY = 1");
+    Run("DROP TABLE XREF_ELEMENT");
+    for (const char* text : {"a#(NextPos 1)b", "a#(NextNumber 2)b"}) {
+        const size_t before = testsupport::LogMessages(4717).size();
+        SubstitutionResult result = m_session->SubstituteFunctions(&context, text);
+        EXPECT_TRUE(result.failed()) << text;
+        EXPECT_EQ(std::move(result).textOr("(failed)"), "(failed)") << text;
+        const std::vector<std::string> lines = testsupport::LogMessages(4717);
+        ASSERT_EQ(lines.size(), before + 1) << text;
+        EXPECT_NE(lines.back().find("the links of the parent cannot be read"), std::string::npos)
+            << lines.back();
+    }
 }
 
 } // namespace

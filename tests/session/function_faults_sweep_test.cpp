@@ -256,9 +256,6 @@ struct Expected {
 };
 
 const std::vector<Expected> kExpected = {
-    // A record read that fails after the first rows: the text file is replaced with the others.
-    {"___WriteSDF", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
-    {"___WriteRecInfo", Fault::Fetch, "a failed record read writes the file (ForEachRecord)"},
     // Found by the sweep, not mended yet: after a relation loop that failed half-way, its run
     // again leaves a VTL_DB_UPDATE row that names no record and holds no data.
     {"___ForAllRela", std::nullopt, "a run again logs a VTL_DB_UPDATE row naming no record"},

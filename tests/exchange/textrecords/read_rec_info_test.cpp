@@ -6,10 +6,13 @@
 #include "functions/framework/public_func_vtl.h"
 #include "interfaces/session.h"
 #include "support/log_lines.h"
+#include "support/query_rows.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_row.h"
 #include "text_rows_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 #include <string>
@@ -80,6 +83,7 @@ TEST_P(ReadRecInfo, RecordActionsResultsAndCounters) {
     WriteFile("two.rec", "QELKEY=1\nNAME=Anna2\nNOTE=\n;\nQELKEY=5\nNAME=Eve\nPRICE=1.5\n;\n;;\n");
     WriteFile("new.rec", "#RecInfo 1\r\nQELKEY=6\r\nNAME=Neu\r\nMADE=20100102\r\n;\r\n;;\r\n");
     WriteFile("del.rec", "QELKEY=1\n;\nQELKEY=2\n;\n");
+    WriteFile("late.rec", "QELKEY=5\nNAME=Eve\n;\nQELKEY=1\nNAME=Anna2\n;\n;;\n");
     WriteFile("blank.rec", ";\nNAME=   \n;\n;;\n");
     struct Case {
         const char* name;
@@ -91,16 +95,20 @@ TEST_P(ReadRecInfo, RecordActionsResultsAndCounters) {
     const Case kCases[] = {
         {"insert and update", ";two.rec;1;1", 0,
          "Anna2|12.50|20090228|first\nBob||19790515|second\nEve|1.50||\n", "0 1 1 2 "},
-        {"update alone", ";two.rec;1;0", 0, "Anna2|12.50|20090228|first\nBob||19790515|second\n",
+        // Key 5 is not stored: its -1 is answered though the record before it was updated.
+        {"update alone", ";two.rec;1;0", -1, "Anna2|12.50|20090228|first\nBob||19790515|second\n",
          "0 0 1 2 "},
+        {"a record after a failed one is still updated", ";late.rec;1;0", -1,
+         "Anna2|12.50|20090228|first\nBob||19790515|second\n", "0 0 1 2 "},
         {"insert alone", " ;new.rec;0;1", 0,
          "Anna|12.50|20090228|first\nBob||19790515|second\nNeu||20100102|\n", "0 1 0 1 "},
-        {"no action", ";two.rec;0;0;0", 30, kStored, "0 0 0 2 "},
-        {"no flags", ";two.rec", 30, kStored, "0 0 0 2 "},
-        {"blank records are not inserted", ";blank.rec;0;1", 30, kStored, "0 0 0 2 "},
-        {"update of blank records", ";blank.rec;1;0", 30, kStored, "0 0 0 2 "},
+        // A record whose result is not 0 is answered, the records after it gone over.
+        {"no action", ";two.rec;0;0;0", -1, kStored, "0 0 0 2 "},
+        {"no flags", ";two.rec", -1, kStored, "0 0 0 2 "},
+        {"blank records are not inserted", ";blank.rec;0;1", -1, kStored, "0 0 0 2 "},
+        {"update of blank records", ";blank.rec;1;0", -1, kStored, "0 0 0 2 "},
         // Deletions last: the session keeps the deleted records' ids as deleted.
-        {"delete with a missing record", ";two.rec;__DELETE__", 30, "Bob||19790515|second\n",
+        {"delete with a missing record", ";two.rec;__DELETE__", -1, "Bob||19790515|second\n",
          "1 0 0 2 "},
         {"delete all read", ";del.rec;__delete__ ;1;1", 0, "", "2 0 0 2 "},
     };
@@ -139,7 +147,7 @@ TEST_P(ReadRecInfo, PreDoAndPostCommands) {
          ";two.rec;1;0;1;pre=___PreProbe",
          "___PreProbe",
          {1, 0},
-         30,
+         1,
          "Anna\nBob\n",
          "Pre:Anna2(0) ",
          "0 0 0 1 "},
@@ -163,7 +171,7 @@ TEST_P(ReadRecInfo, PreDoAndPostCommands) {
          ";two.rec;__DELETE__;post=___PostProbe",
          "___PostProbe",
          {7},
-         0,
+         7,
          "",
          "Pos:Anna2(0) Pos:Bob2(0) ",
          "2 0 0 2 "},
@@ -186,6 +194,33 @@ TEST_P(ReadRecInfo, PreDoAndPostCommands) {
         EXPECT_EQ(RowsOf({"NAME"}), c.names) << c.name;
         EXPECT_EQ(m_log, c.log) << c.name;
         EXPECT_EQ(Counters(), c.counters) << c.name;
+    }
+}
+
+// A stored record that the database fails to give is no record missing: it is neither inserted
+// a second time nor taken for none to update or delete; the records after it are gone over and
+// the failure is answered.
+TEST_P(ReadRecInfo, AStoredRecordThatCannotBeReadIsNoRecordMissing) {
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "TEXT_ROWS", "2"), SQLITE_OK);
+    m_folder->InvalidateCacheAtRecId(nullptr, -1);
+    WriteFile("two.rec", "QELKEY=2\nNAME=Bob2\n;\nQELKEY=1\nNAME=Anna2\n;\n;;\n");
+    struct Case {
+        const char* argument;
+        int result;
+        const char* counters;
+    };
+    const Case kCases[] = {
+        {";two.rec;1;1", 3, "0 0 1 2 "},
+        {";two.rec;1;0", 3, "0 0 1 2 "},
+        {";two.rec;__DELETE__", 1, "1 0 0 2 "},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Call("___ReadRecInfo", c.argument), c.result) << c.argument;
+        EXPECT_EQ(Counters(), c.counters) << c.argument;
+        EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT QELKEY, NAME FROM TEXT_ROWS WHERE "
+                                                  "QELKEY <> 1 ORDER BY QELKEY"),
+                  "2,Bob")
+            << c.argument;
     }
 }
 

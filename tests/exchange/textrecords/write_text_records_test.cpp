@@ -6,10 +6,12 @@
 #include "support/faulted_child.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_row.h"
 #include "support/view_double.h"
 #include "text_rows_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -337,6 +339,44 @@ TEST_P(WriteTextRecords, AFailedWriteKeepsTheEarlierFile) {
         }
         std::filesystem::remove(c.file);
     }
+}
+
+// A record of the source that the database fails to give is no record to leave out: the file
+// would be short of it, so each writer keeps the earlier file, answers the failure and logs it.
+// An argument whose values cannot be read names no file to write.
+TEST_P(WriteTextRecords, ARecordThatCannotBeReadKeepsTheEarlierFile) {
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "TEXT_ROWS", "2"), SQLITE_OK);
+    m_folder->InvalidateCacheAtRecId(nullptr, -1);
+    const std::string old = "old\r\n";
+    struct Case {
+        const char* function;
+        const char* argument;
+        const char* file;
+        int answer;
+        int logged; // the error log's code
+    };
+    const Case kCases[] = {
+        {"___WriteSDF", "rows.sdf -o -all", "rows.sdf", EIO, 3170},
+        {"___WriteSDF", "rows.sdf -a -all", "rows.sdf", EIO, 3170},
+        {"___WriteSDF", "rows.cdf -a -all cdf", "rows.cdf", 2, 3190},
+        {"___WriteSDF", "rows.tab -o -all -tab", "rows.tab", 2, 3190},
+        {"___WriteRecInfo", "rows.rec -o -all", "rows.rec", 2, 3190},
+        {"___WriteRecInfo", "rows.rec -o", "rows.rec", 2, 3190},
+    };
+    for (const Case& c : kCases) {
+        testsupport::WriteFile(c.file, old);
+        const size_t before = testsupport::LogMessages(c.logged).size();
+        EXPECT_EQ(Call(c.function, c.argument), c.answer) << c.function << " " << c.argument;
+        EXPECT_EQ(ReadFile(c.file), old) << c.function << " " << c.argument;
+        const std::vector<std::string> lines = testsupport::LogMessages(c.logged);
+        ASSERT_EQ(lines.size(), before + 1) << c.function << " " << c.argument;
+        EXPECT_NE(lines.back().find("cannot be read"), std::string::npos) << lines.back();
+    }
+    m_client->ClearCalls();
+    m_client->ScriptText("FileDialog", "chosen.sdf");
+    EXPECT_EQ(Call("___WriteSDF", "#(Where db=TEXT_ROWS QELKEY=2 \"#NAME\") -o"), -1);
+    EXPECT_TRUE(m_client->CallsOf("FileDialog").empty());
+    EXPECT_FALSE(std::filesystem::exists("chosen.sdf"));
 }
 
 TEST_P(WriteTextRecords, RefusalsAndFilesThatCannotBeMade) {

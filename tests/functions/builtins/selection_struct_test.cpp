@@ -5,9 +5,11 @@
 #include "loops_on_database.h"
 
 #include "support/log_lines.h"
+#include "support/unreadable_row.h"
 #include "types/object_model.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -190,6 +192,55 @@ TEST_P(SelectionStruct, WithoutTheLinkFolderTheRootsAreHandledAlone) {
               std::vector<std::string>{"Could not retrieve a selection by name Nope"});
 }
 
+// A link or an element that the database fails to give is no link or child missing: the walk
+// ends there with -1 and a line naming the element, instead of passing over part of the
+// structure and answering as if it had gone through. A link to no element is still passed over.
+TEST_P(SelectionStruct, ALinkThatCannotBeReadEndsTheWalk) {
+    // The link of A (10) to C (12).
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "XREF_ELEMENT", "9000002"),
+              SQLITE_OK);
+    m_session->GetFolderByName("XREF_ELEMENT")->InvalidateCacheAtRecId(nullptr, -1);
+    NameSelection("S", "ELEMENT", {10, 40});
+    std::remove("errlog.err");
+    EXPECT_EQ(Selection("EnumStruct S ___Each"), -1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"___Each ELEMENT:13", "___Each ELEMENT:11"}));
+    EXPECT_EQ(testsupport::LogMessages(3689),
+              std::vector<std::string>{"call_pub_func_for_each_selection_element(): "
+                                       "Selection_EnumStruct(): a link of the element cannot be "
+                                       "read. RecordQelkey=10.00000"});
+}
+
+TEST_P(SelectionStruct, AnElementThatCannotBeReadEndsTheWalk) {
+    // The selections are named while C (12) can still be read.
+    NameSelection("S", "ELEMENT", {10, 40});
+    NameSelection("R", "ELEMENT", {12, 40});
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "ELEMENT", "12"), SQLITE_OK);
+    m_session->GetFolderByName("ELEMENT")->InvalidateCacheAtRecId(nullptr, -1);
+    struct Case {
+        const char* argument;
+        std::vector<std::string> calls;
+        int code; // the error log's code of the line
+        const char* line;
+    } const kCases[] = {
+        // C below A (10).
+        {"EnumStruct S ___Each",
+         {"___Each ELEMENT:13", "___Each ELEMENT:11"},
+         3689,
+         "call_pub_func_for_each_selection_element(): Selection_EnumStruct(): a linked element "
+         "cannot be read. RecordQelkey=10.00000"},
+        // C as the first root.
+        {"EnumStruct R ___Each", {}, 0, "Could not retrieve record 0 of root selection"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.argument);
+        ClearCalls();
+        std::remove("errlog.err");
+        EXPECT_EQ(Selection(c.argument), -1);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(testsupport::LogMessages(c.code), std::vector<std::string>{c.line});
+    }
+}
+
 TEST_P(SelectionStruct, AChainDeeperThanTheLimitEndsTheWalk) {
     // Chains of elements 1000, 1001, ... each above the next; the deepest one that the walk
     // takes lies 256 levels below the root.
@@ -272,6 +323,37 @@ TEST_P(SelectionStruct, IsRecordInSelectionByRecordIdOrKey) {
     long entries = 0;
     Named().ForEach([&](const char*, const char*, long) { return static_cast<int>(++entries); });
     EXPECT_EQ(entries, 4);
+}
+
+// A selection that the database fails to read for the record is no selection without it: the
+// condition fails with a reason instead of answering false, in the record's own folder (by record
+// id) and in another (by key).
+TEST_P(SelectionStruct, ASelectionThatCannotBeReadDecidesNothing) {
+    NameSelection("ELEMENTS", "ELEMENT", {10, 11});
+    NameSelection("DOCS", "DEMO_DOCUMENT", {2});
+    AddElement(2, "T.PLAIN", "same key as document 2");
+    std::unique_ptr<VTL_DB_WD> inElements = Context("ELEMENT", 10);
+    std::unique_ptr<VTL_DB_WD> inDocs = Context("ELEMENT", 2);
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "ELEMENT", "10"), SQLITE_OK);
+    ASSERT_EQ(testsupport::MakeUnreadableRow(m_made.database_file, "DEMO_DOCUMENT", "2"),
+              SQLITE_OK);
+    for (const char* folder : {"ELEMENT", "DEMO_DOCUMENT"})
+        m_session->GetFolderByName(folder)->InvalidateCacheAtRecId(nullptr, -1);
+    struct Case {
+        VTL_DB_WD* context;
+        const char* condition;
+    } const kCases[] = {
+        {inElements.get(), "isRecordInSelection(\"ELEMENTS\")"},
+        {inDocs.get(), "isRecordInSelection(\"DOCS\")"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.condition);
+        std::remove("errlog.err");
+        EXPECT_LT(wd_checkcond(c.context, c.condition), 0);
+        const std::vector<std::string> lines = testsupport::LogMessages(999);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, SelectionStruct, testing::Bool(),
