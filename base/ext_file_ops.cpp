@@ -178,22 +178,48 @@ int f_mvext(const char* source, const char* target) {
     return f_xmove(source, target, nullptr);
 }
 
-int f_xdele(const char* path) {
+namespace {
+
+// Deletes the files of the base name, going on after a failure (each one logged, an ambiguous
+// name too); the files and ambiguous names that stay, none when nothing matched.
+struct Deletion {
+    bool matched = false;
+    int stayed = 0;
+};
+
+Deletion DeleteBaseFiles(const char* path) {
+    Deletion deletion;
     if (empty(path))
-        return -1;
+        return deletion;
     const BaseFiles files = FilesOfBase(BaseOf(path));
     if (files.members.empty() && files.ambiguous.empty())
-        return -1;
+        return deletion;
+    deletion.matched = true;
     // A name that several files answer: each of them stays.
     for (const std::string& ambiguous : files.ambiguous)
         errplog(8910, "f_xdele() \"%s\": %s", ambiguous.c_str(), std::strerror(ENOTUNIQ));
-    int failures = static_cast<int>(files.ambiguous.size());
+    deletion.stayed = static_cast<int>(files.ambiguous.size());
     for (const Member& file : files.members) {
         const int result = platform::os::RemoveFile(file.path.c_str());
         if (result != 0) {
             errplog(8910, "f_xdele() remove(\"%s\") --> %d", file.path.c_str(), result);
-            ++failures;
+            ++deletion.stayed;
         }
     }
-    return -failures;
+    return deletion;
 }
+
+} // namespace
+
+int f_xdele(const char* path) {
+    const Deletion deletion = DeleteBaseFiles(path);
+    return deletion.matched ? -deletion.stayed : -1;
+}
+
+namespace base {
+
+int DeleteBaseFilesStaying(const char* path) {
+    return DeleteBaseFiles(path).stayed;
+}
+
+} // namespace base

@@ -29,3 +29,11 @@
 // too): 0; -1 when nothing matched; otherwise minus the number of files and ambiguous names that
 // could not be deleted.
 [[nodiscard]] int f_xdele(const char* path);
+
+namespace base {
+
+// As f_xdele, answering the number of files and ambiguous names that stay (0 also when nothing
+// matched), where f_xdele's -1 cannot tell one file that stays from none found.
+[[nodiscard]] int DeleteBaseFilesStaying(const char* path);
+
+} // namespace base

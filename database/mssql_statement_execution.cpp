@@ -4,6 +4,7 @@
 #include "database/mssql_connection.h"
 
 #include "base/error_log.h"
+#include "base/thread_failures.h"
 #include "database/db_trace.h"
 #include "database/db_trace_mask.h"
 #include "database/dml_stmt_list.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int kTraceStatements = 0x1;
+// qel_dml_exec's answer for an update that found its row changed or gone: no refusal.
+constexpr HRESULT kLostUpdate = 50002;
 
 // The words a statement begins with, as opposed to the name of a procedure; built by the
 // process's static initialisation and only read afterwards.
@@ -241,11 +244,15 @@ HRESULT CMSSqlConnection::ExecuteStmtList(CVantrelConnection* caller, const CDML
     if (answerText.empty())
         return result != 0 ? result : E_FAIL;
     // A refusal is in the database error log with the server's reason, as a statement that
-    // fails on the connection itself is.
+    // fails on the connection itself is, and it is a database failure of the thread's step as
+    // that one is: a shell line ends after it. A lost update is the write's own answer.
+    const HRESULT native = NativeNumberOf(answerText);
+    if (native != kLostUpdate)
+        base::CountThreadFailure();
     if (const std::string reason = RefusalReason(caller); !reason.empty())
         dw_errplog(2071, "%s refused the statements: native error %s: %s", call, answerText.c_str(),
                    reason.c_str());
-    return NativeNumberOf(answerText);
+    return native;
 }
 
 HRESULT CMSSqlConnection::ExecuteSQLCommand(CVantrelConnection* caller, BSTR command) {

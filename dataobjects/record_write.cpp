@@ -386,6 +386,9 @@ HRESULT CRecordBuffer::Update() {
         result = folder->GenerateUpdate(this, list);
         if (FAILED(result))
             return connection.MapNativeError(result);
+        // A record whose values are those read has nothing to write, and no write to log.
+        if (list.GetCount() == 0)
+            return S_OK;
         // The row and its log row are written together or not at all.
         COperationUnit unit(session, folder->GetConnectionHandle(), 2015);
         result = unit.IsOpen() && connection.Reconnect() ? RunList(connection, list) : E_FAIL;

@@ -38,6 +38,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -145,16 +146,21 @@ public:
         NotLoaded(problem);
 
         // The package counts as imported (its import folder record) only once all of it that
-        // could be loaded is staged: an import the database stopped before then is finished by
-        // its import line again, which loads what is missing.
+        // could be loaded is staged and checked: an import the database stopped before then is
+        // finished by its import line again, which loads what is missing and checks the staged
+        // rows again (a package counted as imported is not staged or checked again).
+        StatusBar("#TxIMP1205");
+        const std::uint64_t failures = m_session.GetDatabaseFailureCount();
+        const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
+        result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
+        if (m_session.GetDatabaseFailureCount() != failures)
+            return Stopped(m_elements + ": the staged rows cannot be checked: " +
+                           exchange::CurrentErrorReason());
         if (std::string failure; !MakeImportFolderRecord(ini, directory, failure))
             return Stopped(failure);
         lock.reset();
         WriteImportLogEntry(m_session, m_args.map.c_str(), ini);
         ini.Close();
-        StatusBar("#TxIMP1205");
-        const std::string check = m_args.map + (m_args.silent ? " -silent" : "");
-        result = m_function.CallPublic(m_wd, "___ImportCheck", check.c_str(), m_text);
         // What was loaded goes on to be imported, but a package of which a part could not be
         // loaded is no success.
         if (result == 0 && !m_notLoaded.empty())

@@ -40,9 +40,9 @@ public:
     // and sets and clears the RIGHTS bits of the masks, each change allowed by its right on the
     // entity type; writes the record unless kernel rights are raised, when the caller writes it.
     // 0 done; 1 to 3 a missing O, G or A right; 4 a field could not be set; -1 the write failed.
-    virtual int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
-                          const char* worldGroup, std::uint32_t setMask,
-                          std::uint32_t clearMask) = 0;
+    [[nodiscard]] virtual int setRights(VTL_DB_WD* context, const char* owner,
+                                        const char* ownerGroup, const char* worldGroup,
+                                        std::uint32_t setMask, std::uint32_t clearMask) = 0;
     // The session's application role, or null before the start-up environment made it.
     virtual IApplicationRole* GetApplicationRole() const = 0;
     // The automatic-login id of the session's login, a token that a restarted client hands back

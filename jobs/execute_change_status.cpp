@@ -279,8 +279,10 @@ int Execute_ChangeStatus::WriteChange() {
 
 int Execute_ChangeStatus::Update() {
     const KernelRights allRights(m_session->GetKernelRightsCounter());
-    if (!m_target->GetKeepLock() && m_context->getFieldNo("RIGHTS") >= 0)
-        m_session->setRights(m_context, nullptr, nullptr, nullptr, 0, kLockRight);
+    // A lock the change must release and cannot is no change: nothing is written.
+    if (!m_target->GetKeepLock() && m_context->getFieldNo("RIGHTS") >= 0 &&
+        m_session->setRights(m_context, nullptr, nullptr, nullptr, 0, kLockRight) != 0)
+        return -1;
     IRecordBuffer* record = m_context->getIRecordBuffer();
     if (record == nullptr) {
         m_writeFailure = "the context holds no record";

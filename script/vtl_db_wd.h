@@ -108,7 +108,7 @@ struct VTL_DB_WD {
     int setFieldValueAt(int n, const char* text);
     int setFieldValue(const char* name, const char* text);
     // Update, then Load of the record: 0 or -1.
-    int updateRecord();
+    [[nodiscard]] int updateRecord();
     // The record id; 0 without a record or when the record has none.
     int getRecId();
     // Reads the record again through the folder's cache: 0, or -1 when it cannot be had.

@@ -569,8 +569,9 @@ public:
     // are raised (session/session_rights.cpp). 0 done; 1 no O right for an owner, 2 no G right
     // for a group, 3 no A right for a mask (nothing changed); 4 a field could not be set
     // (nothing written); -1 the write failed or there is no context.
-    int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
-                  const char* worldGroup, std::uint32_t setMask, std::uint32_t clearMask) override;
+    [[nodiscard]] int setRights(VTL_DB_WD* context, const char* owner, const char* ownerGroup,
+                                const char* worldGroup, std::uint32_t setMask,
+                                std::uint32_t clearMask) override;
     // Appends the names of the entity types with a "Description" symbol; their number (0 before
     // the login).
     int GetElementTypeNames(std::vector<CComBSTR>& names);

@@ -13,6 +13,7 @@
 #include "script/vtl_db_wd.h"
 #include "session/application_role.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -29,11 +30,17 @@ ElementLookup CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
     // The key's "Where" expansion names the base folder of the element's entity type; the first
     // record of that folder with the key becomes the context's record. A key that names no
     // element, or a folder that cannot be had, leaves the context without one; so does a read
-    // that fails, which is told apart.
+    // that fails, which is told apart: also one that a step reports on the way (a folder's
+    // definition, a selection's reader) without failing the step itself.
     const std::optional<std::string> normalised =
         base::NormaliseLookupKey(key != nullptr ? key : "");
     if (context == nullptr || !normalised)
         return ElementLookup::None;
+    const std::uint64_t failures = GetDatabaseFailureCount();
+    const auto none = [this, failures] {
+        return GetDatabaseFailureCount() != failures ? ElementLookup::ReadFailed
+                                                     : ElementLookup::None;
+    };
     const std::string where =
         "@(Where \"db=ELEMENT\" \"QELKEY=" + *normalised + "\" #(ETYPE Basefolder))";
     const SubstitutionResult folderName = SubstituteFunctions(context, where.c_str());
@@ -45,7 +52,7 @@ ElementLookup CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
     CComPtr<IVantrelFolder> folder;
     if (name.empty() || FAILED(GetFolder(CComBSTR(std::string_view(name)), &folder)) ||
         folder == nullptr)
-        return ElementLookup::None;
+        return none();
     CComPtr<IVantrelSelection> selection;
     LONG count = 0;
     if (FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
@@ -55,7 +62,7 @@ ElementLookup CVANTRELUser::LookUpElement(VTL_DB_WD* context, const char* key) {
         FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
         return ElementLookup::ReadFailed;
     if (count < 1)
-        return ElementLookup::None;
+        return none();
     CComPtr<IRecordBuffer> record;
     if (FAILED(selection->GetRecordAt(0, &record)) || record == nullptr)
         return ElementLookup::ReadFailed;

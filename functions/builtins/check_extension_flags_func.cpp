@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int kStatementTooLong = 3706;
+constexpr int kNotWritten = 3707;
 constexpr long long kSecondsFrom1601To1970 = 11644473600LL;
 constexpr char kAutoCheck[] = "AutoCheckExtensionFlags";
 
@@ -316,7 +317,14 @@ int CChkExtensionFlags_PubFunc::Execute(VTL_DB_WD* context, const char* argument
         result |= check.Check(n, table);
     if (replication != nullptr)
         replication->FileInfoUpdate(wd->getIRecordBuffer(), table);
-    if (args.update && result != 0)
-        wd->updateRecord();
+    if (args.update && result != 0 && wd->updateRecord() != 0) {
+        // The corrected fields are not stored: the check failed, whatever it found.
+        const int keyField = wd->getFieldNo("QELKEY");
+        builtins::LogCallLine(kNotWritten, session, wd,
+                              "___CheckExtensionFlags: the corrected fields of record %s cannot be "
+                              "written",
+                              keyField >= 0 ? ScriptText(wd, keyField).c_str() : "");
+        return -1;
+    }
     return result;
 }

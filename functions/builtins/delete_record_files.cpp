@@ -158,7 +158,7 @@ RemovedDocFiles RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
                         "___DeleteRecord: document file \"%s\" left in place: several files "
                         "answer its name (%s)",
                         file.path.c_str(), std::strerror(ENOTUNIQ));
-            removed.ambiguous = true;
+            removed.stayed = true;
         } else {
             removed.paths.push_back(file.path);
         }
@@ -166,13 +166,14 @@ RemovedDocFiles RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
             if (file.ambiguous)
                 continue;
             const std::string path = platform::os::NativePath(file.path.c_str());
-            if (const int result = platform::os::RemoveFile(path.c_str()); result != 0)
+            if (const int result = platform::os::RemoveFile(path.c_str()); result != 0) {
                 LogCallLine(kNotRemoved, &session, &context,
                             "___DeleteRecord: remove(\"%s\") --> %d", file.path.c_str(), result);
-        } else {
-            // Each file that cannot be deleted is logged by f_xdele; as for the files above, the
-            // record goes either way.
-            (void)f_xdele(file.written.c_str());
+                removed.stayed = true;
+            }
+        } else if (base::DeleteBaseFilesStaying(file.written.c_str()) != 0) {
+            // Each file that cannot be deleted is logged by the base library.
+            removed.stayed = true;
         }
     }
     return removed;

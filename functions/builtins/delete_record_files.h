@@ -51,14 +51,15 @@ NameSharing FileNameShared(ISession& session, VTL_DB_WD& context, const RecordDo
 struct RemovedDocFiles {
     // The paths of the files it set out to remove (the ones left in place not among them).
     std::vector<std::string> paths;
-    // Whether a document file stayed because several files answer its name (logged, 3263).
-    bool ambiguous = false;
+    // Whether a file it set out to remove stays: several files answer a document's name (logged,
+    // 3263), or a file cannot be removed (logged, 3261 or 8910).
+    bool stayed = false;
 };
 
 // Removes the files as the header says; each file beside a document file is found from the
 // document's name as the record writes it (base/ext_file_ops.h). A document file that another
 // record still names (NameSharing::Document) stays, with a line (3263) naming it. A file that
-// cannot be removed is logged (3261, or by the base library).
+// cannot be removed is logged (3261, or by the base library) and counts as one that stays.
 RemovedDocFiles RemoveRecordDocFiles(ISession& session, VTL_DB_WD& context,
                                      const RecordDocFiles& files, NameSharing sharing);
 

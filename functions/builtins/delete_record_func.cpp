@@ -20,7 +20,8 @@ constexpr int kNoRecord = -4;
 constexpr int kAnsweredNo = 3;
 constexpr int kCancelled = 4;
 constexpr int kNotDeleted = 7;
-constexpr int kDocFileAmbiguous = 8;
+// The record is deleted, but a file of it stays (logged).
+constexpr int kDocFileStays = 8;
 constexpr int kAsksNothing = 2;
 // Any of these bits of the trace mask lists the removed files.
 constexpr int kTraceFiles = 0x2E;
@@ -60,12 +61,12 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
         builtins::LogCallLine(3262, session, wd, "delete not successfull");
         return kNotDeleted;
     }
-    bool ambiguous = false;
+    bool stayed = false;
     if (!files.files.empty()) {
         const builtins::NameSharing sharing = builtins::FileNameShared(*session, *wd, files);
         const builtins::RemovedDocFiles removed =
             builtins::RemoveRecordDocFiles(*session, *wd, files, sharing);
-        ambiguous = removed.ambiguous;
+        stayed = removed.stayed;
         if ((session->GetTestMask() & kTraceFiles) != 0 && !removed.paths.empty()) {
             std::string list;
             for (const std::string& path : removed.paths)
@@ -77,5 +78,5 @@ int CDeleteRecord_PubFunc::Execute(VTL_DB_WD* context, const char* argument, con
     if (command.get() != nullptr)
         CallPublic(wd, "___ShellnoSubst", builtins::FirstCommandPart(command.get()).c_str(),
                    nullptr);
-    return ambiguous ? kDocFileAmbiguous : 0;
+    return stayed ? kDocFileStays : 0;
 }

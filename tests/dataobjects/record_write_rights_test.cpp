@@ -279,6 +279,14 @@ TEST_P(UserWrites, EachWriteLogsItsEventWithItsStatementsUnlessALogRowIsBeingWri
     ASSERT_EQ(record->Insert(), 0);
     Prepare(record, {{u"NAME", CComVariant(u"m")}});
     ASSERT_EQ(record->Update(), 0);
+    // A write of the values as they were read has nothing to write, and logs no event.
+    const std::string updates = "SELECT COUNT(*) FROM VTL_LOG WHERE LOG_SOURCE = 'VTL_DB_UPDATE'";
+    const std::string written = Rows(updates);
+    ASSERT_EQ(record->Update(), 0);
+    Prepare(record, {{u"NAME", CComVariant(u"m")}});
+    ASSERT_EQ(record->Update(), 0);
+    EXPECT_EQ(Rows(updates), written);
+    EXPECT_EQ(Rows("SELECT NAME FROM W_DOCS"), "m");
     ASSERT_EQ(record->Delete(), 0);
     const std::string events = "VTL_DB_INSERT INSERT;VTL_DB_UPDATE UPDATE;VTL_DB_DELETE DELETE;";
     EXPECT_EQ(logged(), events);

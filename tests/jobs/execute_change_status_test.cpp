@@ -324,4 +324,36 @@ TEST_P(ChangeOnElement, ARecordWithoutRightsChangesToo) {
     EXPECT_EQ(Field("STATUSKEY"), "00003");
 }
 
+// A record that takes every value but its rights word, and counts its writes.
+class RightsRefusingRecord : public statustest::FieldsRecord {
+public:
+    using FieldsRecord::FieldsRecord;
+    HRESULT SetValue(VARIANT item, VARIANT) override {
+        return item.vt == VT_BSTR && platform::com::BstrToAnsi(item.bstrVal) == "RIGHTS" ? E_FAIL
+                                                                                         : S_OK;
+    }
+    [[nodiscard]] HRESULT Load(IRecordBuffer*) override { return S_OK; }
+    [[nodiscard]] HRESULT Update() override {
+        ++updates;
+        return S_OK;
+    }
+    int updates = 0;
+};
+
+TEST_P(ChangeOnElement, ALockThatCannotBeReleasedIsNoChange) {
+    statustest::FieldsFolder folder("RECORDS", "DEMO.DRAWING",
+                                    {{"STATUSKEY", "00001"},
+                                     {"STATUS_CHG_USER", std::nullopt},
+                                     {"STATUS_CHG_DATE", std::nullopt},
+                                     {"RIGHTS", std::to_string(kRights | kLock)}});
+    RightsRefusingRecord record(folder, "DEMO.DRAWING", kRights | kLock);
+    VTL_DB_WD context;
+    context.setCU(m_session.p);
+    context.setIRecordBuffer(&record);
+    EXPECT_EQ(Execute(Change("00001", "00003"), &context), -1);
+    EXPECT_EQ(record.updates, 0) << "nothing is written";
+    EXPECT_EQ(LogMessages(3449).size(), 1u);
+    context.init();
+}
+
 } // namespace

@@ -256,20 +256,6 @@ struct Expected {
 };
 
 const std::vector<Expected> kExpected = {
-    // Found by the sweep, not mended yet: after a relation loop that failed half-way, its run
-    // again leaves a VTL_DB_UPDATE row that names no record and holds no data.
-    {"___ForAllRela", std::nullopt, "a run again logs a VTL_DB_UPDATE row naming no record"},
-    // Found by the sweep, not mended yet: a call on a key whose record cannot be read runs the
-    // function without the record: ___LogWrite writes an entry naming none and answers 0.
-    {"___LogWrite", Fault::Read, "a call whose record read fails runs without its record"},
-    {"___LogWrite", Fault::Fetch, "a call whose record read fails runs without its record"},
-    // Found by the sweep, not mended yet: a staging that fails after it loaded the package's rows
-    // leaves them unchecked, and ___ImportDlg run again answers 2 without staging them.
-    {"___ImportDlg", Fault::Read, "a failed staging is not staged again by its run again"},
-    {"___ImportDlg", Fault::Fetch, "a failed staging is not staged again by its run again"},
-    {"___ImportDlg", Fault::HeldLock, "a failed staging is not staged again by its run again"},
-    {"___ImportDlg", Fault::Write, "a failed staging is not staged again by its run again"},
-    {"___ImportDlg", Fault::Sync, "a failed staging is not staged again by its run again"},
 };
 
 // A row of the sweep: a public function (or "shell:<command>"), its failure, its piece.

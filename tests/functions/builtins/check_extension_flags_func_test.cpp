@@ -15,14 +15,18 @@
 #include "script/expr_compiler.h"
 #include "script/expr_symbols.h"
 #include "support/log_lines.h"
+#include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -132,6 +136,24 @@ TEST_P(CheckExtensionFlags, TheFieldsFollowTheFiles) {
         EXPECT_EQ(Check(c.table, key, c.argument), c.result);
         EXPECT_EQ(Fields(c.table, key), c.fields);
     }
+}
+
+TEST_P(CheckExtensionFlags, ARefusedWriteOfTheCorrectedFieldsIsAFailure) {
+    File("docs/k.txt");
+    Doc("DEMO_DOCUMENT", 1, "'DOC'", "'k'");
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_write",
+                                               "BEFORE UPDATE ON DEMO_DOCUMENT"),
+              SQLITE_OK);
+    std::remove("errlog.err");
+    EXPECT_EQ(Check("DEMO_DOCUMENT", 1), -1);
+    EXPECT_EQ(Fields("DEMO_DOCUMENT", 1), "-,-,-");
+    const std::vector<std::string> lines = testsupport::LogMessages(3707);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("record 1"), std::string::npos) << lines[0];
+    // Once the write goes through, the same check stores what it found.
+    ASSERT_EQ(testsupport::DropRefusingTrigger(m_made.database_file, "refuse_write"), SQLITE_OK);
+    EXPECT_EQ(Check("DEMO_DOCUMENT", 1), 3);
+    EXPECT_EQ(Fields("DEMO_DOCUMENT", 1), "txt," + std::to_string(kTime) + ",5");
 }
 
 TEST_P(CheckExtensionFlags, AnExtensionFieldTheRecordLacks) {

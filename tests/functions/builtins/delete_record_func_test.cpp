@@ -8,6 +8,7 @@
 
 #include "functions/builtins/delete_record_args.h"
 #include "script/qelenv.h"
+#include "support/fault_remove.h"
 #include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "support/temp_dir.h"
@@ -394,26 +395,50 @@ TEST_P(DeleteRecord, EachFileIsFoundFromItsNameAsWritten) {
     }
 }
 
-TEST_P(DeleteRecord, AFileThatCannotBeRemovedIsLoggedAndTheResultStays) {
+TEST_P(DeleteRecord, AFileThatCannotBeRemovedIsLoggedAndAnswered) {
     m_session->GetEnvironment().exec("_QEL_TEST_=2");
-    // Another document of the name, of another type: the collected file alone is removed. A
-    // directory with content in its place cannot be removed as a file, whoever asks.
-    Doc(1, "demo", "'DRW'", "'pump'");
-    Doc(2, "other", "'DWG'", "'pump'");
-    fs::create_directories("vault/pumps/pump.drw/inside");
-    EXPECT_EQ(Delete(1, "2"), 0);
-    EXPECT_FALSE(Stored(1));
-    EXPECT_TRUE(fs::exists("vault/pumps/pump.drw/inside"));
-    const std::vector<std::string> failed = testsupport::LogMessages(3261);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_NE(failed[0].find("___DeleteRecord: remove(\"vault\\pumps\\pump.drw\")"),
-              std::string::npos)
-        << failed[0];
-    const std::vector<std::string> listed = testsupport::LogMessages(3260);
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_NE(listed[0].find("___DeleteRecord, Info: \"vault\\pumps\\pump.drw\"  deleted"),
-              std::string::npos)
-        << listed[0];
+    // At its removal the document file becomes a directory with content, which cannot be
+    // removed as a file, whoever asks: the record goes, the file stays, and the call says so.
+    const struct {
+        const char* what;
+        bool shared; // another document of the name, of another type: the collected file alone
+        int code;    // the code of the line naming the file that stays
+        const char* logged;
+    } kCases[] = {
+        {"the collected file alone", true, 3261,
+         "___DeleteRecord: remove(\"vault\\pumps\\pump.drw\")"},
+        {"the files of the document's name", false, 8910, "f_xdele() remove(\""},
+    };
+    const std::string document = "vault/pumps/pump.drw";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Run("DELETE FROM DEMO_DOCUMENT");
+        fs::remove_all("vault/pumps");
+        fs::create_directories("vault/pumps");
+        std::remove("errlog.err");
+        Doc(1, "demo", "'DRW'", "'pump'");
+        if (c.shared)
+            Doc(2, "other", "'DWG'", "'pump'");
+        Files({document, "vault/pumps/pump.bak"});
+        testsupport::FaultRemove removals;
+        removals.CallBeforeOf(document, 1, [&document] {
+            fs::remove(document);
+            fs::create_directories(document + "/inside");
+        });
+        EXPECT_EQ(Delete(1, "2"), 8);
+        EXPECT_FALSE(Stored(1));
+        EXPECT_TRUE(fs::exists(document + "/inside"));
+        EXPECT_EQ(fs::exists("vault/pumps/pump.bak"), c.shared) << "the file beside it";
+        const std::vector<std::string> failed = testsupport::LogMessages(c.code);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_NE(failed[0].find(c.logged), std::string::npos) << failed[0];
+        EXPECT_NE(failed[0].find("pump.drw"), std::string::npos) << failed[0];
+        const std::vector<std::string> listed = testsupport::LogMessages(3260);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_NE(listed[0].find("___DeleteRecord, Info: \"vault\\pumps\\pump.drw\"  deleted"),
+                  std::string::npos)
+            << listed[0];
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The relation loop over records whose write the server refuses at one of them (a trigger stands
 // for it), on both personalities: the walk goes on over every record and the loop answers the
-// refusal, not the last call's 0.
+// refusal, not the last call's 0; a shell line ends after such a loop.
 #include "lock_funcs_support.h"
 
+#include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "support/refusing_trigger.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -64,6 +66,26 @@ TEST_P(LoopRefusals, ALoopAnswersARefusedCallAndStillWalksEveryRecord) {
             0);
         EXPECT_EQ(Query("SELECT TITLE FROM DEMO_DOCUMENT ORDER BY QELKEY"), c.left);
     }
+}
+
+TEST_P(LoopRefusals, AShellLineEndsAfterALoopWhoseWriteTheServerRefused) {
+    for (int key = 1; key <= 2; ++key)
+        Run("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, OWNER, RIGHTS) VALUES (" +
+            std::to_string(key) + ", 'b', 'D.DOC', 'demo', " + std::to_string(locktest::kUnlocked) +
+            ")");
+    ASSERT_EQ(
+        testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_first",
+                                         "BEFORE UPDATE ON DEMO_DOCUMENT WHEN OLD.QELKEY = 1"),
+        SQLITE_OK);
+    EXPECT_NE(m_session->CallInternalFunction(
+                  nullptr, "___ShellnoSubst",
+                  "___ForAllRela(db=DEMO_DOCUMENT \"QELKEY IN (1, 2)\" ___ChangeField TITLE=x); "
+                  "___ErrLog after-rela",
+                  nullptr),
+              0);
+    EXPECT_EQ(Query("SELECT TITLE FROM DEMO_DOCUMENT ORDER BY QELKEY"), "b;x");
+    EXPECT_EQ(testsupport::LogMessages(3560).size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile("errlog.err").find("after-rela"), std::string::npos);
 }
 
 } // namespace
