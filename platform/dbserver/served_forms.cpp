@@ -1,6 +1,10 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_items.h"
+
 #include <sqlite3.h>
+#include <string>
 #include <strings.h>
 
 namespace platform::dbserver {
@@ -113,6 +117,8 @@ constexpr RefusedForm kRefused[] = {
     {"ANALYZE", B, "not served by this personality: ANALYZE"},
     {"CREATE VIRTUAL TABLE", B, "not served by this personality: CREATE VIRTUAL TABLE"},
     {"a function of no row", B, "not served by this personality: function <name>"},
+    {"==", B, "not served by this personality: =="},
+    {"LIMIT", B, "not served by this personality: LIMIT"},
     {"COALESCE of only NULLs", M, "4127"},
 };
 
@@ -126,10 +132,6 @@ constexpr std::string_view kTranslationFunctions[] = {
 bool StartsWith(std::string_view name, std::string_view prefix) {
     return name.size() >= prefix.size() &&
            strncasecmp(name.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace
@@ -152,6 +154,21 @@ const ServedForm* StatementOfAction(NumberDialect dialect, int action) {
             return &form;
     }
     return nullptr;
+}
+
+void RefuseEngineForms(const StatementItems& items) {
+    const auto refuse = [](std::string form) {
+        throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Token& token = items.At(i);
+        if (token.kind == TokenKind::Symbol && token.text == "==")
+            refuse("==");
+        if (token.Is("LIMIT") && i + 1 < items.size() &&
+            (items.At(i + 1).kind == TokenKind::Number ||
+             items.At(i + 1).kind == TokenKind::Marker))
+            refuse("LIMIT");
+    }
 }
 
 bool IsTranslationFunction(NumberDialect, std::string_view name) {

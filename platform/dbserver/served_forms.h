@@ -15,6 +15,8 @@
 
 namespace platform::dbserver {
 
+class StatementItems;
+
 enum class FormClass { Statement, Clause, Operator, Conversion };
 
 // The personalities a row is of.
@@ -42,6 +44,11 @@ std::span<const RefusedForm> RefusedForms();
 bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 // The statement row of the dialect that the database action runs; nullptr when none serves it.
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
+// Refuses ("not served by this personality: <form>") a client's statement text that writes a form
+// of the engine's own that the translations would pass on with the engine's meaning: "==" and
+// LIMIT with its count. Throws ServerError.
+void RefuseEngineForms(const StatementItems& items);
+
 // Whether a translation of the dialect calls the engine's function of that name itself (case
 // ignored), beside the functions of the dialect's table (expression_types.h).
 bool IsTranslationFunction(NumberDialect dialect, std::string_view name);

@@ -210,6 +210,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
     {"a function of no row", "SELECT hex('a')", kNotServed},
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
+    {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
 };
 
@@ -228,6 +230,8 @@ const std::vector<Refusal> kOracleRefusals = {
     {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
     {"a function of no row", "SELECT hex('a') FROM DUAL", kNotServed},
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
+    {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
 };
 
 class ServedFormsTest : public ServerTest {
