@@ -28,6 +28,7 @@ constexpr FunctionResult kMSSql[] = {
     {"DATENAME", Text, ""},
     {"DATEPART", Number, "int"},
     {"DAY", Number, "int"},
+    {"EXP", Number, "float"},
     {"FLOOR", First, ""},
     {"GETDATE", Datetime, ""},
     {"HOST_NAME", Text, ""},

@@ -11,6 +11,7 @@
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
+#include "platform/dbserver/served_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 #include "platform/dbserver/statement_items.h"
@@ -216,6 +217,7 @@ Translator::Translator(std::string_view statement, const ColumnTypes* types,
 
 Translation Translator::Run() {
     CheckLimits();
+    RefuseEngineForms(*this);
     Translation result;
     result.sql = JoinStatements([&](size_t i, size_t end) {
         m_statement_begin = i;

@@ -400,6 +400,17 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     const auto arg = [&](const std::pair<size_t, size_t>& range) {
         return Range(range.first, range.second);
     };
+    // The server types COALESCE by an argument that is no NULL constant, and refuses one without.
+    if (SameName(function_name, "COALESCE")) {
+        bool typed = false;
+        for (const auto& [first, last] : Split(open + 1, close))
+            typed = typed || last != first + 1 || !At(first).Is("NULL");
+        if (!typed)
+            throw ServerError(ErrorKind::Syntax,
+                              "At least one of the arguments to COALESCE must be an expression "
+                              "that is not the NULL constant.",
+                              4127);
+    }
     if (SameName(function_name, "CAST")) {
         size_t as = open + 1;
         while (as < close && !IsWord(as, close, "AS"))

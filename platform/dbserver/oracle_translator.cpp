@@ -10,6 +10,7 @@
 #include "platform/dbserver/oracle_column_change.h"
 #include "platform/dbserver/oracle_names.h"
 #include "platform/dbserver/oracle_outer_joins.h"
+#include "platform/dbserver/served_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/single_row.h"
 #include "platform/dbserver/sql_literals.h"
@@ -190,6 +191,7 @@ public:
 
     Translation Run() {
         CheckLimits();
+        RefuseEngineForms(*this);
         CheckOneStatement();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {

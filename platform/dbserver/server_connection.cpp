@@ -5,6 +5,7 @@
 #include "platform/dbserver/database_location.h"
 #include "platform/dbserver/login_cache.h"
 #include "platform/dbserver/schema_names.h"
+#include "platform/dbserver/served_actions.h"
 #include "platform/dbserver/server_catalogue.h"
 #include "platform/dbserver/server_logins.h"
 #include "platform/dbserver/session_ids.h"
@@ -107,7 +108,10 @@ ServerConnection::ServerConnection(const ConnectRequest& request)
         m_statements = std::make_unique<StatementCache>(m_db);
         m_schema_names = std::make_unique<SchemaNames>(*this);
         m_catalogue = std::make_unique<CatalogueAnswers>(*m_statements);
-        m_batches = std::make_unique<StatementBatchCache>(m_db);
+        m_served = std::make_unique<ServedActions>(
+            m_db, std::string_view(m_personality->name()) == "Oracle" ? NumberDialect::Oracle
+                                                                      : NumberDialect::MSSql);
+        m_batches = std::make_unique<StatementBatchCache>(m_db, m_served.get());
         SetBusyTimeout(request.busy_timeout_ms);
         sqlite3_stmt* probe = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM server_logins", -1, &probe, nullptr);
@@ -357,6 +361,12 @@ void ServerConnection::KeepViewTexts(const std::vector<ViewTextChange>& changes)
 
 void ServerConnection::ThrowSqliteError() {
     const std::string message = sqlite3_errmsg(m_db);
+    // A form the personality does not serve (the engine answers SQLITE_AUTH, or for a function
+    // an error of its own words).
+    const std::string refused = m_served ? m_served->TakeRefused() : std::string();
+    if (!refused.empty() &&
+        (sqlite3_errcode(m_db) == SQLITE_AUTH || message.starts_with("not authorized")))
+        throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + refused);
     std::optional<ServerError> noted;
     noted.swap(m_function_error);
     if (noted && message == noted->what())

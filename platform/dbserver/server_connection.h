@@ -26,6 +26,7 @@ namespace platform::dbserver {
 class CatalogueAnswers;
 class SchemaNames;
 class CounterStore;
+class ServedActions;
 class SessionId;
 class StatementCache;
 
@@ -200,6 +201,8 @@ private:
     // connection-local schema had the version m_temp_table_deletes_schema (none: not listed).
     std::vector<std::string> m_temp_table_deletes;
     std::optional<int> m_temp_table_deletes_schema;
+    // The check of what a client's statement text asks of the database; kept until m_db closes.
+    std::unique_ptr<ServedActions> m_served;
     // The batches of the statement texts it ran; ends before m_db closes.
     std::unique_ptr<StatementBatchCache> m_batches;
 };

@@ -1,5 +1,7 @@
 #include "platform/dbserver/statement_batch.h"
 
+#include "platform/dbserver/served_actions.h"
+
 #include <cstring>
 #include <sqlite3.h>
 #include <strings.h>
@@ -49,10 +51,10 @@ bool ChangesSchema(const std::string& sql) {
 
 } // namespace
 
-StatementBatch::StatementBatch(std::string text, Translation translation)
+StatementBatch::StatementBatch(std::string text, Translation translation, ServedActions* served)
     : m_text(std::move(text)), m_sql(std::move(translation.sql)),
       m_view_texts(std::move(translation.view_texts)), m_transaction(translation.transaction),
-      m_changes_schema(ChangesSchema(m_sql)) {}
+      m_changes_schema(ChangesSchema(m_sql)), m_served(served) {}
 
 StatementBatch::~StatementBatch() {
     for (const Prepared& prepared : m_statements)
@@ -67,6 +69,7 @@ sqlite3_stmt* StatementBatch::At(sqlite3* db, size_t i, int& rc) {
             return nullptr;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
+        const ServedActions::Checking checking(m_served);
         rc = sqlite3_prepare_v3(db, m_sql.c_str() + start, static_cast<int>(m_sql.size() - start),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
         if (rc != SQLITE_OK)

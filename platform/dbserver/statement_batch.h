@@ -15,9 +15,13 @@ struct sqlite3_stmt;
 
 namespace platform::dbserver {
 
+class ServedActions;
+
 class StatementBatch {
 public:
-    StatementBatch(std::string text, Translation translation);
+    // served: the check of the actions its statements ask for while they are prepared (none:
+    // unchecked).
+    StatementBatch(std::string text, Translation translation, ServedActions* served = nullptr);
     ~StatementBatch();
     StatementBatch(const StatementBatch&) = delete;
     StatementBatch& operator=(const StatementBatch&) = delete;
@@ -69,6 +73,7 @@ private:
     TransactionStep m_transaction;
     bool m_changes_schema;
     std::vector<Prepared> m_statements;
+    ServedActions* m_served;
     int m_preparations = 0; // of the statements again, when PreparedAgain last counted them
     // The reader's columns, the statement they describe and its count of preparations then.
     std::shared_ptr<const void> m_reader_columns;

@@ -48,7 +48,8 @@ bool SameValues(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b) 
 
 } // namespace
 
-StatementBatchCache::StatementBatchCache(sqlite3* db) : m_db(db) {
+StatementBatchCache::StatementBatchCache(sqlite3* db, ServedActions* served)
+    : m_db(db), m_served(served) {
     if (sqlite3_prepare_v3(db, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT,
                            &m_version_statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_version_statement);
@@ -127,9 +128,9 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, std::string_view
         return Lend(found->second);
     }
     if (!marker_kinds.empty())
-        return Keep(
-            std::make_unique<StatementBatch>(std::move(with_kinds), translate(text, marker_kinds)),
-            false);
+        return Keep(std::make_unique<StatementBatch>(std::move(with_kinds),
+                                                     translate(text, marker_kinds), m_served),
+                    false);
     // A text whose client shape is known to translate into a shape binds its own literals there.
     std::optional<StatementShape> client = LiftLiterals(text);
     std::string key;
@@ -153,7 +154,9 @@ BatchLease StatementBatchCache::CheckOut(std::string_view text, std::string_view
                 return lease;
         }
     }
-    return Keep(std::make_unique<StatementBatch>(std::string(text), std::move(translation)), false);
+    return Keep(
+        std::make_unique<StatementBatch>(std::string(text), std::move(translation), m_served),
+        false);
 }
 
 BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
@@ -167,8 +170,8 @@ BatchLease StatementBatchCache::CheckOutShape(const std::string& sql,
     } else {
         if (m_refused.count(sql))
             return lease;
-        auto made =
-            std::make_unique<StatementBatch>(sql, Translation{sql, {}, TransactionStep::None});
+        auto made = std::make_unique<StatementBatch>(
+            sql, Translation{sql, {}, TransactionStep::None}, m_served);
         // A shape stands for its texts only as one statement that writes and returns no rows, or
         // one query that only reads; the text itself gives the error of one that does not
         // prepare.

@@ -30,6 +30,7 @@ struct sqlite3_stmt;
 
 namespace platform::dbserver {
 
+class ServedActions;
 class StatementBatch;
 struct StatementShape;
 
@@ -48,7 +49,8 @@ public:
     static constexpr size_t kMaxBatches = 64;
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
 
-    explicit StatementBatchCache(sqlite3* db);
+    // served: the check its batches' statements pass when prepared (none: unchecked).
+    explicit StatementBatchCache(sqlite3* db, ServedActions* served = nullptr);
     ~StatementBatchCache();
     StatementBatchCache(const StatementBatchCache&) = delete;
     StatementBatchCache& operator=(const StatementBatchCache&) = delete;
@@ -101,6 +103,7 @@ private:
                          const StatementShape& translated, const Translator& translate);
 
     sqlite3* m_db;
+    ServedActions* m_served;
     sqlite3_stmt* m_version_statement = nullptr; // PRAGMA schema_version, kept prepared
     int m_schema_version; // the schema's version when the kept translations were last checked
     KeptList m_kept;      // most recently used first

@@ -73,6 +73,8 @@ protected:
     };
     // A case's statement is refused for an operand whose type cannot be known.
     static constexpr int kRefused = -1;
+    // A case's statement asks for a form the personality does not serve.
+    static constexpr int kNotServed = -2;
 
     // Runs each statement of the cases on the personality: it fails with the server's error, is
     // refused or runs, and the rows stay as they are.
@@ -88,6 +90,10 @@ protected:
             const Failure failure = FailureOf([&] { Execute(c.statement); });
             if (c.native == kRefused)
                 EXPECT_NE(failure.description.find("cannot tell the type of"), std::string::npos)
+                    << failure.description;
+            else if (c.native == kNotServed)
+                EXPECT_NE(failure.description.find("not served by this personality"),
+                          std::string::npos)
                     << failure.description;
             else
                 EXPECT_EQ(failure.native, c.native) << failure.description;
@@ -195,7 +201,8 @@ TEST_P(ExpressionTypesTest, EveryColumnAndValueIsTypedOrRefused) {
         // Oracle takes a CASE's results of one type family only.
         {Oracle() ? "DELETE FROM E WHERE CASE WHEN ID = 1 THEN 1 ELSE 'a' END = 1" : "", 932},
         {"DELETE FROM E WHERE ID IN (SELECT Y FROM (SELECT hex(V) AS Y FROM E) D)", kRefused},
-        {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", 0},
+        // A comparison with NULL needs no type, but the engine's own function is not served.
+        {"SELECT COUNT(*) FROM E WHERE hex(V) = NULL", kNotServed},
     };
     ExpectEachKeepsTheRows(Rows(), kCases);
 }

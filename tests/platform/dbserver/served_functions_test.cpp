@@ -39,6 +39,7 @@ constexpr Case kMSSqlCases[] = {
     {"DATENAME", "DATENAME(month, '20240517') = 'May'"},
     {"DATEPART", "DATEPART(month, '20240517') = 5"},
     {"DAY", "DAY('20240517') = 17"},
+    {"EXP", "EXP(0) = 1"},
     {"FLOOR", "FLOOR(1.7) = 1"},
     {"GETDATE", "GETDATE() > '20200101'"},
     {"HOST_NAME", "HOST_NAME() IS NOT NULL"},

@@ -1,0 +1,185 @@
+#include "platform/dbserver/served_forms.h"
+
+#include "platform/dbserver/server_error.h"
+#include "platform/dbserver/statement_items.h"
+
+#include <sqlite3.h>
+#include <string>
+#include <strings.h>
+
+namespace platform::dbserver {
+
+namespace {
+
+constexpr FormClass S = FormClass::Statement;
+constexpr FormClass C = FormClass::Clause;
+constexpr FormClass O = FormClass::Operator;
+constexpr FormClass V = FormClass::Conversion;
+constexpr unsigned M = kMSSqlForm;
+constexpr unsigned R = kOracleForm;
+constexpr unsigned B = kBothForms;
+
+constexpr ServedForm kForms[] = {
+    // Statement forms.
+    {S, "SELECT", B, "rows", "the rows its clauses choose, typed as its select list's operands",
+     SQLITE_SELECT},
+    {S, "INSERT ... VALUES", B, "rows written",
+     "each value converted to its column's type as an assignment converts it", SQLITE_INSERT},
+    {S, "INSERT ... SELECT", B, "rows written",
+     "each selected value converted to its column's type as an assignment converts it", 0},
+    {S, "UPDATE", B, "rows written",
+     "each assignment converted to its column's type; a subquery of one value fails for several "
+     "rows (512, ORA-01427)",
+     SQLITE_UPDATE},
+    {S, "DELETE", B, "rows deleted", "the rows its WHERE chooses", SQLITE_DELETE},
+    {S, "CREATE TABLE", B, "a table", "columns of the server's types", SQLITE_CREATE_TABLE},
+    {S, "DROP TABLE", B, "none", "the table, its indexes and triggers", SQLITE_DROP_TABLE},
+    {S, "ALTER TABLE", B, "none",
+     "ADD a column; MS SQL ALTER COLUMN and Oracle MODIFY convert every row as a write would",
+     SQLITE_ALTER_TABLE},
+    {S, "CREATE INDEX", B, "an index", "UNIQUE refuses a duplicate (2601, ORA-00001)",
+     SQLITE_CREATE_INDEX},
+    {S, "DROP INDEX", B, "none", "MS SQL table.index, Oracle index", SQLITE_DROP_INDEX},
+    {S, "CREATE VIEW", B, "a view", "its columns typed as its query's", SQLITE_CREATE_VIEW},
+    {S, "DROP VIEW", B, "none", "the view", SQLITE_DROP_VIEW},
+    {S, "BEGIN TRANSACTION / COMMIT / ROLLBACK", M, "none",
+     "a text of its own; transactions nest, ROLLBACK undoes every level", 0},
+    {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0},
+    {S, "SET", M, "none",
+     "ROWCOUNT and XACT_ABORT as the server, the harmless options as no-ops, every other refused",
+     0},
+    {S, "CALL procedure", R, "none", "its values by position", 0},
+    {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0},
+    // Clauses.
+    {C, "WHERE", B, "rows", "a row is kept where the condition is true, not NULL", 0},
+    {C, "GROUP BY", B, "rows", "one row per group; NULLs form one group", 0},
+    {C, "HAVING", B, "rows", "a group is kept where the condition is true", 0},
+    {C, "ORDER BY", B, "rows",
+     "NULL first ascending (MS SQL), last (Oracle); texts by the collation", 0},
+    {C, "DISTINCT", B, "rows", "equal rows once, texts equal as the collation compares", 0},
+    {C, "INNER JOIN", B, "rows", "the pairs whose ON is true", 0},
+    {C, "LEFT OUTER JOIN", B, "rows", "each left row, with NULLs where no right one matches", 0},
+    {C, "(+) outer join", R, "rows", "a query whose FROM lists its tables by commas", 0},
+    {C, "UNION", B, "rows", "distinct rows of both members", 0},
+    {C, "UNION ALL", B, "rows", "every row of both members", 0},
+    {C, "scalar subquery", B, "its one column's type", "fails for several rows (512, ORA-01427)",
+     0},
+    {C, "IN (subquery)", B, "boolean", "any row equal", 0},
+    {C, "EXISTS (subquery)", B, "boolean", "any row", 0},
+    {C, "derived table", B, "rows", "its columns typed as its query's", 0},
+    {C, "TOP n", M, "rows", "the first n rows in the query's order", 0},
+    {C, "ROWNUM", R, "number", "the row's number before ORDER BY", 0},
+    {C, "CASE", B, "its results' type", "the first WHEN that is true; Oracle refuses mixed results",
+     0},
+    // Operators by their operands' families.
+    {O, "number + - * / number", B, "number",
+     "exact types reckoned exactly; MS SQL int / int divides as integers", 0},
+    {O, "number % number", M, "number", "the remainder, of the dividend's sign", 0},
+    {O, "text + text", M, "text", "concatenation; NULL with NULL", 0},
+    {O, "text || text", R, "text", "concatenation; NULL as the empty text", 0},
+    {O, "text + number", M, "number", "the text converts to a number (245 where it holds none)", 0},
+    {O, "datetime + number", M, "datetime", "adds days", 0},
+    {O, "DATE + number", R, "DATE", "adds days", 0},
+    {O, "DATE - DATE", R, "number", "the days between", 0},
+    {O, "= <> < > <= >= of one family", B, "boolean",
+     "texts by the collation, trailing blanks ignored (MS SQL)", 0},
+    {O, "= <> < > <= >= text and number", B, "boolean",
+     "the text converts to a number (245, ORA-01722)", 0},
+    {O, "= <> < > <= >= datetime and number", M, "boolean",
+     "the number converts to a datetime, days since 1900-01-01", 0},
+    {O, "LIKE", B, "boolean", "a text pattern; a number or datetime as the server's text", 0},
+    {O, "IN (list)", B, "boolean", "as = with each value", 0},
+    {O, "BETWEEN", B, "boolean", "as >= and <=", 0},
+    {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0},
+    {O, "AND OR NOT", B, "boolean", "three-valued", 0},
+    // Conversions by source and target families.
+    {V, "text to number", B, "number",
+     "CAST, CONVERT, TO_NUMBER; fails where no number (245, "
+     "ORA-01722)",
+     0},
+    {V, "number to text", B, "text", "CAST, CONVERT, STR, TO_CHAR in the server's form", 0},
+    {V, "text to datetime", B, "datetime",
+     "CAST, CONVERT, TO_DATE; fails where no time (241, "
+     "ORA-01861)",
+     0},
+    {V, "datetime to text", B, "text", "CONVERT with a style, TO_CHAR with a format", 0},
+    {V, "text to money or bit", M, "money, bit", "fails where the text holds no number (235, 245)",
+     0},
+};
+
+constexpr RefusedForm kRefused[] = {
+    {"CREATE TRIGGER", B, "not served by this personality: CREATE TRIGGER"},
+    {"a recursive common table", B, "not served by this personality: a recursive common table"},
+    {"SAVEPOINT", B, "not served by this personality: SAVEPOINT"},
+    {"a transaction statement beside others", B, "cannot handle"},
+    {"PRAGMA", B, "not served by this personality: PRAGMA"},
+    {"ATTACH / DETACH", B, "not served by this personality: ATTACH"},
+    {"ANALYZE", B, "not served by this personality: ANALYZE"},
+    {"CREATE VIRTUAL TABLE", B, "not served by this personality: CREATE VIRTUAL TABLE"},
+    {"a function of no row", B, "not served by this personality: function <name>"},
+    {"==", B, "not served by this personality: =="},
+    {"LIMIT", B, "not served by this personality: LIMIT"},
+    {"COALESCE of only NULLs", M, "4127"},
+};
+
+// The engine's functions that translations call under their own names.
+constexpr std::string_view kTranslationFunctions[] = {
+    "abs",   "coalesce", "count",  "group_concat", "ifnull", "julianday", "length", "like",
+    "lower", "max",      "min",    "nullif",       "printf", "quote",     "rank",   "round",
+    "spid",  "strftime", "substr", "sum",          "typeof", "upper",
+};
+
+bool StartsWith(std::string_view name, std::string_view prefix) {
+    return name.size() >= prefix.size() &&
+           strncasecmp(name.data(), prefix.data(), prefix.size()) == 0;
+}
+
+} // namespace
+
+std::span<const ServedForm> ServedForms() {
+    return kForms;
+}
+
+std::span<const RefusedForm> RefusedForms() {
+    return kRefused;
+}
+
+bool IsOfDialect(unsigned dialects, NumberDialect dialect) {
+    return (dialects & (dialect == NumberDialect::MSSql ? kMSSqlForm : kOracleForm)) != 0;
+}
+
+const ServedForm* StatementOfAction(NumberDialect dialect, int action) {
+    for (const ServedForm& form : kForms) {
+        if (action != 0 && form.action == action && IsOfDialect(form.dialects, dialect))
+            return &form;
+    }
+    return nullptr;
+}
+
+void RefuseEngineForms(const StatementItems& items) {
+    const auto refuse = [](std::string form) {
+        throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Token& token = items.At(i);
+        if (token.kind == TokenKind::Symbol && token.text == "==")
+            refuse("==");
+        if (token.Is("LIMIT") && i + 1 < items.size() &&
+            (items.At(i + 1).kind == TokenKind::Number ||
+             items.At(i + 1).kind == TokenKind::Marker))
+            refuse("LIMIT");
+    }
+}
+
+bool IsTranslationFunction(NumberDialect, std::string_view name) {
+    // The module's own functions, and those the engine calls for itself (ALTER TABLE's).
+    if (StartsWith(name, "vtl_") || StartsWith(name, "sqlite_"))
+        return true;
+    for (std::string_view function : kTranslationFunctions) {
+        if (SameName(function, name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform::dbserver

@@ -1,0 +1,56 @@
+#pragma once
+// The language each personality serves, one row per form: a statement form, a clause, an operator
+// by its operands' type families, or a conversion by its source and target families, each with
+// the type of its result and its server's rule in short. What no row names is not served: the
+// database actions a client's translated text asks for are checked against the statement rows
+// and the engine functions the translations call (served_actions.h); operators and conversions
+// are typed by comparison_types.h and expression_types.h, which refuse an operand whose type no
+// rule decides. The forms refused on purpose are listed beside, with what they answer; the
+// README's list of what the personalities do not serve says the same. Pure; any thread.
+
+#include "platform/dbserver/expression_types.h"
+
+#include <span>
+#include <string_view>
+
+namespace platform::dbserver {
+
+class StatementItems;
+
+enum class FormClass { Statement, Clause, Operator, Conversion };
+
+// The personalities a row is of.
+enum FormDialects : unsigned { kMSSqlForm = 1, kOracleForm = 2, kBothForms = 3 };
+
+struct ServedForm {
+    FormClass form_class;
+    std::string_view form; // as written: "INSERT ... VALUES", "number + number"
+    unsigned dialects;     // FormDialects
+    std::string_view result;
+    std::string_view rule;
+    // The database action (an authorizer action code) that runs the statement form; 0 for a row
+    // that asks for none of its own.
+    int action;
+};
+
+struct RefusedForm {
+    std::string_view form; // as the refusal names it
+    unsigned dialects;     // FormDialects
+    std::string_view answer;
+};
+
+std::span<const ServedForm> ServedForms();
+std::span<const RefusedForm> RefusedForms();
+bool IsOfDialect(unsigned dialects, NumberDialect dialect);
+// The statement row of the dialect that the database action runs; nullptr when none serves it.
+const ServedForm* StatementOfAction(NumberDialect dialect, int action);
+// Refuses ("not served by this personality: <form>") a client's statement text that writes a form
+// of the engine's own that the translations would pass on with the engine's meaning: "==" and
+// LIMIT with its count. Throws ServerError.
+void RefuseEngineForms(const StatementItems& items);
+
+// Whether a translation of the dialect calls the engine's function of that name itself (case
+// ignored), beside the functions of the dialect's table (expression_types.h).
+bool IsTranslationFunction(NumberDialect dialect, std::string_view name);
+
+} // namespace platform::dbserver

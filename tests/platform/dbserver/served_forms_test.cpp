@@ -1,0 +1,344 @@
+// The table of the forms each personality serves, walked: every row has a case that answers as
+// its server does (and a refusal where the row names one), so a row added without a case fails;
+// every form refused on purpose is refused, and what the engine alone would take is refused too.
+#include "server_test_support.h"
+
+#include "platform/dbserver/served_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace servertest;
+
+struct Case {
+    const char* form; // the row of the table the case stands for
+    std::vector<const char*> statements;
+    const char* query;
+    const char* answer; // nullptr: the query (or the last statement) is refused
+};
+
+// Run in order on a table T of two rows (ID 1 'a' 2.50 2023-01-01; ID 2 'b' NULL NULL) and an
+// empty W: the rows that change them come last.
+const std::vector<Case> kMSSqlCases = {
+    {"WHERE", {}, "SELECT COUNT(*) FROM T WHERE N IS NULL", "1"},
+    {"GROUP BY", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V) g", "2"},
+    {"HAVING", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V HAVING COUNT(*) > 1) g", "0"},
+    {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N", "2"},
+    {"DISTINCT", {}, "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM T) d", "2"},
+    {"INNER JOIN", {}, "SELECT COUNT(*) FROM T a INNER JOIN T b ON a.ID = b.ID", "2"},
+    {"LEFT OUTER JOIN",
+     {},
+     "SELECT COUNT(b.ID) FROM T a LEFT OUTER JOIN T b ON b.ID = a.ID + 1",
+     "1"},
+    {"UNION", {}, "SELECT COUNT(*) FROM (SELECT V FROM T UNION SELECT V FROM T) u", "2"},
+    {"UNION ALL", {}, "SELECT COUNT(*) FROM (SELECT V FROM T UNION ALL SELECT V FROM T) u", "4"},
+    {"scalar subquery", {}, "SELECT (SELECT V FROM T WHERE ID = 1)", "a"},
+    {"scalar subquery", {}, "SELECT (SELECT V FROM T)", nullptr},
+    {"IN (subquery)",
+     {},
+     "SELECT COUNT(*) FROM T WHERE ID IN (SELECT ID FROM T WHERE V = 'a')",
+     "1"},
+    {"EXISTS (subquery)",
+     {},
+     "SELECT COUNT(*) FROM T WHERE EXISTS (SELECT 1 FROM T WHERE ID = 2)",
+     "2"},
+    {"derived table", {}, "SELECT COUNT(*) FROM (SELECT ID FROM T) d", "2"},
+    {"TOP n", {}, "SELECT TOP 1 V FROM T ORDER BY ID DESC", "b"},
+    {"CASE", {}, "SELECT CASE WHEN ID = 1 THEN 'x' ELSE 'y' END FROM T WHERE ID = 2", "y"},
+    {"number + - * / number", {}, "SELECT 7 / 2", "3"},
+    {"number + - * / number", {}, "SELECT CASE WHEN 151 * 0.1 = 15.1 THEN 1 ELSE 0 END", "1"},
+    {"number % number", {}, "SELECT 7 % 3", "1"},
+    {"text + text", {}, "SELECT 'a' + 'b'", "ab"},
+    {"text + number", {}, "SELECT '2' + 3", "5"},
+    {"text + number", {}, "SELECT 'x' + 3", nullptr},
+    {"datetime + number", {}, "SELECT COUNT(*) FROM T WHERE D + 1 = '20230102'", "1"},
+    {"= <> < > <= >= of one family", {}, "SELECT COUNT(*) FROM T WHERE V = 'A '", "1"},
+    {"= <> < > <= >= text and number", {}, "SELECT COUNT(*) FROM T WHERE ID = '1'", "1"},
+    {"= <> < > <= >= text and number", {}, "SELECT COUNT(*) FROM T WHERE V = 1", nullptr},
+    {"= <> < > <= >= datetime and number", {}, "SELECT COUNT(*) FROM T WHERE D > 44000", "1"},
+    {"LIKE", {}, "SELECT COUNT(*) FROM T WHERE V LIKE 'a%'", "1"},
+    {"IN (list)", {}, "SELECT COUNT(*) FROM T WHERE ID IN (1, 3)", "1"},
+    {"BETWEEN", {}, "SELECT COUNT(*) FROM T WHERE ID BETWEEN 1 AND 2", "2"},
+    {"IS NULL / IS NOT NULL", {}, "SELECT COUNT(*) FROM T WHERE N IS NOT NULL", "1"},
+    {"AND OR NOT", {}, "SELECT COUNT(*) FROM T WHERE ID = 1 AND NOT N IS NULL", "1"},
+    {"text to number", {}, "SELECT CAST('12' AS int) + 1", "13"},
+    {"text to number", {}, "SELECT CAST('x' AS int)", nullptr},
+    {"number to text", {}, "SELECT CAST(12 AS varchar(10)) + 'a'", "12a"},
+    {"text to datetime", {}, "SELECT COUNT(*) FROM T WHERE D = CAST('20230101' AS datetime)", "1"},
+    {"text to datetime", {}, "SELECT CAST('x' AS datetime)", nullptr},
+    {"datetime to text", {}, "SELECT CONVERT(varchar(10), D, 112) FROM T WHERE ID = 1", "20230101"},
+    {"text to money or bit",
+     {},
+     "SELECT CASE WHEN CAST('12' AS money) = 12 THEN 1 ELSE 0 END",
+     "1"},
+    {"text to money or bit", {}, "SELECT CAST('abc' AS money)", nullptr},
+    {"SELECT", {}, "SELECT V FROM T WHERE ID = 1", "a"},
+    {"INSERT ... VALUES",
+     {"INSERT INTO W (ID, V) VALUES (10, 'x')"},
+     "SELECT COUNT(*) FROM W WHERE ID = 10",
+     "1"},
+    {"INSERT ... SELECT",
+     {"INSERT INTO W (ID, V) SELECT ID + 20, V FROM T"},
+     "SELECT COUNT(*) FROM W WHERE ID > 20",
+     "2"},
+    {"UPDATE", {"UPDATE W SET V = 'y' WHERE ID = 10"}, "SELECT V FROM W WHERE ID = 10", "y"},
+    {"UPDATE", {"UPDATE W SET ID = (SELECT ID FROM T) WHERE ID = 10"}, nullptr, nullptr},
+    {"DELETE", {"DELETE FROM W WHERE ID = 10"}, "SELECT COUNT(*) FROM W WHERE ID = 10", "0"},
+    {"CREATE TABLE", {"CREATE TABLE C1 (ID int)"}, "SELECT COUNT(*) FROM C1", "0"},
+    {"DROP TABLE", {"DROP TABLE C1"}, "SELECT COUNT(*) FROM sysobjects WHERE name = 'C1'", "0"},
+    {"ALTER TABLE", {"ALTER TABLE W ADD X int"}, "SELECT COUNT(X) FROM W", "0"},
+    {"CREATE INDEX", {"CREATE INDEX IW ON W (V)"}, "SELECT COUNT(*) FROM W WHERE V = 'a'", "1"},
+    {"DROP INDEX", {"DROP INDEX W.IW"}, "SELECT COUNT(*) FROM W WHERE V = 'a'", "1"},
+    {"CREATE VIEW", {"CREATE VIEW VW AS SELECT ID FROM T"}, "SELECT COUNT(*) FROM VW", "2"},
+    {"DROP VIEW", {"DROP VIEW VW"}, "SELECT COUNT(*) FROM sysobjects WHERE name = 'VW'", "0"},
+    {"BEGIN TRANSACTION / COMMIT / ROLLBACK",
+     {"BEGIN TRANSACTION", "UPDATE T SET V = 'r' WHERE ID = 1", "ROLLBACK"},
+     "SELECT V FROM T WHERE ID = 1",
+     "a"},
+    {"SET", {"SET NOCOUNT ON"}, "SELECT COUNT(*) FROM T", "2"},
+    {"SET", {"SET LANGUAGE Deutsch"}, nullptr, nullptr},
+};
+
+const std::vector<Case> kOracleCases = {
+    {"WHERE", {}, "SELECT COUNT(*) FROM T WHERE N IS NULL", "1"},
+    {"GROUP BY", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V)", "2"},
+    {"HAVING", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V HAVING COUNT(*) > 1)", "0"},
+    {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N", "1"},
+    {"DISTINCT", {}, "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM T)", "2"},
+    {"INNER JOIN", {}, "SELECT COUNT(*) FROM T a INNER JOIN T b ON a.ID = b.ID", "2"},
+    {"LEFT OUTER JOIN",
+     {},
+     "SELECT COUNT(b.ID) FROM T a LEFT OUTER JOIN T b ON b.ID = a.ID + 1",
+     "1"},
+    {"(+) outer join", {}, "SELECT COUNT(b.ID) FROM T a, T b WHERE b.ID(+) = a.ID + 1", "1"},
+    {"UNION", {}, "SELECT COUNT(*) FROM (SELECT V FROM T UNION SELECT V FROM T)", "2"},
+    {"UNION ALL", {}, "SELECT COUNT(*) FROM (SELECT V FROM T UNION ALL SELECT V FROM T)", "4"},
+    {"scalar subquery", {}, "SELECT (SELECT V FROM T WHERE ID = 1) FROM DUAL", "a"},
+    {"scalar subquery", {}, "SELECT (SELECT V FROM T) FROM DUAL", nullptr},
+    {"IN (subquery)",
+     {},
+     "SELECT COUNT(*) FROM T WHERE ID IN (SELECT ID FROM T WHERE V = 'a')",
+     "1"},
+    {"EXISTS (subquery)",
+     {},
+     "SELECT COUNT(*) FROM T WHERE EXISTS (SELECT 1 FROM T WHERE ID = 2)",
+     "2"},
+    {"derived table", {}, "SELECT COUNT(*) FROM (SELECT ID FROM T)", "2"},
+    {"ROWNUM", {}, "SELECT ID FROM T WHERE ROWNUM <= 1", "1"},
+    {"CASE", {}, "SELECT CASE WHEN ID = 1 THEN 'x' ELSE 'y' END FROM T WHERE ID = 2", "y"},
+    {"CASE", {}, "SELECT COUNT(*) FROM T WHERE CASE WHEN ID = 1 THEN 1 ELSE 'y' END = 1", nullptr},
+    {"number + - * / number", {}, "SELECT 7 / 2 FROM DUAL", "3.5"},
+    {"text || text", {}, "SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+    {"DATE + number", {}, "SELECT COUNT(*) FROM T WHERE D + 1 = DATE '2023-01-02'", "1"},
+    {"DATE - DATE", {}, "SELECT COUNT(*) FROM T WHERE D - DATE '2022-12-31' = 1", "1"},
+    {"= <> < > <= >= of one family", {}, "SELECT COUNT(*) FROM T WHERE V = 'a'", "1"},
+    {"= <> < > <= >= text and number", {}, "SELECT COUNT(*) FROM T WHERE ID = '1'", "1"},
+    {"= <> < > <= >= text and number", {}, "SELECT COUNT(*) FROM T WHERE V = 1", nullptr},
+    {"= <> < > <= >= datetime and number", {}, "SELECT COUNT(*) FROM T WHERE D > 44000", nullptr},
+    {"LIKE", {}, "SELECT COUNT(*) FROM T WHERE V LIKE 'a%'", "1"},
+    {"IN (list)", {}, "SELECT COUNT(*) FROM T WHERE ID IN (1, 3)", "1"},
+    {"BETWEEN", {}, "SELECT COUNT(*) FROM T WHERE ID BETWEEN 1 AND 2", "2"},
+    {"IS NULL / IS NOT NULL", {}, "SELECT COUNT(*) FROM T WHERE N IS NOT NULL", "1"},
+    {"AND OR NOT", {}, "SELECT COUNT(*) FROM T WHERE ID = 1 AND NOT N IS NULL", "1"},
+    {"text to number", {}, "SELECT TO_NUMBER('12') + 1 FROM DUAL", "13"},
+    {"text to number", {}, "SELECT TO_NUMBER('x') FROM DUAL", nullptr},
+    {"number to text", {}, "SELECT TO_CHAR(0.5) FROM DUAL", ".5"},
+    {"text to datetime",
+     {},
+     "SELECT COUNT(*) FROM T WHERE D = TO_DATE('2023-01-01', 'YYYY-MM-DD')",
+     "1"},
+    {"text to datetime", {}, "SELECT TO_DATE('x', 'YYYY-MM-DD') FROM DUAL", nullptr},
+    {"datetime to text", {}, "SELECT TO_CHAR(D, 'YYYYMMDD') FROM T WHERE ID = 1", "20230101"},
+    {"SELECT", {}, "SELECT V FROM T WHERE ID = 1", "a"},
+    {"INSERT ... VALUES",
+     {"INSERT INTO W (ID, V) VALUES (10, 'x')"},
+     "SELECT COUNT(*) FROM W WHERE ID = 10",
+     "1"},
+    {"INSERT ... SELECT",
+     {"INSERT INTO W (ID, V) SELECT ID + 20, V FROM T"},
+     "SELECT COUNT(*) FROM W WHERE ID > 20",
+     "2"},
+    {"UPDATE", {"UPDATE W SET V = 'y' WHERE ID = 10"}, "SELECT V FROM W WHERE ID = 10", "y"},
+    {"UPDATE", {"UPDATE W SET ID = (SELECT ID FROM T) WHERE ID = 10"}, nullptr, nullptr},
+    {"DELETE", {"DELETE FROM W WHERE ID = 10"}, "SELECT COUNT(*) FROM W WHERE ID = 10", "0"},
+    {"CREATE TABLE", {"CREATE TABLE C1 (ID NUMBER(10))"}, "SELECT COUNT(*) FROM C1", "0"},
+    {"DROP TABLE",
+     {"DROP TABLE C1"},
+     "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'C1'",
+     "0"},
+    {"ALTER TABLE", {"ALTER TABLE W ADD X NUMBER(10)"}, "SELECT COUNT(X) FROM W", "0"},
+    {"CREATE INDEX", {"CREATE INDEX IW ON W (V)"}, "SELECT COUNT(*) FROM W WHERE V = 'a'", "1"},
+    {"DROP INDEX", {"DROP INDEX IW"}, "SELECT COUNT(*) FROM W WHERE V = 'a'", "1"},
+    {"CREATE VIEW", {"CREATE VIEW VW AS SELECT ID FROM T"}, "SELECT COUNT(*) FROM VW", "2"},
+    {"DROP VIEW",
+     {"DROP VIEW VW"},
+     "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'VW'",
+     "0"},
+    {"COMMIT / ROLLBACK", {"ROLLBACK"}, "SELECT COUNT(*) FROM T", "2"},
+    {"CREATE SEQUENCE / DROP SEQUENCE", {"CREATE SEQUENCE SQ"}, "SELECT SQ.NEXTVAL FROM DUAL", "1"},
+    {"CALL procedure", {"CALL qel_generate_qelkey()"}, "SELECT COUNT(*) FROM T", "2"},
+};
+
+// The forms refused on purpose, each with a text that asks for it and what its refusal says (the
+// server's error where the translation refuses it first).
+struct Refusal {
+    const char* form;
+    const char* text;
+    const char* says;
+};
+
+constexpr const char* kNotServed = "not served by this personality";
+
+const std::vector<Refusal> kMSSqlRefusals = {
+    {"CREATE TRIGGER", "CREATE TRIGGER TR ON T AFTER INSERT AS UPDATE T SET V = 'x'",
+     "Incorrect syntax"},
+    {"a recursive common table",
+     "WITH R (K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM R WHERE K < 3) SELECT COUNT(*) FROM R",
+     "cannot tell the type of K"},
+    {"SAVEPOINT", "SAVEPOINT A", "Could not find stored procedure"},
+    {"a transaction statement beside others", "UPDATE T SET V = 'q' WHERE ID = 1; COMMIT",
+     "cannot handle"},
+    {"PRAGMA", "PRAGMA table_info(T)", "Invalid column name"},
+    {"ATTACH / DETACH", "ATTACH DATABASE 'other.db' AS other", "Incorrect syntax"},
+    {"ANALYZE", "ANALYZE", "Could not find stored procedure"},
+    {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
+    {"a function of no row", "SELECT hex('a')", kNotServed},
+    {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
+    {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
+    {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
+};
+
+const std::vector<Refusal> kOracleRefusals = {
+    {"CREATE TRIGGER", "CREATE TRIGGER TR AFTER INSERT ON T BEGIN NULL; END;", "ORA-00911"},
+    {"a recursive common table",
+     "WITH R (K) AS (SELECT 1 FROM DUAL UNION ALL SELECT K + 1 FROM R WHERE K < 3) "
+     "SELECT COUNT(*) FROM R",
+     "cannot tell the type of K"},
+    {"SAVEPOINT", "SAVEPOINT A", kNotServed},
+    {"a transaction statement beside others", "UPDATE T SET V = 'q' WHERE ID = 1; COMMIT",
+     "ORA-00911"},
+    {"PRAGMA", "PRAGMA table_info(T)", kNotServed},
+    {"ATTACH / DETACH", "ATTACH DATABASE 'other.db' AS other", kNotServed},
+    {"ANALYZE", "ANALYZE", kNotServed},
+    {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
+    {"a function of no row", "SELECT hex('a') FROM DUAL", kNotServed},
+    {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
+    {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+};
+
+class ServedFormsTest : public ServerTest {
+protected:
+    ConnectRequest OracleRequest() {
+        CreateServerDatabase(m_dir.file("ORA.db"), "sales", "Secret-1", "oracle");
+        ConnectRequest oracle;
+        oracle.provider = "OraOLEDB.Oracle";
+        oracle.data_source = m_dir.file("ORA.db");
+        oracle.login = "sales";
+        oracle.password = "Secret-1";
+        return oracle;
+    }
+
+    static void Fill(ServerConnection& connection, NumberDialect dialect) {
+        if (dialect == NumberDialect::MSSql) {
+            Run(connection, "CREATE TABLE T (ID int PRIMARY KEY, V varchar(20), N decimal(10,2), "
+                            "D datetime)");
+            Run(connection, "CREATE TABLE W (ID int, V varchar(20))");
+            Run(connection, "INSERT INTO T VALUES (1, 'a', 2.50, '20230101')");
+        } else {
+            Run(connection, "CREATE TABLE T (ID NUMBER(10) PRIMARY KEY, V VARCHAR2(20), "
+                            "N NUMBER(10,2), D DATE)");
+            Run(connection, "CREATE TABLE W (ID NUMBER(10), V VARCHAR2(20))");
+            Run(connection, "INSERT INTO T VALUES (1, 'a', 2.50, DATE '2023-01-01')");
+        }
+        Run(connection, "INSERT INTO T (ID, V) VALUES (2, 'b')");
+    }
+
+    // Every row of the dialect has a case that answers; every case answers or is refused as it
+    // says.
+    static void Walk(ServerConnection& connection, NumberDialect dialect,
+                     const std::vector<Case>& cases) {
+        std::set<std::string> answered;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.form) + ": " + (c.query ? c.query : c.statements.back()));
+            bool known = false;
+            for (const ServedForm& row : ServedForms())
+                known = known || row.form == c.form;
+            EXPECT_TRUE(known) << c.form << " is no row of the table";
+            if (!c.answer) {
+                for (size_t i = 0; i + 1 < c.statements.size(); ++i)
+                    Run(connection, c.statements[i]);
+                const std::string last = c.query ? c.query : c.statements.back();
+                if (!c.query && c.statements.empty())
+                    ADD_FAILURE() << "a refusal without a text";
+                FailureOf([&] { Single(connection, last); });
+                continue;
+            }
+            for (const char* statement : c.statements)
+                Run(connection, statement);
+            EXPECT_EQ(Single(connection, c.query), c.answer);
+            answered.insert(c.form);
+        }
+        for (const ServedForm& row : ServedForms()) {
+            if (IsOfDialect(row.dialects, dialect)) {
+                EXPECT_TRUE(answered.count(std::string(row.form)))
+                    << "the row " << row.form << " has no case that answers";
+            }
+        }
+    }
+
+    // Every refused form of the dialect is asked for and refused, as its case says; nothing of
+    // them was done.
+    static void Refuse(ServerConnection& connection, NumberDialect dialect,
+                       const std::vector<Refusal>& refusals) {
+        std::set<std::string> asked;
+        for (const Refusal& refusal : refusals) {
+            SCOPED_TRACE(refusal.text);
+            const ServerError error = FailureOf([&] { Single(connection, refusal.text); });
+            EXPECT_NE(std::string(error.what()).find(refusal.says), std::string::npos)
+                << error.what();
+            asked.insert(refusal.form);
+        }
+        for (const RefusedForm& refused : RefusedForms()) {
+            if (IsOfDialect(refused.dialects, dialect)) {
+                EXPECT_TRUE(asked.count(std::string(refused.form)))
+                    << "the refused form " << refused.form << " has no case";
+            }
+        }
+        EXPECT_EQ(Single(connection, "SELECT V FROM T WHERE ID = 1"), "a");
+        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM T"), "2");
+    }
+};
+
+TEST_F(ServedFormsTest, EveryMSSqlRowAnswersAsTheServer) {
+    auto connection = Open();
+    Fill(*connection, NumberDialect::MSSql);
+    Walk(*connection, NumberDialect::MSSql, kMSSqlCases);
+}
+
+TEST_F(ServedFormsTest, EveryOracleRowAnswersAsTheServer) {
+    ServerConnection connection(OracleRequest());
+    Fill(connection, NumberDialect::Oracle);
+    Walk(connection, NumberDialect::Oracle, kOracleCases);
+}
+
+TEST_F(ServedFormsTest, MSSqlRefusesWhatNoRowServes) {
+    auto connection = Open();
+    Fill(*connection, NumberDialect::MSSql);
+    Refuse(*connection, NumberDialect::MSSql, kMSSqlRefusals);
+}
+
+TEST_F(ServedFormsTest, OracleRefusesWhatNoRowServes) {
+    ServerConnection connection(OracleRequest());
+    Fill(connection, NumberDialect::Oracle);
+    Refuse(connection, NumberDialect::Oracle, kOracleRefusals);
+}
+
+} // namespace
