@@ -17,6 +17,7 @@
 #include "platform/com/com_variant.h"
 #include "script/vtl_db_wd.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,16 +44,21 @@ void LogElement(int result, IRecordBuffer* record) {
 }
 
 // A new selection of the folder with the records that match the criterion the text gives through
-// the record, and their count; null when a step fails.
-CComPtr<IVantrelSelection> Matching(IVantrelFolder* folder, IRecordBuffer* record,
-                                    const char16_t* text, LONG& count) {
-    CComBSTR criterion;
+// the record in the context, and their count; null when a step fails. The criterion is an SQL
+// condition: a value of the record enters it as SQL data.
+CComPtr<IVantrelSelection> Matching(const VTL_DB_WD& context, ISession& session,
+                                    IVantrelFolder* folder, IRecordBuffer* record, const char* text,
+                                    LONG& count) {
     CComPtr<IVantrelSelection> selection;
     count = 0;
-    if (FAILED(record->Substitute(CComBSTR(text), &criterion)) ||
-        FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
-        FAILED(selection->And(criterion)) || FAILED(selection->DoUpdate()) ||
-        FAILED(selection->get_Count(&count)))
+    VTL_DB_WD recordContext(context);
+    recordContext.setIRecordBuffer(record);
+    const SubstitutionResult criterion =
+        session.SubstituteFunctions(&recordContext, text, SubstLineKind::SqlStatement);
+    const std::optional<std::string> line = criterion.textOr(std::nullopt);
+    if (criterion.failed() || !line || FAILED(folder->CreateSelection(&selection)) ||
+        selection == nullptr || FAILED(selection->And(CComBSTR(std::string_view(*line)))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
         return {};
     return selection;
 }
@@ -70,14 +76,15 @@ int WalkChildren(VTL_DB_WD& context, ISession& session, const char* function, co
     LONG count = 0;
     CComPtr<IVantrelSelection> rows;
     if (SUCCEEDED(GetFolderA(&session, "XREF_ELEMENT", &links)) && links != nullptr)
-        rows = Matching(links, context.getIRecordBuffer(), u"PARENT_QELKEY=#QELKEY", count);
+        rows = Matching(context, session, links, context.getIRecordBuffer(),
+                        "PARENT_QELKEY=#QELKEY", count);
     for (LONG row = 0; rows != nullptr && row < count; ++row) {
         CComPtr<IRecordBuffer> link;
         if (FAILED(rows->GetRecordAt(row, &link)) || link == nullptr)
             continue;
         LONG found = 0;
         const CComPtr<IVantrelSelection> children =
-            Matching(descendFolder, link, u"QELKEY=#CHILD_QELKEY", found);
+            Matching(context, session, descendFolder, link, "QELKEY=#CHILD_QELKEY", found);
         CComPtr<IRecordBuffer> child;
         if (children == nullptr || found == 0 || FAILED(children->GetRecordAt(0, &child)) ||
             child == nullptr)
