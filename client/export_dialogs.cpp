@@ -25,17 +25,24 @@ std::string Substituted(IVantrelFolder* folder, const std::string& text) {
     return result.ToAnsi();
 }
 
-// A value of the data object.
-std::string ObjectValue(IVantrelFolder* folder, const std::string& object, const char* key) {
-    return Substituted(folder, "#(Map get " + object + " " + key + ")");
+// The line "#(Map get <map>[ <key>])" that gives a map's entry, or all its entries without a
+// key. The map's name goes in as data: its "$", "#" and "@" stand escaped.
+std::string MapGetLine(const std::string& map, const char* key) {
+    return "#(Map get " + subst_escape_markers(map) +
+           (key != nullptr ? std::string(" ") + key : "") + ")";
 }
 
-// Sets the key of the map to the value. "___Map" substitutes its argument: the key and the value
-// go in as data (a folder, a name or a description the user typed runs nothing).
+// A value of the data object.
+std::string ObjectValue(IVantrelFolder* folder, const std::string& object, const char* key) {
+    return Substituted(folder, MapGetLine(object, key));
+}
+
+// Sets the key of the map to the value. "___Map" substitutes its argument: the map's name, the
+// key and the value go in as data (a folder, a name or a description the user typed runs nothing).
 int SetInMap(IVantrelFolder* folder, const std::string& map, const std::string& key,
              const std::string& value) {
-    const std::string argument =
-        "set " + map + " " + subst_escape_markers(key) + "=" + subst_escape_markers(value);
+    const std::string argument = "set " + subst_escape_markers(map) + " " +
+                                 subst_escape_markers(key) + "=" + subst_escape_markers(value);
     LONG result = -1;
     folder->CallFunction(nullptr, CComBSTR(u"___Map"), CComBSTR(std::string_view(argument)),
                          nullptr, &result);
@@ -55,7 +62,7 @@ LONG ExportLinkDialog(IVantrelFolder* folder, const std::string& object, const S
     std::vector<std::pair<std::string, std::string>> types;
     if (!available.empty())
         for (const std::string& pair :
-             exchange::WordsOf(Substituted(folder, "#(Map get " + available + ")"))) {
+             exchange::WordsOf(Substituted(folder, MapGetLine(available, nullptr)))) {
             const std::size_t equals = pair.find('=');
             types.emplace_back(pair.substr(0, equals),
                                equals == std::string::npos ? "" : pair.substr(equals + 1));

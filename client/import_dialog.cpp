@@ -52,9 +52,11 @@ LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine
         show("[client] ImportDlg " + map + ": no folder to store the package in");
         return -1;
     }
-    // A package the import named stands in the map; else the newest one here.
+    // A package the import named stands in the map; else the newest one here. The map's name
+    // goes into the substituted lines as data: its "$", "#" and "@" stand escaped.
+    const std::string mapWord = subst_escape_markers(map);
     CComBSTR named;
-    folder->Substitute(CComBSTR(std::string_view("#(Map get " + map + " ImportPackageFile)")),
+    folder->Substitute(CComBSTR(std::string_view("#(Map get " + mapWord + " ImportPackageFile)")),
                        &named);
     const std::string fallback = named.Length() > 0 ? named.ToAnsi() : NewestPackage();
     std::string package = ask("[client] Package to import (zip file or VANTREL_Export.ini), "
@@ -72,7 +74,7 @@ LONG ImportDialog(IVantrelFolder* folder, const std::string& map, const ShowLine
     // "___Map" substitutes its argument: the path's "$", "#" and "@" stand escaped. A choice
     // that cannot be stored fails the dialog, so that no package the map held before is imported.
     const std::string setting =
-        "set " + map + " ImportPackageFile=" + subst_escape_markers(package);
+        "set " + mapWord + " ImportPackageFile=" + subst_escape_markers(package);
     LONG result = -1;
     if (FAILED(folder->CallFunction(nullptr, CComBSTR(u"___Map"),
                                     CComBSTR(std::string_view(setting)), nullptr, &result)) ||

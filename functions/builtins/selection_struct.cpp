@@ -55,16 +55,21 @@ int ReadFailed(const char* what, IRecordBuffer* record) {
 }
 
 // A new selection of the folder with the records that match the criterion the text gives through
-// the record, and their count; none when a step fails.
-std::optional<CComPtr<IVantrelSelection>> Matching(IVantrelFolder* folder, IRecordBuffer* record,
-                                                   const char16_t* text, LONG& count) {
-    CComBSTR criterion;
+// the record in the context, and their count; none when a step fails. The criterion is an SQL
+// condition: a value of the record enters it as SQL data.
+std::optional<CComPtr<IVantrelSelection>> Matching(const VTL_DB_WD& context, ISession& session,
+                                                   IVantrelFolder* folder, IRecordBuffer* record,
+                                                   const char* text, LONG& count) {
     CComPtr<IVantrelSelection> selection;
     count = 0;
-    if (FAILED(record->Substitute(CComBSTR(text), &criterion)) ||
-        FAILED(folder->CreateSelection(&selection)) || selection == nullptr ||
-        FAILED(selection->And(criterion)) || FAILED(selection->DoUpdate()) ||
-        FAILED(selection->get_Count(&count)))
+    VTL_DB_WD recordContext(context);
+    recordContext.setIRecordBuffer(record);
+    const SubstitutionResult criterion =
+        session.SubstituteFunctions(&recordContext, text, SubstLineKind::SqlStatement);
+    const std::optional<std::string> line = criterion.textOr(std::nullopt);
+    if (criterion.failed() || !line || FAILED(folder->CreateSelection(&selection)) ||
+        selection == nullptr || FAILED(selection->And(CComBSTR(std::string_view(*line)))) ||
+        FAILED(selection->DoUpdate()) || FAILED(selection->get_Count(&count)))
         return std::nullopt;
     return selection;
 }
@@ -86,7 +91,7 @@ int WalkChildren(VTL_DB_WD& context, ISession& session, const char* function, co
         return 0;
     LONG count = 0;
     const std::optional<CComPtr<IVantrelSelection>> rows =
-        Matching(links, element, u"PARENT_QELKEY=#QELKEY", count);
+        Matching(context, session, links, element, "PARENT_QELKEY=#QELKEY", count);
     if (!rows)
         return ReadFailed("the links of the element", element);
     for (LONG row = 0; row < count; ++row) {
@@ -95,7 +100,7 @@ int WalkChildren(VTL_DB_WD& context, ISession& session, const char* function, co
             return ReadFailed("a link of the element", element);
         LONG found = 0;
         const std::optional<CComPtr<IVantrelSelection>> children =
-            Matching(descendFolder, link, u"QELKEY=#CHILD_QELKEY", found);
+            Matching(context, session, descendFolder, link, "QELKEY=#CHILD_QELKEY", found);
         if (!children)
             return ReadFailed("a linked element", element);
         if (found == 0)

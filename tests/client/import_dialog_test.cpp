@@ -85,4 +85,18 @@ TEST(ImportDialog, TheChoiceIsStoredEscapedAndAFailedStoreFailsTheDialog) {
     }
 }
 
+// A map name holding the substitution's signs goes into both lines as data: "#(Map get ...)"
+// and "___Map set" read the name itself, not a reference or call it spells.
+TEST(ImportDialog, TheMapNameIsData) {
+    MapFolder folder;
+    const LONG result = client::ImportDialog(
+        &folder, "M$(USERID)#(X)@(Y)", [](const std::string&) {},
+        [](const std::string&, const std::string&) { return std::string("p.zip"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(folder.substituted,
+              std::vector<std::string>{"#(Map get M#($)(USERID)#(#)(X)#(@)(Y) ImportPackageFile)"});
+    EXPECT_EQ(folder.calls, std::vector<std::string>{
+                                "___Map set M#($)(USERID)#(#)(X)#(@)(Y) ImportPackageFile=p.zip"});
+}
+
 } // namespace

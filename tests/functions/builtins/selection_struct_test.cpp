@@ -275,6 +275,27 @@ TEST_P(SelectionStruct, AChainDeeperThanTheLimitEndsTheWalk) {
     }
 }
 
+// A link's child key enters the criterion that finds the child as SQL data: a link table whose
+// child column holds text with SQL in it (a quote, a condition that is always true) leads to no
+// element.
+TEST_P(SelectionStruct, ALinkValueDoesNotWidenTheChildCriterion) {
+    Run("DROP TABLE XREF_ELEMENT");
+    Run("CREATE TABLE XREF_ELEMENT (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, "
+        "PARENT_QELKEY DECIMAL(18,5) NOT NULL, CHILD_QELKEY VARCHAR(80) NOT NULL, "
+        "RELATIONSHIP_ID VARCHAR(80) NOT NULL)");
+    for (const char* child : {"99 OR 1=1", "99'' OR ''1''=''1", "0 OR 1=1 --"}) {
+        SCOPED_TRACE(child);
+        Run("DELETE FROM XREF_ELEMENT");
+        Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) "
+            "VALUES (1, 40, '" +
+            std::string(child) + "', 'TEST.LINK')");
+        NameSelection("S", "ELEMENT", {40});
+        ClearCalls();
+        Selection("EnumStruct S ___Each");
+        EXPECT_EQ(Calls(), std::vector<std::string>{"___Each ELEMENT:40"});
+    }
+}
+
 TEST_P(SelectionStruct, IsRecordInSelectionByRecordIdOrKey) {
     // VTL_LOG holds the login's row, given a key that an element has too. The demo user's group
     // only reads the log.
