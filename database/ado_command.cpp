@@ -13,8 +13,7 @@ CADOCommand::~CADOCommand() = default;
 void CADOCommand::Create(_Connection* connection, LONG type, BSTR text) {
     m_prepared = false;
     HResultCheck hr;
-    hr = m_command.CreateInstance("ADODB.Command");
-    hr = m_command->putref_ActiveConnection(connection);
+    hr = database::CreateCommandOn(connection, m_command);
     hr = m_command->put_CommandType(type);
     hr = m_command->put_CommandText(text);
     m_prepared = true;
@@ -29,6 +28,18 @@ void CADOCommand::Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG op
 }
 
 namespace database {
+
+HRESULT CreateCommandOn(_Connection* connection, _CommandPtr& command) {
+    HRESULT hr = command.CreateInstance("ADODB.Command");
+    if (FAILED(hr) || connection == nullptr)
+        return hr;
+    LONG seconds = 0;
+    if (FAILED(hr = connection->get_CommandTimeout(&seconds)))
+        return hr;
+    if (FAILED(hr = command->put_CommandTimeout(seconds)))
+        return hr;
+    return command->putref_ActiveConnection(connection);
+}
 
 namespace {
 

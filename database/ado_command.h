@@ -36,6 +36,12 @@ protected:
 
 namespace database {
 
+// Makes command a new ADO Command on the connection (none when null) that waits as long as the
+// connection does: a new ADO Command waits its own 30 seconds whatever the command time-out the
+// connection was opened with, so every command the connection layer runs is made here. Answers
+// the first failing HRESULT; command may then hold a command that is not (fully) set up.
+HRESULT CreateCommandOn(_Connection* connection, _CommandPtr& command);
+
 // A new ADO Parameter of the command (empty value) appended to its Parameters collection.
 _ParameterPtr CreateCommandParameter(_Command* command, BSTR name, LONG type, LONG direction,
                                      LONG size);

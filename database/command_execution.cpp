@@ -90,8 +90,6 @@ HRESULT CVantrelConnection::ExecuteWithParameters(BSTR text, int type, const VAR
             hr = parameter->put_Value(value);
         }
 
-        if (m_commandTimeout > 0)
-            m_command->PutCommandTimeout(m_commandTimeout);
         m_command->Execute(nullptr, nullptr, type | (output ? 0 : adExecuteNoRecords));
 
         if (output && count > 0) {

@@ -3,9 +3,11 @@
 #include "database/mssql_connection.h"
 
 #include "base/text_scan.h"
+#include "database/ado_command.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
+#include "platform/ado/ado_error.h"
 #include "platform/ado/command.h"
 #include "platform/ado/parameter.h"
 #include "platform/com/com_variant.h"
@@ -43,8 +45,7 @@ HRESULT CMSSqlConnection::SetDBUserPassword(CVantrelConnection* caller, const st
         // The passwords travel as parameter values: they never stand in a statement text that
         // the server could echo in an error message.
         _CommandPtr command;
-        command.CreateInstance("ADODB.Command");
-        command->PutRefActiveConnection(caller->GetADOConnection());
+        platform::ado::Check(database::CreateCommandOn(caller->GetADOConnection(), command));
         command->PutCommandText(CComBSTR(u"sp_password"));
         command->PutCommandType(adCmdStoredProc);
         ParametersPtr parameters = command->GetParameters();

@@ -7,6 +7,7 @@
 #include "base/hresult_check.h"
 #include "base/product_identity.h"
 #include "base/text_scan.h"
+#include "database/ado_command.h"
 #include "database/caught_report.h"
 #include "database/db_trace.h"
 #include "database/remote_db_utils.h"
@@ -192,10 +193,9 @@ double COracleConnection::GetNewQELKEY(CVantrelConnection* caller, BSTR owner) {
         const std::string procedure = database::QualifiedName(owner, "qel_generate_qelkey");
         _CommandPtr command;
         HResultCheck hr;
-        hr = command.CreateInstance("ADODB.Command");
+        hr = database::CreateCommandOn(caller->GetADOConnection(), command);
         command->PutCommandText(CComBSTR(std::string_view(procedure)));
         command->PutCommandType(adCmdStoredProc);
-        command->PutRefActiveConnection(caller->GetADOConnection());
         ParametersPtr parameters = command->GetParameters();
         hr = parameters->Append(command->CreateParameter(CComBSTR(u"retval"), adVarChar,
                                                          adParamReturnValue, 4000, CComVariant()));

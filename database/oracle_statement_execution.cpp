@@ -6,6 +6,7 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "base/text_scan.h"
+#include "database/ado_command.h"
 #include "database/db_trace.h"
 #include "database/dml_stmt_list.h"
 #include "database/integer_parameter.h"
@@ -85,11 +86,10 @@ CallText ReadCallText(const std::string& call) {
 // command that cannot be created is logged; its first use then raises.
 _CommandPtr ProcedureCommand(CVantrelConnection* caller, const std::string& fullName) {
     _CommandPtr command;
-    if (FAILED(command.CreateInstance("ADODB.Command")))
+    if (FAILED(database::CreateCommandOn(caller->GetADOConnection(), command)))
         errplog(kInternalErrorCode, "OracleConnection Error: CreateInstance() %d", 1137);
     command->PutCommandText(CComBSTR(std::string_view(fullName)));
     command->PutCommandType(adCmdStoredProc);
-    command->PutRefActiveConnection(caller->GetADOConnection());
     return command;
 }
 

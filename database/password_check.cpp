@@ -5,10 +5,12 @@
 
 #include "base/error_log.h"
 #include "base/text_scan.h"
+#include "database/ado_command.h"
 #include "database/db_trace.h"
 #include "database/password_form.h"
 #include "database/vantrel_connection.h"
 #include "interfaces/session.h"
+#include "platform/ado/ado_error.h"
 #include "platform/ado/command.h"
 #include "platform/ado/field.h"
 #include "platform/ado/parameter.h"
@@ -79,8 +81,7 @@ bool LooksEnciphered(const std::string& text) {
 // The user's row: USERID and PASSWORD, the user id passed as a parameter.
 _RecordsetPtr SelectUser(_Connection* connection, BSTR userId) {
     _CommandPtr command;
-    command.CreateInstance("ADODB.Command");
-    command->PutRefActiveConnection(connection);
+    platform::ado::Check(database::CreateCommandOn(connection, command));
     command->PutCommandText(CComBSTR(std::string_view(kSelectUser)));
     command->PutCommandType(adCmdText);
     const LONG size = static_cast<LONG>(SysStringLen(userId)) + 1;

@@ -5,6 +5,7 @@
 #include "base/number_text.h"
 #include "base/product_identity.h"
 #include "base/thread_failures.h"
+#include "database/ado_command.h"
 #include "database/connection_base.h"
 #include "database/database_access_item.h"
 #include "database/operation_unit.h"
@@ -178,13 +179,11 @@ int CVantrelConnection::ConnectADO(BSTR dbUser, BSTR password) {
 
 int CVantrelConnection::BorrowConnection(_Connection* held) {
     try {
+        // The unit's connection was opened with the configured command time-out.
         _CommandPtr command;
-        platform::ado::Check(command.CreateInstance("ADODB.Command"));
-        if (m_commandTimeout != 0)
-            command->PutCommandTimeout(m_commandTimeout);
+        platform::ado::Check(database::CreateCommandOn(held, command));
         m_connection = held;
         m_command = command;
-        m_command->PutRefActiveConnection(m_connection);
         m_borrowed = true;
         m_connected = 1;
         m_oleDbSession.Close();
@@ -237,9 +236,7 @@ void CVantrelConnection::ReconnectIfClosed() {
 
 void CVantrelConnection::RenewCommand() {
     _CommandPtr command;
-    platform::ado::Check(command.CreateInstance("ADODB.Command"));
-    if (m_connection)
-        command->PutRefActiveConnection(m_connection);
+    platform::ado::Check(database::CreateCommandOn(m_connection, command));
     m_command = command;
 }
 

@@ -6,6 +6,7 @@
 #include "base/error_log.h"
 #include "base/hresult_check.h"
 #include "base/recid_atom_list.h"
+#include "database/ado_command.h"
 #include "database/db_trace.h"
 #include "database/vantrel_connection.h"
 #include "dataobjects/ado_type_class.h"
@@ -80,11 +81,10 @@ HRESULT CVantrelFolder::PrepareADOCommand() {
             m_directSelect = true;
             result = S_OK;
         } else {
-            _CommandPtr command;
-            platform::ado::Check(command.CreateInstance("ADODB.Command"));
             if (!connection.Reconnect())
                 _com_issue_error(E_FAIL); // the failed connect is in the error log
-            command->PutRefActiveConnection(connection.GetADOConnection());
+            _CommandPtr command;
+            platform::ado::Check(database::CreateCommandOn(connection.GetADOConnection(), command));
             command->PutPrepared(VARIANT_TRUE);
             std::u16string text =
                 u"SELECT * FROM " +

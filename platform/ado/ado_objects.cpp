@@ -7,6 +7,7 @@
 #include "platform/ado/parameter.h"
 #include "platform/ado/recordset.h"
 
+#include <atomic>
 #include <new>
 #include <strings.h>
 
@@ -55,6 +56,16 @@ std::u16string UpperCase(std::u16string_view text) {
     return upper;
 }
 
+namespace {
+
+std::atomic<CreationWatch*> g_creation_watch{nullptr};
+
+} // namespace
+
+CreationWatch* WatchCreations(CreationWatch* watch) {
+    return g_creation_watch.exchange(watch);
+}
+
 HRESULT CreateAdoObject(const char* progid, REFIID iid, void** object) {
     if (!object)
         return E_POINTER;
@@ -81,6 +92,8 @@ HRESULT CreateAdoObject(const char* progid, REFIID iid, void** object) {
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    if (CreationWatch* watch = g_creation_watch.load())
+        watch->Created(progid, created);
     const HRESULT hr = created->QueryInterface(iid, object);
     created->Release();
     return hr;

@@ -13,6 +13,18 @@ namespace platform::ado {
 // REGDB_E_CLASSNOTREG-like failure: CLASS_E_CLASSNOTAVAILABLE for any other ProgID.
 HRESULT CreateAdoObject(const char* progid, REFIID iid, void** object);
 
+// Told of every object CreateAdoObject makes, before it is handed out: lets a test read back the
+// properties (a command's CommandTimeout, say) that the code under test gave objects it keeps to
+// itself. The watch is called on the creating thread and must not create ADO objects itself.
+class CreationWatch {
+public:
+    virtual ~CreationWatch() = default;
+    virtual void Created(const char* progid, IUnknown* object) = 0;
+};
+// Installs the watch (null: none); the previous one is returned. The caller keeps the watch
+// alive until it is removed again.
+CreationWatch* WatchCreations(CreationWatch* watch);
+
 } // namespace platform::ado
 
 template <class T> class AdoPtr : public CComPtr<T> {

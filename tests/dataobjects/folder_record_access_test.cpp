@@ -3,6 +3,8 @@
 #include "dataobjects/rec_id_key_helper.h"
 #include "dataobjects/record_buffer.h"
 #include "dataobjects/vantrel_folder.h"
+#include "platform/ado/ado_ptr.h"
+#include "platform/ado/command.h"
 #include "platform/com/com_variant.h"
 #include "support/record_double.h"
 
@@ -377,3 +379,33 @@ TEST_P(FolderRecordAccessTest, FieldDescriptionsAndTheirRangeMessages) {
 }
 
 } // namespace
+
+// The select-by-key command a folder prepares waits the configured command time-out, as every
+// other statement on its connection does, not an ADO command's own 30 seconds.
+TEST_P(FolderRecordAccessTest, TheKeyCommandWaitsTheConfiguredCommandTimeout) {
+    // The set-up's ini, with the time-out in its connect section.
+    std::string ini = ReadFile(m_db.setup().ini_file);
+    const size_t connect = ini.find("[CONNECT]\n");
+    ASSERT_NE(connect, std::string::npos);
+    ini.insert(connect + 10, "COMMANDTIMEOUT=7\n");
+    testsupport::WriteFile(m_db.setup().ini_file, ini);
+    DefaultEntryWithLogin();
+
+    struct Watch : platform::ado::CreationWatch {
+        std::vector<_CommandPtr> commands;
+        void Created(const char* progid, IUnknown* object) override {
+            _Command* command = nullptr;
+            if (std::string(progid).rfind("ADODB.Command", 0) == 0 &&
+                SUCCEEDED(
+                    object->QueryInterface(_Command::kIid, reinterpret_cast<void**>(&command))))
+                commands.emplace_back().Attach(command);
+        }
+    } watch;
+    platform::ado::CreationWatch* previous = platform::ado::WatchCreations(&watch);
+    CVantrelFolder* folder = Folder("PARTS");
+    platform::ado::WatchCreations(previous);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_FALSE(watch.commands.empty());
+    for (const _CommandPtr& command : watch.commands)
+        EXPECT_EQ(command->GetCommandTimeout(), 7);
+}
