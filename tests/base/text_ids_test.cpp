@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,27 +39,90 @@ const std::set<std::string> kConfiguration = {".dbq", ".ini", ".mnu", ".acc", ".
 // Where an id is named: its file below the tree.
 using Found = std::map<std::string, std::set<std::string>>;
 
-void Add(const std::regex& pattern, const std::string& text, const std::string& file,
-         Found& found) {
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        found[(*it)[1]].insert(file);
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return IsUpper(c) || (c >= 'a' && c <= 'z');
+}
+bool IsWordChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
 }
 
 // The ids of a text: "Tx" (as in "#Tx", "?Tx", "#(Tx:Tx...)") followed by the four group
-// characters and the number, anywhere; in code also an id of upper-case letters standing alone
-// anywhere in a string literal ("GUI1403", "MSG1510 unknown", "GetText(GUI1458): ").
-void CollectIds(const std::string& text, bool code, const std::string& file, Found& found) {
-    static const std::regex tx("Tx([A-Za-z][A-Za-z0-9]{3}[0-9]{1,3})");
-    static const std::regex plain("\\b([A-Z]{3}[A-Z0-9][0-9]{3})\\b");
-    Add(tx, text, file, found);
-    if (code)
-        Add(plain, text, file, found);
+// characters and the number of one to three digits, anywhere; in code also an id of three
+// upper-case letters, a letter or digit and three digits standing alone anywhere in a string
+// literal ("GUI1403", "MSG1510 unknown", "GetText(GUI1458): "). Scanned by hand: the tree is
+// large, and a regular expression over it takes minutes under the sanitizers.
+void CollectIds(std::string_view text, bool code, const std::string& file, Found& found) {
+    const size_t n = text.size();
+    for (size_t i = 0; i + 2 < n; ++i) {
+        if (text[i] != 'T' || text[i + 1] != 'x')
+            continue;
+        size_t at = i + 2;
+        if (at + 4 > n || !IsLetter(text[at]))
+            continue;
+        bool group = true;
+        for (size_t k = at + 1; k < at + 4; ++k)
+            group = group && (IsLetter(text[k]) || IsDigit(text[k]));
+        size_t end = at + 4;
+        while (group && end < n && end < at + 7 && IsDigit(text[end]))
+            ++end;
+        if (!group || end == at + 4)
+            continue;
+        found[std::string(text.substr(at, end - at))].insert(file);
+        i = end - 1;
+    }
+    if (!code)
+        return;
+    for (size_t i = 0; i + 7 <= n; ++i) {
+        if ((i > 0 && IsWordChar(text[i - 1])) || (i + 7 < n && IsWordChar(text[i + 7])))
+            continue;
+        const bool id = IsUpper(text[i]) && IsUpper(text[i + 1]) && IsUpper(text[i + 2]) &&
+                        (IsUpper(text[i + 3]) || IsDigit(text[i + 3])) && IsDigit(text[i + 4]) &&
+                        IsDigit(text[i + 5]) && IsDigit(text[i + 6]);
+        if (id) {
+            found[std::string(text.substr(i, 7))].insert(file);
+            i += 6;
+        }
+    }
+}
+
+// Calls each with the content of every string literal of the code: from a double quote to the
+// next one on its line, a backslash taking the character after it (but a line break) along. A
+// quote whose line ends first opens no literal.
+template <typename Each> void ForEachLiteral(const std::string& text, Each each) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] != '"')
+            continue;
+        size_t k = i + 1;
+        bool closed = false;
+        while (k < n && text[k] != '\n') {
+            if (text[k] == '"') {
+                closed = true;
+                break;
+            }
+            if (text[k] == '\\') {
+                if (k + 1 >= n || text[k + 1] == '\n')
+                    break;
+                ++k;
+            }
+            ++k;
+        }
+        if (!closed)
+            continue;
+        each(std::string_view(text).substr(i + 1, k - i - 1));
+        i = k;
+    }
 }
 
 // The ids named in the string literals of the code and in the shipped configuration below the
 // root, outside the tests, fuzz targets, benchmarks and build folders.
 Found IdsOfTheTree(const fs::path& root) {
-    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     Found found;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
@@ -78,8 +141,9 @@ Found IdsOfTheTree(const fs::path& root) {
         if (kConfiguration.count(extension) != 0) {
             CollectIds(text, false, relative.string(), found);
         } else if (kCode.count(extension) != 0) {
-            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
-                CollectIds((*m)[1], true, relative.string(), found);
+            ForEachLiteral(text, [&](std::string_view literal) {
+                CollectIds(literal, true, relative.string(), found);
+            });
         }
     }
     return found;
