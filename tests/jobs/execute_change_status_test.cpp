@@ -210,7 +210,8 @@ TEST_P(ChangeOnElement, AWriteThatFindsTheRecordChangedTellsWhy) {
               m_session->GetUtexText(Execute_ChangeStatus::kChangedMeanwhileText));
     EXPECT_EQ(LogMessages(3449),
               std::vector<std::string>{"___ChangeStatus \"00001\"->\"00003\": could not Update "
-                                       "Recordbuffer in DataBase"});
+                                       "Recordbuffer in DataBase: another session changed the "
+                                       "record since it was read"});
     EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT COUNT(*) FROM VTL_LOG WHERE "
                                               "LOG_SOURCE = 'VTL_CHANGESTATUS'"),
               "0");

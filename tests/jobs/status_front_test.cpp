@@ -8,6 +8,7 @@
 #include "support/log_lines.h"
 #include "support/query_rows.h"
 #include "support/record_object.h"
+#include "support/refusing_trigger.h"
 #include "support/temp_dir.h"
 #include "support/unrecorded_config.h"
 
@@ -72,8 +73,9 @@ TEST_F(StatusFront, RunOnEnterCallsTheCommandAndWritesTheRights) {
     EXPECT_EQ(entered.seen.size(), 1u);
     // Rights the database refuses to write are told.
     Run("UPDATE ELEMENT SET RIGHTS = 1 WHERE QELKEY = 7001");
-    Run("CREATE TRIGGER refuse_rights BEFORE UPDATE OF RIGHTS ON ELEMENT BEGIN SELECT "
-        "RAISE(ABORT, 'refused'); END");
+    ASSERT_EQ(testsupport::MakeRefusingTrigger(m_made.database_file, "refuse_rights",
+                                               "BEFORE UPDATE OF RIGHTS ON ELEMENT"),
+              0);
     EXPECT_EQ(record->Load(nullptr), S_OK);
     EXPECT_EQ(Status().RunOnEnter(&context, "again"), -1);
     EXPECT_EQ(testsupport::QueryRows(Admin(), "SELECT RIGHTS FROM ELEMENT WHERE QELKEY = 7001"),

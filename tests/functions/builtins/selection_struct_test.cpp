@@ -277,7 +277,7 @@ TEST_P(SelectionStruct, AChainDeeperThanTheLimitEndsTheWalk) {
 
 // A link's child key enters the criterion that finds the child as SQL data: a link table whose
 // child column holds text with SQL in it (a quote, a condition that is always true) leads to no
-// element.
+// other element.
 TEST_P(SelectionStruct, ALinkValueDoesNotWidenTheChildCriterion) {
     Run("DROP TABLE XREF_ELEMENT");
     Run("CREATE TABLE XREF_ELEMENT (QELKEY DECIMAL(18,5) NOT NULL PRIMARY KEY, "
@@ -291,8 +291,11 @@ TEST_P(SelectionStruct, ALinkValueDoesNotWidenTheChildCriterion) {
             std::string(child) + "', 'TEST.LINK')");
         NameSelection("S", "ELEMENT", {40});
         ClearCalls();
-        Selection("EnumStruct S ___Each");
-        EXPECT_EQ(Calls(), std::vector<std::string>{"___Each ELEMENT:40"});
+        // The key is no number: the server refuses the comparison, a read that fails ends the
+        // walk. What matters here is that no other element is reached.
+        EXPECT_EQ(Selection("EnumStruct S ___Each"), -1);
+        for (const std::string& call : Calls())
+            EXPECT_EQ(call, "___Each ELEMENT:40");
     }
 }
 
