@@ -116,7 +116,7 @@ void ToDateTime(sqlite3_context* context, const TargetType& type, sqlite3_value*
         if (!time)
             return FailFunction(context, DateRangeError(time_type));
     } else {
-        time = KeptServerTimeOfValue(value, time_type, error);
+        time = KeptServerTimeOfValue(value, time_type, SessionDateOrder(context), error);
         if (!time)
             return FailFunction(context, *error);
     }

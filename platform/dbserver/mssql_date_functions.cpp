@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_date_functions.h"
 
+#include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
@@ -44,8 +45,9 @@ void GetDateFunction(sqlite3_context* context, int, sqlite3_value**) {
 void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const auto from = ServerTimeOfValue(argv[1]);
-    const auto to = ServerTimeOfValue(argv[2]);
+    const DateOrder order = SessionDateOrder(context);
+    const auto from = ServerTimeOfValue(argv[1], order);
+    const auto to = ServerTimeOfValue(argv[2], order);
     if (!from || !to)
         return FailFunction(context, DateConversionError(from ? argv[2] : argv[1]));
     const std::string datepart = ArgumentText(argv[0]);
@@ -70,7 +72,7 @@ void DateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 void DateAddPartFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const auto time = ServerTimeOfValue(argv[2]);
+    const auto time = ServerTimeOfValue(argv[2], SessionDateOrder(context));
     if (!time)
         return FailFunction(context, DateConversionError(argv[2]));
     const std::string datepart = ArgumentText(argv[0]);
@@ -92,7 +94,8 @@ void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
     std::optional<ServerError> error;
-    const auto time = KeptServerTimeOfValue(argv[0], ServerTimeType::DateTime, error);
+    const auto time =
+        KeptServerTimeOfValue(argv[0], ServerTimeType::DateTime, SessionDateOrder(context), error);
     if (!time)
         return FailFunction(context, *error);
     ResultText(context, FormatServerTime(*time));
@@ -109,7 +112,7 @@ void DateTimeStoredFunction(sqlite3_context* context, int, sqlite3_value** argv)
     const auto time = KeptServerTimeOfValue(
         argv[0],
         sqlite3_value_int(argv[1]) != 0 ? ServerTimeType::SmallDateTime : ServerTimeType::DateTime,
-        error);
+        SessionDateOrder(context), error);
     if (!time)
         return FailFunction(context, *error);
     ResultText(context, FormatServerTime(*time));
@@ -131,7 +134,8 @@ int AttachStoredRule(sqlite3* db, char**, const sqlite3_api_routines*) {
 // vtl_datetime_fits(x): 1 for a value a datetime column holds (NULL, a number, a time within
 // the type's range); fails with the server's error for a text that is none.
 void DateTimeFitsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !ServerTimeOfValue(argv[0]))
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+        !ServerTimeOfValue(argv[0], SessionDateOrder(context)))
         return FailFunction(context, DateConversionError(argv[0]));
     sqlite3_result_int(context, 1);
 }
@@ -141,8 +145,9 @@ void DateTimeFitsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 void DateAddFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const auto time = ServerTimeOfValue(argv[0]);
-    auto offset = ServerTimeOfValue(argv[1]);
+    const DateOrder order = SessionDateOrder(context);
+    const auto time = ServerTimeOfValue(argv[0], order);
+    auto offset = ServerTimeOfValue(argv[1], order);
     if (!offset && sqlite3_value_numeric_type(argv[1]) != SQLITE_TEXT)
         offset = ServerTimeOfDays(sqlite3_value_double(argv[1]));
     if (!time || !offset)
@@ -156,8 +161,9 @@ void IsDateFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_int(context, 0);
     const std::string text = ArgumentText(argv[0]);
-    const auto time =
-        text.find_first_not_of(' ') == std::string::npos ? std::nullopt : ParseServerTime(text);
+    const auto time = text.find_first_not_of(' ') == std::string::npos
+                          ? std::nullopt
+                          : ParseServerTime(text, SessionDateOrder(context));
     sqlite3_result_int(context, time && KeptServerTime(*time, ServerTimeType::DateTime) ? 1 : 0);
 }
 
@@ -178,7 +184,11 @@ void AttachMSSqlDateFunctions(ServerConnection& connection) {
     RegisterFunctions(connection, kFunctions);
 }
 
-std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
+DateOrder SessionDateOrder(sqlite3_context* context) {
+    return sqlite3_user_data(context) ? ConnectionOf(context).date_order() : DateOrder::MDY;
+}
+
+std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value, DateOrder order) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
@@ -193,7 +203,7 @@ std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
                   : std::string_view();
         if (text.find_first_not_of(' ') == std::string_view::npos)
             return ServerTime{0};
-        return ParseServerTime(text);
+        return ParseServerTime(text, order);
     }
     default:
         return std::nullopt;
@@ -201,6 +211,7 @@ std::optional<ServerTime> ServerTimeOfValue(sqlite3_value* value) {
 }
 
 std::optional<ServerTime> KeptServerTimeOfValue(sqlite3_value* value, ServerTimeType type,
+                                                DateOrder order,
                                                 std::optional<ServerError>& error) {
     const char* name = type == ServerTimeType::DateTime ? "datetime" : "smalldatetime";
     std::optional<ServerTime> time;
@@ -218,7 +229,7 @@ std::optional<ServerTime> KeptServerTimeOfValue(sqlite3_value* value, ServerTime
                                 8115);
         return time;
     }
-    time = ServerTimeOfValue(value);
+    time = ServerTimeOfValue(value, order);
     if (!time) {
         error = DateConversionError(value);
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/dbserver/mssql_set_options.h"
 
+#include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 
 namespace platform::dbserver {
@@ -51,6 +52,19 @@ bool SettingAmong(std::string_view setting, std::string_view settings) {
     return false;
 }
 
+// The order a value of SET DATEFORMAT names: a word, or a text in quotes; empty for another
+// value (a variable is not served).
+std::string_view DateOrderText(const Token& value) {
+    std::string_view text = value.text;
+    if (value.kind == TokenKind::String || value.kind == TokenKind::NationalString) {
+        const size_t open = text.find('\'');
+        if (open == std::string_view::npos || text.size() < open + 2 || text.back() != '\'')
+            return std::string_view();
+        return text.substr(open + 1, text.size() - open - 2);
+    }
+    return value.kind == TokenKind::Word ? text : std::string_view();
+}
+
 } // namespace
 
 std::optional<std::string> MSSqlSetOption(const StatementItems& items, size_t i, size_t end) {
@@ -65,8 +79,12 @@ std::optional<std::string> MSSqlSetOption(const StatementItems& items, size_t i,
     if (IsOneOf(option, {"XACT_ABORT"}) && value_is({"ON", "OFF"}))
         return items.Lead(i) + "SELECT vtl_set_xact_abort(" +
                (items.IsWord(last, end, "ON") ? "1" : "0") + ")";
-    if ((IsOneOf(option, {"DATEFORMAT"}) && value_is({"mdy"})) ||
-        (IsOneOf(option, {"DATEFIRST"}) && value_is({"7"})) ||
+    if (IsOneOf(option, {"DATEFORMAT"}) && last == i + 2) {
+        const std::string_view order = DateOrderText(items.At(last));
+        if (DateOrderNamed(order))
+            return items.Lead(i) + "SELECT vtl_set_dateformat('" + std::string(order) + "')";
+    }
+    if ((IsOneOf(option, {"DATEFIRST"}) && value_is({"7"})) ||
         (IsOneOf(option, {"LANGUAGE"}) &&
          value_is({"us_english", "english", "'us_english'", "[us_english]", "'english'"})) ||
         (IsOneOf(option, {"DEADLOCK_PRIORITY"}) && value_is({"LOW", "NORMAL", "HIGH"})))

@@ -103,7 +103,7 @@ void TypedLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                                             strcasecmp(declared.c_str(), "SMALLDATETIME") == 0
                                                 ? ServerTimeType::SmallDateTime
                                                 : ServerTimeType::DateTime,
-                                            error);
+                                            SessionDateOrder(context), error);
     if (!time)
         return FailFunction(context, *error);
     ResultText(context, FormatServerTime(*time));
@@ -127,8 +127,22 @@ void SetXactAbortFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_null(context);
 }
 
+// vtl_set_dateformat('order'): SET DATEFORMAT, the order in which the connection's next
+// statements read a date written in numbers.
+void SetDateFormatFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const std::string name = ArgumentText(argv[0]);
+    const auto order = DateOrderNamed(name);
+    if (!order)
+        return FailFunction(context,
+                            ServerError(ErrorKind::NotSupported,
+                                        "not served by this personality: SET DATEFORMAT " + name));
+    ConnectionOf(context).SetDateOrder(*order);
+    sqlite3_result_null(context);
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_set_xact_abort", 1, false, SetXactAbortFunction},
+    {"vtl_set_dateformat", 1, false, SetDateFormatFunction},
     {"vtl_exec", -1, false, ExecFunction},
     {"vtl_set_rowcount", 1, false, SetRowCountFunction},
     {"vtl_typed_literal", 3, true, TypedLiteralFunction},

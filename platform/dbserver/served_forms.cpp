@@ -46,7 +46,8 @@ constexpr ServedForm kForms[] = {
      "a text of its own; transactions nest, ROLLBACK undoes every level", 0},
     {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0},
     {S, "SET", M, "none",
-     "ROWCOUNT and XACT_ABORT as the server, the harmless options as no-ops, every other refused",
+     "ROWCOUNT, XACT_ABORT and DATEFORMAT as the server, the harmless options as no-ops, every "
+     "other refused",
      0},
     {S, "CALL procedure", R, "none", "its values by position", 0},
     {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0},

@@ -435,6 +435,7 @@ bool ServerConnection::Suspend() {
     m_function_error.reset();
     m_transaction_level = 0;
     m_row_count = 0;
+    m_date_order = DateOrder::MDY;
     return true;
 }
 

@@ -7,6 +7,7 @@
 // by one thread at a time and takes no lock; every failure is thrown as ServerError.
 
 #include "platform/dbserver/personality.h"
+#include "platform/dbserver/server_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/server_procedures.h"
 #include "platform/dbserver/sql_value.h"
@@ -146,6 +147,10 @@ public:
     // SET XACT_ABORT: a statement that fails inside a transaction rolls back all its levels.
     bool xact_abort() const { return m_xact_abort; }
     void SetXactAbort(bool on) { m_xact_abort = on; }
+    // SET DATEFORMAT: the order in which the connection's statements read a date written in
+    // numbers (server_datetime.h); mdy until set, and again for the next user of a pooled one.
+    DateOrder date_order() const { return m_date_order; }
+    void SetDateOrder(DateOrder order) { m_date_order = order; }
     // Rolls back every level of the open transaction (XACT_ABORT); quiet when none is open.
     void AbortTransaction() noexcept;
     void CheckIn(const BatchLease& lease);
@@ -192,6 +197,7 @@ private:
     int m_transaction_level = 0;
     long long m_row_count = 0;
     bool m_xact_abort = false;
+    DateOrder m_date_order = DateOrder::MDY;
     // The version of the connection-local schema as the server made it.
     int m_temp_schema = 0;
     // The connection's count of changed rows when Suspend last emptied its connection-local

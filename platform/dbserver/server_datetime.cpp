@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <strings.h>
+#include <utility>
 
 namespace platform::dbserver {
 
@@ -188,8 +189,81 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 } // namespace
 
-std::optional<ServerTime> ParseServerTime(std::string_view text) {
-    Reader r(Trim(text));
+std::optional<DateOrder> DateOrderNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, DateOrder> kNames[] = {
+        {"mdy", DateOrder::MDY}, {"dmy", DateOrder::DMY}, {"ymd", DateOrder::YMD},
+        {"ydm", DateOrder::YDM}, {"myd", DateOrder::MYD}, {"dym", DateOrder::DYM},
+    };
+    for (const auto& [known, order] : kNames) {
+        if (name.size() == known.size() &&
+            strncasecmp(name.data(), known.data(), known.size()) == 0)
+            return order;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether the text is a time in the form the database keeps it, "YYYY-MM-DD HH:MM:SS" or
+// "YYYY-MM-DD HH:MM:SS.mmm".
+bool IsKeptForm(std::string_view text) {
+    static constexpr std::string_view kShape = "9999-99-99 99:99:99.999";
+    if (text.size() != 19 && text.size() != kShape.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '9' ? !digit : text[i] != kShape[i])
+            return false;
+    }
+    return true;
+}
+
+// A date of three numbers separated by "/", "-" or "." (the same twice): the year is the one of
+// four digits, the month and the day the other two in the order's sequence of month and day.
+bool ReadNumericDate(Reader& r, DateOrder order, Parts& p) {
+    int numbers[3] = {};
+    int year_at = -1;
+    char separator = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k == 1) {
+            for (const char c : {'/', '-', '.'}) {
+                if (r.Take(c))
+                    separator = c;
+            }
+            if (separator == 0)
+                return false;
+        } else if (k == 2 && !r.Take(separator)) {
+            return false;
+        }
+        const size_t start = r.position();
+        if (!r.Digits(1, 4, numbers[k]))
+            return false;
+        const size_t width = r.position() - start;
+        if (width == 4) {
+            if (year_at >= 0)
+                return false;
+            year_at = k;
+        } else if (width == 3) {
+            return false;
+        }
+    }
+    if (year_at < 0)
+        return false;
+    const bool month_first =
+        order == DateOrder::MDY || order == DateOrder::MYD || order == DateOrder::YMD;
+    const int first = numbers[year_at == 0 ? 1 : 0];
+    const int second = numbers[year_at == 2 ? 1 : 2];
+    p.year = numbers[year_at];
+    p.month = month_first ? first : second;
+    p.day = month_first ? second : first;
+    return true;
+}
+
+} // namespace
+
+std::optional<ServerTime> ParseServerTime(std::string_view text, DateOrder order) {
+    const std::string_view trimmed = Trim(text);
+    Reader r(trimmed);
     Parts p;
     if (r.Digits(8, 8, p.year)) { // YYYYMMDD
         p.day = p.year % 100;
@@ -203,18 +277,17 @@ std::optional<ServerTime> ParseServerTime(std::string_view text) {
         return TimeOfParts(p);
     }
     r.Reset(0);
+    // The kept form and the ISO form are year, month, day whatever the order.
     if (r.Digits(4, 4, p.year) && r.Take('-') && r.Digits(2, 2, p.month) && r.Take('-') &&
-        r.Digits(2, 2, p.day))
+        r.Digits(2, 2, p.day) &&
+        (IsKeptForm(trimmed) || (!r.AtEnd() && trimmed[r.position()] == 'T')))
         return FinishWithTime(r, p);
     r.Reset(0);
-    // The forms of the server's default language: mm/dd/yyyy and "Mon dd yyyy".
-    int month = 0;
-    if (r.Digits(1, 2, month) && r.Take('/') && r.Digits(1, 2, p.day) && r.Take('/') &&
-        r.Digits(4, 4, p.year)) {
-        p.month = month;
+    p = Parts();
+    if (ReadNumericDate(r, order, p))
         return FinishWithTime(r, p);
-    }
     r.Reset(0);
+    // The alphabetic form of the server's default language: "Mon dd yyyy".
     for (int m = 0; m < 12; ++m) {
         if (!r.TakeWord(kMonthNames[m]) && !r.TakeWord(kMonths[m]))
             continue;

@@ -16,13 +16,26 @@ using ServerTime = std::int64_t;
 
 constexpr ServerTime kMillisecondsPerDay = 86400000;
 
-// "YYYY-MM-DD", "YYYYMMDD", "MM/DD/YYYY", "Mon DD YYYY" (or the month's full name, as the
-// server's default language writes dates) or "HH:MM[:SS[.fff]]" alone, or a date followed by
-// blanks (or "T") and a time; a time may end in AM or PM; blanks around are ignored. None for
-// anything else or an impossible date.
-std::optional<ServerTime> ParseServerTime(std::string_view text);
+// The order in which a session reads the month, day and year of a date written in numbers
+// (SET DATEFORMAT); a connection starts with mdy, the order of the server's default language.
+enum class DateOrder { MDY, DMY, YMD, YDM, MYD, DYM };
+// The order of a name of SET DATEFORMAT ("dmy", any case); none for another name.
+std::optional<DateOrder> DateOrderNamed(std::string_view name);
+
+// "YYYYMMDD", "YYYY", "Mon DD YYYY" (or the month's full name, as the server's default language
+// writes dates) or "HH:MM[:SS[.fff]]" alone, or a date followed by blanks (or "T") and a time; a
+// time may end in AM or PM; blanks around are ignored. A date of three numbers separated by "/",
+// "-" or "." (the same twice), one of them the year of four digits, is read in the order: the
+// year is the number of four digits wherever it stands, the month and day the other two in the
+// order's sequence of month and day (so "2023-10-01" is 1 October under mdy, 10 January under
+// dmy, as the server reads it). Two texts are read year, month, day in every order: the ISO form
+// "YYYY-MM-DDTHH:MM..." and the form in which the database keeps a time, "YYYY-MM-DD HH:MM:SS"
+// with ".mmm" or without (FormatServerTime), so that a kept value is never read again as
+// another time. None for anything else or an impossible date.
+std::optional<ServerTime> ParseServerTime(std::string_view text, DateOrder order = DateOrder::MDY);
 // Text in a date style of CONVERT: 101 mm/dd/yyyy, 102 yyyy.mm.dd, 103 dd/mm/yyyy,
-// 104 dd.mm.yyyy, any other style as ParseServerTime.
+// 104 dd.mm.yyyy, any other style as ParseServerTime in the order mdy: a style is read alike
+// whatever the session's order.
 std::optional<ServerTime> ParseServerTimeInStyle(std::string_view text, int style);
 std::string FormatServerTime(ServerTime time);
 // The text of CONVERT(varchar, time, style); false for a style it does not know.

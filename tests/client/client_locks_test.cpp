@@ -1,8 +1,8 @@
 // The console client's calls of the lock, deletion and script functions, run as a program against
 // a fresh demo database: the demo's drawing "Lock demo" locked and unlocked through its key, the
 // refusals on "Locked demo", the deletion of "Delete demo" with its document file (refused without
-// a terminal, then done with option 2), an SQL script with a failing middle statement, and one
-// statement without a record.
+// a terminal, then done with option 2), an SQL script with a failing middle statement, a script
+// that sets the order of its dates, and one statement without a record.
 #include "client_program.h"
 
 #include "support/temp_dir.h"
@@ -148,6 +148,34 @@ TEST_F(ClientLocksTest, AScriptAndAStatement) {
                 "\"UPDATE ELEMENT SET DESCRIPTION = 'by statement' WHERE NAME = 'Lock demo'\""});
     EXPECT_EQ(statement.out, "___YRQCmd -> 0\nErrorlevel=0\n") << Describe(statement);
     EXPECT_EQ(Of("Lock demo", "#(DESCRIPTION)"), "by statement");
+}
+
+// A script's SET DATEFORMAT governs the lines after it: a date written day first is stored as
+// that day, and one the order makes possible is taken.
+TEST_F(ClientLocksTest, AScriptReadsItsDatesInTheOrderItSets) {
+    testsupport::WriteFile(
+        m_dir + "/dates.sql",
+        "SET DATEFORMAT dmy\n"
+        "go\n"
+        "CREATE TABLE DAYS (ID int, D datetime)\n"
+        "go\n"
+        "INSERT INTO DAYS (ID, D) VALUES (1, '01/10/2023')\n"
+        "go\n"
+        "UPDATE ELEMENT SET CREATE_DATE = '13/10/2023' WHERE NAME = 'Lock demo'\n");
+    const ClientRun script = AsDemo({"call", "___ExecuteSQL", "dates.sql"});
+    EXPECT_EQ(script.out, "___ExecuteSQL -> 0\nErrorlevel=0\n") << Describe(script);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_made.database_file.c_str(), &db), SQLITE_OK);
+    std::string stored;
+    sqlite3_exec(
+        db, "SELECT D FROM DAYS UNION ALL SELECT CREATE_DATE FROM ELEMENT WHERE NAME = 'Lock demo'",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "NULL") + ";";
+            return 0;
+        },
+        &stored, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(stored, "2023-10-01 00:00:00;2023-10-13 00:00:00;");
 }
 
 } // namespace

@@ -221,8 +221,9 @@ TEST_F(MSSqlServedShapesTest, SetOptionsAreServedOrRefuseTheirWholeText) {
     EXPECT_EQ(Rows(), "5");
     // Any other is refused, and so is every statement of its text.
     for (const char* text :
-         {"SET DATEFORMAT dmy; INSERT INTO P (ID, DT) VALUES (7, '01/10/2023')",
-          "SET ANSI_NULLS OFF", "SET IMPLICIT_TRANSACTIONS ON", "SET LANGUAGE Deutsch",
+         {"SET DATEFORMAT xyz; INSERT INTO P (ID, DT) VALUES (7, '01/10/2023')",
+          "SET DATEFORMAT @order", "SET DATEFORMAT dmy ymd", "SET ANSI_NULLS OFF",
+          "SET IMPLICIT_TRANSACTIONS ON", "SET LANGUAGE Deutsch",
           "SET NOCOUNT, CONCAT_NULL_YIELDS_NULL OFF", "SET TEXTSIZE 10"}) {
         SCOPED_TRACE(text);
         const ServerError error = FailureOf([&] { Run(*m_connection, text); });

@@ -103,6 +103,14 @@ const std::vector<Case> kMSSqlCases = {
      "a"},
     {"SET", {"SET NOCOUNT ON"}, "SELECT COUNT(*) FROM T", "2"},
     {"SET", {"SET LANGUAGE Deutsch"}, nullptr, nullptr},
+    {"SET",
+     {"SET DATEFORMAT dmy"},
+     "SELECT CONVERT(varchar(8), CAST('01/10/2023' AS datetime), 112)",
+     "20231001"},
+    {"SET",
+     {"SET DATEFORMAT mdy"},
+     "SELECT CONVERT(varchar(8), CAST('01/10/2023' AS datetime), 112)",
+     "20230110"},
 };
 
 const std::vector<Case> kOracleCases = {
