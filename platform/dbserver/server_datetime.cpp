@@ -227,8 +227,10 @@ bool ReadNumericDate(Reader& r, DateOrder order, Parts& p) {
     for (int k = 0; k < 3; ++k) {
         if (k == 1) {
             for (const char c : {'/', '-', '.'}) {
-                if (r.Take(c))
+                if (r.Take(c)) {
                     separator = c;
+                    break;
+                }
             }
             if (separator == 0)
                 return false;
