@@ -1,11 +1,11 @@
 #pragma once
 // Server connections kept open for reuse, as a provider pools its sessions: a connection whose
 // last user let it go waits idle (its server session unlisted but keeping its id, no
-// transaction, its connection-local tables emptied) for the next open of the same personality,
-// database file, database and login; reuse takes the session again under its id, and checks the
-// password against the stored login unless it is the one the connection verified last
-// (server_connection.h). Idle connections older than a minute are closed at the next open or
-// give-back. Any thread: one mutex guards the idle connections.
+// transaction, its connection-local tables emptied, its SET options those of a new connection) for
+// the next open of the same personality, database file, database and login; reuse takes the session
+// again under its id, and checks the password against the stored login unless it is the one the
+// connection verified last (server_connection.h). Idle connections older than a minute are closed
+// at the next open or give-back. Any thread: one mutex guards the idle connections.
 
 #include "platform/dbserver/server_connection.h"
 

@@ -434,7 +434,9 @@ bool ServerConnection::Suspend() {
     m_session_id->Pause();
     m_function_error.reset();
     m_transaction_level = 0;
+    // The next user starts with the SET options of a new connection.
     m_row_count = 0;
+    m_xact_abort = false;
     m_date_order = DateOrder::MDY;
     return true;
 }

@@ -144,7 +144,8 @@ public:
     // that run alone.
     long long row_count() const { return m_row_count; }
     void SetRowCount(long long rows) { m_row_count = rows; }
-    // SET XACT_ABORT: a statement that fails inside a transaction rolls back all its levels.
+    // SET XACT_ABORT: a statement that fails inside a transaction rolls back all its levels; off
+    // until set, and again for the next user of a pooled one.
     bool xact_abort() const { return m_xact_abort; }
     void SetXactAbort(bool on) { m_xact_abort = on; }
     // SET DATEFORMAT: the order in which the connection's statements read a date written in
@@ -159,13 +160,13 @@ public:
     // the connection keeps (see Suspend).
     void CreateServerTempObject(const char* sql);
     // For the connection pool (connection_pool.h), as a server keeps its pooled sessions.
-    // Suspend unlists the server session of a connection its user gave back (it keeps its id)
-    // and empties its connection-local tables; false (nothing done) when it cannot be reused: a
-    // transaction is open, or its connection-local schema is not the one the server made. Resume
-    // lists the session again under its id for the next user; the login is checked again
-    // (ServerError when it fails; the connection stays suspended) unless the next user brings
-    // the login and password this connection verified last and no password was set in this
-    // process since.
+    // Suspend unlists the server session of a connection its user gave back (it keeps its id),
+    // empties its connection-local tables and sets its SET options back; false (nothing done) when
+    // it cannot be reused: a transaction is open, or its connection-local schema is not the one the
+    // server made. Resume lists the session again under its id for the next user; the login is
+    // checked again (ServerError when it fails; the connection stays suspended) unless the next
+    // user brings the login and password this connection verified last and no password was set in
+    // this process since.
     bool Suspend();
     void Resume(const ConnectRequest& request);
 

@@ -147,12 +147,22 @@ TEST_F(ConnectionPoolTest, WhatAUserLeftBehindNeverReachesTheNextUser) {
          }},
         {"connection-local table",
          [](ServerConnection& c) { c.ExecuteInternal("CREATE TEMP TABLE LEFT_OVER (N INT)"); }},
+        {"SET options",
+         [](ServerConnection& c) {
+             Run(c, "SET ROWCOUNT 1");
+             Run(c, "SET XACT_ABORT ON");
+             Run(c, "SET DATEFORMAT dmy");
+         }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         c.leave(*OpenServerConnection(Request()));
         const std::shared_ptr<ServerConnection> next = OpenServerConnection(Request());
         EXPECT_EQ(next->transaction_level(), 0);
+        // The SET options are the server's defaults again, as for a new connection.
+        EXPECT_EQ(next->row_count(), 0);
+        EXPECT_FALSE(next->xact_abort());
+        EXPECT_EQ(next->date_order(), DateOrder::MDY);
         EXPECT_EQ(Single(*next, "SELECT COUNT(*) FROM T"), "0");
         EXPECT_EQ(Single(*next, "SELECT COUNT(*) FROM sqlite_temp_master WHERE name = "
                                 "'LEFT_OVER'"),
