@@ -217,7 +217,7 @@ Translator::Translator(std::string_view statement, const ColumnTypes* types,
 
 Translation Translator::Run() {
     CheckLimits();
-    RefuseEngineForms(*this);
+    RefuseEngineForms(*this, NumberDialect::MSSql);
     Translation result;
     result.sql = JoinStatements([&](size_t i, size_t end) {
         m_statement_begin = i;

@@ -191,7 +191,7 @@ public:
 
     Translation Run() {
         CheckLimits();
-        RefuseEngineForms(*this);
+        RefuseEngineForms(*this, NumberDialect::Oracle);
         CheckOneStatement();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {

@@ -2,7 +2,8 @@
 // The guard of what a client's statement text may make the database do: while a translated text
 // of a client is prepared, every action the database is asked for (a statement form, a function
 // call, a read of a table) is checked against the forms the personality serves
-// (served_forms.h) and the engine functions its translations call; any other action is refused,
+// (served_forms.h) and the engine functions its translations call (which a client's own text may
+// not call: RefuseEngineForms refuses that call before translating); any other action is refused,
 // so nothing the translators pass on falls through to the engine's own meaning. The server's own
 // statements (procedures, catalogue, functions' bodies) and a statement prepared again after a
 // change of the schema are not checked. One per connection, on its thread.

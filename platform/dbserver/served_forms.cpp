@@ -118,6 +118,7 @@ constexpr RefusedForm kRefused[] = {
     {"ANALYZE", B, "not served by this personality: ANALYZE"},
     {"CREATE VIRTUAL TABLE", B, "not served by this personality: CREATE VIRTUAL TABLE"},
     {"a function of no row", B, "not served by this personality: function <name>"},
+    {"a function the translations call", B, "not served by this personality: function <name>"},
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
     {"COALESCE of only NULLs", M, "4127"},
@@ -133,6 +134,41 @@ constexpr std::string_view kTranslationFunctions[] = {
 bool StartsWith(std::string_view name, std::string_view prefix) {
     return name.size() >= prefix.size() &&
            strncasecmp(name.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The first item of the dotted name (a.b.c) that ends at item last.
+size_t DottedNameStart(const StatementItems& items, size_t last) {
+    size_t start = last;
+    while (start >= 2 && items.At(start - 1).Is(".") && items.At(start - 2).IsName())
+        start -= 2;
+    return start;
+}
+
+// Whether the name at item i, followed by its parenthesised group, is a function call: not a
+// table or view with its column list (INSERT INTO t (...), CREATE TABLE t (...), CREATE INDEX i
+// ON t (...), REFERENCES t (...), a common table's name (...) AS (...)), not a procedure that
+// CALL or EXEC names, and for LIKE, not the operator with its pattern in parentheses (the
+// function takes two arguments).
+bool IsFunctionCall(const StatementItems& items, size_t i) {
+    const size_t close = items.Match(i + 1);
+    if (close + 2 < items.size() && items.At(close + 1).Is("AS") && items.At(close + 2).Is("("))
+        return false;
+    const size_t start = DottedNameStart(items, i);
+    if (start > 0) {
+        const Token& before = items.At(start - 1);
+        if (before.kind == TokenKind::Word &&
+            IsOneOf(before.text, {"INTO", "TABLE", "VIEW", "REFERENCES", "WITH", "CALL", "EXEC",
+                                  "EXECUTE", "PROCEDURE", "FUNCTION"}))
+            return false;
+        if (before.Is("ON") && start >= 2) {
+            const size_t index_name = DottedNameStart(items, start - 2);
+            if (index_name > 0 && items.At(index_name - 1).Is("INDEX"))
+                return false;
+        }
+    }
+    if (items.At(i).Is("LIKE"))
+        return items.Split(i + 2, close).size() > 1;
+    return true;
 }
 
 } // namespace
@@ -157,7 +193,7 @@ const ServedForm* StatementOfAction(NumberDialect dialect, int action) {
     return nullptr;
 }
 
-void RefuseEngineForms(const StatementItems& items) {
+void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
     const auto refuse = [](std::string form) {
         throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
     };
@@ -169,6 +205,11 @@ void RefuseEngineForms(const StatementItems& items) {
             (items.At(i + 1).kind == TokenKind::Number ||
              items.At(i + 1).kind == TokenKind::Marker))
             refuse("LIMIT");
+        if (token.IsName() && items.IsSymbol(i + 1, items.size(), "(")) {
+            const std::string name = NameOf(token);
+            if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))
+                refuse("function " + name);
+        }
     }
 }
 
@@ -181,6 +222,14 @@ bool IsTranslationFunction(NumberDialect, std::string_view name) {
             return true;
     }
     return false;
+}
+
+bool IsEngineOnlyFunction(NumberDialect dialect, std::string_view name) {
+    return IsTranslationFunction(dialect, name) && !FunctionResultOf(dialect, name);
+}
+
+std::span<const std::string_view> TranslationFunctions() {
+    return kTranslationFunctions;
 }
 
 } // namespace platform::dbserver

@@ -45,12 +45,20 @@ bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 // The statement row of the dialect that the database action runs; nullptr when none serves it.
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
-// of the engine's own that the translations would pass on with the engine's meaning: "==" and
-// LIMIT with its count. Throws ServerError.
-void RefuseEngineForms(const StatementItems& items);
+// of the engine's own that the translations would pass on with the engine's meaning: "==", LIMIT
+// with its count, and a call of a function the translations call themselves that the dialect's
+// table does not name ("function <name>"; the database's check lets such a call through, as it
+// cannot tell it from a translation's). Throws ServerError.
+void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
 
 // Whether a translation of the dialect calls the engine's function of that name itself (case
 // ignored), beside the functions of the dialect's table (expression_types.h).
 bool IsTranslationFunction(NumberDialect dialect, std::string_view name);
+// Whether the function of that name is one the translations call that the dialect's table does
+// not serve: a client's text may not call it.
+bool IsEngineOnlyFunction(NumberDialect dialect, std::string_view name);
+// The engine's functions the translations call under their own names, beside the module's own
+// (vtl_) and the engine's (sqlite_), which begin so.
+std::span<const std::string_view> TranslationFunctions();
 
 } // namespace platform::dbserver

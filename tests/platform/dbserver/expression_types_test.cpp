@@ -162,9 +162,9 @@ TEST_P(ExpressionTypesTest, AnOperandOfUnknownTypeIsRefusedOrTyped) {
     const int kNoNumber = Oracle() ? 1722 : 245;
     const std::vector<Case> kCases = {
         {"DELETE FROM E WHERE hex(RIGHTS) <> '1048583'", kRefused},
-        {"DELETE FROM E WHERE ID IN (5, typeof(NAME))", kRefused},
+        {"DELETE FROM E WHERE ID IN (5, typeof(NAME))", kNotServed},
         {"DELETE FROM E WHERE hex(V) * 1 = 61", kRefused},
-        {"UPDATE E SET RIGHTS = typeof(V) WHERE ID = 3", kRefused},
+        {"UPDATE E SET RIGHTS = typeof(V) WHERE ID = 3", kNotServed},
         {"DELETE FROM E WHERE ID NOT IN (SELECT DISTINCT V FROM E)", kNoNumber},
         {Oracle() ? "" : "DELETE FROM E WHERE ID NOT IN (SELECT TOP 5 V FROM E)", kNoNumber},
         {"SELECT ID FROM E WHERE ID IN (SELECT DISTINCT ID FROM E WHERE ID < 3)", 0},

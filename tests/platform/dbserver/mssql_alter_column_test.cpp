@@ -3,6 +3,7 @@
 // server's error and changes nothing, and the table keeps its other columns, indexes, triggers
 // and collations.
 #include "server_test_support.h"
+#include "support/stored_value.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,12 @@ protected:
 
     // The table's definition and rows, to see that a failed ALTER changed nothing.
     std::string State(const std::string& table) {
-        return Single(*m_connection, "SELECT group_concat(sql, '|') FROM sqlite_schema WHERE "
-                                     "tbl_name = '" +
-                                         table + "'") +
-               "#" + Single(*m_connection, "SELECT group_concat(quote(V), ',') FROM " + table);
+        const std::string file = m_dir.file("srv/SALES.db");
+        return testsupport::StoredValue(
+                   file, "SELECT group_concat(sql, '|') FROM sqlite_schema WHERE tbl_name = '" +
+                             table + "'") +
+               "#" +
+               testsupport::StoredValue(file, "SELECT group_concat(quote(V), ',') FROM " + table);
     }
 
     std::unique_ptr<ServerConnection> m_connection;
@@ -37,7 +40,7 @@ TEST_F(MSSqlAlterColumnTest, ValuesConvertToTheNewTypeOrTheAlterFails) {
     };
     const Case kCases[] = {
         {"(1, 'abc')", "ALTER TABLE T ALTER COLUMN V varchar(20)", 0,
-         "INSERT INTO T VALUES (2, 'fifteen chars..'); SELECT max(length(V)) FROM T", "15"},
+         "INSERT INTO T VALUES (2, 'fifteen chars..'); SELECT max(LEN(V)) FROM T", "15"},
         {"(1, 'abc')", "ALTER TABLE T ALTER COLUMN V varchar(3)", 0,
          "SELECT V FROM T WHERE V = 'ABC'", "abc"},
         {"(1, 'abcd'), (2, 'ab')", "ALTER TABLE T ALTER COLUMN V varchar(3)", 8152, "", ""},
@@ -105,7 +108,7 @@ TEST_F(MSSqlAlterColumnTest, TheRestOfTheTableIsKept) {
     Run(*m_connection, "INSERT INTO K (NAME, D, N, V, U) VALUES ('beta', 1, 2.25, '" +
                            std::string(20, 'v') + "', 'u2')");
     EXPECT_EQ(Single(*m_connection, "SELECT max(ID) FROM K"), "2");
-    EXPECT_EQ(Single(*m_connection, "SELECT max(length(V)) FROM KV"), "20");
+    EXPECT_EQ(Single(*m_connection, "SELECT max(LEN(V)) FROM KV"), "20");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM K WHERE NAME = 'ALPHA'"), "1");
     EXPECT_EQ(Single(*m_connection, "SELECT N FROM K WHERE NAME = 'beta'"), "2.3");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM K WHERE D = '19000102'"), "1");

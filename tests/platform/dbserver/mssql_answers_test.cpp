@@ -186,18 +186,15 @@ TEST_F(MSSqlAnswersTest, CharacterColumnsCompareWithoutCaseAndTrailingBlanks) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.where);
-        EXPECT_EQ(Single(*m_connection, std::string("SELECT ifnull(group_concat(N), '') FROM "
-                                                    "(SELECT N FROM P WHERE ") +
-                                            c.where + " ORDER BY N)"),
-                  c.keys);
+        EXPECT_EQ(
+            Joined(*m_connection, std::string("SELECT N FROM P WHERE ") + c.where + " ORDER BY N"),
+            c.keys);
     }
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(NAME, '/') FROM (SELECT NAME FROM P "
-                                    "ORDER BY NAME)"),
+    EXPECT_EQ(Joined(*m_connection, "SELECT NAME FROM P ORDER BY NAME", "/"),
               "b_x[1]/bax1/Müller/Šárka");
     // Expressions sort and group as the column does.
     Run(*m_connection, "INSERT INTO P VALUES ('Baz', 6)");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(N) FROM (SELECT N FROM P ORDER BY "
-                                    "ISNULL(NAME, '') DESC, N)"),
+    EXPECT_EQ(Joined(*m_connection, "SELECT N FROM P ORDER BY ISNULL(NAME, '') DESC, N"),
               "3,1,6,4,2");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM (SELECT 1 FROM (SELECT 'a' AS X UNION "
                                     "ALL SELECT 'A ') GROUP BY X + '')"),
@@ -653,7 +650,7 @@ TEST_F(MSSqlAnswersTest, AddedColumnsAreCheckedAsCreatedOnes) {
         EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.statement); }).native(), c.native);
     }
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM A WHERE S = 'ABCDE'"), "1");
-    EXPECT_EQ(Single(*m_connection, "SELECT length(SHORT_DESC) FROM ELEMENT"), "80");
+    EXPECT_EQ(Single(*m_connection, "SELECT LEN(SHORT_DESC) FROM ELEMENT"), "80");
     // A list that names a column the table has adds none of its columns.
     FailureOf([&] { Run(*m_connection, "ALTER TABLE A ADD E int, S int"); });
     EXPECT_EQ(FailureOf([&] { Single(*m_connection, "SELECT E FROM A"); }).native(), 207);
@@ -701,8 +698,7 @@ TEST_F(MSSqlAnswersTest, TextLiteralsMeetDatetimeColumnsAsTimes) {
         {"INSERT INTO DS (K, S) SELECT K, S FROM DT WHERE S = 'no date'", "written"},
     };
     const auto keys = [&](const std::string& query) {
-        return Single(*m_connection,
-                      "SELECT ifnull(group_concat(K), '') FROM (" + query + " ORDER BY K)");
+        return Joined(*m_connection, query + " ORDER BY K");
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.query);
@@ -755,9 +751,8 @@ TEST_F(MSSqlAnswersTest, DateRightsAndBitFragmentsSelectTheRightRows) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.where);
-        EXPECT_EQ(Single(*m_connection, std::string("SELECT ifnull(group_concat(QELKEY), '') FROM "
-                                                    "(SELECT QELKEY FROM E e WHERE ") +
-                                            c.where + " ORDER BY QELKEY)"),
+        EXPECT_EQ(Joined(*m_connection, std::string("SELECT QELKEY FROM E e WHERE ") + c.where +
+                                            " ORDER BY QELKEY"),
                   c.keys);
     }
 }
@@ -789,7 +784,7 @@ TEST_F(MSSqlAnswersTest, GetDateIsLocalTimeAndTheJournalUsesTheSameClock) {
                                     "WHERE ACTION = 'insert'"),
               "0");
     Run(*m_connection, "DELETE from DML_LOG where DATEDIFF(mi,CREATE_DATE,GETDATE()) > 30");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ACTION) FROM DML_LOG"), "INSERT");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ACTION FROM DML_LOG"), "INSERT");
     unsetenv("TZ");
 }
 

@@ -43,7 +43,7 @@ protected:
                     text.replace(at + 1, 1, groups);
             }
             SCOPED_TRACE(text);
-            EXPECT_EQ(Single(connection, text), answer);
+            EXPECT_EQ(Joined(connection, text), answer);
         }
     }
 
@@ -68,14 +68,12 @@ TEST_F(MSSqlLetterOrderTest, LettersBeyondAsciiSortBesideTheirBaseLetters) {
         const char* answer;
     };
     const Case kCases[] = {
-        {"SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM T WHERE NAME > 'Y')", "Zebra"},
-        {"SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM T WHERE NAME BETWEEN 'A' AND 'C' "
-         "ORDER BY NAME)",
+        {"SELECT NAME FROM T WHERE NAME > 'Y'", "Zebra"},
+        {"SELECT NAME FROM T WHERE NAME BETWEEN 'A' AND 'C' "
+         "ORDER BY NAME",
          "Apfel,Äpfel,Birne"},
-        {"SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM T ORDER BY NAME)",
-         "Apfel,Äpfel,Birne,Ofen,Öl,über,Uhr,Zebra"},
-        {"SELECT group_concat(NAME, ',') FROM (SELECT TOP 3 NAME FROM T ORDER BY NAME DESC)",
-         "Zebra,Uhr,über"},
+        {"SELECT NAME FROM T ORDER BY NAME", "Apfel,Äpfel,Birne,Ofen,Öl,über,Uhr,Zebra"},
+        {"SELECT TOP 3 NAME FROM T ORDER BY NAME DESC", "Zebra,Uhr,über"},
         {"SELECT TOP 1 NAME FROM T WHERE NAME < 'B' ORDER BY NAME DESC", "Äpfel"},
         {"SELECT MAX(NAME) FROM T WHERE NAME < 'P'", "Öl"},
         {"SELECT MIN(NAME) FROM T WHERE NAME >= 'T'", "über"},

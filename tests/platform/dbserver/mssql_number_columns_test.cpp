@@ -2,6 +2,7 @@
 // the column's type as the server converts them, or refused with the server's error, and never
 // stored as a text or beyond the type's range.
 #include "server_test_support.h"
+#include "support/stored_value.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,16 @@ TEST_F(MSSqlNumberColumnsTest, WrittenValuesAreConvertedToTheColumnsType) {
         SCOPED_TRACE(statement);
         Run(*m_connection, "UPDATE N SET I = 7, S = NULL, T = NULL, B = NULL, D = NULL, F = NULL");
         const std::string column = std::string(c.assignment).substr(0, 1);
+        // What the column holds, with the engine's type of it, read on the file below the
+        // personality.
         const std::string read = "SELECT " + column + " || ' ' || typeof(" + column + ") FROM N";
         if (c.native == 0) {
             // The row the statement wrote is the one it counts, its value kept to the type or not.
             std::int64_t counted = -1;
-            EXPECT_NO_THROW(counted = StatementRun(*m_connection, statement, {}).records_affected());
+            EXPECT_NO_THROW(counted =
+                                StatementRun(*m_connection, statement, {}).records_affected());
             EXPECT_EQ(counted, 1);
-            EXPECT_EQ(Single(*m_connection, read), c.stored);
+            EXPECT_EQ(testsupport::StoredValue(m_dir.file("srv/SALES.db"), read), c.stored);
             continue;
         }
         const ServerError error = FailureOf([&] { Run(*m_connection, statement); });

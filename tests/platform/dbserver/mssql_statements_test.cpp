@@ -30,8 +30,7 @@ protected:
 
     // The rows of E as "id:name:group" joined by blanks.
     std::string Rows() {
-        return Single(*m_connection, "SELECT group_concat(R, ' ') FROM (SELECT ID || ':' || "
-                                     "NAME || ':' || GRP AS R FROM E ORDER BY ID)");
+        return Joined(*m_connection, "SELECT ID, NAME, GRP FROM E ORDER BY ID", " ", ":");
     }
 
     std::unique_ptr<ServerConnection> m_connection;
@@ -44,9 +43,9 @@ TEST_F(MSSqlStatementsTest, TopLimitsTheRowsOfAQuery) {
         const char* answer;
     };
     const Case kCases[] = {
-        {"SELECT group_concat(ID) FROM (SELECT TOP 2 ID FROM E ORDER BY ID DESC)", "5,4"},
-        {"SELECT group_concat(ID) FROM (SELECT TOP (3) ID FROM E ORDER BY NAME)", "1,2,4"},
-        {"SELECT group_concat(GRP) FROM (SELECT DISTINCT TOP 2 GRP FROM E ORDER BY GRP)", "1,2"},
+        {"SELECT TOP 2 ID FROM E ORDER BY ID DESC", "5,4"},
+        {"SELECT TOP (3) ID FROM E ORDER BY NAME", "1,2,4"},
+        {"SELECT DISTINCT TOP 2 GRP FROM E ORDER BY GRP", "1,2"},
         {"SELECT count(*) FROM (SELECT TOP 40 PERCENT ID FROM E)", "2"},
         {"SELECT count(*) FROM (SELECT TOP 50 PERCENT ID FROM E ORDER BY ID)", "3"},
         {"SELECT count(*) FROM (SELECT TOP (0) ID FROM E)", "0"},
@@ -54,7 +53,7 @@ TEST_F(MSSqlStatementsTest, TopLimitsTheRowsOfAQuery) {
          "2"},
         {"SELECT TOP 1 NAME FROM E WHERE GRP = 2 ORDER BY NAME DESC", "Gamma"},
         // WITH TIES: the rows tied with the last one by ORDER BY come too.
-        {"SELECT group_concat(ID) FROM (SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP, ID)", "1"},
+        {"SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP, ID", "1"},
         {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES ID FROM E ORDER BY GRP)", "2"},
         {"SELECT count(*) FROM (SELECT TOP (2) WITH TIES ID FROM E ORDER BY GRP DESC)", "3"},
         {"SELECT count(*) FROM (SELECT TOP 1 WITH TIES NAME FROM E WHERE GRP > 1 ORDER BY GRP)",
@@ -70,7 +69,7 @@ TEST_F(MSSqlStatementsTest, TopLimitsTheRowsOfAQuery) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
-        EXPECT_EQ(Single(*m_connection, c.statement), c.answer);
+        EXPECT_EQ(Joined(*m_connection, c.statement), c.answer);
     }
 }
 
@@ -248,9 +247,9 @@ TEST_F(MSSqlStatementsTest, KeyColumnsRefuseNullAndUniqueColumnsHoldOne) {
     }
     Run(*m_connection, "DROP INDEX UI.UI_C, UI_D ON UI; INSERT INTO UI VALUES (3, NULL, NULL)");
     EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM UI WHERE C IS NULL AND D IS NULL"), "2");
-    EXPECT_EQ(Single(*m_connection,
-                     "SELECT (SELECT count(*) FROM K1) || ':' || (SELECT "
-                     "group_concat(ID) FROM K2) || ':' || (SELECT count(*) FROM K3)"),
+    EXPECT_EQ(Single(*m_connection, "SELECT count(*) FROM K1") + ":" +
+                  Joined(*m_connection, "SELECT ID FROM K2") + ":" +
+                  Single(*m_connection, "SELECT count(*) FROM K3"),
               "0:7:0");
 }
 
@@ -267,9 +266,7 @@ TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
     Run(*m_connection, "INSERT INTO J (N) VALUES (1)");
     Run(*m_connection, "INSERT INTO J (N) SELECT ID FROM I");
     EXPECT_EQ(Single(*m_connection, "SELECT @@IDENTITY"), "120");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
-                                    "FROM J ORDER BY ID)"),
-              "100=1 110=1 120=2");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ID, N FROM J ORDER BY ID", " "), "100=1 110=1 120=2");
     struct Case {
         const char* statement;
         int native;
@@ -295,9 +292,7 @@ TEST_F(MSSqlStatementsTest, IdentityColumnsNumberTheirRows) {
     Run(*other, "INSERT INTO I (N) VALUES ('d')");
     EXPECT_EQ(Single(*m_connection, "SELECT @@IDENTITY"), "8");
     EXPECT_EQ(Single(*m_connection, "SELECT IDENT_CURRENT('I')"), "9");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
-                                    "FROM I ORDER BY ID)"),
-              "1=a 2=b 7=x 8=c 9=d");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ID, N FROM I ORDER BY ID", " "), "1=a 2=b 7=x 8=c 9=d");
 }
 
 // The database keeps each identity value handed out as the floor of the next, so that a
@@ -312,14 +307,14 @@ TEST_F(MSSqlStatementsTest, AnIdentityValueIsKeptAsTheFloorOfTheNextOrNotHandedO
     ASSERT_TRUE(std::filesystem::remove(m_dir.file("srv/SALES.db-counters")));
     m_connection = Open();
     Run(*m_connection, "INSERT INTO F (N) VALUES (3)");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID) FROM F"), "3");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ID FROM F"), "3");
 
     ASSERT_EQ(testsupport::MakeRefusingTrigger(m_dir.file("srv/SALES.db"), "refuse",
                                                "BEFORE UPDATE ON vtl_identity"),
               SQLITE_OK);
     m_connection = Open();
     FailureOf([&] { Run(*m_connection, "INSERT INTO F (N) VALUES (4)"); });
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID) FROM F"), "3");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ID FROM F"), "3");
 }
 
 // The server never hands an identity value out twice: a rolled-back insert's value is gone, in
@@ -342,9 +337,7 @@ TEST_F(MSSqlStatementsTest, RolledBackIdentityValuesAreNotHandedOutAgain) {
     Run(*m_connection, "ROLLBACK");
     EXPECT_EQ(insert(*other, 5), "5");
     EXPECT_EQ(insert(*m_connection, 6), "6");
-    EXPECT_EQ(Single(*m_connection, "SELECT group_concat(ID || '=' || N, ' ') FROM (SELECT ID, N "
-                                    "FROM R ORDER BY ID)"),
-              "3=3 5=5 6=6");
+    EXPECT_EQ(Joined(*m_connection, "SELECT ID, N FROM R ORDER BY ID", " "), "3=3 5=5 6=6");
     Run(*m_connection, "DROP TABLE R; CREATE TABLE R (ID int IDENTITY(10,5), N int)");
     EXPECT_EQ(insert(*other, 7), "10");
 }

@@ -217,7 +217,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"ANALYZE", "ANALYZE", "Could not find stored procedure"},
     {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
     {"a function of no row", "SELECT hex('a')", kNotServed},
-    {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"a function the translations call", "SELECT typeof(V) FROM T", kNotServed},
+    {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
@@ -237,9 +238,36 @@ const std::vector<Refusal> kOracleRefusals = {
     {"ANALYZE", "ANALYZE", kNotServed},
     {"CREATE VIRTUAL TABLE", "CREATE VIRTUAL TABLE VT USING fts5(a)", kNotServed},
     {"a function of no row", "SELECT hex('a') FROM DUAL", kNotServed},
-    {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
+    {"a function the translations call", "SELECT printf('%d', 1) FROM DUAL", kNotServed},
+    {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+};
+
+// The engine's functions that the translations call themselves, the module's own (vtl_) and the
+// engine's (sqlite_), each as a client's text calls it: refused where the dialect's function table
+// does not name the function, served where it does. A name both tables serve needs no case.
+struct EngineCall {
+    const char* name;
+    const char* text;
+};
+
+const std::vector<EngineCall> kEngineCalls = {
+    {"group_concat", "SELECT group_concat(V) FROM T"},
+    {"ifnull", "SELECT ID FROM T WHERE ifnull(N, 0) = 0"},
+    {"julianday", "SELECT julianday(D) FROM T"},
+    {"length", "SELECT length(V) FROM T WHERE ID = 1"},
+    {"like", "SELECT ID FROM T WHERE like('b%', V)"},
+    {"printf", "SELECT printf('%d', ID) FROM T"},
+    {"quote", "SELECT quote(V) FROM T"},
+    {"rank", "SELECT rank() OVER (ORDER BY ID) FROM T"},
+    {"spid", "SELECT spid() FROM T"},
+    {"strftime", "SELECT strftime('%Y', D) FROM T"},
+    {"substr", "SELECT substr(V, 1, 1) FROM T WHERE ID = 1"},
+    {"typeof", "SELECT ID FROM T ORDER BY typeof(N)"},
+    {"sqlite_version", "SELECT sqlite_version() FROM T"},
+    {"vtl_sysdate", "SELECT vtl_sysdate() FROM T"},
+    {"IfNull", "INSERT INTO W (ID, V) SELECT ID, \"IfNull\"(V, 'x') FROM T"},
 };
 
 class ServedFormsTest : public ServerTest {
@@ -335,6 +363,41 @@ TEST_F(ServedFormsTest, EveryOracleRowAnswersAsTheServer) {
     ServerConnection connection(OracleRequest());
     Fill(connection, NumberDialect::Oracle);
     Walk(connection, NumberDialect::Oracle, kOracleCases);
+}
+
+TEST_F(ServedFormsTest, TheEnginesFunctionsAreServedOnlyWhereTheServerHasThem) {
+    for (const NumberDialect dialect : {NumberDialect::MSSql, NumberDialect::Oracle}) {
+        auto connection = dialect == NumberDialect::MSSql
+                              ? Open()
+                              : std::make_unique<ServerConnection>(OracleRequest());
+        Fill(*connection, dialect);
+        std::set<std::string> called;
+        for (const EngineCall& call : kEngineCalls) {
+            SCOPED_TRACE(std::string(dialect == NumberDialect::MSSql ? "MS SQL: " : "Oracle: ") +
+                         call.text);
+            called.insert(call.name);
+            if (!IsEngineOnlyFunction(dialect, call.name)) {
+                EXPECT_NO_THROW(Run(*connection, call.text));
+                continue;
+            }
+            const ServerError error = FailureOf([&] { Run(*connection, call.text); });
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("not served by this personality: function ") + call.name);
+        }
+        for (std::string_view name : TranslationFunctions()) {
+            if (IsEngineOnlyFunction(dialect, name)) {
+                EXPECT_TRUE(called.count(std::string(name))) << name << " has no case";
+            }
+        }
+        EXPECT_EQ(Single(*connection, "SELECT COUNT(*) FROM W"), "0");
+        // A table named as such a function, with its column list, and the LIKE operator with
+        // its pattern in parentheses are no calls.
+        const std::string type = dialect == NumberDialect::MSSql ? "int" : "NUMBER(10)";
+        EXPECT_NO_THROW(Run(*connection, "CREATE TABLE quote (ID " + type + ")"));
+        EXPECT_NO_THROW(Run(*connection, "INSERT INTO quote (ID) VALUES (1)"));
+        EXPECT_NO_THROW(Run(*connection, "CREATE INDEX IQ ON quote (ID)"));
+        EXPECT_EQ(Single(*connection, "SELECT COUNT(*) FROM T WHERE V LIKE ('a%')"), "1");
+    }
 }
 
 TEST_F(ServedFormsTest, MSSqlRefusesWhatNoRowServes) {

@@ -53,15 +53,34 @@ protected:
         return ServerError(ErrorKind::Other, "none", -1);
     }
 
+    // A column of the statement's row as text, "(null)" for NULL.
+    static std::string ColumnText(sqlite3_stmt* statement, int column) {
+        const unsigned char* value = sqlite3_column_text(statement, column);
+        return value ? std::string(reinterpret_cast<const char*>(value),
+                                   static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                     : "(null)";
+    }
+
     // The first column of the first row as text: "(no row)" and "(null)" for none.
     static std::string Single(ServerConnection& connection, const std::string& text) {
         StatementRun run(connection, text, {});
-        if (!run.has_row())
-            return "(no row)";
-        const unsigned char* value = sqlite3_column_text(run.statement(), 0);
-        return value ? std::string(reinterpret_cast<const char*>(value),
-                                   static_cast<size_t>(sqlite3_column_bytes(run.statement(), 0)))
-                     : "(null)";
+        return run.has_row() ? ColumnText(run.statement(), 0) : "(no row)";
+    }
+
+    // Every row of the query, its columns joined by between, the rows by separator; "(null)" for
+    // a NULL.
+    static std::string Joined(ServerConnection& connection, const std::string& text,
+                              const std::string& separator = ",",
+                              const std::string& between = "=") {
+        std::string rows;
+        bool first = true;
+        for (StatementRun run(connection, text, {}); run.has_row(); run.Next()) {
+            rows += first ? "" : separator;
+            first = false;
+            for (int i = 0; i < sqlite3_column_count(run.statement()); ++i)
+                rows += (i ? between : "") + ColumnText(run.statement(), i);
+        }
+        return rows;
     }
 
     static void Run(ServerConnection& connection, const std::string& text) {
