@@ -202,9 +202,10 @@ Type TypeOfTypeName(std::string_view name) {
 }
 
 Translator::Translator(std::string_view statement, const ColumnTypes* types,
-                       std::string_view marker_kinds, long long row_count)
+                       std::string_view marker_kinds, long long row_count, int major_version)
     : StatementItems(statement, kParenthesisErrors), m_keyword(size()), m_typed_literals(size()),
-      m_types(types), m_marker_kinds(marker_kinds), m_row_count(row_count) {
+      m_types(types), m_marker_kinds(marker_kinds), m_row_count(row_count),
+      m_major_version(major_version) {
     for (size_t i = 0; i < size(); ++i)
         // LEFT( and RIGHT( are the functions, not joins.
         m_keyword[i] = IsKeyword(At(i)) &&
@@ -218,6 +219,7 @@ Translator::Translator(std::string_view statement, const ColumnTypes* types,
 Translation Translator::Run() {
     CheckLimits();
     RefuseEngineForms(*this);
+    RefuseFormsOfOtherVersions(*this, NumberDialect::MSSql, m_major_version);
     Translation result;
     result.sql = JoinStatements([&](size_t i, size_t end) {
         m_statement_begin = i;
@@ -623,11 +625,12 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
 } // namespace mssql_translation
 
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
-                                    std::string_view marker_kinds, long long row_count) {
+                                    std::string_view marker_kinds, long long row_count,
+                                    std::string_view server_version) {
     const std::optional<std::string> balanced =
         WithBalancedOrChains(statement, mssql_translation::kParenthesisErrors);
     return mssql_translation::Translator(balanced ? std::string_view(*balanced) : statement, types,
-                                         marker_kinds, row_count)
+                                         marker_kinds, row_count, MajorVersion(server_version))
         .Run();
 }
 

@@ -4,9 +4,11 @@
 #include "server_test_support.h"
 
 #include "platform/dbserver/served_forms.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <span>
 #include <string>
@@ -103,6 +105,10 @@ const std::vector<Case> kMSSqlCases = {
      "a"},
     {"SET", {"SET NOCOUNT ON"}, "SELECT COUNT(*) FROM T", "2"},
     {"SET", {"SET LANGUAGE Deutsch"}, nullptr, nullptr},
+    {"INSERT ... VALUES of several rows",
+     {"INSERT INTO W (ID, V) VALUES (30, 'p'), (31, 'q')"},
+     "SELECT COUNT(*) FROM W WHERE ID IN (30, 31)",
+     "2"},
 };
 
 const std::vector<Case> kOracleCases = {
@@ -213,6 +219,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
+    {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
+     "Incorrect syntax near ','."},
 };
 
 const std::vector<Refusal> kOracleRefusals = {
@@ -232,6 +240,8 @@ const std::vector<Refusal> kOracleRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+    {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
+     "ORA-00933"},
 };
 
 class ServedFormsTest : public ServerTest {
@@ -317,7 +327,15 @@ protected:
     }
 };
 
+// Walked on the latest version a row names, so that every row is served; the refusals on the
+// version reported without a setting.
 TEST_F(ServedFormsTest, EveryMSSqlRowAnswersAsTheServer) {
+    int latest = 0;
+    for (const ServedForm& row : ServedForms())
+        latest =
+            IsOfDialect(row.dialects, NumberDialect::MSSql) ? std::max(latest, row.since) : latest;
+    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
+                                              (std::to_string(latest) + ".00.0000").c_str());
     auto connection = Open();
     Fill(*connection, NumberDialect::MSSql);
     Walk(*connection, NumberDialect::MSSql, kMSSqlCases);
@@ -330,6 +348,7 @@ TEST_F(ServedFormsTest, EveryOracleRowAnswersAsTheServer) {
 }
 
 TEST_F(ServedFormsTest, MSSqlRefusesWhatNoRowServes) {
+    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", "09.00.0000");
     auto connection = Open();
     Fill(*connection, NumberDialect::MSSql);
     Refuse(*connection, NumberDialect::MSSql, kMSSqlRefusals);
@@ -339,6 +358,47 @@ TEST_F(ServedFormsTest, OracleRefusesWhatNoRowServes) {
     ServerConnection connection(OracleRequest());
     Fill(connection, NumberDialect::Oracle);
     Refuse(connection, NumberDialect::Oracle, kOracleRefusals);
+}
+
+// An INSERT of several rows in one VALUES is served by MS SQL from version 10 and refused by
+// version 9 and by Oracle with their errors, nothing written; one row at a time is served by each.
+TEST_F(ServedFormsTest, SeveralValueRowsFollowTheReportedVersion) {
+    struct VersionCase {
+        NumberDialect dialect;
+        const char* version;
+        const char* values;
+        const char* rows;    // written
+        const char* refusal; // nullptr: served
+    };
+    const VersionCase cases[] = {
+        {NumberDialect::MSSql, "09.00.0000", "VALUES (1, 'x'), (2, 'y')", "0",
+         "Incorrect syntax near ','."},
+        {NumberDialect::MSSql, "09.00.0000", "VALUES (1, 'x')", "1", nullptr},
+        {NumberDialect::MSSql, "10.00.1600", "VALUES (1, 'x'), (2, 'y')", "2", nullptr},
+        {NumberDialect::MSSql, "11.00.2100", "VALUES (1, 'x'), (2, 'y'), (3, 'z')", "3", nullptr},
+        {NumberDialect::Oracle, "10.00.1600", "VALUES (1, 'x'), (2, 'y')", "0", "ORA-00933"},
+        {NumberDialect::Oracle, "10.00.1600", "VALUES (1, 'x')", "1", nullptr},
+    };
+    const ConnectRequest oracle = OracleRequest();
+    int table = 0;
+    for (const VersionCase& c : cases) {
+        const bool ms = c.dialect == NumberDialect::MSSql;
+        const std::string name = "VR" + std::to_string(++table);
+        const std::string insert = "INSERT INTO " + name + " (ID, V) " + c.values;
+        SCOPED_TRACE(std::string(ms ? "MS SQL " : "Oracle ") + c.version + ": " + insert);
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", c.version);
+        ServerConnection connection(ms ? Request() : oracle);
+        Run(connection, "CREATE TABLE " + name +
+                            (ms ? " (ID int, V varchar(20))" : " (ID NUMBER(10), V VARCHAR2(20))"));
+        if (c.refusal) {
+            const ServerError error = FailureOf([&] { Run(connection, insert); });
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+            EXPECT_EQ(error.native(), ms ? 102 : 933);
+        } else {
+            Run(connection, insert);
+        }
+        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM " + name), c.rows);
+    }
 }
 
 } // namespace
