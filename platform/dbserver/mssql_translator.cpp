@@ -562,6 +562,19 @@ void Translator::AppendRange(size_t begin, size_t end, std::string& out) const {
     AppendLimit(limit, out);
 }
 
+namespace {
+
+// The operand made the text of its conversion: a text alone, of no column and no exact number.
+void ConvertedToText(Operand& operand, std::string body) {
+    operand.body = std::move(body);
+    operand.type = Type::Text;
+    operand.column = operand.composite = operand.concatenation = false;
+    operand.exact = false;
+    operand.converted = true;
+}
+
+} // namespace
+
 void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) const {
     if (!m_types)
         return;
@@ -572,43 +585,31 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         // "scaled text 2" or "scaled text 2 varchar(3)": the scale, the character type.
         const std::string scale = type.substr(kScaledText.size());
         const size_t blank = scale.find(' ');
-        operand.body =
-            "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
-            (blank == std::string::npos ? std::string()
-                                        : ", " + StringLiteral(scale.substr(blank + 1))) +
-            ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.exact = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
+                                     (blank == std::string::npos
+                                          ? std::string()
+                                          : ", " + StringLiteral(scale.substr(blank + 1))) +
+                                     ")");
         return;
     }
     if (type.starts_with(kFloatText)) {
         // "float text0" or "float text1 varchar(10)": the style, the character type.
         const std::string style = type.substr(kFloatText.size(), 1);
         const std::string target = type.substr(kFloatText.size() + 1);
-        operand.body = "vtl_float_text(" + operand.body + ", " + style +
-                       (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
-                       ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.exact = false;
-        operand.converted = true;
+        ConvertedToText(
+            operand, "vtl_float_text(" + operand.body + ", " + style +
+                         (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
+                         ")");
         return;
     }
     if (type.starts_with(kCharacterType)) {
-        operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
-                       operand.body + ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_convert(" +
+                                     StringLiteral(type.substr(kCharacterType.size())) + ", " +
+                                     operand.body + ")");
         return;
     }
     if (type == kTimeText) {
-        operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_convert('varchar', " + operand.body + ", 0)");
         return;
     }
     const bool time = type == kTimeConversion;
