@@ -3,12 +3,14 @@
 // every form refused on purpose is refused, and what the engine alone would take is refused too.
 #include "server_test_support.h"
 
+#include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/served_forms.h"
 #include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -246,17 +248,11 @@ const std::vector<Refusal> kOracleRefusals = {
 
 class ServedFormsTest : public ServerTest {
 protected:
-    ConnectRequest OracleRequest() {
-        CreateServerDatabase(m_dir.file("ORA.db"), "sales", "Secret-1", "oracle");
-        ConnectRequest oracle;
-        oracle.provider = "OraOLEDB.Oracle";
-        oracle.data_source = m_dir.file("ORA.db");
-        oracle.login = "sales";
-        oracle.password = "Secret-1";
-        return oracle;
-    }
-
-    static void Fill(ServerConnection& connection, NumberDialect dialect) {
+    // A connection of the dialect to its database, with T and W made and filled.
+    std::unique_ptr<ServerConnection> Filled(NumberDialect dialect) const {
+        auto made = std::make_unique<ServerConnection>(
+            dialect == NumberDialect::MSSql ? Request() : OracleRequest());
+        ServerConnection& connection = *made;
         if (dialect == NumberDialect::MSSql) {
             Run(connection, "CREATE TABLE T (ID int PRIMARY KEY, V varchar(20), N decimal(10,2), "
                             "D datetime)");
@@ -269,12 +265,22 @@ protected:
             Run(connection, "INSERT INTO T VALUES (1, 'a', 2.50, DATE '2023-01-01')");
         }
         Run(connection, "INSERT INTO T (ID, V) VALUES (2, 'b')");
+        return made;
     }
 
     // Every row of the dialect has a case that answers; every case answers or is refused as it
-    // says.
-    static void Walk(ServerConnection& connection, NumberDialect dialect,
-                     const std::vector<Case>& cases) {
+    // says. Walked on the latest server version a row of the dialect names, so that every row is
+    // served.
+    void Walk(NumberDialect dialect, const std::vector<Case>& cases) const {
+        int latest = 0;
+        for (const ServedForm& row : ServedForms()) {
+            if (IsOfDialect(row.dialects, dialect))
+                latest = std::max(latest, row.since);
+        }
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
+                                                  (std::to_string(latest) + ".00.0000").c_str());
+        const std::unique_ptr<ServerConnection> filled = Filled(dialect);
+        ServerConnection& connection = *filled;
         std::set<std::string> answered;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.form) + ": " + (c.query ? c.query : c.statements.back()));
@@ -305,9 +311,12 @@ protected:
     }
 
     // Every refused form of the dialect is asked for and refused, as its case says; nothing of
-    // them was done.
-    static void Refuse(ServerConnection& connection, NumberDialect dialect,
-                       const std::vector<Refusal>& refusals) {
+    // them was done. Refused by the server version reported without a setting.
+    void Refuse(NumberDialect dialect, const std::vector<Refusal>& refusals) const {
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
+                                                  std::string(kMSSqlDefaultVersion).c_str());
+        const std::unique_ptr<ServerConnection> filled = Filled(dialect);
+        ServerConnection& connection = *filled;
         std::set<std::string> asked;
         for (const Refusal& refusal : refusals) {
             SCOPED_TRACE(refusal.text);
@@ -327,37 +336,20 @@ protected:
     }
 };
 
-// Walked on the latest version a row names, so that every row is served; the refusals on the
-// version reported without a setting.
 TEST_F(ServedFormsTest, EveryMSSqlRowAnswersAsTheServer) {
-    int latest = 0;
-    for (const ServedForm& row : ServedForms())
-        latest =
-            IsOfDialect(row.dialects, NumberDialect::MSSql) ? std::max(latest, row.since) : latest;
-    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
-                                              (std::to_string(latest) + ".00.0000").c_str());
-    auto connection = Open();
-    Fill(*connection, NumberDialect::MSSql);
-    Walk(*connection, NumberDialect::MSSql, kMSSqlCases);
+    Walk(NumberDialect::MSSql, kMSSqlCases);
 }
 
 TEST_F(ServedFormsTest, EveryOracleRowAnswersAsTheServer) {
-    ServerConnection connection(OracleRequest());
-    Fill(connection, NumberDialect::Oracle);
-    Walk(connection, NumberDialect::Oracle, kOracleCases);
+    Walk(NumberDialect::Oracle, kOracleCases);
 }
 
 TEST_F(ServedFormsTest, MSSqlRefusesWhatNoRowServes) {
-    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", "09.00.0000");
-    auto connection = Open();
-    Fill(*connection, NumberDialect::MSSql);
-    Refuse(*connection, NumberDialect::MSSql, kMSSqlRefusals);
+    Refuse(NumberDialect::MSSql, kMSSqlRefusals);
 }
 
 TEST_F(ServedFormsTest, OracleRefusesWhatNoRowServes) {
-    ServerConnection connection(OracleRequest());
-    Fill(connection, NumberDialect::Oracle);
-    Refuse(connection, NumberDialect::Oracle, kOracleRefusals);
+    Refuse(NumberDialect::Oracle, kOracleRefusals);
 }
 
 // An INSERT of several rows in one VALUES is served by MS SQL from version 10 and refused by
