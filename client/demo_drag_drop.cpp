@@ -42,12 +42,16 @@ std::string Hex(HRESULT hr) {
 bool AddDrawings(CVANTRELUser& session) {
     CVantrelConnection handle(&session, "QELDefaultConnection");
     _ConnectionPtr connection = handle.GetADOConnection();
-    connection->Execute(
-        CComBSTR(u"INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, FILE_TYPE, FILE_NAME) "
-                 u"VALUES (1, 'Pump', 'DEMO.DRAWING', 'DEMODOC', 'pump'), "
-                 u"(2, 'Valve', 'DEMO.DRAWING', 'DEMODOC', 'valve'), "
-                 u"(3, 'Sketch', 'DEMO.DRAWING', NULL, NULL)"),
-        nullptr, adCmdText | adExecuteNoRecords);
+    // One row a statement, as the server of the default version takes them.
+    for (const char* values : {"1, 'Pump', 'DEMO.DRAWING', 'DEMODOC', 'pump'",
+                               "2, 'Valve', 'DEMO.DRAWING', 'DEMODOC', 'valve'",
+                               "3, 'Sketch', 'DEMO.DRAWING', NULL, NULL"})
+        connection->Execute(
+            CComBSTR(std::string_view(
+                std::string("INSERT INTO DEMO_DOCUMENT (QELKEY, TITLE, ENTITY_TYPE, "
+                            "FILE_TYPE, FILE_NAME) VALUES (") +
+                values + ")")),
+            nullptr, adCmdText | adExecuteNoRecords);
     for (const char* name : {"pump", "valve"}) {
         const std::string path = std::string("documents/originals/") + name + ".txt";
         (void)f_mkpath(path.c_str()); // a folder that cannot be made fails the open below

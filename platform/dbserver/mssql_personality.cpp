@@ -33,9 +33,6 @@ namespace {
 // The number of an error that MS SQL Server has no number of its own for.
 constexpr int kGenericNative = 50000;
 
-// The server version reported without a setting: SQL Server 2005.
-constexpr const char* kDefaultVersion = "09.00.0000";
-
 // The text after a prefix such as "no such table: ", up to the end.
 std::string After(std::string_view text, std::string_view prefix) {
     return std::string(text.substr(prefix.size()));
@@ -217,23 +214,26 @@ public:
 
     std::string dbms_version() const override {
         const char* setting = std::getenv("VANTREL_MSSQL_VERSION");
-        return setting && *setting ? setting : kDefaultVersion;
+        return setting && *setting ? setting : std::string(kMSSqlDefaultVersion);
     }
 
     Translation Translate(std::string_view statement) const override {
-        return TranslateWith(statement, nullptr);
+        return TranslateWith(statement, nullptr, {}, 0, dbms_version());
     }
 
     Translation TranslateFor(const ServerConnection& connection, std::string_view statement,
                              std::string_view marker_kinds = {}) const override {
         const DatabaseColumnTypes types(connection.handle(), MSSqlCatalogueColumns());
-        return TranslateWith(statement, &types, marker_kinds, connection.row_count());
+        return TranslateWith(statement, &types, marker_kinds, connection.row_count(),
+                             connection.server_version());
     }
 
     Translation TranslateWith(std::string_view statement, const ColumnTypes* types,
-                              std::string_view marker_kinds = {}, long long row_count = 0) const {
+                              std::string_view marker_kinds, long long row_count,
+                              std::string_view server_version) const {
         try {
-            return TranslateMSSqlStatement(statement, types, marker_kinds, row_count);
+            return TranslateMSSqlStatement(statement, types, marker_kinds, row_count,
+                                           server_version);
         } catch (ServerError& error) {
             AssignNative(error);
             throw;

@@ -202,9 +202,10 @@ Type TypeOfTypeName(std::string_view name) {
 }
 
 Translator::Translator(std::string_view statement, const ColumnTypes* types,
-                       std::string_view marker_kinds, long long row_count)
+                       std::string_view marker_kinds, long long row_count, int major_version)
     : StatementItems(statement, kParenthesisErrors), m_keyword(size()), m_typed_literals(size()),
-      m_types(types), m_marker_kinds(marker_kinds), m_row_count(row_count) {
+      m_types(types), m_marker_kinds(marker_kinds), m_row_count(row_count),
+      m_major_version(major_version) {
     for (size_t i = 0; i < size(); ++i)
         // LEFT( and RIGHT( are the functions, not joins.
         m_keyword[i] = IsKeyword(At(i)) &&
@@ -218,6 +219,7 @@ Translator::Translator(std::string_view statement, const ColumnTypes* types,
 Translation Translator::Run() {
     CheckLimits();
     RefuseEngineForms(*this, NumberDialect::MSSql);
+    RefuseFormsOfOtherVersions(*this, NumberDialect::MSSql, m_major_version);
     Translation result;
     result.sql = JoinStatements([&](size_t i, size_t end) {
         m_statement_begin = i;
@@ -560,6 +562,19 @@ void Translator::AppendRange(size_t begin, size_t end, std::string& out) const {
     AppendLimit(limit, out);
 }
 
+namespace {
+
+// The operand made the text of its conversion: a text alone, of no column and no exact number.
+void ConvertedToText(Operand& operand, std::string body) {
+    operand.body = std::move(body);
+    operand.type = Type::Text;
+    operand.column = operand.composite = operand.concatenation = false;
+    operand.exact = false;
+    operand.converted = true;
+}
+
+} // namespace
+
 void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) const {
     if (!m_types)
         return;
@@ -570,43 +585,31 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         // "scaled text 2" or "scaled text 2 varchar(3)": the scale, the character type.
         const std::string scale = type.substr(kScaledText.size());
         const size_t blank = scale.find(' ');
-        operand.body =
-            "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
-            (blank == std::string::npos ? std::string()
-                                        : ", " + StringLiteral(scale.substr(blank + 1))) +
-            ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.exact = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_scaled_text(" + operand.body + ", " + scale.substr(0, blank) +
+                                     (blank == std::string::npos
+                                          ? std::string()
+                                          : ", " + StringLiteral(scale.substr(blank + 1))) +
+                                     ")");
         return;
     }
     if (type.starts_with(kFloatText)) {
         // "float text0" or "float text1 varchar(10)": the style, the character type.
         const std::string style = type.substr(kFloatText.size(), 1);
         const std::string target = type.substr(kFloatText.size() + 1);
-        operand.body = "vtl_float_text(" + operand.body + ", " + style +
-                       (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
-                       ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.exact = false;
-        operand.converted = true;
+        ConvertedToText(
+            operand, "vtl_float_text(" + operand.body + ", " + style +
+                         (target.empty() ? std::string() : ", " + StringLiteral(target.substr(1))) +
+                         ")");
         return;
     }
     if (type.starts_with(kCharacterType)) {
-        operand.body = "vtl_convert(" + StringLiteral(type.substr(kCharacterType.size())) + ", " +
-                       operand.body + ")";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_convert(" +
+                                     StringLiteral(type.substr(kCharacterType.size())) + ", " +
+                                     operand.body + ")");
         return;
     }
     if (type == kTimeText) {
-        operand.body = "vtl_convert('varchar', " + operand.body + ", 0)";
-        operand.type = Type::Text;
-        operand.column = operand.composite = operand.concatenation = false;
-        operand.converted = true;
+        ConvertedToText(operand, "vtl_convert('varchar', " + operand.body + ", 0)");
         return;
     }
     const bool time = type == kTimeConversion;
@@ -623,11 +626,12 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
 } // namespace mssql_translation
 
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
-                                    std::string_view marker_kinds, long long row_count) {
+                                    std::string_view marker_kinds, long long row_count,
+                                    std::string_view server_version) {
     const std::optional<std::string> balanced =
         WithBalancedOrChains(statement, mssql_translation::kParenthesisErrors);
     return mssql_translation::Translator(balanced ? std::string_view(*balanced) : statement, types,
-                                         marker_kinds, row_count)
+                                         marker_kinds, row_count, MajorVersion(server_version))
         .Run();
 }
 

@@ -14,9 +14,14 @@
 
 namespace platform::dbserver {
 
+// The server version reported without a setting: SQL Server 2005.
+inline constexpr std::string_view kMSSqlDefaultVersion = "09.00.0000";
+
 // row_count is the count of rows that SET ROWCOUNT set on the connection (0: all): a query, an
-// UPDATE and a DELETE take no more rows.
+// UPDATE and a DELETE take no more rows. server_version is the version the connection reports:
+// a form of a later version is refused as that server refuses it.
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types = nullptr,
-                                    std::string_view marker_kinds = {}, long long row_count = 0);
+                                    std::string_view marker_kinds = {}, long long row_count = 0,
+                                    std::string_view server_version = kMSSqlDefaultVersion);
 
 } // namespace platform::dbserver

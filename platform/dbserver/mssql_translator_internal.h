@@ -87,7 +87,7 @@ inline constexpr ParenthesisErrors kParenthesisErrors{"Incorrect syntax near ')'
 class Translator : StatementItems {
 public:
     Translator(std::string_view statement, const ColumnTypes* types, std::string_view marker_kinds,
-               long long row_count);
+               long long row_count, int major_version);
 
     Translation Run();
 
@@ -440,6 +440,7 @@ private:
     std::string_view m_marker_kinds; // of the values bound to the ? markers (MarkerKinds)
     ComparisonTyping m_typing;
     long long m_row_count; // of SET ROWCOUNT (0: all rows)
+    int m_major_version;   // of the server the connection reports
     // The statement being translated.
     size_t m_statement_begin = 0;
     size_t m_statement_end = 0;

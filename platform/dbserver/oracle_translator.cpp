@@ -192,6 +192,8 @@ public:
     Translation Run() {
         CheckLimits();
         RefuseEngineForms(*this, NumberDialect::Oracle);
+        // No row of Oracle's names a version.
+        RefuseFormsOfOtherVersions(*this, NumberDialect::Oracle, 0);
         CheckOneStatement();
         Translation result;
         result.sql = JoinStatements([&](size_t i, size_t end) {

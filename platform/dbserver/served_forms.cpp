@@ -25,6 +25,8 @@ constexpr ServedForm kForms[] = {
      SQLITE_SELECT},
     {S, "INSERT ... VALUES", B, "rows written",
      "each value converted to its column's type as an assignment converts it", SQLITE_INSERT},
+    {S, "INSERT ... VALUES of several rows", M, "rows written",
+     "each row as INSERT ... VALUES writes it; from SQL Server 2008", 0, 10},
     {S, "INSERT ... SELECT", B, "rows written",
      "each selected value converted to its column's type as an assignment converts it", 0},
     {S, "UPDATE", B, "rows written",
@@ -122,7 +124,10 @@ constexpr RefusedForm kRefused[] = {
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
     {"COALESCE of only NULLs", M, "4127"},
+    {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
 };
+
+constexpr std::string_view kSeveralValueRows = "INSERT ... VALUES of several rows";
 
 // The engine's functions that translations call under their own names.
 constexpr std::string_view kTranslationFunctions[] = {
@@ -210,6 +215,34 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
             if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))
                 refuse("function " + name);
         }
+    }
+}
+
+int MajorVersion(std::string_view version) {
+    int major = 0;
+    for (size_t i = 0; i < version.size() && version[i] >= '0' && version[i] <= '9' && major < 1000;
+         ++i)
+        major = major * 10 + (version[i] - '0');
+    return major;
+}
+
+void RefuseFormsOfOtherVersions(const StatementItems& items, NumberDialect dialect,
+                                int major_version) {
+    for (const ServedForm& form : kForms) {
+        if (form.form == kSeveralValueRows && IsOfDialect(form.dialects, dialect) &&
+            major_version >= form.since)
+            return;
+    }
+    // VALUES (...), (...): the engine writes each row; the server reads the comma as the end of
+    // the statement's syntax.
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (!items.IsWord(i, items.size(), "VALUES") || !items.IsSymbol(i + 1, items.size(), "("))
+            continue;
+        if (!items.IsSymbol(items.Match(i + 1) + 1, items.size(), ","))
+            continue;
+        if (dialect == NumberDialect::MSSql)
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near ','.", 102);
+        throw ServerError(ErrorKind::Syntax, "ORA-00933: SQL command not properly ended", 933);
     }
 }
 

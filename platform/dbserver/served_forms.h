@@ -31,6 +31,9 @@ struct ServedForm {
     // The database action (an authorizer action code) that runs the statement form; 0 for a row
     // that asks for none of its own.
     int action;
+    // The first major version of the server that serves the form (10 for a reported "10.00.1600");
+    // 0: every version.
+    int since = 0;
 };
 
 struct RefusedForm {
@@ -50,6 +53,15 @@ const ServedForm* StatementOfAction(NumberDialect dialect, int action);
 // table does not name ("function <name>"; the database's check lets such a call through, as it
 // cannot tell it from a translation's). Throws ServerError.
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
+
+// The major version of a reported server version: 9 for "09.00.0000"; 0 when it begins with no
+// number.
+int MajorVersion(std::string_view version);
+// Refuses, with the server's own error, a form that the server of the dialect and major version
+// does not take although the engine would: INSERT ... VALUES of several rows (MS SQL before
+// version 10: "Incorrect syntax near ','.", 102; Oracle: ORA-00933). Throws ServerError.
+void RefuseFormsOfOtherVersions(const StatementItems& items, NumberDialect dialect,
+                                int major_version);
 
 // Whether a translation of the dialect calls the engine's function of that name itself (case
 // ignored), beside the functions of the dialect's table (expression_types.h).

@@ -183,11 +183,13 @@ TEST_F(ClientCommandsTest, LoginTellsEachOutcomeByItsStatus) {
 
 TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
     // The demo's own drawings make way for these.
-    Execute(
-        {"DELETE FROM ELEMENT",
-         "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
-         "(1001, 'DEMO.DRAWING', 'Bracket', 'steel  '), (1002, 'DEMO.DRAWING', 'Flange', NULL), "
-         "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
+    Execute({"DELETE FROM ELEMENT",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+             "(1001, 'DEMO.DRAWING', 'Bracket', 'steel  ')",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+             "(1002, 'DEMO.DRAWING', 'Flange', NULL)",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, DESCRIPTION) VALUES "
+             "(1003, 'DEMO.DRAWING', 'Gear', 'two\tparts')"});
     const std::string header = "QELKEY\tENTITY_TYPE\tNAME\tDESCRIPTION\tFILE_TYPE\tFILE_EXT\t"
                                "FILE_UTC\tFILE_SIZE\tFILE_PROPS_DIRTY\tNEWER_VERSION_EXISTS\t"
                                "FILE_ORIG_AT\tFILE_ORIG_TO\tOWNER\tOWNER_GROUP\tRIGHTS\tFILE_NAME\t"
@@ -240,7 +242,9 @@ TEST_F(ClientCommandsTest, SelectListsTheFolderThroughItsSelection) {
 TEST_F(ClientCommandsTest, SelectAlignsItsColumnsAtATerminal) {
     Execute({"DELETE FROM ELEMENT",
              "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES "
-             "(1001, 'DEMO.DRAWING', 'Bracket'), (1002, 'DEMO.DRAWING', 'Gear')"});
+             "(1001, 'DEMO.DRAWING', 'Bracket')",
+             "INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME) VALUES "
+             "(1002, 'DEMO.DRAWING', 'Gear')"});
     const ClientRun run = clienttest::RunClientAtTerminal(
         clienttest::DemoCall({"select", "ELEMENT", "--limit", "1"}, kDemoPassword));
     ASSERT_EQ(run.status, 0) << Describe(run);

@@ -2,9 +2,7 @@
 // element types it holds, go into the "#(Map ...)" and "___Map" lines as data.
 #include "client/export_dialogs.h"
 
-#include "platform/com/code_page.h"
-#include "platform/com/com_bstr.h"
-#include "support/folder_double.h"
+#include "map_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +11,7 @@
 
 namespace {
 
-// A folder that keeps every line it substitutes and every "___Map" argument; a substitution
-// gives the name of the map of available types for "availableEtypesMap", nothing else.
-class ExportFolder : public testsupport::FolderDouble {
-public:
-    HRESULT CallFunction(IViewBase*, BSTR name, BSTR argument, BSTR, LONG* result) override {
-        calls.push_back(platform::com::BstrToAnsi(name) + " " +
-                        platform::com::BstrToAnsi(argument));
-        *result = 0;
-        return S_OK;
-    }
-
-    HRESULT Substitute(BSTR text, BSTR* result) override {
-        const std::string line = platform::com::BstrToAnsi(text);
-        substituted.push_back(line);
-        const bool types = line.find("availableEtypesMap") != std::string::npos;
-        *result = CComBSTR(std::string_view(types ? available : "")).Detach();
-        return S_OK;
-    }
-
-    std::string available;
-    std::vector<std::string> substituted;
-    std::vector<std::string> calls;
-};
+using clienttest::MapFolder;
 
 const std::string kObject = "E$(USERID)@(X)#(Y)";
 const std::string kEscaped = "E#($)(USERID)#(@)(X)#(#)(Y)";
@@ -45,8 +21,11 @@ TEST(ExportDialogs, TheObjectAndItsTypeMapAreNamedAsData) {
     const auto defaults = [](const std::string&, const std::string&) { return std::string(); };
     {
         SCOPED_TRACE("link dialog");
-        ExportFolder folder;
-        folder.available = "T$(HOME)";
+        // The map of the available types is named "T$(HOME)".
+        MapFolder folder;
+        folder.answers = [](const std::string& line) {
+            return line.find("availableEtypesMap") != std::string::npos ? "T$(HOME)" : "";
+        };
         EXPECT_EQ(client::ExportLinkDialog(&folder, kObject, none, defaults), 0);
         ASSERT_GE(folder.substituted.size(), 2u);
         EXPECT_EQ(folder.substituted[0], "#(Map get " + kEscaped + " availableEtypesMap)");
@@ -57,7 +36,7 @@ TEST(ExportDialogs, TheObjectAndItsTypeMapAreNamedAsData) {
     }
     {
         SCOPED_TRACE("confirm dialog");
-        ExportFolder folder;
+        MapFolder folder;
         EXPECT_EQ(client::ExportConfirmDialog(&folder, kObject, none, defaults), 0);
         ASSERT_EQ(folder.substituted.size(), 3u);
         for (const std::string& line : folder.substituted)

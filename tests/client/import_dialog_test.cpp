@@ -2,9 +2,7 @@
 // signs escaped, and a choice that cannot be stored fails the dialog.
 #include "client/import_dialog.h"
 
-#include "platform/com/code_page.h"
-#include "platform/com/com_bstr.h"
-#include "support/folder_double.h"
+#include "map_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +11,13 @@
 
 namespace {
 
-// A folder whose "___Map" answers as it is told and keeps the arguments it was called with.
-class MapFolder : public testsupport::FolderDouble {
-public:
-    HRESULT CallFunction(IViewBase*, BSTR name, BSTR argument, BSTR, LONG* result) override {
-        calls.push_back(platform::com::BstrToAnsi(name) + " " +
-                        platform::com::BstrToAnsi(argument));
-        *result = answer;
-        return outcome;
-    }
-
-    // The map's entry, as "#(Map get <map> ImportPackageFile)" gives it.
-    HRESULT Substitute(BSTR text, BSTR* result) override {
-        substituted.push_back(platform::com::BstrToAnsi(text));
-        *result = CComBSTR(std::string_view(named)).Detach();
-        return S_OK;
-    }
-
-    std::vector<std::string> calls;
-    std::vector<std::string> substituted;
-    std::string named;
-    LONG answer = 0;
-    HRESULT outcome = S_OK;
-};
+using clienttest::MapFolder;
 
 // The package the map names (one the import was given by name) is what the dialog offers.
 TEST(ImportDialog, OffersThePackageTheMapNames) {
     MapFolder folder;
-    folder.named = "nosuch.zip";
+    // The map's entry, as "#(Map get <map> ImportPackageFile)" gives it.
+    folder.answers = [](const std::string&) { return std::string("nosuch.zip"); };
     std::string offered;
     EXPECT_EQ(client::ImportDialog(
                   &folder, "IMP", [](const std::string&) {},

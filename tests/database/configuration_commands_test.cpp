@@ -261,11 +261,12 @@ TEST_P(ConfigurationCommandsTest, PurgeDeletesTheSubtreeInTheListedProfiles) {
     // Global profile 0: /A/B with B's child C; profile 7: an attribute of B, its own row of B
     // below the global A with an attribute, a sibling D; profile 12: an attribute of C; profile
     // 9: an attribute of B.
-    Run("INSERT INTO CONFIGURATION2 VALUES "
-        "(1, 0, 'C', 'Root', NULL, 0.00001), (2, 0, 'C', 'A', NULL, 1), (3, 0, 'C', 'B', NULL, 2), "
-        "(4, 0, 'C', 'C', NULL, 3), (5, 7, 'A', 'Color', 'red', 3), (6, 7, 'C', 'B', NULL, 2), "
-        "(7, 7, 'A', 'Size', '3', 6), (8, 7, 'C', 'D', NULL, 2), (9, 12, 'A', 'Deep', 'x', 4), "
-        "(10, 9, 'A', 'Kept', 'y', 3)");
+    for (const char* row :
+         {"1, 0, 'C', 'Root', NULL, 0.00001", "2, 0, 'C', 'A', NULL, 1", "3, 0, 'C', 'B', NULL, 2",
+          "4, 0, 'C', 'C', NULL, 3", "5, 7, 'A', 'Color', 'red', 3", "6, 7, 'C', 'B', NULL, 2",
+          "7, 7, 'A', 'Size', '3', 6", "8, 7, 'C', 'D', NULL, 2", "9, 12, 'A', 'Deep', 'x', 4",
+          "10, 9, 'A', 'Kept', 'y', 3"})
+        Run(std::string("INSERT INTO CONFIGURATION2 VALUES (") + row + ")");
     CPurgeComannd purge(kTable);
     purge.Prepare(m_connection);
 

@@ -162,8 +162,9 @@ TEST_F(MSSqlStatementsTest, FragmentsSelectTheRightRows) {
     REQUIRE_SERVER("SELECT cast(convert(char(8),getdate(),112)as datetime)",
                    "convert(char(8), ..., 112)");
     Run("CREATE TABLE ITEMS (NAME varchar(40), RIGHTS int, MADE datetime)");
-    Run("INSERT INTO ITEMS VALUES ('a_b[1]', 128, GETDATE()), ('axb1', 127, GETDATE()), "
-        "('It''s', 255, GETDATE())");
+    Run("INSERT INTO ITEMS VALUES ('a_b[1]', 128, GETDATE()); "
+        "INSERT INTO ITEMS VALUES ('axb1', 127, GETDATE()); "
+        "INSERT INTO ITEMS VALUES ('It''s', 255, GETDATE())");
     CComBSTR like(u"a_b[1]");
     m_handle->GetLikeCondition(like);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS WHERE LOWER(NAME) LIKE " + like.ToAnsi()), "1");

@@ -132,8 +132,8 @@ TEST_F(RelationshipTypesTest, AFailedReadHandsOutNoEntries) {
         {"NULL in a column of the second row",
          "RELATIONSHIP_ID VARCHAR(80), PARENT_ENTITY VARCHAR(80), CHILD_ENTITY VARCHAR(80), "
          "TABLENAME VARCHAR(80), PARENT_FIELD_NAME VARCHAR(80), CHILD_FIELD_NAME VARCHAR(80)",
-         "INSERT INTO RELATIONSHIP_TYPE VALUES ('R1', 'A', 'B', 'LINKS', 'A_KEY', 'B_KEY'), "
-         "('R2', 'A', 'C', NULL, 'A_KEY', 'C_KEY')"},
+         "INSERT INTO RELATIONSHIP_TYPE VALUES ('R1', 'A', 'B', 'LINKS', 'A_KEY', 'B_KEY'); "
+         "INSERT INTO RELATIONSHIP_TYPE VALUES ('R2', 'A', 'C', NULL, 'A_KEY', 'C_KEY')"},
         {"no table", nullptr, nullptr},
     };
     for (const Case& c : kCases) {

@@ -64,14 +64,16 @@ protected:
         platform::dbserver::RegisterProcedure("test_join", TestJoin);
         platform::dbserver::RegisterProcedure("test_twice", TestTwice);
         platform::dbserver::RegisterProcedure("test_count", TestCount);
-        Run("INSERT INTO server_procedures (name) VALUES ('test_join'), ('test_twice'), "
-            "('test_count'); "
-            "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-            "direction, size, optional) VALUES ('test_join', 1, '@a', 200, 1, 80, 0), "
-            "('test_join', 2, '@b', 200, 1, 80, 1), ('test_join', 3, '@c', 200, 1, 80, 1), "
-            "('test_join', 4, '@joined', 200, 2, 255, 0), "
-            "('test_twice', 1, '@value', 5, 1, 0, 0), ('test_twice', 2, '@twice', 5, 2, 0, 0), "
-            "('test_count', 1, '@count', 3, 1, 0, 0)");
+        for (const char* name : {"test_join", "test_twice", "test_count"})
+            Run(std::string("INSERT INTO server_procedures (name) VALUES ('") + name + "')");
+        for (const char* parameter :
+             {"'test_join', 1, '@a', 200, 1, 80, 0", "'test_join', 2, '@b', 200, 1, 80, 1",
+              "'test_join', 3, '@c', 200, 1, 80, 1", "'test_join', 4, '@joined', 200, 2, 255, 0",
+              "'test_twice', 1, '@value', 5, 1, 0, 0", "'test_twice', 2, '@twice', 5, 2, 0, 0",
+              "'test_count', 1, '@count', 3, 1, 0, 0"})
+            Run(std::string("INSERT INTO server_procedure_parameters (procedure_name, ordinal, "
+                            "name, ado_type, direction, size, optional) VALUES (") +
+                parameter + ")");
     }
     std::string Variable(const char* name) {
         return m_session->GetEnvironment().get(name).value_or("(unset)");

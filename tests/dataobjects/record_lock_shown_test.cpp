@@ -48,11 +48,13 @@ TEST_P(RecordLockShown, OnlyALockedRecordShowsItsLock) {
     // Drawings of the demo user besides the demo's own, and elements of a type that defines no
     // rights: RIGHTS 1048583 gives the owner R, W and D and everybody R; 1048711 adds the lock.
     Run("UPDATE ELEMENT SET STATUSKEY = '00001' WHERE STATUSKEY IS NULL");
-    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, RIGHTS, STATUSKEY) VALUES "
-        "(9001, 'DEMO.DRAWING', 'Mine locked', 'demo', 1048711, '00003'), "
-        "(9002, 'DEMO.UNSET', 'Unset open', 'other', 1048583, '00001'), "
-        "(9003, 'DEMO.UNSET', 'Unset locked', 'other', 1048711, '00001'), "
-        "(9004, 'DEMO.UNSET', 'Unset mine locked', 'demo', 1048711, '00001')");
+    for (const char* row : {"9001, 'DEMO.DRAWING', 'Mine locked', 'demo', 1048711, '00003'",
+                            "9002, 'DEMO.UNSET', 'Unset open', 'other', 1048583, '00001'",
+                            "9003, 'DEMO.UNSET', 'Unset locked', 'other', 1048711, '00001'",
+                            "9004, 'DEMO.UNSET', 'Unset mine locked', 'demo', 1048711, '00001'"})
+        Run(std::string("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, OWNER, RIGHTS, "
+                        "STATUSKEY) VALUES (") +
+            row + ")");
     struct Case {
         const char* name;
         bool kernel;

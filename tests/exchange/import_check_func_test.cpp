@@ -111,8 +111,10 @@ TEST_P(ImportCheck, AStagedTableWithoutAnIdentifierColumnIdentifiesNothing) {
         StagingColumns() + ")");
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, IDENT) VALUES (40, 'D.DOC', 'Here', "
         "'P-40')");
-    Run("INSERT INTO QEL_EXP_3_0 (QELKEY, ENTITY_TYPE, NAME, QEL_IMP_CHANGED, QEL_MARK_FLAG) "
-        "VALUES (40, 'D.DOC', 'Staged', 0, 1), (41, 'D.DOC', 'New', 0, 1)");
+    for (const char* row : {"40, 'D.DOC', 'Staged', 0, 1", "41, 'D.DOC', 'New', 0, 1"})
+        Run(std::string("INSERT INTO QEL_EXP_3_0 (QELKEY, ENTITY_TYPE, NAME, QEL_IMP_CHANGED, "
+                        "QEL_MARK_FLAG) VALUES (") +
+            row + ")");
     Map("IMP", {{"ALLELEMENTS_Table", "QEL_EXP_3_0"}});
     Call(&m_context, "___ImportCheck", "IMP -silent");
     EXPECT_EQ(Rows("SELECT QELKEY, QEL_IMP_STATUS FROM QEL_EXP_3_0 ORDER BY QELKEY"), "40,1;41,0");

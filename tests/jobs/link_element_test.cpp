@@ -324,7 +324,9 @@ TEST_P(PersonalityLinks, TheCycleCheckSeesTheRowsAsTheyWillStand) {
     AddElement(9022, "DEMO.ITEM");
     AddElement(9023, "DEMO.ITEM");
     Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) VALUES "
-        "(1, 9021, 9022, 'R.SELF'), (2, 9022, 9021, 'R.SELF')");
+        "(1, 9021, 9022, 'R.SELF')");
+    Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) VALUES "
+        "(2, 9022, 9021, 'R.SELF')");
     LogIn();
     struct Case {
         const char* name;

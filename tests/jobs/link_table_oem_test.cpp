@@ -120,7 +120,9 @@ TEST_F(LinkTableOem, ALinkIsMadeThroughARule) {
     setenv("OEM_TEST_REPLY", "550 a b c d 0 0 1 0 0 QELOEM", 1);
     setenv("OEM_TEST_RULES", "OEM.XREF.AB T.A T.B", 1);
     Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, OWNER, RIGHTS) VALUES "
-        "(9001, 'T.B', 'demo', 1048583), (9002, 'T.A', 'demo', 1048583)");
+        "(9001, 'T.B', 'demo', 1048583)");
+    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, OWNER, RIGHTS) VALUES "
+        "(9002, 'T.A', 'demo', 1048583)");
     const CComPtr<CVANTRELUser> session = LoggedIn();
     CComPtr<IVantrelFolder> folder;
     ASSERT_EQ(session->GetFolder(CComBSTR(u"ELEMENT"), &folder), S_OK);

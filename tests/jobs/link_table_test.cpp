@@ -104,8 +104,8 @@ TEST_F(LinkTableTest, ATableThatCannotBeReadIsEmpty) {
         {"NULL in the second row",
          "DROP TABLE RELATIONSHIP_TYPE; CREATE TABLE RELATIONSHIP_TYPE (RELATIONSHIP_ID "
          "VARCHAR(80), PARENT_ENTITY VARCHAR(80), CHILD_ENTITY VARCHAR(80), TABLENAME "
-         "VARCHAR(80)); INSERT INTO RELATIONSHIP_TYPE VALUES ('R1', 'A', 'B', 'XREF_ELEMENT'), "
-         "('R2', 'A', 'C', NULL)"},
+         "VARCHAR(80)); INSERT INTO RELATIONSHIP_TYPE VALUES ('R1', 'A', 'B', 'XREF_ELEMENT'); "
+         "INSERT INTO RELATIONSHIP_TYPE VALUES ('R2', 'A', 'C', NULL)"},
         {"no table", "DROP TABLE RELATIONSHIP_TYPE"},
     };
     for (const Case& c : kCases) {

@@ -277,11 +277,15 @@ TEST_F(StatusModelOnDatabase, TheReleasedParentsOfADrawingAreFoundThroughTheirVi
     model.CopyChanges(all.data(), 31);
     const std::string condition = all[16]->GetCondition(3);
     // Part 12 lies in the released assembly 11, part 14 in the assembly 13 in work.
-    Run("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, STATUSKEY) VALUES (11, 'QEL.DOC.ENG', "
-        "'Assembly', '00003'), (12, 'QEL.DOC.ENG', 'Part', '00003'), (13, 'QEL.DOC.ENG', "
-        "'Assembly', '00001'), (14, 'QEL.DOC.ENG', 'Part', '00003')");
-    Run("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, RELATIONSHIP_ID) VALUES "
-        "(21, 11, 12, 'QEL.XREF.DOC.ENG'), (22, 13, 14, 'QEL.XREF.DOC.ENG')");
+    for (const char* row :
+         {"11, 'QEL.DOC.ENG', 'Assembly', '00003'", "12, 'QEL.DOC.ENG', 'Part', '00003'",
+          "13, 'QEL.DOC.ENG', 'Assembly', '00001'", "14, 'QEL.DOC.ENG', 'Part', '00003'"})
+        Run(std::string("INSERT INTO ELEMENT (QELKEY, ENTITY_TYPE, NAME, STATUSKEY) VALUES (") +
+            row + ")");
+    for (const char* row : {"21, 11, 12, 'QEL.XREF.DOC.ENG'", "22, 13, 14, 'QEL.XREF.DOC.ENG'"})
+        Run(std::string("INSERT INTO XREF_ELEMENT (QELKEY, PARENT_QELKEY, CHILD_QELKEY, "
+                        "RELATIONSHIP_ID) VALUES (") +
+            row + ")");
     const auto holds = [&](int key) {
         CComPtr<IRecordBuffer> child =
             testsupport::StoredRecord(*m_session, m_session->GetFolderByName("ELEMENT"), key);

@@ -21,8 +21,9 @@ int TestArgs(platform::dbserver::ProcedureCall& call) {
 const char* const kDeclareTestArgs =
     "INSERT INTO server_procedures (name) VALUES ('test_args'); "
     "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-    "direction, size, optional) VALUES ('test_args', 1, '@a', 200, 1, 40, 1), "
-    "('test_args', 2, '@b', 3, 1, 0, 1)";
+    "direction, size, optional) VALUES ('test_args', 1, '@a', 200, 1, 40, 1); "
+    "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+    "direction, size, optional) VALUES ('test_args', 2, '@b', 3, 1, 0, 1)";
 
 void RegisterTestArgs(int result) {
     g_result = result;

@@ -44,9 +44,13 @@ protected:
         m_connection->Execute(
             B("INSERT INTO server_procedures (name) VALUES ('test_scale'); "
               "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-              "direction, size) VALUES ('test_scale', 1, '@count', 3, 1, 0), "
-              "('test_scale', 2, '@factor', 5, 1, 0), ('test_scale', 3, '@product', 5, 2, 0), "
-              "('test_scale', 4, '@label', 202, 3, 20)"),
+              "direction, size) VALUES ('test_scale', 1, '@count', 3, 1, 0); "
+              "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+              "direction, size) VALUES ('test_scale', 2, '@factor', 5, 1, 0); "
+              "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+              "direction, size) VALUES ('test_scale', 3, '@product', 5, 2, 0); "
+              "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+              "direction, size) VALUES ('test_scale', 4, '@label', 202, 3, 20)"),
             nullptr, adCmdText);
     }
 

@@ -1,5 +1,6 @@
 #include "ado_test_support.h"
 #include "platform/ado/properties.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,8 @@ TEST_F(ConnectionTest, TheConnectStringReadBackHoldsCredentialsOnlyWhenPersisted
 }
 
 TEST_F(ConnectionTest, ExecuteRunsStatementsAndCountsTheirRows) {
+    // A server that takes several rows in one VALUES.
+    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", "10.00.1600");
     _ConnectionPtr connection = Open(m_db.ConnectString());
     connection->Execute(B("CREATE TABLE dbo.T (ID INT PRIMARY KEY, NAME NVARCHAR(20))"), nullptr,
                         adCmdText | adExecuteNoRecords);

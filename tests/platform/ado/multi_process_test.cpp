@@ -88,7 +88,9 @@ TEST(MultiProcess, ASecondProcessSeesCommittedRowsOnlyAndHasItsOwnSpid) {
 
     Child child(db.ConnectString(), [](_ConnectionPtr& connection) {
         connection->BeginTrans();
-        connection->Execute(B("INSERT INTO T VALUES (1), (2), (3)"), nullptr, adCmdText);
+        for (const char* insert :
+             {"INSERT INTO T VALUES (1)", "INSERT INTO T VALUES (2)", "INSERT INTO T VALUES (3)"})
+            connection->Execute(B(insert), nullptr, adCmdText);
         connection->CommitTrans();
         connection->BeginTrans();
         connection->Execute(B("INSERT INTO T VALUES (4)"), nullptr, adCmdText);

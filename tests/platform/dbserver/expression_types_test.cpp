@@ -441,7 +441,8 @@ TEST_P(ExpressionTypesTest, EveryWriteToACharacterTypeTakesTheServersForm) {
         Execute("INSERT INTO E (ID, NAME, V, W) SELECT 5, DT, D, K FROM E WHERE ID = 1");
         Execute("INSERT INTO E SELECT 6, DT AS x, RIGHTS, D, D, K, DT, DT y FROM E WHERE ID = 2");
         Execute("INSERT INTO E VALUES (7, CAST('20230105 12:05' AS datetime), NULL, NULL, NULL, "
-                "NULL, NULL, NULL), (8, CAST('20231215 00:59' AS datetime), NULL, NULL, NULL, "
+                "NULL, NULL, NULL)");
+        Execute("INSERT INTO E VALUES (8, CAST('20231215 00:59' AS datetime), NULL, NULL, NULL, "
                 "NULL, NULL, NULL)");
         Execute("INSERT INTO E (ID, NAME, V) SELECT 9, M, M FROM M WHERE ID = 2");
         Execute("INSERT INTO E (ID, NAME, V, W) SELECT 10, -D, -D * 2, (SELECT K FROM E WHERE "

@@ -46,14 +46,8 @@ protected:
 };
 
 TEST_F(FunctionTypesTest, EveryRegisteredFunctionHasItsResultType) {
-    CreateServerDatabase(m_dir.file("ORA.db"), "sales", "Secret-1", "oracle");
-    ConnectRequest oracle;
-    oracle.provider = "OraOLEDB.Oracle";
-    oracle.data_source = m_dir.file("ORA.db");
-    oracle.login = "sales";
-    oracle.password = "Secret-1";
     for (const bool is_oracle : {false, true}) {
-        ServerConnection connection(is_oracle ? oracle : Request());
+        ServerConnection connection(is_oracle ? OracleRequest() : Request());
         const std::set<std::string> names = Registered(connection);
         EXPECT_GT(names.size(), 5u); // the listing sees them
         for (const std::string& name : names) {

@@ -3,6 +3,7 @@
 // server's error and changes nothing, and the table keeps its other columns, indexes, triggers
 // and collations.
 #include "server_test_support.h"
+#include "support/scoped_variable.h"
 #include "support/stored_value.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ TEST_F(MSSqlAlterColumnTest, ValuesConvertToTheNewTypeOrTheAlterFails) {
          "SELECT count(*) FROM T", "1"},
         {"(1, 'ab')", "ALTER TABLE T ALTER COLUMN V char(4)", 0, "SELECT V + '|' FROM T", "ab  |"},
     };
+    // The rows are written by one VALUES, as the server takes it from version 10.
+    const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", "10.00.1600");
+    m_connection = Open();
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.values) + " " + c.alter);
         Run(*m_connection, "CREATE TABLE T (ID int, V varchar(10)); INSERT INTO T VALUES " +

@@ -354,8 +354,9 @@ TEST_F(MSSqlAnswersTest, ValuesThatDoNotFitAreRefused) {
 // wrote it: an expression of UPDATE or INSERT ... SELECT as a literal; nothing is changed.
 TEST_F(MSSqlAnswersTest, DatetimeColumnsRefuseTextsThatAreNoTimeFromExpressions) {
     Run(*m_connection, "CREATE TABLE DTS (ID int, DT datetime, V varchar(20))");
-    Run(*m_connection, "INSERT INTO DTS VALUES (1, '2024-01-01', 'hello'), "
-                       "(2, '2024-01-02', '1700-01-01'), (3, NULL, '2023-03-15')");
+    Run(*m_connection, "INSERT INTO DTS VALUES (1, '2024-01-01', 'hello'); "
+                       "INSERT INTO DTS VALUES (2, '2024-01-02', '1700-01-01'); "
+                       "INSERT INTO DTS VALUES (3, NULL, '2023-03-15')");
     struct Case {
         const char* statement;
         int native;
@@ -525,12 +526,14 @@ TEST_F(MSSqlAnswersTest, TypesKeepTheServersValues) {
     }
     // The aggregates of an int column are ints: the average of 1 and 2 is 1, a sum beyond the
     // int range fails, into a float column too.
-    Run(*m_connection, "INSERT INTO TV (ID, I) VALUES (2, 1), (3, 2), (4, -1), (5, -2)");
+    for (const char* row : {"2, 1", "3, 2", "4, -1", "5, -2"})
+        Run(*m_connection, std::string("INSERT INTO TV (ID, I) VALUES (") + row + ")");
     EXPECT_EQ(Single(*m_connection, "SELECT AVG(I) FROM TV WHERE ID IN (2, 3)"), "1");
     EXPECT_EQ(Single(*m_connection, "SELECT AVG(TV.I) FROM TV WHERE ID IN (4, 5)"), "-1");
     EXPECT_EQ(Single(*m_connection, "SELECT AVG(I) FROM TV WHERE ID > 100"), "(null)");
     EXPECT_EQ(Single(*m_connection, "SELECT SUM(I) FROM TV WHERE ID > 1"), "0");
-    Run(*m_connection, "INSERT INTO TV (ID, I) VALUES (6, 2000000000), (7, 2000000000)");
+    Run(*m_connection, "INSERT INTO TV (ID, I) VALUES (6, 2000000000); "
+                       "INSERT INTO TV (ID, I) VALUES (7, 2000000000)");
     EXPECT_EQ(FailureOf([&] {
                   Single(*m_connection, "SELECT SUM(I) FROM TV WHERE ID IN (6, 7)");
               }).native(),
@@ -562,8 +565,10 @@ TEST_F(MSSqlAnswersTest, AnAddedDefaultIsCheckedWhereItIsUsed) {
 TEST_F(MSSqlAnswersTest, TextsAndNumbersCompareAsTheServerConvertsThem) {
     Run(*m_connection, "CREATE TABLE NV (ID int, V varchar(10))");
     Run(*m_connection, "CREATE TABLE NT (ID int, N int)");
-    Run(*m_connection, "INSERT INTO NV VALUES (1, 'a'), (2, '7'), (3, '8')");
-    Run(*m_connection, "INSERT INTO NT VALUES (1, 10), (2, 20), (3, 30)");
+    for (const char* row : {"1, 'a'", "2, '7'", "3, '8'"})
+        Run(*m_connection, std::string("INSERT INTO NV VALUES (") + row + ")");
+    for (const char* row : {"1, 10", "2, 20", "3, 30"})
+        Run(*m_connection, std::string("INSERT INTO NT VALUES (") + row + ")");
     struct Refusal {
         const char* statement;
         int native;

@@ -137,8 +137,10 @@ TEST_F(OracleAnswersTest, AnEmptyTextPassedToAProcedureIsNull) {
     Run(m_connection, "INSERT INTO server_procedures (name) VALUES ('test_text_kind')");
     Run(m_connection,
         "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
-        "direction, size) VALUES ('test_text_kind', 1, 'P_TEXT', 200, 1, 20), "
-        "('test_text_kind', 2, 'P_KIND', 200, 2, 10)");
+        "direction, size) VALUES ('test_text_kind', 1, 'P_TEXT', 200, 1, 20)");
+    Run(m_connection,
+        "INSERT INTO server_procedure_parameters (procedure_name, ordinal, name, ado_type, "
+        "direction, size) VALUES ('test_text_kind', 2, 'P_KIND', 200, 2, 10)");
     struct Case {
         const char* text;
         const char* kind;
@@ -180,7 +182,9 @@ TEST_F(OracleAnswersTest, WritesThatDoNotFitAreRefusedWithNothingWritten) {
         {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', 1000)", nullptr, 1438},
         {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', -999.995)", nullptr, 1438},
         {"INSERT INTO T (ID, REQ) VALUES (12345678901, 'r')", nullptr, 1438},
-        {"INSERT INTO T (ID, REQ, AMOUNT) VALUES (9, 'r', 1), (10, 'r', 1000)", nullptr, 1438},
+        {"INSERT INTO T (ID, REQ, AMOUNT) SELECT 9, 'r', 1 FROM DUAL UNION ALL SELECT 10, 'r', "
+         "1000 FROM DUAL",
+         nullptr, 1438},
         {"UPDATE T SET NAME = 'abcdefghijk' WHERE ID = 9 OR ID = 2", nullptr, 12899},
         {"UPDATE T SET AMOUNT = AMOUNT * 1000 WHERE ID = 1", nullptr, 1438},
         // The shared tables of the set-up refuse the same way.

@@ -3,10 +3,14 @@
 // every form refused on purpose is refused, and what the engine alone would take is refused too.
 #include "server_test_support.h"
 
+#include "platform/dbserver/mssql_translator.h"
 #include "platform/dbserver/served_forms.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -111,6 +115,10 @@ const std::vector<Case> kMSSqlCases = {
      {"SET DATEFORMAT mdy"},
      "SELECT CONVERT(varchar(8), CAST('01/10/2023' AS datetime), 112)",
      "20230110"},
+    {"INSERT ... VALUES of several rows",
+     {"INSERT INTO W (ID, V) VALUES (30, 'p'), (31, 'q')"},
+     "SELECT COUNT(*) FROM W WHERE ID IN (30, 31)",
+     "2"},
 };
 
 const std::vector<Case> kOracleCases = {
@@ -222,6 +230,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
+    {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
+     "Incorrect syntax near ','."},
 };
 
 const std::vector<Refusal> kOracleRefusals = {
@@ -242,6 +252,8 @@ const std::vector<Refusal> kOracleRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+    {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
+     "ORA-00933"},
 };
 
 // The engine's functions that the translations call themselves, the module's own (vtl_) and the
@@ -272,17 +284,11 @@ const std::vector<EngineCall> kEngineCalls = {
 
 class ServedFormsTest : public ServerTest {
 protected:
-    ConnectRequest OracleRequest() {
-        CreateServerDatabase(m_dir.file("ORA.db"), "sales", "Secret-1", "oracle");
-        ConnectRequest oracle;
-        oracle.provider = "OraOLEDB.Oracle";
-        oracle.data_source = m_dir.file("ORA.db");
-        oracle.login = "sales";
-        oracle.password = "Secret-1";
-        return oracle;
-    }
-
-    static void Fill(ServerConnection& connection, NumberDialect dialect) {
+    // A connection of the dialect to its database, with T and W made and filled.
+    std::unique_ptr<ServerConnection> Filled(NumberDialect dialect) const {
+        auto made = std::make_unique<ServerConnection>(
+            dialect == NumberDialect::MSSql ? Request() : OracleRequest());
+        ServerConnection& connection = *made;
         if (dialect == NumberDialect::MSSql) {
             Run(connection, "CREATE TABLE T (ID int PRIMARY KEY, V varchar(20), N decimal(10,2), "
                             "D datetime)");
@@ -295,12 +301,22 @@ protected:
             Run(connection, "INSERT INTO T VALUES (1, 'a', 2.50, DATE '2023-01-01')");
         }
         Run(connection, "INSERT INTO T (ID, V) VALUES (2, 'b')");
+        return made;
     }
 
     // Every row of the dialect has a case that answers; every case answers or is refused as it
-    // says.
-    static void Walk(ServerConnection& connection, NumberDialect dialect,
-                     const std::vector<Case>& cases) {
+    // says. Walked on the latest server version a row of the dialect names, so that every row is
+    // served.
+    void Walk(NumberDialect dialect, const std::vector<Case>& cases) const {
+        int latest = 0;
+        for (const ServedForm& row : ServedForms()) {
+            if (IsOfDialect(row.dialects, dialect))
+                latest = std::max(latest, row.since);
+        }
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
+                                                  (std::to_string(latest) + ".00.0000").c_str());
+        const std::unique_ptr<ServerConnection> filled = Filled(dialect);
+        ServerConnection& connection = *filled;
         std::set<std::string> answered;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.form) + ": " + (c.query ? c.query : c.statements.back()));
@@ -331,9 +347,12 @@ protected:
     }
 
     // Every refused form of the dialect is asked for and refused, as its case says; nothing of
-    // them was done.
-    static void Refuse(ServerConnection& connection, NumberDialect dialect,
-                       const std::vector<Refusal>& refusals) {
+    // them was done. Refused by the server version reported without a setting.
+    void Refuse(NumberDialect dialect, const std::vector<Refusal>& refusals) const {
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION",
+                                                  std::string(kMSSqlDefaultVersion).c_str());
+        const std::unique_ptr<ServerConnection> filled = Filled(dialect);
+        ServerConnection& connection = *filled;
         std::set<std::string> asked;
         for (const Refusal& refusal : refusals) {
             SCOPED_TRACE(refusal.text);
@@ -354,23 +373,16 @@ protected:
 };
 
 TEST_F(ServedFormsTest, EveryMSSqlRowAnswersAsTheServer) {
-    auto connection = Open();
-    Fill(*connection, NumberDialect::MSSql);
-    Walk(*connection, NumberDialect::MSSql, kMSSqlCases);
+    Walk(NumberDialect::MSSql, kMSSqlCases);
 }
 
 TEST_F(ServedFormsTest, EveryOracleRowAnswersAsTheServer) {
-    ServerConnection connection(OracleRequest());
-    Fill(connection, NumberDialect::Oracle);
-    Walk(connection, NumberDialect::Oracle, kOracleCases);
+    Walk(NumberDialect::Oracle, kOracleCases);
 }
 
 TEST_F(ServedFormsTest, TheEnginesFunctionsAreServedOnlyWhereTheServerHasThem) {
     for (const NumberDialect dialect : {NumberDialect::MSSql, NumberDialect::Oracle}) {
-        auto connection = dialect == NumberDialect::MSSql
-                              ? Open()
-                              : std::make_unique<ServerConnection>(OracleRequest());
-        Fill(*connection, dialect);
+        const std::unique_ptr<ServerConnection> connection = Filled(dialect);
         std::set<std::string> called;
         for (const EngineCall& call : kEngineCalls) {
             SCOPED_TRACE(std::string(dialect == NumberDialect::MSSql ? "MS SQL: " : "Oracle: ") +
@@ -401,15 +413,52 @@ TEST_F(ServedFormsTest, TheEnginesFunctionsAreServedOnlyWhereTheServerHasThem) {
 }
 
 TEST_F(ServedFormsTest, MSSqlRefusesWhatNoRowServes) {
-    auto connection = Open();
-    Fill(*connection, NumberDialect::MSSql);
-    Refuse(*connection, NumberDialect::MSSql, kMSSqlRefusals);
+    Refuse(NumberDialect::MSSql, kMSSqlRefusals);
 }
 
 TEST_F(ServedFormsTest, OracleRefusesWhatNoRowServes) {
-    ServerConnection connection(OracleRequest());
-    Fill(connection, NumberDialect::Oracle);
-    Refuse(connection, NumberDialect::Oracle, kOracleRefusals);
+    Refuse(NumberDialect::Oracle, kOracleRefusals);
+}
+
+// An INSERT of several rows in one VALUES is served by MS SQL from version 10 and refused by
+// version 9 and by Oracle with their errors, nothing written; one row at a time is served by each.
+TEST_F(ServedFormsTest, SeveralValueRowsFollowTheReportedVersion) {
+    struct VersionCase {
+        NumberDialect dialect;
+        const char* version;
+        const char* values;
+        const char* rows;    // written
+        const char* refusal; // nullptr: served
+    };
+    const VersionCase cases[] = {
+        {NumberDialect::MSSql, "09.00.0000", "VALUES (1, 'x'), (2, 'y')", "0",
+         "Incorrect syntax near ','."},
+        {NumberDialect::MSSql, "09.00.0000", "VALUES (1, 'x')", "1", nullptr},
+        {NumberDialect::MSSql, "10.00.1600", "VALUES (1, 'x'), (2, 'y')", "2", nullptr},
+        {NumberDialect::MSSql, "11.00.2100", "VALUES (1, 'x'), (2, 'y'), (3, 'z')", "3", nullptr},
+        {NumberDialect::Oracle, "10.00.1600", "VALUES (1, 'x'), (2, 'y')", "0", "ORA-00933"},
+        {NumberDialect::Oracle, "10.00.1600", "VALUES (1, 'x')", "1", nullptr},
+    };
+    const ConnectRequest oracle = OracleRequest();
+    int table = 0;
+    for (const VersionCase& c : cases) {
+        const bool ms = c.dialect == NumberDialect::MSSql;
+        const std::string name = "VR" + std::to_string(++table);
+        const std::string insert = "INSERT INTO " + name + " (ID, V) " + c.values;
+        SCOPED_TRACE(std::string(ms ? "MS SQL " : "Oracle ") + c.version + ": " + insert);
+        const testsupport::ScopedVariable version("VANTREL_MSSQL_VERSION", c.version);
+        ServerConnection connection(ms ? Request() : oracle);
+        Run(connection, "CREATE TABLE " + name +
+                            (ms ? " (ID int, V varchar(20))" : " (ID NUMBER(10), V VARCHAR2(20))"));
+        if (c.refusal) {
+            const ServerError error = FailureOf([&] { Run(connection, insert); });
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+            EXPECT_EQ(error.native(), ms ? 102 : 933);
+        } else {
+            Run(connection, insert);
+        }
+        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM " + name), c.rows);
+    }
 }
 
 } // namespace

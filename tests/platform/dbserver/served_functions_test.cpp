@@ -132,16 +132,6 @@ constexpr Case kOracleCases[] = {
 
 class ServedFunctionsTest : public ServerTest {
 protected:
-    ConnectRequest OracleRequest() {
-        CreateServerDatabase(m_dir.file("ORA.db"), "sales", "Secret-1", "oracle");
-        ConnectRequest oracle;
-        oracle.provider = "OraOLEDB.Oracle";
-        oracle.data_source = m_dir.file("ORA.db");
-        oracle.login = "sales";
-        oracle.password = "Secret-1";
-        return oracle;
-    }
-
     // Every row of the dialect's table has a case, and every case answers.
     static void Walk(ServerConnection& connection, NumberDialect dialect,
                      std::span<const Case> cases, const std::string& query) {

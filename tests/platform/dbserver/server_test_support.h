@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the database server's tests: a new database "SALES" in the folder of server
-// "srv" below a temporary directory, connections to it as its login "owner", and helpers that
-// run a statement text for its first value or for the server's error.
+// "srv" below a temporary directory, connections to it as its login "owner", an Oracle database
+// beside it on request, and helpers that run a statement text for its first value or for the
+// server's error.
 
 #include "platform/dbserver/server_connection.h"
 #include "platform/dbserver/server_database.h"
@@ -41,6 +42,19 @@ protected:
 
     std::unique_ptr<ServerConnection> Open() const {
         return std::make_unique<ServerConnection>(Request());
+    }
+
+    // The request that connects to the Oracle database "ORA.db" of the temporary directory as
+    // its login "sales"; the database is made at the first call.
+    ConnectRequest OracleRequest() const {
+        ConnectRequest oracle;
+        oracle.provider = "OraOLEDB.Oracle";
+        oracle.data_source = m_dir.file("ORA.db");
+        oracle.login = "sales";
+        oracle.password = "Secret-1";
+        if (!std::filesystem::exists(oracle.data_source))
+            CreateServerDatabase(oracle.data_source, oracle.login, oracle.password, "oracle");
+        return oracle;
     }
 
     static ServerError FailureOf(const std::function<void()>& action) {
