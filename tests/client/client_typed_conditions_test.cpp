@@ -70,6 +70,9 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {"QELKEY / 2 = 75 AND NAME = 'Delete demo'", "Delete demo", false},
             // A name is no number.
             {"NAME IN (5, 'Delete demo')", "Delete demo", true},
+            // A subquery of two rows as the first value of a list.
+            {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
+             "Delete demo", true},
         };
         for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);

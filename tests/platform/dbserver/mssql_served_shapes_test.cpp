@@ -80,6 +80,8 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 512},
         {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 512},
         {"DELETE FROM P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 512},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'), 7)", 512},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'))", 512},
         {"SELECT ISNULL((SELECT AMT FROM P), 0)", 512},
         // LEFT and RIGHT of a negative length.
         {"DELETE FROM P WHERE LEFT(V, ID - 3) = ''", 536},

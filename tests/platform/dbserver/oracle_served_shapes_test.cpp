@@ -102,6 +102,7 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
         {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 1427},
         {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 1427},
         {"DELETE P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 1427},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'), 7)", 1427},
         // A DATE against a number, NULLIF of a text and a number.
         {"DELETE FROM P WHERE DT > 45199", 932},
         {"DELETE FROM P WHERE 45199 <= DT", 932},
