@@ -45,8 +45,8 @@ bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 // The statement row of the dialect that the database action runs; nullptr when none serves it.
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
-// of the engine's own that the translations would pass on with the engine's meaning: "==" and
-// LIMIT with its count. Throws ServerError.
+// of the engine's own that the translations would pass on with the engine's meaning: "==",
+// LIMIT with its count, and COLLATE outside a column's definition. Throws ServerError.
 void RefuseEngineForms(const StatementItems& items);
 
 // Whether a translation of the dialect calls the engine's function of that name itself (case

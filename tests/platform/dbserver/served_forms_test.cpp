@@ -212,6 +212,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
+    {"COLLATE", "SELECT COUNT(*) FROM T WHERE V > 'Z' COLLATE BINARY", kNotServed},
+    {"COLLATE", "DELETE FROM T WHERE V LIKE '[^a-c]%' COLLATE Latin1_General_BIN", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
 };
 
@@ -232,6 +234,7 @@ const std::vector<Refusal> kOracleRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+    {"COLLATE", "UPDATE T SET V = 'x' WHERE V = 'A' COLLATE NOCASE", kNotServed},
 };
 
 class ServedFormsTest : public ServerTest {
