@@ -1296,6 +1296,11 @@ private:
     }
 
     void Mark(size_t begin, size_t end, const std::string& type) {
+        const size_t marked_end = m_typing.conversion_ends[begin];
+        if (marked_end != kNoItem && marked_end != end) {
+            m_typing.nested_conversions[{begin, end}] = type;
+            return;
+        }
         m_typing.conversions[begin] = type;
         m_typing.conversion_ends[begin] = end;
     }

@@ -340,6 +340,9 @@ TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
         // A text beside a datetime in + converts to a datetime.
         {"SELECT 'Date: ' + DT FROM P WHERE ID = 1", nullptr, 241},
         {"SELECT '19000102' + DT FROM P WHERE ID = 1", "2000-01-02 00:00:00", 0},
+        // ... also where the sum is matched by LIKE as its text.
+        {"SELECT COUNT(*) FROM P WHERE 'x' + DT LIKE '%'", nullptr, 241},
+        {"SELECT COUNT(*) FROM P WHERE '19000102' + DT LIKE 'Jan  2 2000%'", "1", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
