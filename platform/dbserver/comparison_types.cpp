@@ -311,6 +311,19 @@ private:
         };
         if (mssql && At(k).Is("/") && (fraction(a) || fraction(b)))
             Mark(k, k + 1, std::string(kFractionQuotient));
+        // The server has no remainder of a float or a real.
+        const auto floating = [](const OperandType& type) {
+            return type.kind == Kind::Number && IsOneOf(TypeName(type.number), {"float", "real"});
+        };
+        if (mssql && At(k).Is("%") && (floating(a) || floating(b))) {
+            const auto name = [](const OperandType& type) {
+                return std::string(type.kind == Kind::Number ? TypeName(type.number) : "varchar");
+            };
+            throw ServerError(ErrorKind::Conversion,
+                              "The data types " + name(a) + " and " + name(b) +
+                                  " are incompatible in the modulo operator.",
+                              402);
+        }
         // A sum, difference or product of exact types (a decimal, numeric or money term beside
         // another or an integer) is reckoned in decimal, as the server does: 0.10 * 3 is 0.3.
         const auto exact = [](const OperandType& type) {

@@ -70,6 +70,10 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {"QELKEY / 2 = 75 AND NAME = 'Delete demo'", "Delete demo", false},
             // A name is no number.
             {"NAME IN (5, 'Delete demo')", "Delete demo", true},
+            // Every key is a whole number: its remainder of 0.1 is 0, reckoned in decimal.
+            {std::string(oracle ? "MOD(QELKEY, 0.1)" : "QELKEY % 0.1") +
+                 " <> 0 AND NAME = 'Delete demo'",
+             "Delete demo", false},
             // A subquery of two rows as the first value of a list.
             {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
              "Delete demo", true},

@@ -146,6 +146,12 @@ TEST_F(MSSqlServedShapesTest, ExactTypesAreReckonedInDecimal) {
         // A float is reckoned as a float: 151 * 0.1 is not 15.1 there.
         {"F * 0.1 = 15.1", "0"},
         // LIKE matches a number as the server writes it into a text.
+        // A remainder of exact types is reckoned in decimal too.
+        {"K % 0.1 = 0", "1"},
+        {"K % 0.7 = 0.5", "1"},
+        {"-K % 0.7 = -0.5", "1"},
+        {"M % 0.03 = 0.01", "1"},
+        {"ID % 2 = 1", "1"},
         {"K LIKE '151.00000'", "1"},
         {"M LIKE '%.10'", "1"},
     };
@@ -155,6 +161,12 @@ TEST_F(MSSqlServedShapesTest, ExactTypesAreReckonedInDecimal) {
                   c.rows);
     }
     Run(*m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    Run(*m_connection, "DELETE FROM X WHERE K % 0.1 <> 0");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM X"), "1");
+    // The server has no remainder of a float.
+    const ServerError error =
+        FailureOf([&] { Run(*m_connection, "DELETE FROM X WHERE F % 2 = 1"); });
+    EXPECT_EQ(error.native(), 402) << error.what();
     EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM X"), "1");
 }
 

@@ -66,7 +66,8 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
     Run(m_connection, "INSERT INTO X VALUES (1, 151, 0.10)");
     for (const char* condition :
          {"K * 0.1 = 15.1", "M * 3 = 0.3", "M + 0.2 = 0.3", "M + M + M = 0.3", "0.3 - M - M = M",
-          "K * M = 15.1", "3 * M = 0.3"}) {
+          "K * M = 15.1", "3 * M = 0.3", "MOD(K, 0.1) = 0", "MOD(K, 0.7) = 0.5",
+          "MOD(-K, 0.7) = -0.5", "MOD(M, 0.03) = 0.01", "MOD(K, 0) = K"}) {
         SCOPED_TRACE(condition);
         EXPECT_EQ(First(std::string("SELECT COUNT(*) FROM X WHERE ") + condition), "1");
     }
@@ -78,6 +79,7 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
     EXPECT_NE(failure.description.find("not served by this personality"), std::string::npos)
         << failure.description;
     Run(m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    Run(m_connection, "DELETE FROM X WHERE MOD(K, 0.1) <> 0");
     EXPECT_EQ(First("SELECT COUNT(*) FROM X"), "1");
 }
 
