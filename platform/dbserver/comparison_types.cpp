@@ -717,8 +717,29 @@ private:
         }
         for (size_t k = begin; k < end; k = m_items.Skip(k)) {
             if (m_items.IsWord(k, end, "SELECT"))
-                assign(SelectedValues(k, end));
+                assign(InsertedValues(k, end));
         }
+    }
+
+    // The values that the SELECT at item select gives an INSERT: its selected values, or for
+    // SELECT * (or alias.*) from one derived table those of the derived table's query.
+    std::vector<std::pair<size_t, size_t>> InsertedValues(size_t select, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> values = SelectedValues(select, end);
+        if (values.size() != 1 || values.front().second <= values.front().first)
+            return values;
+        const size_t from = values.front().second;
+        if (!At(from - 1).Is("*") || !m_items.IsWord(from, end, "FROM") ||
+            !m_items.IsSymbol(from + 1, end, "(") || !m_items.IsWord(from + 2, end, "SELECT"))
+            return values;
+        const size_t close = m_items.Match(from + 1);
+        size_t after = m_items.IsWord(close + 1, end, "AS") ? close + 2 : close + 1;
+        if (after < end && At(after).IsName() && !m_keyword(after))
+            ++after;
+        if (m_items.IsSymbol(after, end, ",") ||
+            (after < end && At(after).kind == TokenKind::Word &&
+             IsOneOf(At(after).text, {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS"})))
+            return values; // the star of several tables
+        return InsertedValues(from + 2, close);
     }
 
     // The first item of the columns of SELECT [DISTINCT | ALL] [TOP n [PERCENT] [WITH TIES]] at
@@ -1732,6 +1753,10 @@ private:
             const bool list = At(k).Is("FROM");
             if (!(list || At(k).Is("JOIN") || At(k).Is("UPDATE") || At(k).Is("INTO") ||
                   (At(k).Is("DELETE") && !m_items.IsWord(k + 1, m_end, "FROM"))))
+                continue;
+            // The table an INSERT writes is no table of its query or values: a name there is
+            // a column of the query's tables (a derived table's alias of that name too).
+            if (At(k).Is("INTO") && k > m_begin && m_items.IsWord(k - 1, m_end, "INSERT"))
                 continue;
             size_t name = k + 1;
             if (m_items.IsWord(name, m_end, "TOP")) { // UPDATE TOP (n) [PERCENT] table

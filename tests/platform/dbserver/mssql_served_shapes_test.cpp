@@ -188,6 +188,17 @@ TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
     EXPECT_EQ(
         FailureOf([&] { Single(*m_connection, "SELECT CAST('40000' AS datetime)"); }).native(),
         241);
+    // So do the values of a derived table, also by a name of the written table's columns or a
+    // star.
+    for (const auto& c :
+         {std::pair{"INSERT INTO P (ID, AMT) SELECT 17, AMT FROM (SELECT '1.5' AS AMT) d", 245},
+          std::pair{"INSERT INTO P (ID, DT) SELECT 17, DT FROM (SELECT '40000' AS DT) d", 241},
+          std::pair{"INSERT INTO P (ID, AMT) SELECT * FROM (SELECT 17 AS a, '1.5' AS b) d", 245},
+          std::pair{"INSERT INTO P (ID, DT) SELECT d.* FROM (SELECT 17 AS a, '40000' AS b) d",
+                    241}}) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.first); }).native(), c.second);
+    }
     EXPECT_EQ(Rows(), "4");
     Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 14, '2023'");
     Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 15, ' 7 ' UNION ALL SELECT 16, '8'");

@@ -86,9 +86,13 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
 TEST_F(OracleServedShapesTest, EveryWriteIntoADateStoresTheDate) {
     Run(m_connection, "INSERT INTO P (ID, DT) VALUES (6, '2023-9-30')");
     Run(m_connection, "INSERT INTO P (ID, DT) SELECT 7, '2023-9-30' FROM DUAL");
-    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "3");
+    // ... also from a derived table, by a name of the written table's columns or a star.
+    Run(m_connection, "INSERT INTO P (ID, DT) SELECT ID, DT FROM (SELECT 8 ID, '2023-9-30' DT "
+                      "FROM DUAL)");
+    Run(m_connection, "INSERT INTO P (ID, DT) SELECT * FROM (SELECT 9, '2023-9-30' FROM DUAL)");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "5");
     Run(m_connection, "DELETE FROM P WHERE DT > DATE '2023-09-30'");
-    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "5");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "7");
     const Failure failure =
         FailureOf([&] { Run(m_connection, "INSERT INTO P (ID, AMT) VALUES (8, 'x1')"); });
     EXPECT_EQ(failure.native, 1722) << failure.description;
