@@ -52,6 +52,10 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
         // money, smallmoney and bit of a text that holds one.
         {"SELECT CAST('12.5' AS money)", "12.5"},
         {"SELECT CAST(' 3.14159 ' AS smallmoney)", "3.1416"},
+        {"SELECT CAST('-3.14155' AS money)", "-3.1416"},
+        {"SELECT CAST('+.5' AS money)", "0.5"},
+        {"SELECT CAST('922337203685477.5807' AS money) > 922337203685477", "1"},
+        {"SELECT CAST('-214748.3648' AS smallmoney)", "-214748.3648"},
         {"SELECT CAST('true' AS bit)", "1"},
         {"SELECT CAST('FALSE' AS bit)", "0"},
         {"SELECT CAST(5 AS bit)", "1"},
@@ -90,6 +94,13 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CAST(V AS money) = 0", 235},
         {"DELETE FROM P WHERE CAST(V AS smallmoney) = 12", 235},
         {"DELETE FROM P WHERE CAST(V AS bit) = 0", 245},
+        {"DELETE FROM P WHERE ID = 1 AND CAST(REPLACE(V, 'abc', '1e3') AS money) = 1000", 235},
+        // money and smallmoney beyond their ranges.
+        {"DELETE FROM P WHERE CAST('922337203685477.5808' AS money) > 0", 8115},
+        {"DELETE FROM P WHERE CAST('-922337203685477.58085' AS money) < 0", 8115},
+        {"DELETE FROM P WHERE CAST('214748.3648' AS smallmoney) > 0", 8115},
+        {"DELETE FROM P WHERE CAST(AMT * 10000 AS smallmoney) > 0", 8115},
+        {"DELETE FROM P WHERE CAST(1e15 AS money) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
     };
