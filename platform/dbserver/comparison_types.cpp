@@ -1501,12 +1501,38 @@ private:
         return reference ? DeclaredType(reference->first, reference->second) : std::nullopt;
     }
 
+    // A name of no table inside a subquery, found in the query that holds it first, then
+    // outwards, as the server finds it: a table of the subquery, or a derived table of it that
+    // names it, hides the outer tables' column of that name. None where no query holding it
+    // has it (a name of the statement's own tables).
+    std::optional<OperandType> ScopedColumn(size_t column) const {
+        for (size_t open = EnclosingQuery(column); open != kNoItem; open = EnclosingQuery(open)) {
+            std::pair<size_t, size_t> derived{kNoItem, kNoItem};
+            const std::vector<std::string> tables =
+                QueryTables(open + 1, m_items.Match(open), derived, column);
+            if (!tables.empty())
+                if (auto declared = m_types.DeclaredType(tables, m_stored_name(column)))
+                    return OfDeclaredColumn(*declared);
+            if (derived.first != kNoItem) {
+                const OperandType type = TypeOf(derived.first, derived.second);
+                OperandType result = ResultOf(type);
+                result.padded = type.padded;
+                result.named = true;
+                return result;
+            }
+        }
+        return std::nullopt;
+    }
+
     // A column reference alone.
     OperandType OfColumn(size_t begin, size_t end) const {
         const auto reference = ColumnReference(begin, end);
         if (!reference)
             return OperandType();
         const auto [column, qualifier] = *reference;
+        if (qualifier == kNoItem)
+            if (auto scoped = ScopedColumn(column))
+                return *scoped;
         const auto declared = DeclaredType(column, qualifier);
         if (!declared) {
             if (m_dialect == NumberDialect::Oracle && qualifier != kNoItem &&
@@ -1514,18 +1540,23 @@ private:
                 return Number("number");
             return OfDerivedColumn(column, qualifier);
         }
+        return OfDeclaredColumn(*declared);
+    }
+
+    // A column of a table of that declared type.
+    OperandType OfDeclaredColumn(const std::string& declared) const {
         // A column without a declared type is one of a table made outside the personalities
         // (the servers have none such): its values compare as they are stored, as it asks.
-        if (declared->empty()) {
+        if (declared.empty()) {
             OperandType stored;
             stored.kind = OperandType::Kind::Stored;
             return stored;
         }
-        OperandType type = OfDeclared(*declared);
+        OperandType type = OfDeclared(declared);
         type.column = true;
         type.named = true;
         type.padded =
-            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(*declared), {"CHAR", "NCHAR"});
+            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(declared), {"CHAR", "NCHAR"});
         return type;
     }
 
@@ -1814,6 +1845,73 @@ private:
         if (tables.empty())
             return std::nullopt;
         return m_types.DeclaredType(tables, m_stored_name(column));
+    }
+
+    // The "(" of the innermost query (a parenthesized SELECT) that holds the item, kNoItem when
+    // none does.
+    size_t EnclosingQuery(size_t item) const {
+        size_t depth = 0;
+        for (size_t k = item; k-- > m_begin;) {
+            if (m_items.IsSymbol(k, m_end, ")"))
+                ++depth;
+            else if (m_items.IsSymbol(k, m_end, "(")) {
+                if (depth > 0) {
+                    --depth;
+                    continue;
+                }
+                if (m_items.IsWord(k + 1, m_end, "SELECT"))
+                    return k;
+            }
+        }
+        return kNoItem;
+    }
+
+    // The tables that the FROM and JOIN clauses of the query [begin, end) name, not those of its
+    // subqueries; derived set to the member (without its alias) of a derived table of it that
+    // names the column at item column, when one does.
+    std::vector<std::string> QueryTables(size_t begin, size_t end,
+                                         std::pair<size_t, size_t>& derived, size_t column) const {
+        std::vector<std::string> tables;
+        const std::string name = LowerCase1252(m_stored_name(column));
+        for (size_t k = begin; k < end; k = m_items.Skip(k)) {
+            if (!m_items.IsWord(k, end, "FROM") && !m_items.IsWord(k, end, "JOIN") &&
+                !m_items.IsSymbol(k, end, ","))
+                continue;
+            const size_t at = k + 1;
+            if (m_items.IsSymbol(at, end, "(") && m_items.IsWord(at + 1, end, "SELECT")) {
+                if (column > at && column < m_items.Match(at))
+                    continue; // the derived table the name stands in sees no sibling
+                for (const auto& [member, member_end] : SelectList(at + 1, m_items.Match(at))) {
+                    const auto [expression_end, output] = MemberName(member, member_end);
+                    if (derived.first == kNoItem && output != kNoItem &&
+                        LowerCase1252(m_stored_name(output)) == name)
+                        derived = {member, expression_end};
+                }
+                continue;
+            }
+            // A comma lists tables only after FROM at this depth.
+            if (m_items.IsSymbol(k, end, ",")) {
+                size_t clause = k, depth = 0;
+                while (clause-- > begin) {
+                    if (m_items.IsSymbol(clause, end, ")"))
+                        ++depth;
+                    else if (m_items.IsSymbol(clause, end, "(") && depth > 0)
+                        --depth;
+                    else if (depth == 0 && At(clause).kind == TokenKind::Word &&
+                             m_keyword(clause) && !At(clause).Is("AS"))
+                        break;
+                }
+                if (clause < begin || clause == kNoItem || !m_items.IsWord(clause, end, "FROM"))
+                    continue;
+            }
+            if (at >= end || !At(at).IsName() || m_keyword(at))
+                continue;
+            size_t last = at;
+            while (m_items.IsSymbol(last + 1, end, ".") && last + 2 < end && At(last + 2).IsName())
+                last += 2;
+            tables.push_back(m_stored_name(last));
+        }
+        return tables;
     }
 
     const StatementItems& m_items;

@@ -75,6 +75,8 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
 }
 
 TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
+    Run(*m_connection, "CREATE TABLE HT (AMT varchar(10), DT varchar(20))");
+    Run(*m_connection, "INSERT INTO HT VALUES ('1.5', '40000')");
     struct Case {
         const char* statement;
         int native;
@@ -103,6 +105,11 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CAST(1e15 AS money) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
+        // A subquery's name is its own table's column before the outer table's.
+        {"UPDATE P SET AMT = (SELECT AMT FROM HT) WHERE ID = 5", 245},
+        {"UPDATE P SET DT = (SELECT DT FROM HT) WHERE ID = 5", 241},
+        {"UPDATE P SET AMT = (SELECT AMT FROM (SELECT '1.5' AS AMT) d) WHERE ID = 5", 245},
+        {"DELETE FROM P WHERE AMT IN (SELECT AMT FROM HT)", 245},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);

@@ -90,7 +90,10 @@ TEST_F(OracleServedShapesTest, EveryWriteIntoADateStoresTheDate) {
     Run(m_connection, "INSERT INTO P (ID, DT) SELECT ID, DT FROM (SELECT 8 ID, '2023-9-30' DT "
                       "FROM DUAL)");
     Run(m_connection, "INSERT INTO P (ID, DT) SELECT * FROM (SELECT 9, '2023-9-30' FROM DUAL)");
-    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "5");
+    // ... and so does a subquery's own column of the written column's name.
+    Run(m_connection,
+        "UPDATE P SET DT = (SELECT DT FROM (SELECT '2023-9-30' DT FROM DUAL)) WHERE ID = 5");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "6");
     Run(m_connection, "DELETE FROM P WHERE DT > DATE '2023-09-30'");
     EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "7");
     const Failure failure =
