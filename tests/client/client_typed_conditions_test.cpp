@@ -155,3 +155,31 @@ TEST(ClientTypedConditionsTest, AJoinComparesTextsWithoutTrailingBlanks) {
 }
 
 } // namespace
+
+namespace {
+
+// A name inside a subquery is the column of the subquery's own table, as on the server: a list
+// of numbers beside the record's name converts the name, which holds none, and the loop that
+// deletes fails and deletes nothing.
+TEST(ClientTypedConditionsTest, ASubqueryNameIsItsOwnTablesColumn) {
+    std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+    const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kDemoPassword);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.database_file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE HK (NAME int); INSERT INTO HK VALUES (5)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const clienttest::ClientRun run =
+        RunAsDemo({"call", "___ShellnoSubst",
+                   "___ForAllRela(db=ELEMENT \"NAME = 'Delete demo' AND NAME NOT IN (SELECT NAME "
+                   "FROM HK)\" ___DeleteRecord 2)"},
+                  kDemoPassword);
+    EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    const clienttest::ClientRun kept =
+        RunAsDemo({"select", "ELEMENT", "NAME = 'Delete demo'"}, kDemoPassword);
+    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+}
+
+} // namespace
