@@ -74,6 +74,10 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {std::string(oracle ? "MOD(QELKEY, 0.1)" : "QELKEY % 0.1") +
                  " <> 0 AND NAME = 'Delete demo'",
              "Delete demo", false},
+            // A position before the first character gives no characters (Oracle: NULL).
+            {std::string("NAME = 'Delete demo' AND ") +
+                 (oracle ? "SUBSTR(NAME, -100) IS NOT NULL" : "SUBSTRING(NAME, -100, 2) <> ''"),
+             "Delete demo", false},
             // A subquery of two rows as the first value of a list.
             {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
              "Delete demo", true},

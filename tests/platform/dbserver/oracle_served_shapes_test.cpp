@@ -50,6 +50,12 @@ TEST_F(OracleServedShapesTest, ValuesAnswerAsOracle) {
         {"SELECT NVL(SUBSTR('abc', 2, 0), 'null') FROM DUAL", "null"},
         {"SELECT NVL(SUBSTR('abc', 3, -1), 'null') FROM DUAL", "null"},
         {"SELECT NVL(SUBSTR('abc', 2, 0.5), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', -4), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', -5, 3), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', 4), 'null') FROM DUAL", "null"},
+        {"SELECT SUBSTR('abc', -3) FROM DUAL", "abc"},
+        {"SELECT SUBSTR('abc', 2.9, 1.9) FROM DUAL", "b"},
+        {"SELECT SUBSTR('Pr\xFC" "fung', -5, 2) FROM DUAL", "\xFC" "f"}, // in code page 1252
         {"SELECT COUNT(*) FROM P WHERE SUBSTR(V, 2, INSTR(V, '-') - 1) IS NULL", "3"},
         // NULLIF of one type family.
         {"SELECT NVL(NULLIF(AMT, 10), -1) FROM P WHERE ID = 1", "-1"},
