@@ -1,5 +1,6 @@
 #include "platform/dbserver/checked_math.h"
 
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/oracle_calendar_functions.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
@@ -86,8 +87,8 @@ template <class Server> void DivisorFunction(sqlite3_context* context, int, sqli
 }
 
 // vtl_mod(a, b): a % b as MS SQL Server computes it: the remainder of integers as an integer, of
-// decimals with their fraction (7 % 1.5 is 1.0, not SQLite's remainder of the integer parts); a
-// divisor of zero fails the statement.
+// decimals with their fraction, reckoned in decimal (7 % 1.5 is 1.0, not SQLite's remainder of
+// the integer parts); a divisor of zero fails the statement.
 void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
@@ -110,7 +111,9 @@ void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
     if (b == 0)
         return FailFunction(context, MSSql::DivideByZero());
-    sqlite3_result_double(context, std::fmod(a, b));
+    // Decimals in decimal: 151 % 0.1 is 0, where the floats' remainder is nearly 0.1.
+    const std::optional<double> exact = DecimalRemainder(OperandOf(argv[0]), OperandOf(argv[1]));
+    sqlite3_result_double(context, exact ? *exact : std::fmod(a, b));
 }
 
 // The functions whose domain is checked; a function gives none for arguments outside it.

@@ -311,6 +311,19 @@ private:
         };
         if (mssql && At(k).Is("/") && (fraction(a) || fraction(b)))
             Mark(k, k + 1, std::string(kFractionQuotient));
+        // The server has no remainder of a float or a real.
+        const auto floating = [](const OperandType& type) {
+            return type.kind == Kind::Number && IsOneOf(TypeName(type.number), {"float", "real"});
+        };
+        if (mssql && At(k).Is("%") && (floating(a) || floating(b))) {
+            const auto name = [](const OperandType& type) {
+                return std::string(type.kind == Kind::Number ? TypeName(type.number) : "varchar");
+            };
+            throw ServerError(ErrorKind::Conversion,
+                              "The data types " + name(a) + " and " + name(b) +
+                                  " are incompatible in the modulo operator.",
+                              402);
+        }
         // A sum, difference or product of exact types (a decimal, numeric or money term beside
         // another or an integer) is reckoned in decimal, as the server does: 0.10 * 3 is 0.3.
         const auto exact = [](const OperandType& type) {
@@ -704,8 +717,29 @@ private:
         }
         for (size_t k = begin; k < end; k = m_items.Skip(k)) {
             if (m_items.IsWord(k, end, "SELECT"))
-                assign(SelectedValues(k, end));
+                assign(InsertedValues(k, end));
         }
+    }
+
+    // The values that the SELECT at item select gives an INSERT: its selected values, or for
+    // SELECT * (or alias.*) from one derived table those of the derived table's query.
+    std::vector<std::pair<size_t, size_t>> InsertedValues(size_t select, size_t end) const {
+        std::vector<std::pair<size_t, size_t>> values = SelectedValues(select, end);
+        if (values.size() != 1 || values.front().second <= values.front().first)
+            return values;
+        const size_t from = values.front().second;
+        if (!At(from - 1).Is("*") || !m_items.IsWord(from, end, "FROM") ||
+            !m_items.IsSymbol(from + 1, end, "(") || !m_items.IsWord(from + 2, end, "SELECT"))
+            return values;
+        const size_t close = m_items.Match(from + 1);
+        size_t after = m_items.IsWord(close + 1, end, "AS") ? close + 2 : close + 1;
+        if (after < end && At(after).IsName() && !m_keyword(after))
+            ++after;
+        if (m_items.IsSymbol(after, end, ",") ||
+            (after < end && At(after).kind == TokenKind::Word &&
+             IsOneOf(At(after).text, {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS"})))
+            return values; // the star of several tables
+        return InsertedValues(from + 2, close);
     }
 
     // The first item of the columns of SELECT [DISTINCT | ALL] [TOP n [PERCENT] [WITH TIES]] at
@@ -1296,6 +1330,11 @@ private:
     }
 
     void Mark(size_t begin, size_t end, const std::string& type) {
+        const size_t marked_end = m_typing.conversion_ends[begin];
+        if (marked_end != kNoItem && marked_end != end) {
+            m_typing.nested_conversions[{begin, end}] = type;
+            return;
+        }
         m_typing.conversions[begin] = type;
         m_typing.conversion_ends[begin] = end;
     }
@@ -1462,12 +1501,38 @@ private:
         return reference ? DeclaredType(reference->first, reference->second) : std::nullopt;
     }
 
+    // A name of no table inside a subquery, found in the query that holds it first, then
+    // outwards, as the server finds it: a table of the subquery, or a derived table of it that
+    // names it, hides the outer tables' column of that name. None where no query holding it
+    // has it (a name of the statement's own tables).
+    std::optional<OperandType> ScopedColumn(size_t column) const {
+        for (size_t open = EnclosingQuery(column); open != kNoItem; open = EnclosingQuery(open)) {
+            std::pair<size_t, size_t> derived{kNoItem, kNoItem};
+            const std::vector<std::string> tables =
+                QueryTables(open + 1, m_items.Match(open), derived, column);
+            if (!tables.empty())
+                if (auto declared = m_types.DeclaredType(tables, m_stored_name(column)))
+                    return OfDeclaredColumn(*declared);
+            if (derived.first != kNoItem) {
+                const OperandType type = TypeOf(derived.first, derived.second);
+                OperandType result = ResultOf(type);
+                result.padded = type.padded;
+                result.named = true;
+                return result;
+            }
+        }
+        return std::nullopt;
+    }
+
     // A column reference alone.
     OperandType OfColumn(size_t begin, size_t end) const {
         const auto reference = ColumnReference(begin, end);
         if (!reference)
             return OperandType();
         const auto [column, qualifier] = *reference;
+        if (qualifier == kNoItem)
+            if (auto scoped = ScopedColumn(column))
+                return *scoped;
         const auto declared = DeclaredType(column, qualifier);
         if (!declared) {
             if (m_dialect == NumberDialect::Oracle && qualifier != kNoItem &&
@@ -1475,18 +1540,23 @@ private:
                 return Number("number");
             return OfDerivedColumn(column, qualifier);
         }
+        return OfDeclaredColumn(*declared);
+    }
+
+    // A column of a table of that declared type.
+    OperandType OfDeclaredColumn(const std::string& declared) const {
         // A column without a declared type is one of a table made outside the personalities
         // (the servers have none such): its values compare as they are stored, as it asks.
-        if (declared->empty()) {
+        if (declared.empty()) {
             OperandType stored;
             stored.kind = OperandType::Kind::Stored;
             return stored;
         }
-        OperandType type = OfDeclared(*declared);
+        OperandType type = OfDeclared(declared);
         type.column = true;
         type.named = true;
         type.padded =
-            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(*declared), {"CHAR", "NCHAR"});
+            m_dialect == NumberDialect::Oracle && IsOneOf(TypeName(declared), {"CHAR", "NCHAR"});
         return type;
     }
 
@@ -1715,6 +1785,10 @@ private:
             if (!(list || At(k).Is("JOIN") || At(k).Is("UPDATE") || At(k).Is("INTO") ||
                   (At(k).Is("DELETE") && !m_items.IsWord(k + 1, m_end, "FROM"))))
                 continue;
+            // The table an INSERT writes is no table of its query or values: a name there is
+            // a column of the query's tables (a derived table's alias of that name too).
+            if (At(k).Is("INTO") && k > m_begin && m_items.IsWord(k - 1, m_end, "INSERT"))
+                continue;
             size_t name = k + 1;
             if (m_items.IsWord(name, m_end, "TOP")) { // UPDATE TOP (n) [PERCENT] table
                 name = m_items.Skip(name + 1);
@@ -1771,6 +1845,73 @@ private:
         if (tables.empty())
             return std::nullopt;
         return m_types.DeclaredType(tables, m_stored_name(column));
+    }
+
+    // The "(" of the innermost query (a parenthesized SELECT) that holds the item, kNoItem when
+    // none does.
+    size_t EnclosingQuery(size_t item) const {
+        size_t depth = 0;
+        for (size_t k = item; k-- > m_begin;) {
+            if (m_items.IsSymbol(k, m_end, ")"))
+                ++depth;
+            else if (m_items.IsSymbol(k, m_end, "(")) {
+                if (depth > 0) {
+                    --depth;
+                    continue;
+                }
+                if (m_items.IsWord(k + 1, m_end, "SELECT"))
+                    return k;
+            }
+        }
+        return kNoItem;
+    }
+
+    // The tables that the FROM and JOIN clauses of the query [begin, end) name, not those of its
+    // subqueries; derived set to the member (without its alias) of a derived table of it that
+    // names the column at item column, when one does.
+    std::vector<std::string> QueryTables(size_t begin, size_t end,
+                                         std::pair<size_t, size_t>& derived, size_t column) const {
+        std::vector<std::string> tables;
+        const std::string name = LowerCase1252(m_stored_name(column));
+        for (size_t k = begin; k < end; k = m_items.Skip(k)) {
+            if (!m_items.IsWord(k, end, "FROM") && !m_items.IsWord(k, end, "JOIN") &&
+                !m_items.IsSymbol(k, end, ","))
+                continue;
+            const size_t at = k + 1;
+            if (m_items.IsSymbol(at, end, "(") && m_items.IsWord(at + 1, end, "SELECT")) {
+                if (column > at && column < m_items.Match(at))
+                    continue; // the derived table the name stands in sees no sibling
+                for (const auto& [member, member_end] : SelectList(at + 1, m_items.Match(at))) {
+                    const auto [expression_end, output] = MemberName(member, member_end);
+                    if (derived.first == kNoItem && output != kNoItem &&
+                        LowerCase1252(m_stored_name(output)) == name)
+                        derived = {member, expression_end};
+                }
+                continue;
+            }
+            // A comma lists tables only after FROM at this depth.
+            if (m_items.IsSymbol(k, end, ",")) {
+                size_t clause = k, depth = 0;
+                while (clause-- > begin) {
+                    if (m_items.IsSymbol(clause, end, ")"))
+                        ++depth;
+                    else if (m_items.IsSymbol(clause, end, "(") && depth > 0)
+                        --depth;
+                    else if (depth == 0 && At(clause).kind == TokenKind::Word &&
+                             m_keyword(clause) && !At(clause).Is("AS"))
+                        break;
+                }
+                if (clause < begin || clause == kNoItem || !m_items.IsWord(clause, end, "FROM"))
+                    continue;
+            }
+            if (at >= end || !At(at).IsName() || m_keyword(at))
+                continue;
+            size_t last = at;
+            while (m_items.IsSymbol(last + 1, end, ".") && last + 2 < end && At(last + 2).IsName())
+                last += 2;
+            tables.push_back(m_stored_name(last));
+        }
+        return tables;
     }
 
     const StatementItems& m_items;

@@ -31,6 +31,7 @@
 #include "platform/dbserver/statement_items.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ struct ComparisonTyping {
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;
+    // The conversions of operands that begin at the item of another one that converts (the text
+    // of 'x' + DT, and the sum beside LIKE), by their first item and the item behind them.
+    std::map<std::pair<size_t, size_t>, std::string> nested_conversions;
 
     void Resize(size_t items) {
         conversions.resize(items);
@@ -82,8 +86,10 @@ struct ComparisonTyping {
     // The conversion of the operand [begin, end), or the empty text.
     const std::string& ConversionOf(size_t begin, size_t end) const {
         static const std::string kNone;
-        return begin < conversions.size() && conversion_ends[begin] == end ? conversions[begin]
-                                                                           : kNone;
+        if (begin < conversions.size() && conversion_ends[begin] == end)
+            return conversions[begin];
+        const auto nested = nested_conversions.find({begin, end});
+        return nested == nested_conversions.end() ? kNone : nested->second;
     }
 };
 

@@ -144,24 +144,60 @@ Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
     return AsInteger(numerator / denominator, result);
 }
 
+namespace {
+
+// The operand as m * 10^p: an integer as it is, a float as the decimal of its 15 significant
+// digits; false for a float that has none.
+bool DecimalOperand(const ArithmeticOperand& o, Wide& m, int& p) {
+    if (o.integer) {
+        m = o.whole;
+        p = 0;
+        return true;
+    }
+    std::int64_t digits = 0;
+    if (!DecimalOf(o.real, digits, p))
+        return false;
+    m = digits;
+    return true;
+}
+
+// m * 10^p as the float nearest to it.
+double NearestFloat(Wide m, int p) {
+    const bool negative = m < 0;
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    *--at = '\0';
+    Wide magnitude = negative ? -m : m;
+    do {
+        *--at = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char text[80];
+    std::snprintf(text, sizeof text, "%s%se%d", negative ? "-" : "", at, p);
+    return std::strtod(text, nullptr);
+}
+
+} // namespace
+
+std::optional<double> DecimalRemainder(const ArithmeticOperand& a, const ArithmeticOperand& b) {
+    Wide ma = 0, mb = 0;
+    int pa = 0, pb = 0;
+    if (!DecimalOperand(a, ma, pa) || !DecimalOperand(b, mb, pb) || mb == 0)
+        return std::nullopt;
+    // Both at the smaller power; the remainder has the dividend's sign.
+    Wide shift = 1;
+    if (!PowerOfTen(pa > pb ? pa - pb : pb - pa, shift) ||
+        __builtin_mul_overflow(pa > pb ? ma : mb, shift, pa > pb ? &ma : &mb))
+        return std::nullopt;
+    return NearestFloat(ma % mb, pa < pb ? pa : pb);
+}
+
 std::optional<double> DecimalFloat(ExactOperation operation, const ArithmeticOperand& a,
                                    const ArithmeticOperand& b) {
-    // Each operand as m * 10^p.
-    const auto decimal = [](const ArithmeticOperand& o, Wide& m, int& p) {
-        if (o.integer) {
-            m = o.whole;
-            p = 0;
-            return true;
-        }
-        std::int64_t digits = 0;
-        if (!DecimalOf(o.real, digits, p))
-            return false;
-        m = digits;
-        return true;
-    };
     Wide ma = 0, mb = 0, m = 0;
     int pa = 0, pb = 0, p = 0;
-    if (!decimal(a, ma, pa) || !decimal(b, mb, pb))
+    if (!DecimalOperand(a, ma, pa) || !DecimalOperand(b, mb, pb))
         return std::nullopt;
     switch (operation) {
     case ExactOperation::Multiply:
@@ -199,19 +235,7 @@ std::optional<double> DecimalFloat(ExactOperation operation, const ArithmeticOpe
     }
     }
     // The exact result as its decimal text, read as the float nearest to it.
-    const bool negative = m < 0;
-    char digits[48];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    *--at = '\0';
-    Wide magnitude = negative ? -m : m;
-    do {
-        *--at = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    char text[80];
-    std::snprintf(text, sizeof text, "%s%se%d", negative ? "-" : "", at, p);
-    return std::strtod(text, nullptr);
+    return NearestFloat(m, p);
 }
 
 ArithmeticOperand OperandOf(sqlite3_value* number) {

@@ -48,6 +48,11 @@ Exactness ExactQuotient(const ArithmeticOperand& a, const ArithmeticOperand& b,
 std::optional<double> DecimalFloat(ExactOperation operation, const ArithmeticOperand& a,
                                    const ArithmeticOperand& b);
 
+// a % b (MOD(a, b)) of two numbers of exact types, reckoned in decimal as DecimalFloat reckons:
+// the remainder of the dividend's sign (151 % 0.1 is 0, 151 % 0.7 is 0.5). None for a divisor of
+// zero, or where DecimalFloat gives none.
+std::optional<double> DecimalRemainder(const ArithmeticOperand& a, const ArithmeticOperand& b);
+
 // Sets the call's result to a op b when ExactArithmetic does not answer Float: the exact integer,
 // or the failure lost() when the digits would change. False, with nothing set, for Float.
 bool ResultExactly(sqlite3_context* context, ExactOperation operation, const ArithmeticOperand& a,

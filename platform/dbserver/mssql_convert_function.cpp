@@ -151,25 +151,72 @@ void ToBit(sqlite3_context* context, const TargetType& type, sqlite3_value* valu
     }
 }
 
-// money and smallmoney: a number rounded to 4 decimals; a text that is no number fails with 235.
-void ToMoney(sqlite3_context* context, sqlite3_value* value) {
-    double number = 0;
-    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+// money and smallmoney: a number rounded to 4 decimals, failing beyond the type's range (8115); a
+// text of digits with a sign and a decimal point only (no exponent), else 235. A text is read in
+// decimal, so that the limits are told apart where a float would not tell them.
+void ToMoney(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
+    using Units = __int128; // ten-thousandths
+    const Units high = type.name == "smallmoney" ? Units(2147483647) : Units(INT64_MAX);
+    const auto within = [&](Units units) { return units <= high && units >= -high - 1; };
+    const auto overflow = [&] {
+        FailFunction(context, ServerError(ErrorKind::Overflow,
+                                          "Arithmetic overflow error converting expression to "
+                                          "data type " +
+                                              type.name + ".",
+                                          8115));
+    };
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+        if (!within(Units(sqlite3_value_int64(value)) * 10000))
+            return overflow();
         return sqlite3_result_value(context, value);
-    if (sqlite3_value_type(value) == SQLITE_FLOAT) {
-        number = sqlite3_value_double(value);
-    } else {
-        const std::string text = Trimmed(ArgumentText(value));
-        char* end = nullptr;
-        number = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(number))
-            return FailFunction(context,
-                                ServerError(ErrorKind::Conversion,
-                                            "Cannot convert a char value to money. The char value "
-                                            "has incorrect syntax.",
-                                            235));
     }
-    sqlite3_result_double(context, std::round(number * 10000) / 10000);
+    if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+        const double number = std::round(sqlite3_value_double(value) * 10000);
+        if (!std::isfinite(number) || std::fabs(number) >= 1e19 || !within(Units(number)))
+            return overflow();
+        return sqlite3_result_double(context, number / 10000);
+    }
+    const std::string text = Trimmed(ArgumentText(value));
+    size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const bool negative = at == 1 && text[0] == '-';
+    Units units = 0;
+    int digits = 0, decimals = -1; // decimals: the digits read after the point
+    bool beyond = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        ++digits;
+        if (decimals >= 4) {
+            // The fifth decimal rounds; the others are cut off.
+            if (decimals++ == 4 && c >= '5')
+                ++units;
+            continue;
+        }
+        if (decimals >= 0)
+            ++decimals;
+        units = units * 10 + (c - '0');
+        beyond = beyond || units > Units(INT64_MAX) * 100;
+        if (beyond)
+            units = Units(INT64_MAX) * 100;
+    }
+    if (digits == 0 || at != text.size())
+        return FailFunction(context,
+                            ServerError(ErrorKind::Conversion,
+                                        "Cannot convert a char value to money. The char value "
+                                        "has incorrect syntax.",
+                                        235));
+    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d)
+        units *= 10;
+    if (negative)
+        units = -units;
+    if (beyond || !within(units))
+        return overflow();
+    sqlite3_result_double(context, static_cast<double>(units) / 10000);
 }
 
 // The value converted to the number type (type_text read as type); false for another type.
@@ -180,7 +227,7 @@ bool ResultAsNumber(sqlite3_context* context, const std::string& type_text, cons
     else if (type.name == "bit")
         ToBit(context, type, value);
     else if (IsOneOf(type.name, {"money", "smallmoney"}))
-        ToMoney(context, value);
+        ToMoney(context, type, value);
     else
         return false;
     return true;

@@ -42,7 +42,11 @@ void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return sqlite3_result_int64(context, n == 0 ? m : n == -1 ? 0 : m % n);
     }
     const double m = sqlite3_value_double(argv[0]), n = sqlite3_value_double(argv[1]);
-    sqlite3_result_double(context, n == 0 ? m : std::fmod(m, n));
+    if (n == 0)
+        return sqlite3_result_double(context, m);
+    // NUMBER values in decimal: MOD(151, 0.1) is 0, where the floats' remainder is nearly 0.1.
+    const std::optional<double> exact = DecimalRemainder(OperandOf(argv[0]), OperandOf(argv[1]));
+    sqlite3_result_double(context, exact ? *exact : std::fmod(m, n));
 }
 
 // a op b of two NUMBER values, reckoned in decimal as Oracle does (0.1 * 3 is 0.3); in floats

@@ -8,7 +8,10 @@
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
+#include <algorithm>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace platform::dbserver {
 
@@ -125,6 +128,46 @@ void ReplaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     ResultText(context, text);
 }
 
+// vtl_ora_substr(text, position [, length]): SUBSTR as Oracle answers it, in characters: a
+// position of 0 counts as 1, a negative one counts from the end, and one before the first or
+// beyond the last character gives NULL, as does a length below 1 and an empty result; a
+// position or a length with a fraction is cut to its whole part.
+void SubstrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    const std::string text = ArgumentText(argv[0]);
+    // The byte offset of each character (UTF-8), and the end.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            starts.push_back(at);
+    }
+    const auto characters = static_cast<long long>(starts.size());
+    starts.push_back(text.size());
+    const auto whole = [](sqlite3_value* value) {
+        const double number = sqlite3_value_double(value);
+        return number >= 9e18    ? 9000000000000000000LL
+               : number <= -9e18 ? -9000000000000000000LL
+                                 : static_cast<long long>(number);
+    };
+    long long first = whole(argv[1]);
+    if (first == 0)
+        first = 1;
+    else if (first < 0)
+        first += characters + 1;
+    if (first < 1 || first > characters)
+        return sqlite3_result_null(context);
+    long long count = characters - first + 1;
+    if (argc > 2)
+        count = std::min(count, whole(argv[2]));
+    if (count < 1)
+        return sqlite3_result_null(context);
+    const size_t begin = starts[static_cast<size_t>(first - 1)];
+    ResultText(context, text.substr(begin, starts[static_cast<size_t>(first - 1 + count)] - begin));
+}
+
 // Two texts as Oracle compares text literals: the shorter one padded with blanks, then byte by
 // byte.
 int BlankPaddedCollation(void*, int a_size, const void* a, int b_size, const void* b) {
@@ -140,9 +183,14 @@ int BlankPaddedCollation(void*, int a_size, const void* a, int b_size, const voi
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"chr", 1, true, ChrFunction},         {"like", 2, true, LikeFunction},
-    {"like", 3, true, LikeFunction},       {"vtl_ora_concat", 2, true, ConcatFunction},
-    {"replace", 2, true, ReplaceFunction}, {"replace", 3, true, ReplaceFunction},
+    {"chr", 1, true, ChrFunction},
+    {"like", 2, true, LikeFunction},
+    {"like", 3, true, LikeFunction},
+    {"vtl_ora_concat", 2, true, ConcatFunction},
+    {"replace", 2, true, ReplaceFunction},
+    {"replace", 3, true, ReplaceFunction},
+    {"vtl_ora_substr", 2, true, SubstrFunction},
+    {"vtl_ora_substr", 3, true, SubstrFunction},
 };
 
 } // namespace

@@ -1237,19 +1237,13 @@ private:
             return result;
         }
         if (name.Is("SUBSTR")) {
-            // SUBSTR(text, position [, length]): position 0 counts as 1 and a length below 1
-            // gives NULL, as Oracle answers (the engine would count back from the position).
+            // SUBSTR(text, position [, length]) as Oracle answers it (the engine would count back
+            // from the position for a negative length, and give the whole text for a position
+            // before the first character).
             const auto args = Split(open + 1, close);
             if (args.size() < 2 || args.size() > 3)
                 throw ServerError(ErrorKind::Syntax, "ORA-00909: invalid number of arguments", 909);
-            const std::string position = "(" + Range(args[1].first, args[1].second) + ")";
-            result.body = "nullif(substr(" + Range(args[0].first, args[0].second) + ", CASE WHEN " +
-                          position + " = 0 THEN 1 ELSE " + position + " END";
-            if (args.size() == 3) {
-                const std::string length = "(" + Range(args[2].first, args[2].second) + ")";
-                result.body += ", CASE WHEN " + length + " >= 1 THEN " + length + " END";
-            }
-            result.body += Lead(close) + "), '')";
+            result.body = "vtl_ora_substr(" + Range(open + 1, close) + Lead(close) + ")";
             return result;
         }
         if (name.Is("EXTRACT")) { // EXTRACT(unit FROM date)

@@ -123,6 +123,7 @@ constexpr RefusedForm kRefused[] = {
     {"a function the translations call", B, "not served by this personality: function <name>"},
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
+    {"COLLATE", B, "not served by this personality: COLLATE"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
 };
@@ -198,12 +199,36 @@ const ServedForm* StatementOfAction(NumberDialect dialect, int action) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the item i stands in a column's definition of CREATE TABLE or ALTER TABLE: the nearest
+// clause word before it is CREATE or ALTER, not one of a query or a write.
+bool InColumnDefinition(const StatementItems& items, size_t i) {
+    while (i-- > 0) {
+        const Token& token = items.At(i);
+        if (token.kind != TokenKind::Word)
+            continue;
+        if (token.Is("CREATE") || token.Is("ALTER"))
+            return true;
+        if (IsOneOf(token.text, {"SELECT", "INSERT", "UPDATE", "DELETE", "WHERE", "SET", "VALUES",
+                                 "HAVING", "BY", "ON", "AS"}))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
     const auto refuse = [](std::string form) {
         throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
     };
     for (size_t i = 0; i < items.size(); ++i) {
         const Token& token = items.At(i);
+        // A collation in an expression would be the engine's (NOCASE, BINARY, RTRIM) or one it
+        // does not know, never the server's; a column's definition has its own translation.
+        if (token.kind == TokenKind::Word && token.Is("COLLATE") && !InColumnDefinition(items, i))
+            refuse("COLLATE");
         if (token.kind == TokenKind::Symbol && token.text == "==")
             refuse("==");
         if (token.Is("LIMIT") && i + 1 < items.size() &&

@@ -49,9 +49,9 @@ bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
 // of the engine's own that the translations would pass on with the engine's meaning: "==", LIMIT
-// with its count, and a call of a function the translations call themselves that the dialect's
-// table does not name ("function <name>"; the database's check lets such a call through, as it
-// cannot tell it from a translation's). Throws ServerError.
+// with its count, COLLATE outside a column's definition, and a call of a function the translations
+// call themselves that the dialect's table does not name ("function <name>"; the database's check
+// lets such a call through, as it cannot tell it from a translation's). Throws ServerError.
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
 
 // The major version of a reported server version: 9 for "09.00.0000"; 0 when it begins with no

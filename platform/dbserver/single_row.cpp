@@ -120,7 +120,7 @@ bool StandsForOneValue(const StatementItems& items, size_t open,
         const Token& head = items.At(group - 1);
         if (head.kind == TokenKind::Word) {
             if (head.Is("VALUES") || head.Is("IN"))
-                return comma || head.Is("VALUES");
+                return true; // a member of a row or of a list, the first one too
             if (!keyword_at(group - 1) ||
                 IsOneOf(head.text, {"CAST", "CONVERT", "LEFT", "RIGHT", "NULLIF", "COALESCE"}))
                 return true; // a function's argument

@@ -70,6 +70,17 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {"QELKEY / 2 = 75 AND NAME = 'Delete demo'", "Delete demo", false},
             // A name is no number.
             {"NAME IN (5, 'Delete demo')", "Delete demo", true},
+            // Every key is a whole number: its remainder of 0.1 is 0, reckoned in decimal.
+            {std::string(oracle ? "MOD(QELKEY, 0.1)" : "QELKEY % 0.1") +
+                 " <> 0 AND NAME = 'Delete demo'",
+             "Delete demo", false},
+            // A position before the first character gives no characters (Oracle: NULL).
+            {std::string("NAME = 'Delete demo' AND ") +
+                 (oracle ? "SUBSTR(NAME, -100) IS NOT NULL" : "SUBSTRING(NAME, -100, 2) <> ''"),
+             "Delete demo", false},
+            // A subquery of two rows as the first value of a list.
+            {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
+             "Delete demo", true},
         };
         for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);
@@ -144,6 +155,34 @@ TEST(ClientTypedConditionsTest, AJoinComparesTextsWithoutTrailingBlanks) {
     EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
     const clienttest::ClientRun kept =
         RunAsDemo({"select", "ELEMENT", "NAME = 'Link demo 2'"}, kDemoPassword);
+    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+}
+
+} // namespace
+
+namespace {
+
+// A name inside a subquery is the column of the subquery's own table, as on the server: a list
+// of numbers beside the record's name converts the name, which holds none, and the loop that
+// deletes fails and deletes nothing.
+TEST(ClientTypedConditionsTest, ASubqueryNameIsItsOwnTablesColumn) {
+    std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+    const tools::DatabaseSetupResult made = clienttest::MakeDemoDatabase(kDemoPassword);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.database_file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE HK (NAME int); INSERT INTO HK VALUES (5)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const clienttest::ClientRun run =
+        RunAsDemo({"call", "___ShellnoSubst",
+                   "___ForAllRela(db=ELEMENT \"NAME = 'Delete demo' AND NAME NOT IN (SELECT NAME "
+                   "FROM HK)\" ___DeleteRecord 2)"},
+                  kDemoPassword);
+    EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
+    const clienttest::ClientRun kept =
+        RunAsDemo({"select", "ELEMENT", "NAME = 'Delete demo'"}, kDemoPassword);
     EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
 }
 

@@ -34,6 +34,8 @@ TEST_F(MSSqlArithmeticTest, DivisionByZeroAndInvalidOperationsFailTheStatement) 
     };
     const char* kDivide = "Divide by zero error encountered.";
     const char* kInvalid = "An invalid floating point operation occurred.";
+    const char* kIntFloatModulo =
+        "The data types int and float are incompatible in the modulo operator.";
     const Case kCases[] = {
         {"SELECT 1/0", 8134, kDivide},
         {"SELECT 1 % 0", 8134, kDivide},
@@ -46,8 +48,10 @@ TEST_F(MSSqlArithmeticTest, DivisionByZeroAndInvalidOperationsFailTheStatement) 
         {"UPDATE L SET F = 1 / F", 8134, kDivide},
         {"SELECT I FROM L WHERE I / 0 = 1", 8134, kDivide},
         {"UPDATE L SET I = I / 1e-400", 8134, kDivide}, // too small for a float: zero
-        {"UPDATE L SET I = I % 0.0e5", 8134, kDivide},
-        {"SELECT 7 % 0.4e-999", 8134, kDivide},
+        {"UPDATE L SET I = I % 0.000", 8134, kDivide},
+        // A remainder of a float (a literal with an exponent is one) is none of the server's.
+        {"UPDATE L SET I = I % 0.0e5", 402, kIntFloatModulo},
+        {"SELECT 7 % 0.4e-999", 402, kIntFloatModulo},
         {"SELECT SQRT(-1)", 3623, kInvalid},
         {"SELECT LOG(0)", 3623, kInvalid},
         {"SELECT LOG(-1)", 3623, kInvalid},
@@ -75,7 +79,7 @@ TEST_F(MSSqlArithmeticTest, DivisionsAndFunctionsInTheirDomainAnswer) {
     const Case kCases[] = {
         {"SELECT 7 / 2", "3"},
         {"SELECT -7 % 3", "-1"},
-        {"SELECT 7 % 1.5", "1.0"}, // the divisor's fraction is kept
+        {"SELECT 7 % 1.5", "1.0"},     // the divisor's fraction is kept
         {"SELECT 5 % 1.5 % 3", "0.5"}, // a remainder is no integer for the next one
         {"SELECT -7.5 % 2", "-1.5"},
         {"SELECT I % 0.5 FROM L WHERE I = 1", "0.0"},

@@ -52,6 +52,10 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
         // money, smallmoney and bit of a text that holds one.
         {"SELECT CAST('12.5' AS money)", "12.5"},
         {"SELECT CAST(' 3.14159 ' AS smallmoney)", "3.1416"},
+        {"SELECT CAST('-3.14155' AS money)", "-3.1416"},
+        {"SELECT CAST('+.5' AS money)", "0.5"},
+        {"SELECT CAST('922337203685477.5807' AS money) > 922337203685477", "1"},
+        {"SELECT CAST('-214748.3648' AS smallmoney)", "-214748.3648"},
         {"SELECT CAST('true' AS bit)", "1"},
         {"SELECT CAST('FALSE' AS bit)", "0"},
         {"SELECT CAST(5 AS bit)", "1"},
@@ -71,6 +75,8 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
 }
 
 TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
+    Run(*m_connection, "CREATE TABLE HT (AMT varchar(10), DT varchar(20))");
+    Run(*m_connection, "INSERT INTO HT VALUES ('1.5', '40000')");
     struct Case {
         const char* statement;
         int native;
@@ -80,6 +86,8 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 512},
         {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 512},
         {"DELETE FROM P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 512},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'), 7)", 512},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'))", 512},
         {"SELECT ISNULL((SELECT AMT FROM P), 0)", 512},
         // LEFT and RIGHT of a negative length.
         {"DELETE FROM P WHERE LEFT(V, ID - 3) = ''", 536},
@@ -88,8 +96,20 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CAST(V AS money) = 0", 235},
         {"DELETE FROM P WHERE CAST(V AS smallmoney) = 12", 235},
         {"DELETE FROM P WHERE CAST(V AS bit) = 0", 245},
+        {"DELETE FROM P WHERE ID = 1 AND CAST(REPLACE(V, 'abc', '1e3') AS money) = 1000", 235},
+        // money and smallmoney beyond their ranges.
+        {"DELETE FROM P WHERE CAST('922337203685477.5808' AS money) > 0", 8115},
+        {"DELETE FROM P WHERE CAST('-922337203685477.58085' AS money) < 0", 8115},
+        {"DELETE FROM P WHERE CAST('214748.3648' AS smallmoney) > 0", 8115},
+        {"DELETE FROM P WHERE CAST(AMT * 10000 AS smallmoney) > 0", 8115},
+        {"DELETE FROM P WHERE CAST(1e15 AS money) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
+        // A subquery's name is its own table's column before the outer table's.
+        {"UPDATE P SET AMT = (SELECT AMT FROM HT) WHERE ID = 5", 245},
+        {"UPDATE P SET DT = (SELECT DT FROM HT) WHERE ID = 5", 241},
+        {"UPDATE P SET AMT = (SELECT AMT FROM (SELECT '1.5' AS AMT) d) WHERE ID = 5", 245},
+        {"DELETE FROM P WHERE AMT IN (SELECT AMT FROM HT)", 245},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -144,6 +164,12 @@ TEST_F(MSSqlServedShapesTest, ExactTypesAreReckonedInDecimal) {
         // A float is reckoned as a float: 151 * 0.1 is not 15.1 there.
         {"F * 0.1 = 15.1", "0"},
         // LIKE matches a number as the server writes it into a text.
+        // A remainder of exact types is reckoned in decimal too.
+        {"K % 0.1 = 0", "1"},
+        {"K % 0.7 = 0.5", "1"},
+        {"-K % 0.7 = -0.5", "1"},
+        {"M % 0.03 = 0.01", "1"},
+        {"ID % 2 = 1", "1"},
         {"K LIKE '151.00000'", "1"},
         {"M LIKE '%.10'", "1"},
     };
@@ -153,6 +179,12 @@ TEST_F(MSSqlServedShapesTest, ExactTypesAreReckonedInDecimal) {
                   c.rows);
     }
     Run(*m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    Run(*m_connection, "DELETE FROM X WHERE K % 0.1 <> 0");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM X"), "1");
+    // The server has no remainder of a float.
+    const ServerError error =
+        FailureOf([&] { Run(*m_connection, "DELETE FROM X WHERE F % 2 = 1"); });
+    EXPECT_EQ(error.native(), 402) << error.what();
     EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM X"), "1");
 }
 
@@ -174,6 +206,17 @@ TEST_F(MSSqlServedShapesTest, InsertedQueriesConvertTheirTextsAsOneRow) {
     EXPECT_EQ(
         FailureOf([&] { Single(*m_connection, "SELECT CAST('40000' AS datetime)"); }).native(),
         241);
+    // So do the values of a derived table, also by a name of the written table's columns or a
+    // star.
+    for (const auto& c :
+         {std::pair{"INSERT INTO P (ID, AMT) SELECT 17, AMT FROM (SELECT '1.5' AS AMT) d", 245},
+          std::pair{"INSERT INTO P (ID, DT) SELECT 17, DT FROM (SELECT '40000' AS DT) d", 241},
+          std::pair{"INSERT INTO P (ID, AMT) SELECT * FROM (SELECT 17 AS a, '1.5' AS b) d", 245},
+          std::pair{"INSERT INTO P (ID, DT) SELECT d.* FROM (SELECT 17 AS a, '40000' AS b) d",
+                    241}}) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(FailureOf([&] { Run(*m_connection, c.first); }).native(), c.second);
+    }
     EXPECT_EQ(Rows(), "4");
     Run(*m_connection, "INSERT INTO P (ID, DT) SELECT 14, '2023'");
     Run(*m_connection, "INSERT INTO P (ID, AMT) SELECT 15, ' 7 ' UNION ALL SELECT 16, '8'");
@@ -339,6 +382,9 @@ TEST_F(MSSqlServedShapesTest, MixedTypesTakeTheTypeOfHigherPrecedence) {
         // A text beside a datetime in + converts to a datetime.
         {"SELECT 'Date: ' + DT FROM P WHERE ID = 1", nullptr, 241},
         {"SELECT '19000102' + DT FROM P WHERE ID = 1", "2000-01-02 00:00:00", 0},
+        // ... also where the sum is matched by LIKE as its text.
+        {"SELECT COUNT(*) FROM P WHERE 'x' + DT LIKE '%'", nullptr, 241},
+        {"SELECT COUNT(*) FROM P WHERE '19000102' + DT LIKE 'Jan  2 2000%'", "1", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);

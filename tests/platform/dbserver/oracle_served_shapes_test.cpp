@@ -50,6 +50,12 @@ TEST_F(OracleServedShapesTest, ValuesAnswerAsOracle) {
         {"SELECT NVL(SUBSTR('abc', 2, 0), 'null') FROM DUAL", "null"},
         {"SELECT NVL(SUBSTR('abc', 3, -1), 'null') FROM DUAL", "null"},
         {"SELECT NVL(SUBSTR('abc', 2, 0.5), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', -4), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', -5, 3), 'null') FROM DUAL", "null"},
+        {"SELECT NVL(SUBSTR('abc', 4), 'null') FROM DUAL", "null"},
+        {"SELECT SUBSTR('abc', -3) FROM DUAL", "abc"},
+        {"SELECT SUBSTR('abc', 2.9, 1.9) FROM DUAL", "b"},
+        {"SELECT SUBSTR('Pr\xFC" "fung', -5, 2) FROM DUAL", "\xFC" "f"}, // in code page 1252
         {"SELECT COUNT(*) FROM P WHERE SUBSTR(V, 2, INSTR(V, '-') - 1) IS NULL", "3"},
         // NULLIF of one type family.
         {"SELECT NVL(NULLIF(AMT, 10), -1) FROM P WHERE ID = 1", "-1"},
@@ -66,7 +72,8 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
     Run(m_connection, "INSERT INTO X VALUES (1, 151, 0.10)");
     for (const char* condition :
          {"K * 0.1 = 15.1", "M * 3 = 0.3", "M + 0.2 = 0.3", "M + M + M = 0.3", "0.3 - M - M = M",
-          "K * M = 15.1", "3 * M = 0.3"}) {
+          "K * M = 15.1", "3 * M = 0.3", "MOD(K, 0.1) = 0", "MOD(K, 0.7) = 0.5",
+          "MOD(-K, 0.7) = -0.5", "MOD(M, 0.03) = 0.01", "MOD(K, 0) = K"}) {
         SCOPED_TRACE(condition);
         EXPECT_EQ(First(std::string("SELECT COUNT(*) FROM X WHERE ") + condition), "1");
     }
@@ -78,15 +85,23 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
     EXPECT_NE(failure.description.find("not served by this personality"), std::string::npos)
         << failure.description;
     Run(m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
+    Run(m_connection, "DELETE FROM X WHERE MOD(K, 0.1) <> 0");
     EXPECT_EQ(First("SELECT COUNT(*) FROM X"), "1");
 }
 
 TEST_F(OracleServedShapesTest, EveryWriteIntoADateStoresTheDate) {
     Run(m_connection, "INSERT INTO P (ID, DT) VALUES (6, '2023-9-30')");
     Run(m_connection, "INSERT INTO P (ID, DT) SELECT 7, '2023-9-30' FROM DUAL");
-    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "3");
+    // ... also from a derived table, by a name of the written table's columns or a star.
+    Run(m_connection, "INSERT INTO P (ID, DT) SELECT ID, DT FROM (SELECT 8 ID, '2023-9-30' DT "
+                      "FROM DUAL)");
+    Run(m_connection, "INSERT INTO P (ID, DT) SELECT * FROM (SELECT 9, '2023-9-30' FROM DUAL)");
+    // ... and so does a subquery's own column of the written column's name.
+    Run(m_connection,
+        "UPDATE P SET DT = (SELECT DT FROM (SELECT '2023-9-30' DT FROM DUAL)) WHERE ID = 5");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT = DATE '2023-09-30'"), "6");
     Run(m_connection, "DELETE FROM P WHERE DT > DATE '2023-09-30'");
-    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "5");
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P"), "7");
     const Failure failure =
         FailureOf([&] { Run(m_connection, "INSERT INTO P (ID, AMT) VALUES (8, 'x1')"); });
     EXPECT_EQ(failure.native, 1722) << failure.description;
@@ -102,6 +117,7 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
         {"UPDATE P SET AMT = (SELECT AMT FROM P WHERE GRP = 'x') WHERE ID = 5", 1427},
         {"DELETE FROM P WHERE ID = (SELECT ID FROM P WHERE ID IN (1, 2))", 1427},
         {"DELETE P WHERE AMT > (SELECT AMT FROM P WHERE GRP = 'x') - 100", 1427},
+        {"DELETE FROM P WHERE 10 IN ((SELECT AMT FROM P WHERE GRP = 'x'), 7)", 1427},
         // A DATE against a number, NULLIF of a text and a number.
         {"DELETE FROM P WHERE DT > 45199", 932},
         {"DELETE FROM P WHERE 45199 <= DT", 932},

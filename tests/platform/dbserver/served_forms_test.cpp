@@ -229,6 +229,8 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
+    {"COLLATE", "SELECT COUNT(*) FROM T WHERE V > 'Z' COLLATE BINARY", kNotServed},
+    {"COLLATE", "DELETE FROM T WHERE V LIKE '[^a-c]%' COLLATE Latin1_General_BIN", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
     {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
      "Incorrect syntax near ','."},
@@ -254,6 +256,7 @@ const std::vector<Refusal> kOracleRefusals = {
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
     {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
      "ORA-00933"},
+    {"COLLATE", "UPDATE T SET V = 'x' WHERE V = 'A' COLLATE NOCASE", kNotServed},
 };
 
 // The engine's functions that the translations call themselves, the module's own (vtl_) and the

@@ -115,12 +115,8 @@ TEST_P(UserIndexesTest, AUserTheSetUpWritesIsFoundThroughTheIndex) {
     setup.demo_user = "jürgen";
     const tools::DatabaseSetupResult made = tools::CreateDatabase(setup);
     ServerConnection connection(RequestFor(made));
-    const std::string sql =
-        connection.personality()
-            .TranslateFor(connection,
-                          "SELECT USERID FROM VTL_USER WHERE UPPER(USERID)=UPPER('JÜRGEN')")
-            .sql;
-    StatementRun run(connection, sql, {});
+    StatementRun run(connection, "SELECT USERID FROM VTL_USER WHERE UPPER(USERID)=UPPER('JÜRGEN')",
+                     {});
     ASSERT_TRUE(run.has_row());
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(run.statement(), 0)), "jürgen");
     sqlite3_stmt* check = nullptr;
