@@ -171,6 +171,12 @@ constexpr RefusedForm kRefused[] = {
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
     {"COALESCE of only NULLs", M, "4127"},
+    {"an operator of no row for its operands' families", B,
+     "the server's error (8117, 402, ORA-00932, ORA-00975, ORA-00911), else not served by this "
+     "personality: <operator> of <family> and <family>"},
+    {"a conversion of no row", B,
+     "the server's error (257, ORA-00932), else not served by this personality: <call> of "
+     "<family> to <family>"},
 };
 
 // The engine's functions that translations call under their own names.

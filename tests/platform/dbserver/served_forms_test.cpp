@@ -237,6 +237,11 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
+    {"an operator of no row for its operands' families", "SELECT COUNT(*) FROM T WHERE D * 2 > 0",
+     "is invalid for multiply operator"},
+    {"an operator of no row for its operands' families", "SELECT 1 - D FROM T", kNotServed},
+    {"a conversion of no row", "SELECT CAST(D AS int) FROM T", kNotServed},
+    {"a conversion of no row", "UPDATE T SET ID = D", "Implicit conversion"},
 };
 
 const std::vector<Refusal> kOracleRefusals = {
@@ -256,6 +261,10 @@ const std::vector<Refusal> kOracleRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE typeof(V) = 'text'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+    {"an operator of no row for its operands' families", "SELECT D + D FROM T", "ORA-00975"},
+    {"an operator of no row for its operands' families", "SELECT D || 'x' FROM T", kNotServed},
+    {"a conversion of no row", "UPDATE T SET V = D", kNotServed},
+    {"a conversion of no row", "SELECT CAST(D AS NUMBER) FROM T", "ORA-00932"},
 };
 
 class ServedFormsTest : public ServerTest {
