@@ -1032,11 +1032,13 @@ private:
     void Assign(size_t left, size_t k, size_t right_end) {
         using Kind = OperandType::Kind;
         const OperandType column = TypeOf(left, k);
-        if (!column.column || column.kind == Kind::Unknown || column.kind == Kind::Binary ||
-            column.kind == Kind::Stored)
+        if (!column.column)
             return;
         const OperandType value = TypeOf(k + 1, right_end);
         ServeConversion("write", value, column);
+        if (column.kind == Kind::Unknown || column.kind == Kind::Binary ||
+            column.kind == Kind::Stored)
+            return;
         if (column.kind == Kind::Text) {
             TextAssigned(k + 1, right_end);
             return;

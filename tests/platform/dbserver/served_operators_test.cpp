@@ -28,6 +28,7 @@ const std::vector<Case> kMSSqlCases = {
     {"SELECT COUNT(*) FROM T WHERE D BETWEEN '20221231' AND 45000", "1", nullptr},
     {"SELECT COUNT(*) FROM T WHERE D + '19000102' = '20230102'", "1", nullptr},
     {"SELECT COUNT(*) FROM T WHERE NULL - D IS NULL", "2", nullptr},
+    {"SELECT COUNT(*) FROM T WHERE CURRENT_TIMESTAMP - D IS NOT NULL", "1", nullptr},
     {"SELECT V - V FROM T", nullptr, "Operand data type varchar is invalid for subtract operator."},
     {"SELECT 'a' * 'b'", nullptr, "Operand data type varchar is invalid for multiply operator."},
     {"SELECT COUNT(*) FROM T WHERE D * 2 > 0", nullptr,
@@ -52,6 +53,7 @@ const std::vector<Case> kMSSqlCases = {
 const std::vector<Case> kOracleCases = {
     {"SELECT '6' * '2' FROM DUAL", "12", nullptr},
     {"SELECT COUNT(*) FROM T WHERE D - 1 < D", "1", nullptr},
+    {"SELECT COUNT(*) FROM T WHERE SYSDATE - D IS NOT NULL", "1", nullptr},
     {"SELECT ID || V FROM T WHERE ID = 1", "1a", nullptr},
     {"SELECT COUNT(*) FROM T WHERE -N = -2.5", "1", nullptr},
     {"SELECT COUNT(*) FROM T WHERE N LIKE '2.5'", "1", nullptr},
