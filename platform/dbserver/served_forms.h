@@ -22,8 +22,10 @@ enum class FormClass { Statement, Clause, Operator, Conversion };
 
 // The type families of operands and of a conversion's source and target, as bits of a set. The
 // number family holds the exact and the approximate types (MS SQL's money and bit among them), the
-// time family MS SQL's datetime and smalldatetime and Oracle's DATE. NULL, and a ? marker bound to
-// NULL, has no family: it takes the other operand's, as the servers type it, so it needs no row.
+// time family MS SQL's datetime and smalldatetime and Oracle's DATE. A ? marker is of the family of
+// the value bound to it (an integer or a double a number, a text a text). NULL, and a marker bound
+// to NULL, has no family: it takes the other operand's, as the servers type it, so it needs no
+// row.
 enum OperandFamily : unsigned {
     kNumberFamily = 1,
     kTextFamily = 2,
