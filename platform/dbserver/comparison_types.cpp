@@ -315,9 +315,18 @@ private:
         RefuseUntyped(left, k, a.kind == Kind::Binary ? Untyped() : a);
         RefuseUntyped(right, right_end, b.kind == Kind::Binary ? Untyped() : b);
         ServeOperator(k, &a, b);
+        const bool mssql = m_dialect == NumberDialect::MSSql;
+        // MS SQL's & and | take integers alone: a decimal, money or float operand is refused.
+        const auto integer = [](const OperandType& type) {
+            return type.kind == Kind::Number &&
+                   IsOneOf(TypeName(type.number),
+                           {"int", "integer", "bigint", "smallint", "tinyint", "bit"});
+        };
+        if (mssql && (At(k).Is("&") || At(k).Is("|")) && (!integer(a) || !integer(b)))
+            throw OperatorRefusal(m_dialect, At(k).text, FamilyOf(a), ServerTypeName(a),
+                                  FamilyOf(b), ServerTypeName(b));
         if (At(k).Is("||") || At(k).Is("&") || At(k).Is("|") || At(k).Is("^"))
             return;
-        const bool mssql = m_dialect == NumberDialect::MSSql;
         // A quotient divides as integers only where both terms are of integer types: by the
         // precedence of the types, a float, decimal or money term keeps its fraction.
         const auto fraction = [](const OperandType& type) {
