@@ -2,6 +2,7 @@
 
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/oracle_names.h"
+#include "platform/dbserver/served_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_literals.h"
 
@@ -152,6 +153,12 @@ public:
                 Like(k);
                 continue;
             }
+            if (m_dialect == NumberDialect::Oracle && m_items.IsSymbol(k + 1, m_end, "(") &&
+                (m_items.IsWord(k, m_end, "TO_NUMBER") || m_items.IsWord(k, m_end, "TO_CHAR") ||
+                 m_items.IsWord(k, m_end, "TO_DATE"))) {
+                ConversionCall(k);
+                continue;
+            }
             if (m_items.IsWord(k, m_end, "NULLIF") && m_items.IsSymbol(k + 1, m_end, "(")) {
                 NullIf(k);
                 continue;
@@ -284,11 +291,10 @@ private:
     // The terms of the arithmetic operator at item k: a text beside a number converts to the
     // number (on Oracle a text beside a text too, both to numbers; MS SQL joins two texts by +).
     void Reckon(size_t k) {
-        if (At(k).Is("||") || At(k).Is("&") || At(k).Is("|") || At(k).Is("^"))
+        // MS SQL's || is left to the engine: the module's tests read rows back by it.
+        if (At(k).Is("||") && m_dialect == NumberDialect::MSSql)
             return;
         const size_t left = PrimaryBefore(k);
-        if (left == kNoItem)
-            return; // a sign
         size_t right = k + 1;
         while (m_items.IsSymbol(right, m_end, "-") || m_items.IsSymbol(right, m_end, "+"))
             ++right;
@@ -296,13 +302,31 @@ private:
         if (right_end == right)
             return;
         using Kind = OperandType::Kind;
-        const OperandType a = TypeOf(left, k);
         const OperandType b = TypeOf(right, right_end);
+        if (left == kNoItem) {
+            // A sign, or an operator behind NULL, whose result is NULL whatever its type.
+            if (At(k).Is("-") && !m_items.IsWord(k - 1, m_end, "NULL") && !b.null && right == k + 1)
+                ServeOperator(k, nullptr, b);
+            return;
+        }
+        const OperandType a = TypeOf(left, k);
         if (a.null || b.null || a.kind == Kind::Stored || b.kind == Kind::Stored)
             return; // NULL whatever the other's type; a column of no type as stored
         RefuseUntyped(left, k, a.kind == Kind::Binary ? Untyped() : a);
         RefuseUntyped(right, right_end, b.kind == Kind::Binary ? Untyped() : b);
+        ServeOperator(k, &a, b);
         const bool mssql = m_dialect == NumberDialect::MSSql;
+        // MS SQL's & and | take integers alone: a decimal, money or float operand is refused.
+        const auto integer = [](const OperandType& type) {
+            return type.kind == Kind::Number &&
+                   IsOneOf(TypeName(type.number),
+                           {"int", "integer", "bigint", "smallint", "tinyint", "bit"});
+        };
+        if (mssql && (At(k).Is("&") || At(k).Is("|")) && (!integer(a) || !integer(b)))
+            throw OperatorRefusal(m_dialect, At(k).text, FamilyOf(a), ServerTypeName(a),
+                                  FamilyOf(b), ServerTypeName(b));
+        if (At(k).Is("||") || At(k).Is("&") || At(k).Is("|") || At(k).Is("^"))
+            return;
         // A quotient divides as integers only where both terms are of integer types: by the
         // precedence of the types, a float, decimal or money term keeps its fraction.
         const auto fraction = [](const OperandType& type) {
@@ -377,19 +401,19 @@ private:
     // x [NOT] LIKE pattern at item k: a number or a time is matched as the server converts it
     // to characters (MS SQL: a datetime in the style 0, a decimal with the digits of its scale;
     // Oracle: a number as TO_CHAR writes it). Oracle would convert a DATE by the session's date
-    // format, which the personality does not keep: refused.
+    // format, which the personality does not keep: no row serves it.
     void Like(size_t k) {
         const size_t stop = m_items.IsWord(k - 1, m_end, "NOT") ? k - 1 : k;
         const size_t left = LeftOperand(stop);
         const size_t right_end = RightOperandEnd(k + 1);
+        if (left != kNoItem && left < stop && right_end > k + 1) {
+            const OperandType matched = TypeOf(left, stop);
+            ServeOperator("LIKE", &matched, TypeOf(k + 1, right_end));
+        }
         for (const auto& [begin, end] : {std::pair{left, stop}, std::pair{k + 1, right_end}}) {
             if (begin == kNoItem || end <= begin)
                 continue;
             const OperandType type = TypeOf(begin, end);
-            if (m_dialect == NumberDialect::Oracle && type.kind == OperandType::Kind::Time)
-                throw ServerError(ErrorKind::NotSupported,
-                                  "not served by this personality: LIKE over a DATE (" +
-                                      m_items.Original(begin, end) + ")");
             if (type.kind == OperandType::Kind::Time || type.kind == OperandType::Kind::Number)
                 TextAssigned(begin, end);
         }
@@ -684,6 +708,8 @@ private:
                 const auto [begin, end] = values[n];
                 if (end <= begin)
                     continue;
+                const OperandType value = TypeOf(begin, end);
+                ServeConversion("write", value, columns[n]);
                 if (columns[n].kind == OperandType::Kind::Text) {
                     TextAssigned(begin, end);
                     continue;
@@ -791,11 +817,16 @@ private:
             size_t as = k + 2;
             while (as < close && !m_items.IsWord(as, close, "AS"))
                 as = m_items.Skip(as);
+            if (as > k + 2 && as + 1 < close)
+                ServeConversion("CAST", TypeOf(k + 2, as), OfTypeText(as + 1, close));
             if (as + 1 < close && IsCharacterTypeName(m_items.Original(as + 1, close)))
                 TextAssigned(k + 2, as, m_items.Original(as + 1, close));
             return;
         }
         const auto args = m_items.Split(k + 2, close);
+        if (args.size() >= 2 && args[1].second > args[1].first)
+            ServeConversion("CONVERT", TypeOf(args[1].first, args[1].second),
+                            OfTypeText(args[0].first, args[0].second));
         if (args.size() == 2 &&
             IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
             TextAssigned(args[1].first, args[1].second,
@@ -818,6 +849,21 @@ private:
                  std::string(kFloatText) + style + " " +
                      m_items.Original(args[0].first, args[0].second));
         }
+    }
+
+    // Oracle's TO_NUMBER(x ...), TO_CHAR(x ...) or TO_DATE(x ...) at item k: x's family to the
+    // call's as a conversion row serves it.
+    void ConversionCall(size_t k) {
+        const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
+        if (args.empty() || args[0].second <= args[0].first)
+            return;
+        const OperandType source = TypeOf(args[0].first, args[0].second);
+        if (m_items.IsWord(k, m_end, "TO_NUMBER"))
+            ServeConversion("TO_NUMBER", source, Number("number"));
+        else if (m_items.IsWord(k, m_end, "TO_CHAR"))
+            ServeConversion("TO_CHAR", source, Text());
+        else
+            ServeConversion("TO_DATE", source, Time());
     }
 
     // ISNULL(column, x) on MS SQL: x takes the type of the sized character column, a text cut
@@ -1029,14 +1075,17 @@ private:
     void Assign(size_t left, size_t k, size_t right_end) {
         using Kind = OperandType::Kind;
         const OperandType column = TypeOf(left, k);
-        if (!column.column || column.kind == Kind::Unknown || column.kind == Kind::Binary ||
+        if (!column.column)
+            return;
+        const OperandType value = TypeOf(k + 1, right_end);
+        ServeConversion("write", value, column);
+        if (column.kind == Kind::Unknown || column.kind == Kind::Binary ||
             column.kind == Kind::Stored)
             return;
         if (column.kind == Kind::Text) {
             TextAssigned(k + 1, right_end);
             return;
         }
-        const OperandType value = TypeOf(k + 1, right_end);
         RefuseUntyped(k + 1, right_end, value);
         if (value.kind != Kind::Text)
             return;
@@ -1167,6 +1216,10 @@ private:
         }
         if (binary)
             return;
+        // IN, BETWEEN, NULLIF and a simple CASE compare as = does.
+        const size_t op = left_end < m_end && IsComparisonSymbol(At(left_end)) ? left_end : kNoItem;
+        for (const OperandType& type : types)
+            ServeComparison(op, left_type, type);
         const bool mssql = m_dialect == NumberDialect::MSSql;
         TimeAgainstNumber(left, left_end, left_type, others, types);
         if (!mssql && left_type.kind == Kind::Text)
@@ -1227,7 +1280,7 @@ private:
 
     // A time compared with a number: MS SQL converts the number to a datetime (days since 1
     // January 1900, the fraction a part of the day); Oracle compares no DATE with a NUMBER
-    // (ORA-00932).
+    // (ServeComparison refused it).
     void TimeAgainstNumber(size_t left, size_t left_end, const OperandType& left_type,
                            const std::vector<std::pair<size_t, size_t>>& others,
                            const std::vector<OperandType>& types) {
@@ -1238,13 +1291,9 @@ private:
             return;
         for (size_t k = 0; k < others.size(); ++k) {
             const Kind other = types[k].kind;
-            if (!(left_time ? other == Kind::Number : other == Kind::Time))
+            if (!(left_time ? other == Kind::Number : other == Kind::Time) ||
+                m_dialect == NumberDialect::Oracle)
                 continue;
-            if (m_dialect == NumberDialect::Oracle)
-                throw ServerError(ErrorKind::Conversion,
-                                  std::string("ORA-00932: inconsistent datatypes: expected ") +
-                                      (left_time ? "DATE got NUMBER" : "NUMBER got DATE"),
-                                  932);
             if (left_time)
                 Mark(others[k].first, others[k].second, std::string(kTimeConversion));
             else
@@ -1269,6 +1318,80 @@ private:
         }
         if (padded_other && varying(left_type))
             Mark(left, left_end, std::string(kUnpadded));
+    }
+
+    // The family of an operand's type; 0 for NULL and for an operand of no known type.
+    static unsigned FamilyOf(const OperandType& type) {
+        if (type.null)
+            return 0;
+        switch (type.kind) {
+        case OperandType::Kind::Number:
+            return kNumberFamily;
+        case OperandType::Kind::Text:
+            return kTextFamily;
+        case OperandType::Kind::Time:
+            return kTimeFamily;
+        case OperandType::Kind::Binary:
+            return kBinaryFamily;
+        default:
+            return 0;
+        }
+    }
+
+    // The name the server's messages give an operand's type.
+    std::string ServerTypeName(const OperandType& type) const {
+        const bool mssql = m_dialect == NumberDialect::MSSql;
+        switch (type.kind) {
+        case OperandType::Kind::Number:
+            return !mssql                ? "NUMBER"
+                   : type.number.empty() ? "int"
+                                         : LowerCase1252(std::string(TypeName(type.number)));
+        case OperandType::Kind::Text:
+            return mssql ? "varchar" : "CHAR";
+        case OperandType::Kind::Time:
+            return mssql ? "datetime" : "DATE";
+        case OperandType::Kind::Binary:
+            return mssql ? "varbinary" : "RAW";
+        default:
+            return "unknown";
+        }
+    }
+
+    // The operator at item op between operands of the types left and right (left nullptr for a
+    // sign) as a row of the served table serves it, or its refusal. An operand of no family
+    // (NULL, a column stored as it is) takes the other's.
+    void ServeOperator(size_t op, const OperandType* left, const OperandType& right) const {
+        ServeOperator(At(op).text, left, right);
+    }
+
+    // A comparison by the symbol at item op (kNoItem: as = compares) as ServeOperator.
+    void ServeComparison(size_t op, const OperandType& left, const OperandType& right) const {
+        ServeOperator(op == kNoItem ? std::string_view("=") : At(op).text, &left, right);
+    }
+
+    void ServeOperator(std::string_view text, const OperandType* left,
+                       const OperandType& right) const {
+        const bool sign = left == nullptr;
+        const unsigned a = sign ? 0 : FamilyOf(*left);
+        const unsigned b = FamilyOf(right);
+        if ((a == 0 && !sign) || b == 0)
+            return;
+        if (!OperatorRow(m_dialect, text, a, b))
+            throw OperatorRefusal(m_dialect, text, a, sign ? "" : ServerTypeName(*left), b,
+                                  ServerTypeName(right));
+    }
+
+    // The conversion by the call (CAST, CONVERT, TO_NUMBER, ..., "write") of a value of the type
+    // source to the type target as a row of the served table serves it, or its refusal.
+    void ServeConversion(std::string_view call, const OperandType& source,
+                         const OperandType& target) const {
+        const unsigned from = FamilyOf(source);
+        const unsigned to = FamilyOf(target);
+        if (from == 0 || to == 0)
+            return;
+        if (!ConversionRow(m_dialect, call, from, to))
+            throw ConversionRefusal(m_dialect, call, from, ServerTypeName(source), to,
+                                    ServerTypeName(target));
     }
 
     // An operand whose type cannot be known (a call of a function that has no entry in the
@@ -1389,6 +1512,12 @@ private:
         if (end == begin + 1) {
             switch (first.kind) {
             case TokenKind::Number:
+                if (first.text.size() > 1 && first.text[0] == '0' &&
+                    (first.text[1] == 'x' || first.text[1] == 'X')) {
+                    OperandType binary; // MS SQL's 0x... literal of bytes
+                    binary.kind = OperandType::Kind::Binary;
+                    return binary;
+                }
                 return Number(MSSqlLiteralType(first.text));
             case TokenKind::String:
             case TokenKind::NationalString: {

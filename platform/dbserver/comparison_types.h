@@ -21,9 +21,14 @@
 // of no table of the statement, a variable, a mix of types the server refuses) is refused (not
 // supported), never compared as stored; a comparison with NULL and one of two binary values need
 // no type, and a column declared without a type (a table made outside the personalities) compares
-// as stored. MS SQL refuses a sum or average of a character column (8117). The columns' types are
-// read from the connected database when the statement is translated. Pure but for that read; any
-// thread.
+// as stored. MS SQL refuses a sum or average of a character column (8117). Each operator
+// (arithmetic, a sign, ||, & and |, a comparison and the forms that compare as = does, LIKE) is
+// looked up by its operands' type families, and each conversion (CAST, MS SQL's CONVERT, Oracle's
+// TO_NUMBER, TO_CHAR and TO_DATE, a value written into a column) by its source's and target's, in
+// the served table (served_forms.h); a pair no row names is refused there, with the server's error
+// or as not served. NULL and a marker bound to NULL take the other operand's family; MS SQL's ||
+// is left to the engine. The columns' types are read from the connected database when the
+// statement is translated. Pure but for that read; any thread.
 
 #include "platform/dbserver/column_types.h"
 #include "platform/dbserver/expression_types.h"

@@ -18,96 +18,148 @@ constexpr FormClass V = FormClass::Conversion;
 constexpr unsigned M = kMSSqlForm;
 constexpr unsigned R = kOracleForm;
 constexpr unsigned B = kBothForms;
+constexpr unsigned N = kNumberFamily;
+constexpr unsigned X = kTextFamily;
+constexpr unsigned T = kTimeFamily;
+constexpr unsigned Y = kBinaryFamily;
+constexpr std::string_view kComparisons = "= <> != < > <= >=";
 
 constexpr ServedForm kForms[] = {
     // Statement forms.
     {S, "SELECT", B, "rows", "the rows its clauses choose, typed as its select list's operands",
-     SQLITE_SELECT},
+     SQLITE_SELECT, "", 0, 0, false},
     {S, "INSERT ... VALUES", B, "rows written",
-     "each value converted to its column's type as an assignment converts it", SQLITE_INSERT},
+     "each value converted to its column's type as an assignment converts it", SQLITE_INSERT, "", 0,
+     0, false},
     {S, "INSERT ... VALUES of several rows", M, "rows written",
-     "each row as INSERT ... VALUES writes it; from SQL Server 2008", 0, 10},
+     "each row as INSERT ... VALUES writes it; from SQL Server 2008", 0, "", 0, 0, false, 10},
     {S, "INSERT ... SELECT", B, "rows written",
-     "each selected value converted to its column's type as an assignment converts it", 0},
+     "each selected value converted to its column's type as an assignment converts it", 0, "", 0, 0,
+     false},
     {S, "UPDATE", B, "rows written",
      "each assignment converted to its column's type; a subquery of one value fails for several "
      "rows (512, ORA-01427)",
-     SQLITE_UPDATE},
-    {S, "DELETE", B, "rows deleted", "the rows its WHERE chooses", SQLITE_DELETE},
-    {S, "CREATE TABLE", B, "a table", "columns of the server's types", SQLITE_CREATE_TABLE},
-    {S, "DROP TABLE", B, "none", "the table, its indexes and triggers", SQLITE_DROP_TABLE},
+     SQLITE_UPDATE, "", 0, 0, false},
+    {S, "DELETE", B, "rows deleted", "the rows its WHERE chooses", SQLITE_DELETE, "", 0, 0, false},
+    {S, "CREATE TABLE", B, "a table", "columns of the server's types", SQLITE_CREATE_TABLE, "", 0,
+     0, false},
+    {S, "DROP TABLE", B, "none", "the table, its indexes and triggers", SQLITE_DROP_TABLE, "", 0, 0,
+     false},
     {S, "ALTER TABLE", B, "none",
      "ADD a column; MS SQL ALTER COLUMN and Oracle MODIFY convert every row as a write would",
-     SQLITE_ALTER_TABLE},
+     SQLITE_ALTER_TABLE, "", 0, 0, false},
     {S, "CREATE INDEX", B, "an index", "UNIQUE refuses a duplicate (2601, ORA-00001)",
-     SQLITE_CREATE_INDEX},
-    {S, "DROP INDEX", B, "none", "MS SQL table.index, Oracle index", SQLITE_DROP_INDEX},
-    {S, "CREATE VIEW", B, "a view", "its columns typed as its query's", SQLITE_CREATE_VIEW},
-    {S, "DROP VIEW", B, "none", "the view", SQLITE_DROP_VIEW},
+     SQLITE_CREATE_INDEX, "", 0, 0, false},
+    {S, "DROP INDEX", B, "none", "MS SQL table.index, Oracle index", SQLITE_DROP_INDEX, "", 0, 0,
+     false},
+    {S, "CREATE VIEW", B, "a view", "its columns typed as its query's", SQLITE_CREATE_VIEW, "", 0,
+     0, false},
+    {S, "DROP VIEW", B, "none", "the view", SQLITE_DROP_VIEW, "", 0, 0, false},
     {S, "BEGIN TRANSACTION / COMMIT / ROLLBACK", M, "none",
-     "a text of its own; transactions nest, ROLLBACK undoes every level", 0},
-    {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0},
+     "a text of its own; transactions nest, ROLLBACK undoes every level", 0, "", 0, 0, false},
+    {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0, "", 0,
+     0, false},
     {S, "SET", M, "none",
      "ROWCOUNT, XACT_ABORT and DATEFORMAT as the server, the harmless options as no-ops, every "
      "other refused",
-     0},
-    {S, "CALL procedure", R, "none", "its values by position", 0},
-    {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0},
+     0, "", 0, 0, false},
+    {S, "CALL procedure", R, "none", "its values by position", 0, "", 0, 0, false},
+    {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0, "",
+     0, 0, false},
     // Clauses.
-    {C, "WHERE", B, "rows", "a row is kept where the condition is true, not NULL", 0},
-    {C, "GROUP BY", B, "rows", "one row per group; NULLs form one group", 0},
-    {C, "HAVING", B, "rows", "a group is kept where the condition is true", 0},
+    {C, "WHERE", B, "rows", "a row is kept where the condition is true, not NULL", 0, "", 0, 0,
+     false},
+    {C, "GROUP BY", B, "rows", "one row per group; NULLs form one group", 0, "", 0, 0, false},
+    {C, "HAVING", B, "rows", "a group is kept where the condition is true", 0, "", 0, 0, false},
     {C, "ORDER BY", B, "rows",
-     "NULL first ascending (MS SQL), last (Oracle); texts by the collation", 0},
-    {C, "DISTINCT", B, "rows", "equal rows once, texts equal as the collation compares", 0},
-    {C, "INNER JOIN", B, "rows", "the pairs whose ON is true", 0},
-    {C, "LEFT OUTER JOIN", B, "rows", "each left row, with NULLs where no right one matches", 0},
-    {C, "(+) outer join", R, "rows", "a query whose FROM lists its tables by commas", 0},
-    {C, "UNION", B, "rows", "distinct rows of both members", 0},
-    {C, "UNION ALL", B, "rows", "every row of both members", 0},
-    {C, "scalar subquery", B, "its one column's type", "fails for several rows (512, ORA-01427)",
-     0},
-    {C, "IN (subquery)", B, "boolean", "any row equal", 0},
-    {C, "EXISTS (subquery)", B, "boolean", "any row", 0},
-    {C, "derived table", B, "rows", "its columns typed as its query's", 0},
-    {C, "TOP n", M, "rows", "the first n rows in the query's order", 0},
-    {C, "ROWNUM", R, "number", "the row's number before ORDER BY", 0},
+     "NULL first ascending (MS SQL), last (Oracle); texts by the collation", 0, "", 0, 0, false},
+    {C, "DISTINCT", B, "rows", "equal rows once, texts equal as the collation compares", 0, "", 0,
+     0, false},
+    {C, "INNER JOIN", B, "rows", "the pairs whose ON is true", 0, "", 0, 0, false},
+    {C, "LEFT OUTER JOIN", B, "rows", "each left row, with NULLs where no right one matches", 0, "",
+     0, 0, false},
+    {C, "(+) outer join", R, "rows", "a query whose FROM lists its tables by commas", 0, "", 0, 0,
+     false},
+    {C, "UNION", B, "rows", "distinct rows of both members", 0, "", 0, 0, false},
+    {C, "UNION ALL", B, "rows", "every row of both members", 0, "", 0, 0, false},
+    {C, "scalar subquery", B, "its one column's type", "fails for several rows (512, ORA-01427)", 0,
+     "", 0, 0, false},
+    {C, "IN (subquery)", B, "boolean", "any row equal", 0, "", 0, 0, false},
+    {C, "EXISTS (subquery)", B, "boolean", "any row", 0, "", 0, 0, false},
+    {C, "derived table", B, "rows", "its columns typed as its query's", 0, "", 0, 0, false},
+    {C, "TOP n", M, "rows", "the first n rows in the query's order", 0, "", 0, 0, false},
+    {C, "ROWNUM", R, "number", "the row's number before ORDER BY", 0, "", 0, 0, false},
     {C, "CASE", B, "its results' type", "the first WHEN that is true; Oracle refuses mixed results",
-     0},
-    // Operators by their operands' families.
+     0, "", 0, 0, false},
+    // Operators by their operands' families (the left operand's, the right's; a sign has none on
+    // its left). NULL takes the other operand's family and needs no row.
     {O, "number + - * / number", B, "number",
-     "exact types reckoned exactly; MS SQL int / int divides as integers", 0},
-    {O, "number % number", M, "number", "the remainder, of the dividend's sign", 0},
-    {O, "text + text", M, "text", "concatenation; NULL with NULL", 0},
-    {O, "text || text", R, "text", "concatenation; NULL as the empty text", 0},
-    {O, "text + number", M, "number", "the text converts to a number (245 where it holds none)", 0},
-    {O, "datetime + number", M, "datetime", "adds days", 0},
-    {O, "DATE + number", R, "DATE", "adds days", 0},
-    {O, "DATE - DATE", R, "number", "the days between", 0},
+     "exact types reckoned exactly; MS SQL int / int divides as integers", 0, "+ - * /", N, N,
+     false},
+    {O, "number % number", M, "number", "the remainder, of the dividend's sign", 0, "%", N, N,
+     false},
+    {O, "- number", B, "number", "the number negated", 0, "-", 0, N, false},
+    {O, "integer & | integer", M, "number", "bit by bit; an operand of no integer type fails (402)",
+     0, "& |", N, N, false},
+    {O, "text + text", M, "text", "concatenation; NULL with NULL", 0, "+", X, X, false},
+    {O, "text || text", R, "text", "concatenation; NULL as the empty text", 0, "||", X, X, false},
+    {O, "number || text or number", R, "text",
+     "concatenation of the number as TO_CHAR writes it; NULL as the empty text", 0, "||", N, X | N,
+     true},
+    {O, "text + - * / % number", M, "number",
+     "the text converts to the number's type (245 where it holds none)", 0, "+ - * / %", X, N,
+     true},
+    {O, "text + - * / text or number", R, "number",
+     "each text converts to a number (ORA-01722 where it holds none)", 0, "+ - * /", X, X | N,
+     true},
+    {O, "datetime + - number", M, "datetime", "adds or subtracts days", 0, "+ -", T, N, false},
+    {O, "number + datetime", M, "datetime", "adds days", 0, "+", N, T, false},
+    {O, "datetime + - datetime or text", M, "datetime",
+     "a text converts to a datetime (241 where it holds none); adds or subtracts its days since "
+     "1900-01-01",
+     0, "+ -", T, T | X, true},
+    {O, "DATE + number", R, "DATE", "adds days", 0, "+", T, N, true},
+    {O, "DATE - number", R, "DATE", "subtracts days", 0, "-", T, N, false},
+    {O, "DATE - DATE", R, "number", "the days between", 0, "-", T, T, false},
     {O, "= <> < > <= >= of one family", B, "boolean",
-     "texts by the collation, trailing blanks ignored (MS SQL)", 0},
+     "texts by the collation, trailing blanks ignored (MS SQL)", 0, kComparisons, N | X | T | Y,
+     N | X | T | Y, false},
     {O, "= <> < > <= >= text and number", B, "boolean",
-     "the text converts to a number (245, ORA-01722)", 0},
+     "the text converts to a number (245, ORA-01722)", 0, kComparisons, X, N, true},
+    {O, "= <> < > <= >= datetime and text", B, "boolean",
+     "the text converts to a time (241, ORA-01861)", 0, kComparisons, T, X, true},
     {O, "= <> < > <= >= datetime and number", M, "boolean",
-     "the number converts to a datetime, days since 1900-01-01", 0},
-    {O, "LIKE", B, "boolean", "a text pattern; a number or datetime as the server's text", 0},
-    {O, "IN (list)", B, "boolean", "as = with each value", 0},
-    {O, "BETWEEN", B, "boolean", "as >= and <=", 0},
-    {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0},
-    {O, "AND OR NOT", B, "boolean", "three-valued", 0},
-    // Conversions by source and target families.
+     "the number converts to a datetime, days since 1900-01-01", 0, kComparisons, T, N, true},
+    {O, "LIKE", B, "boolean", "a text pattern; a number as the server's text", 0, "LIKE", X | N, X,
+     false},
+    {O, "datetime LIKE text", M, "boolean", "the datetime as its text in the style 0", 0, "LIKE", T,
+     X, false},
+    {O, "IN (list)", B, "boolean", "as = with each value", 0, "", 0, 0, false},
+    {O, "BETWEEN", B, "boolean", "as >= and <=", 0, "", 0, 0, false},
+    {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0, "", 0, 0, false},
+    {O, "AND OR NOT", B, "boolean", "three-valued", 0, "", 0, 0, false},
+    // Conversions by source and target families: the calls that convert (a write converts as
+    // CAST does).
     {V, "text to number", B, "number",
-     "CAST, CONVERT, TO_NUMBER; fails where no number (245, "
-     "ORA-01722)",
-     0},
-    {V, "number to text", B, "text", "CAST, CONVERT, STR, TO_CHAR in the server's form", 0},
+     "CAST, CONVERT, TO_NUMBER; fails where no number (245, ORA-01722)", 0,
+     "CAST CONVERT TO_NUMBER write", X, N, false},
+    {V, "number to text", B, "text", "CAST, CONVERT, STR, TO_CHAR in the server's form", 0,
+     "CAST CONVERT TO_CHAR write", N, X, false},
     {V, "text to datetime", B, "datetime",
      "CAST, CONVERT, TO_DATE; fails where no time (241, "
      "ORA-01861)",
-     0},
-    {V, "datetime to text", B, "text", "CONVERT with a style, TO_CHAR with a format", 0},
+     0, "CAST CONVERT TO_DATE write", X, T, false},
+    {V, "datetime to text", M, "text", "CAST and a write in the style 0, CONVERT with a style", 0,
+     "CAST CONVERT write", T, X, false},
+    {V, "DATE to text", R, "text", "TO_CHAR with a format", 0, "TO_CHAR", T, X, false},
+    {V, "number to datetime", M, "datetime", "days since 1900-01-01", 0, "CAST CONVERT write", N, T,
+     false},
+    {V, "within one family", B, "the target type",
+     "a number to the target's scale, a text to its length", 0,
+     "CAST CONVERT TO_NUMBER TO_CHAR TO_DATE write", N | X | T | Y, N | X | T | Y, false},
+    {V, "binary to text", M, "text", "the bytes as characters", 0, "CAST CONVERT", Y, X, false},
     {V, "text to money or bit", M, "money, bit", "fails where the text holds no number (235, 245)",
-     0},
+     0, "CAST CONVERT write", X, N, false},
 };
 
 constexpr RefusedForm kRefused[] = {
@@ -126,6 +178,12 @@ constexpr RefusedForm kRefused[] = {
     {"COLLATE", B, "not served by this personality: COLLATE"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
+    {"an operator of no row for its operands' families", B,
+     "the server's error (8117, 402, ORA-00932, ORA-00975, ORA-00911), else not served by this "
+     "personality: <operator> of <family> and <family>"},
+    {"a conversion of no row", B,
+     "the server's error (257, ORA-00932), else not served by this personality: <call> of "
+     "<family> to <family>"},
 };
 
 constexpr std::string_view kSeveralValueRows = "INSERT ... VALUES of several rows";
@@ -136,6 +194,78 @@ constexpr std::string_view kTranslationFunctions[] = {
     "lower", "max",      "min",    "nullif",       "printf", "quote",     "rank",   "round",
     "spid",  "strftime", "substr", "sum",          "typeof", "upper",
 };
+
+// Whether the blank-separated words hold the word (case ignored).
+bool HasWord(std::string_view words, std::string_view word) {
+    while (!words.empty()) {
+        const size_t blank = words.find(' ');
+        if (SameName(words.substr(0, blank), word))
+            return true;
+        words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+    }
+    return false;
+}
+
+// Whether the row's families take the operands of the families left and right in that order.
+bool TakesInOrder(const ServedForm& row, unsigned left, unsigned right) {
+    if (row.left == 0 || left == 0)
+        return row.left == left && (row.right & right) != 0;
+    return (row.left & left) != 0 && (row.right & right) != 0 &&
+           (row.left != row.right || left == right);
+}
+
+bool Takes(const ServedForm& row, unsigned left, unsigned right) {
+    return TakesInOrder(row, left, right) ||
+           (row.either_order && left != 0 && TakesInOrder(row, right, left));
+}
+
+const ServedForm* RowOf(FormClass form_class, NumberDialect dialect, std::string_view op,
+                        unsigned left, unsigned right) {
+    for (const ServedForm& form : kForms) {
+        if (form.form_class == form_class && IsOfDialect(form.dialects, dialect) &&
+            HasWord(form.operators, op) && Takes(form, left, right))
+            return &form;
+    }
+    return nullptr;
+}
+
+// The family as a refusal names it.
+std::string FamilyName(NumberDialect dialect, unsigned family) {
+    switch (family) {
+    case kNumberFamily:
+        return "number";
+    case kTextFamily:
+        return "text";
+    case kTimeFamily:
+        return dialect == NumberDialect::MSSql ? "datetime" : "DATE";
+    case kBinaryFamily:
+        return "binary";
+    default:
+        return "unknown";
+    }
+}
+
+ServerError NotServed(const std::string& what) {
+    return ServerError(ErrorKind::NotSupported, "not served by this personality: " + what);
+}
+
+// MS SQL's name of an arithmetic operator in its messages.
+std::string_view MSSqlOperatorName(std::string_view op, bool sign) {
+    if (sign)
+        return "minus";
+    return op == "+"   ? "add"
+           : op == "-" ? "subtract"
+           : op == "*" ? "multiply"
+           : op == "/" ? "divide"
+                       : "modulo";
+}
+
+ServerError InconsistentTypes(std::string_view expected, std::string_view got) {
+    return ServerError(ErrorKind::Conversion,
+                       "ORA-00932: inconsistent datatypes: expected " + std::string(expected) +
+                           " got " + std::string(got),
+                       932);
+}
 
 bool StartsWith(std::string_view name, std::string_view prefix) {
     return name.size() >= prefix.size() &&
@@ -197,6 +327,83 @@ const ServedForm* StatementOfAction(NumberDialect dialect, int action) {
             return &form;
     }
     return nullptr;
+}
+
+const ServedForm* OperatorRow(NumberDialect dialect, std::string_view op, unsigned left,
+                              unsigned right) {
+    return RowOf(FormClass::Operator, dialect, op, left, right);
+}
+
+const ServedForm* ConversionRow(NumberDialect dialect, std::string_view call, unsigned source,
+                                unsigned target) {
+    return RowOf(FormClass::Conversion, dialect, call, source, target);
+}
+
+ServerError OperatorRefusal(NumberDialect dialect, std::string_view op, unsigned left,
+                            std::string_view left_type, unsigned right,
+                            std::string_view right_type) {
+    const bool sign = left == 0;
+    const bool times = left == kTimeFamily || right == kTimeFamily;
+    if (dialect == NumberDialect::MSSql) {
+        // The server takes no text or datetime where it multiplies, divides or negates, and no
+        // two texts where it subtracts; its bitwise operators take integers alone.
+        if (IsOneOf(op, {"-", "*", "/", "%"})) {
+            const bool text_pair = left == kTextFamily && right == kTextFamily;
+            const bool invalid_time = times && (sign || op != "-");
+            const bool invalid_text = sign && right == kTextFamily;
+            if (text_pair || invalid_time || invalid_text) {
+                const std::string_view type =
+                    sign || (right == kTimeFamily && left != kTimeFamily) ? right_type : left_type;
+                return ServerError(ErrorKind::Conversion,
+                                   "Operand data type " + std::string(type) + " is invalid for " +
+                                       std::string(MSSqlOperatorName(op, sign)) + " operator.",
+                                   8117);
+            }
+        }
+        if (IsOneOf(op, {"&", "|"}) && !sign)
+            return ServerError(ErrorKind::Conversion,
+                               "The data types " + std::string(left_type) + " and " +
+                                   std::string(right_type) + " are incompatible in the '" +
+                                   std::string(op) + "' operator.",
+                               402);
+    } else {
+        bool known = false;
+        for (const ServedForm& form : kForms)
+            known = known || (form.form_class == FormClass::Operator &&
+                              IsOfDialect(form.dialects, dialect) && HasWord(form.operators, op));
+        if (!known)
+            return ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+        if (op == "+" && left == kTimeFamily && right == kTimeFamily)
+            return ServerError(ErrorKind::Syntax, "ORA-00975: date + date not allowed", 975);
+        // Oracle reckons a DATE only by adding and subtracting days, and compares it with no
+        // number.
+        if (times && (sign || IsOneOf(op, {"*", "/"}) || (op == "-" && right == kTimeFamily)))
+            return InconsistentTypes("NUMBER", "DATE");
+        if (HasWord(kComparisons, op) && times && (left == kNumberFamily || right == kNumberFamily))
+            return left == kTimeFamily ? InconsistentTypes("DATE", "NUMBER")
+                                       : InconsistentTypes("NUMBER", "DATE");
+    }
+    return NotServed(std::string(op) + " of " +
+                     (sign ? FamilyName(dialect, right)
+                           : FamilyName(dialect, left) + " and " + FamilyName(dialect, right)));
+}
+
+ServerError ConversionRefusal(NumberDialect dialect, std::string_view call, unsigned source,
+                              std::string_view source_type, unsigned target,
+                              std::string_view target_type) {
+    if (dialect == NumberDialect::MSSql && call == "write" && source == kTimeFamily &&
+        target == kNumberFamily)
+        return ServerError(ErrorKind::Conversion,
+                           "Implicit conversion from data type " + std::string(source_type) +
+                               " to " + std::string(target_type) +
+                               " is not allowed. Use the CONVERT function to run this query.",
+                           257);
+    // Oracle converts no DATE to a NUMBER nor back.
+    if (dialect == NumberDialect::Oracle && (call == "write" || call == "CAST") &&
+        (source | target) == (kTimeFamily | kNumberFamily))
+        return InconsistentTypes(target_type, source_type);
+    return NotServed((call == "write" ? std::string("a write") : std::string(call)) + " of " +
+                     FamilyName(dialect, source) + " to " + FamilyName(dialect, target));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // README's list of what the personalities do not serve says the same. Pure; any thread.
 
 #include "platform/dbserver/expression_types.h"
+#include "platform/dbserver/server_error.h"
 
 #include <span>
 #include <string_view>
@@ -18,6 +19,19 @@ namespace platform::dbserver {
 class StatementItems;
 
 enum class FormClass { Statement, Clause, Operator, Conversion };
+
+// The type families of operands and of a conversion's source and target, as bits of a set. The
+// number family holds the exact and the approximate types (MS SQL's money and bit among them), the
+// time family MS SQL's datetime and smalldatetime and Oracle's DATE. A ? marker is of the family of
+// the value bound to it (an integer or a double a number, a text a text). NULL, and a marker bound
+// to NULL, has no family: it takes the other operand's, as the servers type it, so it needs no
+// row.
+enum OperandFamily : unsigned {
+    kNumberFamily = 1,
+    kTextFamily = 2,
+    kTimeFamily = 4,
+    kBinaryFamily = 8,
+};
 
 // The personalities a row is of.
 enum FormDialects : unsigned { kMSSqlForm = 1, kOracleForm = 2, kBothForms = 3 };
@@ -31,6 +45,16 @@ struct ServedForm {
     // The database action (an authorizer action code) that runs the statement form; 0 for a row
     // that asks for none of its own.
     int action;
+    // Of an operator row the operators it serves ("+ - * /"), of a conversion row the calls that
+    // convert ("CAST CONVERT TO_NUMBER", "write" for a value written into a column), separated by
+    // blanks; empty for the other rows and the operators typed by another row (IN, BETWEEN).
+    std::string_view operators;
+    // The families (OperandFamily bits) of the left and the right operand (left 0: a sign), or of
+    // the source and the target. Where both are one set, the two are of one family of it.
+    unsigned left;
+    unsigned right;
+    // Whether the row serves its operands in either order.
+    bool either_order;
     // The first major version of the server that serves the form (10 for a reported "10.00.1600");
     // 0: every version.
     int since = 0;
@@ -47,6 +71,27 @@ std::span<const RefusedForm> RefusedForms();
 bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 // The statement row of the dialect that the database action runs; nullptr when none serves it.
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
+// The operator row of the dialect that serves op (as written, case ignored) between operands of
+// the families left and right (one family each; left 0 for a sign); nullptr for none.
+const ServedForm* OperatorRow(NumberDialect dialect, std::string_view op, unsigned left,
+                              unsigned right);
+// The conversion row of the dialect that serves the call (CAST, CONVERT, TO_NUMBER, ..., or
+// "write") from the family source to the family target; nullptr for none.
+const ServedForm* ConversionRow(NumberDialect dialect, std::string_view call, unsigned source,
+                                unsigned target);
+// The refusal of op between operands of the families left and right that no row serves: the
+// server's own error where the server refuses the pair (MS SQL 8117, 402; ORA-00932, ORA-00975,
+// ORA-00911), else "not served by this personality: <op> of <family> and <family>". The type
+// names are those the server's message names (MS SQL "varchar", "int", "datetime").
+ServerError OperatorRefusal(NumberDialect dialect, std::string_view op, unsigned left,
+                            std::string_view left_type, unsigned right,
+                            std::string_view right_type);
+// The refusal of a conversion no row serves: MS SQL 257 for a datetime written into a number,
+// else "not served by this personality: <call> of <family> to <family>".
+ServerError ConversionRefusal(NumberDialect dialect, std::string_view call, unsigned source,
+                              std::string_view source_type, unsigned target,
+                              std::string_view target_type);
+
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
 // of the engine's own that the translations would pass on with the engine's meaning: "==", LIMIT
 // with its count, COLLATE outside a column's definition, and a call of a function the translations

@@ -46,7 +46,8 @@ TEST_F(OracleDatesTest, DatesReachFrom4712BCTo9999) {
     Run(m_connection, "INSERT INTO D VALUES (2, TO_DATE('17000601', 'YYYYMMDD'))");
     Run(m_connection, "INSERT INTO D VALUES (3, '1752-12-31 00:00:00')");
     Run(m_connection, "UPDATE D SET AT = AT - 1 WHERE ID = 1");
-    EXPECT_EQ(Column(m_connection, "SELECT ID || ' ' || AT FROM D ORDER BY ID"),
+    EXPECT_EQ(Column(m_connection,
+                     "SELECT ID || ' ' || TO_CHAR(AT, 'YYYY-MM-DD HH24:MI:SS') FROM D ORDER BY ID"),
               (std::vector<std::string>{"1 2024-05-16 00:00:00", "2 1700-06-01 00:00:00",
                                         "3 1752-12-31 00:00:00"}));
 }
@@ -80,8 +81,9 @@ TEST_F(OracleDatesTest, DatesOracleDoesNotHaveAreRefused) {
         const Failure failure = FailureOf([&] { Column(m_connection, c.statement); });
         EXPECT_EQ(failure.native, c.native) << failure.description;
         EXPECT_EQ(failure.description.rfind("ORA-", 0), 0u) << failure.description;
-        EXPECT_EQ(Column(m_connection, "SELECT ID || ' ' || AT FROM D"),
-                  (std::vector<std::string>{"1 2024-05-17 00:00:00"}));
+        EXPECT_EQ(
+            Column(m_connection, "SELECT ID || ' ' || TO_CHAR(AT, 'YYYY-MM-DD HH24:MI:SS') FROM D"),
+            (std::vector<std::string>{"1 2024-05-17 00:00:00"}));
     }
 }
 
