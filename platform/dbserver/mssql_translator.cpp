@@ -18,6 +18,8 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -153,6 +155,26 @@ bool IsIntLiteral(std::string_view digits) {
     const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
     digits.remove_prefix(first);
     return digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
+}
+
+bool FitsInt(long long value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+std::optional<long long> IntLiteralValue(const Operand& operand) {
+    if (!operand.int_typed || operand.composite)
+        return std::nullopt;
+    std::string_view text = operand.body;
+    bool negative = false;
+    while (!text.empty() && (text.front() == '-' || text.front() == '+' || text.front() == ' ')) {
+        negative = negative != (text.front() == '-');
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const long long value = std::strtoll(std::string(text).c_str(), nullptr, 10);
+    return negative ? -value : value;
 }
 
 std::string IntChecked(const std::string& body) {
@@ -618,7 +640,7 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     operand.column = false;
     operand.composite = false;
     operand.concatenation = false;
-    operand.integer = operand.int_typed = operand.int_column = false;
+    operand.integer = operand.int_typed = false;
     operand.decimal = operand.small = false;
     operand.converted = true;
 }

@@ -8,6 +8,7 @@
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/expression_types.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_datetime.h"
@@ -45,6 +46,20 @@ size_t Translator::Chain(size_t i, size_t end, Operand& result) const {
     return i;
 }
 
+bool Translator::IntLiteralSumFits(const std::vector<Operand>& terms,
+                                   const std::vector<size_t>& operators) const {
+    std::optional<long long> sum = IntLiteralValue(terms[0]);
+    for (size_t k = 0; sum && k < operators.size(); ++k) {
+        const std::optional<long long> term = IntLiteralValue(terms[k + 1]);
+        if (!term || !(At(operators[k]).Is("+") || At(operators[k]).Is("-")))
+            return false;
+        sum = *sum + (At(operators[k]).Is("+") ? *term : -*term);
+        if (!FitsInt(*sum))
+            return false;
+    }
+    return sum.has_value();
+}
+
 bool Translator::IsChainOperator(size_t i, size_t end) const {
     return i < end && At(i).kind == TokenKind::Symbol &&
            (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") || At(i).Is("^")) &&
@@ -61,28 +76,26 @@ Operand Translator::Combine(std::vector<Operand> terms,
                               });
     const bool ints = !only_bitwise && std::all_of(terms.begin(), terms.end(),
                                                    [](const Operand& t) { return t.int_typed; });
-    const bool int_column = ints && std::any_of(terms.begin(), terms.end(),
-                                                [](const Operand& t) { return t.int_column; });
     const bool decimal =
         std::any_of(operators.begin(), operators.end(), [this](size_t op) { return Decimal(op); });
     if (only_bitwise || (only_numbers && !decimal)) {
         // SQLite reads these as the server does: the text stays as it was written.
+        // A sum of ints is an int on the server, which fails beyond its range at each step from
+        // the left (2147483647 + 1 - 1 fails), also one of literals alone; a sum of literals
+        // that stays within the range needs no check.
+        const bool checked = ints && !IntLiteralSumFits(terms, operators);
         Operand chain = std::move(terms[0]);
         for (size_t k = 0; k < operators.size(); ++k) {
             chain.body += Lead(operators[k]);
             chain.body += At(operators[k]).text;
             chain.body += terms[k + 1].lead;
             chain.body += terms[k + 1].body;
+            if (checked)
+                chain.body = IntChecked(chain.body);
         }
         chain.type = Type::Number;
-        chain.composite = true;
-        // A sum of ints is an int on the server, which fails beyond its range.
+        chain.composite = !checked;
         chain.int_typed = ints;
-        chain.int_column = int_column;
-        if (int_column) {
-            chain.body = IntChecked(chain.body);
-            chain.composite = false;
-        }
         return chain;
     }
     Operand chain = std::move(terms[0]);
@@ -124,8 +137,7 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
         r.type = Type::Number;
         r.composite = true;
         r.int_typed = a.int_typed && b.int_typed;
-        r.int_column = r.int_typed && (a.int_column || b.int_column);
-        if (r.int_column) {
+        if (r.int_typed) {
             r.body = IntChecked(r.body);
             r.composite = false;
         }
@@ -137,7 +149,7 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
 }
 
 void Translator::WrapInCall(const char* function, const Operand& right, const std::string& second,
-                            bool ints, bool int_column, Operand& result) {
+                            bool ints, Operand& result) {
     result.body = std::string(function) + "(" + result.body + "," + second + ")";
     result.type =
         result.type == Type::Number && right.type == Type::Number ? Type::Number : Type::Unknown;
@@ -145,7 +157,6 @@ void Translator::WrapInCall(const char* function, const Operand& right, const st
     result.concatenation = false;
     result.integer = result.decimal = result.small = false;
     result.int_typed = ints;
-    result.int_column = int_column;
 }
 
 size_t Translator::Term(size_t i, size_t end, Operand& result) const {
@@ -157,20 +168,23 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         i = Unary(i + 1, end, right);
         // A product or quotient of ints is an int on the server, which fails beyond its range.
         const bool ints = result.int_typed && right.int_typed;
-        const bool int_column = ints && (result.int_column || right.int_column);
+        // A product of literals that stays within the range needs no check.
+        const std::optional<long long> left_literal = IntLiteralValue(result);
+        const std::optional<long long> right_literal = IntLiteralValue(right);
+        const bool product_fits = left_literal.has_value() && right_literal.has_value() &&
+                                  FitsInt(left_literal.value() * right_literal.value());
         if (At(op).Is("*") && Decimal(op)) {
             // Exact types multiply in decimal, as the server reckons them.
             WrapInCall("vtl_multiply", right,
-                       Lead(op) + std::string(right.lead) + right.body + ", 1", false, false,
-                       result);
+                       Lead(op) + std::string(right.lead) + right.body + ", 1", false, result);
             continue;
         }
         if (At(op).Is("*") && !result.small && !right.small) {
             // A product is exact on the server where an integer beyond a float's digits
             // meets a decimal; a small integer literal keeps SQLite's product exact.
             WrapInCall("vtl_multiply", right, Lead(op) + std::string(right.lead) + right.body, ints,
-                       int_column, result);
-            if (int_column)
+                       result);
+            if (ints)
                 result.body = IntChecked(result.body);
             continue;
         }
@@ -186,7 +200,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             result.type = Type::Number;
             result.composite = result.concatenation = false;
             result.integer = result.decimal = result.small = false;
-            result.int_typed = result.int_column = false;
+            result.int_typed = false;
             result.exact = true;
             continue;
         }
@@ -198,7 +212,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         if (At(op).Is("%") && !integers) {
             // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
             WrapInCall("vtl_mod", right, Lead(op) + std::string(right.lead) + right.body, ints,
-                       int_column, result);
+                       result);
             continue;
         }
         // SQLite divides by zero to NULL; the server fails the statement.
@@ -211,7 +225,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             WrapInCall("vtl_divide", right,
                        Lead(op) + std::string(right.lead) +
                            (checked ? "vtl_divisor(" + right.body + ")" : right.body),
-                       ints, int_column, result);
+                       ints, result);
             continue;
         }
         result.body += Lead(op);
@@ -229,8 +243,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         result.integer = false;
         // A product of ints is an int on the server, which fails beyond its range.
         result.int_typed = ints;
-        result.int_column = int_column;
-        if (int_column && At(op).Is("*")) {
+        if (ints && At(op).Is("*") && !product_fits) {
             result.body = IntChecked(result.body);
             result.composite = false;
         }
@@ -250,7 +263,6 @@ size_t Translator::Unary(size_t i, size_t end, Operand& result) const {
         result.type = token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
         result.composite = inner.composite;
         result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
-        result.int_column = result.int_typed && inner.int_column;
         result.decimal = inner.decimal && !token.Is("~");
         result.small = inner.small && !token.Is("~");
         return next;
@@ -324,7 +336,6 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
             result.body += inner.body;
             result.type = inner.type;
             result.int_typed = inner.int_typed;
-            result.int_column = inner.int_column;
             result.exact = inner.exact;
         } else if (IsWord(i + 1, item.match, "SELECT") &&
                    StandsForOneValue(*this, i, [this](size_t k) { return Keyword(k); })) {
@@ -369,7 +380,7 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
     next = last + 1;
     if (m_types && m_column_kinds[i] == ColumnKind::Int) {
         result.type = Type::Number;
-        result.integer = result.int_typed = result.int_column = true;
+        result.integer = result.int_typed = true;
     } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
         result.type = Type::Number;
         result.exact = true;
@@ -633,11 +644,14 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
             if (SameName(function_name, "AVG"))
                 result.body = "(" + result.body + " / count(" + argument + "))";
             result.type = Type::Number;
-            result.integer = result.int_typed = result.int_column = true;
+            result.integer = result.int_typed = true;
             return result;
         }
     }
     result.type = ResultTypeOf(function_name);
+    // COUNT, LEN, CHARINDEX, ... give an int, whose arithmetic is int arithmetic.
+    const FunctionResult* typed = FunctionResultOf(NumberDialect::MSSql, function_name);
+    result.int_typed = typed && typed->rule == ResultRule::Number && typed->number == "int";
     // The sum of decimals is a decimal, which divides with its fraction.
     result.exact = IsOneOf(function_name, {"SUM", "AVG"}) && IsExactColumn(open + 1, close);
     result.body = function;

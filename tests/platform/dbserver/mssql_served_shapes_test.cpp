@@ -103,6 +103,18 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CAST('214748.3648' AS smallmoney) > 0", 8115},
         {"DELETE FROM P WHERE CAST(AMT * 10000 AS smallmoney) > 0", 8115},
         {"DELETE FROM P WHERE CAST(1e15 AS money) > 0", 8115},
+        // int arithmetic of literals alone is int arithmetic too, in every clause.
+        {"DELETE FROM P WHERE 2147483647 + 1 > 0", 8115},
+        {"DELETE FROM P WHERE -2147483647 - 2 < 0", 8115},
+        {"DELETE FROM P WHERE 65536 * 65536 <> 0", 8115},
+        {"DELETE FROM P WHERE -(2147483647 + 1) < 0", 8115},
+        {"SELECT ID, 2147483647 + 1 FROM P", 8115},
+        {"UPDATE P SET AMT = 2147483647 + 1 - 1 WHERE ID = 5", 8115},
+        {"INSERT INTO P (ID, AMT) VALUES (6, 46341 * 46341 / 2)", 8115},
+        {"SELECT GRP FROM P GROUP BY GRP HAVING COUNT(*) + 2147483647 > 0", 8115},
+        {"SELECT ID FROM P ORDER BY 2147483647 + ID", 8115},
+        {"DELETE FROM P WHERE ID IN (SELECT a.ID FROM P a JOIN P b ON 2147483646 + 2 > b.ID)",
+         8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
