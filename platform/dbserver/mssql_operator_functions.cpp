@@ -223,6 +223,14 @@ void IntFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, argv[0]);
 }
 
+// vtl_bigint(x): x, a result of the server's bigint arithmetic of integers, which the engine gives
+// as a float only beyond the 8 bytes of a bigint.
+void BigintFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return FailFunction(context, Overflow());
+    sqlite3_result_value(context, argv[0]);
+}
+
 // The two operands of * or / as numbers (a text converted as for +); false when the call is
 // answered already: NULL for a NULL operand, the failure for a text that holds no number.
 bool NumberOperands(sqlite3_context* context, sqlite3_value** argv, Operand& a, Operand& b) {
@@ -289,11 +297,11 @@ void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_int", 1, true, IntFunction},           {"vtl_add", 2, true, AddFunction},
-    {"vtl_add", 3, true, AddFunction},           {"vtl_subtract", 2, true, SubtractFunction},
-    {"vtl_subtract", 3, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
-    {"vtl_multiply", 3, true, MultiplyFunction}, {"vtl_divide", 2, true, DivideFunction},
-    {"vtl_divide", 3, true, DivideFunction},
+    {"vtl_int", 1, true, IntFunction},           {"vtl_bigint", 1, true, BigintFunction},
+    {"vtl_add", 2, true, AddFunction},           {"vtl_add", 3, true, AddFunction},
+    {"vtl_subtract", 2, true, SubtractFunction}, {"vtl_subtract", 3, true, SubtractFunction},
+    {"vtl_multiply", 2, true, MultiplyFunction}, {"vtl_multiply", 3, true, MultiplyFunction},
+    {"vtl_divide", 2, true, DivideFunction},     {"vtl_divide", 3, true, DivideFunction},
 };
 
 } // namespace

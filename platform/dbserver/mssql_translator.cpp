@@ -185,6 +185,19 @@ bool IsIntegerTypeName(std::string_view type) {
     return IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint"});
 }
 
+bool IsIntTypeName(std::string_view type) {
+    return IsOneOf(type, {"int", "integer", "smallint", "tinyint"});
+}
+
+std::string BigintChecked(const std::string& body) {
+    return "vtl_bigint(" + body + ")";
+}
+
+bool Bigint(const Operand& a, const Operand& b) {
+    return (a.int_typed || a.bigint_typed) && (b.int_typed || b.bigint_typed) &&
+           (a.bigint_typed || b.bigint_typed);
+}
+
 std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
 }
@@ -640,7 +653,7 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     operand.column = false;
     operand.composite = false;
     operand.concatenation = false;
-    operand.integer = operand.int_typed = false;
+    operand.integer = operand.int_typed = operand.bigint_typed = false;
     operand.decimal = operand.small = false;
     operand.converted = true;
 }

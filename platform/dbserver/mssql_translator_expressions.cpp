@@ -76,6 +76,11 @@ Operand Translator::Combine(std::vector<Operand> terms,
                               });
     const bool ints = !only_bitwise && std::all_of(terms.begin(), terms.end(),
                                                    [](const Operand& t) { return t.int_typed; });
+    const bool bigints =
+        !only_bitwise &&
+        std::all_of(terms.begin(), terms.end(),
+                    [](const Operand& t) { return t.int_typed || t.bigint_typed; }) &&
+        std::any_of(terms.begin(), terms.end(), [](const Operand& t) { return t.bigint_typed; });
     const bool decimal =
         std::any_of(operators.begin(), operators.end(), [this](size_t op) { return Decimal(op); });
     if (only_bitwise || (only_numbers && !decimal)) {
@@ -83,7 +88,8 @@ Operand Translator::Combine(std::vector<Operand> terms,
         // A sum of ints is an int on the server, which fails beyond its range at each step from
         // the left (2147483647 + 1 - 1 fails), also one of literals alone; a sum of literals
         // that stays within the range needs no check.
-        const bool checked = ints && !IntLiteralSumFits(terms, operators);
+        // So is a sum with a bigint, beyond the bigint range.
+        const bool checked = (ints && !IntLiteralSumFits(terms, operators)) || bigints;
         Operand chain = std::move(terms[0]);
         for (size_t k = 0; k < operators.size(); ++k) {
             chain.body += Lead(operators[k]);
@@ -91,11 +97,12 @@ Operand Translator::Combine(std::vector<Operand> terms,
             chain.body += terms[k + 1].lead;
             chain.body += terms[k + 1].body;
             if (checked)
-                chain.body = IntChecked(chain.body);
+                chain.body = bigints ? BigintChecked(chain.body) : IntChecked(chain.body);
         }
         chain.type = Type::Number;
         chain.composite = !checked;
         chain.int_typed = ints;
+        chain.bigint_typed = bigints;
         return chain;
     }
     Operand chain = std::move(terms[0]);
@@ -137,8 +144,9 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
         r.type = Type::Number;
         r.composite = true;
         r.int_typed = a.int_typed && b.int_typed;
-        if (r.int_typed) {
-            r.body = IntChecked(r.body);
+        r.bigint_typed = Bigint(a, b);
+        if (r.int_typed || r.bigint_typed) {
+            r.body = r.bigint_typed ? BigintChecked(r.body) : IntChecked(r.body);
             r.composite = false;
         }
     } else {
@@ -157,6 +165,7 @@ void Translator::WrapInCall(const char* function, const Operand& right, const st
     result.concatenation = false;
     result.integer = result.decimal = result.small = false;
     result.int_typed = ints;
+    result.bigint_typed = false;
 }
 
 size_t Translator::Term(size_t i, size_t end, Operand& result) const {
@@ -168,6 +177,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         i = Unary(i + 1, end, right);
         // A product or quotient of ints is an int on the server, which fails beyond its range.
         const bool ints = result.int_typed && right.int_typed;
+        const bool bigints = Bigint(result, right);
         // A product of literals that stays within the range needs no check.
         const std::optional<long long> left_literal = IntLiteralValue(result);
         const std::optional<long long> right_literal = IntLiteralValue(right);
@@ -186,6 +196,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
                        result);
             if (ints)
                 result.body = IntChecked(result.body);
+            result.bigint_typed = bigints; // whose product fails beyond the bigint range
             continue;
         }
         if (At(op).Is("/") &&
@@ -200,7 +211,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             result.type = Type::Number;
             result.composite = result.concatenation = false;
             result.integer = result.decimal = result.small = false;
-            result.int_typed = false;
+            result.int_typed = result.bigint_typed = false;
             result.exact = true;
             continue;
         }
@@ -243,8 +254,12 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         result.integer = false;
         // A product of ints is an int on the server, which fails beyond its range.
         result.int_typed = ints;
+        result.bigint_typed = bigints;
         if (ints && At(op).Is("*") && !product_fits) {
             result.body = IntChecked(result.body);
+            result.composite = false;
+        } else if (bigints && At(op).Is("*")) {
+            result.body = BigintChecked(result.body);
             result.composite = false;
         }
     }
@@ -263,6 +278,7 @@ size_t Translator::Unary(size_t i, size_t end, Operand& result) const {
         result.type = token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
         result.composite = inner.composite;
         result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
+        result.bigint_typed = inner.bigint_typed && (token.Is("-") || token.Is("+"));
         result.decimal = inner.decimal && !token.Is("~");
         result.small = inner.small && !token.Is("~");
         return next;
@@ -336,6 +352,7 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
             result.body += inner.body;
             result.type = inner.type;
             result.int_typed = inner.int_typed;
+            result.bigint_typed = inner.bigint_typed;
             result.exact = inner.exact;
         } else if (IsWord(i + 1, item.match, "SELECT") &&
                    StandsForOneValue(*this, i, [this](size_t k) { return Keyword(k); })) {
@@ -431,6 +448,8 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(as + 1, as + 2);
         result.type = TypeOfTypeName(type);
         result.integer = IsIntegerTypeName(type);
+        result.int_typed = IsIntTypeName(type);
+        result.bigint_typed = SameName(type, "bigint");
         if (SameName(type, "datetime"))
             result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
         else if (SameName(type, "smalldatetime"))
@@ -462,6 +481,8 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(args[0].first, args[0].second);
         result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
         result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.int_typed = IsIntTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.bigint_typed = SameName(TypeText(args[0].first, args[0].first + 1), "bigint");
         const std::optional<std::string> decimal =
             result.type == Type::Text ? DecimalLiteralText(args[1].first, args[1].second, type)
                                       : std::nullopt;

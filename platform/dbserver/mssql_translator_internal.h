@@ -46,6 +46,7 @@ struct Operand {
     bool column = false;        // a column reference alone, which brings its own collation
     bool integer = false;       // an integer literal or a conversion to an integer type
     bool int_typed = false;     // of the server's type int: an int column or literal, their sums
+    bool bigint_typed = false;  // of the server's bigint: a conversion to it, its sums with ints
     bool decimal = false;       // a number literal with a point and no exponent, signed or not
     bool small = false;         // an integer literal of up to 15 digits, signed or not
     bool converted = false;     // converted to the type it is compared or reckoned with
@@ -65,6 +66,16 @@ bool FitsInt(long long value);
 std::optional<long long> IntLiteralValue(const Operand& operand);
 
 bool IsIntegerTypeName(std::string_view type);
+
+// int, smallint or tinyint: the types whose arithmetic the server does as int.
+bool IsIntTypeName(std::string_view type);
+
+// The expression of the server's bigint arithmetic, which SQLite turns into a float beyond the
+// range of 8 bytes: 8115 there.
+std::string BigintChecked(const std::string& body);
+
+// Whether a + - * of the two is bigint arithmetic: a bigint beside an int or bigint.
+bool Bigint(const Operand& a, const Operand& b);
 
 std::string Parenthesized(const Operand& operand);
 

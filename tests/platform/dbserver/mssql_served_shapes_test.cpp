@@ -115,6 +115,12 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"SELECT ID FROM P ORDER BY 2147483647 + ID", 8115},
         {"DELETE FROM P WHERE ID IN (SELECT a.ID FROM P a JOIN P b ON 2147483646 + 2 > b.ID)",
          8115},
+        // int arithmetic of conversions to int, bigint arithmetic beyond 8 bytes.
+        {"DELETE FROM P WHERE CAST(AMT AS smallint) + 2147483647 > 0", 8115},
+        {"DELETE FROM P WHERE CAST(9223372036854775807 AS bigint) + 1 > 0", 8115},
+        {"DELETE FROM P WHERE 1 - CONVERT(bigint, -9223372036854775807) - 3 > 0", 8115},
+        {"DELETE FROM P WHERE CAST(4294967296 AS bigint) * 4294967 * 4294967 <> 0", 8115},
+        {"UPDATE P SET AMT = -(CAST(9223372036854775807 AS bigint) + ID) / ID WHERE ID = 5", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
