@@ -189,6 +189,10 @@ bool IsIntTypeName(std::string_view type) {
     return IsOneOf(type, {"int", "integer", "smallint", "tinyint"});
 }
 
+std::string FloatChecked(const std::string& body) {
+    return "vtl_float(" + body + ")";
+}
+
 std::string BigintChecked(const std::string& body) {
     return "vtl_bigint(" + body + ")";
 }
@@ -653,7 +657,7 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     operand.column = false;
     operand.composite = false;
     operand.concatenation = false;
-    operand.integer = operand.int_typed = operand.bigint_typed = false;
+    operand.integer = operand.int_typed = operand.bigint_typed = operand.float_typed = false;
     operand.decimal = operand.small = false;
     operand.converted = true;
 }

@@ -90,17 +90,23 @@ Operand Translator::Combine(std::vector<Operand> terms,
         // that stays within the range needs no check.
         // So is a sum with a bigint, beyond the bigint range.
         const bool checked = (ints && !IntLiteralSumFits(terms, operators)) || bigints;
+        // A sum with a float is a float, which fails beyond the float range.
         Operand chain = std::move(terms[0]);
+        bool floats = chain.float_typed && !only_bitwise;
         for (size_t k = 0; k < operators.size(); ++k) {
             chain.body += Lead(operators[k]);
             chain.body += At(operators[k]).text;
             chain.body += terms[k + 1].lead;
             chain.body += terms[k + 1].body;
+            floats = floats || (terms[k + 1].float_typed && !only_bitwise);
             if (checked)
                 chain.body = bigints ? BigintChecked(chain.body) : IntChecked(chain.body);
+            else if (floats)
+                chain.body = FloatChecked(chain.body);
         }
         chain.type = Type::Number;
-        chain.composite = !checked;
+        chain.composite = !checked && !floats;
+        chain.float_typed = floats;
         chain.int_typed = ints;
         chain.bigint_typed = bigints;
         return chain;
@@ -153,6 +159,12 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
         call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, decimal ? ", 1" : "",
              decimal ? Type::Number : Type::Unknown);
     }
+    // A sum with a float is a float, which fails beyond the float range.
+    r.float_typed = !op.Is("&") && !op.Is("|") && (a.float_typed || b.float_typed);
+    if (r.float_typed) {
+        r.body = FloatChecked(r.body);
+        r.composite = r.concatenation = false;
+    }
     return r;
 }
 
@@ -170,11 +182,24 @@ void Translator::WrapInCall(const char* function, const Operand& right, const st
 
 size_t Translator::Term(size_t i, size_t end, Operand& result) const {
     i = Unary(i, end, result);
+    // A product or quotient with a float is a float, which fails beyond the float range: each
+    // step's result is checked before the next.
+    bool float_step = false;
+    const auto check_float = [&result, &float_step] {
+        if (!float_step)
+            return;
+        result.body = FloatChecked(result.body);
+        result.composite = result.concatenation = false;
+        result.float_typed = true;
+        float_step = false;
+    };
     while (i < end && At(i).kind == TokenKind::Symbol &&
            (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
+        check_float();
         Operand right;
         const size_t op = i;
         i = Unary(i + 1, end, right);
+        float_step = result.float_typed || right.float_typed;
         // A product or quotient of ints is an int on the server, which fails beyond its range.
         const bool ints = result.int_typed && right.int_typed;
         const bool bigints = Bigint(result, right);
@@ -263,6 +288,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             result.composite = false;
         }
     }
+    check_float();
     return i;
 }
 
@@ -279,6 +305,7 @@ size_t Translator::Unary(size_t i, size_t end, Operand& result) const {
         result.composite = inner.composite;
         result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
         result.bigint_typed = inner.bigint_typed && (token.Is("-") || token.Is("+"));
+        result.float_typed = inner.float_typed && (token.Is("-") || token.Is("+"));
         result.decimal = inner.decimal && !token.Is("~");
         result.small = inner.small && !token.Is("~");
         return next;
@@ -304,6 +331,7 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
         result.decimal = token.text.find('.') != std::string_view::npos &&
                          token.text.find_first_of("eE") == std::string_view::npos;
         result.small = result.integer && token.text.size() <= 15;
+        result.float_typed = token.text.find_first_of("eE") != std::string_view::npos;
         return result;
     case TokenKind::String:
     case TokenKind::NationalString: {
@@ -353,6 +381,7 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
             result.type = inner.type;
             result.int_typed = inner.int_typed;
             result.bigint_typed = inner.bigint_typed;
+            result.float_typed = inner.float_typed;
             result.exact = inner.exact;
         } else if (IsWord(i + 1, item.match, "SELECT") &&
                    StandsForOneValue(*this, i, [this](size_t k) { return Keyword(k); })) {
@@ -401,6 +430,9 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
     } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
         result.type = Type::Number;
         result.exact = true;
+    } else if (m_types && m_column_kinds[i] == ColumnKind::Float) {
+        result.type = Type::Number;
+        result.float_typed = true;
     }
     if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
         result.body += ".*";
@@ -450,6 +482,7 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         result.integer = IsIntegerTypeName(type);
         result.int_typed = IsIntTypeName(type);
         result.bigint_typed = SameName(type, "bigint");
+        result.float_typed = IsOneOf(type, {"float", "real"});
         if (SameName(type, "datetime"))
             result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
         else if (SameName(type, "smalldatetime"))
@@ -483,6 +516,7 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
         result.int_typed = IsIntTypeName(TypeText(args[0].first, args[0].first + 1));
         result.bigint_typed = SameName(TypeText(args[0].first, args[0].first + 1), "bigint");
+        result.float_typed = IsOneOf(TypeText(args[0].first, args[0].first + 1), {"float", "real"});
         const std::optional<std::string> decimal =
             result.type == Type::Text ? DecimalLiteralText(args[1].first, args[1].second, type)
                                       : std::nullopt;

@@ -47,6 +47,7 @@ struct Operand {
     bool integer = false;       // an integer literal or a conversion to an integer type
     bool int_typed = false;     // of the server's type int: an int column or literal, their sums
     bool bigint_typed = false;  // of the server's bigint: a conversion to it, its sums with ints
+    bool float_typed = false;   // of float or real: a literal with an exponent, a column, a sum
     bool decimal = false;       // a number literal with a point and no exponent, signed or not
     bool small = false;         // an integer literal of up to 15 digits, signed or not
     bool converted = false;     // converted to the type it is compared or reckoned with
@@ -73,6 +74,10 @@ bool IsIntTypeName(std::string_view type);
 // The expression of the server's bigint arithmetic, which SQLite turns into a float beyond the
 // range of 8 bytes: 8115 there.
 std::string BigintChecked(const std::string& body);
+
+// The expression of float arithmetic, which SQLite answers with an infinity beyond the float
+// range: 8115 there.
+std::string FloatChecked(const std::string& body);
 
 // Whether a + - * of the two is bigint arithmetic: a bigint beside an int or bigint.
 bool Bigint(const Operand& a, const Operand& b);
@@ -451,7 +456,7 @@ private:
     // Per item, with the database's column types: at the first item of a reference to a column
     // in arithmetic or in SUM or AVG, whether it is of an int, smallint or tinyint type (Int) or
     // of a decimal, numeric or money type (Exact).
-    enum class ColumnKind : unsigned char { None, Int, Exact };
+    enum class ColumnKind : unsigned char { None, Int, Exact, Float };
     std::vector<ColumnKind> m_column_kinds;
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.

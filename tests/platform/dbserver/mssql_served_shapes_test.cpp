@@ -121,6 +121,12 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE 1 - CONVERT(bigint, -9223372036854775807) - 3 > 0", 8115},
         {"DELETE FROM P WHERE CAST(4294967296 AS bigint) * 4294967 * 4294967 <> 0", 8115},
         {"UPDATE P SET AMT = -(CAST(9223372036854775807 AS bigint) + ID) / ID WHERE ID = 5", 8115},
+        // Float arithmetic beyond the float range, at each step.
+        {"DELETE FROM P WHERE CAST(1e308 * 10 AS float) > 0", 8115},
+        {"DELETE FROM P WHERE 1e308 + 1e308 - 1e308 > 0", 8115},
+        {"DELETE FROM P WHERE -1e308 - 1e308 * AMT < 0", 8115},
+        {"DELETE FROM P WHERE CONVERT(float, AMT) * 1e307 / 1e307 > 0", 8115},
+        {"UPDATE P SET AMT = (CAST(AMT AS real) * 1e300) * 1e300 WHERE ID = 5", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
