@@ -189,6 +189,20 @@ bool IsIntTypeName(std::string_view type) {
     return IsOneOf(type, {"int", "integer", "smallint", "tinyint"});
 }
 
+std::string DecimalLiteralType(std::string_view literal) {
+    const size_t point = literal.find('.');
+    if (point == std::string_view::npos ||
+        literal.find_first_not_of("0123456789.") != std::string_view::npos)
+        return std::string();
+    const std::string_view whole = literal.substr(0, point);
+    const size_t scale = literal.size() - point - 1;
+    const size_t whole_digits = whole.size() - std::min(whole.find_first_not_of('0'), whole.size());
+    const size_t precision = std::max<size_t>(whole_digits + scale, 1);
+    if (precision > 38)
+        return std::string();
+    return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+}
+
 std::string FloatChecked(const std::string& body) {
     return "vtl_float(" + body + ")";
 }

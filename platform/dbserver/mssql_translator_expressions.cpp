@@ -714,6 +714,16 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     result.body += '(';
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
+    if (SameName(function_name, "ROUND") && close > open + 1) {
+        // ROUND keeps its argument's type: a decimal literal's numeric(p, s), signed or not,
+        // which fails where the rounded value needs one more digit (ROUND(999.995, 2)).
+        const size_t number = At(open + 1).Is("-") || At(open + 1).Is("+") ? open + 2 : open + 1;
+        if (number < close && At(number).kind == TokenKind::Number &&
+            Split(open + 1, close).front().second == number + 1) {
+            if (const std::string type = DecimalLiteralType(At(number).text); !type.empty())
+                result.body = "vtl_convert('" + type + "', " + result.body + ")";
+        }
+    }
     return result;
 }
 

@@ -75,6 +75,9 @@ bool IsIntTypeName(std::string_view type);
 // range of 8 bytes: 8115 there.
 std::string BigintChecked(const std::string& body);
 
+// The server's type of a decimal literal ("999.995": "numeric(6,3)"); "" for another literal.
+std::string DecimalLiteralType(std::string_view literal);
+
 // The expression of float arithmetic, which SQLite answers with an infinity beyond the float
 // range: 8115 there.
 std::string FloatChecked(const std::string& body);

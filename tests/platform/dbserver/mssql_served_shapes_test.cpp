@@ -127,6 +127,7 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE -1e308 - 1e308 * AMT < 0", 8115},
         {"DELETE FROM P WHERE CONVERT(float, AMT) * 1e307 / 1e307 > 0", 8115},
         {"UPDATE P SET AMT = (CAST(AMT AS real) * 1e300) * 1e300 WHERE ID = 5", 8115},
+        {"DELETE FROM P WHERE ROUND(999.995, 2) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
@@ -461,6 +462,13 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         {"SELECT FLOOR(D) FROM F", "2"},
         {"SELECT CEILING(D) + 1 FROM F", "4"},
         {"SELECT FLOOR(-3) / 2", "-1"},
+        // ROUND keeps a decimal literal's precision: 999.995 is numeric(6,3).
+        {"SELECT ROUND(999.994, 2)", "999.99"},
+        {"SELECT ROUND(-0.45, 1)", "-0.5"},
+        {"SELECT ROUND(0.5, 0)", nullptr},
+        {"SELECT ROUND(999.995, 2)", nullptr},
+        {"SELECT ROUND(0.95, 1)", nullptr},
+        {"SELECT ROUND(-99.95, 1, 0)", nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
