@@ -685,14 +685,13 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         function = "vtl_round"; // half away from zero as the server rounds a decimal
     else if (SameName(function_name, "NCHAR"))
         function = "char";
-    if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&
-        IsOneOf(function_name, {"SUM", "AVG"})) {
-        size_t column = kNoItem;
-        size_t qualifier = kNoItem;
-        size_t last = open + 1;
-        if (ColumnAt(open + 1, open + 1, close, column, qualifier, last) && last + 1 == close) {
-            // The server sums an int column as an int, failing beyond its range, and
-            // divides that sum by the count as ints for the average (1 and 2 give 1).
+    if (close > open + 1 && IsOneOf(function_name, {"SUM", "AVG"}) &&
+        StartsOperand(open + 1, close)) {
+        Operand summed;
+        if (Chain(open + 1, close, summed) == close && summed.int_typed) {
+            // The server sums an int column or expression as an int, failing beyond its
+            // range, and divides that sum by the count as ints for the average (1 and 2
+            // give 1).
             std::string argument;
             AppendRange(open + 1, close, argument);
             result.body = IntChecked("sum(" + argument + ")");

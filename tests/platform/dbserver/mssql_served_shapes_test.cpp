@@ -128,6 +128,9 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CONVERT(float, AMT) * 1e307 / 1e307 > 0", 8115},
         {"UPDATE P SET AMT = (CAST(AMT AS real) * 1e300) * 1e300 WHERE ID = 5", 8115},
         {"DELETE FROM P WHERE ROUND(999.995, 2) > 0", 8115},
+        // The sum of an int expression is an int.
+        {"SELECT SUM(AMT * 20000000) FROM P", 8115},
+        {"SELECT GRP FROM P GROUP BY GRP HAVING AVG(AMT + 2147483590) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
