@@ -6,6 +6,7 @@
 #include "platform/dbserver/sql_functions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -223,6 +224,26 @@ void IntFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, argv[0]);
 }
 
+// vtl_bigint(x): x, a result of the server's bigint arithmetic of integers, which the engine gives
+// as a float only beyond the 8 bytes of a bigint.
+void BigintFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return FailFunction(context, Overflow());
+    sqlite3_result_value(context, argv[0]);
+}
+
+// vtl_float(x): x, a result of float arithmetic, which fails where the engine's float is beyond
+// any finite value (the server has no infinities).
+void FloatFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT &&
+        !std::isfinite(sqlite3_value_double(argv[0])))
+        return FailFunction(context, ServerError(ErrorKind::Overflow,
+                                                 "Arithmetic overflow error converting "
+                                                 "expression to data type float.",
+                                                 8115));
+    sqlite3_result_value(context, argv[0]);
+}
+
 // The two operands of * or / as numbers (a text converted as for +); false when the call is
 // answered already: NULL for a NULL operand, the failure for a text that holds no number.
 bool NumberOperands(sqlite3_context* context, sqlite3_value** argv, Operand& a, Operand& b) {
@@ -289,7 +310,8 @@ void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_int", 1, true, IntFunction},           {"vtl_add", 2, true, AddFunction},
+    {"vtl_int", 1, true, IntFunction},           {"vtl_bigint", 1, true, BigintFunction},
+    {"vtl_float", 1, true, FloatFunction},       {"vtl_add", 2, true, AddFunction},
     {"vtl_add", 3, true, AddFunction},           {"vtl_subtract", 2, true, SubtractFunction},
     {"vtl_subtract", 3, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
     {"vtl_multiply", 3, true, MultiplyFunction}, {"vtl_divide", 2, true, DivideFunction},

@@ -18,6 +18,8 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -155,12 +157,63 @@ bool IsIntLiteral(std::string_view digits) {
     return digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
 }
 
+bool FitsInt(long long value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+std::optional<long long> IntLiteralValue(const Operand& operand) {
+    if (!operand.int_typed || operand.composite)
+        return std::nullopt;
+    std::string_view text = operand.body;
+    bool negative = false;
+    while (!text.empty() && (text.front() == '-' || text.front() == '+' || text.front() == ' ')) {
+        negative = negative != (text.front() == '-');
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const long long value = std::strtoll(std::string(text).c_str(), nullptr, 10);
+    return negative ? -value : value;
+}
+
 std::string IntChecked(const std::string& body) {
     return "vtl_int(" + body + ")";
 }
 
 bool IsIntegerTypeName(std::string_view type) {
     return IsOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint"});
+}
+
+bool IsIntTypeName(std::string_view type) {
+    return IsOneOf(type, {"int", "integer", "smallint", "tinyint"});
+}
+
+std::string DecimalLiteralType(std::string_view literal) {
+    const size_t point = literal.find('.');
+    if (point == std::string_view::npos ||
+        literal.find_first_not_of("0123456789.") != std::string_view::npos)
+        return std::string();
+    const std::string_view whole = literal.substr(0, point);
+    const size_t scale = literal.size() - point - 1;
+    const size_t whole_digits = whole.size() - std::min(whole.find_first_not_of('0'), whole.size());
+    const size_t precision = std::max<size_t>(whole_digits + scale, 1);
+    if (precision > 38)
+        return std::string();
+    return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+}
+
+std::string FloatChecked(const std::string& body) {
+    return "vtl_float(" + body + ")";
+}
+
+std::string BigintChecked(const std::string& body) {
+    return "vtl_bigint(" + body + ")";
+}
+
+bool Bigint(const Operand& a, const Operand& b) {
+    return (a.int_typed || a.bigint_typed) && (b.int_typed || b.bigint_typed) &&
+           (a.bigint_typed || b.bigint_typed);
 }
 
 std::string Parenthesized(const Operand& operand) {
@@ -618,7 +671,7 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
     operand.column = false;
     operand.composite = false;
     operand.concatenation = false;
-    operand.integer = operand.int_typed = operand.int_column = false;
+    operand.integer = operand.int_typed = operand.bigint_typed = operand.float_typed = false;
     operand.decimal = operand.small = false;
     operand.converted = true;
 }

@@ -8,6 +8,7 @@
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/expression_types.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/server_datetime.h"
@@ -45,6 +46,20 @@ size_t Translator::Chain(size_t i, size_t end, Operand& result) const {
     return i;
 }
 
+bool Translator::IntLiteralSumFits(const std::vector<Operand>& terms,
+                                   const std::vector<size_t>& operators) const {
+    std::optional<long long> sum = IntLiteralValue(terms[0]);
+    for (size_t k = 0; sum && k < operators.size(); ++k) {
+        const std::optional<long long> term = IntLiteralValue(terms[k + 1]);
+        if (!term || !(At(operators[k]).Is("+") || At(operators[k]).Is("-")))
+            return false;
+        sum = *sum + (At(operators[k]).Is("+") ? *term : -*term);
+        if (!FitsInt(*sum))
+            return false;
+    }
+    return sum.has_value();
+}
+
 bool Translator::IsChainOperator(size_t i, size_t end) const {
     return i < end && At(i).kind == TokenKind::Symbol &&
            (At(i).Is("+") || At(i).Is("-") || At(i).Is("&") || At(i).Is("|") || At(i).Is("^")) &&
@@ -61,28 +76,39 @@ Operand Translator::Combine(std::vector<Operand> terms,
                               });
     const bool ints = !only_bitwise && std::all_of(terms.begin(), terms.end(),
                                                    [](const Operand& t) { return t.int_typed; });
-    const bool int_column = ints && std::any_of(terms.begin(), terms.end(),
-                                                [](const Operand& t) { return t.int_column; });
+    const bool bigints =
+        !only_bitwise &&
+        std::all_of(terms.begin(), terms.end(),
+                    [](const Operand& t) { return t.int_typed || t.bigint_typed; }) &&
+        std::any_of(terms.begin(), terms.end(), [](const Operand& t) { return t.bigint_typed; });
     const bool decimal =
         std::any_of(operators.begin(), operators.end(), [this](size_t op) { return Decimal(op); });
     if (only_bitwise || (only_numbers && !decimal)) {
         // SQLite reads these as the server does: the text stays as it was written.
+        // A sum of ints is an int on the server, which fails beyond its range at each step from
+        // the left (2147483647 + 1 - 1 fails), also one of literals alone; a sum of literals
+        // that stays within the range needs no check.
+        // So is a sum with a bigint, beyond the bigint range.
+        const bool checked = (ints && !IntLiteralSumFits(terms, operators)) || bigints;
+        // A sum with a float is a float, which fails beyond the float range.
         Operand chain = std::move(terms[0]);
+        bool floats = chain.float_typed && !only_bitwise;
         for (size_t k = 0; k < operators.size(); ++k) {
             chain.body += Lead(operators[k]);
             chain.body += At(operators[k]).text;
             chain.body += terms[k + 1].lead;
             chain.body += terms[k + 1].body;
+            floats = floats || (terms[k + 1].float_typed && !only_bitwise);
+            if (checked)
+                chain.body = bigints ? BigintChecked(chain.body) : IntChecked(chain.body);
+            else if (floats)
+                chain.body = FloatChecked(chain.body);
         }
         chain.type = Type::Number;
-        chain.composite = true;
-        // A sum of ints is an int on the server, which fails beyond its range.
+        chain.composite = !checked && !floats;
+        chain.float_typed = floats;
         chain.int_typed = ints;
-        chain.int_column = int_column;
-        if (int_column) {
-            chain.body = IntChecked(chain.body);
-            chain.composite = false;
-        }
+        chain.bigint_typed = bigints;
         return chain;
     }
     Operand chain = std::move(terms[0]);
@@ -124,20 +150,26 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
         r.type = Type::Number;
         r.composite = true;
         r.int_typed = a.int_typed && b.int_typed;
-        r.int_column = r.int_typed && (a.int_column || b.int_column);
-        if (r.int_column) {
-            r.body = IntChecked(r.body);
+        r.bigint_typed = Bigint(a, b);
+        if (r.int_typed || r.bigint_typed) {
+            r.body = r.bigint_typed ? BigintChecked(r.body) : IntChecked(r.body);
             r.composite = false;
         }
     } else {
         call(op.Is("+") ? "vtl_add" : "vtl_subtract", a, b, decimal ? ", 1" : "",
              decimal ? Type::Number : Type::Unknown);
     }
+    // A sum with a float is a float, which fails beyond the float range.
+    r.float_typed = !op.Is("&") && !op.Is("|") && (a.float_typed || b.float_typed);
+    if (r.float_typed) {
+        r.body = FloatChecked(r.body);
+        r.composite = r.concatenation = false;
+    }
     return r;
 }
 
 void Translator::WrapInCall(const char* function, const Operand& right, const std::string& second,
-                            bool ints, bool int_column, Operand& result) {
+                            bool ints, Operand& result) {
     result.body = std::string(function) + "(" + result.body + "," + second + ")";
     result.type =
         result.type == Type::Number && right.type == Type::Number ? Type::Number : Type::Unknown;
@@ -145,33 +177,51 @@ void Translator::WrapInCall(const char* function, const Operand& right, const st
     result.concatenation = false;
     result.integer = result.decimal = result.small = false;
     result.int_typed = ints;
-    result.int_column = int_column;
+    result.bigint_typed = false;
 }
 
 size_t Translator::Term(size_t i, size_t end, Operand& result) const {
     i = Unary(i, end, result);
+    // A product or quotient with a float is a float, which fails beyond the float range: each
+    // step's result is checked before the next.
+    bool float_step = false;
+    const auto check_float = [&result, &float_step] {
+        if (!float_step)
+            return;
+        result.body = FloatChecked(result.body);
+        result.composite = result.concatenation = false;
+        result.float_typed = true;
+        float_step = false;
+    };
     while (i < end && At(i).kind == TokenKind::Symbol &&
            (At(i).Is("*") || At(i).Is("/") || At(i).Is("%")) && StartsOperand(i + 1, end)) {
+        check_float();
         Operand right;
         const size_t op = i;
         i = Unary(i + 1, end, right);
+        float_step = result.float_typed || right.float_typed;
         // A product or quotient of ints is an int on the server, which fails beyond its range.
         const bool ints = result.int_typed && right.int_typed;
-        const bool int_column = ints && (result.int_column || right.int_column);
+        const bool bigints = Bigint(result, right);
+        // A product of literals that stays within the range needs no check.
+        const std::optional<long long> left_literal = IntLiteralValue(result);
+        const std::optional<long long> right_literal = IntLiteralValue(right);
+        const bool product_fits = left_literal.has_value() && right_literal.has_value() &&
+                                  FitsInt(left_literal.value() * right_literal.value());
         if (At(op).Is("*") && Decimal(op)) {
             // Exact types multiply in decimal, as the server reckons them.
             WrapInCall("vtl_multiply", right,
-                       Lead(op) + std::string(right.lead) + right.body + ", 1", false, false,
-                       result);
+                       Lead(op) + std::string(right.lead) + right.body + ", 1", false, result);
             continue;
         }
         if (At(op).Is("*") && !result.small && !right.small) {
             // A product is exact on the server where an integer beyond a float's digits
             // meets a decimal; a small integer literal keeps SQLite's product exact.
             WrapInCall("vtl_multiply", right, Lead(op) + std::string(right.lead) + right.body, ints,
-                       int_column, result);
-            if (int_column)
+                       result);
+            if (ints)
                 result.body = IntChecked(result.body);
+            result.bigint_typed = bigints; // whose product fails beyond the bigint range
             continue;
         }
         if (At(op).Is("/") &&
@@ -186,7 +236,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             result.type = Type::Number;
             result.composite = result.concatenation = false;
             result.integer = result.decimal = result.small = false;
-            result.int_typed = result.int_column = false;
+            result.int_typed = result.bigint_typed = false;
             result.exact = true;
             continue;
         }
@@ -198,7 +248,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         if (At(op).Is("%") && !integers) {
             // The server keeps a divisor's fraction (7 % 1.5 is 1.0) and fails at zero.
             WrapInCall("vtl_mod", right, Lead(op) + std::string(right.lead) + right.body, ints,
-                       int_column, result);
+                       result);
             continue;
         }
         // SQLite divides by zero to NULL; the server fails the statement.
@@ -211,7 +261,7 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
             WrapInCall("vtl_divide", right,
                        Lead(op) + std::string(right.lead) +
                            (checked ? "vtl_divisor(" + right.body + ")" : right.body),
-                       ints, int_column, result);
+                       ints, result);
             continue;
         }
         result.body += Lead(op);
@@ -229,12 +279,16 @@ size_t Translator::Term(size_t i, size_t end, Operand& result) const {
         result.integer = false;
         // A product of ints is an int on the server, which fails beyond its range.
         result.int_typed = ints;
-        result.int_column = int_column;
-        if (int_column && At(op).Is("*")) {
+        result.bigint_typed = bigints;
+        if (ints && At(op).Is("*") && !product_fits) {
             result.body = IntChecked(result.body);
+            result.composite = false;
+        } else if (bigints && At(op).Is("*")) {
+            result.body = BigintChecked(result.body);
             result.composite = false;
         }
     }
+    check_float();
     return i;
 }
 
@@ -250,7 +304,8 @@ size_t Translator::Unary(size_t i, size_t end, Operand& result) const {
         result.type = token.Is("~") || inner.type == Type::Number ? Type::Number : Type::Unknown;
         result.composite = inner.composite;
         result.int_typed = inner.int_typed && (token.Is("-") || token.Is("+"));
-        result.int_column = result.int_typed && inner.int_column;
+        result.bigint_typed = inner.bigint_typed && (token.Is("-") || token.Is("+"));
+        result.float_typed = inner.float_typed && (token.Is("-") || token.Is("+"));
         result.decimal = inner.decimal && !token.Is("~");
         result.small = inner.small && !token.Is("~");
         return next;
@@ -276,6 +331,7 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
         result.decimal = token.text.find('.') != std::string_view::npos &&
                          token.text.find_first_of("eE") == std::string_view::npos;
         result.small = result.integer && token.text.size() <= 15;
+        result.float_typed = token.text.find_first_of("eE") != std::string_view::npos;
         return result;
     case TokenKind::String:
     case TokenKind::NationalString: {
@@ -324,7 +380,8 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
             result.body += inner.body;
             result.type = inner.type;
             result.int_typed = inner.int_typed;
-            result.int_column = inner.int_column;
+            result.bigint_typed = inner.bigint_typed;
+            result.float_typed = inner.float_typed;
             result.exact = inner.exact;
         } else if (IsWord(i + 1, item.match, "SELECT") &&
                    StandsForOneValue(*this, i, [this](size_t k) { return Keyword(k); })) {
@@ -369,10 +426,13 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
     next = last + 1;
     if (m_types && m_column_kinds[i] == ColumnKind::Int) {
         result.type = Type::Number;
-        result.integer = result.int_typed = result.int_column = true;
+        result.integer = result.int_typed = true;
     } else if (m_types && m_column_kinds[i] == ColumnKind::Exact) {
         result.type = Type::Number;
         result.exact = true;
+    } else if (m_types && m_column_kinds[i] == ColumnKind::Float) {
+        result.type = Type::Number;
+        result.float_typed = true;
     }
     if (IsSymbol(next, end, ".") && IsSymbol(next + 1, end, "*")) { // t.*
         result.body += ".*";
@@ -420,6 +480,9 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(as + 1, as + 2);
         result.type = TypeOfTypeName(type);
         result.integer = IsIntegerTypeName(type);
+        result.int_typed = IsIntTypeName(type);
+        result.bigint_typed = SameName(type, "bigint");
+        result.float_typed = IsOneOf(type, {"float", "real"});
         if (SameName(type, "datetime"))
             result.body = "vtl_datetime(" + Range(open + 1, as) + close_text;
         else if (SameName(type, "smalldatetime"))
@@ -451,6 +514,9 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         const std::string type = TypeText(args[0].first, args[0].second);
         result.type = TypeOfTypeName(TypeText(args[0].first, args[0].first + 1));
         result.integer = IsIntegerTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.int_typed = IsIntTypeName(TypeText(args[0].first, args[0].first + 1));
+        result.bigint_typed = SameName(TypeText(args[0].first, args[0].first + 1), "bigint");
+        result.float_typed = IsOneOf(TypeText(args[0].first, args[0].first + 1), {"float", "real"});
         const std::optional<std::string> decimal =
             result.type == Type::Text ? DecimalLiteralText(args[1].first, args[1].second, type)
                                       : std::nullopt;
@@ -619,25 +685,27 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
         function = "vtl_round"; // half away from zero as the server rounds a decimal
     else if (SameName(function_name, "NCHAR"))
         function = "char";
-    if (m_types && close > open + 1 && m_column_kinds[open + 1] == ColumnKind::Int &&
-        IsOneOf(function_name, {"SUM", "AVG"})) {
-        size_t column = kNoItem;
-        size_t qualifier = kNoItem;
-        size_t last = open + 1;
-        if (ColumnAt(open + 1, open + 1, close, column, qualifier, last) && last + 1 == close) {
-            // The server sums an int column as an int, failing beyond its range, and
-            // divides that sum by the count as ints for the average (1 and 2 give 1).
+    if (close > open + 1 && IsOneOf(function_name, {"SUM", "AVG"}) &&
+        StartsOperand(open + 1, close)) {
+        Operand summed;
+        if (Chain(open + 1, close, summed) == close && summed.int_typed) {
+            // The server sums an int column or expression as an int, failing beyond its
+            // range, and divides that sum by the count as ints for the average (1 and 2
+            // give 1).
             std::string argument;
             AppendRange(open + 1, close, argument);
             result.body = IntChecked("sum(" + argument + ")");
             if (SameName(function_name, "AVG"))
                 result.body = "(" + result.body + " / count(" + argument + "))";
             result.type = Type::Number;
-            result.integer = result.int_typed = result.int_column = true;
+            result.integer = result.int_typed = true;
             return result;
         }
     }
     result.type = ResultTypeOf(function_name);
+    // COUNT, LEN, CHARINDEX, ... give an int, whose arithmetic is int arithmetic.
+    const FunctionResult* typed = FunctionResultOf(NumberDialect::MSSql, function_name);
+    result.int_typed = typed && typed->rule == ResultRule::Number && typed->number == "int";
     // The sum of decimals is a decimal, which divides with its fraction.
     result.exact = IsOneOf(function_name, {"SUM", "AVG"}) && IsExactColumn(open + 1, close);
     result.body = function;
@@ -645,6 +713,16 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     result.body += '(';
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
+    if (SameName(function_name, "ROUND") && close > open + 1) {
+        // ROUND keeps its argument's type: a decimal literal's numeric(p, s), signed or not,
+        // which fails where the rounded value needs one more digit (ROUND(999.995, 2)).
+        const size_t number = At(open + 1).Is("-") || At(open + 1).Is("+") ? open + 2 : open + 1;
+        if (number < close && At(number).kind == TokenKind::Number &&
+            Split(open + 1, close).front().second == number + 1) {
+            if (const std::string type = DecimalLiteralType(At(number).text); !type.empty())
+                result.body = "vtl_convert('" + type + "', " + result.body + ")";
+        }
+    }
     return result;
 }
 

@@ -46,11 +46,12 @@ struct Operand {
     bool column = false;        // a column reference alone, which brings its own collation
     bool integer = false;       // an integer literal or a conversion to an integer type
     bool int_typed = false;     // of the server's type int: an int column or literal, their sums
-    bool int_column = false; // int_typed with an int column in it (checked where it may overflow)
-    bool decimal = false;    // a number literal with a point and no exponent, signed or not
-    bool small = false;      // an integer literal of up to 15 digits, signed or not
-    bool converted = false;  // converted to the type it is compared or reckoned with
-    bool exact = false;      // of a decimal, numeric or money column, or their sum
+    bool bigint_typed = false;  // of the server's bigint: a conversion to it, its sums with ints
+    bool float_typed = false;   // of float or real: a literal with an exponent, a column, a sum
+    bool decimal = false;       // a number literal with a point and no exponent, signed or not
+    bool small = false;         // an integer literal of up to 15 digits, signed or not
+    bool converted = false;     // converted to the type it is compared or reckoned with
+    bool exact = false;         // of a decimal, numeric or money column, or their sum
 };
 
 // Whether a number literal's digits (and nothing else) are within the server's int.
@@ -59,7 +60,30 @@ bool IsIntLiteral(std::string_view digits);
 // The expression of the server's int arithmetic: 8115 beyond the int range.
 std::string IntChecked(const std::string& body);
 
+// Whether a value is within the server's int.
+bool FitsInt(long long value);
+
+// The value of an int literal, signed or not ("-5", "- 5"); none for any other operand.
+std::optional<long long> IntLiteralValue(const Operand& operand);
+
 bool IsIntegerTypeName(std::string_view type);
+
+// int, smallint or tinyint: the types whose arithmetic the server does as int.
+bool IsIntTypeName(std::string_view type);
+
+// The expression of the server's bigint arithmetic, which SQLite turns into a float beyond the
+// range of 8 bytes: 8115 there.
+std::string BigintChecked(const std::string& body);
+
+// The server's type of a decimal literal ("999.995": "numeric(6,3)"); "" for another literal.
+std::string DecimalLiteralType(std::string_view literal);
+
+// The expression of float arithmetic, which SQLite answers with an infinity beyond the float
+// range: 8115 there.
+std::string FloatChecked(const std::string& body);
+
+// Whether a + - * of the two is bigint arithmetic: a bigint beside an int or bigint.
+bool Bigint(const Operand& a, const Operand& b);
 
 std::string Parenthesized(const Operand& operand);
 
@@ -219,6 +243,9 @@ private:
 
     // Item i is an operator of a chain with an operand behind it.
     bool IsChainOperator(size_t i, size_t end) const;
+    // Whether a chain of int literals joined by + and - stays within the int range at each step.
+    bool IntLiteralSumFits(const std::vector<Operand>& terms,
+                           const std::vector<size_t>& operators) const;
 
     // The terms joined by the operators between them (at least one).
     Operand Combine(std::vector<Operand> terms, const std::vector<size_t>& operators) const;
@@ -233,7 +260,7 @@ private:
     // second (with the blanks before it): a number where both are numbers, of the server's int
     // where both are, no literal, and no operator at its top level.
     static void WrapInCall(const char* function, const Operand& right, const std::string& second,
-                           bool ints, bool int_column, Operand& result);
+                           bool ints, Operand& result);
 
     // unary* primary (* / % unary* primary)*
     size_t Term(size_t i, size_t end, Operand& result) const;
@@ -432,7 +459,7 @@ private:
     // Per item, with the database's column types: at the first item of a reference to a column
     // in arithmetic or in SUM or AVG, whether it is of an int, smallint or tinyint type (Int) or
     // of a decimal, numeric or money type (Exact).
-    enum class ColumnKind : unsigned char { None, Int, Exact };
+    enum class ColumnKind : unsigned char { None, Int, Exact, Float };
     std::vector<ColumnKind> m_column_kinds;
     // The connected database's column types (none: comparisons stay as written) and the
     // comparisons typed by them.

@@ -128,6 +128,9 @@ void Translator::NoteIntColumns(size_t i, size_t end) {
                 m_column_kinds[k] = ColumnKind::Int;
             else if (IsOneOf(type, {"decimal", "numeric", "money", "smallmoney"}))
                 m_column_kinds[k] = ColumnKind::Exact;
+            else if (IsOneOf(type, {"float", "real"}) &&
+                     ((k > i && arithmetic(k - 1)) || arithmetic(last + 1)))
+                m_column_kinds[k] = ColumnKind::Float;
         }
         k = last;
     }

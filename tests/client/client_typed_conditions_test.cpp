@@ -82,7 +82,11 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
              "Delete demo", true},
         };
-        for (const Case& c : kCases) {
+        std::vector<Case> cases = kCases;
+        // Beyond the result type's range: MS SQL's int arithmetic, even of literals alone.
+        if (!oracle)
+            cases.push_back({"NAME = 'Delete demo' AND 2147483647 + 1 > 0", "Delete demo", true});
+        for (const Case& c : cases) {
             SCOPED_TRACE(personality + ": " + c.condition);
             const clienttest::ClientRun run =
                 RunAsDemo({"call", "___ShellnoSubst",

@@ -103,6 +103,34 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"DELETE FROM P WHERE CAST('214748.3648' AS smallmoney) > 0", 8115},
         {"DELETE FROM P WHERE CAST(AMT * 10000 AS smallmoney) > 0", 8115},
         {"DELETE FROM P WHERE CAST(1e15 AS money) > 0", 8115},
+        // int arithmetic of literals alone is int arithmetic too, in every clause.
+        {"DELETE FROM P WHERE 2147483647 + 1 > 0", 8115},
+        {"DELETE FROM P WHERE -2147483647 - 2 < 0", 8115},
+        {"DELETE FROM P WHERE 65536 * 65536 <> 0", 8115},
+        {"DELETE FROM P WHERE -(2147483647 + 1) < 0", 8115},
+        {"SELECT ID, 2147483647 + 1 FROM P", 8115},
+        {"UPDATE P SET AMT = 2147483647 + 1 - 1 WHERE ID = 5", 8115},
+        {"INSERT INTO P (ID, AMT) VALUES (6, 46341 * 46341 / 2)", 8115},
+        {"SELECT GRP FROM P GROUP BY GRP HAVING COUNT(*) + 2147483647 > 0", 8115},
+        {"SELECT ID FROM P ORDER BY 2147483647 + ID", 8115},
+        {"DELETE FROM P WHERE ID IN (SELECT a.ID FROM P a JOIN P b ON 2147483646 + 2 > b.ID)",
+         8115},
+        // int arithmetic of conversions to int, bigint arithmetic beyond 8 bytes.
+        {"DELETE FROM P WHERE CAST(AMT AS smallint) + 2147483647 > 0", 8115},
+        {"DELETE FROM P WHERE CAST(9223372036854775807 AS bigint) + 1 > 0", 8115},
+        {"DELETE FROM P WHERE 1 - CONVERT(bigint, -9223372036854775807) - 3 > 0", 8115},
+        {"DELETE FROM P WHERE CAST(4294967296 AS bigint) * 4294967 * 4294967 <> 0", 8115},
+        {"UPDATE P SET AMT = -(CAST(9223372036854775807 AS bigint) + ID) / ID WHERE ID = 5", 8115},
+        // Float arithmetic beyond the float range, at each step.
+        {"DELETE FROM P WHERE CAST(1e308 * 10 AS float) > 0", 8115},
+        {"DELETE FROM P WHERE 1e308 + 1e308 - 1e308 > 0", 8115},
+        {"DELETE FROM P WHERE -1e308 - 1e308 * AMT < 0", 8115},
+        {"DELETE FROM P WHERE CONVERT(float, AMT) * 1e307 / 1e307 > 0", 8115},
+        {"UPDATE P SET AMT = (CAST(AMT AS real) * 1e300) * 1e300 WHERE ID = 5", 8115},
+        {"DELETE FROM P WHERE ROUND(999.995, 2) > 0", 8115},
+        // The sum of an int expression is an int.
+        {"SELECT SUM(AMT * 20000000) FROM P", 8115},
+        {"SELECT GRP FROM P GROUP BY GRP HAVING AVG(AMT + 2147483590) > 0", 8115},
         // NULLIF of a text and a number: the text converts to the number.
         {"DELETE FROM P WHERE NULLIF(GRP, 5) = 'x'", 245},
         // A subquery's name is its own table's column before the outer table's.
@@ -437,6 +465,13 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         {"SELECT FLOOR(D) FROM F", "2"},
         {"SELECT CEILING(D) + 1 FROM F", "4"},
         {"SELECT FLOOR(-3) / 2", "-1"},
+        // ROUND keeps a decimal literal's precision: 999.995 is numeric(6,3).
+        {"SELECT ROUND(999.994, 2)", "999.99"},
+        {"SELECT ROUND(-0.45, 1)", "-0.5"},
+        {"SELECT ROUND(0.5, 0)", nullptr},
+        {"SELECT ROUND(999.995, 2)", nullptr},
+        {"SELECT ROUND(0.95, 1)", nullptr},
+        {"SELECT ROUND(-99.95, 1, 0)", nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
