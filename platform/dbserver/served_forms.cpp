@@ -1,5 +1,6 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/engine_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_items.h"
 
@@ -120,6 +121,26 @@ constexpr RefusedForm kRefused[] = {
     {"a function the translations call", B, "not served by this personality: function <name>"},
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
+    {"<< >>", B, "not served by this personality: <<"},
+    {"||", M, "102"},
+    {"& | ~", R, "not served by this personality: &"},
+    {"IS of no NULL", B, "not served by this personality: IS of no NULL"},
+    {"IS DISTINCT FROM", B, "not served by this personality: IS DISTINCT FROM"},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "not served by this personality: ISNULL"},
+    {"TRUE / FALSE", B, "not served by this personality: TRUE / FALSE"},
+    {"x'...'", B, "not served by this personality: x'...'"},
+    {"0x...", R, "not served by this personality: 0x..."},
+    {"_ROWID_ / OID", B, "not served by this personality: _ROWID_ / OID"},
+    {"COLLATE", R, "not served by this personality: COLLATE"},
+    {"NULLS FIRST / LAST", M, "not served by this personality: NULLS FIRST / LAST"},
+    {"FILTER / OVER / WINDOW", B, "not served by this personality: OVER"},
+    {"INSERT OR / UPDATE OR", B, "not served by this personality: INSERT OR"},
+    {"REPLACE INTO", B, "not served by this personality: REPLACE INTO"},
+    {"ON CONFLICT", B, "not served by this personality: ON CONFLICT"},
+    {"RETURNING", B, "not served by this personality: RETURNING"},
+    {"WITHOUT ROWID / STRICT", B, "not served by this personality: WITHOUT ROWID"},
+    {"INDEXED BY / NOT INDEXED", B, "not served by this personality: INDEXED BY / NOT INDEXED"},
+    {"VACUUM / REINDEX / EXPLAIN", B, "not served by this personality: VACUUM"},
     {"COALESCE of only NULLs", M, "4127"},
 };
 
@@ -196,14 +217,19 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
     const auto refuse = [](std::string form) {
         throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
     };
+    size_t first = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const Token& token = items.At(i);
-        if (token.kind == TokenKind::Symbol && token.text == "==")
-            refuse("==");
-        if (token.Is("LIMIT") && i + 1 < items.size() &&
-            (items.At(i + 1).kind == TokenKind::Number ||
-             items.At(i + 1).kind == TokenKind::Marker))
-            refuse("LIMIT");
+        if (token.Is(";")) {
+            first = i + 1;
+            continue;
+        }
+        const std::string_view form = EngineFormAt(items, i, first, dialect);
+        // The server reads || as no operator at all.
+        if (form == "||")
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '|'.", 102);
+        if (!form.empty())
+            refuse(std::string(form));
         if (token.IsName() && items.IsSymbol(i + 1, items.size(), "(")) {
             const std::string name = NameOf(token);
             if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))

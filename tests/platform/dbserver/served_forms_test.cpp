@@ -16,6 +16,10 @@ namespace {
 
 using namespace servertest;
 
+constexpr unsigned M = kMSSqlForm;
+constexpr unsigned R = kOracleForm;
+constexpr unsigned B = kBothForms;
+
 struct Case {
     const char* form; // the row of the table the case stands for
     std::vector<const char*> statements;
@@ -110,6 +114,7 @@ const std::vector<Case> kOracleCases = {
     {"GROUP BY", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V)", "2"},
     {"HAVING", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V HAVING COUNT(*) > 1)", "0"},
     {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N", "1"},
+    {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N NULLS FIRST", "2"},
     {"DISTINCT", {}, "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM T)", "2"},
     {"INNER JOIN", {}, "SELECT COUNT(*) FROM T a INNER JOIN T b ON a.ID = b.ID", "2"},
     {"LEFT OUTER JOIN",
@@ -213,6 +218,7 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
+    {"LIMIT", "SELECT ID FROM T ORDER BY ID LIMIT (1) OFFSET (1)", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
 };
 
@@ -234,6 +240,77 @@ const std::vector<Refusal> kOracleRefusals = {
     {"a function of no row", "SELECT V FROM T WHERE hex(V) = '61'", "cannot tell the type"},
     {"==", "SELECT COUNT(*) FROM T WHERE V == 'a'", kNotServed},
     {"LIMIT", "SELECT ID FROM T LIMIT 1", kNotServed},
+    {"LIMIT", "SELECT ID FROM T ORDER BY ID LIMIT (1) OFFSET (1)", kNotServed},
+};
+
+// The engine's own language where neither server has it, each form as a client's text writes it
+// for one personality or both (M, R): refused as the case says, and nothing written where the
+// text writes (the refusal walk reads T unchanged behind them). Forms the translations refused
+// before stand here too, so that they stay refused.
+struct EngineForm {
+    const char* form;
+    unsigned dialects;
+    const char* text;
+    const char* says;
+};
+
+const std::vector<EngineForm> kEngineForms = {
+    {"<< >>", B, "SELECT ID << 1 FROM T WHERE ID = 1", kNotServed},
+    {"<< >>", B, "SELECT ID >> 1 FROM T WHERE ID = 1", kNotServed},
+    {"||", M, "UPDATE T SET V = V || 'z' WHERE ID = 1", "Incorrect syntax near '|'."},
+    {"& | ~", R, "SELECT ID & 1 FROM T WHERE ID = 1", kNotServed},
+    {"& | ~", R, "UPDATE T SET ID = ID | 4 WHERE ID = 1", kNotServed},
+    {"& | ~", R, "SELECT ~ID FROM T WHERE ID = 1", kNotServed},
+    {"IS of no NULL", B, "DELETE FROM T WHERE V IS 'a'", kNotServed},
+    {"IS of no NULL", B, "DELETE FROM T WHERE V IS NOT 'a'", kNotServed},
+    {"IS DISTINCT FROM", B, "DELETE FROM T WHERE V IS DISTINCT FROM 'a'", kNotServed},
+    {"IS DISTINCT FROM", B, "SELECT COUNT(*) FROM T WHERE V IS NOT DISTINCT FROM 'a'", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N ISNULL", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N NOTNULL", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N NOT NULL", kNotServed},
+    {"TRUE / FALSE", B, "DELETE FROM T WHERE TRUE", kNotServed},
+    {"TRUE / FALSE", B, "SELECT COUNT(*) FROM T WHERE FALSE", kNotServed},
+    {"x'...'", B, "UPDATE T SET V = x'7A' WHERE ID = 1", kNotServed},
+    {"0x...", R, "SELECT 0x41 FROM T WHERE ID = 1", kNotServed},
+    {"_ROWID_ / OID", B, "DELETE FROM T WHERE _rowid_ = 1", kNotServed},
+    {"_ROWID_ / OID", B, "SELECT T.oid FROM T WHERE ID = 1", kNotServed},
+    {"COLLATE", R, "SELECT COUNT(*) FROM T WHERE V = 'A' COLLATE NOCASE", kNotServed},
+    {"NULLS FIRST / LAST", M, "SELECT ID FROM T ORDER BY N NULLS LAST", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT COUNT(*) FILTER (WHERE ID = 1) FROM T", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT COUNT(*) OVER () FROM T", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT ID FROM T GROUP BY ID WINDOW w AS (ORDER BY ID)",
+     kNotServed},
+    {"INSERT OR / UPDATE OR", B, "INSERT OR REPLACE INTO T (ID, V) VALUES (1, 'z')", kNotServed},
+    {"INSERT OR / UPDATE OR", B, "INSERT OR IGNORE INTO T (ID, V) VALUES (3, 'z')", kNotServed},
+    {"INSERT OR / UPDATE OR", B, "UPDATE OR REPLACE T SET ID = 1", kNotServed},
+    {"REPLACE INTO", B, "REPLACE INTO T (ID, V) VALUES (1, 'z')", kNotServed},
+    {"ON CONFLICT", B,
+     "INSERT INTO T (ID, V) VALUES (1, 'z') ON CONFLICT (ID) DO UPDATE SET V = 'z'", kNotServed},
+    {"RETURNING", B, "INSERT INTO T (ID, V) VALUES (3, 'z') RETURNING ID", kNotServed},
+    {"RETURNING", B, "DELETE FROM T RETURNING ID", kNotServed},
+    {"WITHOUT ROWID / STRICT", B, "CREATE TABLE X1 (ID int PRIMARY KEY) WITHOUT ROWID", kNotServed},
+    {"WITHOUT ROWID / STRICT", B, "CREATE TABLE X2 (ID int) STRICT", kNotServed},
+    {"INDEXED BY / NOT INDEXED", B, "SELECT COUNT(*) FROM T NOT INDEXED", kNotServed},
+    {"INDEXED BY / NOT INDEXED", B, "SELECT COUNT(*) FROM T INDEXED BY sqlite_autoindex_T_1",
+     kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "VACUUM", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "REINDEX T", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "EXPLAIN SELECT ID FROM T", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "EXPLAIN QUERY PLAN SELECT ID FROM T", kNotServed},
+    // Refused by the translations and the database's check before.
+    {"a function of no row", B, "DELETE FROM T WHERE V GLOB 'a*'", "glob"},
+    {"a function of no row", B, "DELETE FROM T WHERE V MATCH 'a'", "match"},
+    {"a function of no row", B, "SELECT COUNT(*) FROM T WHERE V REGEXP 'a'", "REGEXP"},
+    {"a function of no row", B, "SELECT V ->> '$' FROM T WHERE ID = 1", kNotServed},
+    {"a function of no row", R, "SELECT V -> '$' FROM T WHERE ID = 1", kNotServed},
+    {"a function of no row", M, "SELECT V -> '$' FROM T WHERE ID = 1", "cannot tell the type"},
+    {"ORDER BY in UPDATE / DELETE", B, "DELETE FROM T ORDER BY ID", "ORDER BY without LIMIT"},
+    {"ORDER BY in UPDATE / DELETE", B, "UPDATE T SET V = 'z' ORDER BY ID",
+     "ORDER BY without LIMIT"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = ?1", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = :id", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = $id", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = @id", "cannot tell the type"},
 };
 
 // The engine's functions that the translations call themselves, the module's own (vtl_) and the
@@ -327,7 +404,12 @@ protected:
     static void Refuse(ServerConnection& connection, NumberDialect dialect,
                        const std::vector<Refusal>& refusals) {
         std::set<std::string> asked;
-        for (const Refusal& refusal : refusals) {
+        std::vector<Refusal> all = refusals;
+        for (const EngineForm& form : kEngineForms) {
+            if (IsOfDialect(form.dialects, dialect))
+                all.push_back({form.form, form.text, form.says});
+        }
+        for (const Refusal& refusal : all) {
             SCOPED_TRACE(refusal.text);
             const ServerError error = FailureOf([&] { Single(connection, refusal.text); });
             EXPECT_NE(std::string(error.what()).find(refusal.says), std::string::npos)
@@ -340,8 +422,8 @@ protected:
                     << "the refused form " << refused.form << " has no case";
             }
         }
-        EXPECT_EQ(Single(connection, "SELECT V FROM T WHERE ID = 1"), "a");
-        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM T"), "2");
+        EXPECT_EQ(Joined(connection, "SELECT ID, V FROM T ORDER BY ID"), "1=a,2=b");
+        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM W"), "0");
     }
 };
 
