@@ -1,6 +1,9 @@
 #include "platform/dbserver/engine_forms.h"
 
+#include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_items.h"
+
+#include <string>
 
 namespace platform::dbserver {
 
@@ -115,7 +118,45 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
     return {};
 }
 
+// The type names each server takes as a CAST's target (DOUBLE only as DOUBLE PRECISION).
+bool IsServerTypeName(std::string_view name, NumberDialect dialect) {
+    if (dialect == NumberDialect::MSSql)
+        return IsOneOf(name, {"bigint",      "int",       "integer",    "smallint",
+                              "tinyint",     "bit",       "decimal",    "dec",
+                              "numeric",     "money",     "smallmoney", "float",
+                              "real",        "double",    "datetime",   "smalldatetime",
+                              "char",        "character", "varchar",    "nchar",
+                              "nvarchar",    "national",  "text",       "ntext",
+                              "binary",      "varbinary", "image",      "uniqueidentifier",
+                              "sql_variant", "timestamp", "rowversion", "xml"});
+    return IsOneOf(name, {"NUMBER",    "NUMERIC",  "DECIMAL",      "DEC",          "INTEGER",
+                          "INT",       "SMALLINT", "FLOAT",        "REAL",         "DOUBLE",
+                          "VARCHAR2",  "VARCHAR",  "NVARCHAR2",    "CHAR",         "NCHAR",
+                          "CHARACTER", "DATE",     "TIMESTAMP",    "CLOB",         "NCLOB",
+                          "BLOB",      "RAW",      "BINARY_FLOAT", "BINARY_DOUBLE"});
+}
+
 } // namespace
+
+void RefuseEngineCastType(const StatementItems& items, size_t i, NumberDialect dialect) {
+    if (!items.At(i).Is("CAST") || !items.IsSymbol(i + 1, items.size(), "("))
+        return;
+    const size_t close = items.Match(i + 1);
+    size_t as = i + 2;
+    while (as < close && !items.IsWord(as, close, "AS"))
+        as = items.Skip(as);
+    if (as + 1 >= close || !items.At(as + 1).IsName())
+        return; // the translation answers a CAST without its type
+    const std::string name = NameOf(items.At(as + 1));
+    const bool served = IsServerTypeName(name, dialect) &&
+                        (!SameName(name, "DOUBLE") || items.IsWord(as + 2, close, "PRECISION"));
+    if (served)
+        return;
+    if (dialect == NumberDialect::MSSql)
+        throw ServerError(ErrorKind::Syntax, "Type " + name + " is not a defined system type.",
+                          243);
+    throw ServerError(ErrorKind::Syntax, "ORA-00902: invalid datatype", 902);
+}
 
 std::string_view EngineFormAt(const StatementItems& items, size_t i, size_t first,
                               NumberDialect dialect) {

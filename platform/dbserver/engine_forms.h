@@ -18,4 +18,9 @@ class StatementItems;
 std::string_view EngineFormAt(const StatementItems& items, size_t i, size_t first,
                               NumberDialect dialect);
 
+// Refuses, with the server's error, a CAST at item i (the word CAST before its parenthesis)
+// whose target is a type name the server does not have, such as the engine's TEXT, BLOB or
+// BOOLEAN: the engine would take it with its own meaning. Throws ServerError.
+void RefuseEngineCastType(const StatementItems& items, size_t i, NumberDialect dialect);
+
 } // namespace platform::dbserver

@@ -141,6 +141,7 @@ constexpr RefusedForm kRefused[] = {
     {"WITHOUT ROWID / STRICT", B, "not served by this personality: WITHOUT ROWID"},
     {"INDEXED BY / NOT INDEXED", B, "not served by this personality: INDEXED BY / NOT INDEXED"},
     {"VACUUM / REINDEX / EXPLAIN", B, "not served by this personality: VACUUM"},
+    {"CAST to a type of the engine's own", B, "243, ORA-00902"},
     {"COALESCE of only NULLs", M, "4127"},
 };
 
@@ -230,6 +231,7 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
             throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '|'.", 102);
         if (!form.empty())
             refuse(std::string(form));
+        RefuseEngineCastType(items, i, dialect);
         if (token.IsName() && items.IsSymbol(i + 1, items.size(), "(")) {
             const std::string name = NameOf(token);
             if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))
