@@ -109,10 +109,12 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
         return "NOT NULL of an operand";
     if (token.Is("TRUE") || token.Is("FALSE"))
         return "TRUE / FALSE";
-    // MS SQL's COLLATE names a collation the engine has none of; Oracle has no COLLATE.
+    // Oracle has no COLLATE. Under MS SQL the module's own statements compare by COLLATE NOCASE
+    // through the personality, so it is left to the engine there.
     if (!ms && token.Is("COLLATE"))
         return "COLLATE";
-    // The engine's other names of a row's number; its ROWID is Oracle's own.
+    // The engine's other names of a row's number. ROWID stays: Oracle has its own, and the
+    // module's own statements read the engine's under MS SQL.
     if (!call && (token.Is("_ROWID_") || token.Is("OID")))
         return "_ROWID_ / OID";
     return {};

@@ -45,10 +45,12 @@ bool IsOfDialect(unsigned dialects, NumberDialect dialect);
 // The statement row of the dialect that the database action runs; nullptr when none serves it.
 const ServedForm* StatementOfAction(NumberDialect dialect, int action);
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
-// of the engine's own that the translations would pass on with the engine's meaning: "==", LIMIT
-// with its count, and a call of a function the translations call themselves that the dialect's
-// table does not name ("function <name>"; the database's check lets such a call through, as it
-// cannot tell it from a translation's). Throws ServerError.
+// of the engine's own that the translations would pass on with the engine's meaning: the
+// operators, literals, keywords and statement forms of engine_forms.h (MS SQL's || with the
+// server's syntax error, a CAST to a type the server lacks with the server's error), and a call
+// of a function the translations call themselves that the dialect's table does not name
+// ("function <name>"; the database's check lets such a call through, as it cannot tell it from a
+// translation's). Throws ServerError.
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
 
 // Whether a translation of the dialect calls the engine's function of that name itself (case
