@@ -16,7 +16,7 @@ bool IsWordAt(const StatementItems& items, size_t i, std::string_view word) {
 // The engine's own operators that neither server writes so; MS SQL writes & | ~ as its own
 // bitwise operators, Oracle has none of them.
 std::string_view EngineSymbol(const Token& token, NumberDialect dialect) {
-    for (std::string_view symbol : {"==", "<<", ">>"}) {
+    for (std::string_view symbol : {"==", "<<", ">>", "`"}) {
         if (token.text == symbol)
             return symbol;
     }
@@ -107,6 +107,14 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
     if (token.Is("NOT") && IsWordAt(items, i + 1, "NULL") && !IsWordAt(items, i - 1, "IS") &&
         !defining)
         return "NOT NULL of an operand";
+    if (token.Is("IN") && call && items.Match(i + 1) == i + 2)
+        return "IN ()";
+    if (token.Is("MATERIALIZED") && (IsWordAt(items, i - 1, "AS") || IsWordAt(items, i - 1, "NOT")))
+        return "MATERIALIZED";
+    // The engine's table functions, which the database's check of functions does not see.
+    if (call && ((token.text.size() > 7 && SameName(token.text.substr(0, 7), "pragma_")) ||
+                 token.Is("json_each") || token.Is("json_tree")))
+        return "a table function of the engine";
     if (token.Is("TRUE") || token.Is("FALSE"))
         return "TRUE / FALSE";
     // Oracle has no COLLATE. Under MS SQL the module's own statements compare by COLLATE NOCASE

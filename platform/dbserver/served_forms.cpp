@@ -142,6 +142,11 @@ constexpr RefusedForm kRefused[] = {
     {"INDEXED BY / NOT INDEXED", B, "not served by this personality: INDEXED BY / NOT INDEXED"},
     {"VACUUM / REINDEX / EXPLAIN", B, "not served by this personality: VACUUM"},
     {"CAST to a type of the engine's own", B, "243, ORA-00902"},
+    {"`name`", B, "not served by this personality: `"},
+    {"IN ()", B, "not served by this personality: IN ()"},
+    {"MATERIALIZED", B, "not served by this personality: MATERIALIZED"},
+    {"a table function of the engine", B,
+     "not served by this personality: a table function of the engine"},
     {"COALESCE of only NULLs", M, "4127"},
 };
 

@@ -310,6 +310,13 @@ const std::vector<EngineForm> kEngineForms = {
     {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS TEXT) FROM T", "ORA-00902"},
     {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS BIGINT) FROM T", "ORA-00902"},
     {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS BOOLEAN) FROM T", "ORA-00902"},
+    {"`name`", B, "SELECT `V` FROM T WHERE ID = 1", kNotServed},
+    {"IN ()", B, "DELETE FROM T WHERE ID NOT IN ()", kNotServed},
+    {"MATERIALIZED", B, "WITH C AS MATERIALIZED (SELECT ID FROM T) SELECT COUNT(*) FROM C",
+     kNotServed},
+    {"a table function of the engine", B, "SELECT COUNT(*) FROM pragma_table_info('T')",
+     kNotServed},
+    {"a table function of the engine", B, "SELECT COUNT(*) FROM json_each('[1]')", kNotServed},
     // Refused by the translations and the database's check before.
     {"a function of no row", B, "DELETE FROM T WHERE V GLOB 'a*'", "glob"},
     {"a function of no row", B, "DELETE FROM T WHERE V MATCH 'a'", "match"},
