@@ -1,5 +1,6 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/engine_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_items.h"
 
@@ -176,6 +177,31 @@ constexpr RefusedForm kRefused[] = {
     {"==", B, "not served by this personality: =="},
     {"LIMIT", B, "not served by this personality: LIMIT"},
     {"COLLATE", B, "not served by this personality: COLLATE"},
+    {"<< >>", B, "not served by this personality: <<"},
+    {"||", M, "102"},
+    {"& | ~", R, "ORA-00911"},
+    {"IS of no NULL", B, "not served by this personality: IS of no NULL"},
+    {"IS DISTINCT FROM", B, "not served by this personality: IS DISTINCT FROM"},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "not served by this personality: ISNULL"},
+    {"TRUE / FALSE", B, "not served by this personality: TRUE / FALSE"},
+    {"x'...'", B, "not served by this personality: x'...'"},
+    {"0x...", R, "not served by this personality: 0x..."},
+    {"_ROWID_ / OID", B, "not served by this personality: _ROWID_ / OID"},
+    {"NULLS FIRST / LAST", M, "not served by this personality: NULLS FIRST / LAST"},
+    {"FILTER / OVER / WINDOW", B, "not served by this personality: OVER"},
+    {"INSERT OR / UPDATE OR", B, "not served by this personality: INSERT OR"},
+    {"REPLACE INTO", B, "not served by this personality: REPLACE INTO"},
+    {"ON CONFLICT", B, "not served by this personality: ON CONFLICT"},
+    {"RETURNING", B, "not served by this personality: RETURNING"},
+    {"WITHOUT ROWID / STRICT", B, "not served by this personality: WITHOUT ROWID"},
+    {"INDEXED BY / NOT INDEXED", B, "not served by this personality: INDEXED BY / NOT INDEXED"},
+    {"VACUUM / REINDEX / EXPLAIN", B, "not served by this personality: VACUUM"},
+    {"CAST to a type of the engine's own", B, "243, ORA-00902"},
+    {"`name`", B, "not served by this personality: `"},
+    {"IN ()", B, "not served by this personality: IN ()"},
+    {"MATERIALIZED", B, "not served by this personality: MATERIALIZED"},
+    {"a table function of the engine", B,
+     "not served by this personality: a table function of the engine"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
     {"an operator of no row for its operands' families", B,
@@ -430,18 +456,27 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
     const auto refuse = [](std::string form) {
         throw ServerError(ErrorKind::NotSupported, "not served by this personality: " + form);
     };
+    size_t first = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const Token& token = items.At(i);
         // A collation in an expression would be the engine's (NOCASE, BINARY, RTRIM) or one it
         // does not know, never the server's; a column's definition has its own translation.
         if (token.kind == TokenKind::Word && token.Is("COLLATE") && !InColumnDefinition(items, i))
             refuse("COLLATE");
-        if (token.kind == TokenKind::Symbol && token.text == "==")
-            refuse("==");
-        if (token.Is("LIMIT") && i + 1 < items.size() &&
-            (items.At(i + 1).kind == TokenKind::Number ||
-             items.At(i + 1).kind == TokenKind::Marker))
-            refuse("LIMIT");
+        if (token.Is(";")) {
+            first = i + 1;
+            continue;
+        }
+        const std::string_view form = EngineFormAt(items, i, first, dialect);
+        // The server reads || as no operator at all.
+        if (form == "||")
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '|'.", 102);
+        // Oracle reads & | ~ as no operator at all.
+        if (form == "&" || form == "|" || form == "~")
+            throw ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+        if (!form.empty())
+            refuse(std::string(form));
+        RefuseEngineCastType(items, i, dialect);
         if (token.IsName() && items.IsSymbol(i + 1, items.size(), "(")) {
             const std::string name = NameOf(token);
             if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))

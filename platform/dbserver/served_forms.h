@@ -93,10 +93,12 @@ ServerError ConversionRefusal(NumberDialect dialect, std::string_view call, unsi
                               std::string_view target_type);
 
 // Refuses ("not served by this personality: <form>") a client's statement text that writes a form
-// of the engine's own that the translations would pass on with the engine's meaning: "==", LIMIT
-// with its count, COLLATE outside a column's definition, and a call of a function the translations
-// call themselves that the dialect's table does not name ("function <name>"; the database's check
-// lets such a call through, as it cannot tell it from a translation's). Throws ServerError.
+// of the engine's own that the translations would pass on with the engine's meaning: the
+// operators, literals, keywords and statement forms of engine_forms.h (MS SQL's || with the
+// server's syntax error, a CAST to a type the server lacks with the server's error), and a call
+// of a function the translations call themselves that the dialect's table does not name
+// ("function <name>"; the database's check lets such a call through, as it cannot tell it from a
+// translation's); COLLATE outside a column's definition. Throws ServerError.
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
 
 // The major version of a reported server version: 9 for "09.00.0000"; 0 when it begins with no

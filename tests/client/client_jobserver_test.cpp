@@ -81,7 +81,7 @@ protected:
             script << "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.1; done\n";
         }
         std::filesystem::permissions(folder + "/wait.sh", std::filesystem::perms::owner_all);
-        Run("UPDATE JOBSERVER SET CMD_DO_JOB = './wait.sh' || char(10) || "
+        Run("UPDATE JOBSERVER SET CMD_DO_JOB = './wait.sh' + char(10) + "
             "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
         CreateJob();
         const std::string ident =
@@ -210,7 +210,7 @@ TEST_F(ClientJobServerTest, TwoJobServersRunEveryJobOnce) {
         script << "#!/bin/sh\necho \"$1\" >> ran.txt\n";
     }
     std::filesystem::permissions(folder + "/append.sh", std::filesystem::perms::owner_all);
-    Run("UPDATE JOBSERVER SET CMD_DO_JOB = './append.sh @(IDENT:t)' || char(10) || "
+    Run("UPDATE JOBSERVER SET CMD_DO_JOB = './append.sh @(IDENT:t)' + char(10) + "
         "'lastcreatedprocesswait(60000)' WHERE IDENT = 'TOUCH'");
     constexpr int kJobs = 12;
     for (int i = 0; i < kJobs; ++i)

@@ -201,7 +201,7 @@ TEST_F(MSSqlCatalogueTest, SysprocessesListsTheLiveConnectionsOfEveryProcess) {
     {
         ServerConnection in_process(other);
         EXPECT_EQ(Single(connection, count), "1");
-        EXPECT_EQ(Single(connection, "SELECT hostname || '/' || program_name || '/' || loginame "
+        EXPECT_EQ(Single(connection, "SELECT hostname + '/' + program_name + '/' + loginame "
                                      "FROM sysprocesses WHERE spid = " +
                                          std::to_string(in_process.spid())),
                   "HOST-B/Vantrel 2008/owner");

@@ -140,7 +140,7 @@ TEST_F(MSSqlNumberColumnsTest, BoundTextsThatAreNoNumberAreRefused) {
         const ServerError error =
             FailureOf([&] { StatementRun(*m_connection, c.statement, {SqlValue::Text("12abc")}); });
         EXPECT_EQ(error.native(), c.native) << error.what();
-        EXPECT_EQ(Single(*m_connection, "SELECT count(*) || I FROM N"), "17");
+        EXPECT_EQ(Joined(*m_connection, "SELECT count(*), MAX(I) FROM N"), "1=7");
     }
 }
 

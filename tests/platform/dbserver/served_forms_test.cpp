@@ -20,6 +20,10 @@ namespace {
 
 using namespace servertest;
 
+constexpr unsigned M = kMSSqlForm;
+constexpr unsigned R = kOracleForm;
+constexpr unsigned B = kBothForms;
+
 struct Case {
     const char* form; // the row of the table the case stands for
     std::vector<const char*> statements;
@@ -84,6 +88,7 @@ const std::vector<Case> kMSSqlCases = {
     {"IS NULL / IS NOT NULL", {}, "SELECT COUNT(*) FROM T WHERE N IS NOT NULL", "1"},
     {"AND OR NOT", {}, "SELECT COUNT(*) FROM T WHERE ID = 1 AND NOT N IS NULL", "1"},
     {"text to number", {}, "SELECT CAST('12' AS int) + 1", "13"},
+    {"text to number", {}, "SELECT CAST('12' AS integer) + CAST('0.5' AS real)", "12.5"},
     {"text to number", {}, "SELECT CAST('x' AS int)", nullptr},
     {"number to text", {}, "SELECT CAST(12 AS varchar(10)) + 'a'", "12a"},
     {"text to datetime", {}, "SELECT COUNT(*) FROM T WHERE D = CAST('20230101' AS datetime)", "1"},
@@ -144,6 +149,7 @@ const std::vector<Case> kOracleCases = {
     {"GROUP BY", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V)", "2"},
     {"HAVING", {}, "SELECT COUNT(*) FROM (SELECT V FROM T GROUP BY V HAVING COUNT(*) > 1)", "0"},
     {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N", "1"},
+    {"ORDER BY", {}, "SELECT ID FROM T ORDER BY N NULLS FIRST", "2"},
     {"DISTINCT", {}, "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM T)", "2"},
     {"INNER JOIN", {}, "SELECT COUNT(*) FROM T a INNER JOIN T b ON a.ID = b.ID", "2"},
     {"LEFT OUTER JOIN",
@@ -186,6 +192,7 @@ const std::vector<Case> kOracleCases = {
     {"IS NULL / IS NOT NULL", {}, "SELECT COUNT(*) FROM T WHERE N IS NOT NULL", "1"},
     {"AND OR NOT", {}, "SELECT COUNT(*) FROM T WHERE ID = 1 AND NOT N IS NULL", "1"},
     {"text to number", {}, "SELECT TO_NUMBER('12') + 1 FROM DUAL", "13"},
+    {"text to number", {}, "SELECT CAST('12' AS INTEGER) + CAST('0.5' AS REAL) FROM DUAL", "12.5"},
     {"text to number", {}, "SELECT TO_NUMBER('x') FROM DUAL", nullptr},
     {"number to text", {}, "SELECT TO_CHAR(0.5) FROM DUAL", ".5"},
     {"text to datetime",
@@ -255,6 +262,7 @@ const std::vector<Refusal> kMSSqlRefusals = {
     {"LIMIT", "SELECT COUNT(*) FROM T LIMIT 1", kNotServed},
     {"COLLATE", "SELECT COUNT(*) FROM T WHERE V > 'Z' COLLATE BINARY", kNotServed},
     {"COLLATE", "DELETE FROM T WHERE V LIKE '[^a-c]%' COLLATE Latin1_General_BIN", kNotServed},
+    {"LIMIT", "SELECT ID FROM T ORDER BY ID LIMIT (1) OFFSET (1)", kNotServed},
     {"COALESCE of only NULLs", "SELECT COALESCE(NULL, NULL)", "At least one of the arguments"},
     {"INSERT ... VALUES of several rows", "INSERT INTO T (ID, V) VALUES (3, 'c'), (4, 'd')",
      "Incorrect syntax near ','."},
@@ -290,6 +298,95 @@ const std::vector<Refusal> kOracleRefusals = {
     {"an operator of no row for its operands' families", "SELECT D || 'x' FROM T", kNotServed},
     {"a conversion of no row", "UPDATE T SET V = D", kNotServed},
     {"a conversion of no row", "SELECT CAST(D AS NUMBER) FROM T", "ORA-00932"},
+    {"LIMIT", "SELECT ID FROM T ORDER BY ID LIMIT (1) OFFSET (1)", kNotServed},
+};
+
+// The engine's own language where neither server has it, each form as a client's text writes it
+// for one personality or both (M, R): refused as the case says, and nothing written where the
+// text writes (the refusal walk reads T unchanged behind them). Forms the translations refused
+// before stand here too, so that they stay refused.
+struct EngineForm {
+    const char* form;
+    unsigned dialects;
+    const char* text;
+    const char* says;
+};
+
+const std::vector<EngineForm> kEngineForms = {
+    {"<< >>", B, "SELECT ID << 1 FROM T WHERE ID = 1", kNotServed},
+    {"<< >>", B, "SELECT ID >> 1 FROM T WHERE ID = 1", kNotServed},
+    {"||", M, "UPDATE T SET V = V || 'z' WHERE ID = 1", "Incorrect syntax near '|'."},
+    {"& | ~", R, "SELECT ID & 1 FROM T WHERE ID = 1", "ORA-00911"},
+    {"& | ~", R, "UPDATE T SET ID = ID | 4 WHERE ID = 1", "ORA-00911"},
+    {"& | ~", R, "SELECT ~ID FROM T WHERE ID = 1", "ORA-00911"},
+    {"IS of no NULL", B, "DELETE FROM T WHERE V IS 'a'", kNotServed},
+    {"IS of no NULL", B, "DELETE FROM T WHERE V IS NOT 'a'", kNotServed},
+    {"IS DISTINCT FROM", B, "DELETE FROM T WHERE V IS DISTINCT FROM 'a'", kNotServed},
+    {"IS DISTINCT FROM", B, "SELECT COUNT(*) FROM T WHERE V IS NOT DISTINCT FROM 'a'", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N ISNULL", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N NOTNULL", kNotServed},
+    {"ISNULL / NOTNULL / NOT NULL of an operand", B, "DELETE FROM T WHERE N NOT NULL", kNotServed},
+    {"TRUE / FALSE", B, "DELETE FROM T WHERE TRUE", kNotServed},
+    {"TRUE / FALSE", B, "SELECT COUNT(*) FROM T WHERE FALSE", kNotServed},
+    {"x'...'", B, "UPDATE T SET V = x'7A' WHERE ID = 1", kNotServed},
+    {"0x...", R, "SELECT 0x41 FROM T WHERE ID = 1", kNotServed},
+    {"_ROWID_ / OID", B, "DELETE FROM T WHERE _rowid_ = 1", kNotServed},
+    {"_ROWID_ / OID", B, "SELECT T.oid FROM T WHERE ID = 1", kNotServed},
+    {"COLLATE", R, "SELECT COUNT(*) FROM T WHERE V = 'A' COLLATE NOCASE", kNotServed},
+    {"NULLS FIRST / LAST", M, "SELECT ID FROM T ORDER BY N NULLS LAST", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT COUNT(*) FILTER (WHERE ID = 1) FROM T", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT COUNT(*) OVER () FROM T", kNotServed},
+    {"FILTER / OVER / WINDOW", B, "SELECT ID FROM T GROUP BY ID WINDOW w AS (ORDER BY ID)",
+     kNotServed},
+    {"INSERT OR / UPDATE OR", B, "INSERT OR REPLACE INTO T (ID, V) VALUES (1, 'z')", kNotServed},
+    {"INSERT OR / UPDATE OR", B, "INSERT OR IGNORE INTO T (ID, V) VALUES (3, 'z')", kNotServed},
+    {"INSERT OR / UPDATE OR", B, "UPDATE OR REPLACE T SET ID = 1", kNotServed},
+    {"REPLACE INTO", B, "REPLACE INTO T (ID, V) VALUES (1, 'z')", kNotServed},
+    {"ON CONFLICT", B,
+     "INSERT INTO T (ID, V) VALUES (1, 'z') ON CONFLICT (ID) DO UPDATE SET V = 'z'", kNotServed},
+    {"RETURNING", B, "INSERT INTO T (ID, V) VALUES (3, 'z') RETURNING ID", kNotServed},
+    {"RETURNING", B, "DELETE FROM T RETURNING ID", kNotServed},
+    {"WITHOUT ROWID / STRICT", B, "CREATE TABLE X1 (ID int PRIMARY KEY) WITHOUT ROWID", kNotServed},
+    {"WITHOUT ROWID / STRICT", B, "CREATE TABLE X2 (ID int) STRICT", kNotServed},
+    {"INDEXED BY / NOT INDEXED", B, "SELECT COUNT(*) FROM T NOT INDEXED", kNotServed},
+    {"INDEXED BY / NOT INDEXED", B, "SELECT COUNT(*) FROM T INDEXED BY sqlite_autoindex_T_1",
+     kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "VACUUM", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "REINDEX T", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "EXPLAIN SELECT ID FROM T", kNotServed},
+    {"VACUUM / REINDEX / EXPLAIN", B, "EXPLAIN QUERY PLAN SELECT ID FROM T", kNotServed},
+    {"CAST to a type of the engine's own", M, "SELECT CAST(ID AS BLOB) FROM T",
+     "Type BLOB is not a defined system type."},
+    {"CAST to a type of the engine's own", M, "SELECT CAST(ID AS boolean) FROM T",
+     "is not a defined system type"},
+    {"CAST to a type of the engine's own", M, "SELECT CAST(ID AS DOUBLE) FROM T",
+     "is not a defined system type"},
+    {"CAST to a type of the engine's own", M, "SELECT CAST(D AS date) FROM T",
+     "is not a defined system type"},
+    {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS TEXT) FROM T", "ORA-00902"},
+    {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS BIGINT) FROM T", "ORA-00902"},
+    {"CAST to a type of the engine's own", R, "SELECT CAST(ID AS BOOLEAN) FROM T", "ORA-00902"},
+    {"`name`", B, "SELECT `V` FROM T WHERE ID = 1", kNotServed},
+    {"IN ()", B, "DELETE FROM T WHERE ID NOT IN ()", kNotServed},
+    {"MATERIALIZED", B, "WITH C AS MATERIALIZED (SELECT ID FROM T) SELECT COUNT(*) FROM C",
+     kNotServed},
+    {"a table function of the engine", B, "SELECT COUNT(*) FROM pragma_table_info('T')",
+     kNotServed},
+    {"a table function of the engine", B, "SELECT COUNT(*) FROM json_each('[1]')", kNotServed},
+    // Refused by the translations and the database's check before.
+    {"a function of no row", B, "DELETE FROM T WHERE V GLOB 'a*'", "glob"},
+    {"a function of no row", B, "DELETE FROM T WHERE V MATCH 'a'", "match"},
+    {"a function of no row", B, "SELECT COUNT(*) FROM T WHERE V REGEXP 'a'", "REGEXP"},
+    {"a function of no row", B, "SELECT V ->> '$' FROM T WHERE ID = 1", kNotServed},
+    {"a function of no row", R, "SELECT V -> '$' FROM T WHERE ID = 1", kNotServed},
+    {"a function of no row", M, "SELECT V -> '$' FROM T WHERE ID = 1", "cannot tell the type"},
+    {"ORDER BY in UPDATE / DELETE", B, "DELETE FROM T ORDER BY ID", "ORDER BY without LIMIT"},
+    {"ORDER BY in UPDATE / DELETE", B, "UPDATE T SET V = 'z' ORDER BY ID",
+     "ORDER BY without LIMIT"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = ?1", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = :id", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = $id", "cannot tell the type"},
+    {"the engine's parameters", B, "SELECT COUNT(*) FROM T WHERE ID = @id", "cannot tell the type"},
 };
 
 // The engine's functions that the translations call themselves, the module's own (vtl_) and the
@@ -390,7 +487,12 @@ protected:
         const std::unique_ptr<ServerConnection> filled = Filled(dialect);
         ServerConnection& connection = *filled;
         std::set<std::string> asked;
-        for (const Refusal& refusal : refusals) {
+        std::vector<Refusal> all = refusals;
+        for (const EngineForm& form : kEngineForms) {
+            if (IsOfDialect(form.dialects, dialect))
+                all.push_back({form.form, form.text, form.says});
+        }
+        for (const Refusal& refusal : all) {
             SCOPED_TRACE(refusal.text);
             const ServerError error = FailureOf([&] { Single(connection, refusal.text); });
             EXPECT_NE(std::string(error.what()).find(refusal.says), std::string::npos)
@@ -403,8 +505,8 @@ protected:
                     << "the refused form " << refused.form << " has no case";
             }
         }
-        EXPECT_EQ(Single(connection, "SELECT V FROM T WHERE ID = 1"), "a");
-        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM T"), "2");
+        EXPECT_EQ(Joined(connection, "SELECT ID, V FROM T ORDER BY ID"), "1=a,2=b");
+        EXPECT_EQ(Single(connection, "SELECT COUNT(*) FROM W"), "0");
     }
 };
 
