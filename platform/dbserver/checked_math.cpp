@@ -63,9 +63,7 @@ struct Oracle {
             ErrorKind::Overflow,
             "ORA-01428: argument '" + OracleNumberText(argument) + "' is out of range", 1428);
     }
-    static ServerError TooLarge() {
-        return ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
-    }
+    static ServerError TooLarge() { return OracleNumericOverflow(); }
     static ServerError NoNumber() {
         return ServerError(ErrorKind::Conversion, "ORA-01722: invalid number", 1722);
     }
@@ -164,6 +162,9 @@ void MathFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const std::optional<double> result = Evaluate(function, a, b);
     if (!result)
         return FailFunction(context, Server::OutOfDomain(Culprit(function, argv)));
+    // Oracle's NUMBER holds less than a float: POWER(10, 126) overflows there.
+    if constexpr (std::is_same_v<Server, Oracle>)
+        return ResultOracleNumber(context, *result);
     if (!std::isfinite(*result))
         return FailFunction(context, Server::TooLarge());
     sqlite3_result_double(context, *result);

@@ -281,4 +281,15 @@ ServerError OracleDigitsLost() {
                        1438);
 }
 
+void ResultOracleNumber(sqlite3_context* context, double x) {
+    const double size = std::fabs(x);
+    if (!(size < 1e126))
+        return FailFunction(context, OracleNumericOverflow());
+    sqlite3_result_double(context, size < 1e-130 ? 0.0 : x);
+}
+
+ServerError OracleNumericOverflow() {
+    return ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
+}
+
 } // namespace platform::dbserver

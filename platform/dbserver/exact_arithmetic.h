@@ -65,4 +65,10 @@ ArithmeticOperand OperandOf(sqlite3_value* number);
 ServerError MSSqlDigitsLost(const std::string& type = "numeric");
 ServerError OracleDigitsLost();
 
+// Sets the call's result to x, a result of Oracle's NUMBER arithmetic, as a NUMBER holds it: a
+// magnitude below 1e-130 is 0; one of 1e126 or more (an infinity too) fails the call with
+// OracleNumericOverflow().
+void ResultOracleNumber(sqlite3_context* context, double x);
+ServerError OracleNumericOverflow();
+
 } // namespace platform::dbserver

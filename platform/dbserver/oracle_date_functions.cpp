@@ -80,12 +80,12 @@ void Arithmetic(sqlite3_context* context, sqlite3_value** argv, bool plus) {
     if (ResultExactly(context, plus ? ExactOperation::Add : ExactOperation::Subtract, OperandOf(x),
                       OperandOf(y), OracleDigitsLost))
         return;
-    // NUMBER arithmetic is decimal: 0.1 + 0.2 is 0.3.
+    // NUMBER arithmetic is decimal: 0.1 + 0.2 is 0.3; a sum beyond NUMBER's range fails.
     if (const std::optional<double> result = DecimalFloat(
             plus ? ExactOperation::Add : ExactOperation::Subtract, OperandOf(x), OperandOf(y)))
-        return sqlite3_result_double(context, *result);
+        return ResultOracleNumber(context, *result);
     const double l = sqlite3_value_double(x), r = sqlite3_value_double(y);
-    sqlite3_result_double(context, plus ? l + r : l - r);
+    ResultOracleNumber(context, plus ? l + r : l - r);
 }
 
 void AddFunction(sqlite3_context* context, int, sqlite3_value** argv) {

@@ -50,13 +50,13 @@ void ModFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 // a op b of two NUMBER values, reckoned in decimal as Oracle does (0.1 * 3 is 0.3); in floats
-// where a value is no decimal of 15 significant digits.
+// where a value is no decimal of 15 significant digits; beyond NUMBER's range as it fails.
 void DecimalResult(sqlite3_context* context, ExactOperation operation, sqlite3_value** argv) {
     if (const std::optional<double> result =
             DecimalFloat(operation, OperandOf(argv[0]), OperandOf(argv[1])))
-        return sqlite3_result_double(context, *result);
+        return ResultOracleNumber(context, *result);
     const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
-    sqlite3_result_double(context, operation == ExactOperation::Multiply ? a * b : a / b);
+    ResultOracleNumber(context, operation == ExactOperation::Multiply ? a * b : a / b);
 }
 
 // vtl_ora_multiply(a, b): a * b, exact where an integer beyond a float's meets a float.
@@ -144,9 +144,19 @@ void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_double(context, std::strtod(digits_text.c_str(), nullptr));
 }
 
+// vtl_ora_checked(x): x, a NUMBER result the engine reckoned (a SUM), as a NUMBER holds it.
+void CheckedFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
+        return sqlite3_result_value(context, argv[0]);
+    ResultOracleNumber(context, sqlite3_value_double(argv[0]));
+}
+
 constexpr SqlFunction kFunctions[] = {
-    {"vtl_ora_number", 1, true, NumberFunction}, {"mod", 2, true, ModFunction},
-    {"bitand", 2, true, BitandFunction},         {"vtl_ora_multiply", 2, true, MultiplyFunction},
+    {"vtl_ora_checked", 1, true, CheckedFunction},
+    {"vtl_ora_number", 1, true, NumberFunction},
+    {"mod", 2, true, ModFunction},
+    {"bitand", 2, true, BitandFunction},
+    {"vtl_ora_multiply", 2, true, MultiplyFunction},
     {"vtl_ora_divide", 2, true, DivideFunction},
 };
 

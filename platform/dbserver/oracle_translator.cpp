@@ -18,6 +18,8 @@
 #include "platform/dbserver/statement_limits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -46,13 +48,16 @@ namespace platform::dbserver {
 //   out of the condition and made a LIMIT of that query (refused where Oracle would count the
 //   rows before ordering, grouping or summing them);
 // - / as an exact division, not SQLite's integer division (vtl_ora_divide(a, b) unless a is an
-//   integer literal of up to 15 digits, exact where an integer beyond a float's digits is
-//   divided), its divisor as vtl_divisor(x) unless it is a number literal other than zero
-//   (Oracle fails a division by zero);
+//   integer literal of up to 15 digits and b a number literal of 1e-110 or more in magnitude,
+//   exact where an integer beyond a float's digits is divided, failing beyond NUMBER's range), its
+//   divisor as vtl_divisor(x) unless it is a number literal other than zero (Oracle fails a
+//   division by zero);
 // - * as vtl_ora_multiply(a, b) unless both factors are integer literals of up to 15 digits, in
 //   decimal as NUMBER reckons (0.1 * 3 is 0.3), exact where an integer beyond a float's digits
 //   takes part; + and - of a literal with a point or an exponent, or of two numbers neither of
-//   which is an integer literal of up to 15 digits, as vtl_ora_add / vtl_ora_subtract;
+//   which is an integer literal of up to 15 digits, as vtl_ora_add / vtl_ora_subtract; each of
+//   these calls, and SUM(x) as vtl_ora_checked(SUM(x)), fails beyond NUMBER's range (ORA-01426)
+//   and gives 0 below 1e-130 in magnitude;
 // - a comparison of two text literals with the collation vtl_blank_padded, as Oracle compares
 //   them blank-padded; with the connected database's column types, the text side of a
 //   comparison of a text with a number (a literal, a column, an expression, a bound value) as
@@ -1041,7 +1046,12 @@ private:
                             IsNonZeroNumberLiteral(At(first).text));
             const std::string divisor =
                 checked ? "vtl_divisor(" + right.body + ")" : Parenthesized(right);
-            if (divide && !result.small) {
+            // A small integer literal divided by a number literal of 1e-110 or more in
+            // magnitude stays within NUMBER's range; another quotient is checked.
+            const bool bounded =
+                divide && result.small && i == first + 1 && At(first).kind == TokenKind::Number &&
+                std::fabs(std::strtod(std::string(At(first).text).c_str(), nullptr)) >= 1e-110;
+            if (divide && !bounded) {
                 // Exact where an integer beyond a float's digits is divided.
                 WrapInCall("vtl_ora_divide", right, Lead(left_end) + right.lead + divisor, result);
                 continue;
@@ -1265,6 +1275,10 @@ private:
                 result.type = Type::Number;
         }
         result.body = function + Lead(open) + "(" + arguments + Lead(close) + ")";
+        // A sum of NUMBER values beyond NUMBER's range overflows (the engine's integer sum
+        // fails by itself beyond 8-byte integers, far below that range).
+        if (name.Is("SUM"))
+            result.body = "vtl_ora_checked(" + result.body + ")";
         if (IsOneOf(name.text, {"LTRIM", "RTRIM", "TRIM"}))
             result.body = "nullif(" + result.body + ", '')";
         return result;

@@ -81,12 +81,13 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             // A subquery of two rows as the first value of a list.
             {"QELKEY = 151 AND 149 IN ((SELECT QELKEY FROM ELEMENT WHERE QELKEY IN (149, 150)), 5)",
              "Delete demo", true},
+            // Beyond the result type's range, even of literals alone: MS SQL's int arithmetic,
+            // Oracle's NUMBER (magnitudes below 1e126).
+            {std::string("NAME = 'Delete demo' AND ") +
+                 (oracle ? "1e125 * 1e10 > 0" : "2147483647 + 1 > 0"),
+             "Delete demo", true},
         };
-        std::vector<Case> cases = kCases;
-        // Beyond the result type's range: MS SQL's int arithmetic, even of literals alone.
-        if (!oracle)
-            cases.push_back({"NAME = 'Delete demo' AND 2147483647 + 1 > 0", "Delete demo", true});
-        for (const Case& c : cases) {
+        for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);
             const clienttest::ClientRun run =
                 RunAsDemo({"call", "___ShellnoSubst",

@@ -60,6 +60,8 @@ TEST_F(OracleServedShapesTest, ValuesAnswerAsOracle) {
         // NULLIF of one type family.
         {"SELECT NVL(NULLIF(AMT, 10), -1) FROM P WHERE ID = 1", "-1"},
         {"SELECT NULLIF(GRP, 'q') FROM P WHERE ID = 1", "x"},
+        // A result below 1e-130 in magnitude is 0 in a NUMBER.
+        {"SELECT COUNT(*) FROM P WHERE 1e-100 * 1e-100 = 0 AND AMT * 1e-129 / 1000 = 0", "4"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -122,6 +124,27 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
         {"DELETE FROM P WHERE DT > 45199", 932},
         {"DELETE FROM P WHERE 45199 <= DT", 932},
         {"DELETE FROM P WHERE NULLIF(V, 5) = 'abc'", 932},
+        // NUMBER holds magnitudes below 1e126: arithmetic beyond them overflows, wherever it
+        // stands.
+        {"DELETE FROM P WHERE 1e125 * 1e10 > 0", 1426},
+        {"DELETE FROM P WHERE AMT * 1e125 > 0", 1426},
+        {"DELETE FROM P WHERE 9e125 + 9e125 > 0", 1426},
+        {"DELETE FROM P WHERE -9e125 - AMT * 1e124 < 0", 1426},
+        {"DELETE FROM P WHERE 100 / 1e-125 > 0", 1426},
+        {"DELETE FROM P WHERE AMT / 1e-125 > 0", 1426},
+        {"DELETE FROM P WHERE POWER(10, 126) > 0", 1426},
+        {"DELETE FROM P WHERE (SELECT SUM(AMT * 1e124) FROM P) > 0", 1426},
+        {"DELETE FROM P WHERE GRP IN (SELECT GRP FROM P GROUP BY GRP HAVING SUM(AMT * 4e124) > 0)",
+         1426},
+        {"UPDATE P SET AMT = 1 WHERE ID IN (SELECT a.ID FROM P a JOIN P b ON a.AMT * 1e125 > b.ID)",
+         1426},
+        {"UPDATE P SET AMT = AMT * 1e125 / 1e120 WHERE ID = 5", 1426},
+        {"INSERT INTO P (ID, V) VALUES (9, 1e125 * 10)", 1426},
+        {"INSERT INTO P (ID) SELECT ID + 10 FROM P ORDER BY AMT * 1e125", 1426},
+        // A DATE holds the years 4712 BC to 9999.
+        {"DELETE FROM P WHERE DATE '9999-12-31' + 1 > DATE '2000-01-01'", 1841},
+        {"DELETE FROM P WHERE DT - 3000000 < DATE '2000-01-01'", 1841},
+        {"DELETE FROM P WHERE ADD_MONTHS(DT, 100000) > DT", 1841},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
