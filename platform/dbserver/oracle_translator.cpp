@@ -5,6 +5,7 @@
 #include "platform/dbserver/column_rebuild.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
 #include "platform/dbserver/oracle_column_change.h"
@@ -248,7 +249,7 @@ private:
         case LimitBreach::None:
             return;
         case LimitBreach::FloatOverflow:
-            throw ServerError(ErrorKind::Overflow, "ORA-01426: numeric overflow", 1426);
+            throw OracleNumericOverflow();
         case LimitBreach::InexactNumber:
             Refuse("the number " + std::string(At(breach.item).text) +
                    ": no float holds it (a float keeps 15 significant digits exactly and is named "
