@@ -48,13 +48,13 @@ struct ServedForm {
     // Of an operator row the operators it serves ("+ - * /"), of a conversion row the calls that
     // convert ("CAST CONVERT TO_NUMBER", "write" for a value written into a column), separated by
     // blanks; empty for the other rows and the operators typed by another row (IN, BETWEEN).
-    std::string_view operators;
+    std::string_view operators = {};
     // The families (OperandFamily bits) of the left and the right operand (left 0: a sign), or of
     // the source and the target. Where both are one set, the two are of one family of it.
-    unsigned left;
-    unsigned right;
+    unsigned left = 0;
+    unsigned right = 0;
     // Whether the row serves its operands in either order.
-    bool either_order;
+    bool either_order = false;
     // The first major version of the server that serves the form (10 for a reported "10.00.1600");
     // 0: every version.
     int since = 0;

@@ -2,7 +2,7 @@
 // database of each personality: where the server cannot convert a value the loop that deletes
 // fails and deletes nothing, and a listing fails with the server's reason. Texts beyond ASCII in
 // the order of MS SQL's default collation.
-#include "client_program.h"
+#include "demo_loop.h"
 #include "platform/dbserver/case_functions.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +28,10 @@ TEST(ClientTypedConditionsTest, AComparisonTheServerCannotConvertFailsAndChanges
         for (const char* condition :
              {"NAME = 'Delete demo' AND RIGHTS <> 'abc'", "NAME = 'Delete demo' AND NAME <> 5"}) {
             SCOPED_TRACE(personality + ": " + condition);
-            const clienttest::ClientRun run = RunAsDemo(
-                {"call", "___ShellnoSubst",
-                 std::string("___ForAllRela(db=ELEMENT \"") + condition + "\" ___DeleteRecord 2)"},
-                kDemoPassword);
-            EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-            const clienttest::ClientRun kept =
-                RunAsDemo({"select", "ELEMENT", "NAME = 'Delete demo'"}, kDemoPassword);
-            EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+            const clienttest::ClientRun run = clienttest::DeleteLoop(condition);
+            EXPECT_FALSE(clienttest::AnsweredZero(run)) << Describe(run);
+            const clienttest::ClientRun kept = clienttest::ListNamed("Delete demo");
+            EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
         }
         const clienttest::ClientRun listing =
             RunAsDemo({"select", "ELEMENT", "NAME <> 5"}, kDemoPassword);
@@ -89,15 +85,10 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
         };
         for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);
-            const clienttest::ClientRun run =
-                RunAsDemo({"call", "___ShellnoSubst",
-                           "___ForAllRela(db=ELEMENT \"" + c.condition + "\" ___DeleteRecord 2)"},
-                          kDemoPassword);
-            EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n") == std::string::npos, c.fails)
-                << Describe(run);
-            const clienttest::ClientRun kept = RunAsDemo(
-                {"select", "ELEMENT", std::string("NAME = '") + c.kept + "'"}, kDemoPassword);
-            EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+            const clienttest::ClientRun run = clienttest::DeleteLoop(c.condition);
+            EXPECT_EQ(!clienttest::AnsweredZero(run), c.fails) << Describe(run);
+            const clienttest::ClientRun kept = clienttest::ListNamed(c.kept);
+            EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
         }
     }
 }
@@ -120,16 +111,13 @@ TEST(ClientTypedConditionsTest, ALetterBeyondAsciiSortsBesideItsBaseLetter) {
     EXPECT_EQ(sqlite3_changes(db), 1);
     sqlite3_close(db);
 
-    const clienttest::ClientRun run = RunAsDemo(
-        {"call", "___ShellnoSubst", "___ForAllRela(db=ELEMENT \"NAME > 'Y'\" ___DeleteRecord 2)"},
-        kDemoPassword);
-    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    const clienttest::ClientRun kept =
-        RunAsDemo({"select", "ELEMENT", "NAME = 'äpfel'"}, kDemoPassword);
-    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+    const clienttest::ClientRun run = clienttest::DeleteLoop("NAME > 'Y'");
+    EXPECT_TRUE(clienttest::AnsweredZero(run)) << Describe(run);
+    const clienttest::ClientRun kept = clienttest::ListNamed("äpfel");
+    EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
     const clienttest::ClientRun listed = RunAsDemo(
         {"select", "ELEMENT", "NAME BETWEEN 'A' AND 'C' AND NAME LIKE 'Ä%'"}, kDemoPassword);
-    EXPECT_NE(listed.out.find("\n1 record\n"), std::string::npos) << Describe(listed);
+    EXPECT_TRUE(clienttest::ListsOne(listed)) << Describe(listed);
 }
 
 } // namespace
@@ -152,15 +140,12 @@ TEST(ClientTypedConditionsTest, AJoinComparesTextsWithoutTrailingBlanks) {
               SQLITE_OK);
     sqlite3_close(db);
 
-    const clienttest::ClientRun run = RunAsDemo(
-        {"call", "___ShellnoSubst",
-         "___ForAllRela(db=ELEMENT \"NAME = 'Link demo 2' AND QELKEY NOT IN (SELECT e.QELKEY "
-         "FROM ELEMENT e JOIN HN h ON h.V = e.NAME)\" ___DeleteRecord 2)"},
-        kDemoPassword);
-    EXPECT_NE(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    const clienttest::ClientRun kept =
-        RunAsDemo({"select", "ELEMENT", "NAME = 'Link demo 2'"}, kDemoPassword);
-    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+    const clienttest::ClientRun run =
+        clienttest::DeleteLoop("NAME = 'Link demo 2' AND QELKEY NOT IN (SELECT e.QELKEY FROM "
+                               "ELEMENT e JOIN HN h ON h.V = e.NAME)");
+    EXPECT_TRUE(clienttest::AnsweredZero(run)) << Describe(run);
+    const clienttest::ClientRun kept = clienttest::ListNamed("Link demo 2");
+    EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
 }
 
 } // namespace
@@ -181,14 +166,10 @@ TEST(ClientTypedConditionsTest, ASubqueryNameIsItsOwnTablesColumn) {
     sqlite3_close(db);
 
     const clienttest::ClientRun run =
-        RunAsDemo({"call", "___ShellnoSubst",
-                   "___ForAllRela(db=ELEMENT \"NAME = 'Delete demo' AND NAME NOT IN (SELECT NAME "
-                   "FROM HK)\" ___DeleteRecord 2)"},
-                  kDemoPassword);
-    EXPECT_EQ(run.out.find("___ShellnoSubst -> 0\n"), std::string::npos) << Describe(run);
-    const clienttest::ClientRun kept =
-        RunAsDemo({"select", "ELEMENT", "NAME = 'Delete demo'"}, kDemoPassword);
-    EXPECT_NE(kept.out.find("\n1 record\n"), std::string::npos) << Describe(kept);
+        clienttest::DeleteLoop("NAME = 'Delete demo' AND NAME NOT IN (SELECT NAME FROM HK)");
+    EXPECT_FALSE(clienttest::AnsweredZero(run)) << Describe(run);
+    const clienttest::ClientRun kept = clienttest::ListNamed("Delete demo");
+    EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
 }
 
 } // namespace

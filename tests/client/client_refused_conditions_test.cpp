@@ -1,0 +1,64 @@
+// Conditions the personalities' servers refuse, run as the client program runs them on a demo
+// database of each personality: a function, operator or literal of the database engine's own
+// language that the servers do not have, and an operator the server refuses for its operands'
+// types. Under the engine's own meaning each would choose the record "Delete demo"; the loop that
+// deletes fails and deletes nothing, and a listing fails with the server's reason.
+#include "demo_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::Describe;
+using clienttest::kDemoPassword;
+
+struct Case {
+    const char* condition;
+    // What the failed listing says under MS SQL and under Oracle; nullptr: any reason.
+    const char* mssql_reason;
+    const char* oracle_reason;
+};
+
+const std::vector<Case> kCases = {
+    // Functions of the engine's own.
+    {"NAME = 'Delete demo' AND typeof(NAME) IS NOT NULL", nullptr, nullptr},
+    {"NAME = 'Delete demo' AND quote(S_NOTE) IS NOT NULL", nullptr, nullptr},
+    {"NAME = 'Delete demo' AND printf('%d', QELKEY) IS NOT NULL", "function printf",
+     "function printf"},
+    // Operators and literals of the engine's own.
+    {"NAME IS 'Delete demo'", nullptr, nullptr},
+    {"NAME = 'Delete demo' AND TRUE", nullptr, nullptr},
+    // A name negated: the engine takes it for the number 0.
+    {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
+     "not served by this personality: - of text"},
+};
+
+TEST(ClientRefusedConditionsTest, TheLoopFailsDeletesNothingAndTheListingSaysWhy) {
+    for (const bool oracle : {false, true}) {
+        const std::string personality = oracle ? "Oracle" : "MS SQL";
+        std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
+        clienttest::MakeDemoDatabase(kDemoPassword, oracle);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(personality + ": " + c.condition);
+            const clienttest::ClientRun run = clienttest::DeleteLoop(c.condition);
+            EXPECT_FALSE(clienttest::AnsweredZero(run)) << Describe(run);
+            const clienttest::ClientRun kept = clienttest::ListNamed("Delete demo");
+            EXPECT_TRUE(clienttest::ListsOne(kept)) << Describe(kept);
+
+            const clienttest::ClientRun listing =
+                clienttest::RunAsDemo({"select", "ELEMENT", c.condition}, kDemoPassword);
+            EXPECT_NE(listing.status, 0) << Describe(listing);
+            const char* reason = oracle ? c.oracle_reason : c.mssql_reason;
+            if (reason) {
+                EXPECT_NE((listing.out + listing.err).find(reason), std::string::npos)
+                    << Describe(listing);
+            }
+        }
+    }
+}
+
+} // namespace
