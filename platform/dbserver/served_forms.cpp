@@ -1,5 +1,6 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/condition_forms.h"
 #include "platform/dbserver/engine_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_items.h"
@@ -202,6 +203,10 @@ constexpr RefusedForm kRefused[] = {
     {"MATERIALIZED", B, "not served by this personality: MATERIALIZED"},
     {"a table function of the engine", B,
      "not served by this personality: a table function of the engine"},
+    {"a value as a condition", B, "4145, ORA-00920"},
+    {"a predicate as a value", B,
+     "102, ORA-00923; under MS SQL a name = value in a select list: not served by this "
+     "personality"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
     {"an operator of no row for its operands' families", B,
@@ -483,6 +488,7 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
                 refuse("function " + name);
         }
     }
+    RefuseValueConditions(items, dialect);
 }
 
 int MajorVersion(std::string_view version) {

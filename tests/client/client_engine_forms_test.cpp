@@ -1,6 +1,7 @@
-// A condition that writes an operator or literal of the database engine's own language, which
-// the personalities' servers do not have, run as the client program runs it on a demo database
-// of each personality: the loop that deletes fails and deletes nothing.
+// A condition that writes an operator or literal of the database engine's own language, or a
+// value where the servers want a predicate, which the personalities' servers do not have, run as
+// the client program runs it on a demo database of each personality: the loop that deletes fails
+// and deletes nothing.
 #include "client_program.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@ TEST(ClientEngineFormsTest, AConditionWritingAnEngineOperatorFailsAndDeletesNoth
         const std::string personality = oracle ? "Oracle" : "MS SQL";
         std::filesystem::remove_all(clienttest::DemoDatabaseFolder());
         clienttest::MakeDemoDatabase(kDemoPassword, oracle);
-        // Under the engine's meaning each condition holds for the row "Delete demo".
-        for (const char* condition : {"NAME IS 'Delete demo'", "NAME = 'Delete demo' AND TRUE"}) {
+        // Under the engine's meaning each condition holds for the row "Delete demo" (a key
+        // column alone for every row).
+        for (const char* condition : {"NAME IS 'Delete demo'", "NAME = 'Delete demo' AND TRUE",
+                                      "QELKEY", "QELKEY AND NAME = 'Delete demo'"}) {
             SCOPED_TRACE(personality + ": " + condition);
             const clienttest::ClientRun run = RunAsDemo(
                 {"call", "___ShellnoSubst",

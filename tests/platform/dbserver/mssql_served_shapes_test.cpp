@@ -54,7 +54,9 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
         {"SELECT CAST(' 3.14159 ' AS smallmoney)", "3.1416"},
         {"SELECT CAST('-3.14155' AS money)", "-3.1416"},
         {"SELECT CAST('+.5' AS money)", "0.5"},
-        {"SELECT CAST('922337203685477.5807' AS money) > 922337203685477", "1"},
+        {"SELECT CASE WHEN CAST('922337203685477.5807' AS money) > 922337203685477 THEN 1 ELSE 0 "
+         "END",
+         "1"},
         {"SELECT CAST('-214748.3648' AS smallmoney)", "-214748.3648"},
         {"SELECT CAST('true' AS bit)", "1"},
         {"SELECT CAST('FALSE' AS bit)", "0"},
