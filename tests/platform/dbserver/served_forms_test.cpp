@@ -373,6 +373,13 @@ const std::vector<EngineForm> kEngineForms = {
     {"a table function of the engine", B, "SELECT COUNT(*) FROM pragma_table_info('T')",
      kNotServed},
     {"a table function of the engine", B, "SELECT COUNT(*) FROM json_each('[1]')", kNotServed},
+    {"MAX / MIN of several arguments", M, "UPDATE T SET ID = max(ID, 5) WHERE ID = 1",
+     "The max function requires 1 argument(s)."},
+    {"MAX / MIN of several arguments", M, "SELECT COUNT(*) FROM T WHERE MIN(ID, 0) = 0",
+     "The min function requires 1 argument(s)."},
+    {"MAX / MIN of several arguments", R, "UPDATE T SET ID = MAX(ID, 5, 6) WHERE ID = 1",
+     "ORA-00909: invalid number of arguments"},
+    {"MAX / MIN of several arguments", R, "DELETE FROM T WHERE min(ID, 1) = 1", "ORA-00909"},
     {"a value as a condition", M, "DELETE FROM T WHERE ID",
      "An expression of non-boolean type specified in a context where a condition is expected, "
      "near 'ID'."},
