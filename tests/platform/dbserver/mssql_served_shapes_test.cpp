@@ -457,6 +457,8 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         {"SELECT CAST(0.00001e0 AS varchar(30))", "1e-005"},
         {"SELECT CAST(1e0 / 3 AS varchar(30))", "0.333333"},
         {"SELECT CAST(CAST(2 AS float) AS varchar(10))", "2"},
+        {"SELECT CAST(CAST(12 AS double precision) AS varchar)", "12"},
+        {"SELECT CAST(CAST(1 AS double precision) / 3 AS varchar(30))", "0.333333"},
         {"SELECT COUNT(*) FROM F WHERE FL LIKE '1.2%e+006'", "1"},
         {"SELECT CONVERT(varchar(30), FL, 0) FROM F", "1.23457e+006"},
         {"SELECT CONVERT(varchar(30), FL, 1) FROM F", "1.2345670e+006"},
