@@ -1852,6 +1852,9 @@ private:
         std::string declared;
         for (size_t k = begin; k < end; ++k)
             declared += At(k).text;
+        // DOUBLE PRECISION is both servers' float.
+        if (SameName(declared, "doubleprecision"))
+            declared = "float";
         return OfDeclared(declared);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/condition_forms.h"
 #include "platform/dbserver/engine_forms.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/statement_items.h"
@@ -190,6 +191,11 @@ constexpr RefusedForm kRefused[] = {
     {"MATERIALIZED", B, "not served by this personality: MATERIALIZED"},
     {"a table function of the engine", B,
      "not served by this personality: a table function of the engine"},
+    {"MAX / MIN of several arguments", B, "174, ORA-00909"},
+    {"a value as a condition", B, "4145, ORA-00920"},
+    {"a predicate as a value", B,
+     "102, ORA-00923; under MS SQL a name = value in a select list: not served by this "
+     "personality"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
     {"an operator of no row for its operands' families", B,
@@ -438,6 +444,21 @@ bool InColumnDefinition(const StatementItems& items, size_t i) {
     return false;
 }
 
+// MAX and MIN of several arguments: the engine's scalar greatest and least; the servers' are
+// aggregates of one argument (Oracle's GREATEST and LEAST are served).
+void RefuseScalarMaxMin(const StatementItems& items, size_t i, NumberDialect dialect) {
+    const Token& token = items.At(i);
+    if ((!token.Is("MAX") && !token.Is("MIN")) || (i > 0 && items.IsSymbol(i - 1, i, ".")) ||
+        !IsFunctionCall(items, i) || items.Split(i + 2, items.Match(i + 1)).size() < 2)
+        return;
+    if (dialect == NumberDialect::MSSql)
+        throw ServerError(ErrorKind::Syntax,
+                          std::string("The ") + (token.Is("MAX") ? "max" : "min") +
+                              " function requires 1 argument(s).",
+                          174);
+    throw ServerError(ErrorKind::Syntax, "ORA-00909: invalid number of arguments", 909);
+}
+
 } // namespace
 
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
@@ -469,8 +490,10 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
             const std::string name = NameOf(token);
             if (IsEngineOnlyFunction(dialect, name) && IsFunctionCall(items, i))
                 refuse("function " + name);
+            RefuseScalarMaxMin(items, i, dialect);
         }
     }
+    RefuseValueConditions(items, dialect);
 }
 
 int MajorVersion(std::string_view version) {

@@ -1,8 +1,9 @@
 // Conditions the personalities' servers refuse, run as the client program runs them on a demo
 // database of each personality: a function, operator or literal of the database engine's own
-// language that the servers do not have, and an operator the server refuses for its operands'
-// types. Under the engine's own meaning each would choose the record "Delete demo"; the loop that
-// deletes fails and deletes nothing, and a listing fails with the server's reason.
+// language that the servers do not have, a value where the servers want a predicate, and an
+// operator the server refuses for its operands' types. Under the engine's own meaning each would
+// choose the record "Delete demo"; the loop that deletes fails and deletes nothing, and a listing
+// fails with the server's reason.
 #include "demo_loop.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ const std::vector<Case> kCases = {
     // Operators and literals of the engine's own.
     {"NAME IS 'Delete demo'", nullptr, nullptr},
     {"NAME = 'Delete demo' AND TRUE", nullptr, nullptr},
+    // A value where the servers want a predicate: under the engine's meaning a key column alone
+    // holds for every record.
+    {"QELKEY", "non-boolean type", "ORA-00920"},
+    {"QELKEY AND NAME = 'Delete demo'", "non-boolean type", "ORA-00920"},
     // A name negated: the engine takes it for the number 0.
     {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
      "not served by this personality: - of text"},

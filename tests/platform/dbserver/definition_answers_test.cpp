@@ -194,7 +194,7 @@ TEST_P(MSSqlStatementAnswersTest, DateAddAddsTheServersDateparts) {
         {"SELECT DATEADD(mi, 1.9, '2024-05-17')", "2024-05-17 00:01:00"},
         {"SELECT DATEADD(ms, 5, '2024-05-17')", "2024-05-17 00:00:00.005"},
         {"SELECT DATEADD(year, 1, NULL)", "(null)"},
-        {"SELECT DATEADD(day, 1, GETDATE()) > GETDATE()", "1"},
+        {"SELECT CASE WHEN DATEADD(day, 1, GETDATE()) > GETDATE() THEN 1 ELSE 0 END", "1"},
         {"SELECT DATEADD(year, 1, '9999-06-01')", "517"},
         {"SELECT DATEADD(day, -1, '1753-01-01')", "517"},
         {"SELECT DATEADD(eon, 1, '2024-05-17')", "155"},

@@ -35,8 +35,8 @@ TEST_F(MSSqlAnswersTest, ExpressionsGiveTheServersAnswers) {
         {"SELECT '1' + 1", "2"},
         {"SELECT 1 + 2 * 3", "7"},
         {"SELECT 2 | 1 + 1", "4"}, // (2 | 1) + 1: one level, left to right
-        {"SELECT (6 & 4) = 4", "1"},
-        {"SELECT CAST('130' AS int) % 256 >= 128", "1"},
+        {"SELECT CASE WHEN (6 & 4) = 4 THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN CAST('130' AS int) % 256 >= 128 THEN 1 ELSE 0 END", "1"},
         {"SELECT N'Grüße'", "Grüße"},
         // NULL, lengths and case.
         {"SELECT ISNULL(NULL, 'x')", "x"},
@@ -118,7 +118,7 @@ TEST_F(MSSqlAnswersTest, FailuresCarryTheServersNumbers) {
         {"SELECT 6 ^ 3", 50000, ErrorKind::NotSupported},
         {"SELECT DATEPART(fortnight, GETDATE())", 155, ErrorKind::Syntax},
         {"SELECT NOSUCH(1)", 195, ErrorKind::Syntax},
-        {"SELECT 'a' LIKE 'a' ESCAPE 'ab'", 506, ErrorKind::Syntax},
+        {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'ab'", 506, ErrorKind::Syntax},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -490,13 +490,13 @@ TEST_F(MSSqlAnswersTest, TypesKeepTheServersValues) {
         {"M = -922337203685478", nullptr, nullptr, 8115},
         {"SM = 214748.3647", "SM", "214748.3647", 0},
         {"SM = 214749", nullptr, nullptr, 8115},
-        {"R = 3.4e38", "R > 3e38", "1", 0},
+        {"R = 3.4e38", "CASE WHEN R > 3e38 THEN 1 ELSE 0 END", "1", 0},
         {"R = 1e39", nullptr, nullptr, 8115},
         {"R = -1e39", nullptr, nullptr, 8115},
         {"C = 'ab'", "C + '|'", "ab   |", 0},
         {"C = 'ab'", "DATALENGTH(C)", "5", 0},
         {"C = 'ab'", "LEN(C)", "2", 0},
-        {"C = 'ab'", "C = 'AB' AND C LIKE 'ab%'", "1", 0},
+        {"C = 'ab'", "CASE WHEN C = 'AB' AND C LIKE 'ab%' THEN 1 ELSE 0 END", "1", 0},
         {"I = 2000000000", nullptr, nullptr, 0},
         {"F = I * 2", nullptr, nullptr, 8115},
         {"F = I + I", nullptr, nullptr, 8115},

@@ -89,10 +89,11 @@ TEST_F(MSSqlArithmeticTest, DivisionsAndFunctionsInTheirDomainAnswer) {
         {"SELECT 0 / I FROM L WHERE I = 2", "0"},
         {"SELECT COUNT(*) FROM L WHERE F / I > 1", "1"},
         {"SELECT 6 / '2'", "3"},
-        {"SELECT SQRT(4) = 2", "1"},
-        {"SELECT ROUND(LOG(EXP(2)), 9) = 2", "1"}, // the natural logarithm
-        {"SELECT LOG10(1000) = 3", "1"},
-        {"SELECT POWER(-8, 3) = -512", "1"},
+        {"SELECT CASE WHEN SQRT(4) = 2 THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN ROUND(LOG(EXP(2)), 9) = 2 THEN 1 ELSE 0 END",
+         "1"}, // the natural logarithm
+        {"SELECT CASE WHEN LOG10(1000) = 3 THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN POWER(-8, 3) = -512 THEN 1 ELSE 0 END", "1"},
         {"SELECT SQRT(NULL)", "(null)"},
     };
     for (const Case& c : kCases) {

@@ -41,9 +41,10 @@ ServerError TranslationFailure(const char* text) {
 #define KEEPING_BODY(c, when, kept)                                                                \
     " FOR EACH ROW WHEN " when " BEGIN UPDATE T SET " c " = " kept " WHERE rowid = NEW.rowid; END"
 #define KEEPING_OF(kind, c, when, kept)                                                            \
-    ";CREATE TRIGGER \"vtl_" kind "_T." c "_i\" AFTER INSERT ON T" KEEPING_BODY(c, when, kept)      \
-    ";CREATE TRIGGER \"vtl_" kind "_T." c "_u\" AFTER UPDATE OF " c " ON T" KEEPING_BODY(c, when,   \
-                                                                                         kept)
+    ";CREATE TRIGGER \"vtl_" kind "_T." c                                                          \
+    "_i\" AFTER INSERT ON T" KEEPING_BODY(c, when, kept) ";CREATE TRIGGER \"vtl_" kind "_T." c     \
+                                                         "_u\" AFTER UPDATE OF " c                 \
+                                                         " ON T" KEEPING_BODY(c, when, kept)
 #define KEEPING(c, when, kept) KEEPING_OF("digits", c, when, kept)
 // The triggers that pad a text of the char(n) column c of T with blanks, and that keep the
 // datetime column c as the server converts a value to it.
@@ -105,10 +106,10 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
         {"SELECT -A + 1 FROM T", "SELECT vtl_add(-A, 1) FROM T"},
         {"SELECT GETDATE() + 1", "SELECT vtl_date_add(GETDATE(), 1, 1)"},
         // & and | stand among + and - as the server evaluates them, left to right.
-        {"SELECT (RIGHTS & 4) = 4 FROM T", "SELECT (RIGHTS & 4) = 4 FROM T"},
+        {"SELECT A FROM T WHERE (RIGHTS & 4) = 4", "SELECT A FROM T WHERE (RIGHTS & 4) = 4"},
         {"SELECT A & 4 + 1 FROM T", "SELECT (A & 4) + 1 FROM T"},
-        {"SELECT (CAST(e.RIGHTS AS int) % 256 ) >= 128 FROM T e",
-         "SELECT (vtl_convert('int',e.RIGHTS) % 256 ) >= 128 FROM T e"},
+        {"SELECT A FROM T e WHERE (CAST(e.RIGHTS AS int) % 256 ) >= 128",
+         "SELECT A FROM T e WHERE (vtl_convert('int',e.RIGHTS) % 256 ) >= 128"},
         // Character columns compare as under the server's default collation.
         {"CREATE TABLE T (A varchar(20) NOT NULL, B int, [C D] nvarchar(5), E char(2) COLLATE "
          "BINARY, PRIMARY KEY (A))",
