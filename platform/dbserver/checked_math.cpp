@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -172,42 +173,34 @@ void MathFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 // x rounded half away from zero (or cut, cut set) to places digits behind the point, tens,
 // hundreds, ... for a negative places, as the servers round a decimal: a float read as the
-// decimal of its 15 significant digits (2.55, not the float's 2.54999...).
+// decimal of its 15 significant digits (2.55, not the float's 2.54999...), of any magnitude.
 double RoundedDecimal(double x, int places, bool cut) {
-    const double size = std::fabs(x);
-    if (!std::isfinite(size) || size >= 1e21)
+    if (!std::isfinite(x) || x == 0)
         return x;
-    const int magnitude = size == 0 ? 0 : static_cast<int>(std::floor(std::log10(size)));
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(14 - magnitude, 0, 20), size);
-    std::string digits = text;
-    size_t point = digits.find('.');
-    if (point == std::string::npos)
-        point = digits.size();
-    else
-        digits.erase(point, 1);
-    const long long kept = static_cast<long long>(point) + places; // digits kept from the left
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(x)); // d.dddddddddddddde[+-]x
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 14);
+    const long long point = std::strtoll(std::strchr(text, 'e') + 1, nullptr, 10) + 1;
+    const long long kept = point + places; // digits kept from the left
     if (kept >= static_cast<long long>(digits.size()))
         return x;
     if (kept < 0)
         return 0;
     const bool up = !cut && digits[static_cast<size_t>(kept)] >= '5';
     digits.resize(static_cast<size_t>(kept));
+    const long long exponent = point - kept; // of the last kept digit's unit
     if (up) {
         size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9')
             digits[--i] = '0';
-        if (i == 0) {
+        if (i == 0)
             digits.insert(digits.begin(), '1');
-            ++point;
-        } else {
+        else
             ++digits[i - 1];
-        }
     }
-    if (digits.size() < point)
-        digits.append(point - digits.size(), '0');
-    digits.insert(point, ".");
-    const double rounded = std::strtod(digits.c_str(), nullptr);
+    if (digits.empty())
+        return 0;
+    const double rounded = std::strtod((digits + "e" + std::to_string(exponent)).c_str(), nullptr);
     return x < 0 ? -rounded : rounded;
 }
 
@@ -228,7 +221,7 @@ void RoundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return FailFunction(context, Server::NoNumber());
     }
     const long long places =
-        argc > 1 ? std::clamp<long long>(sqlite3_value_int64(argv[1]), -40, 40) : 0;
+        argc > 1 ? std::clamp<long long>(sqlite3_value_int64(argv[1]), -400, 400) : 0;
     const bool cut = argc > 2 && sqlite3_value_double(argv[2]) != 0;
     if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
         const sqlite3_int64 x = sqlite3_value_int64(argv[0]);
@@ -246,8 +239,11 @@ void RoundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return FailFunction(context, Server::TooLarge());
         return sqlite3_result_int64(context, result);
     }
-    sqlite3_result_double(
-        context, RoundedDecimal(sqlite3_value_double(argv[0]), static_cast<int>(places), cut));
+    const double rounded =
+        RoundedDecimal(sqlite3_value_double(argv[0]), static_cast<int>(places), cut);
+    if constexpr (std::is_same_v<Server, Oracle>)
+        return ResultOracleNumber(context, rounded); // 9.9e125 rounds beyond NUMBER's range
+    sqlite3_result_double(context, rounded);
 }
 
 constexpr SqlFunction kMSSqlFunctions[] = {

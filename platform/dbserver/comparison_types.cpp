@@ -901,6 +901,8 @@ private:
             Mark(begin, end, std::string(kNumberText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
+        else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Binary)
+            Mark(begin, end, std::string(kCharacterType) + "varchar(max)"); // its bytes
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Number &&
                  IsOneOf(TypeName(value.number), {"float", "real"}))
             Mark(begin, end,
@@ -1205,19 +1207,20 @@ private:
         if (left_type.null || all_null || stored(left_type) ||
             std::any_of(types.begin(), types.end(), stored))
             return;
+        // IN, BETWEEN, NULLIF and a simple CASE compare as = does.
+        const size_t op = left_end < m_end && IsComparisonSymbol(At(left_end)) ? left_end : kNoItem;
         const bool binary = left_type.kind == Kind::Binary;
         if (!binary)
             RefuseUntyped(left, left_end, left_type);
         for (size_t k = 0; k < others.size(); ++k) {
-            if (!types[k].null && (types[k].kind == Kind::Binary) != binary)
+            if (!types[k].null && (types[k].kind == Kind::Binary) != binary &&
+                !BinaryAgainstInteger(op, {left, left_end}, left_type, others[k], types[k]))
                 RefuseUntyped(binary ? others[k].first : left, binary ? others[k].second : left_end,
                               Untyped());
             RefuseUntyped(others[k].first, others[k].second, types[k]);
         }
         if (binary)
             return;
-        // IN, BETWEEN, NULLIF and a simple CASE compare as = does.
-        const size_t op = left_end < m_end && IsComparisonSymbol(At(left_end)) ? left_end : kNoItem;
         for (const OperandType& type : types)
             ServeComparison(op, left_type, type);
         const bool mssql = m_dialect == NumberDialect::MSSql;
@@ -1276,6 +1279,26 @@ private:
                 !(mssql && types[k].text_literal && left_type.column && literals_read))
                 Mark(others[k].first, others[k].second, mssql ? left_type.number : "number");
         }
+    }
+
+    // MS SQL's binary value compared with a number of an integer type converts to that type (its
+    // rightmost bytes); beside another number type it is not served. False for another pair.
+    bool BinaryAgainstInteger(size_t op, std::pair<size_t, size_t> a, const OperandType& a_type,
+                              std::pair<size_t, size_t> b, const OperandType& b_type) {
+        using Kind = OperandType::Kind;
+        if (m_dialect != NumberDialect::MSSql)
+            return false;
+        if (a_type.kind == Kind::Number && b_type.kind == Kind::Binary)
+            return BinaryAgainstInteger(op, b, b_type, a, a_type);
+        if (a_type.kind != Kind::Binary || b_type.kind != Kind::Number)
+            return false;
+        ServeComparison(op, a_type, b_type);
+        const std::string type = b_type.number.empty() ? "int" : LowerCase1252(b_type.number);
+        if (!IsOneOf(TypeName(type), {"int", "integer", "bigint", "smallint", "tinyint"}))
+            throw ServerError(ErrorKind::NotSupported,
+                              "not served by this personality: a comparison of binary and " + type);
+        Mark(a.first, a.second, type);
+        return true;
     }
 
     // A time compared with a number: MS SQL converts the number to a datetime (days since 1

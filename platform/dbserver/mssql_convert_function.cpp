@@ -233,6 +233,30 @@ bool ResultAsNumber(sqlite3_context* context, const std::string& type_text, cons
     return true;
 }
 
+// A binary value converted to an integer type, as the server converts it: its rightmost bytes,
+// as many as the type holds, read as a big-endian integer (tinyint unsigned, the others signed).
+// Another number type is not served.
+void BinaryToInteger(sqlite3_context* context, const TargetType& type, sqlite3_value* value) {
+    const int width = type.name == "tinyint"                         ? 1
+                      : type.name == "smallint"                      ? 2
+                      : type.name == "int" || type.name == "integer" ? 4
+                      : type.name == "bigint"                        ? 8
+                                                                     : 0;
+    if (width == 0)
+        return FailFunction(context, ServerError(ErrorKind::NotSupported,
+                                                 "not served by this personality: a conversion "
+                                                 "of binary to " +
+                                                     type.name));
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+    const int size = sqlite3_value_bytes(value);
+    std::uint64_t bits = 0;
+    for (int i = std::max(0, size - width); i < size; ++i)
+        bits = bits << 8 | bytes[i];
+    if (width < 8 && type.name != "tinyint" && (bits >> (8 * width - 1)) != 0)
+        bits |= ~std::uint64_t{0} << (8 * width); // negative: the sign extended
+    sqlite3_result_int64(context, static_cast<sqlite3_int64>(bits));
+}
+
 // vtl_convert('type', value [, style])
 void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     TargetType type;
@@ -249,6 +273,8 @@ void ConvertFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         return ToCharacters(context, type, argv[1], style);
     if (IsOneOf(type.name, {"datetime", "smalldatetime"}))
         return ToDateTime(context, type, argv[1], style);
+    if (sqlite3_value_type(argv[1]) == SQLITE_BLOB)
+        return BinaryToInteger(context, type, argv[1]);
     if (ResultAsNumber(context, type_text, type, argv[1]))
         return;
     FailFunction(context, ServerError(ErrorKind::Syntax,

@@ -3,7 +3,8 @@
 // form vtl_convert('type', value [, style]): to the character types (a text cut to their
 // length, a number too long for it "*" for an int and error 8115 for another number, char
 // and nchar padded with blanks; a datetime in the date styles of server_datetime.h), to datetime
-// and smalldatetime, and to the integer and decimal types. Throws ServerError.
+// and smalldatetime, and to the integer and decimal types; a binary value to a character type as
+// its bytes, to an integer type as its rightmost bytes. Throws ServerError.
 
 #include <string_view>
 

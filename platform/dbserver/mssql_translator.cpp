@@ -8,6 +8,7 @@
 #include "platform/dbserver/column_fit.h"
 #include "platform/dbserver/column_type_limits.h"
 #include "platform/dbserver/comparison_types.h"
+#include "platform/dbserver/condition_forms.h"
 #include "platform/dbserver/cp1252_case.h"
 #include "platform/dbserver/key_columns.h"
 #include "platform/dbserver/or_chains.h"
@@ -28,8 +29,9 @@
 
 namespace platform::dbserver {
 
-// The translation works on tokens and balanced parenthesised groups, after a long chain of OR has
-// been balanced for the engine's depth (or_chains.h):
+// The translation works on tokens and balanced parenthesised groups, after a select list's
+// name = value has been written value AS name (condition_forms.h) and a long chain of OR has been
+// balanced for the engine's depth (or_chains.h):
 // - names: [bracketed] names, the owner "dbo." dropped, master.dbo.sysprocesses;
 // - literals and variables: N'..' texts, CHAR(n) of a number as the code page 1252 character,
 //   @@SPID;
@@ -681,9 +683,12 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
 Translation TranslateMSSqlStatement(std::string_view statement, const ColumnTypes* types,
                                     std::string_view marker_kinds, long long row_count,
                                     std::string_view server_version) {
+    const std::optional<std::string> named =
+        WithNamedColumnsAsAliases(statement, mssql_translation::kParenthesisErrors);
+    const std::string_view text = named ? std::string_view(*named) : statement;
     const std::optional<std::string> balanced =
-        WithBalancedOrChains(statement, mssql_translation::kParenthesisErrors);
-    return mssql_translation::Translator(balanced ? std::string_view(*balanced) : statement, types,
+        WithBalancedOrChains(text, mssql_translation::kParenthesisErrors);
+    return mssql_translation::Translator(balanced ? std::string_view(*balanced) : text, types,
                                          marker_kinds, row_count, MajorVersion(server_version))
         .Run();
 }

@@ -324,6 +324,13 @@ Operand Translator::Primary(size_t i, size_t end, size_t& next) const {
     next = i + 1;
     switch (token.kind) {
     case TokenKind::Number:
+        if (token.text.size() > 1 && (token.text[1] == 'x' || token.text[1] == 'X')) {
+            // 0x...: the server's binary value of those bytes, a digit short padded before.
+            const std::string_view digits = token.text.substr(2);
+            result.body =
+                std::string("X'") + (digits.size() % 2 ? "0" : "") + std::string(digits) + "'";
+            return result;
+        }
         result.body = token.text;
         result.type = Type::Number;
         result.integer = token.text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -714,14 +721,20 @@ Operand Translator::FunctionCall(size_t i, size_t& next) const {
     AppendRange(open + 1, close, result.body);
     result.body += close_text;
     if (SameName(function_name, "ROUND") && close > open + 1) {
-        // ROUND keeps its argument's type: a decimal literal's numeric(p, s), signed or not,
-        // which fails where the rounded value needs one more digit (ROUND(999.995, 2)).
+        // ROUND keeps its argument's type: a decimal literal's numeric(p, s), signed or not, or
+        // a decimal column's declared type, which fails where the rounded value needs one more
+        // digit (ROUND(999.995, 2)).
+        const auto first = Split(open + 1, close).front();
         const size_t number = At(open + 1).Is("-") || At(open + 1).Is("+") ? open + 2 : open + 1;
-        if (number < close && At(number).kind == TokenKind::Number &&
-            Split(open + 1, close).front().second == number + 1) {
-            if (const std::string type = DecimalLiteralType(At(number).text); !type.empty())
-                result.body = "vtl_convert('" + type + "', " + result.body + ")";
-        }
+        std::string type;
+        if (number < close && At(number).kind == TokenKind::Number && first.second == number + 1)
+            type = DecimalLiteralType(At(number).text);
+        else if (const auto declared = DeclaredTypeOf(first.first, first.second))
+            if (const std::string lower = LowerCase1252(*declared);
+                lower.rfind("decimal", 0) == 0 || lower.rfind("numeric", 0) == 0)
+                type = lower;
+        if (!type.empty())
+            result.body = "vtl_convert(" + StringLiteral(type) + ", " + result.body + ")";
     }
     return result;
 }
@@ -905,11 +918,17 @@ bool Translator::IsNationalText(size_t begin, size_t end) const {
         }
         return false;
     }
+    const std::optional<std::string> declared = DeclaredTypeOf(begin, end);
+    return declared && national(*declared);
+}
+
+std::optional<std::string> Translator::DeclaredTypeOf(size_t begin, size_t end) const {
     size_t column = kNoItem;
     size_t qualifier = kNoItem;
     size_t last = begin;
-    if (!m_types || !ColumnAt(begin, begin, end, column, qualifier, last) || last + 1 != end)
-        return false;
+    if (!m_types || begin >= end || !ColumnAt(begin, begin, end, column, qualifier, last) ||
+        last + 1 != end)
+        return std::nullopt;
     const StatementTables tables = TablesOf(m_statement_begin, m_statement_end);
     std::vector<std::string> searched = tables.order;
     if (qualifier != kNoItem) {
@@ -920,8 +939,7 @@ bool Translator::IsNationalText(size_t begin, size_t end) const {
                 searched = {table};
         }
     }
-    const std::optional<std::string> declared = m_types->DeclaredType(searched, NameOf(At(column)));
-    return declared && national(*declared);
+    return m_types->DeclaredType(searched, NameOf(At(column)));
 }
 
 } // namespace platform::dbserver::mssql_translation

@@ -303,6 +303,9 @@ private:
     // in two bytes a character: an N'' literal, a CAST or CONVERT to nchar, nvarchar or ntext, a
     // column declared with such a type (or sysname).
     bool IsNationalText(size_t begin, size_t end) const;
+    // The declared type of the column that is all of [begin, end); none for another operand or
+    // without the connected database's column types.
+    std::optional<std::string> DeclaredTypeOf(size_t begin, size_t end) const;
 
     bool IsCreateTable(size_t i, size_t end) const;
 

@@ -1,12 +1,15 @@
 #include "platform/dbserver/oracle_cast_function.h"
 
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/exact_arithmetic.h"
+#include "platform/dbserver/oracle_datetime.h"
 #include "platform/dbserver/server_error.h"
 #include "platform/dbserver/sql_functions.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <strings.h>
@@ -98,6 +101,22 @@ void ToText(sqlite3_context* context, sqlite3_value* value, size_t length, bool 
     ResultText(context, text);
 }
 
+// A DATE stays; a text is read in the session's date format, as TO_DATE without a format reads
+// it; a number is no DATE.
+void ToDate(sqlite3_context* context, sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return FailFunction(context, Ora(ErrorKind::Conversion, 932,
+                                         "inconsistent datatypes: expected DATE got NUMBER"));
+    ServerTime time = 0;
+    if (const OracleDateError error = ParseOracleTime(ArgumentText(value), time);
+        error != OracleDateError::None)
+        return FailFunction(context, OracleDateFailure(error));
+    const std::optional<std::string> text = FormatOracleTime(time);
+    if (!text)
+        return FailFunction(context, OracleDateFailure(OracleDateError::Year));
+    ResultText(context, *text);
+}
+
 // vtl_ora_cast('type', x)
 void CastFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     std::string name;
@@ -106,6 +125,14 @@ void CastFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         return FailFunction(context, Ora(ErrorKind::Syntax, 902, "invalid datatype"));
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
+    if (name == "NUMBER" && sizes.empty()) { // a NUMBER of any scale
+        double number = 0;
+        if (!NumberOf(argv[1], number))
+            return FailFunction(context, Ora(ErrorKind::Conversion, 1722, "invalid number"));
+        if (sqlite3_value_numeric_type(argv[1]) == SQLITE_INTEGER)
+            return sqlite3_result_int64(context, sqlite3_value_int64(argv[1]));
+        return ResultOracleNumber(context, number); // beyond NUMBER's range ORA-01426
+    }
     if (name == "NUMBER" || name == "NUMERIC" || name == "DECIMAL") {
         const int precision = sizes.empty() ? 38 : sizes[0];
         const int scale = sizes.size() > 1 ? sizes[1] : 0;
@@ -113,6 +140,8 @@ void CastFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     if (name == "INTEGER" || name == "INT" || name == "SMALLINT")
         return ToNumber(context, argv[1], 38, 0);
+    if (name == "DATE")
+        return ToDate(context, argv[1]);
     const size_t length = sizes.empty() ? 1 : static_cast<size_t>(std::max(sizes[0], 1));
     if (name == "CHAR" || name == "NCHAR")
         return ToText(context, argv[1], length, true);

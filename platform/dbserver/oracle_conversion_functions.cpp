@@ -2,6 +2,7 @@
 
 #include "platform/com/code_page.h"
 #include "platform/dbserver/cp1252_case.h"
+#include "platform/dbserver/exact_arithmetic.h"
 #include "platform/dbserver/oracle_date_functions.h"
 #include "platform/dbserver/oracle_datetime.h"
 #include "platform/dbserver/oracle_number_format.h"
@@ -301,7 +302,7 @@ void ToNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
         return FailFunction(context, InvalidNumber());
     if (std::trunc(*number) == *number && std::fabs(*number) < 9.2e18)
         return sqlite3_result_int64(context, static_cast<sqlite3_int64>(*number));
-    sqlite3_result_double(context, *number);
+    ResultOracleNumber(context, *number); // beyond NUMBER's range ORA-01426, below it 0
 }
 
 // DECODE(value, search, result [, search, result ...] [, default]).

@@ -98,7 +98,8 @@ bool IsDigit(char c) {
 }
 
 // vtl_ora_number(x): x as a number, as Oracle converts a text to a NUMBER: blanks around, a sign,
-// digits with a point, an exponent; ORA-01722 for a text that is none. A number stays itself.
+// digits with a point, an exponent; ORA-01722 for a text that is none, ORA-01426 for one beyond
+// NUMBER's range, 0 for one below it. A number stays itself.
 void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const int type = sqlite3_value_type(argv[0]);
     if (type != SQLITE_TEXT && type != SQLITE_BLOB)
@@ -141,7 +142,8 @@ void NumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         if (errno != ERANGE)
             return sqlite3_result_int64(context, whole);
     }
-    sqlite3_result_double(context, std::strtod(digits_text.c_str(), nullptr));
+    // NUMBER holds magnitudes from 1e-130 to below 1e126: a text beyond overflows, one below is 0.
+    ResultOracleNumber(context, std::strtod(digits_text.c_str(), nullptr));
 }
 
 // vtl_ora_checked(x): x, a NUMBER result the engine reckoned (a SUM), as a NUMBER holds it.

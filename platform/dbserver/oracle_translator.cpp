@@ -65,8 +65,8 @@ namespace platform::dbserver {
 //   vtl_ora_number(text), as Oracle converts it (comparison_types.h);
 // - COMMIT and ROLLBACK alone in a text as steps of the connection's transaction levels, every
 //   level committed or undone, nothing to do without a transaction;
-// - CAST(x AS a sized number or character type) as vtl_ora_cast('type', x), which honours the
-//   type's precision, scale and length as Oracle does;
+// - CAST(x AS a sized number or character type, or DATE) as vtl_ora_cast('type', x), which
+//   honours the type's precision, scale and length and reads a date as Oracle does;
 // - CALL name(args) as SELECT vtl_call('name', args); ALTER USER u IDENTIFIED BY p as SELECT
 //   vtl_alter_user('u', 'p');
 // - CREATE [OR REPLACE] VIEW noted with the view's creation text (OR REPLACE drops the old view
@@ -1217,24 +1217,27 @@ private:
                 result.type = Type::Text;
         }
         if (name.Is("CAST")) {
-            // A sized target is converted as Oracle converts it: to its scale and precision,
-            // or its length; another is SQLite's own CAST.
+            // A sized target (and NUMBER) is converted as Oracle converts it: to its scale and
+            // precision, or its length; a DATE reads a text in the session's date format; another
+            // is SQLite's own CAST.
             size_t as = open + 1;
             while (as < close && !IsWord(as, close, "AS"))
                 as = Skip(as);
-            const bool sized = as + 1 < close && At(as + 1).kind == TokenKind::Word &&
-                               IsOneOf(At(as + 1).text, {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER",
-                                                         "INT", "SMALLINT", "VARCHAR2", "VARCHAR",
-                                                         "NVARCHAR2", "CHAR", "NCHAR"}) &&
-                               (IsSymbol(as + 2, close, "(") ||
-                                !IsOneOf(At(as + 1).text, {"NUMBER", "NUMERIC", "DECIMAL"}));
-            if (sized) {
+            const bool sized =
+                as + 1 < close && At(as + 1).kind == TokenKind::Word &&
+                IsOneOf(At(as + 1).text,
+                        {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "SMALLINT", "VARCHAR2",
+                         "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"}) &&
+                (IsSymbol(as + 2, close, "(") || !IsOneOf(At(as + 1).text, {"NUMERIC", "DECIMAL"}));
+            const bool date = as + 2 == close && IsWord(as + 1, close, "DATE");
+            if (sized || date) {
                 result.body = "vtl_ora_cast(" + StringLiteral(Original(as + 1, close)) + "," +
                               Range(open + 1, as) + Lead(close) + ")";
-                result.type =
-                    IsOneOf(At(as + 1).text, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"})
-                        ? Type::Text
-                        : Type::Number;
+                result.type = date ? Type::Date
+                              : IsOneOf(At(as + 1).text,
+                                        {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"})
+                                  ? Type::Text
+                                  : Type::Number;
                 return result;
             }
         }

@@ -81,6 +81,8 @@ constexpr ServedForm kForms[] = {
     {C, "ROWNUM", R, "number", "the row's number before ORDER BY", 0},
     {C, "CASE", B, "its results' type", "the first WHEN that is true; Oracle refuses mixed results",
      0},
+    {C, "name = value in a select list", M, "its value's type",
+     "the column named, as value AS name", 0},
     // Operators by their operands' families (the left operand's, the right's; a sign has none on
     // its left). NULL takes the other operand's family and needs no row.
     {O, "number + - * / number", B, "number",
@@ -128,6 +130,9 @@ constexpr ServedForm kForms[] = {
     {O, "BETWEEN", B, "boolean", "as >= and <=", 0},
     {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0},
     {O, "AND OR NOT", B, "boolean", "three-valued", 0},
+    {O, "= <> < > <= >= binary and number", M, "boolean",
+     "the binary converts to the number's integer type (its rightmost bytes)", 0, kComparisons, Y,
+     N, true},
     // Conversions by source and target families: the calls that convert (a write converts as
     // CAST does).
     {V, "text to number", B, "number",
@@ -147,7 +152,8 @@ constexpr ServedForm kForms[] = {
     {V, "within one family", B, "the target type",
      "a number to the target's scale, a text to its length", 0,
      "CAST CONVERT TO_NUMBER TO_CHAR TO_DATE write", N | X | T | Y, N | X | T | Y, false},
-    {V, "binary to text", M, "text", "the bytes as characters", 0, "CAST CONVERT", Y, X, false},
+    {V, "binary to text", M, "text", "the bytes as characters", 0, "CAST CONVERT write", Y, X,
+     false},
     {V, "text to money or bit", M, "money, bit", "fails where the text holds no number (235, 245)",
      0, "CAST CONVERT write", X, N, false},
 };
@@ -194,8 +200,8 @@ constexpr RefusedForm kRefused[] = {
     {"MAX / MIN of several arguments", B, "174, ORA-00909"},
     {"a value as a condition", B, "4145, ORA-00920"},
     {"a predicate as a value", B,
-     "102, ORA-00923; under MS SQL a name = value in a select list: not served by this "
-     "personality"},
+     "102 (156 near a keyword), ORA-00923, ORA-00907, ORA-00933, ORA-00917, ORA-00905; under MS "
+     "SQL a 'text' = value in a select list: not served by this personality"},
     {"COALESCE of only NULLs", M, "4127"},
     {"INSERT ... VALUES of several rows", B, "102 before version 10, ORA-00933"},
     {"an operator of no row for its operands' families", B,

@@ -37,6 +37,9 @@ const std::vector<Case> kCases = {
     // holds for every record.
     {"QELKEY", "non-boolean type", "ORA-00920"},
     {"QELKEY AND NAME = 'Delete demo'", "non-boolean type", "ORA-00920"},
+    // A comparison as a function's argument or an operand: the engine takes it for 1.
+    {"NAME = 'Delete demo' AND ABS(QELKEY = 151) = 1", "Incorrect syntax near '='", "ORA-00907"},
+    {"NAME = 'Delete demo' AND (QELKEY IN (151)) * 2 = 2", "near the keyword 'IN'", "ORA-00907"},
     // A name negated: the engine takes it for the number 0.
     {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
      "not served by this personality: - of text"},

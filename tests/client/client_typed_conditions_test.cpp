@@ -82,6 +82,14 @@ TEST(ClientTypedConditionsTest, ALoopDeletesOnlyWhatTheServerDeletes) {
             {std::string("NAME = 'Delete demo' AND ") +
                  (oracle ? "1e125 * 1e10 > 0" : "2147483647 + 1 > 0"),
              "Delete demo", true},
+            // ... also of a text read as the number it is compared with.
+            {"NAME = 'Delete demo' AND QELKEY < '1e200'", "Delete demo", true},
+            // A binary value as a text is its bytes, not the number the engine reads (Oracle has
+            // no 0x...); a text cast to an Oracle DATE is a date, not the number the engine reads
+            // (MS SQL has no DATE '...').
+            {"NAME = 'Delete demo' AND CAST(0x41 AS varchar(2)) = '65'", "Delete demo", oracle},
+            {"NAME = 'Delete demo' AND CAST('2023-01-01' AS DATE) < DATE '2000-01-01'",
+             "Delete demo", !oracle},
         };
         for (const Case& c : kCases) {
             SCOPED_TRACE(personality + ": " + c.condition);

@@ -69,6 +69,17 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
         {"SELECT COUNT(*) FROM P WHERE DT > 45199", "1"},
         {"SELECT COUNT(*) FROM P WHERE 45199.5 < DT", "1"},
         {"SELECT COUNT(*) FROM P WHERE DT BETWEEN 36524 AND 36525", "1"},
+        // A binary value: its bytes as a text's characters, its rightmost bytes as an integer.
+        {"SELECT CAST(0x41 AS varchar)", "A"},
+        {"SELECT CONVERT(varchar(5), 0x4142) + 'c'", "ABc"},
+        {"SELECT COUNT(*) FROM P WHERE AMT = 0x0A OR 0x00000014 = AMT", "2"},
+        {"SELECT COUNT(*) FROM P WHERE AMT IN (0x32, 0x1E)", "2"},
+        {"SELECT COUNT(*) FROM P WHERE AMT > 0xFFFFFFFF", "4"}, // -1 as an int
+        // name = value in a select list names the column.
+        {"SELECT X = AMT + 1 FROM P WHERE ID = 1", "11"},
+        {"SELECT [Total] = COUNT(*), N = 2 FROM P", "4"},
+        {"SELECT X FROM (SELECT X = AMT, [Y Z] = ID FROM P WHERE ID = 2) d", "20"},
+        {"SELECT TOP 1 X = (SELECT Y = MAX(AMT) FROM P) FROM P", "50"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -79,6 +90,8 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
 TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
     Run(*m_connection, "CREATE TABLE HT (AMT varchar(10), DT varchar(20))");
     Run(*m_connection, "INSERT INTO HT VALUES ('1.5', '40000')");
+    Run(*m_connection, "CREATE TABLE HD (D decimal(3,1))");
+    Run(*m_connection, "INSERT INTO HD VALUES (99.9)");
     struct Case {
         const char* statement;
         int native;
@@ -140,6 +153,23 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         {"UPDATE P SET DT = (SELECT DT FROM HT) WHERE ID = 5", 241},
         {"UPDATE P SET AMT = (SELECT AMT FROM (SELECT '1.5' AS AMT) d) WHERE ID = 5", 245},
         {"DELETE FROM P WHERE AMT IN (SELECT AMT FROM HT)", 245},
+        // A binary value too long for the text column it is written into.
+        {"UPDATE P SET V = 0x4142434445464748494A4B WHERE ID = 3", 8152},
+        // A predicate where a value stands.
+        {"UPDATE P SET AMT = (ID = 1) WHERE ID = 5", 102},
+        {"UPDATE P SET AMT = AMT + (V LIKE 'a%') WHERE ID = 5", 156},
+        {"DELETE FROM P WHERE ABS(ID = 1) = 1", 102},
+        {"DELETE FROM P WHERE (ID = 1) + 1 = 2", 102},
+        {"DELETE FROM P WHERE ID IN (5, AMT IS NULL)", 156},
+        {"DELETE FROM P WHERE CASE WHEN ID = 5 THEN ID BETWEEN 1 AND 9 END = 1", 156},
+        {"INSERT INTO P (ID, AMT) VALUES (9, 1 = 1)", 102},
+        {"DELETE FROM P WHERE ID IN (SELECT ID FROM P GROUP BY ID, AMT > 1)", 102},
+        {"DELETE FROM P WHERE ID IN (SELECT TOP 1 ID FROM P ORDER BY AMT > 1)", 102},
+        {"DELETE FROM P WHERE ID IN (SELECT X = ID = 5 FROM P)", 102},
+        {"DELETE FROM P WHERE ID IN (SELECT P.ID = 5 FROM P)", 102},
+        // ROUND of a decimal column to a value its precision does not hold.
+        {"UPDATE P SET AMT = (SELECT ROUND(D, 0) FROM HD) WHERE ID = 5", 8115},
+        {"DELETE FROM P WHERE AMT < (SELECT ROUND(HD.D, -1) FROM HD)", 8115},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -149,6 +179,9 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         EXPECT_EQ(Single(*m_connection, "SELECT AMT FROM P WHERE ID = 5"), "50");
         EXPECT_EQ(Single(*m_connection, "SELECT V FROM P WHERE ID = 3"), "a-b");
     }
+    // A binary value written into a text column writes its bytes as characters.
+    Run(*m_connection, "UPDATE P SET V = 0x41 WHERE ID = 5");
+    EXPECT_EQ(Single(*m_connection, "SELECT COUNT(*) FROM P WHERE V = 'A'"), "1");
     // A datetime against a number deletes only the later rows.
     Run(*m_connection, "DELETE FROM P WHERE DT > 45199");
     EXPECT_EQ(Rows(), "3");
@@ -444,8 +477,9 @@ namespace {
 // A float is written into a text in the style 0 (at most 6 significant digits); FLOOR and
 // CEILING of a decimal are whole numbers of the decimal's type, not floats.
 TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
-    Run(*m_connection, "CREATE TABLE F (ID int, FL float, D decimal(10,2), T varchar(20))");
-    Run(*m_connection, "INSERT INTO F VALUES (1, 1234567, 2.5, NULL)");
+    Run(*m_connection,
+        "CREATE TABLE F (ID int, FL float, D decimal(10,2), T varchar(20), S decimal(3,1))");
+    Run(*m_connection, "INSERT INTO F VALUES (1, 1234567, 2.5, NULL, 99.9)");
     struct Case {
         const char* statement;
         const char* answer; // nullptr where the server fails
@@ -476,6 +510,11 @@ TEST_F(MSSqlServedShapesTest, NumbersKeepTheirTypeInTextsAndRounding) {
         {"SELECT ROUND(999.995, 2)", nullptr},
         {"SELECT ROUND(0.95, 1)", nullptr},
         {"SELECT ROUND(-99.95, 1, 0)", nullptr},
+        // ... and a decimal column its declared precision: S is decimal(3,1).
+        {"SELECT ROUND(S, 1) FROM F", "99.9"},
+        {"SELECT ROUND(F.S, 1, 1) FROM F", "99.9"},
+        {"SELECT ROUND(S, 0) FROM F", nullptr},
+        {"SELECT ROUND(S, -1) FROM F", nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);

@@ -60,8 +60,19 @@ TEST_F(OracleServedShapesTest, ValuesAnswerAsOracle) {
         // NULLIF of one type family.
         {"SELECT NVL(NULLIF(AMT, 10), -1) FROM P WHERE ID = 1", "-1"},
         {"SELECT NULLIF(GRP, 'q') FROM P WHERE ID = 1", "x"},
-        // A result below 1e-130 in magnitude is 0 in a NUMBER.
+        // A result below 1e-130 in magnitude is 0 in a NUMBER, and so is a text read as one.
         {"SELECT COUNT(*) FROM P WHERE 1e-100 * 1e-100 = 0 AND AMT * 1e-129 / 1000 = 0", "4"},
+        {"SELECT TO_NUMBER('1e-200') FROM DUAL", "0"},
+        {"SELECT COUNT(*) FROM P WHERE AMT * '1e-135' = 0 AND CAST('-1e-140' AS NUMBER) = 0", "4"},
+        // ROUND of any magnitude to tens, hundreds, ...
+        {"SELECT COUNT(*) FROM DUAL WHERE ROUND(1.5e21, -21) = 2e21", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE ROUND(-1.2345e24, -21) = -1.235e24", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE ROUND(4.5e50, -50) = 5e50", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE ROUND(1.25e-100, 101) = 1.3e-100", "1"},
+        // CAST to a DATE reads a text in the session's date format; a DATE stays.
+        {"SELECT CAST('2023-09-30' AS DATE) - DATE '2023-09-01' FROM DUAL", "29"},
+        {"SELECT COUNT(*) FROM P WHERE DT = CAST(' 2023-09-30 ' AS DATE)", "1"},
+        {"SELECT COUNT(*) FROM P WHERE CAST(DT AS DATE) = DT", "3"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -141,6 +152,28 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
         {"UPDATE P SET AMT = AMT * 1e125 / 1e120 WHERE ID = 5", 1426},
         {"INSERT INTO P (ID, V) VALUES (9, 1e125 * 10)", 1426},
         {"INSERT INTO P (ID) SELECT ID + 10 FROM P ORDER BY AMT * 1e125", 1426},
+        // A text read as a number beyond NUMBER's range, wherever it converts.
+        {"DELETE FROM P WHERE TO_NUMBER('1e200') > 0", 1426},
+        {"DELETE FROM P WHERE CAST('1e200' AS NUMBER) > 0", 1426},
+        {"DELETE FROM P WHERE AMT < '1e200'", 1426},
+        {"DELETE FROM P WHERE '-1e130' - AMT < 0", 1426},
+        {"UPDATE P SET AMT = ROUND(9.99e125, -125) WHERE ID = 5", 1426},
+        // CAST to a DATE of a text that is none, of a number.
+        {"DELETE FROM P WHERE DT < CAST(V AS DATE)", 1858},
+        {"DELETE FROM P WHERE DT < CAST(AMT AS DATE)", 932},
+        {"DELETE FROM P WHERE DT < CAST(NVL(AMT, 0) AS DATE)", 932},
+        // A predicate where a value stands.
+        {"UPDATE P SET AMT = (ID = 1) WHERE ID = 5", 907},
+        {"UPDATE P SET AMT = AMT > 1 WHERE ID = 5", 933},
+        {"DELETE FROM P WHERE ABS(ID = 1) = 1", 907},
+        {"DELETE FROM P WHERE (ID = 1) + 1 = 2", 907},
+        {"DELETE FROM P WHERE ID IN (5, AMT IS NULL)", 907},
+        {"DELETE FROM P WHERE V || (ID IN (1, 2)) = 'abc1'", 907},
+        {"DELETE FROM P WHERE CASE WHEN ID = 5 THEN ID BETWEEN 1 AND 9 END = 1", 905},
+        {"INSERT INTO P (ID, AMT) VALUES (9, 1 = 1)", 917},
+        {"DELETE FROM P WHERE ID IN (SELECT ID FROM P GROUP BY ID, AMT > 1)", 933},
+        {"DELETE FROM P WHERE ID IN (SELECT MAX(ID) FROM P ORDER BY V LIKE 'a%')", 933},
+        {"DELETE FROM P WHERE ID IN (SELECT NVL(AMT > 1, 0) FROM P)", 907},
         // A DATE holds the years 4712 BC to 9999.
         {"DELETE FROM P WHERE DATE '9999-12-31' + 1 > DATE '2000-01-01'", 1841},
         {"DELETE FROM P WHERE DT - 3000000 < DATE '2000-01-01'", 1841},
