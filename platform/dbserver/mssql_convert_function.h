@@ -3,7 +3,9 @@
 // form vtl_convert('type', value [, style]): to the character types (a text cut to their
 // length, a number too long for it "*" for an int and error 8115 for another number, char
 // and nchar padded with blanks; a datetime in the date styles of server_datetime.h), to datetime
-// and smalldatetime, and to the integer and decimal types. Throws ServerError.
+// and smalldatetime, and to the integer and decimal types; vtl_datetime_days(time, rounded), a
+// datetime converted to a number: its days since 1900-01-01 (rounded 1: to the nearest whole
+// day). Throws ServerError.
 
 #include <string_view>
 
