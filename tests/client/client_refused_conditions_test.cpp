@@ -39,7 +39,7 @@ const std::vector<Case> kCases = {
     {"QELKEY AND NAME = 'Delete demo'", "non-boolean type", "ORA-00920"},
     // A name negated: the engine takes it for the number 0.
     {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
-     "not served by this personality: - of text"},
+     "ORA-01722"},
 };
 
 TEST(ClientRefusedConditionsTest, TheLoopFailsDeletesNothingAndTheListingSaysWhy) {
