@@ -305,8 +305,13 @@ private:
         const OperandType b = TypeOf(right, right_end);
         if (left == kNoItem) {
             // A sign, or an operator behind NULL, whose result is NULL whatever its type.
-            if (At(k).Is("-") && !m_items.IsWord(k - 1, m_end, "NULL") && !b.null && right == k + 1)
+            if (At(k).Is("-") && !m_items.IsWord(k - 1, m_end, "NULL") && !b.null &&
+                right == k + 1) {
                 ServeOperator(k, nullptr, b);
+                // Oracle negates a text as the number it holds (ORA-01722 where it holds none).
+                if (m_dialect == NumberDialect::Oracle && b.kind == Kind::Text)
+                    Mark(right, right_end, "number");
+            }
             return;
         }
         const OperandType a = TypeOf(left, k);
@@ -316,15 +321,21 @@ private:
         RefuseUntyped(right, right_end, b.kind == Kind::Binary ? Untyped() : b);
         ServeOperator(k, &a, b);
         const bool mssql = m_dialect == NumberDialect::MSSql;
-        // MS SQL's & and | take integers alone: a decimal, money or float operand is refused.
+        // MS SQL's &, | and ^ take integers alone: a decimal, money or float operand is refused.
         const auto integer = [](const OperandType& type) {
             return type.kind == Kind::Number &&
                    IsOneOf(TypeName(type.number),
                            {"int", "integer", "bigint", "smallint", "tinyint", "bit"});
         };
-        if (mssql && (At(k).Is("&") || At(k).Is("|")) && (!integer(a) || !integer(b)))
+        if (mssql && (At(k).Is("&") || At(k).Is("|") || At(k).Is("^")) &&
+            (!integer(a) || !integer(b)))
             throw OperatorRefusal(m_dialect, At(k).text, FamilyOf(a), ServerTypeName(a),
                                   FamilyOf(b), ServerTypeName(b));
+        // Oracle joins a DATE as its text in the session's date format.
+        if (!mssql && At(k).Is("||") && a.kind == Kind::Time)
+            Mark(left, k, std::string(kDateText));
+        if (!mssql && At(k).Is("||") && b.kind == Kind::Time)
+            Mark(right, right_end, std::string(kDateText));
         if (At(k).Is("||") || At(k).Is("&") || At(k).Is("|") || At(k).Is("^"))
             return;
         // A quotient divides as integers only where both terms are of integer types: by the
@@ -366,6 +377,11 @@ private:
             Mark(left, k, mssql ? b.number : "number");
         else if (a.kind == Kind::Number && b.kind == Kind::Text)
             Mark(right, right_end, mssql ? a.number : "number");
+        // Oracle adds a text to a DATE, or subtracts it, as the number of days it holds.
+        else if (!mssql && a.kind == Kind::Time && b.kind == Kind::Text)
+            Mark(right, right_end, "number");
+        else if (!mssql && a.kind == Kind::Text && b.kind == Kind::Time)
+            Mark(left, k, "number");
         else if (!mssql && a.kind == Kind::Text && b.kind == Kind::Text) {
             Mark(left, k, "number");
             Mark(right, right_end, "number");
@@ -400,8 +416,7 @@ private:
 
     // x [NOT] LIKE pattern at item k: a number or a time is matched as the server converts it
     // to characters (MS SQL: a datetime in the style 0, a decimal with the digits of its scale;
-    // Oracle: a number as TO_CHAR writes it). Oracle would convert a DATE by the session's date
-    // format, which the personality does not keep: no row serves it.
+    // Oracle: a number as TO_CHAR writes it, a DATE in the session's date format).
     void Like(size_t k) {
         const size_t stop = m_items.IsWord(k - 1, m_end, "NOT") ? k - 1 : k;
         const size_t left = LeftOperand(stop);
@@ -817,16 +832,20 @@ private:
             size_t as = k + 2;
             while (as < close && !m_items.IsWord(as, close, "AS"))
                 as = m_items.Skip(as);
-            if (as > k + 2 && as + 1 < close)
+            if (as > k + 2 && as + 1 < close) {
                 ServeConversion("CAST", TypeOf(k + 2, as), OfTypeText(as + 1, close));
+                DaysOfTime("CAST", k + 2, as, as + 1);
+            }
             if (as + 1 < close && IsCharacterTypeName(m_items.Original(as + 1, close)))
                 TextAssigned(k + 2, as, m_items.Original(as + 1, close));
             return;
         }
         const auto args = m_items.Split(k + 2, close);
-        if (args.size() >= 2 && args[1].second > args[1].first)
+        if (args.size() >= 2 && args[1].second > args[1].first) {
             ServeConversion("CONVERT", TypeOf(args[1].first, args[1].second),
                             OfTypeText(args[0].first, args[0].second));
+            DaysOfTime("CONVERT", args[1].first, args[1].second, args[0].first);
+        }
         if (args.size() == 2 &&
             IsCharacterTypeName(m_items.Original(args[0].first, args[0].second)))
             TextAssigned(args[1].first, args[1].second,
@@ -851,19 +870,47 @@ private:
         }
     }
 
+    // MS SQL's CAST or CONVERT (call) of a datetime [begin, end) to the number type whose name is
+    // at item type: its days since 1900-01-01, the time their fraction, for float and real;
+    // rounded to the nearest day (noon and after up) for an integer type. The other number types
+    // are not served.
+    void DaysOfTime(std::string_view call, size_t begin, size_t end, size_t type) {
+        const OperandType value = TypeOf(begin, end);
+        if (m_dialect != NumberDialect::MSSql || value.null ||
+            value.kind != OperandType::Kind::Time || At(type).kind != TokenKind::Word)
+            return;
+        const std::string_view name = At(type).text;
+        if (IsOneOf(name, {"float", "real"}))
+            Mark(begin, end, std::string(kTimeDays));
+        else if (IsOneOf(name, {"int", "integer", "bigint", "smallint", "tinyint"}))
+            Mark(begin, end, std::string(kTimeDaysRounded));
+        else if (IsNumberTypeName(name))
+            throw ServerError(ErrorKind::NotSupported,
+                              "not served by this personality: " + std::string(call) +
+                                  " of datetime to " + LowerCase1252(std::string(name)));
+    }
+
     // Oracle's TO_NUMBER(x ...), TO_CHAR(x ...) or TO_DATE(x ...) at item k: x's family to the
     // call's as a conversion row serves it.
     void ConversionCall(size_t k) {
         const auto args = m_items.Split(k + 2, m_items.Match(k + 1));
         if (args.empty() || args[0].second <= args[0].first)
             return;
-        const OperandType source = TypeOf(args[0].first, args[0].second);
-        if (m_items.IsWord(k, m_end, "TO_NUMBER"))
+        const auto [begin, end] = args[0];
+        const OperandType source = TypeOf(begin, end);
+        if (m_items.IsWord(k, m_end, "TO_NUMBER")) {
             ServeConversion("TO_NUMBER", source, Number("number"));
-        else if (m_items.IsWord(k, m_end, "TO_CHAR"))
+            // A DATE is read as its text in the session's date format.
+            if (source.kind == OperandType::Kind::Time)
+                Mark(begin, end, std::string(kDateText));
+        } else if (m_items.IsWord(k, m_end, "TO_CHAR")) {
             ServeConversion("TO_CHAR", source, Text());
-        else
+        } else {
             ServeConversion("TO_DATE", source, Time());
+            // A number is read as its text, as TO_CHAR writes it.
+            if (source.kind == OperandType::Kind::Number)
+                Mark(begin, end, std::string(kNumberText));
+        }
     }
 
     // ISNULL(column, x) on MS SQL: x takes the type of the sized character column, a text cut
@@ -892,13 +939,16 @@ private:
     }
 
     // The value [begin, end) written into a character type (target, of a CAST or CONVERT, else
-    // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5'), MS SQL a datetime in
-    // the style 0 ('Oct  1 2023 10:20AM') and a decimal or money value with the digits of its
-    // scale, a float with at most 6 significant digits, failing beyond the target's length.
+    // a column's): Oracle writes a number as TO_CHAR writes it ('10', '.5') and a DATE in the
+    // session's date format ('01-OCT-23'), MS SQL a datetime in the style 0 ('Oct  1 2023
+    // 10:20AM') and a decimal or money value with the digits of its scale, a float with at most 6
+    // significant digits, failing beyond the target's length.
     void TextAssigned(size_t begin, size_t end, std::string_view target = {}) {
         const OperandType value = TypeOf(begin, end);
         if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Number)
             Mark(begin, end, std::string(kNumberText));
+        else if (m_dialect == NumberDialect::Oracle && value.kind == OperandType::Kind::Time)
+            Mark(begin, end, std::string(kDateText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Time)
             Mark(begin, end, std::string(kTimeText));
         else if (m_dialect == NumberDialect::MSSql && value.kind == OperandType::Kind::Binary)

@@ -10,10 +10,10 @@
 // on Oracle a varying text compares with a CHAR column without blank-padding.
 // A value written into a character type (UPDATE's SET, INSERT's values or query, with or without
 // a column list, CAST and MS SQL's CONVERT without a style) is marked to take the server's text
-// (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it, on MS
-// SQL a datetime in the style 0, a float in the style 0 and a decimal or money column's value
-// with the digits of its scale; MS SQL's ISNULL cuts a text replacement to the length of its sized
-// character column. An operand's type is that of its column (of a table, a view or the
+// (TextAssigned, the one place that decides it): on Oracle a number as TO_CHAR writes it and a
+// DATE in the session's date format, on MS SQL a datetime in the style 0, a float in the style 0
+// and a decimal or money column's value with the digits of its scale; MS SQL's ISNULL cuts a text
+// replacement to the length of its sized character column. An operand's type is that of its column (of a table, a view or the
 // personality's catalogue, column_types.h; of a derived table's query), literal or marker, of its
 // function's result as expression_types.h declares it, of a CASE's results or of a subquery's
 // column, of a time's arithmetic, or of a value of the server's own (the time, ROWNUM, a sequence's
@@ -49,6 +49,13 @@ inline constexpr std::string_view kTimeConversion = "time";
 inline constexpr std::string_view kUnpadded = "unpadded";
 // Oracle's assignment of a number to a character column: the number's text as Oracle writes it.
 inline constexpr std::string_view kNumberText = "number text";
+// Oracle's conversion of a DATE to a text (a write into a character column, CAST, ||, LIKE,
+// TO_NUMBER): the DATE's text in the session's date format, as TO_CHAR writes it without one.
+inline constexpr std::string_view kDateText = "date text";
+// MS SQL's conversion of a datetime to a number (CAST, CONVERT): its days since 1900-01-01 with
+// the time as their fraction; "time days rounded" to an integer type, rounded to the nearest day.
+inline constexpr std::string_view kTimeDays = "time days";
+inline constexpr std::string_view kTimeDaysRounded = "time days rounded";
 // MS SQL's assignment of a datetime to a character column: the time's text in the style 0.
 inline constexpr std::string_view kTimeText = "time text";
 // MS SQL's writing of a decimal or money value into a character type: the number with the
@@ -76,7 +83,8 @@ struct ComparisonTyping {
     // Per item: at the first item of an operand that converts, the type it converts to: a number
     // type ("int", "numeric(38,2)", "float", a number column's declared type; "number" for
     // Oracle), kTimeConversion, kUnpadded, kNumberText, kTimeText, kScaledText and the scale,
-    // kFloatText or kCharacterType and the type; else empty.
+    // kFloatText or kCharacterType and the type, kDateText, kTimeDays, kTimeDaysRounded; else
+    // empty.
     std::vector<std::string> conversions;
     // Per item: at the first item of an operand that converts, the item behind the operand.
     std::vector<size_t> conversion_ends;

@@ -351,6 +351,26 @@ void FloatTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     ResultText(context, text);
 }
 
+// vtl_datetime_days(time, rounded): a datetime's days since 1900-01-01 as CAST converts it to a
+// number: a float whose fraction is the time of day in the type's steps of 1/300 second, or with
+// rounded 1 the whole day nearest to it (noon and after the next day).
+void DateTimeDaysFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const std::optional<ServerTime> time = ServerTimeOfValue(argv[0], SessionDateOrder(context));
+    if (!time)
+        return FailFunction(context, DateConversionError(argv[0]));
+    const ServerTime within = ((*time % kMillisecondsPerDay) + kMillisecondsPerDay) %
+                              kMillisecondsPerDay;
+    const sqlite3_int64 day = (*time - within) / kMillisecondsPerDay;
+    constexpr sqlite3_int64 kStepsPerDay = 300LL * 86400;
+    const sqlite3_int64 steps = (within * 3 + 5) / 10; // milliseconds to 1/300 second
+    if (sqlite3_value_int(argv[1]) != 0)
+        return sqlite3_result_int64(context, day + (steps * 2 >= kStepsPerDay ? 1 : 0));
+    sqlite3_result_double(context,
+                          static_cast<double>(day) + static_cast<double>(steps) / kStepsPerDay);
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_float_text", 2, true, FloatTextFunction},
     {"vtl_float_text", 3, true, FloatTextFunction},
@@ -358,6 +378,7 @@ constexpr SqlFunction kFunctions[] = {
     {"vtl_convert", 3, true, ConvertFunction},
     {"vtl_scaled_text", 2, true, ScaledTextFunction},
     {"vtl_scaled_text", 3, true, ScaledTextFunction},
+    {"vtl_datetime_days", 2, true, DateTimeDaysFunction},
 };
 
 } // namespace

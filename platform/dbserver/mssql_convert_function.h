@@ -4,7 +4,9 @@
 // length, a number too long for it "*" for an int and error 8115 for another number, char
 // and nchar padded with blanks; a datetime in the date styles of server_datetime.h), to datetime
 // and smalldatetime, and to the integer and decimal types; a binary value to a character type as
-// its bytes, to an integer type as its rightmost bytes. Throws ServerError.
+// its bytes, to an integer type as its rightmost bytes; vtl_datetime_days(time, rounded), a
+// datetime converted to a number: its days since 1900-01-01 (rounded 1: to the nearest whole
+// day). Throws ServerError.
 
 #include <string_view>
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 namespace platform::dbserver {
 
@@ -309,13 +311,42 @@ void DivideFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_double(context, FloatResult(ExactOperation::Divide, a, b, argc == 3));
 }
 
+// The server's name of the type of a value the engine holds.
+std::string_view ValueTypeName(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return "int";
+    case SQLITE_FLOAT:
+        return "float";
+    default:
+        return "varchar";
+    }
+}
+
+// vtl_bit_xor(a, b): a ^ b, bit by bit, of integers (NULL for NULL); any other value fails as the
+// server's operator fails for a type that is no integer's (402).
+void BitXorFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER ||
+        sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return FailFunction(context, ServerError(ErrorKind::Conversion,
+                                                 "The data types " +
+                                                     std::string(ValueTypeName(argv[0])) +
+                                                     " and " +
+                                                     std::string(ValueTypeName(argv[1])) +
+                                                     " are incompatible in the '^' operator.",
+                                                 402));
+    sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
+}
+
 constexpr SqlFunction kFunctions[] = {
     {"vtl_int", 1, true, IntFunction},           {"vtl_bigint", 1, true, BigintFunction},
     {"vtl_float", 1, true, FloatFunction},       {"vtl_add", 2, true, AddFunction},
     {"vtl_add", 3, true, AddFunction},           {"vtl_subtract", 2, true, SubtractFunction},
     {"vtl_subtract", 3, true, SubtractFunction}, {"vtl_multiply", 2, true, MultiplyFunction},
     {"vtl_multiply", 3, true, MultiplyFunction}, {"vtl_divide", 2, true, DivideFunction},
-    {"vtl_divide", 3, true, DivideFunction},
+    {"vtl_divide", 3, true, DivideFunction},    {"vtl_bit_xor", 2, true, BitXorFunction},
 };
 
 } // namespace

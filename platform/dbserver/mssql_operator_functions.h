@@ -6,7 +6,8 @@
 // int arithmetic (sums and products of ints, SUM of an int column), which fails beyond the int
 // range (8115); vtl_bigint(x) and vtl_float(x), likewise of bigint and float arithmetic;
 // vtl_multiply(a, b), a product whose factors are no small integer literals, and
-// vtl_divide(a, b), a quotient likewise or with a decimal. An integer beyond the integers a float
+// vtl_divide(a, b), a quotient likewise or with a decimal; vtl_bit_xor(a, b), the exclusive or
+// of integers (402 for another value). An integer beyond the integers a float
 // holds meets a float exactly (exact_arithmetic.h). Throws ServerError.
 
 namespace platform::dbserver {

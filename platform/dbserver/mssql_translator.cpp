@@ -38,7 +38,8 @@ namespace platform::dbserver {
 // - functions SQLite lacks or reads otherwise: ISNULL( as ifnull(, CHAR(x) as vtl_char(x),
 //   NCHAR(x) as char(x), DATEDIFF(part, a, b) and DATEADD(part, n, d) with the datepart as a text,
 //   CONVERT(type, x [, style]) as vtl_convert('type', x [, style]), CAST(x AS datetime) as
-//   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x),
+//   vtl_datetime(x), CAST(x AS a number or character type) as vtl_convert('type', x) (a datetime
+//   x as its days, vtl_datetime_days(x, rounded)),
 //   CURRENT_TIMESTAMP as getdate(); LEFT(s, n) and RIGHT(s, n) as substr, YEAR, MONTH and DAY of
 //   a time as its part of vtl_datetime(x); ROUND(x, n [, cut]) as vtl_round, half away from zero
 //   and to tens for a negative n as the server rounds; DATEPART and DATENAME of a time's parts
@@ -52,8 +53,8 @@ namespace platform::dbserver {
 //   types the statement does not show as vtl_add / vtl_subtract (decided at run time), the
 //   divisor of / as vtl_divisor(x) unless it is a number literal whose value is not zero (the
 //   server fails a division by zero), a % b as vtl_mod(a, b) unless a is an integer and b an
-//   integer literal other than zero (SQLite's % cuts fractions off), and the order of & and |
-//   among + and - as the server evaluates it; a quotient of a decimal, numeric or money column
+//   integer literal other than zero (SQLite's % cuts fractions off), a ^ b as vtl_bit_xor(a, b),
+//   and the order of &, | and ^ among + and - as the server evaluates it; a quotient of a decimal, numeric or money column
 //   (or their SUM or AVG) as vtl_divide(a, b, 1), which keeps the fraction of a decimal the engine
 //   holds as an integer;
 // - the query hint OPTION(FAST n), which SQLite does not need, dropped;
@@ -95,7 +96,7 @@ namespace platform::dbserver {
 // of more than 128 characters (103), an INSERT naming a column twice (264).
 // Refused: SELECT DISTINCT TOP n WITH TIES, UPDATE ... FROM with an outer join of the updated
 // table among more than two tables, EXEC, other OPTION hints, @@ variables but @@SPID, names of
-// other databases, ^ and named procedure arguments.
+// other databases and named procedure arguments.
 // Exact numbers: a product as vtl_multiply(a, b) unless a factor is an integer literal of up to
 // 15 digits, a quotient as vtl_divide(a, b) unless an operand is such a literal and none a
 // decimal literal, exact where an integer beyond a float's digits takes part; + and - of a decimal
@@ -220,6 +221,10 @@ bool Bigint(const Operand& a, const Operand& b) {
 
 std::string Parenthesized(const Operand& operand) {
     return operand.composite ? "(" + operand.body + ")" : operand.body;
+}
+
+std::string ExclusiveOr(const Operand& a, const Operand& b) {
+    return "vtl_bit_xor(" + a.body + ", " + b.body + ")";
 }
 
 Collation CollationOf(const Operand& operand) {
@@ -605,8 +610,8 @@ void Translator::AppendRange(size_t begin, size_t end, std::string& out) const {
             i = next;
             continue;
         }
-        if (token.Is("^"))
-            Refuse("'^' (exclusive or)");
+        if (token.Is("^")) // no operand behind it
+            throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '^'.", 102);
         if (after_operand && IsComparison(token))
             left = last;
         out += item.lead;
@@ -667,8 +672,14 @@ void Translator::ConvertCompared(size_t begin, size_t end, Operand& operand) con
         ConvertedToText(operand, "vtl_convert('varchar', " + operand.body + ", 0)");
         return;
     }
+    const bool days = type == kTimeDays || type == kTimeDaysRounded;
     const bool time = type == kTimeConversion;
-    operand.body = (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
+    if (days)
+        operand.body = "vtl_datetime_days(" + operand.body +
+                       (type == kTimeDaysRounded ? ", 1)" : ", 0)");
+    else
+        operand.body =
+            (time ? "vtl_datetime(" : "vtl_convert('" + type + "', ") + operand.body + ")";
     operand.type = time ? Type::Datetime : Type::Number;
     operand.column = false;
     operand.composite = false;

@@ -36,8 +36,6 @@ size_t Translator::Chain(size_t i, size_t end, Operand& result) const {
     terms.push_back(std::move(result));
     std::vector<size_t> operators;
     while (IsChainOperator(i, end)) {
-        if (At(i).Is("^"))
-            Refuse("'^' (exclusive or)");
         operators.push_back(i);
         terms.emplace_back();
         i = Term(i + 1, end, terms.back());
@@ -68,7 +66,9 @@ bool Translator::IsChainOperator(size_t i, size_t end) const {
 
 Operand Translator::Combine(std::vector<Operand> terms,
                             const std::vector<size_t>& operators) const {
-    const auto bitwise = [this](size_t op) { return At(op).Is("&") || At(op).Is("|"); };
+    const auto bitwise = [this](size_t op) {
+        return At(op).Is("&") || At(op).Is("|") || At(op).Is("^");
+    };
     const bool only_bitwise = std::all_of(operators.begin(), operators.end(), bitwise);
     const bool only_numbers = std::none_of(operators.begin(), operators.end(), bitwise) &&
                               std::all_of(terms.begin(), terms.end(), [](const Operand& t) {
@@ -94,6 +94,11 @@ Operand Translator::Combine(std::vector<Operand> terms,
         Operand chain = std::move(terms[0]);
         bool floats = chain.float_typed && !only_bitwise;
         for (size_t k = 0; k < operators.size(); ++k) {
+            if (At(operators[k]).Is("^")) {
+                // The engine has no exclusive or: a call of the module's own.
+                chain.body = ExclusiveOr(chain, terms[k + 1]);
+                continue;
+            }
             chain.body += Lead(operators[k]);
             chain.body += At(operators[k]).text;
             chain.body += terms[k + 1].lead;
@@ -132,7 +137,10 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
         r.body = std::string(function) + "(" + x.body + ", " + y.body + extra + ")";
         r.type = type;
     };
-    if (op.Is("&") || op.Is("|")) {
+    if (op.Is("^")) {
+        r.body = ExclusiveOr(a, b);
+        r.type = Type::Number;
+    } else if (op.Is("&") || op.Is("|")) {
         r.body = "(" + Parenthesized(a) + " " + std::string(op.text) + " " + Parenthesized(b) + ")";
         r.type = Type::Number;
     } else if (op.Is("+") && texts(a.type, b.type)) {
@@ -160,7 +168,7 @@ Operand Translator::Apply(const Operand& a, const Token& op, const Operand& b, b
              decimal ? Type::Number : Type::Unknown);
     }
     // A sum with a float is a float, which fails beyond the float range.
-    r.float_typed = !op.Is("&") && !op.Is("|") && (a.float_typed || b.float_typed);
+    r.float_typed = !op.Is("&") && !op.Is("|") && !op.Is("^") && (a.float_typed || b.float_typed);
     if (r.float_typed) {
         r.body = FloatChecked(r.body);
         r.composite = r.concatenation = false;

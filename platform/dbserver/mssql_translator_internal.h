@@ -87,6 +87,9 @@ bool Bigint(const Operand& a, const Operand& b);
 
 std::string Parenthesized(const Operand& operand);
 
+// a ^ b, the server's exclusive or of integers, which the engine lacks: vtl_bit_xor(a, b).
+std::string ExclusiveOr(const Operand& a, const Operand& b);
+
 // What an operand brings to a comparison: the collation of its column, a text (or what may be
 // one) that compares under the database's default collation, or a number or time.
 enum class Collation { Column, Default, None };

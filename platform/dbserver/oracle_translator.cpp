@@ -954,7 +954,7 @@ private:
             operand.converted = true;
             return;
         }
-        if (type == kNumberText) {
+        if (type == kNumberText || type == kDateText) {
             operand.body = "to_char(" + operand.body + ")";
             operand.type = Type::Text;
             operand.literal = operand.composite = operand.fraction = operand.small = false;

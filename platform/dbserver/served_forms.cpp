@@ -133,6 +133,22 @@ constexpr ServedForm kForms[] = {
     {O, "= <> < > <= >= binary and number", M, "boolean",
      "the binary converts to the number's integer type (its rightmost bytes)", 0, kComparisons, Y,
      N, true},
+    {O, "integer ^ integer", M, "number",
+     "exclusive or, bit by bit; an operand of no integer type fails (402)", 0, "^", N, N, false},
+    {O, "number - datetime", M, "datetime",
+     "the number converts to a datetime, days since 1900-01-01; subtracts the datetime's days", 0,
+     "-", N, T, false},
+    {O, "DATE || text, number or DATE", R, "text",
+     "the DATE as its text in the session's date format, DD-MON-RR; NULL as the empty text", 0,
+     "||", T, X | N | T, true},
+    {O, "DATE LIKE text", R, "boolean", "the DATE as its text in the session's date format", 0,
+     "LIKE", T, X, false},
+    {O, "DATE + text", R, "DATE", "the text converts to days (ORA-01722 where it holds no number)",
+     0, "+", T, X, true},
+    {O, "DATE - text", R, "DATE", "the text converts to days (ORA-01722 where it holds no number)",
+     0, "-", T, X, false},
+    {O, "- text", R, "number", "the text converts to a number (ORA-01722 where it holds none)", 0,
+     "-", 0, X, false},
     // Conversions by source and target families: the calls that convert (a write converts as
     // CAST does).
     {V, "text to number", B, "number",
@@ -156,6 +172,18 @@ constexpr ServedForm kForms[] = {
      false},
     {V, "text to money or bit", M, "money, bit", "fails where the text holds no number (235, 245)",
      0, "CAST CONVERT write", X, N, false},
+    {V, "datetime to float, real or an integer type", M, "number",
+     "days since 1900-01-01, the time their fraction; to an integer type rounded to the nearest "
+     "day",
+     0, "CAST CONVERT", T, N, false},
+    {V, "DATE to text in the session's format", R, "text",
+     "CAST and a write in the session's date format, DD-MON-RR, as TO_CHAR without a format", 0,
+     "CAST write", T, X, false},
+    {V, "DATE to number by TO_NUMBER", R, "number",
+     "the DATE's text in the session's date format, which holds no number (ORA-01722)", 0,
+     "TO_NUMBER", T, N, false},
+    {V, "number to DATE by TO_DATE", R, "DATE", "the number's text as TO_CHAR writes it", 0,
+     "TO_DATE", N, T, false},
 };
 
 constexpr RefusedForm kRefused[] = {
@@ -386,7 +414,7 @@ ServerError OperatorRefusal(NumberDialect dialect, std::string_view op, unsigned
                                    8117);
             }
         }
-        if (IsOneOf(op, {"&", "|"}) && !sign)
+        if (IsOneOf(op, {"&", "|", "^"}) && !sign)
             return ServerError(ErrorKind::Conversion,
                                "The data types " + std::string(left_type) + " and " +
                                    std::string(right_type) + " are incompatible in the '" +

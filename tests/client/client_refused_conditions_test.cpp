@@ -42,7 +42,7 @@ const std::vector<Case> kCases = {
     {"NAME = 'Delete demo' AND (QELKEY IN (151)) * 2 = 2", "near the keyword 'IN'", "ORA-00907"},
     // A name negated: the engine takes it for the number 0.
     {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
-     "not served by this personality: - of text"},
+     "ORA-01722"},
 };
 
 TEST(ClientRefusedConditionsTest, TheLoopFailsDeletesNothingAndTheListingSaysWhy) {

@@ -115,7 +115,7 @@ TEST_F(MSSqlAnswersTest, FailuresCarryTheServersNumbers) {
         {"SELECT 9223372036854775807 + A FROM (SELECT 1 AS A)", 8115, ErrorKind::Overflow},
         {"INSERT INTO T (A, B) VALUES (1)", 109, ErrorKind::Syntax},
         {"INSERT INTO T (A) VALUES (1, 'x')", 110, ErrorKind::Syntax},
-        {"SELECT 6 ^ 3", 50000, ErrorKind::NotSupported},
+        {"SELECT 6 ^ 1.5", 402, ErrorKind::Conversion},
         {"SELECT DATEPART(fortnight, GETDATE())", 155, ErrorKind::Syntax},
         {"SELECT NOSUCH(1)", 195, ErrorKind::Syntax},
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'ab'", 506, ErrorKind::Syntax},

@@ -80,6 +80,33 @@ TEST_F(MSSqlServedShapesTest, ValuesAnswerAsTheServer) {
         {"SELECT [Total] = COUNT(*), N = 2 FROM P", "4"},
         {"SELECT X FROM (SELECT X = AMT, [Y Z] = ID FROM P WHERE ID = 2) d", "20"},
         {"SELECT TOP 1 X = (SELECT Y = MAX(AMT) FROM P) FROM P", "50"},
+        // A number minus a datetime: the number as a datetime, less the datetime's days.
+        {"SELECT CONVERT(varchar(8), 45205 - DT, 112) FROM P WHERE ID = 3", "19000104"},
+        {"SELECT CONVERT(varchar(20), 45200.5 - DT, 120) FROM P WHERE ID = 2",
+         "1900-01-04 02:00:00"},
+        {"SELECT COUNT(*) FROM P WHERE 36524 - DT = 0", "1"},
+        // ^ is the exclusive or of integers, ranked with + - & | from the left.
+        {"SELECT 5 ^ 3", "6"},
+        {"SELECT AMT ^ 15 FROM P WHERE ID = 1", "5"},
+        {"SELECT -1 ^ 1", "-2"},
+        {"SELECT 1 ^ 3 & 2", "2"},
+        {"SELECT 2 + 3 ^ 1", "4"},
+        {"SELECT 6 ^ 3 * 2", "0"},
+        {"SELECT COUNT(*) FROM P WHERE ID ^ 1 = 0", "1"},
+        {"SELECT ISNULL(CAST(NULL AS int) ^ 1, -1)", "-1"},
+        // A datetime as a number: its days since 1900-01-01, the time their fraction; an
+        // integer type rounds to the nearest day, noon and after up.
+        {"SELECT CAST(DT AS float) FROM P WHERE ID = 1", "36524.0"},
+        {"SELECT COUNT(*) FROM P WHERE CAST(DT AS float) BETWEEN 45197.41666 AND 45197.41667",
+         "1"},
+        {"SELECT CONVERT(real, DT) FROM P WHERE ID = 3", "45202.0"},
+        {"SELECT CAST(CAST('18991231 18:00' AS datetime) AS float)", "-0.25"},
+        {"SELECT CAST(DT AS int) FROM P WHERE ID = 2", "45197"},
+        {"SELECT CONVERT(bigint, DT + 0.5) FROM P WHERE ID = 2", "45198"},
+        {"SELECT CAST(CAST('20231001 12:00' AS datetime) AS int)", "45199"},
+        {"SELECT CAST(CAST('20231001 11:59:59.997' AS datetime) AS int)", "45198"},
+        {"SELECT CAST(CAST('18991231 06:00' AS datetime) AS int)", "-1"},
+        {"SELECT COUNT(*) FROM P WHERE CAST(DT AS int) > 45197", "1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
@@ -170,6 +197,11 @@ TEST_F(MSSqlServedShapesTest, StatementsTheServerFailsChangeNoRow) {
         // ROUND of a decimal column to a value its precision does not hold.
         {"UPDATE P SET AMT = (SELECT ROUND(D, 0) FROM HD) WHERE ID = 5", 8115},
         {"DELETE FROM P WHERE AMT < (SELECT ROUND(HD.D, -1) FROM HD)", 8115},
+        // ^ of no integer, a datetime as a number too small for its type.
+        {"DELETE FROM P WHERE AMT ^ 1.5 > 0", 402},
+        {"UPDATE P SET AMT = AMT ^ V WHERE ID = 5", 402},
+        {"DELETE FROM P WHERE CAST(DT AS tinyint) > 0", 8115},
+        {"UPDATE P SET AMT = CONVERT(smallint, DT) WHERE ID = 1", 8115},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);

@@ -105,9 +105,11 @@ TEST(MSSqlTranslator, TranslatesWhatSQLiteReadsOtherwise) {
         {"SELECT 'x' + A * 2 FROM T", "SELECT vtl_add('x', A * 2) FROM T"},
         {"SELECT -A + 1 FROM T", "SELECT vtl_add(-A, 1) FROM T"},
         {"SELECT GETDATE() + 1", "SELECT vtl_date_add(GETDATE(), 1, 1)"},
-        // & and | stand among + and - as the server evaluates them, left to right.
+        // &, | and ^ stand among + and - as the server evaluates them, left to right; the engine
+        // has no ^.
         {"SELECT A FROM T WHERE (RIGHTS & 4) = 4", "SELECT A FROM T WHERE (RIGHTS & 4) = 4"},
         {"SELECT A & 4 + 1 FROM T", "SELECT (A & 4) + 1 FROM T"},
+        {"SELECT A ^ 1 FROM T", "SELECT vtl_bit_xor(A, 1) FROM T"},
         {"SELECT A FROM T e WHERE (CAST(e.RIGHTS AS int) % 256 ) >= 128",
          "SELECT A FROM T e WHERE (vtl_convert('int',e.RIGHTS) % 256 ) >= 128"},
         // Character columns compare as under the server's default collation.
@@ -152,7 +154,6 @@ TEST(MSSqlTranslator, RefusesWhatItCannotTranslateNamingIt) {
         {"SELECT * FROM srv.db.dbo.T", "srv.db.dbo.T"},
         {"SELECT * FROM db..T", "db..T"},
         {"SELECT * FROM master.dbo.sysobjects", "master.dbo.sysobjects"},
-        {"SELECT A ^ 1 FROM T", "'^'"},
         {"SELECT DATEDIFF('mi', A, B) FROM T", "DATEDIFF"},
     };
     for (const Case& c : kCases) {

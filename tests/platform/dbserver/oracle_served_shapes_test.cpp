@@ -90,13 +90,10 @@ TEST_F(OracleServedShapesTest, NumbersAreReckonedInDecimal) {
         SCOPED_TRACE(condition);
         EXPECT_EQ(First(std::string("SELECT COUNT(*) FROM X WHERE ") + condition), "1");
     }
-    // LIKE matches a number as TO_CHAR writes it.
+    // LIKE matches a number as TO_CHAR writes it, a DATE in the session's date format.
     EXPECT_EQ(First("SELECT COUNT(*) FROM X WHERE M LIKE '.1'"), "1");
     EXPECT_EQ(First("SELECT COUNT(*) FROM X WHERE M LIKE '0%'"), "0");
-    const Failure failure =
-        FailureOf([&] { Column(m_connection, "SELECT ID FROM P WHERE DT LIKE '2023%'"); });
-    EXPECT_NE(failure.description.find("not served by this personality"), std::string::npos)
-        << failure.description;
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE DT LIKE '2023%'"), "0");
     Run(m_connection, "DELETE FROM X WHERE K * 0.1 > 15.1 AND K < 152");
     Run(m_connection, "DELETE FROM X WHERE MOD(K, 0.1) <> 0");
     EXPECT_EQ(First("SELECT COUNT(*) FROM X"), "1");
@@ -195,6 +192,20 @@ TEST_F(OracleServedShapesTest, StatementsOracleFailsChangeNoRow) {
 
 namespace {
 
+// A DATE written into a character column is its text in the session's date format, failing
+// where the column is too short for it.
+TEST_F(OracleServedShapesTest, ADateWrittenIntoATextTakesTheSessionsFormat) {
+    Run(m_connection, "UPDATE P SET V = DT WHERE ID = 3");
+    Run(m_connection, "INSERT INTO P (ID, V) SELECT 6, DT FROM P WHERE ID = 2");
+    Run(m_connection, "INSERT INTO P (ID, V) VALUES (7, DATE '2024-02-29')");
+    EXPECT_EQ(First("SELECT V FROM P WHERE ID = 3"), "05-OCT-23");
+    EXPECT_EQ(First("SELECT V FROM P WHERE ID = 6"), "30-SEP-23");
+    EXPECT_EQ(First("SELECT V FROM P WHERE ID = 7"), "29-FEB-24");
+    const Failure failure = FailureOf([&] { Run(m_connection, "UPDATE P SET GRP = DT"); });
+    EXPECT_EQ(failure.native, 12899) << failure.description;
+    EXPECT_EQ(First("SELECT COUNT(*) FROM P WHERE GRP IN ('x', 'y', 'z')"), "4");
+}
+
 // GREATEST and LEAST convert every argument to the first one's type; the columns of a UNION
 // must be of one type family; TO_NUMBER reads a text by its format model.
 TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
@@ -231,6 +242,30 @@ TEST_F(OracleServedShapesTest, ValuesConvertAsOracleConvertsThem) {
         {"SELECT TO_NUMBER('1234', '9,999') FROM DUAL", nullptr, 1722},
         {"SELECT TO_NUMBER('1.234', '9.99') FROM DUAL", nullptr, 1722},
         {"SELECT TO_NUMBER('12', '9,,.') FROM DUAL", nullptr, 1481},
+        // A DATE converts to a text in the session's date format, DD-MON-RR: in ||, LIKE, CAST
+        // and TO_NUMBER (which then finds no number).
+        {"SELECT DT || '/' || ID FROM P WHERE ID = 2", "30-SEP-23/2", 0},
+        {"SELECT 'd' || DT FROM P WHERE ID = 5", "d", 0},
+        {"SELECT DT || DT FROM P WHERE ID = 1", "01-JAN-0001-JAN-00", 0},
+        {"SELECT COUNT(*) FROM P WHERE DT LIKE '%-SEP-23'", "1", 0},
+        {"SELECT COUNT(*) FROM P WHERE DT NOT LIKE '01-%'", "2", 0},
+        {"SELECT CAST(DT AS VARCHAR2(10)) FROM P WHERE ID = 3", "05-OCT-23", 0},
+        {"SELECT CAST(DT AS CHAR(10)) || '|' FROM P WHERE ID = 3", "05-OCT-23 |", 0},
+        {"SELECT CAST(DT AS VARCHAR2(5)) FROM P WHERE ID = 3", nullptr, 25137},
+        {"SELECT TO_NUMBER(DT) FROM P WHERE ID = 1", nullptr, 1722},
+        {"SELECT NVL(TO_NUMBER(DT), -1) FROM P WHERE ID = 5", "-1", 0},
+        // A text beside a DATE in + and - converts to a number of days.
+        {"SELECT COUNT(*) FROM P WHERE DT + '1' = DATE '2023-10-01'", "1", 0},
+        {"SELECT COUNT(*) FROM P WHERE '1.5' + DT > DATE '2023-10-06'", "1", 0},
+        {"SELECT COUNT(*) FROM P WHERE DT - ' 2 ' = DATE '2023-10-03'", "1", 0},
+        {"SELECT DT + 'x' FROM P WHERE ID = 1", nullptr, 1722},
+        {"SELECT '1' - DT FROM P WHERE ID = 1", nullptr, 932},
+        // TO_DATE reads a number as its text; a sign negates a text as its number.
+        {"SELECT TO_CHAR(TO_DATE(20231001, 'YYYYMMDD'), 'YYYY-MM-DD') FROM DUAL", "2023-10-01", 0},
+        {"SELECT COUNT(*) FROM P WHERE DT = TO_DATE(AMT * 0 + 20230930, 'YYYYMMDD')", "1", 0},
+        {"SELECT -'5' FROM DUAL", "-5", 0},
+        {"SELECT - ' 2.5' * 2 FROM DUAL", "-5", 0},
+        {"SELECT -V FROM P WHERE ID = 1", nullptr, 1722},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.statement);
