@@ -79,10 +79,6 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
         return token.Is("INSERT") ? "INSERT OR" : "UPDATE OR";
     if (token.Is("ON") && IsWordAt(items, i + 1, "CONFLICT"))
         return "ON CONFLICT";
-    if (token.Is("RETURNING"))
-        return "RETURNING";
-    if (token.Is("LIMIT"))
-        return "LIMIT";
     if (token.Is("WITHOUT") && IsWordAt(items, i + 1, "ROWID"))
         return "WITHOUT ROWID";
     if (token.Is("STRICT") && defining && items.IsSymbol(i - 1, i, ")"))
@@ -90,25 +86,17 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
     if (token.Is("INDEXED") && (IsWordAt(items, i + 1, "BY") || IsWordAt(items, i - 1, "NOT")))
         return "INDEXED BY / NOT INDEXED";
     // Clauses and operators.
-    if (token.Is("FILTER") && call && IsWordAt(items, i + 2, "WHERE"))
-        return "FILTER";
-    if (token.Is("OVER") && call)
-        return "OVER";
-    if (token.Is("WINDOW") && i + 2 < items.size() && items.At(i + 1).IsName() &&
-        IsWordAt(items, i + 2, "AS"))
-        return "WINDOW";
     if (ms && token.Is("NULLS") &&
         (IsWordAt(items, i + 1, "FIRST") || IsWordAt(items, i + 1, "LAST")))
         return "NULLS FIRST / LAST";
     if (token.Is("IS"))
         return EngineIs(items, i);
-    if ((token.Is("ISNULL") && !call) || token.Is("NOTNULL"))
-        return token.Is("ISNULL") ? "ISNULL" : "NOTNULL";
     if (token.Is("NOT") && IsWordAt(items, i + 1, "NULL") && !IsWordAt(items, i - 1, "IS") &&
         !defining)
         return "NOT NULL of an operand";
     if (token.Is("IN") && call && items.Match(i + 1) == i + 2)
         return "IN ()";
+    // After AS, where a name would be an alias.
     if (token.Is("MATERIALIZED") && (IsWordAt(items, i - 1, "AS") || IsWordAt(items, i - 1, "NOT")))
         return "MATERIALIZED";
     // The engine's table functions, which the database's check of functions does not see.
@@ -117,10 +105,6 @@ std::string_view EngineWord(const StatementItems& items, size_t i, size_t first,
         return "a table function of the engine";
     if (token.Is("TRUE") || token.Is("FALSE"))
         return "TRUE / FALSE";
-    // Oracle has no COLLATE, not even in a column's definition; under MS SQL it is refused
-    // outside a column's definition (RefuseEngineForms).
-    if (!ms && token.Is("COLLATE"))
-        return "COLLATE";
     // The engine's other names of a row's number. ROWID stays: Oracle has its own, and the
     // module's own statements read the engine's under MS SQL.
     if (!call && (token.Is("_ROWID_") || token.Is("OID")))

@@ -1,5 +1,6 @@
 #include "platform/dbserver/served_forms.h"
 
+#include "platform/dbserver/clause_words.h"
 #include "platform/dbserver/condition_forms.h"
 #include "platform/dbserver/engine_forms.h"
 #include "platform/dbserver/server_error.h"
@@ -29,58 +30,102 @@ constexpr std::string_view kComparisons = "= <> != < > <= >=";
 constexpr ServedForm kForms[] = {
     // Statement forms.
     {S, "SELECT", B, "rows", "the rows its clauses choose, typed as its select list's operands",
-     SQLITE_SELECT},
+     SQLITE_SELECT, "", 0, 0, false, 0, "SELECT FROM AS ALL"},
     {S, "INSERT ... VALUES", B, "rows written",
-     "each value converted to its column's type as an assignment converts it", SQLITE_INSERT},
+     "each value converted to its column's type as an assignment converts it", SQLITE_INSERT, "", 0,
+     0, false, 0, "INSERT INTO VALUES"},
     {S, "INSERT ... VALUES of several rows", M, "rows written",
      "each row as INSERT ... VALUES writes it; from SQL Server 2008", 0, "", 0, 0, false, 10},
     {S, "INSERT ... SELECT", B, "rows written",
-     "each selected value converted to its column's type as an assignment converts it", 0},
+     "each selected value converted to its column's type as an assignment converts it", 0, "", 0, 0,
+     false, 0, "INSERT INTO SELECT"},
     {S, "UPDATE", B, "rows written",
      "each assignment converted to its column's type; a subquery of one value fails for several "
      "rows (512, ORA-01427)",
-     SQLITE_UPDATE},
-    {S, "DELETE", B, "rows deleted", "the rows its WHERE chooses", SQLITE_DELETE},
-    {S, "CREATE TABLE", B, "a table", "columns of the server's types", SQLITE_CREATE_TABLE},
-    {S, "DROP TABLE", B, "none", "the table, its indexes and triggers", SQLITE_DROP_TABLE},
+     SQLITE_UPDATE, "", 0, 0, false, 0, "UPDATE SET"},
+    {S, "DELETE", B, "rows deleted", "the rows its WHERE chooses", SQLITE_DELETE, "", 0, 0, false,
+     0, "DELETE FROM"},
+    {S, "CREATE TABLE", B, "a table", "columns of the server's types", SQLITE_CREATE_TABLE, "", 0,
+     0, false, 0, "CREATE TABLE"},
+    {S, "DROP TABLE", B, "none", "the table, its indexes and triggers", SQLITE_DROP_TABLE, "", 0, 0,
+     false, 0, "DROP TABLE"},
     {S, "ALTER TABLE", B, "none",
      "ADD a column; MS SQL ALTER COLUMN and Oracle MODIFY convert every row as a write would",
-     SQLITE_ALTER_TABLE},
+     SQLITE_ALTER_TABLE, "", 0, 0, false, 0, "ALTER TABLE ADD COLUMN"},
     {S, "CREATE INDEX", B, "an index", "UNIQUE refuses a duplicate (2601, ORA-00001)",
-     SQLITE_CREATE_INDEX},
-    {S, "DROP INDEX", B, "none", "MS SQL table.index, Oracle index", SQLITE_DROP_INDEX},
-    {S, "CREATE VIEW", B, "a view", "its columns typed as its query's", SQLITE_CREATE_VIEW},
-    {S, "DROP VIEW", B, "none", "the view", SQLITE_DROP_VIEW},
+     SQLITE_CREATE_INDEX, "", 0, 0, false, 0, "CREATE UNIQUE INDEX ON ASC DESC"},
+    {S, "DROP INDEX", B, "none", "MS SQL table.index, Oracle index", SQLITE_DROP_INDEX, "", 0, 0,
+     false, 0, "DROP INDEX"},
+    {S, "CREATE VIEW", B, "a view", "its columns typed as its query's", SQLITE_CREATE_VIEW, "", 0,
+     0, false, 0, "CREATE VIEW AS"},
+    {S, "DROP VIEW", B, "none", "the view", SQLITE_DROP_VIEW, "", 0, 0, false, 0, "DROP VIEW"},
     {S, "BEGIN TRANSACTION / COMMIT / ROLLBACK", M, "none",
-     "a text of its own; transactions nest, ROLLBACK undoes every level", 0},
-    {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0},
+     "a text of its own; transactions nest, ROLLBACK undoes every level", 0, "", 0, 0, false, 0,
+     "BEGIN TRANSACTION COMMIT ROLLBACK"},
+    {S, "COMMIT / ROLLBACK", R, "none", "a text of its own; taken without a transaction", 0, "", 0,
+     0, false, 0, "COMMIT ROLLBACK"},
     {S, "SET", M, "none",
      "ROWCOUNT, XACT_ABORT and DATEFORMAT as the server, the harmless options as no-ops, every "
      "other refused",
-     0},
+     0, "", 0, 0, false, 0, "SET ON"},
     {S, "CALL procedure", R, "none", "its values by position", 0},
-    {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0},
+    {S, "CREATE SEQUENCE / DROP SEQUENCE", R, "none", "NEXTVAL and CURRVAL of the session", 0, "",
+     0, 0, false, 0, "CREATE DROP"},
     // Clauses.
-    {C, "WHERE", B, "rows", "a row is kept where the condition is true, not NULL", 0},
-    {C, "GROUP BY", B, "rows", "one row per group; NULLs form one group", 0},
-    {C, "HAVING", B, "rows", "a group is kept where the condition is true", 0},
+    {C, "WHERE", B, "rows", "a row is kept where the condition is true, not NULL", 0, "", 0, 0,
+     false, 0, "WHERE"},
+    {C, "GROUP BY", B, "rows", "one row per group; NULLs form one group", 0, "", 0, 0, false, 0,
+     "GROUP BY"},
+    {C, "HAVING", B, "rows", "a group is kept where the condition is true", 0, "", 0, 0, false, 0,
+     "HAVING"},
     {C, "ORDER BY", B, "rows",
-     "NULL first ascending (MS SQL), last (Oracle); texts by the collation", 0},
-    {C, "DISTINCT", B, "rows", "equal rows once, texts equal as the collation compares", 0},
-    {C, "INNER JOIN", B, "rows", "the pairs whose ON is true", 0},
-    {C, "LEFT OUTER JOIN", B, "rows", "each left row, with NULLs where no right one matches", 0},
+     "NULL first ascending (MS SQL), last (Oracle); texts by the collation", 0, "", 0, 0, false, 0,
+     "ORDER BY ASC DESC"},
+    {C, "DISTINCT", B, "rows", "equal rows once, texts equal as the collation compares", 0, "", 0,
+     0, false, 0, "DISTINCT"},
+    {C, "INNER JOIN", B, "rows", "the pairs whose ON is true", 0, "", 0, 0, false, 0,
+     "INNER JOIN ON"},
+    {C, "LEFT OUTER JOIN", B, "rows", "each left row, with NULLs where no right one matches", 0, "",
+     0, 0, false, 0, "LEFT OUTER JOIN ON"},
     {C, "(+) outer join", R, "rows", "a query whose FROM lists its tables by commas", 0},
-    {C, "UNION", B, "rows", "distinct rows of both members", 0},
-    {C, "UNION ALL", B, "rows", "every row of both members", 0},
-    {C, "scalar subquery", B, "its one column's type", "fails for several rows (512, ORA-01427)",
-     0},
-    {C, "IN (subquery)", B, "boolean", "any row equal", 0},
-    {C, "EXISTS (subquery)", B, "boolean", "any row", 0},
-    {C, "derived table", B, "rows", "its columns typed as its query's", 0},
-    {C, "TOP n", M, "rows", "the first n rows in the query's order", 0},
+    {C, "UNION", B, "rows", "distinct rows of both members", 0, "", 0, 0, false, 0, "UNION"},
+    {C, "UNION ALL", B, "rows", "every row of both members", 0, "", 0, 0, false, 0, "UNION ALL"},
+    {C, "scalar subquery", B, "its one column's type", "fails for several rows (512, ORA-01427)", 0,
+     "", 0, 0, false, 0, "SELECT"},
+    {C, "IN (subquery)", B, "boolean", "any row equal", 0, "", 0, 0, false, 0, "IN SELECT"},
+    {C, "EXISTS (subquery)", B, "boolean", "any row", 0, "", 0, 0, false, 0, "EXISTS SELECT"},
+    {C, "derived table", B, "rows", "its columns typed as its query's", 0, "", 0, 0, false, 0,
+     "FROM AS"},
+    {C, "TOP n", M, "rows",
+     "the first n rows in the query's order; WITH TIES the rows tied with the last", 0, "", 0, 0,
+     false, 0, "WITH TIES"},
     {C, "ROWNUM", R, "number", "the row's number before ORDER BY", 0},
     {C, "CASE", B, "its results' type", "the first WHEN that is true; Oracle refuses mixed results",
-     0},
+     0, "", 0, 0, false, 0, "CASE WHEN THEN ELSE END"},
+    {C, "RIGHT / FULL OUTER JOIN, CROSS JOIN", B, "rows",
+     "each right row (and each left one) with NULLs where none matches; every pair", 0, "", 0, 0,
+     false, 0, "RIGHT FULL OUTER CROSS JOIN ON"},
+    {C, "EXCEPT / INTERSECT", M, "rows", "distinct rows of the first member not in / in the second",
+     0, "", 0, 0, false, 0, "EXCEPT INTERSECT"},
+    {C, "MINUS / INTERSECT", R, "rows", "distinct rows of the first member not in / in the second",
+     0, "", 0, 0, false, 0, "INTERSECT"},
+    {C, "common table", B, "rows", "WITH name AS (query), typed as its query's; not recursive", 0,
+     "", 0, 0, false, 0, "WITH AS"},
+    {C, "constraints", B, "none",
+     "PRIMARY KEY and UNIQUE refuse a duplicate (2627, ORA-00001), NOT NULL a NULL (515, "
+     "ORA-01400), DEFAULT fills an omitted column, CHECK and FOREIGN KEY REFERENCES as declared",
+     0, "", 0, 0, false, 0,
+     "CONSTRAINT PRIMARY KEY UNIQUE NOT NULL DEFAULT CHECK FOREIGN REFERENCES"},
+    {C, "NULLS FIRST / LAST", R, "rows", "NULLs before or after the other values", 0, "", 0, 0,
+     false, 0, "NULLS FIRST LAST"},
+    {C, "CURRENT_TIMESTAMP", M, "datetime", "the time of the statement, as GETDATE()", 0, "", 0, 0,
+     false, 0, "CURRENT_TIMESTAMP"},
+    {C, "COLLATE of a column", M, "text", "the column's texts compared by the collation", 0, "", 0,
+     0, false, 0, "COLLATE"},
+    {C, "CREATE OR REPLACE VIEW", R, "a view", "the view made anew", 0, "", 0, 0, false, 0,
+     "OR REPLACE"},
+    {C, "ALTER TABLE ... RENAME", R, "none", "RENAME TO a table's new name, RENAME COLUMN a TO b",
+     0, "", 0, 0, false, 0, "RENAME COLUMN TO"},
     {C, "name = value in a select list", M, "its value's type",
      "the column named, as value AS name", 0},
     // Operators by their operands' families (the left operand's, the right's; a sign has none on
@@ -123,13 +168,13 @@ constexpr ServedForm kForms[] = {
     {O, "= <> < > <= >= datetime and number", M, "boolean",
      "the number converts to a datetime, days since 1900-01-01", 0, kComparisons, T, N, true},
     {O, "LIKE", B, "boolean", "a text pattern; a number as the server's text", 0, "LIKE", X | N, X,
-     false},
+     false, 0, "LIKE ESCAPE"},
     {O, "datetime LIKE text", M, "boolean", "the datetime as its text in the style 0", 0, "LIKE", T,
      X, false},
-    {O, "IN (list)", B, "boolean", "as = with each value", 0},
-    {O, "BETWEEN", B, "boolean", "as >= and <=", 0},
-    {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0},
-    {O, "AND OR NOT", B, "boolean", "three-valued", 0},
+    {O, "IN (list)", B, "boolean", "as = with each value", 0, "", 0, 0, false, 0, "IN"},
+    {O, "BETWEEN", B, "boolean", "as >= and <=", 0, "", 0, 0, false, 0, "BETWEEN AND"},
+    {O, "IS NULL / IS NOT NULL", B, "boolean", "never NULL", 0, "", 0, 0, false, 0, "IS NOT NULL"},
+    {O, "AND OR NOT", B, "boolean", "three-valued", 0, "", 0, 0, false, 0, "AND OR NOT"},
     {O, "= <> < > <= >= binary and number", M, "boolean",
      "the binary converts to the number's integer type (its rightmost bytes)", 0, kComparisons, Y,
      N, true},
@@ -226,6 +271,10 @@ constexpr RefusedForm kRefused[] = {
     {"a table function of the engine", B,
      "not served by this personality: a table function of the engine"},
     {"MAX / MIN of several arguments", B, "174, ORA-00909"},
+    {"a keyword of the engine's that no row names", B,
+     "156 where MS SQL reserves it, else not served by this personality: <WORD>"},
+    {"a served keyword where no row serves it", B,
+     "156, 343, ORA-00933, ORA-00901, else not served by this personality: <form>"},
     {"a value as a condition", B, "4145, ORA-00920"},
     {"a predicate as a value", B,
      "102 (156 near a keyword), ORA-00923, ORA-00907, ORA-00933, ORA-00917, ORA-00905; under MS "
@@ -314,6 +363,11 @@ std::string_view MSSqlOperatorName(std::string_view op, bool sign) {
                        : "modulo";
 }
 
+// Oracle's answer to a character that begins no token of its language (& | ~ %).
+ServerError OracleInvalidCharacter() {
+    return ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+}
+
 ServerError InconsistentTypes(std::string_view expected, std::string_view got) {
     return ServerError(ErrorKind::Conversion,
                        "ORA-00932: inconsistent datatypes: expected " + std::string(expected) +
@@ -362,6 +416,15 @@ bool IsFunctionCall(const StatementItems& items, size_t i) {
 }
 
 } // namespace
+
+bool IsServedWord(NumberDialect dialect, std::string_view word) {
+    for (const ServedForm& form : kForms) {
+        if (IsOfDialect(form.dialects, dialect) &&
+            (HasWord(form.words, word) || HasWord(form.operators, word)))
+            return true;
+    }
+    return false;
+}
 
 std::span<const ServedForm> ServedForms() {
     return kForms;
@@ -426,7 +489,7 @@ ServerError OperatorRefusal(NumberDialect dialect, std::string_view op, unsigned
             known = known || (form.form_class == FormClass::Operator &&
                               IsOfDialect(form.dialects, dialect) && HasWord(form.operators, op));
         if (!known)
-            return ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+            return OracleInvalidCharacter();
         if (op == "+" && left == kTimeFamily && right == kTimeFamily)
             return ServerError(ErrorKind::Syntax, "ORA-00975: date + date not allowed", 975);
         // Oracle reckons a DATE only by adding and subtracting days, and compares it with no
@@ -502,9 +565,11 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
     size_t first = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const Token& token = items.At(i);
-        // A collation in an expression would be the engine's (NOCASE, BINARY, RTRIM) or one it
-        // does not know, never the server's; a column's definition has its own translation.
-        if (token.kind == TokenKind::Word && token.Is("COLLATE") && !InColumnDefinition(items, i))
+        // A collation is served in a column's definition where a row of the dialect names it
+        // (MS SQL's; Oracle has none); in an expression it would be the engine's (NOCASE,
+        // BINARY, RTRIM) or one it does not know, never the server's.
+        if (token.kind == TokenKind::Word && token.Is("COLLATE") &&
+            (!IsServedWord(dialect, "COLLATE") || !InColumnDefinition(items, i)))
             refuse("COLLATE");
         if (token.Is(";")) {
             first = i + 1;
@@ -516,7 +581,7 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
             throw ServerError(ErrorKind::Syntax, "Incorrect syntax near '|'.", 102);
         // Oracle reads & | ~ as no operator at all.
         if (form == "&" || form == "|" || form == "~")
-            throw ServerError(ErrorKind::Syntax, "ORA-00911: invalid character", 911);
+            throw OracleInvalidCharacter();
         if (!form.empty())
             refuse(std::string(form));
         RefuseEngineCastType(items, i, dialect);
@@ -527,6 +592,7 @@ void RefuseEngineForms(const StatementItems& items, NumberDialect dialect) {
             RefuseScalarMaxMin(items, i, dialect);
         }
     }
+    RefuseUnservedWords(items, dialect);
     RefuseValueConditions(items, dialect);
 }
 

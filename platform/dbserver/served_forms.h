@@ -58,6 +58,10 @@ struct ServedForm {
     // The first major version of the server that serves the form (10 for a reported "10.00.1600");
     // 0: every version.
     int since = 0;
+    // The keywords the form is written with ("ORDER BY ASC DESC"), separated by blanks: a keyword
+    // of the engine's that a client's text writes must be named by a row of its personality here
+    // or among the operators (clause_words.h).
+    std::string_view words = {};
 };
 
 struct RefusedForm {
@@ -98,7 +102,8 @@ ServerError ConversionRefusal(NumberDialect dialect, std::string_view call, unsi
 // server's syntax error, a CAST to a type the server lacks with the server's error), and a call
 // of a function the translations call themselves that the dialect's table does not name
 // ("function <name>"; the database's check lets such a call through, as it cannot tell it from a
-// translation's); COLLATE outside a column's definition. Throws ServerError.
+// translation's); COLLATE outside a column's definition; a keyword of the engine's that no row of
+// the dialect serves where it stands (clause_words.h). Throws ServerError.
 void RefuseEngineForms(const StatementItems& items, NumberDialect dialect);
 
 // The major version of a reported server version: 9 for "09.00.0000"; 0 when it begins with no
@@ -109,6 +114,9 @@ int MajorVersion(std::string_view version);
 // version 10: "Incorrect syntax near ','.", 102; Oracle: ORA-00933). Throws ServerError.
 void RefuseFormsOfOtherVersions(const StatementItems& items, NumberDialect dialect,
                                 int major_version);
+
+// Whether a row of the dialect names the keyword (case ignored) among its words or operators.
+bool IsServedWord(NumberDialect dialect, std::string_view word);
 
 // Whether a translation of the dialect calls the engine's function of that name itself (case
 // ignored), beside the functions of the dialect's table (expression_types.h).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,13 @@ protected:
     }
     // Creates or drops a table of the system's objects.
     void CreateTable(const std::string& name, bool created = true) {
-        Run("DROP TABLE IF EXISTS " + name);
-        if (created)
+        if (m_tables.count(name))
+            Run("DROP TABLE " + name);
+        m_tables.erase(name);
+        if (created) {
             Run("CREATE TABLE " + name + " (ID int)");
+            m_tables.insert(name);
+        }
     }
     // Sets up the database with or without all the objects of the first-use checks.
     void SystemObjects(bool present) {
@@ -64,6 +69,7 @@ protected:
     }
 
     testsupport::TestDatabase m_database;
+    std::set<std::string> m_tables; // made by CreateTable
     _ConnectionPtr m_connection;
     CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
 };

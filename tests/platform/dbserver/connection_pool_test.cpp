@@ -4,6 +4,7 @@
 #include "server_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -182,6 +183,19 @@ TEST_F(ConnectionPoolTest, ADatabaseMadeAnewAtTheSamePathGetsAConnectionOfItsOwn
     EXPECT_EQ(Single(*fresh, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ONLY_IN_OLD'"), "0");
 }
 
+// The rows of the engine's connection-local table, counted by the engine itself: a client's text
+// may not name the engine's schema temp.
+std::string TempRows(sqlite3* db, const std::string& table) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string count = "error";
+    if (sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM temp." + table).c_str(), -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        count = std::to_string(sqlite3_column_int(stmt, 0));
+    sqlite3_finalize(stmt);
+    return count;
+}
+
 TEST_F(ConnectionPoolTest, TheServersOwnTablesAreEmptiedAtEveryReuse) {
     // Each round may add a table of the server's own, fills all of them and gives the
     // connection back; the next user finds every one of them empty.
@@ -197,7 +211,7 @@ TEST_F(ConnectionPoolTest, TheServersOwnTablesAreEmptiedAtEveryReuse) {
             }
             handle = user->handle();
             for (const std::string& table : tables)
-                EXPECT_EQ(Single(*user, "SELECT COUNT(*) FROM temp." + table), "0") << table;
+                EXPECT_EQ(TempRows(user->handle(), table), "0") << table;
             if (!added.empty()) {
                 user->CreateServerTempObject(("CREATE TEMP TABLE " + added + " (N INT)").c_str());
                 tables.push_back(added);
@@ -208,7 +222,7 @@ TEST_F(ConnectionPoolTest, TheServersOwnTablesAreEmptiedAtEveryReuse) {
     }
     const std::shared_ptr<ServerConnection> last = OpenServerConnection(Request());
     for (const std::string& table : tables)
-        EXPECT_EQ(Single(*last, "SELECT COUNT(*) FROM temp." + table), "0") << table;
+        EXPECT_EQ(TempRows(last->handle(), table), "0") << table;
 }
 
 TEST_F(ConnectionPoolTest, AFileFoundByItsNameInAnotherCaseGivesWayToTheExactName) {

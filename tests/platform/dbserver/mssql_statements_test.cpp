@@ -19,8 +19,10 @@ protected:
 
     // E: five rows in groups 1, 1, 2, 2, 3; S: the labels of groups 1 and 2.
     void Fill() {
-        Run(*m_connection, "DROP TABLE IF EXISTS E; DROP TABLE IF EXISTS S; "
-                           "CREATE TABLE E (ID int NOT NULL PRIMARY KEY, NAME varchar(20), "
+        if (m_filled)
+            Run(*m_connection, "DROP TABLE E; DROP TABLE S");
+        m_filled = true;
+        Run(*m_connection, "CREATE TABLE E (ID int NOT NULL PRIMARY KEY, NAME varchar(20), "
                            "GRP int); CREATE TABLE S (GRP int, LABEL varchar(10)); "
                            "INSERT INTO E VALUES (1, 'Alpha', 1); INSERT INTO E VALUES (2, 'beta', "
                            "1); INSERT INTO E VALUES (3, 'Gamma', 2); INSERT INTO E VALUES (4, "
@@ -34,6 +36,7 @@ protected:
     }
 
     std::unique_ptr<ServerConnection> m_connection;
+    bool m_filled = false; // E and S were made
 };
 
 TEST_F(MSSqlStatementsTest, TopLimitsTheRowsOfAQuery) {

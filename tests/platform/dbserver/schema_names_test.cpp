@@ -60,10 +60,10 @@ TEST_F(SchemaNamesTest, AChangedSchemaIsSeenAtTheNextLookUp) {
     EXPECT_EQ(Shown(names.Object("ORDERS")), "(none)");
 
     // A connection-local table of the same name stands before the main database's for columns.
-    Run(*connection, "CREATE TEMP TABLE Items (TempNo INT)");
+    connection->ExecuteInternal("CREATE TEMP TABLE Items (TempNo INT)");
     EXPECT_EQ(Shown(names.Column("Items", "tempno")), "TempNo");
     EXPECT_EQ(Shown(names.Column("Items", "itemno")), "(none)");
-    Run(*connection, "DROP TABLE temp.Items");
+    connection->ExecuteInternal("DROP TABLE temp.Items");
     EXPECT_EQ(Shown(names.Column("Items", "itemno")), "ItemNo");
 }
 
