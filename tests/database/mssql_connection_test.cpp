@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -51,13 +50,13 @@ protected:
     }
     // Creates or drops a table of the system's objects.
     void CreateTable(const std::string& name, bool created = true) {
-        if (m_tables.count(name))
+        // The server has no DROP TABLE IF EXISTS; a table that is not there fails the drop.
+        try {
             Run("DROP TABLE " + name);
-        m_tables.erase(name);
-        if (created) {
-            Run("CREATE TABLE " + name + " (ID int)");
-            m_tables.insert(name);
+        } catch (const _com_error&) {
         }
+        if (created)
+            Run("CREATE TABLE " + name + " (ID int)");
     }
     // Sets up the database with or without all the objects of the first-use checks.
     void SystemObjects(bool present) {
@@ -69,7 +68,6 @@ protected:
     }
 
     testsupport::TestDatabase m_database;
-    std::set<std::string> m_tables; // made by CreateTable
     _ConnectionPtr m_connection;
     CComPtr<CVANTRELUser> m_session = CVANTRELUser::Create();
 };

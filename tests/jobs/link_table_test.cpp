@@ -83,12 +83,15 @@ TEST_F(LinkTableTest, TheSessionsTableIsReadOnFirstUseAndKept) {
 
 TEST_F(LinkTableTest, ATableWhoseReadFailedIsReadAgainAtTheNextNeed) {
     LinkElement& links = m_session->GetLinkElement();
-    AddRelationship("QEL.XREF.DOC.LOCATION", "QEL.DOC", "QEL.LOCATION");
-    Run("ALTER TABLE RELATIONSHIP_TYPE RENAME TO RELATIONSHIP_TYPE_AWAY");
+    Run("DROP TABLE RELATIONSHIP_TYPE");
     const LinkTable* unread = links.GetLinkTable();
     EXPECT_FALSE(unread->IsRead());
     EXPECT_EQ(unread->CountMatches(u"QEL.DOC", u"QEL.LOCATION"), 0);
-    Run("ALTER TABLE RELATIONSHIP_TYPE_AWAY RENAME TO RELATIONSHIP_TYPE");
+    Run("CREATE TABLE RELATIONSHIP_TYPE (RELATIONSHIP_ID VARCHAR(80) NOT NULL, PARENT_ENTITY "
+        "VARCHAR(80) NOT NULL, CHILD_ENTITY VARCHAR(80) NOT NULL, TABLENAME VARCHAR(128) NOT NULL "
+        "DEFAULT 'XREF_ELEMENT', PARENT_FIELD_NAME VARCHAR(128) NOT NULL DEFAULT 'PARENT_QELKEY', "
+        "CHILD_FIELD_NAME VARCHAR(128) NOT NULL DEFAULT 'CHILD_QELKEY')");
+    AddRelationship("QEL.XREF.DOC.LOCATION", "QEL.DOC", "QEL.LOCATION");
     const LinkTable* table = links.GetLinkTable();
     EXPECT_TRUE(table->IsRead());
     EXPECT_EQ(table->CountMatches(u"QEL.DOC", u"QEL.LOCATION"), 1);
