@@ -151,7 +151,11 @@ private:
                                   343);
             throw ServerError(ErrorKind::Syntax, "ORA-00901: invalid CREATE command", 901);
         }
-        if (Ms() && IsMSSqlReserved(word))
+        // The server takes these in forms of its own that no row serves: a reference's cascading
+        // action, a cursor's CURRENT OF and FOR clauses, its IF statement.
+        const bool server_form =
+            IsOneOf(word, {"CASCADE", "CURRENT", "FOR"}) || (token.Is("IF") && i == first);
+        if (Ms() && IsMSSqlReserved(word) && !server_form)
             throw ServerError(ErrorKind::Syntax,
                               "Incorrect syntax near the keyword '" + word + "'.", 156);
         if (created)
