@@ -77,9 +77,9 @@ public:
                 continue;
             }
             const Token& token = m_items.At(i);
+            RefuseEngineSchema(i, first);
             if (token.kind != TokenKind::Word)
                 continue;
-            RefuseEngineSchema(i, first);
             if (!IsEngineKeyword(token.text) || StandsAsName(i))
                 continue;
             const bool name = IsNameInUse(token.text) && !IsKeywordOfName(i);
@@ -167,19 +167,23 @@ private:
     }
 
     // A name of main. or temp. names the engine's own schema, unless the statement names a table
-    // or an alias so.
+    // or an alias so; under MS SQL also quoted ([main]., "main."), which Oracle's names of
+    // quoted schemas answer themselves.
     void RefuseEngineSchema(size_t i, size_t first) const {
         const Token& token = m_items.At(i);
-        if ((!token.Is("main") && !token.Is("temp")) || !Symbol(i + 1, ".") ||
+        if (!token.IsName() || (!Ms() && token.kind != TokenKind::Word) || !Symbol(i + 1, ".") ||
             (i > 0 && Symbol(i - 1, ".")))
+            return;
+        const std::string name = NameOf(token);
+        if (!SameName(name, "main") && !SameName(name, "temp"))
             return;
         const size_t end = m_items.StatementEnd(first);
         for (size_t k = first; k < end; ++k) {
-            if (m_items.At(k).kind == TokenKind::Word && SameName(m_items.At(k).text, token.text) &&
+            if (m_items.At(k).IsName() && SameName(NameOf(m_items.At(k)), name) &&
                 !Symbol(k + 1, ".") && !(k > 0 && Symbol(k - 1, ".")))
                 return;
         }
-        NotServed("the engine's schema " + std::string(token.text) + ".");
+        NotServed("the engine's schema " + name + ".");
     }
 
     // The places where a served word is taken: VALUES only after INSERT INTO a table and its

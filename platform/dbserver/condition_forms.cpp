@@ -190,6 +190,12 @@ private:
         }
         for (size_t i = begin; i < end; i = Next(i)) {
             if (IsComparison(i)) {
+                // A second comparison at its level would compare the first one's truth as a
+                // value (a = b = c, EXISTS (...) IS NOT NULL).
+                for (size_t k = Next(i); k < end; k = Next(k)) {
+                    if (IsComparison(k))
+                        RefusePredicate(k, Place::Clause);
+                }
                 RefuseOperandPredicates(begin, end);
                 return Kind::Predicate;
             }

@@ -40,6 +40,9 @@ const std::vector<Case> kCases = {
     // A comparison as a function's argument or an operand: the engine takes it for 1.
     {"NAME = 'Delete demo' AND ABS(QELKEY = 151) = 1", "Incorrect syntax near '='", "ORA-00907"},
     {"NAME = 'Delete demo' AND (QELKEY IN (151)) * 2 = 2", "near the keyword 'IN'", "ORA-00907"},
+    {"NAME = 'Delete demo' AND QELKEY = 151 = 1", "Incorrect syntax near '='", "ORA-00933"},
+    {"NAME = 'Delete demo' AND EXISTS (SELECT 1 FROM ELEMENT) IS NOT NULL",
+     "near the keyword 'IS'", "ORA-00933"},
     // A name negated: the engine takes it for the number 0.
     {"NAME = 'Delete demo' AND -NAME = 0", "Operand data type varchar is invalid for minus",
      "ORA-01722"},

@@ -176,6 +176,10 @@ const std::vector<WordRefusal> kPlaceRefusals = {
      "ORA-00933: SQL command not properly ended"},
     {"main.", B, "DELETE FROM main.T", "personality: the engine's schema main."},
     {"temp.", B, "SELECT COUNT(*) FROM temp.T", "personality: the engine's schema temp."},
+    {"main.", M, "UPDATE [main].W SET V = 'x' WHERE ID = 1", "the engine's schema main."},
+    {"main.", M, "DELETE FROM \"Main\".W", "the engine's schema Main."},
+    {"temp.", M, "SELECT COUNT(*) FROM T WHERE EXISTS (SELECT 1 FROM [temp].T)",
+     "the engine's schema temp."},
 };
 
 class ClauseWordsTest : public ServerTest {
