@@ -191,9 +191,12 @@ private:
         for (size_t i = begin; i < end; i = Next(i)) {
             if (IsComparison(i)) {
                 // A second comparison at its level would compare the first one's truth as a
-                // value (a = b = c, EXISTS (...) IS NOT NULL).
+                // value (a = b = c, EXISTS (...) IS NOT NULL); two operators in a row (a = = b)
+                // lack an operand, which the translation answers.
                 for (size_t k = Next(i); k < end; k = Next(k)) {
-                    if (IsComparison(k))
+                    const bool adjacent = k == Next(i) && m_items.At(i).kind == TokenKind::Symbol &&
+                                          m_items.At(k).kind == TokenKind::Symbol;
+                    if (IsComparison(k) && !adjacent)
                         RefusePredicate(k, Place::Clause);
                 }
                 RefuseOperandPredicates(begin, end);
